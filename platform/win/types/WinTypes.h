@@ -24,7 +24,6 @@ using WCHAR = char16_t;
 using LONGLONG = int64_t;
 using ULONGLONG = uint64_t;
 using COLORREF = DWORD;
-using TColor = COLORREF;
 
 #ifndef TRUE
 #define TRUE 1
@@ -92,6 +91,25 @@ constexpr COLORREF ArgbToColorRef(uint32_t argb)
 {
     return RGB(BYTE((argb >> 16) & 0xFF), BYTE((argb >> 8) & 0xFF), BYTE(argb & 0xFF));
 }
+
+// A colour value as the framework passes it: a COLORREF with names. It is a
+// type of its own so that streams and overloads can tell a colour from a
+// plain number.
+class TColor {
+public:
+    constexpr TColor() = default;
+    constexpr TColor(COLORREF value) : value_(value) {}
+    constexpr TColor(BYTE r, BYTE g, BYTE b) : value_(RGB(r, g, b)) {}
+    constexpr COLORREF GetValue() const { return value_; }
+    constexpr operator COLORREF() const { return value_; }
+    constexpr BYTE Red() const { return GetRValue(value_); }
+    constexpr BYTE Green() const { return GetGValue(value_); }
+    constexpr BYTE Blue() const { return GetBValue(value_); }
+    constexpr bool operator==(const TColor& o) const { return value_ == o.value_; }
+
+private:
+    COLORREF value_ = 0;
+};
 
 // ---------------------------------------------------------------- fonts
 constexpr int LF_FACESIZE = 32;

@@ -1,0 +1,90 @@
+#include "platform/win/files/AtomicFile.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+bool SetError(std::string* error, const std::string& text)
+{
+    if (error)
+        *error = text;
+    return false;
+}
+
+std::string Reason(const std::string& path, const char* action)
+{
+    return path + ": cannot " + action + " (" + std::strerror(errno) + ")";
+}
+
+} // namespace
+
+bool AtomicWriteFile(const std::string& path, std::string_view bytes, std::string* error)
+{
+    std::string tmpl = path + ".XXXXXX";
+    int fd = mkstemp(tmpl.data());
+    if (fd < 0)
+        return SetError(error, Reason(path, "create a temporary file beside it"));
+    // Keep the permissions of the file being replaced; new files get the
+    // usual ones for the user's umask.
+    struct stat st;
+    if (stat(path.c_str(), &st) == 0) {
+        fchmod(fd, st.st_mode & 07777);
+    } else {
+        mode_t mask = umask(0);
+        umask(mask);
+        fchmod(fd, 0666 & ~mask);
+    }
+    size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            std::string why = Reason(path, "write");
+            close(fd);
+            unlink(tmpl.c_str());
+            return SetError(error, why);
+        }
+        done += size_t(n);
+    }
+    if (fsync(fd) != 0 || close(fd) != 0) {
+        std::string why = Reason(path, "flush");
+        unlink(tmpl.c_str());
+        return SetError(error, why);
+    }
+    if (rename(tmpl.c_str(), path.c_str()) != 0) {
+        std::string why = Reason(path, "replace");
+        unlink(tmpl.c_str());
+        return SetError(error, why);
+    }
+    return true;
+}
+
+bool ReadWholeFile(const std::string& path, std::string* bytes, std::string* error)
+{
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return SetError(error, Reason(path, "open"));
+    std::string out;
+    char buf[65536];
+    for (;;) {
+        ssize_t n = read(fd, buf, sizeof buf);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            std::string why = Reason(path, "read");
+            close(fd);
+            return SetError(error, why);
+        }
+        if (n == 0)
+            break;
+        out.append(buf, size_t(n));
+    }
+    close(fd);
+    *bytes = std::move(out);
+    return true;
+}

@@ -1,0 +1,175 @@
+#include "components/lgood/TProfileIO.h"
+#include "tests/support/TestHome.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+namespace {
+
+TEST(TProfileIO, FirstItemOfGeneralIsTheMagicKeyAndOthersArePositional)
+{
+    std::string path = testsupport::HomePath("a.lbt");
+    {
+        TProfileIO io(path);
+        io.SetSection("GENERAL", "label");
+        io.SetVersion(29);
+        io.WriteCString(nullptr, "LumoLabel");
+        io.WriteInt(nullptr, 29);
+        io.SetCurrentStream(5);
+        io.WriteInt("FormatLevel", 20);
+        io.ResetCurrentStream();
+        io.Close();
+    }
+    std::string text = testsupport::ReadFile(path);
+    EXPECT_EQ(text, "[GENERAL]\r\nMagic=\"LumoLabel\"\r\nlabel2=29\r\nlabelS5_1.FormatLevel=20\r\n\r\n");
+}
+
+TEST(TProfileIO, SkippedTopicsKeepLaterKeysAligned)
+{
+    // A writer skips two topics where an optional pair is absent; the keys
+    // after it are the same as when the pair is present.
+    std::string withPair = testsupport::HomePath("with.lbt");
+    std::string withoutPair = testsupport::HomePath("without.lbt");
+    {
+        TProfileIO a(withPair);
+        a.SetSection("VARIABLE1", "var");
+        a.WriteInt("InPicType", 4);
+        a.WriteCString("InSymbol", "EUR");
+        a.WriteInt("InPlacement", 1);
+        a.WriteInt("Next", 7);
+        a.Close();
+        TProfileIO b(withoutPair);
+        b.SetSection("VARIABLE1", "var");
+        b.WriteInt("InPicType", 1);
+        b.GetNextTopic();
+        b.GetNextTopic();
+        b.WriteInt("Next", 7);
+        b.Close();
+    }
+    EXPECT_NE(testsupport::ReadFile(withPair).find("var4.Next=7"), std::string::npos);
+    EXPECT_NE(testsupport::ReadFile(withoutPair).find("var4.Next=7"), std::string::npos);
+    TProfileIO r(withoutPair);
+    r.SetSection("VARIABLE1", "var");
+    EXPECT_EQ(r.ReadInt(), 1);
+    r.GetNextTopic();
+    r.GetNextTopic();
+    EXPECT_EQ(r.ReadInt(), 7);
+}
+
+TEST(TProfileIO, CountersNumberRepeatedKeysAndSectionCopiesShareTheFile)
+{
+    std::string path = testsupport::HomePath("c.lbt");
+    {
+        TProfileIO io(path);
+        io.SetSection("SETTINGS", "set");
+        io.WriteUInt("nGuideLines", 2);
+        io.StartCounter(3);
+        for (int i = 0; i < 2; ++i) {
+            io.WriteBool("GuideLineHor", i == 0);
+            io.WriteLong("GuideLinePos", 1000 * (i + 1));
+        }
+        io.StopCounter();
+        io.WriteInt("after", 1);
+        {
+            TProfileIO section(io);  // a section stream of the same file
+            section.SetSection("RECTANGLE1", "rect");
+            section.WriteInt("ID", 12);
+        }
+        io.Close();
+    }
+    std::string text = testsupport::ReadFile(path);
+    EXPECT_NE(text.find("setC3_1.GuideLineHor=1"), std::string::npos);
+    EXPECT_NE(text.find("setC3_4.GuideLinePos=2000"), std::string::npos);
+    EXPECT_NE(text.find("set2.after=1"), std::string::npos);
+    EXPECT_NE(text.find("[RECTANGLE1]\r\nrect1.ID=12"), std::string::npos);
+
+    TProfileIO in(path);
+    in.SetSection("SETTINGS", "set");
+    EXPECT_EQ(in.ReadUInt(), 2u);
+    in.StartCounter(3);
+    EXPECT_TRUE(in.ReadBool());
+    EXPECT_EQ(in.ReadLong(), 1000);
+    EXPECT_FALSE(in.ReadBool());
+    EXPECT_EQ(in.ReadLong(), 2000);
+    in.StopCounter();
+    EXPECT_EQ(in.ReadInt(), 1);
+    TProfileIO section(in);
+    section.SetSection("rectangle1", "rect");  // sections ignore letter case
+    EXPECT_EQ(section.ReadInt(), 12);
+}
+
+TEST(TProfileIO, MissingKeysAndMalformedValuesThrowClearErrors)
+{
+    std::string path = testsupport::HomePath("m.lbt");
+    testsupport::WriteFile(path, "[GENERAL]\r\nMagic=\"LumoLabel\"\r\nlabel2=twelve\r\nlabel3=\"unterminated\r\n");
+    TProfileIO io(path);
+    io.SetSection("GENERAL", "label");
+    char magic[20];
+    io.ReadCString(magic, sizeof magic);
+    EXPECT_STREQ(magic, "LumoLabel");
+    EXPECT_THROW(io.ReadInt(), TXIO);
+    EXPECT_THROW(io.ReadString(), TXIO);
+    try {
+        io.ReadInt();
+        FAIL();
+    } catch (const TXIO& e) {
+        EXPECT_NE(std::string(e.what()).find("label4"), std::string::npos);
+    }
+}
+
+TEST(TProfileIO, ABinaryFileIsRefusedAndLeftAlone)
+{
+    std::string path = testsupport::HomePath("bin.lbt");
+    std::string garbage("[GENERAL]\r\nMagic=\0\x01\x02", 19);
+    testsupport::WriteFile(path, garbage);
+    {
+        TProfileIO io(path);
+        io.SetSection("GENERAL", "label");
+        EXPECT_THROW(io.ReadInt(), TXIO);
+    }
+    EXPECT_EQ(testsupport::ReadFile(path), garbage);
+}
+
+TEST(TProfileIO, AFailedSaveKeepsTheOldFile)
+{
+    // The target's folder is a plain file, so no temporary file can be made.
+    std::string blocker = testsupport::HomePath("notafolder");
+    testsupport::WriteFile(blocker, "x");
+    TProfileIO io(blocker + "/label.lbt");
+    io.SetSection("GENERAL", "label");
+    io.WriteInt(nullptr, 1);
+    EXPECT_THROW(io.Close(), TXIO);
+    EXPECT_EQ(testsupport::ReadFile(blocker), "x");
+}
+
+TEST(TXmlIO, WritesNestedElementsWithEscapedTexts)
+{
+    std::string path = testsupport::HomePath("export.xml");
+    {
+        TXmlIO io(path);
+        io.Createtag("Variables");
+        io.Createtag("Variable");
+        io.WriteInt("ID", 3);
+        io.WriteString("Description", "a < b & \"c\"");
+        io.WriteContents("Prefix", TLumoContents(u"\u20AC "));
+        io.SetCurrentStream(19);
+        io.WriteBool("Flag", true);
+        io.ResetCurrentStream();
+        io.CloseCurrentTag();
+        io.CloseCurrentTag();
+        io.Close();
+        EXPECT_THROW(io.ReadInt(), TXIO);
+    }
+    std::string text = testsupport::ReadFile(path);
+    EXPECT_EQ(text,
+              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<KavexData>\n"
+              "  <Variables>\n    <Variable>\n"
+              "      <ID type=\"int\">3</ID>\n"
+              "      <Description type=\"string\">a &lt; b &amp; &quot;c&quot;</Description>\n"
+              "      <Prefix type=\"string\">\xE2\x82\xAC </Prefix>\n"
+              "      <Flag type=\"bool\" stream=\"19\">true</Flag>\n"
+              "    </Variable>\n  </Variables>\n</KavexData>\n");
+}
+
+} // namespace
