@@ -1,0 +1,23 @@
+// Start-up state of the designer, set once at program entry from the command
+// line and read across the program.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// Argument 0 as given; the program's folder is derived from it.
+extern std::string ProgramPath;
+// Every element of the argument vector, element 0 included.
+extern std::vector<std::string> ArgumentList;
+// The command line asked to register or unregister the program.
+extern bool RegistrationRun;
+// Started for automation or embedding.
+extern bool AutomationMode;
+// The option "nolumo" was given.
+extern bool NoLumoFlag;
+// The current user may write below the machine's registry root.
+extern bool MachineKeyWritable;
+
+// The folder of the program (from ProgramPath, or of the running executable
+// when ProgramPath holds no folder).
+std::string ProgramFolder();
