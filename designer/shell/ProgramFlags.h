@@ -2,6 +2,9 @@
 // line and read across the program.
 #pragma once
 
+// ProgramFolder() and the other folders of the program.
+#include "platform/win/folders/Folders.h"
+
 #include <string>
 #include <vector>
 
@@ -17,7 +20,3 @@ extern bool AutomationMode;
 extern bool NoLumoFlag;
 // The current user may write below the machine's registry root.
 extern bool MachineKeyWritable;
-
-// The folder of the program (from ProgramPath, or of the running executable
-// when ProgramPath holds no folder).
-std::string ProgramFolder();

@@ -1,6 +1,7 @@
 #include "platform/win/files/AtomicFile.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -22,8 +23,14 @@ std::string Reason(const std::string& path, const char* action)
 
 } // namespace
 
-bool AtomicWriteFile(const std::string& path, std::string_view bytes, std::string* error)
+bool AtomicWriteFile(const std::string& requested, std::string_view bytes, std::string* error)
 {
+    // Through a symbolic link the file it names is replaced, not the link.
+    std::string path = requested;
+    if (char* real = realpath(requested.c_str(), nullptr)) {
+        path = real;
+        std::free(real);
+    }
     std::string tmpl = path + ".XXXXXX";
     int fd = mkstemp(tmpl.data());
     if (fd < 0)
@@ -60,6 +67,13 @@ bool AtomicWriteFile(const std::string& path, std::string_view bytes, std::strin
         std::string why = Reason(path, "replace");
         unlink(tmpl.c_str());
         return SetError(error, why);
+    }
+    // Make the rename itself durable.
+    size_t slash = path.rfind('/');
+    std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+    if (int dfd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dfd >= 0) {
+        fsync(dfd);
+        close(dfd);
     }
     return true;
 }
