@@ -1,4 +1,5 @@
 #include "components/lgood/TProfileIO.h"
+#include "platform/util/TextUtil.h"
 
 #include "platform/win/codepage/CodePage.h"
 #include "platform/win/files/AtomicFile.h"
@@ -77,17 +78,6 @@ std::string QuoteWide(const std::u16string& text)
     return out + "\"";
 }
 
-int HexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 // Parses a quoted value; wide is set for L"..." values. False when the value
 // is not a well-formed quoted text.
 bool Unquote(const std::string& value, std::u16string* wideOut, std::string* narrowOut, bool* wide)
@@ -138,7 +128,7 @@ bool Unquote(const std::string& value, std::u16string* wideOut, std::string* nar
                 return false;
             uint32_t v = 0;
             for (int k = 0; k < digits; ++k) {
-                int h = HexValue(value[i++]);
+                int h = textutil::HexDigit(value[i++]);
                 if (h < 0)
                     return false;
                 v = v * 16 + uint32_t(h);
@@ -450,7 +440,7 @@ std::vector<uint8_t> TProfileIO::GetBlock()
     std::vector<uint8_t> out;
     out.reserve((v.size() - 4) / 2);
     for (size_t i = 4; i < v.size(); i += 2) {
-        int hi = HexValue(v[i]), lo = HexValue(v[i + 1]);
+        int hi = textutil::HexDigit(v[i]), lo = textutil::HexDigit(v[i + 1]);
         if (hi < 0 || lo < 0)
             throw TXIO("malformed block value in section [" + section_ + "] of " + doc_->path);
         out.push_back(uint8_t(hi * 16 + lo));

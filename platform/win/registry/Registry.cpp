@@ -1,4 +1,5 @@
 #include "platform/win/registry/Registry.h"
+#include "platform/util/TextUtil.h"
 
 #include "platform/win/folders/Folders.h"
 
@@ -297,26 +298,6 @@ std::string SerializeHive(const RegKey& root, HiveId id)
     return out;
 }
 
-std::string_view TrimBlanks(std::string_view s)
-{
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
-        s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
-        s.remove_suffix(1);
-    return s;
-}
-
-int HexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 // Reads a quoted text at the start of s (which begins with '"'), with the
 // escapes \\ and \". On success, s is left after the closing quote.
 bool ParseQuoted(std::string_view& s, std::string& out, std::string& why)
@@ -366,11 +347,11 @@ public:
 
     bool Parse(RegKey& root, std::string& error)
     {
-        if (lines_.empty() || TrimBlanks(lines_[0]) != "REGEDIT4")
+        if (lines_.empty() || textutil::TrimBlanks(lines_[0]) != "REGEDIT4")
             return Error(1, "the file does not start with \"REGEDIT4\"", error);
         RegKey* current = nullptr;
         for (line_ = 1; line_ < lines_.size(); ++line_) {
-            std::string_view s = TrimBlanks(lines_[line_]);
+            std::string_view s = textutil::TrimBlanks(lines_[line_]);
             std::string why;
             if (s.empty() || s.front() == ';')
                 continue;
@@ -441,17 +422,17 @@ private:
         } else if (!ParseQuoted(s, v.name, why)) {
             return false;
         }
-        s = TrimBlanks(s);
+        s = textutil::TrimBlanks(s);
         if (s.empty() || s.front() != '=') {
             why = "a value name without '='";
             return false;
         }
-        s = TrimBlanks(s.substr(1));
+        s = textutil::TrimBlanks(s.substr(1));
         if (!s.empty() && s.front() == '"') {
             std::string text;
             if (!ParseQuoted(s, text, why))
                 return false;
-            if (!TrimBlanks(s).empty()) {
+            if (!textutil::TrimBlanks(s).empty()) {
                 why = "text after a quoted value";
                 return false;
             }
@@ -467,7 +448,7 @@ private:
             }
             DWORD n = 0;
             for (char c : digits) {
-                int d = HexDigit(c);
+                int d = textutil::HexDigit(c);
                 if (d < 0) {
                     why = "a dword value that is not 1 to 8 hex digits";
                     return false;
@@ -490,7 +471,7 @@ private:
                 }
                 type = 0;
                 for (char c : s.substr(1, close - 1)) {
-                    int d = HexDigit(c);
+                    int d = textutil::HexDigit(c);
                     if (d < 0) {
                         why = "a bad hex(type) prefix";
                         return false;
@@ -520,7 +501,7 @@ private:
     bool ParseHexList(std::string_view first, std::vector<BYTE>& bytes, std::string& why)
     {
         std::string all;
-        std::string_view part = TrimBlanks(first);
+        std::string_view part = textutil::TrimBlanks(first);
         while (!part.empty() && part.back() == '\\') {
             part.remove_suffix(1);
             all += part;
@@ -529,23 +510,23 @@ private:
                 return false;
             }
             ++line_;
-            part = TrimBlanks(lines_[line_]);
+            part = textutil::TrimBlanks(lines_[line_]);
         }
         all += part;
-        std::string_view rest = TrimBlanks(all);
+        std::string_view rest = textutil::TrimBlanks(all);
         if (rest.empty())
             return true;
         while (true) {
             size_t comma = rest.find(',');
-            std::string_view token = TrimBlanks(rest.substr(0, comma));
-            if (token.empty() || token.size() > 2 || HexDigit(token[0]) < 0 ||
-                (token.size() == 2 && HexDigit(token[1]) < 0)) {
+            std::string_view token = textutil::TrimBlanks(rest.substr(0, comma));
+            if (token.empty() || token.size() > 2 || textutil::HexDigit(token[0]) < 0 ||
+                (token.size() == 2 && textutil::HexDigit(token[1]) < 0)) {
                 why = "a bad byte in a hex value";
                 return false;
             }
-            int b = HexDigit(token[0]);
+            int b = textutil::HexDigit(token[0]);
             if (token.size() == 2)
-                b = b * 16 + HexDigit(token[1]);
+                b = b * 16 + textutil::HexDigit(token[1]);
             bytes.push_back(BYTE(b));
             if (comma == std::string_view::npos)
                 return true;

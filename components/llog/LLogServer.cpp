@@ -1,0 +1,362 @@
+#include "components/llog/LLogServer.h"
+#include "platform/util/TextUtil.h"
+
+#include "platform/win/codepage/CodePage.h"
+#include "platform/win/files/AtomicFile.h"
+#include "platform/win/shell/MessageBox.h"
+
+#include <cctype>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+
+namespace {
+
+const char* const ErrorHandlerProgId = "LLog5.ErrorHandler";
+const char* const SilentErrorProgId = "LLog5.SilentError";
+
+// A catalogue is a few kilobytes; a file far larger is not one.
+constexpr size_t MaxCatalogueSize = 4 * 1024 * 1024;
+
+bool ParseNumber(std::string_view s, int32_t* out)
+{
+    if (s.empty() || s.size() > 11)
+        return false;
+    bool negative = s[0] == '-';
+    if (negative)
+        s.remove_prefix(1);
+    if (s.empty())
+        return false;
+    int64_t v = 0;
+    for (char c : s) {
+        if (c < '0' || c > '9')
+            return false;
+        v = v * 10 + (c - '0');
+    }
+    if (negative)
+        v = -v;
+    if (v < INT32_MIN || v > INT32_MAX)
+        return false;
+    *out = int32_t(v);
+    return true;
+}
+
+int AnswerOfButton(int id)
+{
+    switch (id) {
+    case IDOK:
+        return LLOG_ANSWER_OK;
+    case IDYES:
+        return LLOG_ANSWER_YES;
+    case IDNO:
+        return LLOG_ANSWER_NO;
+    default:
+        return LLOG_ANSWER_CANCEL;
+    }
+}
+
+int ButtonOfAnswer(int answer)
+{
+    switch (answer) {
+    case LLOG_ANSWER_YES:
+        return IDYES;
+    case LLOG_ANSWER_NO:
+        return IDNO;
+    case LLOG_ANSWER_CANCEL:
+        return IDCANCEL;
+    default:
+        return IDOK;
+    }
+}
+
+// What the registration gives the servers, with the catalogue read on the
+// first message.
+struct TServerState {
+    TLLogSettings settings;
+    std::once_flag loaded;
+    TLLogCatalogue catalogue;
+
+    const TLLogCatalogue& Catalogue()
+    {
+        std::call_once(loaded, [this] {
+            if (!settings.catalogueFile.empty())
+                catalogue.Load(settings.catalogueFile);
+        });
+        return catalogue;
+    }
+};
+
+// Argument checks: a call with the wrong arguments fails as it would on a
+// real automation server.
+void NeedCount(const std::vector<TAutoValue*>& args, size_t n)
+{
+    if (args.size() != n)
+        throw TXAuto(DISP_E_BADPARAMCOUNT, "Wrong number of arguments");
+    for (TAutoValue* a : args)
+        if (!a)
+            throw TXAuto(DISP_E_TYPEMISMATCH, "Missing argument");
+}
+
+int32_t I4(const TAutoValue* v)
+{
+    if (v->type == TAutoValue::I4)
+        return v->i4;
+    if (v->type == TAutoValue::Bool)
+        return v->b ? -1 : 0;
+    throw TXAuto(DISP_E_TYPEMISMATCH, "An integer argument was expected");
+}
+
+std::u16string Str(const TAutoValue* v)
+{
+    if (v->type == TAutoValue::BStr)
+        return v->bstr;
+    if (v->type == TAutoValue::Empty)
+        return std::u16string();
+    throw TXAuto(DISP_E_TYPEMISMATCH, "A text argument was expected");
+}
+
+class TLLogSilentError : public TAutoObject {
+public:
+    int32_t number = 0;
+    std::u16string text;
+    std::u16string detail;
+
+    TAutoValue Invoke(int dispid, int kind, const std::vector<TAutoValue*>& args) override
+    {
+        switch (dispid) {
+        case 201:  // GetErrorNumber
+            if (!(kind & DISPATCH_PROPERTYGET))
+                throw TXAuto(DISP_E_MEMBERNOTFOUND, "GetErrorNumber is a property");
+            NeedCount(args, 0);
+            return TAutoValue::FromI4(number);
+        case 206:  // GetErrorText
+        case 207:  // GetErrorDetail
+            NeedCount(args, 2);
+            I4(args[1]);
+            Str(args[0]);
+            args[0]->type = TAutoValue::BStr;
+            args[0]->bstr = dispid == 206 ? text : detail;
+            return TAutoValue();
+        default:
+            throw TXAuto(DISP_E_MEMBERNOTFOUND, "Unknown member of LLog5.SilentError");
+        }
+    }
+};
+
+class TLLogErrorHandler : public TAutoObject {
+public:
+    explicit TLLogErrorHandler(std::shared_ptr<TServerState> state) : state_(std::move(state)) {}
+
+    TAutoValue Invoke(int dispid, int, const std::vector<TAutoValue*>& args) override
+    {
+        switch (dispid) {
+        case 201:  // Initialize
+            NeedCount(args, 3);
+            level_ = I4(args[0]);
+            languageId_ = I4(args[1]);
+            helpFile_ = Str(args[2]);
+            return TAutoValue::FromI4(0);
+        case 203:
+            return TAutoValue::FromI4(ShowMessage(args));
+        case 204:  // Reset
+            NeedCount(args, 0);
+            codes_.clear();
+            return TAutoValue::FromI4(0);
+        case 205:  // AddErrorCode
+            NeedCount(args, 2);
+            codes_.emplace_back(I4(args[0]), Str(args[1]));
+            return TAutoValue::FromI4(0);
+        case 206:  // SetMode
+            NeedCount(args, 1);
+            mode_ = I4(args[0]);
+            return TAutoValue();
+        default:
+            throw TXAuto(DISP_E_MEMBERNOTFOUND, "Unknown member of LLog5.ErrorHandler");
+        }
+    }
+
+private:
+    int ShowMessage(const std::vector<TAutoValue*>& args)
+    {
+        NeedCount(args, 7);
+        int32_t owner = I4(args[0]);
+        int32_t number = I4(args[1]);
+        std::u16string parameter = Str(args[2]);
+        std::u16string details = Str(args[3]);
+        std::shared_ptr<TLLogSilentError> silent;
+        if (args[4]->type == TAutoValue::Dispatch && args[4]->dispatch) {
+            silent = std::dynamic_pointer_cast<TLLogSilentError>(args[4]->dispatch);
+            if (!silent)
+                throw TXAuto(DISP_E_TYPEMISMATCH, "The silent-error object is not an LLog5.SilentError");
+        } else if (args[4]->type != TAutoValue::Dispatch && args[4]->type != TAutoValue::Empty) {
+            throw TXAuto(DISP_E_TYPEMISMATCH, "An object argument was expected");
+        }
+        TAutoValue* answer = args[6];
+        if (answer->type != TAutoValue::I4 && answer->type != TAutoValue::Empty)
+            throw TXAuto(DISP_E_TYPEMISMATCH, "The answer must be an integer");
+
+        TLLogMessage m = ComposeLLogMessage(state_->settings, number, parameter, details, codes_);
+        TLLogCatalogue::TButtons buttons = state_->Catalogue().Find(number);
+        int result;
+        if (silent) {
+            silent->number = number;
+            silent->text = m.text;
+            silent->detail = m.details;
+            result = buttons.defaultAnswer;
+        } else {
+            std::vector<int> ids = MessageBoxButtons(buttons.type);
+            UINT def = 0;
+            for (size_t i = 0; i < ids.size(); ++i)
+                if (ids[i] == ButtonOfAnswer(buttons.defaultAnswer))
+                    def = UINT(i) << 8;
+            UINT icon = (buttons.type == MB_YESNO || buttons.type == MB_YESNOCANCEL) ? MB_ICONQUESTION
+                                                                                     : MB_ICONEXCLAMATION;
+            std::u16string shown = m.text;
+            if (!m.details.empty())
+                shown += u"\n\n" + m.details;
+            int id = MessageBoxW(LongToHwnd(owner), shown.c_str(), state_->settings.caption.c_str(),
+                                 buttons.type | icon | def);
+            result = AnswerOfButton(id);
+        }
+        answer->type = TAutoValue::I4;
+        answer->i4 = result;
+        codes_.clear();
+        return 0;
+    }
+
+    std::shared_ptr<TServerState> state_;
+    int32_t level_ = 0;
+    int32_t languageId_ = 0;
+    std::u16string helpFile_;
+    int32_t mode_ = 0;
+    std::vector<std::pair<int32_t, std::u16string>> codes_;
+};
+
+std::u16string TextOf(const TLLogSettings& settings, int32_t number, bool* found)
+{
+    std::string utf8;
+    *found = settings.text && settings.text(number, &utf8) && !utf8.empty();
+    return *found ? Utf8ToWide(utf8) : std::u16string();
+}
+
+} // namespace
+
+void TLLogCatalogue::Parse(std::string_view text)
+{
+    int lineNo = 0;
+    size_t pos = 0;
+    while (pos < text.size()) {
+        size_t end = text.find('\n', pos);
+        if (end == std::string_view::npos)
+            end = text.size();
+        std::string_view line = textutil::TrimSpace(text.substr(pos, end - pos));
+        pos = end + 1;
+        ++lineNo;
+        if (line.empty() || line[0] == ';' || line[0] == '#')
+            continue;
+        auto problem = [&](const char* what) {
+            problems_.push_back("line " + std::to_string(lineNo) + ": " + what);
+        };
+        size_t eq = line.find('=');
+        int32_t number = 0;
+        if (eq == std::string_view::npos || !ParseNumber(textutil::TrimSpace(line.substr(0, eq)), &number)) {
+            problem("expected number=buttons");
+            continue;
+        }
+        std::string_view rest = line.substr(eq + 1);
+        size_t comma = rest.find(',');
+        std::string set = textutil::AsciiUpper(textutil::TrimSpace(rest.substr(0, comma)));
+        TButtons b;
+        if (set == "OK")
+            b.type = MB_OK;
+        else if (set == "OKCANCEL")
+            b.type = MB_OKCANCEL;
+        else if (set == "YESNO")
+            b.type = MB_YESNO;
+        else if (set == "YESNOCANCEL")
+            b.type = MB_YESNOCANCEL;
+        else {
+            problem("unknown button set");
+            continue;
+        }
+        b.defaultAnswer = AnswerOfButton(MessageBoxButtons(b.type)[0]);
+        if (comma != std::string_view::npos) {
+            std::string def = textutil::AsciiUpper(textutil::TrimSpace(rest.substr(comma + 1)));
+            int id = def == "OK" ? IDOK : def == "CANCEL" ? IDCANCEL : def == "YES" ? IDYES : def == "NO" ? IDNO : 0;
+            bool offered = false;
+            for (int x : MessageBoxButtons(b.type))
+                offered = offered || x == id;
+            if (!offered) {
+                problem("the default answer is not one of the buttons");
+                continue;
+            }
+            b.defaultAnswer = AnswerOfButton(id);
+        }
+        entries_[number] = b;
+    }
+}
+
+bool TLLogCatalogue::Load(const std::string& path)
+{
+    entries_.clear();
+    problems_.clear();
+    std::error_code ec;
+    auto size = std::filesystem::file_size(path, ec);
+    std::string bytes;
+    if (ec || size > MaxCatalogueSize || !ReadWholeFile(path, &bytes) || bytes.size() > MaxCatalogueSize)
+        return false;
+    Parse(bytes);
+    return true;
+}
+
+TLLogCatalogue::TButtons TLLogCatalogue::Find(int32_t number) const
+{
+    auto it = entries_.find(number);
+    return it == entries_.end() ? TButtons() : it->second;
+}
+
+TLLogMessage ComposeLLogMessage(const TLLogSettings& settings, int32_t number, const std::u16string& parameter,
+                                const std::u16string& details,
+                                const std::vector<std::pair<int32_t, std::u16string>>& codes)
+{
+    TLLogMessage m;
+    bool found = false;
+    m.text = TextOf(settings, number, &found);
+    if (!found)
+        m.text = Utf8ToWide("Message " + std::to_string(number) + ".");
+    size_t at = m.text.find(u"%s");
+    if (at != std::u16string::npos) {
+        while (at != std::u16string::npos) {
+            m.text.replace(at, 2, parameter);
+            at = m.text.find(u"%s", at + parameter.size());
+        }
+    } else if (!parameter.empty()) {
+        m.text += u"\n" + parameter;
+    }
+    m.details = details;
+    for (const auto& [code, detail] : codes) {
+        std::u16string codeText = TextOf(settings, code, &found);
+        if (!found)
+            codeText = Utf8ToWide("Error " + std::to_string(code) + ".");
+        if (!m.details.empty())
+            m.details += u"\n";
+        m.details += codeText;
+        if (!detail.empty())
+            m.details += u"\n" + detail;
+    }
+    return m;
+}
+
+void RegisterLLogServers(TLLogSettings settings)
+{
+    auto state = std::make_shared<TServerState>();
+    state->settings = std::move(settings);
+    RegisterAutoClass(ErrorHandlerProgId, [state] { return std::make_shared<TLLogErrorHandler>(state); });
+    RegisterAutoClass(SilentErrorProgId, [] { return std::make_shared<TLLogSilentError>(); });
+}
+
+void UnregisterLLogServers()
+{
+    UnregisterAutoClass(ErrorHandlerProgId);
+    UnregisterAutoClass(SilentErrorProgId);
+}

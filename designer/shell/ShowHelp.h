@@ -1,0 +1,30 @@
+// Help: ShowHelp opens the help through the HTML Help library when it is
+// loaded, otherwise through WinHelp, and maps the WinHelp commands that the
+// callers use onto HTML Help commands.
+#pragma once
+
+#include "platform/win/shell/HtmlHelp.h"
+#include "platform/win/types/WinTypes.h"
+
+// The help files (set when the globals are built at start-up).
+extern char WinHelpFileName[MAX_PATH];
+extern char HtmlHelpFileName[MAX_PATH];
+// The loaded HTML Help library, or null: help then goes to WinHelp. Made at
+// start-up only when HtmlHelpFileName exists; owned by the application.
+extern THtmlHelpDll* HtmlHelpLibrary;
+
+// The topic shown when the help has no page for the topic asked for.
+constexpr DWORD_PTR HelpFallbackTopic = 9999999;
+
+// The HTML Help command for a WinHelp command: HELP_CONTEXT -> HH_HELP_CONTEXT,
+// HELP_QUIT -> HH_CLOSE_ALL, HELP_CONTENTS and HELP_FINDER -> HH_DISPLAY_TOC,
+// HELP_CONTEXTMENU -> HH_TP_HELP_CONTEXTMENU, HELP_WM_HELP ->
+// HH_TP_HELP_WM_HELP, any other -> HH_HELP_CONTEXT.
+UINT MapHelpCommand(UINT winHelpCommand);
+
+// Opens the help for a WinHelp command and its data over owner (null: the
+// main window). With the HTML Help library: the mapped command, and once
+// more with topic 9999999 when no help window came up; true when the last
+// call brought up a window. Otherwise WinHelp with the WinHelp file, and its
+// result.
+bool ShowHelp(HWND owner, UINT command, DWORD_PTR data);
