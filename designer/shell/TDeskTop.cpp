@@ -1,5 +1,7 @@
 #include "designer/shell/TDeskTop.h"
 
+#include "designer/shell/StartupGlobals.h"
+
 #include "designer/shell/DocumentFolders.h"
 #include "designer/shell/ProgramFlags.h"
 #include "designer/shell/RunLog.h"
@@ -227,11 +229,8 @@ void TDeskTop::ReadPreferences()
     AlignDirection = desktop.GetInt("AlignDirection", 0);
     AdditionalTextDelimiters = desktop.GetStringValue("Additional Text delimiters", "", kTextSize);
 
-    // PICTURES.DEF is read after this log line, FORMATS.DEF and EURO.DEF
-    // between theirs below, and DEFVER.DV with the default-settings blocks
-    // before Loaded is set; their readers are not part of this file yet, so
-    // only the log lines mark the places.
     RunLog(".Pictures\r\n");
+    ReadPicturesDef(SystemDirectory);
     for (int i = 0; i < CustomColorCount; ++i) {
         std::string name = "Color" + std::to_string(i + 1);
         std::string text = customColors.GetStringValue(name.c_str(), "xxxx", kTextSize);
@@ -293,9 +292,12 @@ void TDeskTop::ReadPreferences()
     ImportFilterCount = count;
 
     RunLog(".Formats.def\r\n");
+    ReadFormatsDef(SystemDirectory, StartedByOle);
     RunLog(".Formats.def OK\r\n");
     RunLog(".euro.def\r\n");
+    ReadEuroDef(SystemDirectory);
     RunLog(".euro.def OK\r\n");
+    ReadDefaultSettingsFiles(SystemDirectory, *this);
 
     Loaded = true;
     RunLog(".GUI\r\n");

@@ -64,4 +64,12 @@ int Run(const std::string& command, std::string* out)
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+void InstallDefinitionFiles(const std::string& folder, const std::string& resourcesFolder)
+{
+    fs::create_directories(folder);
+    for (const char* name : {"PICTURES.DEF", "EURO.DEF", "FORMATS.DEF", "APPI.DEF", "export.def", "DEFVER.DV",
+                             "codepages.ini", "VRXConfig.cfg", "LUMO.INI"})
+        fs::copy_file(fs::path(resourcesFolder) / name, fs::path(folder) / name, fs::copy_options::overwrite_existing);
+}
+
 } // namespace testsupport

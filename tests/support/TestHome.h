@@ -17,4 +17,15 @@ std::string ReadFile(const std::string& path);
 // Runs a shell command and returns its exit status; its output goes to *out when given.
 int Run(const std::string& command, std::string* out = nullptr);
 
+// Copies the definition files that an installation puts in the shared
+// folder (PICTURES.DEF, FORMATS.DEF ...) from the source tree's resources
+// into folder, which is created.
+void InstallDefinitionFiles(const std::string& folder, const std::string& resourcesFolder);
+#ifdef KAVEX_SOURCE_DIR
+inline void InstallDefinitionFiles(const std::string& folder)
+{
+    InstallDefinitionFiles(folder, std::string(KAVEX_SOURCE_DIR) + "/resources");
+}
+#endif
+
 } // namespace testsupport

@@ -4,6 +4,7 @@
 #include "platform/win/registry/Registry.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -393,4 +394,33 @@ int GetTimeFormat(LCID locale, DWORD flags, const SYSTEMTIME* time, const char* 
         }
     }
     return Deliver(text, timeText, cchTime);
+}
+
+LANGID GetSystemDefaultLangID()
+{
+    struct Entry {
+        const char* prefix;
+        LANGID id;
+    };
+    // Longer prefixes first, so that a country decides where it matters.
+    static const Entry table[] = {
+        {"zh_TW", 1028}, {"zh_HK", 3076}, {"zh", 2052}, {"pt_BR", 1046}, {"pt", 2070}, {"en_GB", 2057},
+        {"es", 3082},    {"sl", 1060},    {"hr", 1050}, {"de", 1031},    {"da", 1030}, {"ru", 1049},
+        {"fr", 1036},    {"it", 1040},    {"hu", 1038}, {"fi", 1035},    {"pl", 1045}, {"sk", 1051},
+        {"lt", 1063},    {"nl", 1043},    {"he", 1037}, {"th", 1054},    {"sv", 1053}, {"cs", 1029},
+        {"ja", 1041},    {"uk", 1058},    {"ko", 1042}, {"el", 1032},    {"tr", 1055}, {"nb", 1044},
+        {"no", 1044},    {"en", 1033},
+    };
+    const char* names[] = {"LC_ALL", "LC_MESSAGES", "LANG"};
+    for (const char* name : names) {
+        const char* value = std::getenv(name);
+        if (!value || !*value)
+            continue;
+        std::string v(value);
+        for (const Entry& e : table)
+            if (v.compare(0, std::strlen(e.prefix), e.prefix) == 0)
+                return e.id;
+        return 1033;
+    }
+    return 1033;
 }

@@ -19,6 +19,7 @@
 #include "platform/win/types/WinTypes.h"
 
 using LCID = DWORD;
+using LANGID = WORD;
 
 // Locale identifiers. Every locale is served with the English names; only
 // the user's default locale (and the neutral locale 0, which stands for it)
@@ -91,3 +92,8 @@ int GetDateFormat(LCID locale, DWORD flags, const SYSTEMTIME* date, const char* 
 // minute or second above 59 or milliseconds above 999).
 int GetTimeFormat(LCID locale, DWORD flags, const SYSTEMTIME* time, const char* format, char* timeText,
                   int cchTime);
+
+// The system's default language as a Windows language identifier (1033 for
+// English (United States), 1031 for German...), taken from the locale of the
+// environment (LC_ALL, LC_MESSAGES, LANG); 1033 when it names none we know.
+LANGID GetSystemDefaultLangID();

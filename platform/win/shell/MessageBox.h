@@ -18,19 +18,6 @@
 
 class QWidget;
 
-// A window handle. Handles are numbers handed out by the window table of the
-// framework; they fit in 32 bits because automation passes them as I4.
-struct HWND__;
-using HWND = HWND__*;
-inline int32_t HandleToLong(HWND h)
-{
-    return int32_t(reinterpret_cast<intptr_t>(h));
-}
-inline HWND LongToHwnd(int32_t v)
-{
-    return reinterpret_cast<HWND>(intptr_t(v));
-}
-
 // Button sets (type & 0x0F).
 constexpr UINT MB_OK = 0x00000000;
 constexpr UINT MB_OKCANCEL = 0x00000001;

@@ -32,6 +32,19 @@ using COLORREF = DWORD;
 
 constexpr int MAX_PATH = 260;
 
+// A window handle. Handles are numbers handed out by the window table of the
+// framework; they fit in 32 bits because automation passes them as I4.
+struct HWND__;
+using HWND = HWND__*;
+inline int32_t HandleToLong(HWND h)
+{
+    return int32_t(reinterpret_cast<intptr_t>(h));
+}
+inline HWND LongToHwnd(int32_t v)
+{
+    return reinterpret_cast<HWND>(intptr_t(v));
+}
+
 // ---------------------------------------------------------------- geometry
 struct POINT {
     LONG x = 0;

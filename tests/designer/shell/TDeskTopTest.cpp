@@ -33,6 +33,11 @@ protected:
         RunLogFileName.clear();
         DriverLogFileName = "";
         DropProfileCache();
+        // Reading the preferences reads the definition files of the shared
+        // folder, which is "system" below the current folder unless set.
+        previousFolder_ = std::filesystem::current_path();
+        std::filesystem::current_path(testsupport::Home());
+        testsupport::InstallDefinitionFiles(testsupport::Home() + "/system");
     }
     void TearDown() override
     {
@@ -43,9 +48,11 @@ protected:
         LastLogTime = lastLogTime_;
         RegSetMachineHiveReadOnly(false);
         DropProfileCache();
+        std::filesystem::current_path(previousFolder_);
     }
 
 private:
+    std::filesystem::path previousFolder_;
     bool automation_ = false;
     bool machineWritable_ = false;
     std::string runLog_;
@@ -467,6 +474,8 @@ TEST_P(DeskTopEventConfig, SwitchesComeFromTheSharedFolder)
     std::string shared = testsupport::HomePath("shared/x");
     shared = std::filesystem::path(shared).parent_path().string();
     Put(HKEY_CURRENT_USER, "DESKTOP", "System directory", T(shared));
+    testsupport::InstallDefinitionFiles(shared);
+    std::filesystem::remove(shared + "/VRXConfig.cfg");
     if (c.file)
         testsupport::WriteFile(shared + "/VRXConfig.cfg", c.file);
     TDeskTop d;

@@ -1,0 +1,67 @@
+// The picture library's work on QImage: decoding picture files, choosing the
+// DIB form of a picture, turning, mirroring, brightening and encoding. The
+// ldibl4... entries (LDibl.h) wrap these in global memory blocks.
+#pragma once
+
+#include <QImage>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace ldibl {
+
+// Files larger than this are not read.
+constexpr size_t kMaxPictureFileSize = size_t(512) << 20;
+
+// Decodes the bytes of a picture file (format decided by the content, see
+// LDibl.h). For a BMP, *bitCount receives the DIB's bit count and, when the
+// DIB has the plain form (40-byte header, BI_RGB, bottom-up, 1, 4, 8, 24 or
+// 32 bits), *plainDib its exact bytes (else it is emptied); for other
+// formats *bitCount is 0. GIF pictures come back indexed (Format_Indexed8,
+// transparent parts laid over white). False with the reason in *error.
+bool DecodePicture(const void* data, size_t size, QImage* image, int* bitCount, std::vector<uint8_t>* plainDib,
+                   std::string* error);
+
+// The packed DIB of a picture: indexed pictures keep their colour table at
+// the smallest of 1, 4 or 8 bits that holds it and is at least minimumBits;
+// pictures without colour table but with at most 256 colours (grey levels)
+// become 8 bits when minimumBits <= 8; others 24 bits, or 32 when
+// minimumBits is 32. The picture's resolution is kept. Empty when the image
+// is null.
+std::vector<uint8_t> ImageToDib(const QImage& image, int minimumBits);
+
+// Mirrors (mirror1 left to right, mirror2 top to bottom), then turns by angle
+// degrees counter-clockwise as seen (see ldibl4Transform). Indexed pictures
+// stay indexed (Format_Indexed8, white added to the table when the corners
+// need it and it is missing); others become Format_RGB32 or, with alpha,
+// Format_ARGB32. The resolution follows the turn.
+QImage TransformImage(const QImage& image, int angle, bool mirror1, bool mirror2);
+
+// Adds level (clamped to -255..255) to red, green and blue, clamped to
+// 0..255; the colour table of an indexed picture, else every pixel (alpha
+// kept).
+QImage AdjustBrightness(const QImage& image, int level);
+
+// Encodes a picture as file bytes of a LDIBL_FORMAT_... (not 0); bitCount
+// is the bit count of the DIB it came from, kept in PNG files. option is
+// the JPEG quality (1 to 100, else 90). False with the reason in *error
+// (unsupported formats included).
+bool EncodePicture(const QImage& image, int bitCount, int format, int option, std::vector<uint8_t>* bytes,
+                   std::string* error);
+
+// True when EncodePicture writes the LDIBL_FORMAT_... here.
+bool CanWriteFormat(int format);
+
+// The DIB bit count that a PNG made by EncodePicture keeps, or 0.
+int BitCountOfPng(const QImage& image);
+
+// The LDIBL_FORMAT_... that a file name's extension names (case ignored), or
+// 0 when none.
+int FormatFromExtension(const std::string& path);
+
+// A narrow path as a path of this system (see LDibl.h).
+std::string NativePicturePath(const char* path);
+
+} // namespace ldibl

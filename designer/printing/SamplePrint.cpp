@@ -1,0 +1,3 @@
+#include "designer/printing/SamplePrint.h"
+
+bool SamplePrintActive = false;

@@ -1,0 +1,103 @@
+// The driver supervisor of a label: what it learnt from the label printer's
+// driver when it bound the label to the printer.
+#pragma once
+
+#include "platform/win/types/WinTypes.h"
+
+#include <string>
+#include <vector>
+
+#pragma pack(push, 1)
+// One date or time picture the printer's clock can fill in by itself: a
+// picture text of at most 15 characters, zero-terminated.
+struct TPrinterPicture {
+    char Text[16];
+};
+#pragma pack(pop)
+static_assert(sizeof(TPrinterPicture) == 16);
+
+// The clock capabilities of the label's printer. The counts are those the
+// driver reported; the lists stay valid while the supervisor keeps them
+// (until it is bound again or destroyed).
+struct TClockCaps {
+    // Size of the driver's record (16 bytes).
+    WORD Size = 0;
+    // 1, 2, 8, 0x10: clock kinds the printer keeps; 4 and 0x20: printer
+    // clock values of function outputs, with prefix and suffix.
+    WORD Flags = 0;
+    SHORT TimePictureCount = 0;
+    SHORT DatePictureCount = 0;
+    const TPrinterPicture* TimePictures = nullptr;
+    const TPrinterPicture* DatePictures = nullptr;
+};
+
+// The driver's limits record (command 6117, 74 bytes), as the supervisor
+// keeps it: little-endian words at fixed offsets.
+struct TLimitsRecord {
+    static constexpr size_t Size = 74;
+    static constexpr size_t CapabilitiesOffset = 8;
+    // Bits of the capability word.
+    static constexpr WORD ReportsFunctionCaps = 0x10; // the function record is filled
+
+    BYTE Bytes[Size] = {};
+
+    WORD GetCapabilities() const { return ReadLE16(Bytes + CapabilitiesOffset); }
+};
+
+// The driver's function and export-target record (command 6134, 644 bytes).
+struct TFunctionCapsRecord {
+    static constexpr size_t Size = 644;
+    static constexpr size_t CapabilityFlagsOffset = 2;  // 15 words, capabilities 1..15, 0 = supported
+    static constexpr int CapabilityCount = 15;
+    static constexpr size_t TargetCountOffset = 66;     // signed word
+    static constexpr size_t TargetNamesOffset = 68;     // 64 bytes per name
+    static constexpr size_t TargetNameSize = 64;
+    static constexpr int MaxTargets = 8;
+
+    BYTE Bytes[Size] = {};
+
+    // The flag of capability 1..15 (0 = supported); 1 outside that range.
+    WORD GetCapabilityFlag(int capability) const
+    {
+        if (capability < 1 || capability > CapabilityCount)
+            return 1;
+        return ReadLE16(Bytes + CapabilityFlagsOffset + 2 * size_t(capability - 1));
+    }
+    // The number of export targets as the driver gave it (may be out of range).
+    SHORT GetTargetCount() const { return SHORT(ReadLE16(Bytes + TargetCountOffset)); }
+    // The 64 bytes of the name of target 0..7 (not necessarily terminated).
+    const BYTE* GetTargetName(int index) const { return Bytes + TargetNamesOffset + TargetNameSize * size_t(index); }
+};
+static_assert(TFunctionCapsRecord::TargetNamesOffset + TFunctionCapsRecord::TargetNameSize * 8 <= 644);
+
+class TSVisor {
+public:
+    static constexpr WORD ClockCapsRecordSize = 16;
+
+    TSVisor() = default;
+
+    // A copy of the clock record; without a printer clock both counts are 0
+    // and both lists none.
+    void GetClockCaps(TClockCaps& caps) const;
+
+    // Keeps the clock record that the driver reported: its flag word and its
+    // time and date pictures in the driver's order (each text cut to 15
+    // characters; at most 32767 of each).
+    void SetClockCaps(WORD flags, const std::vector<std::string>& timePictures,
+                      const std::vector<std::string>& datePictures);
+
+    // Copies of the limits record and of the function record (all zero
+    // until the driver answered).
+    TLimitsRecord GetLimits() const { return limits_; }
+    TFunctionCapsRecord GetFunctionCaps() const { return functionCaps_; }
+    // Keep the records as the driver answered them.
+    void SetLimits(const TLimitsRecord& record) { limits_ = record; }
+    void SetFunctionCaps(const TFunctionCapsRecord& record) { functionCaps_ = record; }
+
+private:
+    TLimitsRecord limits_;
+    TFunctionCapsRecord functionCaps_;
+    WORD clockFlags_ = 0;
+    std::vector<TPrinterPicture> timePictures_;
+    std::vector<TPrinterPicture> datePictures_;
+};

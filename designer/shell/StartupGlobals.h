@@ -1,0 +1,94 @@
+// The global objects of the designer that live for the whole process, the
+// order in which they are made and released, and the definition files read
+// from the shared folder (PICTURES.DEF, EURO.DEF, DEFVER.DV with the object
+// default-settings files).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class TAlgo;
+class TBarServerBase;
+
+// One default picture of PICTURES.DEF.
+struct TDefPicture {
+    int32_t PictureType = 0;
+    std::string Picture;
+    bool OutputOnly = false;
+};
+
+// One currency of EURO.DEF.
+struct TEuroCurrency {
+    std::string Name = "Euro";
+    std::string Symbol;
+    double Rate = 1.0;
+};
+
+// The default picture list (PICTURES.DEF, in file order).
+extern std::vector<std::unique_ptr<TDefPicture>> DefaultPictures;
+// The currencies of EURO.DEF (count 0 until read).
+extern int32_t EuroCurrencyCount;
+extern std::vector<TEuroCurrency> EuroCurrencies;
+// The check-digit algorithms and the barcode engine; null outside
+// ConstructGlobals .. DestructGlobals.
+extern TAlgo* Algo;
+extern TBarServerBase* BarServer;
+
+// Builds the global state in its fixed order, logging each step to the run
+// log. Throws TXApplicationError when the start-up cannot go on.
+void ConstructGlobals();
+// Releases it in its fixed order.
+void DestructGlobals();
+
+class TDeskTop;
+
+// The definition-file readers that reading the preferences calls, each on
+// the shared folder given (the "System directory" being read).
+void ReadPicturesDef(const std::string& sharedFolder);
+// FORMATS.DEF into the global format list; throws TXApplicationError (after
+// a message box unless started for automation) when not even the first
+// format loads.
+void ReadFormatsDef(const std::string& sharedFolder, bool startedByOle);
+void ReadEuroDef(const std::string& sharedFolder);
+// DEFVER.DV and the object default-settings files, into desk's blocks.
+void ReadDefaultSettingsFiles(const std::string& sharedFolder, TDeskTop& desk);
+
+// The path of a file of a shared folder (Windows-style folder names are
+// accepted). On this system file names are matched without regard to letter
+// case, as the definition files are named in capitals in some places and in
+// small letters in others.
+std::string SharedFilePath(const std::string& sharedFolder, const std::string& name);
+// The same in the shared folder of the program's preferences.
+std::string SharedFilePath(const std::string& name);
+
+// The help file names ("kd" + language suffix + ".hlp" / ".chm") for the
+// current language, set into the help service's globals.
+void SetHelpFileNames(int languageId);
+// The suffix of a language identifier ("ENG" for 1), or null outside 1..31.
+const char* HelpLanguageSuffix(int languageId);
+
+// The system's default language mapped to the program's language index
+// (0 when the language has no index of its own).
+int GetSystemLanguageIndex();
+int SystemLanguageToIndex(int windowsLanguageId);
+
+// The version data of a module of the program.
+class ProjectRCVersion {
+public:
+    // null: the running program.
+    explicit ProjectRCVersion(const void* module = nullptr);
+    // The "ProductVersion" text; false when there is none.
+    bool GetProductVersion(const char** text) const;
+
+private:
+    std::string productVersion_;
+};
+
+// Progress of label loading and saving: the program shows none.
+void ProgressOpen(void* window, int captionId);
+void ProgressSetFileName(const char* fileName);
+void ProgressSetMessage(int messageId, const char* argument);
+void ProgressSetPercent(int percent);
+void ProgressClose();
