@@ -92,3 +92,16 @@ void ProgressSetFileName(const char* fileName);
 void ProgressSetMessage(int messageId, const char* argument);
 void ProgressSetPercent(int percent);
 void ProgressClose();
+
+// Selects the entry of a list or combo box control whose text equals text
+// exactly (letter case included); every match is selected in turn, so the
+// last one stays selected. The control is asked for its count on every
+// round. Answers the entry count.
+template <class ListControl, class Text>
+int SelectComboItemByText(ListControl& control, const Text& text)
+{
+    for (int i = 0; i < control.GetCount(); ++i)
+        if (control.GetString(i) == text)
+            control.SetSelIndex(i);
+    return control.GetCount();
+}

@@ -223,3 +223,25 @@ TEST(Installation, ConfiguresTheSharedFolderAndNeverOverwritesFiles)
 }
 
 } // namespace
+
+namespace {
+
+struct FakeCombo {
+    std::vector<std::string> items;
+    int selected = -1;
+    int GetCount() const { return int(items.size()); }
+    std::string GetString(int i) const { return items[size_t(i)]; }
+    void SetSelIndex(int i) { selected = i; }
+};
+
+TEST(StartupHelpers, SelectComboItemByTextKeepsTheLastExactMatch)
+{
+    FakeCombo c{{"Arial", "arial", "Courier", "Arial"}};
+    EXPECT_EQ(SelectComboItemByText(c, std::string("Arial")), 4);
+    EXPECT_EQ(c.selected, 3);
+    FakeCombo none{{"Arial"}};
+    SelectComboItemByText(none, std::string("ARIAL"));
+    EXPECT_EQ(none.selected, -1);
+}
+
+} // namespace
