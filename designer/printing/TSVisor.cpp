@@ -1,5 +1,9 @@
 #include "designer/printing/TSVisor.h"
 
+#include "designer/document/TLabel.h"
+#include "designer/shell/TDeskTop.h"
+#include "designer/variables/TExportDef.h"
+
 #include <algorithm>
 #include <climits>
 #include <cstring>
@@ -39,4 +43,21 @@ void TSVisor::SetClockCaps(WORD flags, const std::vector<std::string>& timePictu
     clockFlags_ = flags;
     timePictures_ = ToEntries(timePictures);
     datePictures_ = ToEntries(datePictures);
+}
+
+bool TSVisor::PrinterKeepsVariables() const
+{
+    if (DeskTop.ExportingToPrinter)
+        return CanExportVariables();
+    return limits_.GetKeepsVariables() != 0 && !blockingPrintMode_;
+}
+
+bool TSVisor::CanExportVariables() const
+{
+    if (!limits_.HasCapability(TLimitsRecord::PrinterClockExport))
+        return false;
+    TExportDef* def = Label ? Label->GetExportDef() : nullptr;
+    if (!def || def->GetPrinterTargetCount(ExportLimitationPrinter) <= 1)
+        return true;
+    return (functionCaps_.GetTargetFlags(exportTarget_) & TFunctionCapsRecord::TargetExportsFunctions) != 0;
 }

@@ -36,17 +36,27 @@ struct TClockCaps {
 struct TLimitsRecord {
     static constexpr size_t Size = 74;
     static constexpr size_t CapabilitiesOffset = 8;
+    // Non-zero: the printer can keep variables itself.
+    static constexpr size_t KeepsVariablesOffset = 16;
     // Bits of the capability word.
     static constexpr WORD ReportsFunctionCaps = 0x10; // the function record is filled
+    static constexpr WORD PrinterPrefixSuffix = 0x20; // the printer adds prefix and suffix to its variables
+    static constexpr WORD PrinterMultiLine = 0x80;    // the printer keeps multi-line variables
+    static constexpr WORD PrinterClockExport = 0x100; // printer clock and variable export
 
     BYTE Bytes[Size] = {};
 
     WORD GetCapabilities() const { return ReadLE16(Bytes + CapabilitiesOffset); }
+    bool HasCapability(WORD bit) const { return (GetCapabilities() & bit) != 0; }
+    WORD GetKeepsVariables() const { return ReadLE16(Bytes + KeepsVariablesOffset); }
 };
 
 // The driver's function and export-target record (command 6134, 644 bytes).
 struct TFunctionCapsRecord {
     static constexpr size_t Size = 644;
+    static constexpr size_t TargetFlagsOffset = 582;    // one byte per target
+    static constexpr BYTE TargetUsable = 0x01;
+    static constexpr BYTE TargetExportsFunctions = 0x02; // variable export with several functions
     static constexpr size_t CapabilityFlagsOffset = 2;  // 15 words, capabilities 1..15, 0 = supported
     static constexpr int CapabilityCount = 15;
     static constexpr size_t TargetCountOffset = 66;     // signed word
@@ -67,14 +77,30 @@ struct TFunctionCapsRecord {
     SHORT GetTargetCount() const { return SHORT(ReadLE16(Bytes + TargetCountOffset)); }
     // The 64 bytes of the name of target 0..7 (not necessarily terminated).
     const BYTE* GetTargetName(int index) const { return Bytes + TargetNamesOffset + TargetNameSize * size_t(index); }
+    // The flag byte of target 0..7; 0 outside that range.
+    BYTE GetTargetFlags(int index) const
+    {
+        return index < 0 || index >= MaxTargets ? 0 : Bytes[TargetFlagsOffset + size_t(index)];
+    }
 };
 static_assert(TFunctionCapsRecord::TargetNamesOffset + TFunctionCapsRecord::TargetNameSize * 8 <= 644);
+
+class TLabel;
+
+// Flags of the clock record.
+constexpr WORD ClockKeepsKindMask = 0x1 | 0x2 | 0x8 | 0x10; // clock kinds the printer keeps
+constexpr WORD ClockFunctionOutputMask = 0x4 | 0x20;        // function outputs, with prefix and suffix
 
 class TSVisor {
 public:
     static constexpr WORD ClockCapsRecordSize = 16;
 
     TSVisor() = default;
+    explicit TSVisor(TLabel* label) : Label(label) {}
+
+    // The label whose printer the supervisor serves (may be null).
+    TLabel* GetLabel() const { return Label; }
+    void SetLabel(TLabel* label) { Label = label; }
 
     // A copy of the clock record; without a printer clock both counts are 0
     // and both lists none.
@@ -94,7 +120,27 @@ public:
     void SetLimits(const TLimitsRecord& record) { limits_ = record; }
     void SetFunctionCaps(const TFunctionCapsRecord& record) { functionCaps_ = record; }
 
+    // True when the printer keeps variables now: while variables are
+    // exported (ExportingToPrinter) when they can be exported; otherwise
+    // when the driver supports printer-kept variables and no print mode
+    // blocks them.
+    bool PrinterKeepsVariables() const;
+    // True when the driver offers variable export (capability 0x100) and,
+    // with several export targets, the chosen target allows several
+    // functions.
+    bool CanExportVariables() const;
+
+    // A print mode that keeps the printer from keeping variables is on.
+    void SetBlockingPrintMode(bool on) { blockingPrintMode_ = on; }
+    bool IsBlockingPrintMode() const { return blockingPrintMode_; }
+    // The export target chosen for a variable export (0..7).
+    void SetExportTarget(int target) { exportTarget_ = target; }
+    int GetExportTarget() const { return exportTarget_; }
+
 private:
+    TLabel* Label = nullptr;
+    bool blockingPrintMode_ = false;
+    int exportTarget_ = 0;
     TLimitsRecord limits_;
     TFunctionCapsRecord functionCaps_;
     WORD clockFlags_ = 0;

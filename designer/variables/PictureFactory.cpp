@@ -3,7 +3,11 @@
 #include "components/lgood/TIO.h"
 #include "components/lgood/TProfileIO.h"
 #include "designer/variables/TBinaryPicture.h"
+#include "designer/variables/TDatePicture.h"
+#include "designer/variables/TFPPicture.h"
 #include "designer/variables/TListPicture.h"
+#include "designer/variables/TMoneyPicture.h"
+#include "designer/variables/TTimePicture.h"
 
 std::unique_ptr<TPicture> MakePicture(uint32_t type)
 {
@@ -13,13 +17,13 @@ std::unique_ptr<TPicture> MakePicture(uint32_t type)
     case PictureBinary:
         return std::make_unique<TBinaryPicture>();
     case PictureDate:
+        return std::make_unique<TDatePicture>();
     case PictureTime:
+        return std::make_unique<TTimePicture>();
     case PictureNumber:
-    case PictureMoney: {
-        auto picture = std::make_unique<TPicture>();
-        picture->Type = type;
-        return picture;
-    }
+        return std::make_unique<TFPPicture>();
+    case PictureMoney:
+        return std::make_unique<TMoneyPicture>();
     default:
         return std::make_unique<TPicture>();
     }

@@ -6,11 +6,9 @@
 
 #include <memory>
 
-// A new picture of the kind: a list or binary picture for 5 and 6; a base
-// picture for 0 and for every id that is no kind. The date, time, number
-// and money kinds (1 to 4) are made by their own classes once those are
-// part of the program; until then such an id gives a base picture that
-// keeps the id as its kind, so that it is written back unchanged.
+// A new picture of the kind (1 date, 2 time, 3 number, 4 money, 5 list,
+// 6 binary), with the kind's default picture text; a base picture for 0 and
+// for every id that is no kind.
 std::unique_ptr<TPicture> MakePicture(uint32_t type);
 
 // How the record reader makes a picture of a stored kind.

@@ -104,7 +104,10 @@ TEST(PictureFactory, MakesEveryKindById)
         EXPECT_EQ(p->Type, expected) << type;
         EXPECT_EQ(dynamic_cast<TListPicture*>(p.get()) != nullptr, type == 5) << type;
         EXPECT_EQ(dynamic_cast<TBinaryPicture*>(p.get()) != nullptr, type == 6) << type;
-        EXPECT_EQ(p->Text, "");
+        // Date, time, number and money pictures start with the user's default picture.
+        if (expected < 1 || expected > 4) {
+            EXPECT_EQ(p->Text, "");
+        }
     }
 }
 

@@ -1,0 +1,328 @@
+#include "platform/framework/TApplication.h"
+
+#include "platform/framework/MessageQueue.h"
+#include "platform/framework/TFrameWindow.h"
+#include "platform/framework/TXOwl.h"
+#include "platform/win/codepage/CodePage.h"
+#include "platform/win/shell/MessageBox.h"
+
+#include <QAbstractEventDispatcher>
+#include <QApplication>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QSessionManager>
+#include <QThread>
+#include <QWidget>
+
+#include <vector>
+
+namespace {
+
+TApplication* TheApplication = nullptr;
+
+std::exception_ptr& SuspendedException()
+{
+    static std::exception_ptr kept;
+    return kept;
+}
+
+// Sends a message to every top-level window that has a handle.
+void SendToTopLevels(UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    std::vector<HWND> targets;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        const QVariant v = w->property("kavexHwnd");
+        if (v.isValid())
+            targets.push_back(LongToHwnd(v.toInt()));
+    }
+    for (HWND hwnd : targets)
+        if (TWindow* window = GetWindowPtr(hwnd))
+            window->HandleMessage(msg, wParam, lParam);
+}
+
+// Watches the whole application: the key state follows every key and
+// mouse event (also those of widgets that are no windows), and a change of
+// the system colours reaches the top-level windows.
+class TInputWatcher : public QObject {
+public:
+    bool eventFilter(QObject* object, QEvent* e) override
+    {
+        switch (e->type()) {
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+            NoteInputEvent(*static_cast<QInputEvent*>(e));
+            break;
+        case QEvent::ApplicationPaletteChange:
+            if (object == QCoreApplication::instance())
+                SendToTopLevels(WM_SYSCOLORCHANGE, 0, 0);
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+};
+
+} // namespace
+
+DEFINE_RESPONSE_TABLE(TApplication)
+END_RESPONSE_TABLE;
+
+TApplication::TApplication(const char* name) : Name(name ? name : "")
+{
+    TheApplication = this;
+    if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        app->setQuitOnLastWindowClosed(false);
+        QObject::connect(app, &QGuiApplication::applicationStateChanged, app, [](Qt::ApplicationState state) {
+            if (!TheApplication)
+                return;
+            const bool active = state == Qt::ApplicationActive;
+            static bool wasActive = false;
+            if (active == wasActive)
+                return;
+            wasActive = active;
+            SendToTopLevels(WM_ACTIVATEAPP, active ? 1 : 0, 0);
+        });
+        QObject::connect(app, &QGuiApplication::commitDataRequest, app, [](QSessionManager& manager) {
+            if (!TheApplication || !TheApplication->GetMainWindow())
+                return;
+            TFrameWindow* main = TheApplication->GetMainWindow();
+            const bool agreed = main->HandleMessage(WM_QUERYENDSESSION, 0, ENDSESSION_CLOSEAPP) != 0;
+            if (!agreed && manager.allowsInteraction())
+                manager.cancel();
+            if (TheApplication && TheApplication->GetMainWindow())
+                TheApplication->GetMainWindow()->HandleMessage(WM_ENDSESSION, agreed ? 1 : 0, ENDSESSION_CLOSEAPP);
+        });
+    }
+    if (auto* core = QCoreApplication::instance()) {
+        InputWatcher = new TInputWatcher;
+        core->installEventFilter(InputWatcher);
+    }
+    // Message boxes get the top-level widget of their owner window.
+    SetMessageBoxOwnerResolver([](HWND owner) -> QWidget* {
+        TWindow* w = GetWindowPtr(owner);
+        return w && w->GetWidget() ? w->GetWidget()->window() : nullptr;
+    });
+}
+
+TApplication::~TApplication()
+{
+    delete MainWindow;
+    MainWindow = nullptr;
+    delete InputWatcher;
+    if (TheApplication == this)
+        TheApplication = nullptr;
+    SetMessageBoxOwnerResolver(nullptr);
+}
+
+int TApplication::Run()
+{
+    int status = 0;
+    InitApplication();
+    InitInstance();
+    if (BreakMessageLoop) {
+        status = 0;
+    } else {
+        status = MessageLoop();
+    }
+    status = TermInstance(status);
+    ResumeThrow();
+    return status;
+}
+
+void TApplication::InitApplication() {}
+
+void TApplication::InitInstance()
+{
+    InitMainWindow();
+    if (BreakMessageLoop)
+        return;
+    if (!MainWindow)
+        throw TXInvalidMainWindow();
+    MainWindow->SetFlag(wfMainWindow);
+    MainWindow->Create();
+    MainWindow->ShowWindow(nCmdShow);
+}
+
+void TApplication::InitMainWindow() {}
+
+int TApplication::TermInstance(int status)
+{
+    return status;
+}
+
+bool TApplication::CanClose()
+{
+    return !MainWindow || MainWindow->CanClose();
+}
+
+int TApplication::MessageLoop()
+{
+    TMessageQueue& queue = TMessageQueue::Instance();
+    int code = 0;
+    if (queue.QuitPending(&code)) {
+        queue.ClearQuit();
+        return MessageLoopResult = code;
+    }
+    QEventLoop loop;
+    Loop = &loop;
+    LoopRunning = true;
+    LoopLevel = QThread::currentThread()->loopLevel() + 1;
+    IdleWanted = true;
+    IdleCount = 0;
+    auto* dispatcher = QAbstractEventDispatcher::instance();
+    QMetaObject::Connection idle;
+    if (dispatcher)
+        idle = QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, dispatcher,
+                                [this] { AboutToBlock(); });
+    code = loop.exec();
+    QObject::disconnect(idle);
+    LoopRunning = false;
+    Loop = nullptr;
+    queue.ClearQuit();
+    return MessageLoopResult = code;
+}
+
+void TApplication::EndLoop(int exitCode)
+{
+    if (Loop)
+        Loop->exit(exitCode);
+}
+
+bool TApplication::PumpWaitingMessages()
+{
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    return !TMessageQueue::Instance().QuitPending();
+}
+
+void TApplication::AboutToBlock()
+{
+    // Idle time of the main loop only: modal loops inside it do not count.
+    if (!LoopRunning || InIdle || QThread::currentThread()->loopLevel() != LoopLevel)
+        return;
+    if (!IdleWanted)
+        return;
+    if (RunIdlePass()) {
+        if (auto* dispatcher = QAbstractEventDispatcher::instance())
+            dispatcher->wakeUp();
+    } else {
+        IdleWanted = false;
+    }
+}
+
+bool TApplication::RunIdlePass()
+{
+    InIdle = true;
+    bool more = false;
+    try {
+        more = IdleAction(IdleCount);
+    } catch (...) {
+        ::SuspendThrow(std::current_exception());
+    }
+    ++IdleCount;
+    InIdle = false;
+    return more;
+}
+
+void TApplication::NoteActivity()
+{
+    IdleCount = 0;
+    IdleWanted = true;
+}
+
+bool TApplication::IdleAction(long idleCount)
+{
+    return MainWindow && MainWindow->IsWindow() && MainWindow->IdleAction(idleCount);
+}
+
+bool TApplication::ProcessAppMsg(MSG& msg)
+{
+    for (TWindow* w = GetWindowPtr(msg.hwnd); w; w = w->GetParentO())
+        if (w->IsWindow() && w->PreProcessMsg(msg))
+            return true;
+    return false;
+}
+
+void TApplication::PreProcessMenu(HMENU) {}
+
+TFrameWindow* TApplication::SetMainWindow(TFrameWindow* window)
+{
+    TFrameWindow* old = MainWindow;
+    if (old)
+        old->ClearFlag(wfMainWindow);
+    MainWindow = window;
+    if (window)
+        window->SetFlag(wfMainWindow);
+    return old;
+}
+
+bool TApplication::FilterMessage(MSG& msg)
+{
+    NoteActivity();
+    return ProcessAppMsg(msg);
+}
+
+void TApplication::BroadcastMessage(UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    SendToTopLevels(msg, wParam, lParam);
+}
+
+void TApplication::BroadcastSettingChange(const char* section)
+{
+    SendToTopLevels(WM_SETTINGCHANGE, 0, LPARAM(section));
+}
+
+bool TApplication::HasSuspendedException() const
+{
+    return static_cast<bool>(SuspendedException());
+}
+
+void TApplication::SuspendThrow(std::exception_ptr exception)
+{
+    ::SuspendThrow(exception);
+}
+
+void TApplication::ResumeThrow()
+{
+    std::exception_ptr kept = SuspendedException();
+    SuspendedException() = nullptr;
+    if (kept)
+        std::rethrow_exception(kept);
+}
+
+TApplication* GetApplicationObject()
+{
+    return TheApplication;
+}
+
+bool FilterMessage(MSG& msg)
+{
+    if (TheApplication)
+        return TheApplication->FilterMessage(msg);
+    for (TWindow* w = GetWindowPtr(msg.hwnd); w; w = w->GetParentO())
+        if (w->IsWindow() && w->PreProcessMsg(msg))
+            return true;
+    return false;
+}
+
+LRESULT DispatchMessage(const MSG& msg)
+{
+    if (msg.message == WM_NULL)
+        return 0;
+    if (TWindow* window = GetWindowPtr(msg.hwnd))
+        return window->HandleMessage(msg.message, msg.wParam, msg.lParam);
+    return 0;
+}
+
+void SuspendThrow(std::exception_ptr exception)
+{
+    if (!SuspendedException())
+        SuspendedException() = exception;
+    if (TheApplication && TheApplication->IsRunning())
+        TheApplication->EndLoop(-1);
+}

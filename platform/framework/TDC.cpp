@@ -1,0 +1,65 @@
+#include "platform/framework/TDC.h"
+
+#include "platform/framework/TWindow.h"
+
+#include <cstring>
+
+bool TDC::TextOut(int x, int y, const char* text, int count) const
+{
+    if (!text)
+        return false;
+    if (count < 0)
+        count = int(std::strlen(text));
+    return ::TextOutA(Handle, x, y, text, count) != 0;
+}
+
+bool TDC::TextOut(int x, int y, const WCHAR* text, int count) const
+{
+    if (!text)
+        return false;
+    if (count < 0) {
+        count = 0;
+        while (text[count])
+            ++count;
+    }
+    return ::TextOutW(Handle, x, y, text, count) != 0;
+}
+
+SIZE TDC::GetTextExtent(const char* text, int count) const
+{
+    SIZE size{0, 0};
+    if (!text)
+        return size;
+    if (count < 0)
+        count = int(std::strlen(text));
+    ::GetTextExtentPoint32A(Handle, text, count, &size);
+    return size;
+}
+
+TPaintDC::TPaintDC(TWindow& window) : TDC(window.CurrentPaint ? window.CurrentPaint->dc : nullptr)
+{
+    if (window.CurrentPaint) {
+        EraseFlag = window.CurrentPaint->erase;
+        PaintRect = window.CurrentPaint->rect;
+    }
+}
+
+TClientDC::TClientDC(TWindow& window) : TDC(window.GetDC()), Window(window.GetHandle()) {}
+
+TClientDC::TClientDC(HWND hwnd) : TDC(::GetDC(hwnd)), Window(hwnd) {}
+
+TClientDC::~TClientDC()
+{
+    if (Handle)
+        ::ReleaseDC(Window, Handle);
+}
+
+TMemoryDC::TMemoryDC() : TDC(::CreateCompatibleDC(nullptr)) {}
+
+TMemoryDC::TMemoryDC(const TDC& compatible) : TDC(::CreateCompatibleDC(compatible.GetHDC())) {}
+
+TMemoryDC::~TMemoryDC()
+{
+    if (Handle)
+        ::DeleteDC(Handle);
+}

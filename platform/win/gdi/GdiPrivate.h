@@ -1,0 +1,466 @@
+// Inside the device contexts: the bodies of the handles, the state of a
+// context, the logical-to-device transform, the raster engine and the
+// geometry that drawing, blits, text and paths share. Not for callers.
+#pragma once
+
+#include "platform/win/gdi/Gdi.h"
+#include "platform/win/gdi/GdiQt.h"
+
+#include <QImage>
+#include <QPainterPath>
+#include <QPointF>
+#include <QRect>
+#include <QRegion>
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+class QPainter;
+class QPicture;
+class QPaintDevice;
+
+namespace gdi {
+
+// ---------------------------------------------------------------- objects
+// Bookkeeping shared by all objects: how many context states hold the
+// object (it may not go while they do) and whether it was deleted meanwhile.
+struct Object {
+    virtual ~Object() = default;
+    virtual DWORD Type() const = 0;
+    int selectCount = 0;
+    bool deletePending = false;
+    bool stock = false;
+};
+
+// Records a new object as a live handle.
+void Register(HGDIOBJ handle);
+// The object behind a live handle, or null.
+Object* Find(HGDIOBJ handle);
+template <class T>
+T* Get(HGDIOBJ handle)
+{
+    return dynamic_cast<T*>(Find(handle));
+}
+// Forgets and destroys an object (stock objects stay).
+void Destroy(HGDIOBJ handle);
+std::recursive_mutex& Lock();
+
+struct Pen final : HPEN__, Object {
+    DWORD Type() const override { return extended ? OBJ_EXTPEN : OBJ_PEN; }
+    DWORD style = PS_SOLID;  // style, end cap, join and type bits
+    int width = 0;           // logical units; 0 and 1 cosmetic: one pixel
+    COLORREF color = 0;
+    UINT brushStyle = BS_SOLID;
+    uintptr_t hatch = 0;
+    std::vector<DWORD> userStyle;
+    bool extended = false;
+    bool dcPen = false;      // DC_PEN: takes the context's pen colour
+
+    int Style() const { return int(style & PS_STYLE_MASK); }
+    bool Geometric() const { return (style & PS_TYPE_MASK) == DWORD(PS_GEOMETRIC); }
+};
+
+struct Brush final : HBRUSH__, Object {
+    DWORD Type() const override { return OBJ_BRUSH; }
+    UINT style = BS_SOLID;
+    COLORREF color = 0;
+    int hatch = 0;
+    QImage pattern;          // BS_PATTERN, BS_DIBPATTERNPT: Format_RGB32
+    bool monoPattern = false; // a 1-bit pattern takes the context's text and background colours
+    bool dcBrush = false;    // DC_BRUSH: takes the context's brush colour
+};
+
+struct Font final : HFONT__, Object {
+    DWORD Type() const override { return OBJ_FONT; }
+    LOGFONTW lf{};
+};
+
+struct Dc;
+
+struct Bitmap final : HBITMAP__, Object {
+    DWORD Type() const override { return OBJ_BITMAP; }
+    QImage image;               // Format_RGB32 always; pixels limited to what bitsPixel can show
+    int bitsPixel = 32;
+    std::vector<QRgb> palette;  // colours of 1, 4 and 8-bit bitmaps
+    Dc* selectedIn = nullptr;
+
+    // A DIB section: the caller's bits are the truth; the image is reloaded
+    // from them before every use and written back after every change.
+    bool section = false;
+    std::vector<uint8_t> sectionInfo;  // header and colour table
+    std::unique_ptr<uint8_t[]> sectionBits;
+    size_t sectionSize = 0;
+
+    void LoadSection();
+    void StoreSection();
+    // Nearest colour this bitmap can hold (no dithering).
+    QRgb Nearest(QRgb c) const;
+};
+
+struct Region final : HRGN__, Object {
+    DWORD Type() const override { return OBJ_REGION; }
+    QRegion region;
+};
+
+struct Palette final : HPALETTE__, Object {
+    DWORD Type() const override { return OBJ_PAL; }
+    std::vector<PALETTEENTRY> entries;
+};
+
+// A counted reference from a context state to an object.
+template <class T>
+class Ref {
+public:
+    Ref() = default;
+    explicit Ref(T* p) { Reset(p); }
+    Ref(const Ref& o) { Reset(o.p_); }
+    Ref& operator=(const Ref& o)
+    {
+        if (this != &o)
+            Reset(o.p_);
+        return *this;
+    }
+    ~Ref() { Reset(nullptr); }
+    void Reset(T* p);
+    T* get() const { return p_; }
+    T* operator->() const { return p_; }
+    explicit operator bool() const { return p_ != nullptr; }
+
+private:
+    T* p_ = nullptr;
+};
+
+// Counts a hold of a context state on an object; Release drops it and
+// destroys the object when it was deleted while held.
+void Hold(Object* object, Dc* owner);
+void Release(Object* object, HGDIOBJ handle, Dc* owner);
+
+// Bitmap helpers (GdiObjects.cpp).
+int NearestPaletteIndex(const std::vector<QRgb>& table, QRgb c);
+const std::vector<QRgb>& DefaultPalette(int bits);
+QRgb ReduceTo16(QRgb c);
+// A new black bitmap registered as a handle; null for a bad size or depth.
+Bitmap* MakeBitmap(int width, int height, int bits);
+// The 1 x 1 monochrome bitmap of fresh memory contexts.
+Bitmap* DefaultBitmap();
+
+template <class T>
+void Ref<T>::Reset(T* p)
+{
+    if (p)
+        Hold(p, nullptr);
+    T* old = p_;
+    p_ = p;
+    if (old)
+        Release(old, old, nullptr);
+}
+
+// ---------------------------------------------------------------- transforms
+struct Affine {
+    double m11 = 1, m12 = 0, m21 = 0, m22 = 1, dx = 0, dy = 0;
+    QPointF Map(double x, double y) const { return {x * m11 + y * m21 + dx, x * m12 + y * m22 + dy}; }
+    // this followed by next
+    Affine Then(const Affine& next) const;
+    bool Invertible() const;
+    Affine Inverted() const;
+    bool AxisAligned() const { return m12 == 0 && m21 == 0; }
+    // The length of the image of a unit vector along x, along y.
+    double ScaleX() const;
+    double ScaleY() const;
+};
+
+// Rounds to the nearest integer, halves upward, clamped into 32 bits.
+int RoundCoord(double v);
+
+// ---------------------------------------------------------------- paths
+struct PathPoint {
+    double x;
+    double y;
+    BYTE type;
+};
+// A path in device coordinates (a device coordinate names a pixel; filling
+// samples pixels at whole coordinates).
+struct Path {
+    std::vector<PathPoint> points;
+    void MoveTo(double x, double y) { points.push_back({x, y, PT_MOVETO}); }
+    void LineTo(double x, double y) { points.push_back({x, y, PT_LINETO}); }
+    void BezierTo(QPointF c1, QPointF c2, QPointF e);
+    void Close();
+    bool Empty() const { return points.empty(); }
+    void Append(const Path& other) { points.insert(points.end(), other.points.begin(), other.points.end()); }
+    // Figures as polygons with curves flattened (closed figures repeat their
+    // first point at the end); closed tells which were closed.
+    std::vector<std::vector<QPointF>> Flatten(std::vector<bool>* closed = nullptr) const;
+    QPainterPath ToQt() const;
+};
+
+// ---------------------------------------------------------------- context
+enum class DcKind { Memory, Screen, Window, Printer, Picture };
+
+struct DeviceCaps {
+    int technology = DT_RASDISPLAY;
+    int dpiX = 96, dpiY = 96;
+    int horzRes = 1920, vertRes = 1080;
+    int physWidth = 0, physHeight = 0, physOffsetX = 0, physOffsetY = 0;
+    int bitsPixel = 32;
+    int rasterCaps = 0;
+};
+
+struct DcState {
+    Ref<Pen> pen;
+    Ref<Brush> brush;
+    Ref<Font> font;
+    Ref<Bitmap> bitmap;
+    Ref<Palette> palette;
+    int rop2 = R2_COPYPEN;
+    int bkMode = OPAQUE;
+    COLORREF bkColor = 0xFFFFFF;
+    COLORREF textColor = 0;
+    COLORREF dcBrushColor = 0xFFFFFF;
+    COLORREF dcPenColor = 0;
+    UINT textAlign = 0;
+    int charExtra = 0;
+    int breakExtra = 0;
+    int breakCount = 0;
+    int stretchMode = BLACKONWHITE;
+    int polyFillMode = ALTERNATE;
+    int arcDirection = AD_COUNTERCLOCKWISE;
+    POINT brushOrg{};
+    float miterLimit = 10.0f;
+    int mapMode = MM_TEXT;
+    POINT windowOrg{};
+    SIZE windowExt{1, 1};
+    POINT viewportOrg{};
+    SIZE viewportExt{1, 1};
+    int graphicsMode = GM_COMPATIBLE;
+    XFORM world{1, 0, 0, 1, 0, 0};
+    POINT position{};                 // current position, logical units
+    std::optional<QRegion> clip;      // device units
+    Path path;
+    bool pathOpen = false;
+    bool pathDone = false;            // EndPath came; the path can be used
+};
+
+struct Dc final : HDC__, Object {
+    DWORD Type() const override;
+    ~Dc() override;
+
+    DcKind kind = DcKind::Memory;
+    DeviceCaps caps;
+    DcState state;
+    std::vector<DcState> saved;
+
+    QImage own;                       // raster of screen, window and printer contexts
+    std::shared_ptr<TGdiPrinterDevice> printer;
+    bool inDoc = false;
+    bool inPage = false;
+    QPaintDevice* paintDevice = nullptr;
+    bool dirty = false;               // window raster changed since the last flush
+    std::unique_ptr<QPicture> picture;
+    std::unique_ptr<QPainter> painter;
+    QRect pictureFrame;
+
+    // The raster drawn into, or null (picture contexts, a printer page not
+    // yet made).
+    QImage* Image();
+    // Bits per pixel of the raster drawn into.
+    int SurfaceBits() const;
+    const std::vector<QRgb>* SurfacePalette() const;
+    Bitmap* SurfaceBitmap() const;
+    bool IsRaster() const { return kind != DcKind::Picture; }
+    QRect Bounds();                   // the drawing surface in device pixels
+
+    Affine PageTransform() const;     // window to viewport
+    Affine Transform() const;         // logical to device
+    QPointF ToDevice(double x, double y) const { return Transform().Map(x, y); }
+    QPoint ToDevicePoint(int x, int y) const;
+    // The rectangle's corners mapped to device pixels and put in order.
+    QRect ToDeviceRect(int left, int top, int right, int bottom) const;
+    // The visible area in device pixels: surface bounds and clipping region.
+    QRegion VisibleRegion();
+    // Lets drawing go to a printer page raster (made on first use).
+    void EnsurePage();
+};
+
+Dc* GetDc(HDC dc);
+
+// Effective colours of the selected pen and brush.
+COLORREF PenColor(const Dc& dc);
+COLORREF BrushColor(const Dc& dc, const Brush& brush);
+
+// ---------------------------------------------------------------- raster engine
+struct Span {
+    int y;
+    int x0;
+    int x1;  // exclusive
+};
+using Spans = std::vector<Span>;
+
+// What fills spans: one colour, a hatch or a pattern, with the binary
+// raster operation applied against the destination.
+struct Paint {
+    enum Kind { None, Solid, Hatch, Pattern } kind = None;
+    QRgb color = 0;          // solid colour, hatch lines
+    QRgb back = 0;           // hatch background
+    bool backTransparent = false;
+    int hatch = 0;
+    std::shared_ptr<const QImage> pattern;  // Format_RGB32
+    POINT origin{};
+    bool dither = false;     // solid colours on 1-bit surfaces are dithered (brushes)
+    int rop2 = R2_COPYPEN;
+};
+
+// A raster target with its visible rectangles.
+struct Surface {
+    QImage* image = nullptr;
+    int bits = 32;
+    const std::vector<QRgb>* palette = nullptr;
+    std::vector<QRect> clip;  // inside the image, in order of rows
+    QRect clipBounds;
+
+    // The colour a surface of this depth shows for c at (x, y).
+    QRgb Quantize(QRgb c, int x, int y, bool dither) const;
+};
+
+// Makes the surface of a raster context for one drawing call (null image
+// when nothing is visible). The bitmap of a DIB section is reloaded first.
+Surface MakeSurface(Dc& dc);
+// Writes back a DIB section after a drawing call; marks window rasters dirty.
+void FinishSurface(Dc& dc);
+
+// Applies a binary raster operation to 24-bit colours.
+uint32_t Rop2(int rop2, uint32_t pen, uint32_t dest);
+// Applies a ternary raster operation (its 8-bit code) to 24-bit colours.
+uint32_t Rop3(int code, uint32_t pattern, uint32_t source, uint32_t dest);
+// Whether a ternary raster operation (its 8-bit code) uses the source or the pattern.
+bool Rop3UsesSource(int code);
+bool Rop3UsesPattern(int code);
+bool Rop3UsesDest(int code);
+
+void FillSpans(Surface& s, const Spans& spans, const Paint& paint);
+// Fills spans with a colour per pixel (copied, no raster operation).
+void FillSpansWith(Surface& s, const Spans& spans, const std::function<QRgb(int x, int y)>& color, bool dither);
+// The colour of the paint at (x, y); false where a transparent hatch
+// background leaves the pixel alone.
+bool PaintColor(const Paint& paint, int x, int y, QRgb* c);
+void PlotPixel(Surface& s, int x, int y, const Paint& paint);
+
+// Rows of a shape: for row top + i the pixels [first, second).
+struct Rows {
+    int top = 0;
+    std::vector<std::pair<int, int>> rows;
+};
+// Only the rows from ylo up to (not including) yhi are made.
+Rows RectRows(int l, int t, int r, int b, int ylo = INT32_MIN, int yhi = INT32_MAX);
+Rows EllipseRows(int l, int t, int r, int b, int ylo = INT32_MIN, int yhi = INT32_MAX);
+Rows RoundRectRows(int l, int t, int r, int b, int cw, int ch, int ylo = INT32_MIN, int yhi = INT32_MAX);
+Spans RowsToSpans(const Rows& rows);
+// The one-pixel boundary of a shape (pixels with a neighbour outside it
+// along a row or column) and what lies inside it.
+void SplitBoundary(const Rows& rows, Spans* boundary, Spans* interior);
+// Pixels of outer that are not in inner.
+Spans RowsMinus(const Rows& outer, const Rows& inner);
+// Boundary pixels in order around the shape (for styled pens).
+std::vector<QPoint> OrderedBoundary(const Rows& rows);
+
+// Pixels of polygons (device coordinates; pixels sampled at whole
+// coordinates, left and top edges in, right and bottom edges out).
+Spans FillPolygons(const std::vector<std::vector<QPointF>>& polygons, bool winding, const QRect& bounds);
+
+// Steps of a one-pixel line from (x0, y0) towards (x1, y1), the end point
+// left out; calls plot(x, y, step) for the steps inside bounds (step counts
+// from the start point, for the pen style).
+template <class F>
+void LineSteps(int x0, int y0, int x1, int y1, const QRect& bounds, F plot);
+int LineLength(int x0, int y0, int x1, int y1);
+
+// The on/off pattern of a cosmetic pen style (pixels), empty for solid.
+std::vector<int> StylePattern(const Pen& pen);
+
+// Pixels of a region's rectangles.
+Spans RegionSpans(const QRegion& region);
+
+// ---------------------------------------------------------------- drawing helpers
+// Draws a device path with the selected pen (stroke) and brush (fill).
+void DrawPath(Dc& dc, const Path& path, bool fill, bool stroke);
+// Pen geometry: the device width of the selected pen (1 for cosmetic pens).
+int PenDeviceWidth(const Dc& dc, const Pen& pen);
+// Strokes device polygons with the selected pen onto a raster or picture.
+void StrokeFigures(Dc& dc, const std::vector<std::vector<QPointF>>& figures, const std::vector<bool>& closed);
+// The paint of the selected brush (kind None for a null brush).
+Paint BrushPaint(Dc& dc, const Brush* brush, int rop2, int bits);
+// The paint of a solid colour for the pen.
+Paint PenPaint(Dc& dc, COLORREF color, bool dither);
+// Adds a rectangle, ellipse or rounded rectangle in logical units to the
+// open path (device coordinates).
+void AddShapeToPath(Dc& dc, Path& path, int kind, int l, int t, int r, int b, int cw, int ch);
+
+// QPainter set-up for picture contexts.
+void SetupPainter(Dc& dc, bool pen, bool brush);
+
+// Text outlines for paths (Text.cpp): adds the outline of the text at the
+// logical reference point to path.
+bool AddTextToPath(Dc& dc, Path& path, int x, int y, const std::u16string& text, const INT* dx,
+                   const std::vector<int>& unitsPerChar);
+
+// Colours
+inline QRgb ToRgb(COLORREF c) { return ColorRefToArgb(c); }
+inline COLORREF ToColorRef(QRgb c) { return ArgbToColorRef(c); }
+
+// ---------------------------------------------------------------- implementation of LineSteps
+inline int64_t RoundDiv(int64_t a, int64_t b)
+{
+    if (b < 0) {
+        a = -a;
+        b = -b;
+    }
+    // floor(a / b + 1/2)
+    int64_t n = 2 * a + b;
+    int64_t d = 2 * b;
+    int64_t q = n / d;
+    if ((n % d != 0) && ((n < 0) != (d < 0)))
+        --q;
+    return q;
+}
+
+template <class F>
+void LineSteps(int x0, int y0, int x1, int y1, const QRect& bounds, F plot)
+{
+    int64_t dx = int64_t(x1) - x0;
+    int64_t dy = int64_t(y1) - y0;
+    if (dx == 0 && dy == 0)
+        return;
+    bool xMajor = (dx < 0 ? -dx : dx) >= (dy < 0 ? -dy : dy);
+    int64_t major0 = xMajor ? x0 : y0;
+    int64_t dMajor = xMajor ? dx : dy;
+    int64_t dMinor = xMajor ? dy : dx;
+    int64_t minor0 = xMajor ? y0 : x0;
+    int sign = dMajor > 0 ? 1 : -1;
+    int64_t steps = dMajor > 0 ? dMajor : -dMajor;
+    // Only the steps whose major coordinate lies inside the bounds.
+    int64_t lo = xMajor ? bounds.left() : bounds.top();
+    int64_t hi = xMajor ? bounds.right() : bounds.bottom();
+    int64_t first = 0;
+    int64_t last = steps - 1;
+    if (sign > 0) {
+        first = std::max<int64_t>(first, lo - major0);
+        last = std::min<int64_t>(last, hi - major0);
+    } else {
+        first = std::max<int64_t>(first, major0 - hi);
+        last = std::min<int64_t>(last, major0 - lo);
+    }
+    for (int64_t i = first; i <= last; ++i) {
+        int64_t major = major0 + sign * i;
+        int64_t minor = minor0 + RoundDiv((major - major0) * dMinor, dMajor);
+        int64_t x = xMajor ? major : minor;
+        int64_t y = xMajor ? minor : major;
+        if (x >= bounds.left() && x <= bounds.right() && y >= bounds.top() && y <= bounds.bottom())
+            plot(int(x), int(y), i);
+    }
+}
+
+} // namespace gdi
