@@ -111,3 +111,38 @@ int TMyUIHandle::GetCursorId(int where)
         return CursorArrow;
     }
 }
+
+void TMyUIHandle::Paint(HDC dc) const
+{
+    if (!dc)
+        return;
+    RECT frame = GetHandleRect(Inside);
+    int saved = SaveDC(dc);
+    auto invert = [dc](const RECT& r) {
+        if (r.right > r.left && r.bottom > r.top)
+            PatBlt(dc, r.left, r.top, r.right - r.left, r.bottom - r.top, DSTINVERT);
+    };
+    auto invertFrame = [&](const RECT& r, int thickness) {
+        if (r.right <= r.left || r.bottom <= r.top || thickness < 1)
+            return;
+        int t = std::min({thickness, int((r.right - r.left + 1) / 2), int((r.bottom - r.top + 1) / 2)});
+        invert(RECT{r.left, r.top, r.right, r.top + t});                  // top
+        invert(RECT{r.left, r.bottom - t, r.right, r.bottom});            // bottom
+        invert(RECT{r.left, r.top + t, r.left + t, r.bottom - t});        // left
+        invert(RECT{r.right - t, r.top + t, r.right, r.bottom - t});      // right
+    };
+    if (Style == 4) {
+        invertFrame(frame, Size);
+    } else {
+        if (Style == 2)
+            invertFrame(frame, 1);
+        for (int where : {TopLeft, TopCenter, TopRight, MidLeft, MidRight, BottomLeft, BottomCenter, BottomRight}) {
+            RECT r = GetHandleRect(where);
+            if (where == ActiveHandle)
+                invertFrame(r, 1);
+            else
+                invert(r);
+        }
+    }
+    RestoreDC(dc, saved);
+}

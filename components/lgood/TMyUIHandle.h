@@ -31,6 +31,7 @@
 // active handle are only kept for it.
 #pragma once
 
+#include "platform/win/gdi/Gdi.h"
 #include "platform/win/types/WinTypes.h"
 
 class TMyUIHandle {
@@ -92,6 +93,14 @@ public:
     // the corners, left-right and up-down for the edge middles, the four-way
     // move cursor for Inside and the arrow for anything else.
     static int GetCursorId(int where);
+
+    // Draws the frame and the handles by inverting the pixels under them, so
+    // that a second painting at the same place removes them again. Style 4
+    // (the rubber band) is a frame of Size pixels only; the other styles
+    // invert the handles of the mask, and style 2 (an object being moved)
+    // also its frame. The active handle is drawn hollow. The device
+    // context's drawing state is restored afterwards.
+    void Paint(HDC dc) const;
 
     const RECT& GetFrame() const { return Frame; }
     int GetStyle() const { return Style; }

@@ -157,3 +157,56 @@ TEST(TMyUIHandle, NegativeAndExtremeCoordinates)
 }
 
 } // namespace
+
+namespace {
+
+// A white 24-bit memory bitmap to paint on.
+struct WhiteCanvas {
+    HDC dc = CreateCompatibleDC(nullptr);
+    HBITMAP bitmap = CreateBitmap(60, 60, 1, 24, nullptr);
+    HGDIOBJ old = nullptr;
+    WhiteCanvas()
+    {
+        old = SelectObject(dc, bitmap);
+        PatBlt(dc, 0, 0, 60, 60, WHITENESS);
+    }
+    ~WhiteCanvas()
+    {
+        SelectObject(dc, old);
+        DeleteObject(bitmap);
+        DeleteDC(dc);
+    }
+    int BlackPixels()
+    {
+        int n = 0;
+        for (int y = 0; y < 60; ++y)
+            for (int x = 0; x < 60; ++x)
+                n += GetPixel(dc, x, y) == RGB(0, 0, 0);
+        return n;
+    }
+};
+
+TEST(TMyUIHandlePaint, InvertsHandlesAndASecondPaintingRemovesThem)
+{
+    struct Case {
+        int style, size, mask, active;
+        int expectedBlack;
+    };
+    const Case cases[] = {
+        {137, 5, 255, -1, 8 * 25},      // eight filled handles
+        {137, 5, 0x55, -1, 4 * 25},     // the corners only
+        {137, 5, 255, 0, 7 * 25 + 16},  // the active handle hollow
+        {4, 1, 255, -1, 4 * 20 - 4},    // the rubber band: a one-pixel frame of 20 x 20
+        {2, 5, 255, -1, 8 * 25 + 4 * 20 - 4},
+    };
+    for (const Case& c : cases) {
+        WhiteCanvas canvas;
+        TMyUIHandle h(RECT{20, 20, 40, 40}, c.style, c.size, c.mask, c.active);
+        h.Paint(canvas.dc);
+        EXPECT_EQ(canvas.BlackPixels(), c.expectedBlack) << "style " << c.style << " mask " << c.mask;
+        h.Paint(canvas.dc);
+        EXPECT_EQ(canvas.BlackPixels(), 0) << "style " << c.style;
+    }
+}
+
+} // namespace
