@@ -17,6 +17,7 @@
 #include "platform/framework/TWindow.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 // Notification codes of controls (the high word of WM_COMMAND's wParam).
@@ -90,6 +91,10 @@ public:
     // Tells the parent (WM_COMMAND with this control's id and code).
     void Notify(UINT notifyCode);
 
+    // Controls are numbered as they are made: transfer records follow this
+    // order also when the controls sit on different pages.
+    uint64_t GetCreationOrder() const { return CreationOrder; }
+
 protected:
     // Hands widget over as this control's window.
     void AttachControl(QWidget* widget);
@@ -99,6 +104,9 @@ protected:
     virtual void ApplyTextToWidget();
 
     bool TransferEnabled = false;
+
+private:
+    uint64_t CreationOrder;
 };
 
 // A text. The id may be -1 (a label that is never addressed).

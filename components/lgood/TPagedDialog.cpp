@@ -1,0 +1,131 @@
+#include "components/lgood/TPagedDialog.h"
+
+#include "platform/framework/WindowApi.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace {
+
+TGoodiesStringLoader& StringLoader()
+{
+    static TGoodiesStringLoader loader;
+    return loader;
+}
+
+bool SameNoCase(const std::string& a, const char* b)
+{
+    if (!b)
+        return false;
+    const std::string other(b);
+    return a.size() == other.size() && std::equal(a.begin(), a.end(), other.begin(), [](char x, char y) {
+               return std::toupper(static_cast<unsigned char>(x)) == std::toupper(static_cast<unsigned char>(y));
+           });
+}
+
+constexpr int PageWidth = 360;
+constexpr int Margin = 8;
+
+} // namespace
+
+void SetGoodiesStringLoader(TGoodiesStringLoader loader)
+{
+    StringLoader() = std::move(loader);
+}
+
+std::string LoadGoodiesString(UINT id)
+{
+    return StringLoader() ? StringLoader()(id) : std::string();
+}
+
+TPagedDialog::TPagedDialog(TWindow* parent, const tagCATEGORYDEF* categories, int pageCount, int resId,
+                           HINSTANCE module)
+    : THelpDialog(parent, resId, module)
+{
+    // A negative count or a missing table gives a dialog without pages.
+    if (!categories || pageCount < 0)
+        pageCount = 0;
+    for (int i = 0; i < pageCount; ++i) {
+        TPageRecord record{categories[i], categories[i].Section ? categories[i].Section : "", {}};
+        record.Title = LoadGoodiesString(UINT(record.Def.TitleId));
+        if (record.Title.empty())
+            record.Title = record.Section;
+        record.Def.Section = nullptr;  // the caller's text may not outlive us
+        Records.push_back(record);
+        auto* page = new TWindow(this);
+        page->Attr.Style = WS_CHILD;  // shown when selected
+        Pages.push_back(page);
+    }
+}
+
+TWindow* TPagedDialog::GetParent(const char* section)
+{
+    for (size_t i = 0; i < Records.size(); ++i)
+        if (SameNoCase(Records[i].Section, section))
+            return Pages[i];
+    return this;
+}
+
+TWindow* TPagedDialog::GetPage(int index) const
+{
+    return index >= 0 && index < GetPageCount() ? Pages[size_t(index)] : nullptr;
+}
+
+const std::string& TPagedDialog::GetPageTitle(int index) const
+{
+    static const std::string none;
+    return index >= 0 && index < GetPageCount() ? Records[size_t(index)].Title : none;
+}
+
+int TPagedDialog::PageOf(const TWindow* window) const
+{
+    for (int i = 0; i < GetPageCount(); ++i)
+        if (window && (window == Pages[size_t(i)] || window->IsDescendantOf(Pages[size_t(i)])))
+            return i;
+    return -1;
+}
+
+void TPagedDialog::SelectCatWithFocus()
+{
+    const int page = PageOf(GetWindowPtr(::GetFocus()));
+    if (page >= 0 && page != CurrentPage) {
+        PreviousPage = CurrentPage;
+        CurrentPage = page;
+        ShowPage(page);
+    }
+}
+
+void TPagedDialog::SetupWindow()
+{
+    THelpDialog::SetupWindow();
+    if (CurrentPage < 0 || CurrentPage >= GetPageCount())
+        CurrentPage = 0;
+    ShowPage(CurrentPage);
+}
+
+void TPagedDialog::ShowPage(int index)
+{
+    for (int i = 0; i < GetPageCount(); ++i)
+        if (Pages[size_t(i)]->IsWindow())
+            Pages[size_t(i)]->ShowWindow(i == index ? SW_SHOW : SW_HIDE);
+}
+
+void TPagedDialog::LayoutControls()
+{
+    // Every page takes the same area; its controls are placed in a column.
+    int height = 0;
+    for (TWindow* page : Pages) {
+        const SIZE used = LayoutColumn(page, Margin, Margin, PageWidth - 2 * Margin);
+        height = std::max(height, int(used.cy));
+    }
+    const int left = PageArea.left;
+    const int top = PageArea.top;
+    PageArea = RECT{left, top, left + PageWidth, top + height + Margin};
+    for (TWindow* page : Pages) {
+        page->Attr.X = left;
+        page->Attr.Y = top;
+        page->Attr.W = PageWidth;
+        page->Attr.H = height + Margin;
+        page->MoveWindow(PageArea);
+    }
+}

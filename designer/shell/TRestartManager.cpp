@@ -1,0 +1,39 @@
+#include "designer/shell/TRestartManager.h"
+
+TRestartManager::~TRestartManager()
+{
+    function_ = nullptr;
+}
+
+int TRestartManager::Bind()
+{
+    // The registration is part of this program's platform layer; there is
+    // no system module to load for it.
+    function_ = &RegisterApplicationRestart;
+    return 0;
+}
+
+HRESULT TRestartManager::RegisterRestart(const char* commandLine, DWORD flags)
+{
+    if (!function_)
+        return -1;
+    std::u16string wide;
+    for (const char* p = commandLine ? commandLine : ""; *p; ++p)
+        wide.push_back(char16_t(static_cast<unsigned char>(*p)));
+    return function_(wide.c_str(), flags);
+}
+
+TCrashPreparation PrepareCrashHandling()
+{
+    TCrashPreparation done;
+    {
+        TRestartManager restart;
+        restart.Bind();
+        done.RestartResult = restart.RegisterRestart(RestartCommandLine, RestartFlags);
+    }
+    // Without a restart registration a fault would leave nothing behind:
+    // the crash handler writes its report and the notice instead.
+    if (done.RestartResult != 0)
+        done.CrashHandlerInstalled = InstallCrashHandler();
+    return done;
+}

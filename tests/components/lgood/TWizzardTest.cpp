@@ -1,0 +1,148 @@
+// The wizard base: page history through Next, Previous and skipped pages,
+// the record read back from controls on several pages, the help topic per
+// page; and the multi-page dialog's category list.
+#include "tests/platform/framework/FrameworkTestSupport.h"
+
+#include "components/lgood/TMultiPage.h"
+#include "components/lgood/TWizzard.h"
+#include "platform/framework/TEdit.h"
+
+#include <cstring>
+
+using namespace fwtest;
+
+namespace {
+
+const tagCATEGORYDEF TestPages[4] = {
+    {0, "IDSEC_A", 0, {}, 0},
+    {1, "IDSEC_B", 0, {}, 0},
+    {2, "IDSEC_C", 0, {}, 1},
+    {3, "IDSEC_D", 0, {}, 0},
+};
+const tagV3WIZSECTION TestSections[4] = {{10, 11, 0}, {12, 13, 0}, {14, 15, 0}, {16, 17, 0}};
+
+struct TXfer {
+    char First[8];
+    WORD Check;
+    char Second[8];
+};
+
+// Skips page 2 when the check box on page 0 is set.
+class TTestWizard : public TWizzard {
+public:
+    TTestWizard() : TWizzard(nullptr, TestPages, TestSections, 4, nullptr, nullptr, 500, nullptr)
+    {
+        // Made on pages out of page order: the record follows creation order.
+        Second = new TEdit(GetParent("idsec_d"), 102, sizeof(TXfer::Second));
+        Skip2 = new TCheckBox(GetParent("IDSEC_A"), 101, "skip");
+        First = new TEdit(GetParent("IDSEC_B"), 100, sizeof(TXfer::First));
+        (void)First;
+    }
+    int GetNextPage(int page) override
+    {
+        return page == 1 && Skip2->IsChecked() ? 3 : page + 1;
+    }
+    void SaveUsage() override { ++saved; }
+    TEdit* Second;
+    TCheckBox* Skip2;
+    TEdit* First;
+    int saved = 0;
+};
+
+struct TRecordByCreation {
+    char Second[8];
+    WORD Check;
+    char First[8];
+};
+
+class WizardTest : public FrameworkTest {
+protected:
+    void TearDown() override
+    {
+        TDialog::SetExecuteHook(nullptr);
+        FrameworkTest::TearDown();
+    }
+};
+
+TEST_F(WizardTest, HistoryRetracesSkippedPages)
+{
+    TTestWizard wizard;
+    ASSERT_TRUE(wizard.Create());
+    EXPECT_EQ(wizard.CurrentPage, 0);
+    EXPECT_FALSE(wizard.CanGoBack());
+    EXPECT_FALSE(wizard.GetPage(0)->GetWidget()->isHidden());
+    EXPECT_TRUE(wizard.GetPage(1)->GetWidget()->isHidden()) << "one page shown at a time";
+    wizard.Skip2->Check();
+    wizard.NextClicked();  // 0 -> 1
+    wizard.NextClicked();  // 1 -> 3, skipping 2
+    EXPECT_EQ(wizard.CurrentPage, 3);
+    EXPECT_EQ(wizard.PreviousPage, 1);
+    EXPECT_EQ(wizard.GetHistory(), (std::vector<int>{0, 1}));
+    EXPECT_FALSE(wizard.GetPage(3)->GetWidget()->isHidden());
+    EXPECT_TRUE(wizard.GetPage(1)->GetWidget()->isHidden());
+    EXPECT_FALSE(wizard.CanGoNext());
+    wizard.NextClicked();
+    EXPECT_EQ(wizard.CurrentPage, 3) << "no page after the last";
+    EXPECT_EQ(wizard.GetHelpTopic(), 503);
+    EXPECT_EQ(wizard.TopButton->GetControls().TitleId, 16);
+
+    wizard.PrevClicked();  // back to 1, not 2
+    EXPECT_EQ(wizard.CurrentPage, 1);
+    EXPECT_EQ(wizard.PreviousPage, 3);
+    wizard.PrevClicked();
+    EXPECT_EQ(wizard.CurrentPage, 0);
+    EXPECT_TRUE(wizard.GetHistory().empty());
+    EXPECT_FALSE(wizard.CanGoBack());
+
+    // A page picked directly, then undone.
+    wizard.CategoryNotify(0, 2);
+    EXPECT_EQ(wizard.CurrentPage, 2);
+    wizard.RevertHistory();
+    EXPECT_EQ(wizard.CurrentPage, 0);
+    EXPECT_TRUE(wizard.GetHistory().empty());
+    wizard.CategoryNotify(0, 9);
+    EXPECT_EQ(wizard.CurrentPage, 0) << "a page that does not exist is ignored";
+}
+
+TEST_F(WizardTest, FinishReadsRecordAcrossPagesInCreationOrder)
+{
+    TRecordByCreation xfer{};
+    std::strcpy(xfer.Second, "two");
+    std::strcpy(xfer.First, "one");
+    TTestWizard wizard;
+    wizard.SetTransferBuffer(&xfer);
+    TDialog::SetExecuteHook([&](TDialog&) {
+        EXPECT_EQ(wizard.First->GetText(), "one");
+        EXPECT_EQ(wizard.Second->GetText(), "two");
+        wizard.First->SetText("uno");
+        wizard.Skip2->Check();
+        wizard.FinishClicked();
+        return wizard.GetResult();
+    });
+    EXPECT_EQ(wizard.Execute(), IDOK);
+    EXPECT_STREQ(xfer.First, "uno");
+    EXPECT_EQ(xfer.Check, BF_CHECKED);
+    EXPECT_STREQ(xfer.Second, "two");
+    EXPECT_GE(wizard.saved, 1);
+}
+
+TEST_F(WizardTest, MultiPageListsCategoriesAndShowsTheChosenPage)
+{
+    TMultiPage dialog(nullptr, TestPages, 4, 0, 600, nullptr);
+    auto* edit = new TEdit(dialog.GetParent("IDSEC_D"), 100, 8);
+    EXPECT_EQ(dialog.GetParent("NO_SUCH"), &dialog);
+    ASSERT_TRUE(dialog.Create());
+    auto* list = dynamic_cast<TListBox*>(dialog.GetDlgItem(IDW_MP_CATEGORIES));
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->GetCount(), 3) << "page 2 only in advanced mode";
+    dialog.SetAdvancedMode(true);
+    EXPECT_EQ(list->GetCount(), 4);
+    EXPECT_EQ(list->GetString(3), "IDSEC_D") << "titled by section without a string";
+    list->SetSelIndex(3);
+    list->Notify(LBN_SELCHANGE);
+    EXPECT_EQ(dialog.CurrentPage, 3);
+    EXPECT_EQ(dialog.PageOf(edit), 3);
+    EXPECT_FALSE(dialog.SelectCategory(7));
+}
+
+} // namespace
