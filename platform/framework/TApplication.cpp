@@ -1,5 +1,7 @@
 #include "platform/framework/TApplication.h"
 
+#include "platform/framework/TDocManager.h"
+
 #include "platform/framework/MessageQueue.h"
 #include "platform/framework/TFrameWindow.h"
 #include "platform/framework/TXOwl.h"
@@ -69,7 +71,9 @@ public:
 
 } // namespace
 
-DEFINE_RESPONSE_TABLE(TApplication)
+// After its own entries the application hands commands on to its document
+// manager, as the framework routes File commands there.
+DEFINE_RESPONSE_TABLE_LOOKUP_(TApplication, return TDocManager::FindForApplication(this, msg, id, notifyCode);)
 END_RESPONSE_TABLE;
 
 TApplication::TApplication(const char* name) : Name(name ? name : "")

@@ -370,17 +370,9 @@ bool TDocManager::CloseDoc(TDocument& doc)
 {
     if (!doc.Close())
         return false;
-    // The frames that hold the document's window views go with them.
-    std::vector<TFrameWindow*> frames;
-    for (TView* view = doc.GetViewList(); view; view = doc.NextView(view))
-        if (TWindow* w = view->GetWindow())
-            if (auto* frame = dynamic_cast<TFrameWindow*>(w->GetParentO());
-                frame && frame->GetClientWindow() == w && !frame->IsFlagSet(wfMainWindow))
-                frames.push_back(frame);
     PostEvent(dnClose, doc);
+    // The document's window views go with their frames (see ~TDocument).
     delete &doc;
-    for (TFrameWindow* frame : frames)
-        frame->ShutDownWindow();
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/framework/TDocManager.h"
 #include "platform/framework/TDocTemplate.h"
+#include "platform/framework/TFrameWindow.h"
 #include "platform/framework/TView.h"
 #include "platform/framework/TXOwl.h"
 
@@ -192,9 +193,23 @@ TDocument::TDocument(TDocument* parent) : ParentDoc(parent)
 TDocument::~TDocument()
 {
     Deleting = true;
-    // Views first: a window view takes itself out of its frame.
-    while (!Views.empty())
-        delete Views.back();
+    // Views first. A window view held by a frame (an MDI child) goes with
+    // its frame, which is shut down now and deleted once the message being
+    // handled is done: the view may be the very window whose handler is
+    // running. The view leaves the document at once. Other views are
+    // deleted here.
+    while (!Views.empty()) {
+        TView* view = Views.back();
+        TWindow* w = view->GetWindow();
+        auto* frame = w ? dynamic_cast<TFrameWindow*>(w->GetParentO()) : nullptr;
+        if (frame && frame->GetClientWindow() == w && !frame->IsFlagSet(wfMainWindow) &&
+            frame->IsFlagSet(wfDeleteOnClose)) {
+            view->DetachFromDocument();
+            frame->ShutDownWindow();
+        } else {
+            delete view;
+        }
+    }
     while (TDocument* child = ChildDocs.Next(nullptr))
         delete child;
     if (ParentDoc)

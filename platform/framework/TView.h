@@ -4,8 +4,10 @@
 // view list when it is made and leaves it when it is deleted (the document
 // deletes its remaining views when it goes). TWindowView is a view that is
 // a window; its window usually sits as the client window of an MDI child
-// frame, which deletes it when the frame closes. A window view deleted by
-// its document takes itself out of its frame.
+// frame, which deletes it when the frame closes. When the document goes
+// first, such a view leaves the document at once and its frame is shut
+// down, the frame deleting the view once the current message is handled;
+// a window view deleted directly takes itself out of its frame.
 //
 // Notifications from the document (the vn codes of TDocument.h) reach a
 // view's response table as WM_OWLVIEW with the code as identifier:
@@ -42,7 +44,10 @@ public:
     TView(const TView&) = delete;
     TView& operator=(const TView&) = delete;
 
+    // The document; not to be used once IsOK is false (the document went
+    // away while the view's frame was still closing).
     TDocument& GetDocument() const { return *Doc; }
+    bool IsOK() const { return Attached; }
     // A number of its own for every view of the run, from 1.
     unsigned GetViewId() const { return ViewId; }
     virtual const char* GetViewName() { return "View"; }
@@ -62,8 +67,10 @@ public:
     LRESULT Notify(UINT event, LPARAM item, bool* handled = nullptr);
 
 protected:
+    friend class TDocument;
     // Leaves the document (telling the manager); called by destructors of
-    // views whose notifications need the derived object.
+    // views whose notifications need the derived object. Once done,
+    // nothing more.
     void DetachFromDocument();
 
 private:
