@@ -472,9 +472,16 @@ void TEan128Operator::BuildDisplayText(TLumoContents& out, bool human)
 
 bool TEan128Operator::GetOutputValue(int32_t id, TLumoContents& out)
 {
-    if (!EAN || !TextEAN || (id != EAN->ID && id != TextEAN->ID))
+    if (!EAN || !TextEAN || (id != EAN->ID && id != TextEAN->ID) || building_)
         return true;
-    BuildDisplayText(out, id == TextEAN->ID);
+    building_ = true;
+    try {
+        BuildDisplayText(out, id == TextEAN->ID);
+    } catch (...) {
+        building_ = false;
+        throw;
+    }
+    building_ = false;
     return true;
 }
 

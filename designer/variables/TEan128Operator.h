@@ -130,6 +130,9 @@ private:
     // Builds the human or data text from display values, as far as the
     // variables and entries are there.
     void BuildDisplayText(TLumoContents& out, bool human);
+    // Set while the display text is built, so that a function whose inputs
+    // lead back to its own outputs does not build without end.
+    bool building_ = false;
 };
 
 // Makes the function list reader build TEan128Operator for records of kinds

@@ -4,12 +4,10 @@
 #include "components/lgood/TProfileIO.h"
 #include "designer/document/TLabel.h"
 #include "designer/shell/StartupGlobals.h"
-#include "designer/shell/TExtLumoError.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <vector>
 
 namespace {
 

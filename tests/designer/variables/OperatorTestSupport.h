@@ -1,4 +1,4 @@
-// Shared pieces of the function tests: a fixture with a label whose
+// Shared helpers of the function tests: a fixture with a label whose
 // variables and functions the tests build, and the three record forms.
 #pragma once
 
@@ -19,7 +19,8 @@ protected:
         TVar* v = Add(id);
         v->Value = TLumoContents(value);
         v->Length = length;
-        v->LongName = "v" + std::to_string(id);
+        v->LongName = std::to_string(id);
+        v->LongName.insert(v->LongName.begin(), 'v');
         return v;
     }
     // Adds op to the label's list and links it as the reader does.

@@ -229,7 +229,7 @@ TEST_F(Gs1Fixture, SeparatorsCanBeLeftOut)
 
 TEST_F(Gs1Fixture, PartsOfAGroupFormOneElement)
 {
-    // 391: currency code (part 1) and amount (part 2), entered in parts.
+    // 391: the currency code and the amount, entered as two elements.
     Element(1001, "978");
     Element(1002, "1250");
     Element("10", "LOT");
@@ -297,6 +297,17 @@ TEST_F(Gs1Fixture, DisplayValuesAreBuiltWithoutChecks)
     EXPECT_EQ(text.narrow(), Fnc1 + "0112345678901231" + "10ABCDEFGHIJKLMNOPQRST");
     EXPECT_TRUE(op->GetOutputValue(op->TextEAN->ID, text));
     EXPECT_EQ(text.narrow(), "(01)12345678901231(10)ABCDEFGHIJKLMNOPQRST");
+
+    // A function that reads its own output ends instead of building without
+    // end: the inner round gives nothing.
+    label->GetOperators().push_back(op.get());
+    Link(op.get(), {op->TextEAN}, {});
+    const int i = op->nVariables++;
+    op->VariableID[size_t(i)] = op->TextEAN->ID;
+    op->AppID[size_t(i)] = Entry("21");
+    EXPECT_TRUE(op->GetOutputValue(op->TextEAN->ID, text));
+    label->GetOperators().Detach(op.get());
+    EXPECT_EQ(text.narrow(), "(01)12345678901231(10)ABCDEFGHIJKLMNOPQRST(21)");
 }
 
 // The kind's record in the binary form, for kind 5 and its variant 10;
@@ -421,6 +432,20 @@ TEST_F(Gs1Fixture, RecordThroughTheTextForm)
     EXPECT_EQ(dst.Multiplier[1], 3);
     EXPECT_EQ(dst.EAN, op->EAN);
     EXPECT_EQ(dst.TextEAN, nullptr); // not among the reader's outputs
+}
+
+TEST_F(Gs1Fixture, RecordInTheXmlForm)
+{
+    Element("10", "ABC", 2);
+    std::string path = testsupport::HomePath("gs1.xml");
+    TXmlIO out(path);
+    out.Open();
+    op->SaveElementData(out);
+    const std::string text = out.Text();
+    const size_t open = text.find("VariableData");
+    ASSERT_NE(open, std::string::npos) << text;
+    EXPECT_GT(text.find("Multiplier"), open);
+    EXPECT_GT(text.find("OutGenID"), text.rfind("VariableData"));
 }
 
 TEST_F(Gs1Fixture, RecordWithTooManyElementsIsRefused)

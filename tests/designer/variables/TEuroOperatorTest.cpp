@@ -182,7 +182,7 @@ TEST_F(EuroFixture, UnusableRatesAreRefused)
     }
 }
 
-TEST_F(EuroFixture, MissingPiecesEndWith1065AndLeaveLaterOutputs)
+TEST_F(EuroFixture, MissingEntriesEndWith1065AndLeaveLaterOutputs)
 {
     // Unknown input currency.
     TEuroOperator* op = Make("Thaler", "10", {"Euro"});
