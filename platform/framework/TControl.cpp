@@ -147,10 +147,7 @@ UINT TCheckBox::Transfer(void* buffer, TTransferDirection direction)
     else if (direction == tdSetData) {
         WORD state;
         std::memcpy(&state, buffer, sizeof(WORD));
-        if (auto* radio = dynamic_cast<TRadioButton*>(this))
-            radio->SetCheck(state);
-        else
-            SetCheck(state);
+        SetCheck(state);
     }
     return sizeof(WORD);
 }
@@ -256,7 +253,7 @@ void TRadioButton::PerformCreate()
     box->setAutoExclusive(false);  // the group rule above decides
     QObject::connect(box, &QRadioButton::clicked, box, [this] { Click(); });
     AttachControl(box);
-    TCheckBox::SetCheck(State);
+    TCheckBox::SetCheck(State);  // the state alone: the group was settled before
 }
 
 // ---------------------------------------------------------------- TGroupBox

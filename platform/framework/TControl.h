@@ -7,8 +7,8 @@
 // as WM_COMMAND (control identifier, notification code, control window),
 // matched by EV_CHILD_NOTIFY entries.
 //
-// Transfer records: a dialog hands each control that takes part in transfer,
-// in creation order, its part of one record laid out as a plain C++ struct
+// Transfer records: a dialog hands each control that has a share in transfer,
+// in creation order, its share of one record laid out as a plain C++ struct
 // (natural alignment): an edit a char array of its text limit, a check box
 // or radio button a WORD state, a list or combo box a TListBoxData /
 // TComboBoxData object, a scroll bar a TScrollBarData object.
@@ -79,7 +79,7 @@ public:
     TControl(TWindow* parent, int id, const char* title = nullptr, int x = 0, int y = 0, int w = 0, int h = 0);
 
     // Moves this control's share of a transfer record between buffer and
-    // control; answers the size of that share (0 when it takes no part).
+    // control; answers the size of that share (0 when it has none).
     virtual UINT Transfer(void* buffer, TTransferDirection direction);
     // The alignment its share needs in a record.
     virtual size_t TransferAlignment() const { return 1; }
@@ -151,7 +151,7 @@ public:
     size_t TransferAlignment() const override { return alignof(WORD); }
 
     WORD GetCheck() const;
-    void SetCheck(WORD state);
+    virtual void SetCheck(WORD state);
     void Check() { SetCheck(BF_CHECKED); }
     void Uncheck() { SetCheck(BF_UNCHECKED); }
     void Toggle();
@@ -174,8 +174,7 @@ class TRadioButton : public TCheckBox {
 public:
     TRadioButton(TWindow* parent, int id, const char* text, int x = 0, int y = 0, int w = 0, int h = 0,
                  TGroupBox* group = nullptr);
-    void SetCheck(WORD state);
-    void Check() { SetCheck(BF_CHECKED); }
+    void SetCheck(WORD state) override;
     void Click();
 
 protected:

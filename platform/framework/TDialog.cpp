@@ -148,7 +148,14 @@ void TDialog::PerformCreate()
 
 bool TDialog::Create()
 {
-    return TWindow::Create();
+    // A failure while setting up (a record too small for the controls)
+    // leaves no half-made window behind.
+    try {
+        return TWindow::Create();
+    } catch (...) {
+        Destroy();
+        throw;
+    }
 }
 
 void TDialog::SetTextLoader(TDialogTextLoader loader)
@@ -257,12 +264,20 @@ int TDialog::Execute()
     Result = IDCANCEL;
     const DWORD style = Attr.Style;
     Attr.Style &= ~WS_VISIBLE;
-    if (!Create()) {
+    bool created;
+    try {
+        created = Create();
+    } catch (...) {
         Attr.Style = style;
+        Modal = false;
+        Destroy();
+        throw;
+    }
+    Attr.Style = style;
+    if (!created) {
         Modal = false;
         return IDCANCEL;
     }
-    Attr.Style = style;
 
     if (!ExecuteHook() && CanShowDialogs() && !MessageBoxesSuppressed()) {
         QEventLoop loop;
@@ -367,9 +382,7 @@ void TDialog::SetDlgItemText(int id, const char* text)
 
 void TDialog::CheckDlgButton(int id, WORD state)
 {
-    if (auto* radio = dynamic_cast<TRadioButton*>(GetDlgItem(id)))
-        radio->SetCheck(state);
-    else if (auto* box = dynamic_cast<TCheckBox*>(GetDlgItem(id)))
+    if (auto* box = dynamic_cast<TCheckBox*>(GetDlgItem(id)))
         box->SetCheck(state);
 }
 

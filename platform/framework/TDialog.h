@@ -12,7 +12,7 @@
 //
 // Transfer records: SetTransferBuffer names a record whose parts the
 // transfer-enabled controls take in creation order (depth first through
-// child windows that are not controls, such as pages), each part aligned
+// child windows that are not controls, such as pages), each share aligned
 // as its type is in a C++ struct (see TControl.h). tdSetData fills the
 // controls at SetupWindow; tdGetData reads them back when OK closes the
 // dialog. A record too small for the controls raises TXWindow instead of
@@ -131,7 +131,7 @@ private:
 };
 
 // The controls of a window (and of its non-control children, depth first)
-// that take part in transfer, in creation order.
+// that have a share in transfer, in creation order.
 void ForEachTransferControl(TWindow* window, const std::function<void(TControl&)>& action);
 // Moves buffer (size bytes) to or from the controls below window; raises
 // TXWindow when the record is too small for them. Answers the bytes used.

@@ -19,11 +19,11 @@ std::vector<std::string> SplitMasks(const std::string& masks)
     size_t start = 0;
     while (start <= masks.size()) {
         const size_t end = std::min(masks.find(';', start), masks.size());
-        std::string piece = masks.substr(start, end - start);
-        piece.erase(0, piece.find_first_not_of(' '));
-        piece.erase(piece.find_last_not_of(' ') + 1);
-        if (!piece.empty())
-            out.push_back(piece);
+        std::string mask = masks.substr(start, end - start);
+        mask.erase(0, mask.find_first_not_of(' '));
+        mask.erase(mask.find_last_not_of(' ') + 1);
+        if (!mask.empty())
+            out.push_back(mask);
         start = end + 1;
     }
     return out;
@@ -75,19 +75,19 @@ void TOpenSaveDialog::TData::SetFilter(const char* filter)
 {
     Filter = filter ? filter : "";
     Filters.clear();
-    // "name|mask|name|mask|": pieces between bars, taken two by two.
-    std::vector<std::string> pieces;
+    // "name|mask|name|mask|": fields between bars, taken two by two.
+    std::vector<std::string> fields;
     size_t start = 0;
     while (start < Filter.size()) {
         const size_t bar = Filter.find('|', start);
         const size_t end = bar == std::string::npos ? Filter.size() : bar;
-        pieces.push_back(Filter.substr(start, end - start));
+        fields.push_back(Filter.substr(start, end - start));
         start = end + 1;
     }
     // A pair with an empty mask keeps its place so that filter indexes
     // count as the caller counts them; it matches no file.
-    for (size_t i = 0; i + 1 < pieces.size(); i += 2)
-        Filters.emplace_back(pieces[i], pieces[i + 1]);
+    for (size_t i = 0; i + 1 < fields.size(); i += 2)
+        Filters.emplace_back(fields[i], fields[i + 1]);
 }
 
 std::vector<std::string> TOpenSaveDialog::TData::GetMasks(int index) const

@@ -3,9 +3,12 @@
 // page; and the multi-page dialog's category list.
 #include "tests/platform/framework/FrameworkTestSupport.h"
 
+#include "components/lgood/LGood.h"
 #include "components/lgood/TMultiPage.h"
 #include "components/lgood/TWizzard.h"
 #include "platform/framework/TEdit.h"
+#include "platform/win/shell/HtmlHelp.h"
+#include "tests/support/TestHome.h"
 
 #include <cstring>
 
@@ -143,6 +146,23 @@ TEST_F(WizardTest, MultiPageListsCategoriesAndShowsTheChosenPage)
     EXPECT_EQ(dialog.CurrentPage, 3);
     EXPECT_EQ(dialog.PageOf(edit), 3);
     EXPECT_FALSE(dialog.SelectCategory(7));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(WizardTest, HelpButtonOpensThePageTopic)
+{
+    const std::string file = testsupport::HomePath("help.html");
+    testsupport::WriteFile(file, "<html></html>");
+    InitGoodiesLibrary(file.c_str(), nullptr, nullptr);
+    TTestWizard wizard;
+    ASSERT_TRUE(wizard.Create());
+    wizard.NextClicked();
+    static_cast<TButton*>(wizard.GetDlgItem(IDHELP))->Click();
+    EXPECT_NE(LastHelpUrl().find("#501"), std::string::npos) << LastHelpUrl();
+    InitGoodiesLibrary("", nullptr, nullptr);
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 
 #include <QLineEdit>
 
+#include <cstddef>
 #include <cstring>
 
 using namespace fwtest;
@@ -150,6 +151,10 @@ TEST_F(DialogTest, RecordTooSmallIsRefused)
     TSampleDialog dialog;
     dialog.SetTransferBuffer(&xfer);
     EXPECT_THROW(dialog.Create(), TXWindow);
+    EXPECT_FALSE(dialog.IsWindow());
+    EXPECT_THROW(dialog.Execute(), TXWindow);
+    EXPECT_FALSE(dialog.IsModal());
+    EXPECT_FALSE(dialog.IsWindow());
 }
 
 TEST_F(DialogTest, ValidatorRefusesInCanCloseAndOnTyping)
@@ -203,6 +208,31 @@ TEST_F(DialogTest, EditKeepsTextAndWideTextWithoutWindow)
     EXPECT_EQ(edit.GetText(), "\x80?") << "narrow text in the ANSI code page";
 }
 
+TEST_F(DialogTest, EditSelectionInsertAndLines)
+{
+    TDialog dialog(nullptr);
+    auto* line = new TEdit(&dialog, 1, 10);
+    auto* multi = new TEdit(&dialog, 2, "", 0, 0, 200, 80, 0, true);
+    ASSERT_TRUE(dialog.Create());
+    line->SetText("abcdef");
+    line->SetSelection(4, 1);
+    int start, end;
+    line->GetSelection(start, end);
+    EXPECT_EQ(start, 1);
+    EXPECT_EQ(end, 4);
+    line->Insert("XYZWVUT");
+    EXPECT_EQ(line->GetText(), "aXYZWVUTe") << "the selection replaced, cut to the limit";
+    EXPECT_TRUE(line->IsModified());
+    line->SetReadOnly(true);
+    EXPECT_TRUE(qobject_cast<QLineEdit*>(line->GetWidget())->isReadOnly());
+
+    multi->SetText("one\r\ntwo\r\nthree");
+    EXPECT_TRUE(multi->IsMultiline());
+    EXPECT_EQ(multi->GetNumLines(), 3);
+    EXPECT_EQ(multi->GetTextW(), u"one\r\ntwo\r\nthree");
+    EXPECT_EQ(dialog.GetDlgItemText(2), "one\r\ntwo\r\nthree");
+}
+
 TEST_F(DialogTest, OkButtonEndsModelessDialog)
 {
     TSampleXfer xfer{};
@@ -254,6 +284,28 @@ TEST_F(DialogTest, TextsComeFromTheResourceWhenCodeGivesNone)
     EXPECT_EQ(dialog.Flag->GetWindowText(), "Loaded flag");
     EXPECT_EQ(dialog.First->GetWindowText(), "First") << "a text given in code stays";
     TDialog::SetTextLoader(nullptr);
+}
+
+TEST_F(DialogTest, ScrollBarTakesRangeAndPositionClamped)
+{
+    struct TXfer {
+        WORD Check;
+        TScrollBarData Bar;
+    } xfer{BF_GRAYED, {10, 20, 99}};
+    TDialog dialog(nullptr);
+    auto* box = new TCheckBox(&dialog, 1, "three states");
+    box->Attr.Style |= BS_AUTO3STATE;
+    auto* bar = new TScrollBar(&dialog, 2);
+    dialog.SetTransferBuffer(&xfer);
+    ASSERT_TRUE(dialog.Create());
+    EXPECT_EQ(box->GetCheck(), BF_GRAYED);
+    EXPECT_EQ(bar->GetPosition(), 20) << "the position is kept in the range";
+    bar->SetPosition(12);
+    box->Click();
+    EXPECT_EQ(dialog.TransferData(tdGetData), offsetof(TXfer, Bar) + sizeof(TScrollBarData));
+    EXPECT_EQ(xfer.Bar.Position, 12);
+    EXPECT_EQ(xfer.Bar.LowValue, 10);
+    EXPECT_EQ(xfer.Check, BF_UNCHECKED) << "a three-state box goes round from grayed to unchecked";
 }
 
 // ---------------------------------------------------------------- list and combo boxes
