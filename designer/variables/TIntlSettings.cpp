@@ -1,5 +1,7 @@
 #include "designer/variables/TIntlSettings.h"
 
+#include "platform/win/registry/Registry.h"
+
 #include "platform/win/codepage/CodePage.h"
 #include "platform/win/locale/Locale.h"
 #include "platform/win/system/SystemInfo.h"
@@ -9,6 +11,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <mutex>
 #include <cstring>
 #include <string_view>
 
@@ -186,6 +189,28 @@ TIntlSettings::TIntlSettings(int mode)
 }
 
 void TIntlSettings::Load()
+{
+    // Pictures load the regional settings whenever they are made, many times
+    // per printed label: keep the values read until the user's registry
+    // hive changes.
+    static std::mutex lock;
+    static std::string cachedStamp;
+    static TIntlSettings cached;
+    std::string stamp = RegCurrentUserChangeStamp();
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        if (!cachedStamp.empty() && stamp == cachedStamp) {
+            *this = cached;
+            return;
+        }
+    }
+    ReadRegionalSettings();
+    std::lock_guard<std::mutex> guard(lock);
+    cached = *this;
+    cachedStamp = stamp;
+}
+
+void TIntlSettings::ReadRegionalSettings()
 {
     // Currency.
     iCurrency = int32_t(GetIntlProfileInt("iCurrency", 0));

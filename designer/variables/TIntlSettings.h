@@ -84,4 +84,7 @@ public:
     int32_t ShowSeconds;
     int32_t ShowMinutes;
     int32_t ShowHours;
+
+private:
+    void ReadRegionalSettings();
 };

@@ -1458,3 +1458,13 @@ std::vector<std::string> TRegistryKey::EnumValues() const
     }
     return names;
 }
+
+std::string RegCurrentUserChangeStamp()
+{
+    std::string path = HivePathNow(HiveId::CurrentUser);
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0)
+        return path + ":none";
+    return path + ":" + std::to_string(st.st_ino) + ":" + std::to_string(st.st_size) + ":" +
+           std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec);
+}

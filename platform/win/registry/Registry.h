@@ -140,6 +140,10 @@ LONG RegEnumValue(HKEY hkey, DWORD index, char* name, DWORD* cchName, DWORD* res
 // ---------------------------------------------------------------- state
 // Why the last call of this thread failed (names the file and line of a
 // damaged hive); empty after a call that succeeded.
+// A text that changes whenever the current user's hive file changes (its
+// path, identity, size and time of change): readers that keep values read
+// from the hive compare it to know when to read again.
+std::string RegCurrentUserChangeStamp();
 const char* RegLastErrorText();
 
 // Whether the machine hive (HKEY_LOCAL_MACHINE) may be written by this user:
