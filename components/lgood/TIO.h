@@ -227,3 +227,35 @@ private:
     std::unique_ptr<MemoryBuf> memBuf_;
     std::unique_ptr<std::iostream> memStream_;
 };
+
+// Writes items into sub-stream n through write() and returns to the main
+// stream, also when writing fails.
+template <typename Write>
+void WriteInStream(TIO& io, int n, Write write)
+{
+    io.SetCurrentStream(n);
+    try {
+        write();
+    } catch (...) {
+        io.ResetCurrentStream();
+        throw;
+    }
+    io.ResetCurrentStream();
+}
+
+// Reads items from sub-stream n through read() and returns to the main
+// stream; false when the stream is missing or does not hold the items (an
+// older file), so the caller keeps its defaults.
+template <typename Read>
+bool ReadInStream(TIO& io, int n, Read read)
+{
+    try {
+        io.SetCurrentStream(n);
+        read();
+    } catch (const TXIO&) {
+        io.ResetCurrentStream();
+        return false;
+    }
+    io.ResetCurrentStream();
+    return true;
+}

@@ -36,34 +36,6 @@ constexpr int32_t ProductionModeSample = 2;
 constexpr int32_t ProductionModeExport = 7;
 constexpr char Escape = '\x1B';
 
-template <typename Write>
-void WriteInStream(TIO& io, int n, Write write)
-{
-    io.SetCurrentStream(n);
-    try {
-        write();
-    } catch (...) {
-        io.ResetCurrentStream();
-        throw;
-    }
-    io.ResetCurrentStream();
-}
-
-// Reads items of sub-stream n; false when an older file does not hold them.
-template <typename Read>
-bool ReadInStream(TIO& io, int n, Read read)
-{
-    try {
-        io.SetCurrentStream(n);
-        read();
-    } catch (const TXIO&) {
-        io.ResetCurrentStream();
-        return false;
-    }
-    io.ResetCurrentStream();
-    return true;
-}
-
 bool IsDigit(char16_t c)
 {
     return c >= u'0' && c <= u'9';

@@ -34,36 +34,6 @@ constexpr unsigned CustomFormatNameString = 9061;
 // Longest text read for the names and sequences of sub-stream 17.
 constexpr int LongTextLimit = 1024;
 
-// Writes items into sub-stream n and returns to the main stream.
-template <typename Write>
-void WriteInStream(TIO& io, int n, Write write)
-{
-    io.SetCurrentStream(n);
-    try {
-        write();
-    } catch (...) {
-        io.ResetCurrentStream();
-        throw;
-    }
-    io.ResetCurrentStream();
-}
-
-// Reads items from sub-stream n and returns to the main stream; false when
-// the stream is missing or does not hold the items (an older file).
-template <typename Read>
-bool ReadInStream(TIO& io, int n, Read read)
-{
-    try {
-        io.SetCurrentStream(n);
-        read();
-    } catch (const TXIO&) {
-        io.ResetCurrentStream();
-        return false;
-    }
-    io.ResetCurrentStream();
-    return true;
-}
-
 std::string ReadLimited(TIO& io, int limit)
 {
     std::vector<char> buffer(size_t(limit) + 1, 0);
