@@ -253,6 +253,10 @@ void TProfileIO::SetSection(const char* section, const char* keyPrefix)
 
 void TProfileIO::StartCounter(int counter)
 {
+    // The counter takes the next topic of its stream, so that two lists kept
+    // under the same counter number in one section never share keys.
+    counter_ = 0;
+    counterTopic_ = ++topics_[size_t(current_)];
     counter_ = counter;
     counterIndex_ = 0;
 }
@@ -295,7 +299,8 @@ std::string TProfileIO::NextKeyBase()
 {
     std::string stream = current_ ? "S" + std::to_string(current_) + "_" : std::string();
     if (counter_)
-        return prefix_ + stream + "C" + std::to_string(counter_) + "_" + std::to_string(++counterIndex_);
+        return prefix_ + stream + std::to_string(counterTopic_) + "C" + std::to_string(counter_) + "_" +
+               std::to_string(++counterIndex_);
     int topic = ++topics_[size_t(current_)];
     if (current_ == 0 && topic == 1 && IEquals(section_, "GENERAL"))
         return "Magic";

@@ -6,7 +6,8 @@
 // every item takes the next topic number of its sub-stream, and its key is
 // the section's key prefix followed by that number ("label3"); items of a
 // sub-stream n carry "S<n>_" before the number ("varS19_1"), items inside a
-// counter carry "C<counter>_<index>" in place of the number. A value name,
+// counter carry the topic the counter started at, then "C<counter>_<index>"
+// ("set2C3_1"). A value name,
 // when given, follows after a dot ("var1.ID"); readers find the item by the
 // part before the dot, so the order of reads alone decides. The first item of
 // section "GENERAL" in the main stream is stored under the key "Magic", where
@@ -79,6 +80,7 @@ private:
     std::string prefix_;
     std::array<int, MaxStreams> topics_{};
     int counter_ = 0;
+    int counterTopic_ = 0;
     int counterIndex_ = 0;
     int version_ = 0;
 };

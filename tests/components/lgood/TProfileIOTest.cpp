@@ -79,9 +79,9 @@ TEST(TProfileIO, CountersNumberRepeatedKeysAndSectionCopiesShareTheFile)
         io.Close();
     }
     std::string text = testsupport::ReadFile(path);
-    EXPECT_NE(text.find("setC3_1.GuideLineHor=1"), std::string::npos);
-    EXPECT_NE(text.find("setC3_4.GuideLinePos=2000"), std::string::npos);
-    EXPECT_NE(text.find("set2.after=1"), std::string::npos);
+    EXPECT_NE(text.find("set2C3_1.GuideLineHor=1"), std::string::npos);
+    EXPECT_NE(text.find("set2C3_4.GuideLinePos=2000"), std::string::npos);
+    EXPECT_NE(text.find("set3.after=1"), std::string::npos);
     EXPECT_NE(text.find("[RECTANGLE1]\r\nrect1.ID=12"), std::string::npos);
 
     TProfileIO in(path);
@@ -97,6 +97,32 @@ TEST(TProfileIO, CountersNumberRepeatedKeysAndSectionCopiesShareTheFile)
     TProfileIO section(in);
     section.SetSection("rectangle1", "rect");  // sections ignore letter case
     EXPECT_EQ(section.ReadInt(), 12);
+}
+
+TEST(TProfileIO, TwoListsUnderOneCounterNumberKeepTheirOwnKeys)
+{
+    std::string path = testsupport::HomePath("lists.lbt");
+    {
+        TProfileIO io(path);
+        io.SetSection("CONC1", "concf");
+        for (int list = 0; list < 2; ++list) {
+            io.WriteInt("Count", 2);
+            io.StartCounter(1);
+            io.WriteInt("ID", 10 * list + 1);
+            io.WriteInt("ID", 10 * list + 2);
+            io.StopCounter();
+        }
+        io.Close();
+    }
+    TProfileIO in(path);
+    in.SetSection("CONC1", "concf");
+    for (int list = 0; list < 2; ++list) {
+        EXPECT_EQ(in.ReadInt(), 2);
+        in.StartCounter(1);
+        EXPECT_EQ(in.ReadInt(), 10 * list + 1);
+        EXPECT_EQ(in.ReadInt(), 10 * list + 2);
+        in.StopCounter();
+    }
 }
 
 TEST(TProfileIO, MissingKeysAndMalformedValuesThrowClearErrors)
