@@ -178,6 +178,19 @@ char TFormat::GetStartChar(bool second, bool raw) const
     return 0;
 }
 
+const uint8_t* TFormat::AllowedCodes(int& count) const
+{
+    if (codeCount_ < 0 || codesFor_ != AllowedChars) {
+        codeCount_ = 0;
+        for (int x = 0; x < 256; ++x)
+            if (Allows(uint8_t(x)))
+                codes_[size_t(codeCount_++)] = uint8_t(x);
+        codesFor_ = AllowedChars;
+    }
+    count = codeCount_;
+    return codes_.data();
+}
+
 char TFormat::StepChar(char c, int steps, int& carry) const
 {
     const int dir = steps >= 1 ? 1 : -1;
@@ -209,11 +222,8 @@ char TFormat::StepChar(char c, int steps, int& carry) const
 
     // The allowed codes in order; each step moves to the next one, and going
     // from the last to the first (or back) passes 255/0 once.
-    uint8_t codes[256];
     int count = 0;
-    for (int x = 0; x < 256; ++x)
-        if (Allows(uint8_t(x)))
-            codes[count++] = uint8_t(x);
+    const uint8_t* codes = AllowedCodes(count);
     carry = 0;
     if (count == 0)
         return 0;

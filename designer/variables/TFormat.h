@@ -132,6 +132,15 @@ public:
     // (printer formats carry 0x24) and a number.
     uint8_t Flags = 0;
     int32_t Tag = 0;
+
+private:
+    // The allowed codes in order, as made from the bit set in codesFor_:
+    // counters step every printed label, and listing the set each time
+    // would cost more than the step itself.
+    const uint8_t* AllowedCodes(int& count) const;
+    mutable TCharBits codesFor_{};
+    mutable std::array<uint8_t, 256> codes_{};
+    mutable int codeCount_ = -1;
 };
 
 // An owning list of formats, searched from the front.
