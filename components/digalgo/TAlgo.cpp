@@ -1,4 +1,5 @@
 #include "components/digalgo/TAlgo.h"
+#include "platform/util/TextUtil.h"
 
 #include <cstring>
 
@@ -242,22 +243,6 @@ const Algorithm* Find(int id)
     return &kAlgorithms[id - 1];
 }
 
-bool SameNoCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'a' && x <= 'z')
-            x = char(x - 'a' + 'A');
-        if (y >= 'a' && y <= 'z')
-            y = char(y - 'a' + 'A');
-        if (x != y)
-            return false;
-    }
-    return true;
-}
-
 } // namespace
 
 bool TAlgo::Setup(const char* sharedFolder, void* resourceModule)
@@ -270,7 +255,7 @@ bool TAlgo::Setup(const char* sharedFolder, void* resourceModule)
 int TAlgo::GetID(std::string_view name) const
 {
     for (const Algorithm& a : kAlgorithms)
-        if (SameNoCase(name, a.name))
+        if (textutil::AsciiIEquals(name, a.name))
             return a.id;
     return -1;
 }

@@ -1,4 +1,5 @@
 #include "components/lgood/TPagedDialog.h"
+#include "platform/util/TextUtil.h"
 
 #include "platform/framework/WindowApi.h"
 
@@ -11,16 +12,6 @@ TGoodiesStringLoader& StringLoader()
 {
     static TGoodiesStringLoader loader;
     return loader;
-}
-
-bool SameNoCase(const std::string& a, const char* b)
-{
-    if (!b)
-        return false;
-    const std::string other(b);
-    return a.size() == other.size() && std::equal(a.begin(), a.end(), other.begin(), [](char x, char y) {
-               return std::toupper(static_cast<unsigned char>(x)) == std::toupper(static_cast<unsigned char>(y));
-           });
 }
 
 constexpr int PageWidth = 360;
@@ -61,7 +52,7 @@ TPagedDialog::TPagedDialog(TWindow* parent, const tagCATEGORYDEF* categories, in
 TWindow* TPagedDialog::GetParent(const char* section)
 {
     for (size_t i = 0; i < Records.size(); ++i)
-        if (SameNoCase(Records[i].Section, section))
+        if (section && textutil::AsciiIEquals(Records[i].Section, section))
             return Pages[i];
     return this;
 }

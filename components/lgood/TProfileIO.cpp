@@ -12,24 +12,9 @@
 
 namespace {
 
-bool IEquals(std::string_view a, std::string_view b)
+std::string TrimText(std::string_view s)
 {
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
-
-std::string Trim(std::string_view s)
-{
-    size_t b = 0, e = s.size();
-    while (b < e && (s[b] == ' ' || s[b] == '\t'))
-        ++b;
-    while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t'))
-        --e;
-    return std::string(s.substr(b, e - b));
+    return std::string(textutil::TrimBlanks(s));
 }
 
 const char kHex[] = "0123456789abcdef";
@@ -160,7 +145,7 @@ struct TProfileIO::Document {
     Section* Find(const std::string& name, bool create)
     {
         for (Section& s : sections)
-            if (IEquals(s.name, name))
+            if (textutil::AsciiIEquals(s.name, name))
                 return &s;
         if (!create)
             return nullptr;
@@ -186,7 +171,7 @@ struct TProfileIO::Document {
             size_t end = bytes.find_first_of("\r\n", pos);
             if (end == std::string::npos)
                 end = bytes.size();
-            std::string line = Trim(std::string_view(bytes).substr(pos, end - pos));
+            std::string line = TrimText(std::string_view(bytes).substr(pos, end - pos));
             pos = bytes.find_first_not_of("\r\n", end);
             if (pos == std::string::npos)
                 pos = bytes.size();
@@ -200,8 +185,8 @@ struct TProfileIO::Document {
             size_t eq = line.find('=');
             if (!current || eq == std::string::npos)
                 continue;
-            current->entries.emplace_back(Trim(std::string_view(line).substr(0, eq)),
-                                          Trim(std::string_view(line).substr(eq + 1)));
+            current->entries.emplace_back(TrimText(std::string_view(line).substr(0, eq)),
+                                          TrimText(std::string_view(line).substr(eq + 1)));
         }
     }
 
@@ -302,7 +287,7 @@ std::string TProfileIO::NextKeyBase()
         return prefix_ + stream + std::to_string(counterTopic_) + "C" + std::to_string(counter_) + "_" +
                std::to_string(++counterIndex_);
     int topic = ++topics_[size_t(current_)];
-    if (current_ == 0 && topic == 1 && IEquals(section_, "GENERAL"))
+    if (current_ == 0 && topic == 1 && textutil::AsciiIEquals(section_, "GENERAL"))
         return "Magic";
     return prefix_ + stream + std::to_string(topic);
 }
@@ -317,7 +302,7 @@ void TProfileIO::Put(const char* name, const std::string& value)
     // position replaces the old one whatever its name.
     std::string base = key.substr(0, key.find('.'));
     for (auto& entry : s->entries) {
-        if (IEquals(entry.first.substr(0, entry.first.find('.')), base)) {
+        if (textutil::AsciiIEquals(entry.first.substr(0, entry.first.find('.')), base)) {
             entry = {key, value};
             doc_->dirty = true;
             return;
@@ -335,7 +320,7 @@ std::string TProfileIO::Get(const char* what)
     if (Document::Section* s = doc_->Find(section_, false)) {
         for (const auto& [key, value] : s->entries) {
             std::string_view k(key);
-            if (IEquals(k.substr(0, k.find('.')), base))
+            if (textutil::AsciiIEquals(k.substr(0, k.find('.')), base))
                 return value;
         }
     }
@@ -383,9 +368,9 @@ void TProfileIO::PutBool(const char* name, bool v)
 bool TProfileIO::GetBool()
 {
     std::string v = Get("bool");
-    if (v == "1" || IEquals(v, "true"))
+    if (v == "1" || textutil::AsciiIEquals(v, "true"))
         return true;
-    if (v == "0" || IEquals(v, "false"))
+    if (v == "0" || textutil::AsciiIEquals(v, "false"))
         return false;
     throw TXIO("\"" + v + "\" is not a bool in section [" + section_ + "] of " + doc_->path);
 }

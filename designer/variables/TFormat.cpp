@@ -1,4 +1,5 @@
 #include "designer/variables/TFormat.h"
+#include "platform/util/TextUtil.h"
 
 #include "components/barkern/TBarServerBase.h"
 #include "designer/printing/SamplePrint.h"
@@ -26,24 +27,6 @@ constexpr size_t RecordSetOffset = 20;
 bool IsPrintable(uint8_t c)
 {
     return c >= 32 && c <= 126;
-}
-
-bool EqualsNoCaseAscii(const std::string& a, const char* b)
-{
-    size_t n = std::strlen(b);
-    if (a.size() != n)
-        return false;
-    for (size_t i = 0; i < n; ++i) {
-        char x = a[i];
-        char y = b[i];
-        if (x >= 'A' && x <= 'Z')
-            x = char(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z')
-            y = char(y - 'A' + 'a');
-        if (x != y)
-            return false;
-    }
-    return true;
 }
 
 // The placeholder text of sample values, fetched once per language module.
@@ -136,7 +119,7 @@ bool TFormat::Load(const char* file, int formatNumber)
     profile.GetString("Name", name, sizeof(name), "");
     Name = TLumoContents(std::string(name));
 
-    CanIncrement = EqualsNoCaseAscii(profile.GetStringValue("Can increment", "false"), "true");
+    CanIncrement = textutil::AsciiIEquals(profile.GetStringValue("Can increment", "false"), "true");
 
     std::string pad = profile.GetStringValue("Default pad character", "");
     PadCharacter = pad.empty() ? ' ' : pad[0];

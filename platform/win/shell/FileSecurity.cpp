@@ -1,4 +1,5 @@
 #include "platform/win/shell/FileSecurity.h"
+#include "platform/util/TextUtil.h"
 
 #include "platform/win/folders/Folders.h"
 #include "platform/win/system/SystemInfo.h"
@@ -208,14 +209,6 @@ ACCESS_MASK GroupRights(const TFileFacts& f, gid_t gid)
     return MaskFor(f.isDir, bits & 4, bits & 2, bits & 1, false, remove);
 }
 
-bool EqualsNoCase(const char* a, const char* b)
-{
-    for (; *a && *b; ++a, ++b)
-        if (std::tolower(static_cast<unsigned char>(*a)) != std::tolower(static_cast<unsigned char>(*b)))
-            return false;
-    return *a == *b;
-}
-
 } // namespace
 
 DWORD GetFileAttributes(const char* path)
@@ -367,7 +360,9 @@ DWORD GetEffectiveRightsFromAclA(PACL acl, TRUSTEE* trustee, ACCESS_MASK* access
         return ERROR_INVALID_PARAMETER;
 
     const char* name = trustee->ptstrName;
-    if (EqualsNoCase(name, "CURRENT_USER")) {
+    if (!name)
+        return ERROR_INVALID_PARAMETER;
+    if (textutil::AsciiIEquals(name, "CURRENT_USER")) {
         *accessRights = a.currentUser;
         return ERROR_SUCCESS;
     }
