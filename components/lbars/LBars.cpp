@@ -1,43 +1,1420 @@
+// The tool-bar library on QtWidgets.
+//
+// Each bar is a framework window (so that its creator can size it by its
+// handle) whose widget holds Qt bars: the top bar a menu bar over a row of
+// the standard tool bar and the text bar; the left bar the tool box; the
+// right bar the alignment bar; the bottom bar stays empty and announces a
+// thickness of 0. Every command the bars can send is a QAction kept per
+// command identifier, so that hiding a command and applying a button state
+// reach its buttons and menu items alike.
 #include "components/lbars/LBars.h"
 
-#include <string>
+#include "platform/framework/TWindow.h"
+#include "platform/framework/WindowApi.h"
+#include "platform/win/codepage/CodePage.h"
+#include "platform/win/registry/Registry.h"
+#include "platform/win/shell/MessageBox.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QBoxLayout>
+#include <QComboBox>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
+#include <QPointer>
+#include <QStyle>
+#include <QToolBar>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <set>
 
 namespace {
-TLBarsState gState;
-std::string gHelp, gKey, gProduct;
+
+// ---------------------------------------------------------------- commands the bars know
+
+constexpr UINT CmExit = 24310;
+constexpr UINT CmCascade = 24361;
+constexpr UINT CmInstallPrinter = 814;
+constexpr UINT CmHelpContents = 2001;
+constexpr UINT CmFontCommand = 309;
+constexpr UINT CmSizeCommand = 310;
+
+// The built-in English menu: pull-downs at level 0, their items at level 1.
+std::vector<TLBarsMenuItem> BuiltInMenu()
+{
+    auto pull = [](const char* text) { return TLBarsMenuItem{0, 0, text, ""}; };
+    auto item = [](UINT id, const char* text) { return TLBarsMenuItem{1, id, text, ""}; };
+    auto sep = [] { return TLBarsMenuItem{1, 0, "", ""}; };
+    return {
+        pull("&File"), item(24331, "&New\tCtrl+N"), item(24332, "&Open...\tCtrl+O"), item(654, "Open &Template..."),
+        item(24339, "&Close"), sep(), item(24333, "&Save\tCtrl+S"), item(24334, "Save &As...\tCtrl+Shift+S"), sep(),
+        item(24337, "&Print...\tCtrl+P"), item(24342, "Printer P&roperties..."), sep(), item(131, "&Import..."),
+        item(24345, "Sen&d..."), sep(), item(CmExit, "E&xit"),
+        pull("&Edit"), item(24321, "&Undo\tCtrl+Z"), item(24329, "&Redo\tCtrl+Y"), sep(), item(24322, "Cu&t\tCtrl+X"),
+        item(24323, "&Copy\tCtrl+C"), item(24324, "&Paste\tCtrl+V"), item(24325, "&Delete\tDel"), sep(),
+        item(601, "Select &All\tCtrl+A"),
+        pull("&View"), item(103, "Zoom &In"), item(121, "Zoom &Out"),
+        pull("&Object"), item(201, "&Select\tAlt+0"), item(204, "&Text\tAlt+1"), item(202, "&Barcode\tAlt+2"),
+        item(203, "&Graphics\tAlt+3"), item(207, "&Rectangle\tAlt+4"), item(206, "&Line\tAlt+5"),
+        item(214, "&Ellipse\tAlt+6"), item(205, "In&verse\tAlt+7"), sep(), item(113, "Label Set&up..."),
+        pull("&Tools"), item(CmInstallPrinter, "&Install Printer..."), item(815, "&Uninstall Printer..."),
+        pull("&Window"), item(CmCascade, "&Cascade"), item(24362, "&Tile"), item(24363, "Tile &Horizontally"),
+        item(24364, "&Arrange Icons"), item(24365, "Close &All"),
+        pull("&Help"), item(CmHelpContents, "&Contents\tF1"), sep(), item(2009, "&About KavexDesigner..."),
+    };
+}
+
+// Tool tips of the buttons when the menu gives none.
+const std::map<UINT, const char*>& BuiltInHints()
+{
+    static const std::map<UINT, const char*> hints = {
+        {24331, "New label"}, {24332, "Open label"}, {24333, "Save label"}, {24337, "Print"}, {24322, "Cut"},
+        {24323, "Copy"}, {24324, "Paste"}, {24321, "Undo"}, {24329, "Redo"}, {103, "Zoom in"}, {121, "Zoom out"},
+        {2001, "Help"}, {201, "Select"}, {204, "Text"}, {202, "Barcode"}, {203, "Graphics"}, {206, "Line"},
+        {207, "Rectangle"}, {214, "Ellipse"}, {205, "Inverse"}, {301, "Bold"}, {302, "Italic"}, {305, "Underline"},
+        {306, "Align left"}, {307, "Centre"}, {308, "Align right"}, {508, "Smaller"}, {509, "Larger"},
+        {510, "TrueType fonts"}, {511, "Printer fonts"}, {170, "Align tops"}, {171, "Align bottoms"},
+        {172, "Align vertical centres"}, {173, "Align left edges"}, {174, "Align right edges"},
+        {175, "Align horizontal centres"}, {176, "Distribute horizontally"}, {177, "Distribute vertically"},
+    };
+    return hints;
+}
+
+// ---------------------------------------------------------------- icons
+// Small drawn icons for the buttons that have no standard one.
+QIcon DrawnIcon(UINT id)
+{
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setPen(QPen(Qt::black, 1));
+    QFont font = p.font();
+    font.setPixelSize(12);
+    auto letter = [&](const char* text, bool bold = false, bool italic = false, bool underline = false) {
+        font.setBold(bold);
+        font.setItalic(italic);
+        font.setUnderline(underline);
+        p.setFont(font);
+        p.drawText(QRect(0, 0, 16, 16), Qt::AlignCenter, QString::fromLatin1(text));
+    };
+    switch (id) {
+    case 201:  // select: an arrow
+        p.setBrush(Qt::black);
+        p.drawPolygon(QPolygon({QPoint(4, 1), QPoint(4, 13), QPoint(7, 10), QPoint(10, 15), QPoint(11, 14),
+                                QPoint(9, 9), QPoint(13, 9)}));
+        break;
+    case 204:
+        letter("A", true);
+        break;
+    case 202:  // barcode: bars
+        for (int x : {2, 3, 5, 8, 9, 11, 13})
+            p.drawLine(x, 2, x, 13);
+        break;
+    case 203:  // graphics: a hill under a sun
+        p.drawRect(1, 2, 13, 11);
+        p.drawLine(2, 12, 6, 7);
+        p.drawLine(6, 7, 9, 10);
+        p.drawLine(9, 10, 11, 8);
+        p.drawLine(11, 8, 13, 12);
+        p.drawEllipse(9, 3, 3, 3);
+        break;
+    case 206:
+        p.drawLine(2, 13, 13, 2);
+        break;
+    case 207:
+        p.drawRect(2, 3, 11, 9);
+        break;
+    case 214:
+        p.drawEllipse(1, 3, 13, 9);
+        break;
+    case 205:  // inverse: a filled box
+        p.fillRect(2, 3, 12, 10, Qt::black);
+        break;
+    case 24337:  // print: a printer
+        p.drawRect(2, 6, 12, 6);
+        p.drawRect(4, 2, 8, 4);
+        p.drawRect(4, 10, 8, 4);
+        break;
+    case 24322:  // cut: scissors
+        p.drawEllipse(2, 10, 4, 4);
+        p.drawEllipse(9, 10, 4, 4);
+        p.drawLine(5, 10, 11, 1);
+        p.drawLine(10, 10, 4, 1);
+        break;
+    case 24323:
+        p.drawRect(1, 1, 8, 10);
+        p.drawRect(6, 5, 8, 10);
+        break;
+    case 24324:
+        p.drawRect(2, 3, 10, 12);
+        p.fillRect(5, 1, 4, 3, Qt::black);
+        break;
+    case 24321:  // undo and redo: a bent arrow
+    case 24329: {
+        const bool undo = id == 24321;
+        QPainterPath path;
+        path.moveTo(undo ? 13 : 3, 13);
+        path.cubicTo(undo ? 14 : 2, 5, undo ? 8 : 8, 4, undo ? 3 : 13, 6);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.drawPath(path);
+        p.setBrush(Qt::black);
+        const int tip = undo ? 2 : 14;
+        const int back = undo ? 6 : 10;
+        p.drawPolygon(QPolygon({QPoint(tip, 6), QPoint(back, 2), QPoint(back, 9)}));
+        break;
+    }
+    case 103:
+        letter("+", true);
+        break;
+    case 121:
+        letter("-", true);
+        break;
+    case 301:
+        letter("B", true);
+        break;
+    case 302:
+        letter("I", false, true);
+        break;
+    case 305:
+        letter("U", false, false, true);
+        break;
+    case 306:
+    case 307:
+    case 308:
+        for (int i = 0; i < 4; ++i) {
+            const int w = i % 2 ? 8 : 12;
+            const int x = id == 306 ? 2 : id == 308 ? 14 - w : 8 - w / 2;
+            p.drawLine(x, 3 + i * 3, x + w, 3 + i * 3);
+        }
+        break;
+    case CmHelpContents:
+        letter("?", true);
+        break;
+    case 508:
+        letter("a");
+        break;
+    case 509:
+        letter("A");
+        break;
+    case 510:
+        letter("T", true);
+        break;
+    case 511:
+        letter("P", true);
+        break;
+    default:
+        if (id >= 170 && id <= 177) {
+            p.drawRect(3, 3, 4, 4);
+            p.drawRect(9, 8, 4, 5);
+            const int edge = id - 170;
+            if (edge == 0)
+                p.drawLine(1, 2, 15, 2);
+            else if (edge == 1)
+                p.drawLine(1, 14, 15, 14);
+            else if (edge == 3)
+                p.drawLine(2, 1, 2, 15);
+            else if (edge == 4)
+                p.drawLine(14, 1, 14, 15);
+            else
+                p.drawLine(1, 8, 15, 8);
+        } else {
+            letter("?");
+        }
+        break;
+    }
+    return QIcon(pixmap);
+}
+
+QIcon ButtonIcon(UINT id)
+{
+    QStyle* style = QApplication::style();
+    switch (id) {
+    case 24331:
+        return style->standardIcon(QStyle::SP_FileIcon);
+    case 24332:
+        return style->standardIcon(QStyle::SP_DialogOpenButton);
+    case 24333:
+        return style->standardIcon(QStyle::SP_DialogSaveButton);
+    default:
+        return DrawnIcon(id);
+    }
+}
+
+// ---------------------------------------------------------------- the library's state
+
+struct TCommandState {
+    bool enabled = true;
+    int check = 0;
+};
+
+class TBarWindow;
+
+struct TLibrary {
+    TLBarsState state;
+    std::string helpFile, registryKey, productName;
+    TLBarsBarSizeCallBack barSizeCallBack = nullptr;
+    TLBarsShowInspectorCallBack showInspectorCallBack = nullptr;
+
+    HWND frame = nullptr;
+    HWND bars[4] = {};
+    std::vector<TLBarsMenuItem> menu = BuiltInMenu();
+    bool customMenu = false;
+
+    // Every action that sends a command, by command.
+    std::map<UINT, std::vector<QPointer<QAction>>> actions;
+    std::map<UINT, TCommandState> states;
+    std::set<UINT> hidden;
+    bool allHidden = false;
+    bool active = true;
+    int checkedTool = 0;
+    int buttonStatesCalls = 0;
+
+    std::vector<std::string> recent;
+    std::vector<std::pair<HWND, std::string>> windows;
+    HWND activeChild = nullptr;
+    std::vector<std::pair<int, std::string>> tools;
+
+    HWND textTarget = nullptr;
+    std::vector<std::pair<std::string, DWORD>> fonts;
+    int fontSel = -1;
+    std::string fontText;
+    std::vector<std::string> sizes;
+    int sizeSel = -1;
+    std::string sizeText;
+    bool justification = false;
+
+    std::vector<uint8_t> barcodeRecords;
+    int barcodeCount = 0;
+    std::string printer;
+    int printerClass = 0;
+    int orientation = 0, rotate180 = -1, zoom = 100;
+    COLORREF selectedColor = 0;
+    int colorMixed = 0;
+    std::vector<COLORREF> customColors;
+};
+
+TLibrary& Lib()
+{
+    static TLibrary library;
+    return library;
+}
+
+bool Started()
+{
+    return Lib().state.started;
+}
+
+void RebuildBar(int position);
+void AnnounceThickness(int position);
+
+// ---------------------------------------------------------------- actions
+
+void Send(UINT id)
+{
+    TLibrary& l = Lib();
+    const bool toText = l.textTarget && (id == CmFontCommand || id == CmSizeCommand || (id >= 301 && id <= 315) ||
+                                         (id >= 508 && id <= 511));
+    ::PostMessage(toText ? l.textTarget : l.frame, WM_COMMAND, MAKEWPARAM(WORD(id), 0), 0);
+}
+
+void ApplyState(UINT id, QAction* action)
+{
+    TLibrary& l = Lib();
+    action->setVisible(!l.hidden.count(id));
+    auto it = l.states.find(id);
+    if (it != l.states.end()) {
+        action->setEnabled(it->second.enabled);
+        if (action->isCheckable() || it->second.check != 0) {
+            action->setCheckable(true);
+            action->setChecked(it->second.check != 0);
+        }
+    }
+}
+
+QAction* MakeAction(QObject* owner, UINT id, const QString& text, bool checkable = false)
+{
+    auto* action = new QAction(text, owner);
+    action->setCheckable(checkable);
+    QObject::connect(action, &QAction::triggered, action, [id, action](bool checked) {
+        // The paired style buttons send their "off" command when released.
+        UINT command = id;
+        if (action->isCheckable() && !checked && (id == 301 || id == 302 || id == 305))
+            command = id + 10;
+        Send(command);
+    });
+    Lib().actions[id].emplace_back(action);
+    ApplyState(id, action);
+    return action;
+}
+
+void ForgetDeadActions()
+{
+    for (auto it = Lib().actions.begin(); it != Lib().actions.end();) {
+        auto& list = it->second;
+        list.erase(std::remove_if(list.begin(), list.end(), [](const QPointer<QAction>& a) { return a.isNull(); }),
+                   list.end());
+        it = list.empty() ? Lib().actions.erase(it) : std::next(it);
+    }
+}
+
+std::string HintOf(UINT id)
+{
+    for (const TLBarsMenuItem& item : Lib().menu)
+        if (item.Command == id && !item.Hint.empty())
+            return item.Hint;
+    auto it = BuiltInHints().find(id);
+    return it != BuiltInHints().end() ? it->second : std::string();
+}
+
+// ---------------------------------------------------------------- menus
+
+int FindPulldownWith(UINT id)
+{
+    int pull = -1;
+    for (const TLBarsMenuItem& item : Lib().menu) {
+        if (item.Level == 0)
+            ++pull;
+        else if (item.Command == id)
+            return pull;
+    }
+    return -1;
+}
+
+QString WindowTitle(size_t i, const std::string& title)
+{
+    return QString("&%1 %2").arg(i + 1).arg(AnsiToQString(title));
+}
+
+// Fills a menu bar from the menu list, with the recent files before Exit,
+// the window list at the end of the pull-down holding Cascade and the tools
+// at the end of the pull-down holding Install Printer.
+void FillMenuBar(QMenuBar* bar)
+{
+    TLibrary& l = Lib();
+    const int recentPull = FindPulldownWith(CmExit);
+    const int windowPull = FindPulldownWith(CmCascade);
+    int toolsPull = FindPulldownWith(CmInstallPrinter);
+    std::vector<QMenu*> stack;
+    int pull = -1;
+    auto finishPulldown = [&](int index) {
+        if (index < 0 || stack.empty())
+            return;
+        QMenu* menu = stack.front();
+        if (index == windowPull && !l.windows.empty()) {
+            menu->addSeparator();
+            for (size_t i = 0; i < l.windows.size(); ++i) {
+                QAction* a = menu->addAction(WindowTitle(i, l.windows[i].second));
+                a->setCheckable(true);
+                a->setChecked(l.windows[i].first == l.activeChild);
+                const HWND child = l.windows[i].first;
+                QObject::connect(a, &QAction::triggered, a,
+                                 [child] { ::PostMessage(Lib().frame, WM_LBARS_CHILDCHOSEN, WPARAM(child), 0); });
+            }
+        }
+        if (index == toolsPull && !l.tools.empty()) {
+            menu->addSeparator();
+            for (const auto& tool : l.tools)
+                menu->addAction(MakeAction(menu, UINT(tool.first), AnsiToQString(tool.second)));
+        }
+    };
+    for (const TLBarsMenuItem& item : l.menu) {
+        if (item.Level <= 0) {
+            finishPulldown(pull);
+            ++pull;
+            stack.clear();
+            stack.push_back(bar->addMenu(AnsiToQString(item.Text)));
+            continue;
+        }
+        if (stack.empty())
+            continue;
+        const size_t depth = std::min<size_t>(size_t(item.Level), stack.size());
+        stack.resize(depth);
+        QMenu* menu = stack.back();
+        if (item.Command == 0 && item.Text.empty()) {
+            menu->addSeparator();
+        } else if (item.Command == 0) {
+            stack.push_back(menu->addMenu(AnsiToQString(item.Text)));
+        } else {
+            if (item.Command == CmExit && pull == recentPull && !l.recent.empty()) {
+                for (size_t i = 0; i < l.recent.size(); ++i) {
+                    QAction* a = menu->addAction(QString("&%1 %2").arg(i + 1).arg(AnsiToQString(l.recent[i])));
+                    const int n = int(i);
+                    QObject::connect(a, &QAction::triggered, a,
+                                     [n] { ::PostMessage(Lib().frame, WM_LBARS_MRUCHOSEN, WPARAM(n), 0); });
+                }
+                menu->addSeparator();
+            }
+            menu->addAction(MakeAction(menu, item.Command, AnsiToQString(item.Text)));
+        }
+    }
+    finishPulldown(pull);
+    // Tools added without a Tools pull-down get one before the last.
+    if (toolsPull < 0 && !l.tools.empty()) {
+        auto* menu = new QMenu(QStringLiteral("&Tools"), bar);
+        for (const auto& tool : l.tools)
+            menu->addAction(MakeAction(menu, UINT(tool.first), AnsiToQString(tool.second)));
+        const QList<QAction*> top = bar->actions();
+        bar->insertMenu(top.isEmpty() ? nullptr : top.back(), menu);
+    }
+}
+
+// ---------------------------------------------------------------- bars
+
+QToolBar* NewToolBar(QWidget* parent, Qt::Orientation orientation)
+{
+    auto* bar = new QToolBar(parent);
+    bar->setFocusPolicy(Qt::NoFocus);
+    bar->setOrientation(orientation);
+    bar->setIconSize(QSize(16, 16));
+    bar->setMovable(false);
+    bar->setFloatable(false);
+    return bar;
+}
+
+void AddButton(QToolBar* bar, UINT id, bool checkable = false, QActionGroup* group = nullptr)
+{
+    QAction* a = MakeAction(bar, id, QString::fromStdString(HintOf(id)), checkable);
+    a->setIcon(ButtonIcon(id));
+    a->setToolTip(QString::fromStdString(HintOf(id)));
+    if (group)
+        group->addAction(a);
+    bar->addAction(a);
+}
+
+// The text bar's boxes send their commands to the target when a choice is
+// made; the lists are the library's, so their widgets are filled from them.
+QPointer<QComboBox> gFontBox;
+QPointer<QComboBox> gSizeBox;
+
+void FillTextBoxes()
+{
+    TLibrary& l = Lib();
+    if (gFontBox) {
+        QSignalBlocker block(gFontBox);
+        gFontBox->clear();
+        for (const auto& f : l.fonts)
+            gFontBox->addItem(AnsiToQString(f.first));
+        gFontBox->setCurrentIndex(l.fontSel);
+        if (l.fontSel < 0)
+            gFontBox->setEditText(AnsiToQString(l.fontText));
+    }
+    if (gSizeBox) {
+        QSignalBlocker block(gSizeBox);
+        gSizeBox->clear();
+        for (const auto& s : l.sizes)
+            gSizeBox->addItem(AnsiToQString(s));
+        gSizeBox->setCurrentIndex(l.sizeSel);
+        if (l.sizeSel < 0)
+            gSizeBox->setEditText(AnsiToQString(l.sizeText));
+    }
+}
+
+class TBarWindow : public TWindow {
+public:
+    TBarWindow(TWindow* side, int position) : TWindow(side), Position(position)
+    {
+        Attr.Style = WS_CHILD | WS_VISIBLE;
+        SetFlag(wfPredefinedClass);
+    }
+
+    int Position;
+    QPointer<QWidget> Holder;
+
+    void Build()
+    {
+        QWidget* w = GetWidget();
+        if (!w)
+            return;
+        delete Holder;
+        Holder = new QWidget(w);
+        // The holder fills the bar's window whatever size it is given.
+        if (!w->layout()) {
+            auto* fill = new QVBoxLayout(w);
+            fill->setContentsMargins(0, 0, 0, 0);
+            fill->setSpacing(0);
+        }
+        w->layout()->addWidget(Holder);
+        auto* outer = new QBoxLayout(Position == 1 || Position == 2 ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom,
+                                     Holder);
+        outer->setContentsMargins(0, 0, 0, 0);
+        outer->setSpacing(0);
+        if (Position == 0) {
+            auto* menuBar = new QMenuBar(Holder);
+            menuBar->setFocusPolicy(Qt::NoFocus);
+            menuBar->setNativeMenuBar(false);
+            FillMenuBar(menuBar);
+            outer->addWidget(menuBar);
+            auto* row = new QHBoxLayout;
+            row->setContentsMargins(0, 0, 0, 0);
+            row->setSpacing(2);
+            QToolBar* standard = NewToolBar(Holder, Qt::Horizontal);
+            for (UINT id : {24331u, 24332u, 24333u, 0u, 24337u, 0u, 24322u, 24323u, 24324u, 0u, 24321u, 24329u, 0u,
+                            103u, 121u, 0u, 2001u}) {
+                if (id)
+                    AddButton(standard, id);
+                else
+                    standard->addSeparator();
+            }
+            row->addWidget(standard);
+            QToolBar* text = NewToolBar(Holder, Qt::Horizontal);
+            gFontBox = new QComboBox(text);
+            gFontBox->setEditable(true);
+            // The boxes take the keyboard only when clicked: the focus stays
+            // with the label windows, where commands start.
+            gFontBox->setFocusPolicy(Qt::ClickFocus);
+            gFontBox->setMinimumContentsLength(14);
+            gFontBox->setToolTip(QStringLiteral("Font"));
+            QObject::connect(gFontBox, QOverload<int>::of(&QComboBox::activated), gFontBox, [](int index) {
+                Lib().fontSel = index;
+                Send(CmFontCommand);
+            });
+            text->addWidget(gFontBox);
+            gSizeBox = new QComboBox(text);
+            gSizeBox->setEditable(true);
+            gSizeBox->setFocusPolicy(Qt::ClickFocus);
+            gSizeBox->setMinimumContentsLength(4);
+            gSizeBox->setToolTip(QStringLiteral("Size"));
+            QObject::connect(gSizeBox, QOverload<int>::of(&QComboBox::activated), gSizeBox, [](int index) {
+                Lib().sizeSel = index;
+                Lib().sizeText = index >= 0 && index < int(Lib().sizes.size()) ? Lib().sizes[size_t(index)] : "";
+                Send(CmSizeCommand);
+            });
+            text->addWidget(gSizeBox);
+            FillTextBoxes();
+            for (UINT id : {301u, 302u, 305u})
+                AddButton(text, id, true);
+            text->addSeparator();
+            auto* align = new QActionGroup(text);
+            for (UINT id : {306u, 307u, 308u})
+                AddButton(text, id, true, align);
+            text->addSeparator();
+            for (UINT id : {508u, 509u})
+                AddButton(text, id);
+            for (UINT id : {510u, 511u})
+                AddButton(text, id, true);
+            row->addWidget(text);
+            row->addStretch(1);
+            outer->addLayout(row);
+        } else if (Position == 1) {
+            QToolBar* box = NewToolBar(Holder, Qt::Vertical);
+            auto* group = new QActionGroup(box);
+            group->setExclusive(true);
+            for (UINT id : {201u, 204u, 202u, 203u, 206u, 207u, 214u, 205u})
+                AddButton(box, id, true, group);
+            for (QAction* a : Lib().actions[UINT(Lib().checkedTool)])
+                if (a && a->isCheckable())
+                    a->setChecked(true);
+            outer->addWidget(box);
+            outer->addStretch(1);
+        } else if (Position == 2) {
+            // The alignment bar stands at the right edge.
+            QToolBar* alignBar = NewToolBar(Holder, Qt::Vertical);
+            for (UINT id = 170; id <= 177; ++id)
+                AddButton(alignBar, id);
+            outer->addWidget(alignBar);
+            outer->addStretch(1);
+        }
+        Holder->setVisible(!Lib().allHidden);
+    }
+
+    // The thickness the bar wants: the height of the top and bottom bars,
+    // the width of the left and right ones (0 for an empty or hidden bar).
+    int Thickness() const
+    {
+        if (!Holder || Lib().allHidden || Position == 3)
+            return 0;
+        const QSize hint = Holder->sizeHint();
+        return Position == 0 ? hint.height() : hint.width();
+    }
+
+protected:
+    void PerformCreate() override
+    {
+        auto* w = new QWidget(GetParent() ? GetParent()->GetClientWidget() : nullptr);
+        AttachWidgets(w, w);
+    }
+
+    void SetupWindow() override
+    {
+        TWindow::SetupWindow();
+        Build();
+    }
+
+};
+
+TBarWindow* BarAt(int position)
+{
+    HWND h = Lib().bars[position];
+    auto* bar = dynamic_cast<TBarWindow*>(GetWindowPtr(h));
+    if (!bar)
+        Lib().bars[position] = nullptr;
+    return bar;
+}
+
+void RebuildBar(int position)
+{
+    if (TBarWindow* bar = BarAt(position)) {
+        bar->Build();
+        ForgetDeadActions();
+    }
+}
+
+void RebuildMenu()
+{
+    RebuildBar(0);
+    AnnounceThickness(0);
+}
+
+// Tells the side window of a bar the bar's thickness (message 1525).
+void AnnounceThickness(int position)
+{
+    TBarWindow* bar = BarAt(position);
+    if (!bar || !bar->GetParent())
+        return;
+    ::SendMessage(bar->GetParent()->GetHandle(), WM_LBARS_BARSIZE, WPARAM(bar->Thickness()), 0);
+}
+
+HWND CreateBar(int position, HWND side, HWND frame)
+{
+    // Bars are widgets: without a widget application there are none.
+    if (!Started() || !qobject_cast<QApplication*>(QCoreApplication::instance()))
+        return nullptr;
+    TWindow* sideWindow = GetWindowPtr(side);
+    if (!sideWindow || !sideWindow->IsWindow())
+        return nullptr;
+    Lib().frame = frame;
+    if (TBarWindow* old = BarAt(position))
+        delete old;
+    auto* bar = new TBarWindow(sideWindow, position);
+    const RECT r = sideWindow->GetClientRect();
+    bar->Attr.W = r.right - r.left;
+    bar->Attr.H = r.bottom - r.top;
+    if (!bar->Create()) {
+        delete bar;
+        return nullptr;
+    }
+    Lib().bars[position] = bar->GetHandle();
+    AnnounceThickness(position);
+    return bar->GetHandle();
+}
+
+// ---------------------------------------------------------------- recent files in the registry
+
+std::string RecentKey()
+{
+    return Lib().registryKey + "\\Recent File List";
+}
+
+void LoadRecent()
+{
+    TLibrary& l = Lib();
+    l.recent.clear();
+    if (l.registryKey.empty())
+        return;
+    TRegistryKey key(HKEY_CURRENT_USER, RecentKey().c_str(), KEY_READ);
+    if (!key.IsOpen())
+        return;
+    for (int i = 1; i <= LBarsMaxRecentFiles; ++i) {
+        std::string path;
+        if (key.GetString(("File" + std::to_string(i)).c_str(), path) && !path.empty())
+            l.recent.push_back(path);
+    }
+}
+
+void SaveRecent()
+{
+    TLibrary& l = Lib();
+    if (l.registryKey.empty())
+        return;
+    TRegistryKey key(HKEY_CURRENT_USER, RecentKey().c_str(), KEY_READ | KEY_WRITE, true);
+    if (!key.IsOpen())
+        return;
+    for (int i = 1; i <= LBarsMaxRecentFiles; ++i) {
+        const std::string name = "File" + std::to_string(i);
+        if (size_t(i) <= l.recent.size())
+            key.SetString(name.c_str(), l.recent[size_t(i - 1)]);
+        else
+            key.DeleteValue(name.c_str());
+    }
+}
+
+bool SamePath(const std::string& a, const std::string& b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+int CopyText(const std::string& text, char* buffer, int size)
+{
+    if (!buffer || size <= 0)
+        return 0;
+    const int n = std::min<int>(int(text.size()), size - 1);
+    std::memcpy(buffer, text.data(), size_t(n));
+    buffer[n] = '\0';
+    return n;
+}
+
 } // namespace
+
+// ================================================================ start and end
 
 int LBarsInit(int level, int languageId, const char* helpFile, int barHeight, const char* registryKey,
               const char* productName)
 {
-    gHelp = helpFile ? helpFile : "";
-    gKey = registryKey ? registryKey : "";
-    gProduct = productName ? productName : "";
-    gState.started = true;
-    gState.level = level;
-    gState.languageId = languageId;
-    gState.barHeight = barHeight;
-    gState.helpFile = gHelp.c_str();
-    gState.registryKey = gKey.c_str();
-    gState.productName = gProduct.c_str();
+    TLibrary& l = Lib();
+    l.helpFile = helpFile ? helpFile : "";
+    l.registryKey = registryKey ? registryKey : "";
+    l.productName = productName ? productName : "";
+    l.state.started = true;
+    l.state.level = level;
+    l.state.languageId = languageId;
+    l.state.barHeight = barHeight;
+    l.state.helpFile = l.helpFile.c_str();
+    l.state.registryKey = l.registryKey.c_str();
+    l.state.productName = l.productName.c_str();
+    LoadRecent();
     return 0;
 }
 
 int LBarsSetProductID(int productId)
 {
-    if (!gState.started)
+    if (!Started())
         return -1;
-    gState.productId = productId;
+    Lib().state.productId = productId;
     return 0;
 }
 
 int LBarsCloseBars()
 {
-    gState = TLBarsState();
+    TLibrary& l = Lib();
+    for (int i = 0; i < 4; ++i)
+        if (TBarWindow* bar = BarAt(i))
+            delete bar;
+    gFontBox = nullptr;
+    gSizeBox = nullptr;
+    l = TLibrary();
     return 0;
 }
 
 const TLBarsState& LBarsState()
 {
-    return gState;
+    return Lib().state;
+}
+
+// ================================================================ bars
+
+HWND LBarsCreateTopBar(HWND sideWindow, HWND frameWindow)
+{
+    return CreateBar(0, sideWindow, frameWindow);
+}
+
+HWND LBarsCreateLeftBar(HWND sideWindow, HWND frameWindow)
+{
+    return CreateBar(1, sideWindow, frameWindow);
+}
+
+HWND LBarsCreateRightBar(HWND sideWindow, HWND frameWindow)
+{
+    return CreateBar(2, sideWindow, frameWindow);
+}
+
+HWND LBarsCreateBottomBar(HWND sideWindow, HWND frameWindow)
+{
+    return CreateBar(3, sideWindow, frameWindow);
+}
+
+int LBarsSetBarSizeCallBack(TLBarsBarSizeCallBack callback)
+{
+    if (!Started())
+        return 0;
+    Lib().barSizeCallBack = callback;
+    return 1;
+}
+
+int LBarsSetShowInspectorCallBack(TLBarsShowInspectorCallBack callback)
+{
+    if (!Started())
+        return 0;
+    Lib().showInspectorCallBack = callback;
+    return 1;
+}
+
+int LBarsUpdateBarPositions(int)
+{
+    if (!Started())
+        return 0;
+    for (int i = 0; i < 4; ++i) {
+        TBarWindow* bar = BarAt(i);
+        if (!bar)
+            continue;
+        if (Lib().barSizeCallBack)
+            Lib().barSizeCallBack(i, bar->Thickness());
+        else
+            AnnounceThickness(i);
+    }
+    return 1;
+}
+
+int LBarsHideCommands(const UINT* ids, int count)
+{
+    if (!Started() || !ids || count <= 0)
+        return 0;
+    for (int i = 0; i < count; ++i) {
+        Lib().hidden.insert(ids[i]);
+        auto it = Lib().actions.find(ids[i]);
+        if (it != Lib().actions.end())
+            for (QAction* a : it->second)
+                if (a)
+                    a->setVisible(false);
+    }
+    for (int i = 0; i < 4; ++i)
+        AnnounceThickness(i);
+    return count;
+}
+
+static int ShowAllBars(bool show)
+{
+    if (!Started())
+        return 0;
+    Lib().allHidden = !show;
+    for (int i = 0; i < 4; ++i) {
+        if (TBarWindow* bar = BarAt(i)) {
+            if (bar->Holder)
+                bar->Holder->setVisible(show);
+            AnnounceThickness(i);
+        }
+    }
+    return 1;
+}
+
+int LBarsHideAll()
+{
+    return ShowAllBars(false);
+}
+
+int LBarsShowAll()
+{
+    return ShowAllBars(true);
+}
+
+int LBarsActivate(int active)
+{
+    if (!Started())
+        return 0;
+    Lib().active = active != 0;
+    return 1;
+}
+
+int LBarsSetMenu(const std::vector<TLBarsMenuItem>& items)
+{
+    if (!Started())
+        return 0;
+    Lib().customMenu = !items.empty();
+    Lib().menu = items.empty() ? BuiltInMenu() : items;
+    RebuildMenu();
+    return 1;
+}
+
+// ================================================================ buttons
+
+int LBarsUpdateButtonState(int commandId, int enabled, int checkState)
+{
+    if (!Started())
+        return 0;
+    const UINT id = UINT(commandId);
+    Lib().states[id] = TCommandState{enabled != 0, checkState};
+    auto it = Lib().actions.find(id);
+    if (it != Lib().actions.end())
+        for (QAction* a : it->second)
+            if (a)
+                ApplyState(id, a);
+    return 1;
+}
+
+int LBarsUpdateButtonStates(TBarButtonState* records, int count)
+{
+    if (!Started() || !records || count <= 0)
+        return 0;
+    ++Lib().buttonStatesCalls;
+    for (int i = 0; i < count; ++i) {
+        TBarButtonState& r = records[i];
+        if (!r.Changed)
+            continue;
+        LBarsUpdateButtonState(r.CommandId, r.Enabled, r.CheckState);
+        // Applied: the record now matches what the bars show.
+        r.Changed = 0;
+    }
+    return 1;
+}
+
+int LBarsCheckToolbox(int toolCommand)
+{
+    if (!Started())
+        return 0;
+    Lib().checkedTool = toolCommand;
+    auto it = Lib().actions.find(UINT(toolCommand));
+    if (it != Lib().actions.end())
+        for (QAction* a : it->second)
+            if (a && a->isCheckable())
+                a->setChecked(true);
+    return 1;
+}
+
+// ================================================================ window menu
+
+int LBarsAddWindowMenu(HWND child, const char* title)
+{
+    if (!Started() || !child)
+        return 0;
+    auto& w = Lib().windows;
+    auto it = std::find_if(w.begin(), w.end(), [child](const auto& e) { return e.first == child; });
+    if (it != w.end())
+        it->second = title ? title : "";
+    else
+        w.emplace_back(child, title ? title : "");
+    RebuildMenu();
+    return 1;
+}
+
+int LBarsUpdateWindowMenu(HWND child, const char* title)
+{
+    if (!Started() || !child)
+        return 0;
+    for (auto& e : Lib().windows)
+        if (e.first == child) {
+            e.second = title ? title : "";
+            RebuildMenu();
+            return 1;
+        }
+    return 0;
+}
+
+int LBarsRemoveWindowMenu(HWND child)
+{
+    if (!Started())
+        return 0;
+    auto& w = Lib().windows;
+    const size_t before = w.size();
+    w.erase(std::remove_if(w.begin(), w.end(), [child](const auto& e) { return e.first == child; }), w.end());
+    if (Lib().activeChild == child)
+        Lib().activeChild = nullptr;
+    if (w.size() == before)
+        return 0;
+    RebuildMenu();
+    return 1;
+}
+
+int LBarsSetActiveMDIChild(HWND child)
+{
+    if (!Started())
+        return 0;
+    if (Lib().activeChild != child) {
+        Lib().activeChild = child;
+        RebuildMenu();
+    }
+    return 1;
+}
+
+int LBarsAddToolsMenu(int commandId, const char* text)
+{
+    if (!Started())
+        return 0;
+    for (const auto& t : Lib().tools)
+        if (t.first == commandId)
+            return 1;
+    Lib().tools.emplace_back(commandId, text ? text : "");
+    RebuildMenu();
+    return 1;
+}
+
+// ================================================================ recent files
+
+int LBarsAddMRUItem(const char* path)
+{
+    if (!Started() || !path || !*path)
+        return 0;
+    auto& r = Lib().recent;
+    r.erase(std::remove_if(r.begin(), r.end(), [path](const std::string& p) { return SamePath(p, path); }), r.end());
+    r.insert(r.begin(), path);
+    if (r.size() > size_t(LBarsMaxRecentFiles))
+        r.resize(size_t(LBarsMaxRecentFiles));
+    SaveRecent();
+    RebuildMenu();
+    return 1;
+}
+
+int LBarsRemoveMRUItem(const char* path)
+{
+    if (!Started() || !path)
+        return 0;
+    auto& r = Lib().recent;
+    const size_t before = r.size();
+    r.erase(std::remove_if(r.begin(), r.end(), [path](const std::string& p) { return SamePath(p, path); }), r.end());
+    if (r.size() == before)
+        return 0;
+    SaveRecent();
+    RebuildMenu();
+    return 1;
+}
+
+int LBarsGetMRUText(int item, char* buffer, int size)
+{
+    if (!Started() || item < 0 || item >= int(Lib().recent.size()))
+        return 0;
+    return CopyText(Lib().recent[size_t(item)], buffer, size);
+}
+
+// ================================================================ printer and label
+
+int LBarsShowAbout(const char* systemFolder)
+{
+    if (!Started())
+        return 0;
+    std::string text = Lib().productName.empty() ? std::string("KavexDesigner") : Lib().productName;
+    text += "\nLabel designer.";
+    if (systemFolder && *systemFolder)
+        text += std::string("\n\nSystem folder: ") + systemFolder;
+    ::MessageBox(Lib().frame, text.c_str(), "About", MB_OK | MB_ICONINFORMATION);
+    return 1;
+}
+
+int LBarsSetPrinter(const char* deviceName, int languageClass)
+{
+    if (!Started())
+        return 0;
+    Lib().printer = deviceName ? deviceName : "";
+    Lib().printerClass = languageClass;
+    return 1;
+}
+
+int LBarsUpdatePrintLayout(int orientation, int rotate180)
+{
+    if (!Started())
+        return 0;
+    Lib().orientation = orientation;
+    Lib().rotate180 = rotate180;
+    return 1;
+}
+
+int LBarsUpdateZoom(int zoomPercent)
+{
+    if (!Started())
+        return 0;
+    Lib().zoom = zoomPercent;
+    return 1;
+}
+
+int LBarsUpdateBarcodeList(const void* records, int count)
+{
+    if (!Started() || !records || count <= 0)
+        return 0;
+    const auto* bytes = static_cast<const uint8_t*>(records);
+    Lib().barcodeRecords.assign(bytes, bytes + size_t(count) * 76);
+    Lib().barcodeCount = count;
+    return count;
+}
+
+int LBarsSetSelectedColor(COLORREF color, int mixed)
+{
+    if (!Started())
+        return 0;
+    Lib().selectedColor = color;
+    Lib().colorMixed = mixed;
+    return 1;
+}
+
+int LBarsGetSelectedColor(int index, COLORREF* color)
+{
+    if (!Started() || !color)
+        return 0;
+    const auto& custom = Lib().customColors;
+    if (index < 0 || index >= int(custom.size()))
+        return 1;
+    *color = custom[size_t(index)];
+    return 0;
+}
+
+int LBarsSetCustomColors(const COLORREF* colors, int count, int)
+{
+    if (!Started())
+        return 0;
+    count = std::clamp(count, 0, 16);
+    Lib().customColors.assign(colors ? colors : nullptr, colors ? colors + count : nullptr);
+    return 1;
+}
+
+int LBarsSelectFontDialog(HWND, TLBarsFontRecord*)
+{
+    // No font picker in this build: the dialog reads as cancelled.
+    return 0;
+}
+
+int LBarsInstallPrinter(int openLabels, HWND)
+{
+    if (!Started())
+        return 0;
+    std::fprintf(stderr, "lbars: installing printers is not offered here (%d open labels)\n", openLabels);
+    return 0;
+}
+
+int LBarsUninistalPrinter(const char* printersInUse, HWND)
+{
+    if (!Started())
+        return 0;
+    std::fprintf(stderr, "lbars: removing printers is not offered here (in use: %s)\n",
+                 printersInUse ? printersInUse : "");
+    return 0;
+}
+
+// ================================================================ text bar
+
+int LBarsTextBarSetTarget(HWND target)
+{
+    if (!Started())
+        return 0;
+    Lib().textTarget = target;
+    return 1;
+}
+
+int LBarsTextBarClearFontList()
+{
+    if (!Started())
+        return 0;
+    Lib().fonts.clear();
+    Lib().fontSel = -1;
+    Lib().fontText.clear();
+    FillTextBoxes();
+    return 1;
+}
+
+int LBarsTextBarClearSizeList()
+{
+    if (!Started())
+        return 0;
+    Lib().sizes.clear();
+    Lib().sizeSel = -1;
+    Lib().sizeText.clear();
+    FillTextBoxes();
+    return 1;
+}
+
+int LBarsTextBarAddFont(const char* displayName, DWORD flags)
+{
+    if (!Started() || !displayName)
+        return 0;
+    std::string name(displayName);
+    if (name.size() > 65)
+        name.resize(65);
+    Lib().fonts.emplace_back(name, flags);
+    if (gFontBox)
+        gFontBox->addItem(AnsiToQString(name));
+    return int(Lib().fonts.size());
+}
+
+int LBarsTextBarGetCount()
+{
+    return Started() ? int(Lib().fonts.size()) : 0;
+}
+
+int LBarsTextBarGetFontName(char* buffer, int index)
+{
+    if (!Started() || index < 0 || index >= int(Lib().fonts.size()))
+        return 0;
+    return CopyText(Lib().fonts[size_t(index)].first, buffer, 66);
+}
+
+DWORD LBarsTextBarGetFontData(int index)
+{
+    if (!Started() || index < 0 || index >= int(Lib().fonts.size()))
+        return 0;
+    return Lib().fonts[size_t(index)].second;
+}
+
+int LBarsTextBarGetFontSelIndex()
+{
+    return Started() ? Lib().fontSel : 0;
+}
+
+int LBarsTextBarSetFontSelIndex(int index)
+{
+    if (!Started())
+        return 0;
+    Lib().fontSel = index >= 0 && index < int(Lib().fonts.size()) ? index : -1;
+    FillTextBoxes();
+    return 1;
+}
+
+int LBarsTextBarSetFontText(const char* text)
+{
+    if (!Started())
+        return 0;
+    Lib().fontSel = -1;
+    Lib().fontText = text ? text : "";
+    FillTextBoxes();
+    return 1;
+}
+
+int LBarsTextBarAddSize(const char* text)
+{
+    if (!Started() || !text)
+        return 0;
+    Lib().sizes.emplace_back(text);
+    if (gSizeBox)
+        gSizeBox->addItem(AnsiToQString(text));
+    return int(Lib().sizes.size());
+}
+
+int LBarsTextBarGetSizeIndex(const char* text)
+{
+    if (!Started() || !text)
+        return -1;
+    const auto& s = Lib().sizes;
+    auto it = std::find(s.begin(), s.end(), std::string(text));
+    return it == s.end() ? -1 : int(it - s.begin());
+}
+
+int LBarsTextBarSetSizeText(const char* text)
+{
+    if (!Started())
+        return 0;
+    Lib().sizeSel = -1;
+    Lib().sizeText = text ? text : "";
+    FillTextBoxes();
+    return 1;
+}
+
+int LBarsTextBarGetSizeText(char* buffer, int size)
+{
+    if (!Started())
+        return 0;
+    std::string text = Lib().sizeText;
+    if (gSizeBox && Lib().sizeSel < 0)
+        text = QStringToAnsi(gSizeBox->currentText());
+    return CopyText(text, buffer, size);
+}
+
+int LBarsTextBarGetSizeSelIndex()
+{
+    return Started() ? Lib().sizeSel : 0;
+}
+
+int LBarsTextBarSetSizeSelIndex(int index)
+{
+    if (!Started())
+        return 0;
+    Lib().sizeSel = index >= 0 && index < int(Lib().sizes.size()) ? index : -1;
+    if (Lib().sizeSel >= 0)
+        Lib().sizeText = Lib().sizes[size_t(Lib().sizeSel)];
+    FillTextBoxes();
+    return 1;
+}
+
+int LBarsTextBarGetSizeTextByIndex(char* buffer, int index, int size)
+{
+    if (!Started() || index < 0 || index >= int(Lib().sizes.size()))
+        return 0;
+    return CopyText(Lib().sizes[size_t(index)], buffer, size);
+}
+
+int LBarsJustificationOn()
+{
+    return Started() && Lib().justification ? 1 : 0;
+}
+
+// ================================================================ state for tests
+
+TLBarsCommandView LBarsCommandView(UINT commandId)
+{
+    TLBarsCommandView view;
+    auto it = Lib().actions.find(commandId);
+    if (it == Lib().actions.end())
+        return view;
+    for (QAction* a : it->second) {
+        if (!a)
+            continue;
+        view.present = true;
+        view.visible = a->isVisible();
+        view.enabled = a->isEnabled();
+        view.checked = a->isChecked();
+    }
+    return view;
+}
+
+static QMenuBar* TopMenuBar()
+{
+    TBarWindow* top = BarAt(0);
+    return top && top->Holder ? top->Holder->findChild<QMenuBar*>() : nullptr;
+}
+
+std::vector<std::string> LBarsMenuTitles()
+{
+    std::vector<std::string> titles;
+    if (QMenuBar* bar = TopMenuBar())
+        for (QAction* a : bar->actions())
+            if (a->menu())
+                titles.push_back(QStringToAnsi(a->text()));
+    return titles;
+}
+
+std::vector<std::string> LBarsMenuItems(int pulldown)
+{
+    std::vector<std::string> items;
+    QMenuBar* bar = TopMenuBar();
+    if (!bar)
+        return items;
+    int n = 0;
+    for (QAction* a : bar->actions()) {
+        if (!a->menu())
+            continue;
+        if (n++ != pulldown)
+            continue;
+        for (QAction* item : a->menu()->actions())
+            items.push_back(item->isSeparator() ? std::string("-") : QStringToAnsi(item->text()));
+    }
+    return items;
+}
+
+std::vector<std::string> LBarsRecentFiles()
+{
+    return Lib().recent;
+}
+
+std::vector<std::string> LBarsWindowMenu()
+{
+    std::vector<std::string> list;
+    for (const auto& w : Lib().windows)
+        list.push_back(w.second);
+    return list;
+}
+
+int LBarsCheckedTool()
+{
+    return Lib().checkedTool;
+}
+
+int LBarsButtonStatesCalls()
+{
+    return Lib().buttonStatesCalls;
+}
+
+bool LBarsTrigger(UINT commandId)
+{
+    auto it = Lib().actions.find(commandId);
+    if (it == Lib().actions.end())
+        return false;
+    for (QAction* a : it->second)
+        if (a && a->isEnabled() && a->isVisible()) {
+            a->trigger();
+            return true;
+        }
+    return false;
 }

@@ -1,17 +1,169 @@
-// The tool-bar library: docked tool bars, menu bar, recent files, window
-// menu, font and size boxes, colour and font pickers. So far it offers its
-// start, product id and close; the bars themselves come with the frame.
+// The tool-bar library: the docked bars of the designer's main frame (a
+// menu bar and a standard tool bar at the top, the tool box at the left),
+// the recent-file list, the window menu, the font and size boxes of the
+// text bar, the colour and font pickers and the About box.
+//
+// The library draws its bars inside the four side windows of the caller's
+// frame. Every button and menu item sends an ordinary command (WM_COMMAND,
+// posted) to the main frame window the bar was created for; the font and
+// size boxes send commands 309 and 310 to the window set as their target.
+// When a bar's thickness changes, the library sends message 1525 to its side
+// window with the new thickness in pixels.
+//
+// Every entry answers 0 (or a null handle) when it did nothing or when the
+// library is not started, unless its comment says otherwise. Texts are
+// narrow text in the ANSI code page.
 #pragma once
 
+#include "platform/win/gdi/Gdi.h"
+#include "platform/win/types/WinTypes.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Messages the library sends back.
+constexpr UINT WM_LBARS_BARSIZE = 1525;        // to a side window: wParam the bar's new thickness
+constexpr UINT WM_LBARS_COLORSELECTED = 1526;  // to the active label window: wParam colour index
+constexpr UINT WM_LBARS_BARCODESELECTED = 1527;// to the active label window: barcode kind
+constexpr UINT WM_LBARS_ZOOM = 1529;           // to the active label window: wParam zoom percent
+constexpr UINT WM_LBARS_CHILDCHOSEN = 1530;    // to the application: wParam child window handle
+constexpr UINT WM_LBARS_MRUCHOSEN = 31990;     // to the application: wParam recent-file item
+
+// First command of the recent-file items of the File menu (item n is sent
+// as message 31990 with wParam n, counted from 0).
+constexpr int LBarsMaxRecentFiles = 9;
+
+// The state of one button, as the caller keeps it for every command it
+// polls: 16 bytes, little-endian 32-bit fields, in this order.
+#pragma pack(push, 1)
+struct TBarButtonState {
+    int32_t CommandId = 0;
+    int32_t CheckState = 0;
+    int32_t Enabled = 0;
+    int32_t Changed = 1;  // 1: differs from what the library was last given
+};
+#pragma pack(pop)
+static_assert(sizeof(TBarButtonState) == 16, "a button-state record has 16 bytes");
+
+// Callbacks: the bar-size callback gets the position (0 top, 1 left, 2
+// right, 3 bottom) and the new thickness in pixels; the show-inspector
+// callback a value. Both answer an int.
+using TLBarsBarSizeCallBack = int (*)(int position, int size);
+using TLBarsShowInspectorCallBack = int (*)(int value);
+
+// An entry of a menu handed to the library by LBarsSetMenu: Level 0 is a
+// pull-down of the menu bar, level 1 an item in the last pull-down (level 2
+// an item of a submenu of it, and so on). Command 0 with an empty text is a
+// separator; command 0 with a text opens a submenu (or names a pull-down).
+struct TLBarsMenuItem {
+    int Level = 0;
+    UINT Command = 0;
+    std::string Text;  // "&" marks the mnemonic; "\t" leads the shortcut text
+    std::string Hint;  // tool tip of the command's button, may be empty
+};
+
+// The font record of the font dialog: the printer's device context, the
+// font with its size in tenths of a point and its colour. The dialog
+// answers 1 and fills the record with the choice, or 0 when cancelled.
+struct TLBarsFontRecord {
+    HDC PrinterDC = nullptr;
+    LOGFONT Font{};
+    int PointSize = 0;
+    COLORREF Color = 0;
+};
+
+// ---------------------------------------------------------------- start and end
 // Starts the library: interface level, language identifier of the user
 // interface, help file, bar height in pixels, the registry key of the
-// caller's settings and its product name. Answers 0 when started.
+// caller's settings (below HKEY_CURRENT_USER; the recent-file list is kept
+// there) and its product name. Answers 0 when started.
 int LBarsInit(int level, int languageId, const char* helpFile, int barHeight, const char* registryKey,
               const char* productName);
 int LBarsSetProductID(int productId);
+// Destroys the bars and forgets everything but the callbacks' absence.
 int LBarsCloseBars();
 
-// What the library was started with (for the caller's checks and tests).
+// ---------------------------------------------------------------- bars
+// Creates the bar of an edge inside sideWindow for the main frame window;
+// answers the bar's window handle (null when not started).
+HWND LBarsCreateTopBar(HWND sideWindow, HWND frameWindow);
+HWND LBarsCreateLeftBar(HWND sideWindow, HWND frameWindow);
+HWND LBarsCreateRightBar(HWND sideWindow, HWND frameWindow);
+HWND LBarsCreateBottomBar(HWND sideWindow, HWND frameWindow);
+int LBarsSetBarSizeCallBack(TLBarsBarSizeCallBack callback);
+int LBarsSetShowInspectorCallBack(TLBarsShowInspectorCallBack callback);
+// Announces every bar's thickness again through the bar-size callback.
+int LBarsUpdateBarPositions(int flags);
+// The buttons and menu items of these commands are hidden.
+int LBarsHideCommands(const UINT* ids, int count);
+int LBarsHideAll();
+int LBarsShowAll();
+int LBarsActivate(int active);
+// Replaces the built-in menu by the caller's (the menu of the language of
+// the user interface); an empty list brings the built-in menu back.
+int LBarsSetMenu(const std::vector<TLBarsMenuItem>& items);
+
+// ---------------------------------------------------------------- buttons
+int LBarsUpdateButtonState(int commandId, int enabled, int checkState);
+int LBarsUpdateButtonStates(TBarButtonState* records, int count);
+// Presses the tool of the tool box that sends toolCommand.
+int LBarsCheckToolbox(int toolCommand);
+
+// ---------------------------------------------------------------- window menu
+int LBarsAddWindowMenu(HWND child, const char* title);
+int LBarsUpdateWindowMenu(HWND child, const char* title);
+int LBarsRemoveWindowMenu(HWND child);
+int LBarsSetActiveMDIChild(HWND child);
+int LBarsAddToolsMenu(int commandId, const char* text);
+
+// ---------------------------------------------------------------- recent files
+int LBarsAddMRUItem(const char* path);
+int LBarsRemoveMRUItem(const char* path);
+// Copies the path of a recent-file item into buffer (at most size - 1
+// characters and a terminating zero); answers its length.
+int LBarsGetMRUText(int item, char* buffer, int size);
+
+// ---------------------------------------------------------------- printer and label
+int LBarsShowAbout(const char* systemFolder);
+int LBarsSetPrinter(const char* deviceName, int languageClass);
+int LBarsUpdatePrintLayout(int orientation, int rotate180);
+int LBarsUpdateZoom(int zoomPercent);
+// Barcode-kind records of the barcode engine (76 bytes each), kept as given.
+int LBarsUpdateBarcodeList(const void* records, int count);
+int LBarsSetSelectedColor(COLORREF color, int mixed);
+// Answers 0 and sets color when the index names a colour, else 1.
+int LBarsGetSelectedColor(int index, COLORREF* color);
+int LBarsSetCustomColors(const COLORREF* colors, int count, int flags);
+int LBarsSelectFontDialog(HWND owner, TLBarsFontRecord* record);
+int LBarsInstallPrinter(int openLabels, HWND mainWindow);
+int LBarsUninistalPrinter(const char* printersInUse, HWND mainWindow);
+
+// ---------------------------------------------------------------- text bar
+int LBarsTextBarSetTarget(HWND target);
+int LBarsTextBarClearFontList();
+int LBarsTextBarClearSizeList();
+int LBarsTextBarAddFont(const char* displayName, DWORD flags);
+int LBarsTextBarGetCount();
+// buffer holds 66 characters with the terminator.
+int LBarsTextBarGetFontName(char* buffer, int index);
+DWORD LBarsTextBarGetFontData(int index);
+int LBarsTextBarGetFontSelIndex();
+int LBarsTextBarSetFontSelIndex(int index);
+int LBarsTextBarSetFontText(const char* text);
+int LBarsTextBarAddSize(const char* text);
+// Index of the entry with text; -1 when absent.
+int LBarsTextBarGetSizeIndex(const char* text);
+int LBarsTextBarSetSizeText(const char* text);
+int LBarsTextBarGetSizeText(char* buffer, int size = 32);
+int LBarsTextBarGetSizeSelIndex();
+int LBarsTextBarSetSizeSelIndex(int index);
+int LBarsTextBarGetSizeTextByIndex(char* buffer, int index, int size = 32);
+int LBarsJustificationOn();
+
+// ---------------------------------------------------------------- state for tests
+// What the library was started with and what it shows (for the caller's
+// checks and tests).
 struct TLBarsState {
     bool started = false;
     int level = 0;
@@ -23,3 +175,27 @@ struct TLBarsState {
     const char* productName = "";
 };
 const TLBarsState& LBarsState();
+
+// The button or menu state of a command as the bars show it.
+struct TLBarsCommandView {
+    bool present = false;  // some button or menu item sends it
+    bool visible = false;  // not hidden
+    bool enabled = false;
+    bool checked = false;
+};
+TLBarsCommandView LBarsCommandView(UINT commandId);
+// Texts of the menu bar's pull-downs, in order, and the items of one of
+// them (separators as "-").
+std::vector<std::string> LBarsMenuTitles();
+std::vector<std::string> LBarsMenuItems(int pulldown);
+// The recent files in order, newest first.
+std::vector<std::string> LBarsRecentFiles();
+// Entries of the window menu in order.
+std::vector<std::string> LBarsWindowMenu();
+// The tool command of the pressed tool-box button, 0 when none.
+int LBarsCheckedTool();
+// Number of calls of LBarsUpdateButtonStates since the start.
+int LBarsButtonStatesCalls();
+// Triggers the button or menu item of a command as a click does (it posts
+// the command to the frame); false when none is present and enabled.
+bool LBarsTrigger(UINT commandId);

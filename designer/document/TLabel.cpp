@@ -2,10 +2,14 @@
 
 #include "designer/objects/TObject.h"
 #include "designer/printing/TRFIDTag.h"
+#include "designer/shell/TLumoStatusBar.h"
 #include "designer/variables/TExportDef.h"
 #include "designer/variables/TOperator.h"
 #include "designer/variables/TVar.h"
+#include "platform/framework/TWindow.h"
+#include "platform/win/printing/Printers.h"
 
+#include <algorithm>
 #include <cctype>
 
 TLabel::TLabel()
@@ -54,4 +58,133 @@ int32_t TLabel::GetSavedProgramMajorVersion() const
             break;
     }
     return major;
+}
+
+// ---- Orientation and settings ----------------------------------------------
+
+void TLabel::PushUndo(int kind)
+{
+    if (undoSteps_.size() >= MaxUndoSteps)
+        undoSteps_.erase(undoSteps_.begin());
+    TUndoStep step;
+    step.Kind = kind;
+    undoSteps_.push_back(std::move(step));
+}
+
+void TLabel::SaveUndo(int kind, const std::vector<TObject*>& objects)
+{
+    // Fills the step PushUndo opened (or a new one when none is open).
+    if (undoSteps_.empty())
+        PushUndo(0);
+    TUndoStep& step = undoSteps_.back();
+    step.RecordKind = kind;
+    step.Objects.clear();
+    for (TObject* object : objects) {
+        if (!object)
+            continue;
+        step.Objects.push_back(TUndoObject{object, object->X, object->Y, object->Width, object->Height});
+    }
+}
+
+// ---------------------------------------------------------------- printer binding, size, view and status
+
+void TLabel::SetDefaultSetup()
+{
+    // One label of 100 x 50 mm on a page of its own size.
+    const TSizePair size{10000, 5000};
+    Settings.PaperSize = size;
+    Settings.PaperSize2 = size;
+    Settings.LabelSize = size;
+    Settings.LastSize = size;
+    Settings.LabelOffset = TSizePair{};
+    Settings.Gap = TSizePair{};
+    Settings.LabelCount = TSizePair{1, 1};
+    Settings.SetupUnits(GetUnitType());
+    std::string name;
+    if (!GetDefaultPrinter(name)) {
+        std::vector<TPrinterEntry> printers = EnumPrinterEntries();
+        if (!printers.empty())
+            name = printers.front().Name;
+    }
+    printer_.DeviceName = name;
+    printer_.SetBound(false);
+}
+
+int32_t TLabel::GetLabelWidth() const
+{
+    return Settings.LabelSize.X;
+}
+
+int32_t TLabel::GetLabelHeight() const
+{
+    return Settings.LabelSize.Y;
+}
+
+bool TLabel::SetLabelSize(int32_t width, int32_t height)
+{
+    constexpr int32_t largest = 1000000;  // 10 m in hundredths of a millimetre
+    if (width < 1 || height < 1 || width > largest || height > largest)
+        return false;
+    Settings.LabelSize = TSizePair{width, height};
+    return true;
+}
+
+int TLabel::ChangePrinter(TLumoPrinter* printer, int, int)
+{
+    const bool other = printer && printer != &printer_;
+    const std::string name = other ? printer->DeviceName : printer_.DeviceName;
+    if (name.empty())
+        return NoPrinterName;
+    TLumoPrinter bound = printer_;
+    if (!bound.Bind(name.c_str()))
+        return PrinterNotInstalled;
+    if (other)
+        bound.SetDevMode(printer->CopyDevMode());
+    const bool printing = printer_.IsPrinting();
+    printer_ = bound;
+    printer_.SetPrinting(printing);
+    PrinterFailure = 0;
+    return 0;
+}
+
+void TLabel::RefreshObjects()
+{
+    ApplyVariableValues();
+    if (Window && Window->IsWindow())
+        Window->Invalidate();
+}
+
+void TLabel::ApplyVariableValues(TVars*, int, int)
+{
+    // Objects show their variables' values when they are drawn; nothing is
+    // cached in them that would need refreshing here.
+}
+
+void TLabel::SetZoom(int percent)
+{
+    zoom_ = std::clamp(percent, 10, 1600);
+    UpdateScrollRange(0);
+}
+
+void TLabel::UpdateScrollRange(int)
+{
+    if (Window && Window->IsWindow())
+        Window->Invalidate();
+}
+
+std::string TLabel::GetPrinterText() const
+{
+    return printer_.DeviceName.empty() ? std::string("(no printer)") : printer_.DeviceName;
+}
+
+void TLabel::ShowPrinterName()
+{
+    if (StatusBar && Window)
+        StatusBar->SetPrinterName(Window->GetParent(), GetPrinterText().c_str());
+}
+
+void TLabel::ShowSideStatus()
+{
+    if (StatusBar && Window)
+        StatusBar->SetFileName(Window->GetParent(), ("1/1   " + filePath_).c_str());
 }

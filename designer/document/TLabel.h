@@ -5,6 +5,7 @@
 // is drawn, written or printed.
 #pragma once
 
+#include "designer/document/TLabelSettings.h"
 #include "designer/printing/TLumoPrinter.h"
 #include "designer/printing/TSVisor.h"
 #include "designer/variables/TFormat.h"
@@ -20,6 +21,7 @@ class TOperators;
 class TProduction;
 class TRFIDTag;
 class TVars;
+class TWindow;
 
 class TLabel {
 public:
@@ -99,6 +101,103 @@ public:
     // The label's running production, or null (not owned).
     TProduction* GetProduction() const { return production_; }
     void SetProduction(TProduction* production) { production_ = production; }
+
+    // ---- printer binding, size, view and status --------------------------
+    // Set to 1 when binding to the printer failed while a view was framed or
+    // the document was opened; label painting tests it.
+    uint8_t PrinterFailure = 0;
+    // 1 after construction; cleared by loading from a file and by the label
+    // setup (the application clears it for a new label when Shift is held).
+    uint8_t NewLabel = 1;
+    // The window showing the label (its parent is the label's MDI child
+    // frame), or null.
+    TWindow* Window = nullptr;
+
+    // Gives a new label its default setup: 100 x 50 mm on the user's default
+    // printer (the first installed printer when no default is set; no
+    // printer name when none is installed).
+    void SetDefaultSetup();
+    // The label's extent in hundredths of a millimetre (the label size of
+    // Settings).
+    int32_t GetLabelWidth() const;
+    int32_t GetLabelHeight() const;
+    // Sets the extent; values below 1 or above 10 m are refused (false).
+    bool SetLabelSize(int32_t width, int32_t height);
+
+    // Binds the label to its printer again (to printer's device name and
+    // device mode when one is given, else to the name the label holds),
+    // keeping the label's settings. 0 when bound; otherwise the message
+    // number of the failure (PrinterNotInstalled when no printer of that
+    // name is installed, NoPrinterName when the label names none).
+    int ChangePrinter(TLumoPrinter* printer = nullptr, int = 0, int = 0);
+    static constexpr int PrinterNotInstalled = 1609;
+    static constexpr int NoPrinterName = 1610;
+
+    // Recomputes every object from its variable, evaluates the functions and
+    // refits sizes.
+    void RefreshObjects();
+    // Puts the variable values into the bound objects.
+    void ApplyVariableValues(TVars* values = nullptr, int = 1, int = 1);
+
+    // The zoom in percent (100 after construction; 10 to 1600).
+    void SetZoom(int percent);
+    int GetZoom() const { return zoom_; }
+    // Cleared so that the next view update fits the zoom again.
+    void SetInitialZoomDone(bool done) { initialZoomDone_ = done; }
+    bool IsInitialZoomDone() const { return initialZoomDone_; }
+    // Recomputes the view's scroll ranges from zoom and label size.
+    void UpdateScrollRange(int);
+
+    // Sends the printer text to the status bar's printer field.
+    void ShowPrinterName();
+    // Sends page, side and path to the status bar's file-name field.
+    void ShowSideStatus();
+    // The text ShowPrinterName sends: the device name, or a notice that the
+    // label has no printer.
+    std::string GetPrinterText() const;
+    // The path shown by ShowSideStatus (set by the document).
+    void SetFilePath(const std::string& path) { filePath_ = path; }
+    const std::string& GetFilePath() const { return filePath_; }
+
+    // The label's measurement unit type (0 to 3).
+    int GetUnitType() const { return unitType_; }
+    void SetUnitType(int unit) { unitType_ = (unit >= 0 && unit <= 3) ? unit : 0; }
+
+    // ---- Orientation and settings ------------------------------------------
+    // The label's size settings (paper, label, margins, gaps, counts).
+    TLabelSettings Settings;
+    // The orientation of the label's printer device mode: 1 portrait, 2
+    // landscape.
+    int Orientation = 1;
+    // The background picture object, or null. Not owned: the object it
+    // points at belongs to whoever set it (the object list, or the document
+    // that loaded the picture), which clears it before deleting the object.
+    TObject* Background = nullptr;
+    // The undo steps: a step is opened by PushUndo and filled by SaveUndo,
+    // which records the geometry of the listed objects before a change.
+    struct TUndoObject {
+        TObject* Object = nullptr;
+        int32_t X = 0, Y = 0, Width = 0, Height = 0;
+    };
+    struct TUndoStep {
+        int Kind = 0;       // the kind given to PushUndo
+        int RecordKind = 0; // the kind given to SaveUndo
+        std::vector<TUndoObject> Objects;
+    };
+    void PushUndo(int kind);
+    void SaveUndo(int kind, const std::vector<TObject*>& objects);
+    const std::vector<TUndoStep>& GetUndoSteps() const { return undoSteps_; }
+    // At most this many steps are kept; the oldest go first.
+    static constexpr size_t MaxUndoSteps = 32;
+
+private:
+    std::vector<TUndoStep> undoSteps_;
+
+private:
+    int zoom_ = 100;
+    bool initialZoomDone_ = false;
+    int unitType_ = 0;
+    std::string filePath_;
 
 private:
     TFormatList formats_;

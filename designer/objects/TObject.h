@@ -4,7 +4,12 @@
 // that decide how the printer handles it.
 #pragma once
 
+#include "designer/objects/TObjectAnchor.h"
+#include "platform/win/types/WinTypes.h"
+
 #include <cstdint>
+#include <memory>
+#include <string>
 
 class TLabel;
 class TVar;
@@ -46,6 +51,14 @@ public:
     // True when the object is bound to var (a variable with the same ID).
     bool IsBoundTo(const TVar* var) const;
 
+    // Turns the object a quarter turn counter-clockwise inside the label;
+    // square is (0, 0) to (s, s) with s the label's width before this turn
+    // (its height after it). A plain object turns its rectangle: the point
+    // (x, y) goes to (y, s - x), so the rectangle at (X, Y) of Width x Height
+    // becomes the one at (Y, s - X - Width) of Height x Width. Kinds that
+    // draw something that turns with them override it.
+    virtual void TurnQuarter(const RECT& square);
+
     // ------------------------------------------------------------ fields
     TLabel* Label = nullptr;
     uint32_t Type = ObjectBase;
@@ -57,6 +70,21 @@ public:
     int32_t ReferencePoint = 0;
     // The printer keeps the object's variable.
     bool PrinterVariable = false;
+    // The name other objects' anchors use to refer to this one.
+    std::string Name;
+    // Position and size in the label, in hundredths of a millimetre.
+    int32_t X = 0;
+    int32_t Y = 0;
+    int32_t Width = 0;
+    int32_t Height = 0;
+    // The object's anchor; fresh objects are not anchored.
+    TObjectAnchor Anchor;
+    // A copy of the anchor kept while a quarter turn of the label runs (the
+    // anchor itself is detached meanwhile); none otherwise.
+    std::unique_ptr<TObjectAnchor> SavedAnchor;
+    // Set while the object is turned three quarter turns in a row, so that a
+    // kind can leave its re-layout to the last of them.
+    uint8_t TurningMark = 0;
 
 private:
     bool PrinterJustify = false;

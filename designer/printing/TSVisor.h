@@ -5,6 +5,7 @@
 #include "platform/win/types/WinTypes.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #pragma pack(push, 1)
@@ -137,6 +138,32 @@ public:
     void SetExportTarget(int target) { exportTarget_ = target; }
     int GetExportTarget() const { return exportTarget_; }
 
+    // ---- words of the driver that the bars and the child frame read ----
+    // The flags word (bits 4 and 8 are compared by the orientation turn).
+    uint16_t GetFlagsWord() const { return flagsWord_; }
+    void SetFlagsWord(uint16_t flags) { flagsWord_ = flags; }
+    // The object-mode word (0 when there is no driver).
+    uint16_t GetObjectModeWord() const { return objectModeWord_; }
+    void SetObjectModeWord(uint16_t word) { objectModeWord_ = word; }
+    // The printer-font style word (bit value 2 is read by the text bar).
+    uint16_t GetPrinterFontStyleWord() const { return fontStyleWord_; }
+    void SetPrinterFontStyleWord(uint16_t word) { fontStyleWord_ = word; }
+    // The driver's colour list (empty without a driver).
+    const std::vector<COLORREF>& GetColorList() const { return colorList_; }
+    void SetColorList(std::vector<COLORREF> colors) { colorList_ = std::move(colors); }
+    // True when the label printer's driver reports its setting 291.
+    bool HasSetting291() const { return hasSetting291_; }
+    void SetHasSetting291(bool has) { hasSetting291_ = has; }
+    // The driver's 180-degree rotation setting (parameter 304): 0 or 1.
+    int GetRotate180() const { return rotate180_; }
+    // Sets the rotation setting (any non-zero value counts as 1) and
+    // remembers it.
+    void SetParameter304(int value) { rotate180_ = value ? 1 : 0; }
+    // The printer-language code of the printer identification record (for
+    // example 201, 203, 231); 0 without a driver.
+    uint16_t GetPrinterLanguageId() const { return printerLanguageId_; }
+    void SetPrinterLanguageId(uint16_t id) { printerLanguageId_ = id; }
+
 private:
     TLabel* Label = nullptr;
     bool blockingPrintMode_ = false;
@@ -146,4 +173,11 @@ private:
     WORD clockFlags_ = 0;
     std::vector<TPrinterPicture> timePictures_;
     std::vector<TPrinterPicture> datePictures_;
+    uint16_t flagsWord_ = 0;
+    uint16_t objectModeWord_ = 0;
+    uint16_t fontStyleWord_ = 0;
+    std::vector<COLORREF> colorList_;
+    bool hasSetting291_ = false;
+    int rotate180_ = 0;
+    uint16_t printerLanguageId_ = 0;
 };

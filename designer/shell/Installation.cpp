@@ -3,6 +3,7 @@
 #include "designer/shell/TDeskTop.h"
 #include "designer/shell/TRegProfile.h"
 #include "platform/win/folders/Folders.h"
+#include "platform/win/printing/Printers.h"
 #include "platform/win/registry/Registry.h"
 
 #include <filesystem>
@@ -48,5 +49,15 @@ std::string EnsureInstallation()
     for (const char* name : kSharedFiles)
         CopyIfMissing(program / name, target / name);
     CopyIfMissing(program / "LUMO.INI", fs::path(WindowsFolder()) / "LUMO.INI");
+    // A fresh installation prints out of the box: the virtual label printer
+    // is installed (and made the default) when no printer is configured.
+    if (EnumPrinterEntries().empty()) {
+        TPrinterEntry printer{VirtualPrinterName, VirtualPrinterDriver, VirtualPrinterPort};
+        if (AddPrinterEntry(printer)) {
+            std::string current;
+            if (!GetDefaultPrinter(current))
+                SetDefaultPrinter(VirtualPrinterName);
+        }
+    }
     return shared;
 }

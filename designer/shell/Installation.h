@@ -1,11 +1,18 @@
 // What an installation of the designer puts in place before the first start:
 // the shared folder with the definition files and its "System directory"
-// setting, and LUMO.INI in the Windows folder. The files come from the
-// program folder, where the build puts them; files already present are
-// never overwritten, so a user's or administrator's changes stay.
+// setting, LUMO.INI in the Windows folder, and a printer (the virtual label
+// printer, installed as the default when no printer is configured). The
+// files come from the program folder, where the build puts them; files
+// already present are never overwritten, so a user's or administrator's
+// changes stay.
 #pragma once
 
 #include <string>
+
+// The virtual label printer a fresh installation has configured.
+constexpr const char* VirtualPrinterName = "Kavex Virtual Printer";
+constexpr const char* VirtualPrinterDriver = "Kavex Label Printer";
+constexpr const char* VirtualPrinterPort = "FILE:";
 
 // Makes sure the shared folder is configured and holds the definition
 // files; answers the shared folder.

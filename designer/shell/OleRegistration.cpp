@@ -117,12 +117,12 @@ TRegList MakeAppRegistration()
 
 std::vector<TRegList> MakeDocTemplateRegistrations()
 {
-    const unsigned long common = dtAutoDelete | dtAutoOpen | dtUpdateDir | dtOverwritePrompt;
+    const unsigned long common = docflagAutoDelete | docflagAutoOpen | docflagUpdateDir | docflagOverwritePrompt;
     return {
-        MakeTemplate("lumose6.Document.1", "KavexDesigner Label", "lbl", "lumoView", common | dtRegisterExt, true),
-        MakeTemplate("lumose6.Stock.1", "KavexDesigner Stock", "stk", "stockView", common | dtHidden, false),
+        MakeTemplate("lumose6.Document.1", "KavexDesigner Label", "lbl", "lumoView", common | docflagRegisterExt, true),
+        MakeTemplate("lumose6.Stock.1", "KavexDesigner Stock", "stk", "stockView", common | docflagHidden, false),
         MakeTemplate("lumose6.Document.2", "KavexDesigner Label (text)", "lbt", "lumoView",
-                     common | dtHidden | dtRegisterExt, true),
+                     common | docflagHidden | docflagRegisterExt, true),
     };
 }
 
@@ -179,7 +179,7 @@ bool TOleRegistrar::RegisterServer(const std::string& programFile)
             if (entry.first != "progid" && entry.first != "description")
                 docValues.push_back(entry);
         ok = SetValues(docProgid, docValues) && ok;
-        if (TemplateFlags(docTemplate) & dtRegisterExt)
+        if (TemplateFlags(docTemplate) & docflagRegisterExt)
             ok = SetDefault(ExtensionKey(docTemplate), docProgid) && ok;
     }
 

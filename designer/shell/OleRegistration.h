@@ -39,13 +39,13 @@ std::string RegListValue(const TRegList& list, const std::string& key);
 // Sets the value of key (appended when missing).
 void SetRegListValue(TRegList& list, const std::string& key, const std::string& value);
 
-// Template flags.
-constexpr unsigned long dtAutoDelete = 0x40000000;   // deleted with its last view
-constexpr unsigned long dtAutoOpen = 0x08000000;     // opened when created
-constexpr unsigned long dtUpdateDir = 0x04000000;    // follows the open dialog's folder
-constexpr unsigned long dtHidden = 0x02000000;       // not in the user's list of file kinds
-constexpr unsigned long dtRegisterExt = 0x00200000;  // the extension is registered for the designer
-constexpr unsigned long dtOverwritePrompt = 0x2;     // the save dialog asks before overwriting
+// Template flags as the registration tables store them ("docflags").
+constexpr unsigned long docflagAutoDelete = 0x40000000;   // deleted with its last view
+constexpr unsigned long docflagAutoOpen = 0x08000000;     // opened when created
+constexpr unsigned long docflagUpdateDir = 0x04000000;    // follows the open dialog's folder
+constexpr unsigned long docflagHidden = 0x02000000;       // not in the user's list of file kinds
+constexpr unsigned long docflagRegisterExt = 0x00200000;  // the extension is registered for the designer
+constexpr unsigned long docflagOverwritePrompt = 0x2;     // the save dialog asks before overwriting
 
 // The application's program id and class id.
 constexpr const char* AppProgId = "KavexDesignerStart2.Application";

@@ -1,7 +1,14 @@
 // The guard in front of every call of the tool-bar library: calls go through
 // only while the library is started, and otherwise read as 0. In automation
 // and silent runs the library is never started.
+//
+// Each method is named after the library's entry without its "LBars" prefix
+// and answers the entry's result.
 #pragma once
+
+#include "components/lbars/LBars.h"
+
+#include <vector>
 
 class TBarsLibrary {
 public:
@@ -14,7 +21,75 @@ public:
     // Clears loaded first, then closes the library.
     int CloseBars();
 
+    // ---- bars
+    HWND CreateTopBar(HWND sideWindow, HWND frameWindow);
+    HWND CreateLeftBar(HWND sideWindow, HWND frameWindow);
+    HWND CreateRightBar(HWND sideWindow, HWND frameWindow);
+    HWND CreateBottomBar(HWND sideWindow, HWND frameWindow);
+    int SetBarSizeCallBack(TLBarsBarSizeCallBack callback);
+    int SetShowInspectorCallBack(TLBarsShowInspectorCallBack callback);
+    int UpdateBarPositions(int flags);
+    int HideCommands(const UINT* ids, int count);
+    int HideCommands(const std::vector<UINT>& ids) { return HideCommands(ids.data(), int(ids.size())); }
+    int HideAll();
+    int ShowAll();
+    int Activate(int active);
+    int SetMenu(const std::vector<TLBarsMenuItem>& items);
+
+    // ---- buttons
+    int UpdateButtonState(int commandId, int enabled, int checkState);
+    int UpdateButtonStates(TBarButtonState* records, int count);
+    // Skips the call and answers 0 when toolCommand is the one passed last;
+    // otherwise remembers it and passes it on. While not loaded nothing is
+    // remembered.
+    int CheckToolbox(int toolCommand);
     int GetLastToolboxId() const { return lastToolboxId_; }
+
+    // ---- window menu
+    int AddWindowMenu(HWND child, const char* title);
+    int UpdateWindowMenu(HWND child, const char* title);
+    int RemoveWindowMenu(HWND child);
+    int SetActiveMDIChild(HWND child);
+    int AddToolsMenu(int commandId, const char* text);
+
+    // ---- recent files
+    int AddMRUItem(const char* path);
+    int RemoveMRUItem(const char* path);
+    int GetMRUText(int item, char* buffer, int size);
+
+    // ---- printer and label
+    int ShowAbout(const char* systemFolder);
+    int SetPrinter(const char* deviceName, int languageClass);
+    int UpdatePrintLayout(int orientation, int rotate180);
+    int UpdateZoom(int zoomPercent);
+    int UpdateBarcodeList(const void* records, int count);
+    int SetSelectedColor(COLORREF color, int mixed);
+    int GetSelectedColor(int index, COLORREF* color);
+    int SetCustomColors(const COLORREF* colors, int count, int flags);
+    int SelectFontDialog(HWND owner, TLBarsFontRecord* record);
+    int InstallPrinter(int openLabels, HWND mainWindow);
+    int UninistalPrinter(const char* printersInUse, HWND mainWindow);
+
+    // ---- text bar
+    int TextBarSetTarget(HWND target);
+    int TextBarClearFontList();
+    int TextBarClearSizeList();
+    int TextBarAddFont(const char* displayName, DWORD flags);
+    int TextBarGetCount();
+    int TextBarGetFontName(char* buffer, int index);
+    DWORD TextBarGetFontData(int index);
+    int TextBarGetFontSelIndex();
+    int TextBarSetFontSelIndex(int index);
+    int TextBarSetFontText(const char* text);
+    int TextBarAddSize(const char* text);
+    int TextBarGetSizeIndex(const char* text);
+    int TextBarSetSizeText(const char* text);
+    int TextBarGetSizeText(char* buffer, int size = 32);
+    int TextBarGetSizeSelIndex();
+    int TextBarSetSizeSelIndex(int index);
+    int TextBarGetSizeTextByIndex(char* buffer, int index, int size = 32);
+    // True only while loaded and when the justification button is down.
+    bool JustificationOn();
 
 private:
     bool loaded_ = false;

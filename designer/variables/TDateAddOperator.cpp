@@ -138,9 +138,12 @@ int TDateAddOperator::Compute()
     step.StepYear = years;
 
     // The date picture steps years first, then months, then days, pulling
-    // the day back into shorter months.
-    TDatePicture picture;
-    picture.Text = InVar->InputPicture ? InVar->InputPicture->Text : picture.Text;
+    // the day back into shorter months. It reads the date through the
+    // input's picture; only without one does it take the user's short date
+    // picture from the regional settings.
+    TDatePicture& picture = stepPicture_;
+    picture.Text = InVar->InputPicture ? InVar->InputPicture->Text : TDatePicture().Text;
+    picture.ResetParsed();
     picture.IsValid(date);
     picture.Step(date, step, IncrementUp);
 

@@ -3,6 +3,7 @@
 // input, and gives the new date to the output in the output's picture.
 #pragma once
 
+#include "designer/variables/TDatePicture.h"
 #include "designer/variables/TOperator.h"
 
 #include <string>
@@ -46,4 +47,9 @@ private:
     // variable is missing), else the constant.
     bool CountOf(bool fromVar, TVar* var, int32_t constant, int32_t& count) const;
     bool ShowsDesignValues() const;
+
+    // The picture that reads and steps the date. Kept from one computation
+    // to the next, so that its picture text is worked out once and not for
+    // every printed label.
+    TDatePicture stepPicture_{std::string()};
 };

@@ -2,6 +2,7 @@
 
 #include "designer/variables/PageCache.h"
 #include "designer/variables/TIntlSettings.h"
+#include "platform/win/codepage/CodePage.h"
 #include "platform/win/system/SystemInfo.h"
 
 #include <algorithm>
@@ -83,13 +84,6 @@ int32_t ToInt32(int64_t v)
     return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
 }
 
-TIntlSettings SettingsFor(const std::string& picture)
-{
-    TIntlSettings settings(0);
-    settings.SetDatePicture(picture.c_str());
-    return settings;
-}
-
 } // namespace
 
 int GetWeekNumber(int dayOfYear, int year)
@@ -114,6 +108,29 @@ TDatePicture::TDatePicture()
     windows.GetDatePicture(Text);
 }
 
+TDatePicture::TDatePicture(const std::string& text)
+{
+    Type = PictureDate;
+    Text = text;
+}
+
+const TIntlSettings& TDatePicture::Settings() const
+{
+    const uint32_t codePage = GetACP();
+    if (!settingsMade_ || settingsText_ != Text || settingsCodePage_ != codePage) {
+        settings_ = TIntlSettings(0);
+        settings_.SetDatePicture(Text.c_str());
+        settingsShowDayOfYear_ = false;
+        for (const char* c = settings_.sShortDate; *c != 0; ++c)
+            if (*c == 'J' || *c == 'j' || *c == 'W' || *c == 'w')
+                settingsShowDayOfYear_ = true;
+        settingsText_ = Text;
+        settingsCodePage_ = codePage;
+        settingsMade_ = true;
+    }
+    return settings_;
+}
+
 bool TDatePicture::DateExists(int32_t day, int32_t month, int32_t year)
 {
     return year >= kFirstYear && year <= kLastYear && month >= 1 && month <= 12 && day >= 1 &&
@@ -130,9 +147,8 @@ void TDatePicture::ReadValue(const TLumoContents& value)
     Day = 0;
     Month = 0;
     Year = 0;
-    const TIntlSettings settings = SettingsFor(Text);
     int day = 0, month = 0, year = 0;
-    settings.ParseDate(value.narrow().c_str(), day, month, year);
+    Settings().ParseDate(value.c_str(), day, month, year);
     Day = day;
     Month = month;
     Year = year;
@@ -141,12 +157,18 @@ void TDatePicture::ReadValue(const TLumoContents& value)
 
 void TDatePicture::WriteValue(TLumoContents& out, int32_t day, int32_t month, int32_t year) const
 {
-    const int dayOfYear = DayOfYear(day, month, year);
-    const int week = GetWeekNumber(dayOfYear, year);
-    const TIntlSettings settings = SettingsFor(Text);
+    const TIntlSettings& settings = Settings();
+    // The day of the year and the week are worked out only for pictures
+    // that show them (letters J and W).
+    int dayOfYear = 0;
+    int week = 0;
+    if (settingsShowDayOfYear_) {
+        dayOfYear = DayOfYear(day, month, year);
+        week = GetWeekNumber(dayOfYear, year);
+    }
     std::string text;
     settings.FormatDate(text, day, month, year, dayOfYear, week);
-    out = TLumoContents(text);
+    out = text;
 }
 
 void TDatePicture::AllocPageCache(int n)

@@ -15,9 +15,11 @@
 // year, so stepping a date outside that range still ends.
 #pragma once
 
+#include "designer/variables/TIntlSettings.h"
 #include "designer/variables/TPicture.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 // Week number of the day of the year dayOfYear (1 for 1 January) of year:
@@ -30,6 +32,9 @@ class TDatePicture : public TPicture {
 public:
     // Kind 1 with the user's short date picture; no value, no page cache.
     TDatePicture();
+    // Kind 1 with the given picture text (the regional settings are not
+    // read); no value, no page cache.
+    explicit TDatePicture(const std::string& text);
     // Copies the date fields and the page cache as well.
     TDatePicture(const TDatePicture& other) = default;
 
@@ -82,4 +87,17 @@ public:
     std::vector<int32_t> PageDays;
     std::vector<int32_t> PageMonths;
     std::vector<int32_t> PageYears;
+
+private:
+    // The settings that read and write dates through Text. Values are read
+    // and written for every printed label, so they are made again only when
+    // Text or the ANSI code page (which decides the picture's double-byte
+    // characters) changed.
+    const TIntlSettings& Settings() const;
+    mutable TIntlSettings settings_;
+    mutable std::string settingsText_;
+    mutable uint32_t settingsCodePage_ = 0;
+    mutable bool settingsMade_ = false;
+    // Whether the picture shows the day of the year or the week.
+    mutable bool settingsShowDayOfYear_ = false;
 };

@@ -17,6 +17,8 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -36,27 +38,34 @@ constexpr int32_t ProductionModeSample = 2;
 constexpr int32_t ProductionModeExport = 7;
 constexpr char Escape = '\x1B';
 
-bool IsDigit(char16_t c)
+// The value (0 to 9) of the digit at pos, or -1 when there is no digit
+// there. A digit of narrow text is one byte in every ANSI code page, and no
+// other byte stands for a digit, so the bytes are looked at directly: values
+// are checked for every printed label.
+int DigitAt(const TLumoContents& text, int pos)
 {
-    return c >= u'0' && c <= u'9';
+    if (pos < 0 || pos >= text.length())
+        return -1;
+    const char16_t c = text.is_wide() ? text.wstr()[size_t(pos)] : char16_t(uint8_t(text.str()[size_t(pos)]));
+    return c >= u'0' && c <= u'9' ? int(c - u'0') : -1;
 }
 
 bool AllDigits(const TLumoContents& text, int count)
 {
     for (int i = 0; i < count; ++i)
-        if (!IsDigit(text.at(i)))
+        if (DigitAt(text, i) < 0)
             return false;
     return true;
 }
 
-// The GS1 check digit of the first count digits: weighted from the right
-// 3, 1, 3, 1 ... (the rightmost weighted 3).
-char16_t Gs1CheckDigit(const TLumoContents& text, int count)
+// The GS1 check digit (0 to 9) of the first count digits: weighted from the
+// right 3, 1, 3, 1 ... (the rightmost weighted 3).
+int Gs1CheckDigit(const TLumoContents& text, int count)
 {
     int sum = 0;
     for (int i = count - 1, weight = 3; i >= 0; --i, weight = 4 - weight)
-        sum += (text.at(i) - u'0') * weight;
-    return char16_t(u'0' + (10 - sum % 10) % 10);
+        sum += DigitAt(text, i) * weight;
+    return (10 - sum % 10) % 10;
 }
 
 // Adds a variable's description to the error details (1095).
@@ -89,7 +98,7 @@ bool IsValidDate(const TLumoContents& value)
 {
     if (value.length() != 6 || !AllDigits(value, 6))
         return false;
-    auto two = [&](int i) { return (value.at(i) - u'0') * 10 + (value.at(i + 1) - u'0'); };
+    auto two = [&](int i) { return DigitAt(value, i) * 10 + DigitAt(value, i + 1); };
     const int year = two(0), month = two(2), day = two(4);
     if (month < 1 || month > 12)
         return false;
@@ -142,6 +151,41 @@ bool EndsGroup(const TOpenGroup& group, const TAppID& e)
 {
     return group.open && (!e.SubEntry || group.text != e.AppID);
 }
+
+// Adds texts to the end of a text as += would, one after the other. While
+// the text is narrow, narrow pieces are gathered and added as one (GS1 texts
+// are built for every printed label), which gives the same bytes. A wide
+// piece, and every piece once the text is wide, is added by itself, so that
+// each piece converts into wide text as it would alone. Flush adds what was
+// gathered.
+class TPieces {
+public:
+    explicit TPieces(TLumoContents& out) : out_(out) {}
+    void Add(std::string_view text)
+    {
+        if (out_.is_wide())
+            out_ += TLumoContents(std::string(text));
+        else
+            pending_ += text;
+    }
+    void Add(char c) { Add(std::string_view(&c, 1)); }
+    void Add(const TLumoContents& text)
+    {
+        Flush();
+        out_ += text;
+    }
+    void Flush()
+    {
+        if (!pending_.empty()) {
+            out_ += TLumoContents(pending_);
+            pending_.clear();
+        }
+    }
+
+private:
+    TLumoContents& out_;
+    std::string pending_;
+};
 
 TOperator* MakeEan128Operator(TOperator& bare)
 {
@@ -216,11 +260,12 @@ void TEan128Operator::CopyFrom(const TOperator& other)
 bool TEan128Operator::AppendElement(TLumoContents& out, const TAppID& entry, const TLumoContents& value,
                                     int32_t multiplier, bool human) const
 {
+    TPieces pieces(out);
     if (human && LeftSeparator)
-        out += TLumoContents(LeftSeparator);
-    out += TLumoContents(entry.AppID);
+        pieces.Add(LeftSeparator);
+    pieces.Add(std::string_view(entry.AppID));
     if (entry.UseMultiplier)
-        out += TLumoContents(std::to_string(multiplier));
+        pieces.Add(std::string_view(std::to_string(multiplier)));
 
     // The check digit of a fixed-length value: added when the value is one
     // short, checked when it is complete.
@@ -229,22 +274,29 @@ bool TEan128Operator::AppendElement(TLumoContents& out, const TAppID& entry, con
         const int length = v.length();
         if (length == entry.MaxLen - 1) {
             if (AllDigits(v, length))
-                v += TLumoContents(Gs1CheckDigit(v, length));
+                v += TLumoContents(char16_t(u'0' + Gs1CheckDigit(v, length)));
             else
                 v += TLumoContents('*');
         } else if (length == entry.MaxLen) {
-            if (AllDigits(v, length - 1) && Gs1CheckDigit(v, length - 1) != v.at(length - 1))
+            if (AllDigits(v, length - 1) && Gs1CheckDigit(v, length - 1) != DigitAt(v, length - 1)) {
+                pieces.Flush();
                 return false;
+            }
         }
     }
 
     if (human && RightSeparator)
-        out += TLumoContents(RightSeparator);
-    out += v.substr(0, entry.MaxLen > 0 ? entry.MaxLen : 0);
+        pieces.Add(RightSeparator);
+    const int valueLength = entry.MaxLen > 0 ? entry.MaxLen : 0;
+    if (v.is_wide())
+        pieces.Add(v.substr(0, valueLength));
+    else
+        pieces.Add(std::string_view(v.str()).substr(0, size_t(valueLength)));
     // A value of variable length ends with FNC1 so that the reader knows
     // where the next identifier starts.
     if (!human && (!entry.IsFixedLength() || (entry.Attributes & AppIDSeparatorAfter)))
-        out += TLumoContents(Gs1Fnc1Marker);
+        pieces.Add(Gs1Fnc1Marker);
+    pieces.Flush();
     return true;
 }
 

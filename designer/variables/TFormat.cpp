@@ -244,15 +244,20 @@ bool TFormat::IsValidText(const TLumoContents& text, TPicture& picture) const
 {
     if (!picture.IsValid(text))
         return false;
-    TLumoContents checked = text;
-    if (picture.Type == PictureBinary)
-        picture.Convert(text, checked, &picture);
+    // The characters of a binary picture are those its codes stand for;
+    // every other text is checked as it is (not copied: values are checked
+    // for every printed label).
+    const TLumoContents* checked = &text;
+    TLumoContents converted;
+    if (picture.Type == PictureBinary) {
+        converted = text;
+        picture.Convert(text, converted, &picture);
+        checked = &converted;
+    }
     if (ID == 0)
         return true;
-    for (char c : checked.narrow()) {
-        if (c == 0)
-            break;
-        if (!Allows(uint8_t(c)))
+    for (const char* c = checked->c_str(); *c != 0; ++c) {
+        if (!Allows(uint8_t(*c)))
             return false;
     }
     return true;

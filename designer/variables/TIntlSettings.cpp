@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -21,6 +22,9 @@ namespace {
 constexpr int kMaxDigits = 50;
 // Characters of a typed date that are looked at.
 constexpr size_t kDateTextLength = 19;
+// How long the regional settings read last are used without looking whether
+// the registry hive file changed on disk.
+constexpr std::chrono::milliseconds kRegionalSettingsCheckInterval(500);
 
 // Length of the longest prefix of text that holds at most maxBytes bytes and
 // does not end inside a double-byte character.
@@ -45,11 +49,29 @@ void CopyText(char* dst, size_t size, const char* src)
     dst[n] = 0;
 }
 
-std::string Number(const char* format, int value)
+// Appends value in decimal, zero-padded to at least width characters with
+// the sign in front of the zeros (as printf's "%0*d" writes it). Dates and
+// times are written for every printed label: this avoids printf.
+void AppendNumber(std::string& text, int value, int width = 0)
 {
     char buffer[16];
-    std::snprintf(buffer, sizeof buffer, format, value);
-    return buffer;
+    const auto written = std::to_chars(buffer, buffer + sizeof buffer, value);
+    std::string_view digits(buffer, size_t(written.ptr - buffer));
+    if (value < 0) {
+        text += '-';
+        digits.remove_prefix(1);
+        --width;
+    }
+    if (int(digits.size()) < width)
+        text.append(size_t(width) - digits.size(), '0');
+    text += digits;
+}
+
+std::string Number(int value, int width = 0)
+{
+    std::string text;
+    AppendNumber(text, value, width);
+    return text;
 }
 
 bool IsDigit(char c)
@@ -190,24 +212,20 @@ TIntlSettings::TIntlSettings(int mode)
 
 void TIntlSettings::Load()
 {
-    // Pictures load the regional settings whenever they are made, many times
-    // per printed label: keep the values read until the user's registry
-    // hive changes.
+    // Pictures load the regional settings whenever they are made, which can
+    // be many times per printed label: keep the values read until the
+    // user's registry hive changes. A change made by this program is seen at
+    // once, one made by another program within the watch's interval.
     static std::mutex lock;
-    static std::string cachedStamp;
+    static TRegChangeWatch watch(kRegionalSettingsCheckInterval);
     static TIntlSettings cached;
-    std::string stamp = RegCurrentUserChangeStamp();
-    {
-        std::lock_guard<std::mutex> guard(lock);
-        if (!cachedStamp.empty() && stamp == cachedStamp) {
-            *this = cached;
-            return;
-        }
-    }
-    ReadRegionalSettings();
     std::lock_guard<std::mutex> guard(lock);
-    cached = *this;
-    cachedStamp = stamp;
+    if (watch.Changed()) {
+        ReadRegionalSettings();
+        cached = *this;
+        return;
+    }
+    *this = cached;
 }
 
 void TIntlSettings::ReadRegionalSettings()
@@ -383,16 +401,16 @@ void TIntlSettings::FormatDate(std::string& text, int day, int month, int year, 
 {
     text.clear();
     year = WidenYear(year);
-    const int weekday = Weekday(day, month, year);
 
     // The names are fetched the first time a run asks for them.
     auto name = [&](const char* picture) { return DateName(picture, day, month, year); };
 
     const std::string_view p = sShortDate;
+    const bool doubleByte = IsDBCSCodePage(CP_ACP);
     size_t i = 0;
     while (i < p.size()) {
         const char c = p[i];
-        if (IsDBCSLeadByte(BYTE(c)) && i + 1 < p.size()) {
+        if (doubleByte && IsDBCSLeadByte(BYTE(c)) && i + 1 < p.size()) {
             text.append(p.substr(i, 2));
             i += 2;
             continue;
@@ -411,9 +429,9 @@ void TIntlSettings::FormatDate(std::string& text, int day, int month, int year, 
         switch (Upper(c)) {
         case 'D':
             if (run == 1)
-                text += Number("%d", day);
+                AppendNumber(text, day);
             else if (run == 2)
-                text += Number("%02d", day);
+                AppendNumber(text, day, 2);
             else if (run == 3)
                 text += name("ddd");
             else if (run == 4)
@@ -421,9 +439,9 @@ void TIntlSettings::FormatDate(std::string& text, int day, int month, int year, 
             break;
         case 'M':
             if (run == 1)
-                text += Number("%d", month);
+                AppendNumber(text, month);
             else if (run == 2)
-                text += Number("%02d", month);
+                AppendNumber(text, month, 2);
             else if (run == 3)
                 text += name("MMM");
             else if (run == 4)
@@ -431,27 +449,27 @@ void TIntlSettings::FormatDate(std::string& text, int day, int month, int year, 
             break;
         case 'Y':
             if (run == 2)
-                text += Number("%02d", year % 100);
+                AppendNumber(text, year % 100, 2);
             else if (run == 4)
-                text += Number("%04d", year);
+                AppendNumber(text, year, 4);
             break;
         case 'J':
             if (run == 1)
-                text += Number("%d", dayOfYear);
+                AppendNumber(text, dayOfYear);
             else if (run == 2)
-                text += Number("%02d", dayOfYear);
+                AppendNumber(text, dayOfYear, 2);
             else if (run == 3)
-                text += Number("%03d", dayOfYear);
+                AppendNumber(text, dayOfYear, 3);
             break;
         case 'W':
             if (run == 1)
-                text += Number("%d", week);
+                AppendNumber(text, week);
             else if (run == 2)
-                text += Number("%02d", week);
+                AppendNumber(text, week, 2);
             break;
         case 'N':
             if (run == 1)
-                text += Number("%d", weekday);
+                AppendNumber(text, Weekday(day, month, year));
             break;
         }
     }
@@ -459,7 +477,7 @@ void TIntlSettings::FormatDate(std::string& text, int day, int month, int year, 
 
 int TIntlSettings::ParseDate(const char* text, int& day, int& month, int& year) const
 {
-    const std::string p = sShortDate;
+    const std::string_view p = sShortDate;
     std::string t = text ? text : "";
     if (t.size() > kDateTextLength)
         t.resize(kDateTextLength);
@@ -551,31 +569,40 @@ int TIntlSettings::ParseDate(const char* text, int& day, int& month, int& year) 
         return values[index];
     };
 
-    SYSTEMTIME today{};
-    GetLocalTime(&today);
+    // Today's date is asked for only when a part is missing: dates are read
+    // for every printed label and mostly name all their parts.
+    SYSTEMTIME todayDate{};
+    bool haveToday = false;
+    auto today = [&]() -> const SYSTEMTIME& {
+        if (!haveToday) {
+            GetLocalTime(&todayDate);
+            haveToday = true;
+        }
+        return todayDate;
+    };
     day = 1;
     month = 1;
     year = 0;
     if (positions[0] != std::string::npos) {
         const int v = numberOf(0);
-        day = v < 0 ? today.wDay : v;
+        day = v < 0 ? today().wDay : v;
     }
     if (positions[1] != std::string::npos) {
         const int v = numberOf(1);
-        month = v < 0 ? today.wMonth : v;
+        month = v < 0 ? today().wMonth : v;
     }
     if (positions[2] != std::string::npos) {
         const int v = numberOf(2);
-        year = WidenYear(v < 0 ? today.wYear : v);
+        year = WidenYear(v < 0 ? today().wYear : v);
     }
 
     // Parts still 0 are today's.
     if (day == 0)
-        day = today.wDay;
+        day = today().wDay;
     if (month == 0)
-        month = today.wMonth;
+        month = today().wMonth;
     if (year == 0)
-        year = today.wYear;
+        year = today().wYear;
     return 0;
 }
 
@@ -603,9 +630,9 @@ void TIntlSettings::FormatTime(std::string& text, int hour, int minute, int seco
     int shown = hour;
     if (!h24)
         shown = hour == 0 ? 12 : hour <= 12 ? hour : hour - 12;
-    const std::string hours = Number(iTLZero ? "%02d" : "%d", shown);
-    const std::string minutes = Number("%02d", minute);
-    const std::string seconds = Number("%02d", second);
+    const std::string hours = Number(shown, iTLZero ? 2 : 0);
+    const std::string minutes = Number(minute, 2);
+    const std::string seconds = Number(second, 2);
 
     // The parts the show switches ask for.
     std::string body;

@@ -3,6 +3,7 @@
 #include "designer/variables/PageCache.h"
 #include "designer/variables/TIntlSettings.h"
 #include "platform/framework/TComboBoxData.h"
+#include "platform/win/codepage/CodePage.h"
 #include "platform/win/system/SystemInfo.h"
 
 #include <algorithm>
@@ -164,10 +165,8 @@ void TTimePicture::ReadValue(const TLumoContents& value)
     Hour = 0;
     Minute = 0;
     Second = 0;
-    TIntlSettings settings(0);
-    ToTimeSettings(settings);
     int hour = 0, minute = 0, second = 0;
-    settings.ParseTime(value.narrow().c_str(), hour, minute, second);
+    Settings().ParseTime(value.c_str(), hour, minute, second);
     Hour = hour;
     Minute = minute;
     Second = second;
@@ -176,11 +175,24 @@ void TTimePicture::ReadValue(const TLumoContents& value)
 
 void TTimePicture::WriteValue(TLumoContents& out, int32_t hour, int32_t minute, int32_t second) const
 {
-    TIntlSettings settings(0);
-    ToTimeSettings(settings);
+    const TIntlSettings& settings = Settings();
     std::string text;
-    settings.FormatTime(text, hour, minute, second, IsDesignatorFirst());
-    out = TLumoContents(text);
+    settings.FormatTime(text, hour, minute, second, designatorFirst_);
+    out = text;
+}
+
+const TIntlSettings& TTimePicture::Settings() const
+{
+    const uint32_t codePage = GetACP();
+    if (!settingsMade_ || settingsText_ != Text || settingsCodePage_ != codePage) {
+        settings_ = TIntlSettings(0);
+        ToTimeSettings(settings_);
+        designatorFirst_ = IsDesignatorFirst();
+        settingsText_ = Text;
+        settingsCodePage_ = codePage;
+        settingsMade_ = true;
+    }
+    return settings_;
 }
 
 void TTimePicture::AllocPageCache(int n)

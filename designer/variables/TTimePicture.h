@@ -12,13 +12,12 @@
 // hours.
 #pragma once
 
+#include "designer/variables/TIntlSettings.h"
 #include "designer/variables/TPicture.h"
 
 #include <cstdint>
 #include <string>
 #include <vector>
-
-class TIntlSettings;
 
 class TTimePicture : public TPicture {
 public:
@@ -94,4 +93,15 @@ private:
         size_t first;
     };
     TLayout Layout() const;
+
+    // The time settings of Text (ToTimeSettings) and whether its designator
+    // comes first. Times are read and written for every printed label, so
+    // they are worked out again only when Text or the ANSI code page (which
+    // decides the double-byte characters of the settings' texts) changed.
+    const TIntlSettings& Settings() const;
+    mutable TIntlSettings settings_;
+    mutable bool designatorFirst_ = false;
+    mutable std::string settingsText_;
+    mutable uint32_t settingsCodePage_ = 0;
+    mutable bool settingsMade_ = false;
 };

@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -47,6 +48,18 @@ std::string Decimal(int32_t n)
 bool IsBlank(char16_t c)
 {
     return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n';
+}
+
+// out = prefix + text + suffix. Values are printed for every label, mostly
+// without prefix and suffix: then the text is moved, not copied twice. A
+// wide prefix or suffix, even an empty one, makes the result wide, as the
+// sum does.
+void Surround(const TLumoContents& prefix, TLumoContents& text, const TLumoContents& suffix, TLumoContents& out)
+{
+    if (prefix.empty() && suffix.empty() && !prefix.is_wide() && !suffix.is_wide())
+        out = std::move(text);
+    else
+        out = prefix + text + suffix;
 }
 
 // The variable is an output of a function of its label of the given kind.
@@ -453,7 +466,7 @@ void TVar::GetDisplayValue(TLumoContents& out, bool convertDefault, bool showSam
     if (Label && Label->IsRenderingPreview() && p.empty())
         out = TLumoContents();
     else
-        out = Prefix + p + Suffix;
+        Surround(Prefix, p, Suffix, out);
     WrapLines(out);
 }
 
@@ -517,7 +530,7 @@ int TVar::GetPrintValue(TLumoContents& out, TObject*)
         Justify(p);
 
     if (!p.empty()) {
-        out = Prefix + p + Suffix;
+        Surround(Prefix, p, Suffix, out);
     } else {
         auto* prompt = dynamic_cast<TPromptVar*>(this);
         if (InputType == VarPrompted && prompt && prompt->DefaultType == DefaultFixed)

@@ -57,6 +57,14 @@ HWND TFrameWindow::GetCommandTarget()
     return GetHandle();
 }
 
+void TFrameWindow::SetIconId(int largeIcon, int smallIcon)
+{
+    LargeIconId = largeIcon;
+    SmallIconId = smallIcon;
+    // The program has one picture for all its icons: the application's
+    // window icon, which Qt shows for frames and MDI children alike.
+}
+
 bool TFrameWindow::SetMenu(HMENU menu)
 {
     Menu = menu;

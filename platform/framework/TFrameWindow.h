@@ -57,6 +57,12 @@ public:
     void SetAcceleratorTable(HACCEL table) { HAccel = table; }
     HACCEL GetAcceleratorTable() const { return HAccel; }
 
+    // The frame's icons: resource numbers of the program's large and small
+    // icon (0: none). The window shows the program's picture for either.
+    void SetIconId(int largeIcon, int smallIcon = 0);
+    int GetLargeIconId() const { return LargeIconId; }
+    int GetSmallIconId() const { return SmallIconId; }
+
     // A menu (not owned); the frame has no menu bar of its own here, so the
     // base only records it and answers true.
     virtual bool SetMenu(HMENU menu);
@@ -93,6 +99,8 @@ protected:
 
     TWindow* ClientWnd = nullptr;
     HACCEL HAccel = nullptr;
+    int LargeIconId = 0;
+    int SmallIconId = 0;
     HMENU Menu = nullptr;
 
 private:

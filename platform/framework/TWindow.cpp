@@ -1554,7 +1554,10 @@ void TWindow::EvClose()
 
 bool TWindow::CloseWindow(int retVal)
 {
-    if (!CanClose())
+    // The main window closes when the application agrees (which asks the
+    // main window in turn); any other window asks itself.
+    TApplication* app = IsFlagSet(wfMainWindow) ? GetApplication() : nullptr;
+    if (!(app ? app->CanClose() : CanClose()))
         return false;
     ShutDownWindow(retVal);
     return true;

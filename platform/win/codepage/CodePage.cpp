@@ -46,19 +46,30 @@ const char* IconvName(UINT cp)
 
 // A single-byte code page as two tables, built once through iconv.
 struct SingleByteTable {
+    UINT codePage = 0;
     std::array<char16_t, 256> toWide{};
     std::unordered_map<char16_t, unsigned char> toNarrow;
 };
 
+// The table used last: texts are converted many times per printed label,
+// nearly always in one code page, so the locked look-up is skipped then.
+// Tables live as long as the program, so the pointer stays valid.
+std::atomic<const SingleByteTable*> gLastTable{nullptr};
+
 const SingleByteTable& TableFor(UINT cp)
 {
+    if (const SingleByteTable* last = gLastTable.load(std::memory_order_acquire); last && last->codePage == cp)
+        return *last;
     static std::mutex lock;
     static std::map<UINT, std::unique_ptr<SingleByteTable>> tables;
     std::lock_guard<std::mutex> guard(lock);
     auto& slot = tables[cp];
-    if (slot)
+    if (slot) {
+        gLastTable.store(slot.get(), std::memory_order_release);
         return *slot;
+    }
     slot = std::make_unique<SingleByteTable>();
+    slot->codePage = cp;
     iconv_t cd = iconv_open("UTF-16LE", IconvName(cp));
     for (int b = 0; b < 256; ++b) {
         char in = char(b);
@@ -80,6 +91,7 @@ const SingleByteTable& TableFor(UINT cp)
     }
     if (cd != iconv_t(-1))
         iconv_close(cd);
+    gLastTable.store(slot.get(), std::memory_order_release);
     return *slot;
 }
 

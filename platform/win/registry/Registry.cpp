@@ -4,8 +4,10 @@
 #include "platform/win/folders/Folders.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <map>
@@ -194,6 +196,8 @@ struct HandleData {
 };
 
 std::mutex gMutex;
+// Hive versions written or read again by this process (RegChangeCount).
+std::atomic<unsigned long long> gChangeCount{0};
 std::map<std::string, std::unique_ptr<HiveCache>> gHives;
 unsigned long long gUseClock = 0;
 std::unordered_map<uintptr_t, HandleData> gHandles;
@@ -549,6 +553,7 @@ void MakeEmpty(HiveCache& h)
     h.identity = FileIdentity();
     h.Hold(-1);
     h.loaded = true;
+    ++gChangeCount;
 }
 
 // Brings the cached hive up to date with its file.
@@ -615,6 +620,7 @@ LONG Refresh(HiveCache& h)
     h.Hold(fd);
     h.identity = FileIdentity::Of(fst);
     h.loaded = true;
+    ++gChangeCount;
     if (!error.empty()) {
         h.root = RegKey();
         h.bad = true;
@@ -858,6 +864,8 @@ LONG WriteOp(const HandleData& d, F&& mutate)
     bool changed = false;
     LONG rc = mutate(*key, changed);
     if (changed) {
+        // Counted even when the write fails: the memory copy changed.
+        ++gChangeCount;
         if (LONG wrc = Commit(h); wrc != ERROR_SUCCESS)
             return wrc;
     }
@@ -1467,4 +1475,41 @@ std::string RegCurrentUserChangeStamp()
         return path + ":none";
     return path + ":" + std::to_string(st.st_ino) + ":" + std::to_string(st.st_size) + ":" +
            std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec);
+}
+
+unsigned long long RegChangeCount()
+{
+    return gChangeCount.load();
+}
+
+namespace {
+
+// The value of an environment variable, empty when it is not set.
+std::string_view EnvironmentValue(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value ? std::string_view(value) : std::string_view();
+}
+
+} // namespace
+
+bool TRegChangeWatch::Changed()
+{
+    // The registry folder follows KAVEX_HOME, or HOME when that is not set.
+    const std::string_view kavexHome = EnvironmentValue("KAVEX_HOME");
+    const std::string_view home = EnvironmentValue("HOME");
+    const unsigned long long count = RegChangeCount();
+    const auto now = std::chrono::steady_clock::now();
+    if (started_ && count == count_ && kavexHome == kavexHome_ && home == home_ && now - checked_ < interval_)
+        return false;
+
+    std::string stamp = RegCurrentUserChangeStamp();
+    const bool changed = !started_ || stamp != stamp_;
+    started_ = true;
+    count_ = count;
+    kavexHome_ = kavexHome;
+    home_ = home;
+    stamp_ = std::move(stamp);
+    checked_ = now;
+    return changed;
 }

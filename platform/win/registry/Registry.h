@@ -21,6 +21,7 @@
 
 #include "platform/win/types/WinTypes.h"
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -140,11 +141,40 @@ LONG RegEnumValue(HKEY hkey, DWORD index, char* name, DWORD* cchName, DWORD* res
 // ---------------------------------------------------------------- state
 // Why the last call of this thread failed (names the file and line of a
 // damaged hive); empty after a call that succeeded.
+const char* RegLastErrorText();
+
 // A text that changes whenever the current user's hive file changes (its
 // path, identity, size and time of change): readers that keep values read
-// from the hive compare it to know when to read again.
+// from the hive compare it to know when to read again. It looks at the disk.
 std::string RegCurrentUserChangeStamp();
-const char* RegLastErrorText();
+
+// A count that grows whenever this process writes a hive, or reads a hive
+// file again because it changed on disk. It looks at nothing on disk.
+unsigned long long RegChangeCount();
+
+// Tells a reader that keeps values read from the current user's hive when
+// to read them again, without looking at the disk on every call (readers
+// such as the regional settings are asked many times per printed label).
+// Changed answers true on its first call, after this process changed a hive,
+// when the registry folder may have moved (KAVEX_HOME or HOME set anew), and
+// when the hive file's change stamp differs from the one seen last; the
+// stamp is taken again at most once per interval unless one of the others
+// happened, so a change made by another program shows within that interval.
+// Not thread-safe: the owner serialises its calls.
+class TRegChangeWatch {
+public:
+    explicit TRegChangeWatch(std::chrono::milliseconds interval) : interval_(interval) {}
+    bool Changed();
+
+private:
+    std::chrono::milliseconds interval_;
+    bool started_ = false;
+    unsigned long long count_ = 0;
+    std::string kavexHome_;
+    std::string home_;
+    std::string stamp_;
+    std::chrono::steady_clock::time_point checked_;
+};
 
 // Whether the machine hive (HKEY_LOCAL_MACHINE) may be written by this user:
 // false when the hive file or the registry folder lacks the owner-write

@@ -23,6 +23,7 @@
 #include "platform/win/shell/ErrorCodes.h"
 #include "platform/win/shell/MessageBox.h"
 #include "platform/win/shell/Modules.h"
+#include "platform/win/types/WinMessages.h"
 #include "platform/win/types/WinTypes.h"
 
 #include <cstdint>
@@ -54,21 +55,9 @@ constexpr DWORD BELOW_NORMAL_PRIORITY_CLASS = 0x00004000;
 constexpr DWORD ABOVE_NORMAL_PRIORITY_CLASS = 0x00008000;
 constexpr DWORD CREATE_NO_WINDOW = 0x08000000;
 
-// Show states (of WinExec, ShellExecute and STARTUPINFO); accepted, the
-// started program decides how it shows itself.
-constexpr INT SW_HIDE = 0;
-constexpr INT SW_SHOWNORMAL = 1;
-constexpr INT SW_NORMAL = 1;
-constexpr INT SW_SHOWMINIMIZED = 2;
-constexpr INT SW_SHOWMAXIMIZED = 3;
-constexpr INT SW_MAXIMIZE = 3;
-constexpr INT SW_SHOWNOACTIVATE = 4;
-constexpr INT SW_SHOW = 5;
-constexpr INT SW_MINIMIZE = 6;
-constexpr INT SW_SHOWMINNOACTIVE = 7;
-constexpr INT SW_SHOWNA = 8;
-constexpr INT SW_RESTORE = 9;
-constexpr INT SW_SHOWDEFAULT = 10;
+// Show states (of WinExec, ShellExecute and STARTUPINFO), SW_HIDE ...
+// SW_SHOWDEFAULT of the window types; accepted, the started program decides
+// how it shows itself.
 
 constexpr DWORD STARTF_USESHOWWINDOW = 0x00000001;
 

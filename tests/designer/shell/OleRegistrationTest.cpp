@@ -215,10 +215,10 @@ TEST(OleRegistrar, TemplateFlagsCombineTheTemplateProperties)
 {
     const auto templates = MakeDocTemplateRegistrations();
     ASSERT_EQ(templates.size(), 3u);
-    const unsigned long common = dtAutoDelete | dtAutoOpen | dtUpdateDir | dtOverwritePrompt;
-    EXPECT_EQ(RegListValue(templates[0], "docflags"), std::to_string(common | dtRegisterExt));
-    EXPECT_EQ(RegListValue(templates[1], "docflags"), std::to_string(common | dtHidden));
-    EXPECT_EQ(RegListValue(templates[2], "docflags"), std::to_string(common | dtHidden | dtRegisterExt));
+    const unsigned long common = docflagAutoDelete | docflagAutoOpen | docflagUpdateDir | docflagOverwritePrompt;
+    EXPECT_EQ(RegListValue(templates[0], "docflags"), std::to_string(common | docflagRegisterExt));
+    EXPECT_EQ(RegListValue(templates[1], "docflags"), std::to_string(common | docflagHidden));
+    EXPECT_EQ(RegListValue(templates[2], "docflags"), std::to_string(common | docflagHidden | docflagRegisterExt));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "designer/variables/TDatePicture.h"
 
 #include "platform/framework/TXOwl.h"
+#include "platform/win/codepage/CodePage.h"
 #include "platform/win/system/SystemInfo.h"
 #include "tests/designer/variables/PictureTestSupport.h"
 
@@ -367,6 +368,37 @@ TEST(TDatePicture, ConvertsIntoItsOwnLayout)
     TDatePicture alone = Picture("DD.MM.YYYY");
     alone.Convert(TLumoContents("1.2.2003"), out, nullptr);
     EXPECT_EQ(out.str(), "01.02.2003");
+}
+
+// A picture keeps what it worked out of its text from one value to the
+// next, and works it out again when the text or the ANSI code page changes.
+TEST(TDatePicture, FollowsChangesOfItsTextAndOfTheCodePage)
+{
+    TDatePicture p = Picture("DD.MM.YYYY");
+    TLumoContents out;
+    p.WriteValue(out, 5, 3, 2007);
+    EXPECT_EQ(out.str(), "05.03.2007");
+    p.Text = "YYYY-MM-DD";
+    p.WriteValue(out, 5, 3, 2007);
+    EXPECT_EQ(out.str(), "2007-03-05");
+    p.ReadValue(TLumoContents("2001-02-03"));
+    EXPECT_EQ(p.Day, 3);
+    EXPECT_EQ(p.Month, 2);
+    EXPECT_EQ(p.Year, 2001);
+
+    // In code page 932 the byte 0x94 starts a double-byte character whose
+    // second byte is the weekday letter N of a single-byte code page.
+    p.Text = "YYYY\x94N";
+    const UINT saved = GetACP();
+    TLumoContents singleByte, doubleByte;
+    const bool switched = SetACP(1252);
+    p.WriteValue(singleByte, 5, 3, 2007);
+    const bool switchedAgain = SetACP(932);
+    p.WriteValue(doubleByte, 5, 3, 2007);
+    SetACP(saved);
+    ASSERT_TRUE(switched && switchedAgain);
+    EXPECT_EQ(singleByte.str(), "2007\x94" "1"); // a Monday
+    EXPECT_EQ(doubleByte.str(), "2007\x94N");
 }
 
 TEST(TDatePicture, DefaultValueIsThePictureOrTodaysDate)

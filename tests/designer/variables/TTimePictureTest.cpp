@@ -172,6 +172,26 @@ INSTANTIATE_TEST_SUITE_P(
                       // minutes and seconds without hours show the designator alone, here none
                       WriteCase{"MM:SS", 0, 12, 34, ""}));
 
+// A picture keeps what it worked out of its text from one value to the
+// next, and works it out again when the text changes.
+TEST(TTimePicture, FollowsChangesOfItsText)
+{
+    TTimePicture p = Picture("HH:mm:ss");
+    TLumoContents out;
+    p.WriteValue(out, 13, 5, 9);
+    EXPECT_EQ(out.str(), "13:05:09");
+    p.Text = "{AM,PM}hh:mm:ss";
+    p.WriteValue(out, 14, 30, 0);
+    EXPECT_EQ(out.str(), "PM 02:30:00 ");
+    p.Text = "HH:mm";
+    p.ReadValue(TLumoContents("09:30 PM"));
+    EXPECT_EQ(p.Hour, 9) << "the 24-hour clock";
+    EXPECT_EQ(p.Minute, 30);
+    p.Text = "hh:mm{AM,PM}";
+    p.ReadValue(TLumoContents("09:30 PM"));
+    EXPECT_EQ(p.Hour, 21) << "the 12-hour clock";
+}
+
 struct ReadCase {
     const char* picture;
     const char* text;

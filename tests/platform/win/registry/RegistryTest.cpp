@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -12,6 +13,7 @@
 #include <optional>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -516,6 +518,41 @@ TEST_F(Registry, HandleStaysWithTheHiveItWasOpenedIn)
     EXPECT_FALSE(Query(HKEY_CURRENT_USER, kKey, "bound").has_value());
     setenv("KAVEX_HOME", home.c_str(), 1);
     EXPECT_TRUE(Query(HKEY_CURRENT_USER, kKey, "bound").has_value());
+}
+
+// A reader's watch on the current user's hive: changes made through this
+// process and a moved registry folder show at once; a change that another
+// program writes into the file shows once the interval has passed, and not
+// before (the file is not looked at on every call).
+TEST_F(Registry, ChangeWatchSeesOwnChangesAtOnceAndOthersAfterItsInterval)
+{
+    const std::string path = HiveFile("HKEY_CURRENT_USER");
+    TRegChangeWatch slow(std::chrono::hours(1));
+    TRegChangeWatch quick(std::chrono::milliseconds(20));
+    EXPECT_TRUE(slow.Changed());
+    EXPECT_TRUE(quick.Changed());
+    EXPECT_FALSE(slow.Changed());
+
+    ASSERT_EQ(key_.SetDword("v", 1), ERROR_SUCCESS);
+    EXPECT_TRUE(slow.Changed());
+    EXPECT_TRUE(quick.Changed());
+    EXPECT_FALSE(slow.Changed());
+
+    // Another program rewrites the file.
+    const std::string before = testsupport::ReadFile(path);
+    testsupport::WriteFile(path, before + "\n[HKEY_CURRENT_USER\\Software\\Other]\n");
+    EXPECT_FALSE(slow.Changed());
+    std::this_thread::sleep_for(std::chrono::milliseconds(40));
+    EXPECT_TRUE(quick.Changed());
+    EXPECT_FALSE(quick.Changed());
+
+    // Another registry folder.
+    const std::string home = testsupport::Home();
+    const std::string other = home + "/elsewhere";
+    setenv("KAVEX_HOME", other.c_str(), 1);
+    EXPECT_TRUE(slow.Changed());
+    setenv("KAVEX_HOME", home.c_str(), 1);
+    EXPECT_TRUE(slow.Changed());
 }
 
 std::string RaceName(int writer, int i)

@@ -1,0 +1,88 @@
+#include "designer/automation/CommandFile.h"
+
+#include "designer/shell/Messages.h"
+#include "designer/shell/RunLog.h"
+#include "designer/shell/lumoApp.h"
+#include "platform/win/folders/Folders.h"
+
+#include <fstream>
+#include <sys/stat.h>
+
+namespace {
+
+constexpr std::streamoff MaxCommandFileSize = 16 * 1024 * 1024;
+
+// Keeps CommandFileRunning set while a command file runs (also when it
+// raises), and gives back the value it had.
+class TCommandFileScope {
+public:
+    TCommandFileScope() : Previous(CommandFileRunning) { CommandFileRunning = true; }
+    ~TCommandFileScope() { CommandFileRunning = Previous; }
+
+private:
+    bool Previous;
+};
+
+} // namespace
+
+bool ReadCommandFileLines(const char* path, std::vector<std::string>& lines)
+{
+    lines.clear();
+    if (!path || !*path)
+        return false;
+    const std::string native = ToNativePath(path);
+    struct stat st {};
+    if (::stat(native.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return false;
+    std::ifstream in(native, std::ios::binary);
+    if (!in)
+        return false;
+    in.seekg(0, std::ios::end);
+    const std::streamoff size = in.tellg();
+    if (size < 0 || size > MaxCommandFileSize)
+        return false;
+    in.seekg(0, std::ios::beg);
+    std::string bytes(size_t(size), '\0');
+    if (size > 0 && !in.read(bytes.data(), size))
+        return false;
+    std::string line;
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        const char c = bytes[i];
+        if (c == '\r' || c == '\n') {
+            lines.push_back(line);
+            line.clear();
+            if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n')
+                ++i;
+        } else {
+            line.push_back(c);
+        }
+    }
+    if (!line.empty())
+        lines.push_back(line);
+    return true;
+}
+
+int lumoApp::RunCommandFile(const char* path, int mode)
+{
+    TCommandFileScope running;
+    RunLog("...RunCommandFile BEGIN (\"%s\", mode %d)\r\n", path ? path : "", mode);
+    std::vector<std::string> lines;
+    if (!ReadCommandFileLines(path, lines)) {
+        RunLog("....Command file \"%s\" cannot be read\r\n", path ? path : "");
+        try {
+            ShowMessageById(nullptr, MessageCommandFileUnreadable, nullptr,
+                            (std::string("Path=") + (path ? path : "")).c_str());
+        } catch (const std::exception& e) {
+            RunLog("....Message %d not shown: %s\r\n", MessageCommandFileUnreadable, e.what());
+        }
+        RunLog("...RunCommandFile END\r\n");
+        return MessageCommandFileUnreadable;
+    }
+    for (const std::string& line : lines) {
+        if (line.find_first_not_of(" \t") == std::string::npos)
+            continue;
+        RunLog("....Command file line: %s\r\n", line.c_str());
+    }
+    RunLog("...RunCommandFile END\r\n");
+    return 0;
+}

@@ -1,0 +1,14 @@
+// Command files: text files of command-language lines that the designer
+// runs (lumoApp::RunCommandFile). The command language itself is not read
+// yet: each non-empty line is written to the run log.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// Message shown when a command file cannot be read (its path as parameter).
+constexpr int MessageCommandFileUnreadable = 32541;
+
+// Reads the lines of a command file (CR LF, LF or CR ends a line; a file
+// larger than 16 MB is refused). False when it cannot be read.
+bool ReadCommandFileLines(const char* path, std::vector<std::string>& lines);

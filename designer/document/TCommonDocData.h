@@ -1,0 +1,55 @@
+// The label holder shared by label and stock documents, and the small
+// contents record these documents write until the label file form is
+// complete.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class TCommonViewData;
+class TLabel;
+
+class TCommonDocData {
+public:
+    // Holds no label.
+    TCommonDocData();
+    // Holds label (may be null).
+    explicit TCommonDocData(std::unique_ptr<TLabel> label);
+    ~TCommonDocData();
+    TCommonDocData(const TCommonDocData&) = delete;
+    TCommonDocData& operator=(const TCommonDocData&) = delete;
+
+    // The label held, or null.
+    TLabel* GetLabel() const { return Label.get(); }
+    // Gives up the label: the holder then holds none and does not delete it.
+    TLabel* ReleaseLabel() { return Label.release(); }
+    // Holds label instead of the one held (which is deleted).
+    void SetLabel(std::unique_ptr<TLabel> label);
+
+    // The label a new document starts with: the pending label when one is
+    // set (PendingLabel is then cleared), else a label with its default
+    // setup.
+    static std::unique_ptr<TLabel> TakePendingOrDefaultLabel();
+
+    // The view data of the views that show this holder's label; they are
+    // told when the holder goes.
+    void AddViewData(TCommonViewData* viewData);
+    void RemoveViewData(TCommonViewData* viewData);
+
+private:
+    std::unique_ptr<TLabel> Label;
+    std::vector<TCommonViewData*> ViewData;
+};
+
+// The contents record: lines "key=value" after a first line naming the
+// kind ("KavexDesigner label" or "KavexDesigner stock"), ended by CR LF.
+// Keys: Printer, Width, Height, Unit. Unknown keys are skipped.
+std::string EncodeLabelContents(const TLabel& label, const char* kind);
+// Reads a record into label. False with error set when the first line does
+// not name kind, a line is longer than 1024 bytes, the record is larger than
+// 64 KB, or a number is malformed or out of range; label is then unchanged.
+bool DecodeLabelContents(const std::string& bytes, const char* kind, TLabel& label, std::string& error);
+
+constexpr const char* LabelContentsKind = "KavexDesigner label";
+constexpr const char* StockContentsKind = "KavexDesigner stock";

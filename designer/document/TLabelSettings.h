@@ -1,0 +1,80 @@
+// The size settings of a label: the paper, the labels on it and how they
+// are spaced, as X/Y pairs in hundredths of a millimetre (the numbers of
+// labels across and down are plain counts), and each length once more as a
+// TUnit in the label's measurement unit, the form dialogs and the
+// dimensions bar show.
+//
+// Turning the label a quarter turn swaps X and Y of all seven pairs and
+// then reloads the unit values (SetupUnits).
+#pragma once
+
+#include "components/lgood/TUnit.h"
+
+#include <cstdint>
+
+class TLabel;
+
+// An X/Y pair: a width and a height, or a count across and a count down.
+struct TSizePair {
+    int32_t X = 0;
+    int32_t Y = 0;
+
+    void Swap()
+    {
+        const int32_t x = X;
+        X = Y;
+        Y = x;
+    }
+    bool operator==(const TSizePair&) const = default;
+};
+
+// The unit values of a length pair.
+struct TUnitPair {
+    TUnit X;
+    TUnit Y;
+};
+
+class TLabelSettings {
+public:
+    TLabelSettings() = default;
+
+    // The paper (the whole sheet or the roll's width and the page length).
+    TSizePair PaperSize;
+    // The paper's printable size.
+    TSizePair PaperSize2;
+    // One label.
+    TSizePair LabelSize;
+    // The first label's distance from the paper's top left corner (the
+    // margins).
+    TSizePair LabelOffset;
+    // The gap between neighbouring labels.
+    TSizePair Gap;
+    // How many labels lie across and down the paper.
+    TSizePair LabelCount;
+    // The last label's size on a page, where a sheet leaves a short one.
+    TSizePair LastSize;
+
+    // The unit values of the six length pairs (the counts have none).
+    TUnitPair PaperSizeUnits;
+    TUnitPair PaperSize2Units;
+    TUnitPair LabelSizeUnits;
+    TUnitPair LabelOffsetUnits;
+    TUnitPair GapUnits;
+    TUnitPair LastSizeUnits;
+
+    // The printer's resolution across and down, in dots per inch (0: not
+    // known; dots are then measured at 300 dpi), as the printer reported it.
+    int32_t ResolutionX = 0;
+    int32_t ResolutionY = 0;
+
+    // Swaps X and Y of the seven pairs; the unit values are not touched:
+    // call SetupUnits afterwards. The resolution is the printer's and is
+    // read again when the label is bound to its printer.
+    void SwapAxes();
+
+    // Reloads the unit values of all length fields from the lengths, in the
+    // label's measurement unit.
+    void SetupUnits(TLabel& label);
+    // The same in a given unit type (0 cm, 1 inch, 2 dots, 3 mm).
+    void SetupUnits(int unitType);
+};

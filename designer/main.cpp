@@ -1,0 +1,14 @@
+// The designer's executable: Qt's application object, then the program entry.
+#include "designer/shell/DesignerMain.h"
+
+#include <QApplication>
+
+int main(int argc, char* argv[])
+{
+    QApplication qt(argc, argv);
+    QApplication::setApplicationName("KavexDesigner");
+    std::vector<std::string> arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.emplace_back(argv[i]);
+    return DesignerMain(arguments);
+}

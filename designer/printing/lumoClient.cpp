@@ -1,0 +1,138 @@
+#include "designer/printing/lumoClient.h"
+
+#include "designer/document/TLabel.h"
+#include "designer/document/lumoDocument.h"
+#include "designer/printing/VerifyPrinters.h"
+#include "designer/shell/RunLog.h"
+#include "designer/shell/lumoApp.h"
+#include "designer/view/TStockView.h"
+#include "designer/view/lumoView.h"
+#include "platform/framework/TMDIChild.h"
+
+namespace {
+
+std::function<int()>& PrinterCheck()
+{
+    static std::function<int()> check;
+    return check;
+}
+
+} // namespace
+
+DEFINE_RESPONSE_TABLE1(lumoClient, TMDIClient)
+    EV_WM_TIMER,
+    EV_COMMAND(lumoClient::CmIdPrintActive, CmPrintActive),
+    EV_COMMAND(lumoClient::CmIdPrinterProperties, CmPrinterProperties),
+    EV_COMMAND(lumoClient::CmIdSamplePrint, CmSamplePrint),
+END_RESPONSE_TABLE;
+
+lumoClient::lumoClient() = default;
+
+lumoClient::~lumoClient() = default;
+
+void lumoClient::SetPrinterCheck(std::function<int()> check)
+{
+    PrinterCheck() = std::move(check);
+}
+
+std::vector<TWindow*> lumoClient::GetViews() const
+{
+    std::vector<TWindow*> views;
+    for (TMDIChild* child : GetChildrenInWindowOrder())
+        if (TWindow* client = child ? child->GetClientWindow() : nullptr)
+            views.push_back(client);
+    return views;
+}
+
+void lumoClient::NotifyViews(const char* section)
+{
+    for (TWindow* window : GetViews()) {
+        if (auto* label = dynamic_cast<lumoView*>(window))
+            label->SettingChanged(section);
+        else if (auto* stock = dynamic_cast<TStockView*>(window))
+            stock->SettingChanged(section);
+    }
+}
+
+void lumoClient::ReloadStockFlags()
+{
+    for (TWindow* window : GetViews())
+        if (auto* stock = dynamic_cast<TStockView*>(window))
+            stock->ReloadStockFlags();
+}
+
+void lumoClient::StartPrinterRecheckTimer()
+{
+    // Setting the timer again restarts its period: notices that follow each
+    // other within the period lead to one re-check.
+    if (IsWindow())
+        SetTimer(PrinterRecheckTimer, PrinterRecheckDelay);
+}
+
+bool lumoClient::IsBusy() const
+{
+    const lumoApp* app = GetLumoApp();
+    return CommandFileRunning || (app && app->PrintJobCount > 0);
+}
+
+void lumoClient::EvTimer(UINT timerId)
+{
+    if (timerId != PrinterRecheckTimer)
+        return;
+    // While busy, the check waits for the next tick.
+    if (IsBusy())
+        return;
+    KillTimer(PrinterRecheckTimer);
+    RecheckPrinters();
+}
+
+void lumoClient::RecheckPrinters()
+{
+    ++RecheckCount;
+    RunLog("...Printer settings changed, checking the printers again\r\n");
+    if (PrinterCheck())
+        PrinterCheck()();
+    else
+        VerifyPrinters(nullptr, false);
+    NotifyViews("devices");
+    PrinterChanged = 0;
+}
+
+void lumoClient::StartPrintJob()
+{
+    if (lumoApp* app = GetLumoApp())
+        ++app->PrintJobCount;
+}
+
+void lumoClient::EndPrintJob()
+{
+    if (lumoApp* app = GetLumoApp())
+        if (app->PrintJobCount > 0)
+            --app->PrintJobCount;
+}
+
+void lumoClient::CmPrintActive()
+{
+    TMDIChild* child = GetActiveMDIChild();
+    auto* view = child ? dynamic_cast<lumoView*>(child->GetClientWindow()) : nullptr;
+    RunLog("...Print of the active label asked for (%s)\r\n",
+           view ? view->GetLumoDocument().GetTitle() : "no label open");
+}
+
+void lumoClient::CmPrinterProperties()
+{
+    TMDIChild* child = GetActiveMDIChild();
+    auto* view = child ? dynamic_cast<lumoView*>(child->GetClientWindow()) : nullptr;
+    if (!view || !view->GetLabel())
+        return;
+    RunLog("...Printer properties asked for \"%s\"\r\n", view->GetLabel()->GetPrinter().DeviceName.c_str());
+}
+
+void lumoClient::CmSamplePrint()
+{
+    TMDIChild* child = GetActiveMDIChild();
+    auto* view = child ? dynamic_cast<lumoView*>(child->GetClientWindow()) : nullptr;
+    if (!view)
+        return;
+    RunLog("...Sample print of \"%s\" asked for\r\n", view->GetLumoDocument().GetTitle());
+}

@@ -1,0 +1,46 @@
+#include "designer/shell/DesignerMain.h"
+
+#include "designer/shell/Installation.h"
+#include "designer/shell/Messages.h"
+#include "designer/shell/TExtLumoError.h"
+#include "designer/shell/TSplashDialog.h"
+#include "designer/shell/lumoApp.h"
+#include "designer/printing/lumoClient.h"
+#include "platform/framework/TFrameWindow.h"
+#include "platform/framework/TMDIChild.h"
+
+int RunDesigner(const TStartupDecision&)
+{
+    EnsureInstallation();
+    RegisterMessageServers();
+    ExpireErrorDetailsWhenIdle();
+
+    lumoApp app;
+    TShellWindowHooks hooks;
+    hooks.mainWindow = [&app]() -> HWND {
+        TFrameWindow* main = app.GetMainWindow();
+        return main ? main->GetHandle() : nullptr;
+    };
+    hooks.activeMdiChild = [&app]() -> HWND {
+        lumoClient* client = app.GetMdiClient();
+        TMDIChild* child = client ? client->GetActiveMDIChild() : nullptr;
+        return child ? child->GetHandle() : nullptr;
+    };
+    hooks.activateMdiChild = [&app](HWND child) {
+        if (lumoClient* client = app.GetMdiClient())
+            client->MDIActivate(child);
+    };
+    SetShellWindowHooks(hooks);
+
+    const int status = app.Run();
+    SetShellWindowHooks(TShellWindowHooks());
+    return status;
+}
+
+int DesignerMain(const std::vector<std::string>& arguments)
+{
+    TProgramHooks hooks;
+    hooks.ReadSplashSettings = [] { ReadSplashSettings(); };
+    hooks.RunApplication = RunDesigner;
+    return ProgramMain(arguments, hooks);
+}

@@ -1,0 +1,288 @@
+// The post-start command (31980): the last steps of the start-up, run once
+// the main window exists and the message loop runs.
+#include "designer/shell/PostStartCommand.h"
+
+#include "designer/document/lumoDocManager.h"
+#include "designer/printing/lumoClient.h"
+#include "designer/shell/CommandLine.h"
+#include "designer/shell/ProgramFlags.h"
+#include "designer/shell/ProgramMain.h"
+#include "designer/shell/RunLog.h"
+#include "designer/shell/TBarsLibrary.h"
+#include "designer/shell/TDeskTop.h"
+#include "designer/shell/TFileDrop.h"
+#include "designer/shell/TLumoFrame.h"
+#include "designer/shell/Utilities.h"
+#include "designer/shell/lumoApp.h"
+#include "designer/wizards/TOpenWizard.h"
+#include "platform/framework/TDocManager.h"
+#include "platform/framework/TDocTemplate.h"
+#include "platform/framework/TDocument.h"
+#include "platform/framework/TXOwl.h"
+#include "platform/win/folders/Folders.h"
+#include "platform/win/profile/PrivateProfile.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+namespace {
+
+// Commands hidden or posted here.
+constexpr UINT CmPrinterFamilyTools = 490;
+constexpr UINT CmCustomExport = 744;
+constexpr UINT CmExtraVariant = 748;
+constexpr UINT CmPromptFields = 414;
+constexpr UINT CmDownloader = 198;
+constexpr UINT CmPrintActiveLabel = 24337;
+
+// Longest name read from the restart file.
+constexpr int RestartNameSize = 256;
+// Most entries taken from the restart file.
+constexpr int MaxRestartFiles = 1000;
+// Most recent files offered by the open wizard.
+constexpr int WizardRecentFiles = 10;
+constexpr int RecentTextSize = 300;
+
+bool FileExists(const std::string& name)
+{
+    std::error_code error;
+    return !name.empty() && std::filesystem::is_regular_file(ToNativePath(name), error);
+}
+
+// A name that starts at a root or a drive ("/x", "\\x", "C:...").
+bool NamesRootOrDrive(const std::string& name)
+{
+    if (name.empty())
+        return false;
+    if (name[0] == '/' || name[0] == '\\')
+        return true;
+    return name.size() >= 2 && name[1] == ':' && std::isalpha(static_cast<unsigned char>(name[0]));
+}
+
+bool IsFileArgument(const std::string& argument)
+{
+    return HasExtension(argument, "lbl") || HasExtension(argument, "lbt") || HasExtension(argument, "stk") ||
+           HasExtension(argument, "job");
+}
+
+// The places of the given file names in the command line, in order (each
+// name taken at its first place after the previous one).
+std::vector<size_t> PlacesOf(const std::vector<std::string>& arguments, const std::vector<std::string>& names)
+{
+    std::vector<size_t> places;
+    size_t from = 0;
+    for (const std::string& name : names) {
+        for (size_t i = from; i < arguments.size(); ++i)
+            if (arguments[i] == name) {
+                places.push_back(i);
+                from = i + 1;
+                break;
+            }
+    }
+    return places;
+}
+
+// Opens the files named on the command line; each drop point lies 10 pixels
+// further for every argument before it.
+void OpenCommandLineFiles(lumoApp& app, const std::vector<std::string>& arguments,
+                          const std::vector<std::string>& names)
+{
+    TFileDropList list;
+    for (size_t place : PlacesOf(arguments, names)) {
+        const std::string name = RejoinSplitName(arguments, place);
+        const LONG offset = LONG(10 * (place + 1));
+        list.Add(name.c_str(), POINT{offset, offset}, true);
+    }
+    OpenDroppedFiles(app, list);
+}
+
+bool ContainsNoCase(const std::string& text, const char* part)
+{
+    std::string lower = text;
+    for (char& c : lower)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    return lower.find(part) != std::string::npos;
+}
+
+void DeleteFileQuietly(const std::string& path)
+{
+    std::error_code error;
+    std::filesystem::remove(ToNativePath(path), error);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- helpers
+std::vector<UINT> PostStartHiddenCommands()
+{
+    std::vector<UINT> commands;
+    const std::string& family = DeskTop.PrinterFamilyName;
+    if (family.compare(0, 7, "Primera") != 0 && family.compare(0, 5, "EPSON") != 0)
+        commands.push_back(CmPrinterFamilyTools);
+    if (!DeskTop.CustomExportEnabled)
+        commands.push_back(CmCustomExport);
+    if (!DeskTop.ExtraVariantEnabled)
+        commands.push_back(CmExtraVariant);
+    if (!DeskTop.PromptFieldsEnabled)
+        commands.push_back(CmPromptFields);
+    if (!IsDownloaderRegistered())
+        commands.push_back(CmDownloader);
+    return commands;
+}
+
+std::string RejoinSplitName(const std::vector<std::string>& arguments, size_t index)
+{
+    if (index >= arguments.size())
+        return std::string();
+    const std::string& given = arguments[index];
+    if (FileExists(given) || NamesRootOrDrive(given))
+        return given;
+    std::string joined = given;
+    for (size_t k = index; k-- > 0;) {
+        const std::string& before = arguments[k];
+        if (IsOptionToken(before) || IsFileArgument(before))
+            break;
+        joined = before + " " + joined;
+        if (FileExists(joined))
+            return joined;
+        if (NamesRootOrDrive(joined))
+            break;
+    }
+    return given;
+}
+
+TRestartReopen ReopenRestartFiles(TDocManager& manager, const std::string& iniPath)
+{
+    TRestartReopen result;
+    const char* file = iniPath.c_str();
+    result.WasClosed = GetPrivateProfileInt("GENERAL", "WasRMClosed", 0, file) != 0;
+    DeskTop.WasRestartManagerClosed = result.WasClosed;
+
+    if (result.WasClosed) {
+        const int count =
+            std::clamp(int(GetPrivateProfileInt("FILES", "nFiles", 0, file)), 0, MaxRestartFiles);
+        for (int i = 1; i <= count; ++i) {
+            char key[32];
+            char original[RestartNameSize] = {};
+            char temporary[RestartNameSize] = {};
+            std::snprintf(key, sizeof key, "FileOrig%d", i);
+            GetPrivateProfileString("FILES", key, "", original, sizeof original, file);
+            std::snprintf(key, sizeof key, "FileTemp%d", i);
+            GetPrivateProfileString("FILES", key, "", temporary, sizeof temporary, file);
+            std::snprintf(key, sizeof key, "FileDirty%d", i);
+            const bool dirty = GetPrivateProfileInt("FILES", key, 0, file) != 0;
+            if (!temporary[0])
+                continue;
+
+            TDocument* doc = nullptr;
+            if (TDocTemplate* tpl = manager.MatchTemplate(temporary)) {
+                try {
+                    doc = manager.CreateDoc(tpl, temporary, nullptr, 0);
+                } catch (const std::exception& error) {
+                    RunLog("....Restart copy %s not reopened: %s\r\n", temporary, error.what());
+                    doc = nullptr;
+                }
+            }
+            if (!doc) {
+                // The copy may hold the only unsaved state of the label.
+                if (FileExists(temporary)) {
+                    result.KeptCopies.push_back(temporary);
+                    RunLog("....Restart copy %s of \"%s\" kept: it could not be reopened\r\n", temporary,
+                           original);
+                }
+                continue;
+            }
+            doc->SetDocPath(original[0] ? original : nullptr);
+            doc->SetDirty(dirty);
+            ++result.Reopened;
+            DeleteFileQuietly(temporary);
+        }
+    }
+    DeleteFileQuietly(iniPath);
+    return result;
+}
+
+// ---------------------------------------------------------------- the command
+void lumoApp::PostStartCommand()
+{
+    const TStartupDecision& decision = StartupDecision;
+
+    // The tool-bar commands this installation does not offer.
+    if (!DeskTop.Silent) {
+        if (auto* frame = dynamic_cast<TLumoFrame*>(GetMainWindow())) {
+            std::vector<UINT>& hidden = frame->GetHiddenCommands();
+            for (UINT id : PostStartHiddenCommands())
+                hidden.push_back(id);
+            BarsLibrary.HideCommands(hidden);
+            BarsLibrary.UpdateBarPositions(0);
+            frame->Invalidate();
+            frame->UpdateWindow();
+        }
+    }
+
+    // Registration: the unregistration option removes the document icons and
+    // ends the command; a registration run writes them. The options are read
+    // from the whole command line, the registrar's own options included.
+    if (PostStartRegistration(InitialCommandLine, RegistrationRun))
+        return;
+
+    // Labels open when the restart manager ended the previous run.
+    if (decision.RestartRequest && GetDocManager()) {
+        ReopenRestartFiles(*GetDocManager(), RestartManagerIniPath());
+        // Only the reopened files stay off the recent-file list.
+        DeskTop.WasRestartManagerClosed = false;
+    }
+
+    CommandFileMode = decision.CommandFileMode;
+
+    // Files named on the command line: a command file, else label files,
+    // else stock files; a DDE start opens nothing.
+    bool dde = false;
+    if (!decision.CommandFile.empty()) {
+        RunCommandFile(decision.CommandFile.c_str(), 1);
+        if (CommandFileMode > 0 && GetMainWindow())
+            GetMainWindow()->CloseWindow(0);
+    } else if (!decision.LabelFiles.empty()) {
+        OpenCommandLineFiles(*this, decision.CommandLine, decision.LabelFiles);
+    } else if (!decision.StockFiles.empty()) {
+        OpenCommandLineFiles(*this, decision.CommandLine, decision.StockFiles);
+    } else if (decision.DdeStart) {
+        dde = true;
+    }
+
+    if (decision.PrintRequest && GetMainWindow())
+        GetMainWindow()->PostMessage(WM_COMMAND, CmPrintActiveLabel, 0);
+
+    // Nothing open: greet the user with the open wizard (not in runs
+    // without user interface, such as command-file runs).
+    lumoClient* client = GetMdiClient();
+    const int openViews = client ? client->OpenViewCount : 0;
+    if (openViews != 0 || dde || DeskTop.Silent)
+        return;
+
+    std::vector<std::string> recent;
+    for (int item = 0; item < WizardRecentFiles; ++item) {
+        char text[RecentTextSize] = {};
+        if (BarsLibrary.GetMRUText(item, text, RecentTextSize) > 0 && text[0])
+            recent.emplace_back(text);
+    }
+    TOpenWizard wizard(GetMainWindow(), "IDSEC_OPENGENERAL", 7521, 1470, 1471, 1, 1536, TOpenWizard::ResourceId,
+                       LanguageResourceModule, recent);
+    if (wizard.Execute() != IDOK)
+        return;
+    const UINT chosen = wizard.GetChosenCommand();
+    if (chosen == TOpenWizard::ChoiceNewLabel || chosen == TOpenWizard::ChoiceOpenLabel) {
+        if (GetMainWindow())
+            GetMainWindow()->PostMessage(WM_COMMAND, chosen, 0);
+    } else if (chosen == TOpenWizard::ChoiceRecentFile) {
+        TFileDropList list;
+        const std::string file = wizard.GetChosenFile();
+        if (ContainsNoCase(file, ".lbl"))
+            list.Add(file.c_str(), POINT{0, 0}, true);
+        OpenDroppedFiles(*this, list);
+    }
+}

@@ -1,0 +1,51 @@
+// Helpers of the post-start command (lumoApp::PostStartCommand) that do
+// not need a running application: the commands this installation hides, the
+// rejoining of file names that arrived split at blanks, and the reopening of
+// the labels that the restart manager's end of the previous run saved.
+#pragma once
+
+#include "platform/win/types/WinTypes.h"
+
+#include <string>
+#include <vector>
+
+class TDocManager;
+
+// Commands the post-start command hides beyond the frame's fixed list, in
+// order: 490 unless the printer family is "Primera" or "EPSON"; 744 without
+// custom export; 748 without the further variant switch; 414 without prompt
+// fields; 198 when the downloader's automation class is not registered.
+std::vector<UINT> PostStartHiddenCommands();
+
+// The file name of the file argument at index of arguments (the command line
+// without the program path). A path with blanks given without quotes arrives
+// split into several arguments: when the argument is not an existing file
+// and names no root or drive, the arguments before it are joined to it with
+// blanks, one by one, until the joined name is an existing file. The join
+// never reaches over an option or over another file argument (".lbl",
+// ".lbt", ".stk", ".job"); when no joined name exists the argument is taken
+// as given.
+std::string RejoinSplitName(const std::vector<std::string>& arguments, size_t index);
+
+// The registration step: at the first option beginning with "unregserver"
+// the document icons are removed (in a registration run) and the answer is
+// true: the post-start command ends there. Otherwise a registration run
+// writes the document icons, and the answer is false.
+bool PostStartRegistration(const std::vector<std::string>& commandLine, bool registrationRun);
+
+// What reopening after the restart manager did.
+struct TRestartReopen {
+    bool WasClosed = false;              // "WasRMClosed" of section GENERAL
+    int Reopened = 0;                    // documents made again
+    std::vector<std::string> KeptCopies; // copies whose document could not be made
+};
+
+// Reads the restart file at iniPath: sets DeskTop.WasRestartManagerClosed
+// from "WasRMClosed" and, when it is set, makes a document again from each
+// temporary copy listed in section FILES ("nFiles", "FileOrig%d",
+// "FileTemp%d", "FileDirty%d") with the template that matches the copy;
+// the document gets its original path and modified mark. A copy is deleted
+// once its document exists; a copy whose document could not be made is kept
+// (and logged) so that no work is lost. The restart file is deleted in any
+// case.
+TRestartReopen ReopenRestartFiles(TDocManager& manager, const std::string& iniPath);

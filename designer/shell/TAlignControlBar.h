@@ -1,0 +1,32 @@
+// The window that receives the commands of the tool-bar library's
+// alignment bar (commands 170 to 177: align the selected objects' tops,
+// bottoms, vertical centres, left and right edges, horizontal centres, or
+// distribute them). Their enablers sit in the main frame's table, which
+// passes them here: a command is enabled only with an active label view
+// and a selection that may be edited. Aligning itself comes with the label
+// editor.
+#pragma once
+
+#include "designer/shell/TLumoControlBar.h"
+
+class TAlignControlBar : public TLumoControlBar {
+public:
+    // The start-up makes it with id 11104 and title "Align".
+    TAlignControlBar(TWindow* frame, int id, const char* title);
+
+    // Commands polled: 170 to 177.
+    static const UINT CommandList[8];
+
+    // The alignment code of a command (1 tops, 4 bottoms, 2 vertical
+    // centres, 16 left, 64 right, 32 horizontal centres, 128 distribute
+    // horizontally, 8 vertically); 0 for another command.
+    static int AlignmentCode(UINT command);
+
+    // The enablers of 170 (which looks up the active view first) and of
+    // 171 to 177.
+    void CeAlignFirst(TCommandEnabler& ce);
+    void CeAlign(TCommandEnabler& ce);
+
+private:
+    DECLARE_RESPONSE_TABLE(TAlignControlBar);
+};

@@ -1,0 +1,691 @@
+#include "designer/shell/TLumoFrame.h"
+
+#include "components/barkern/TBarServerBase.h"
+#include "designer/document/lumoDocument.h"
+#include "designer/printing/lumoClient.h"
+#include "designer/shell/LanguageModule.h"
+#include "designer/shell/ProbeDownloader.h"
+#include "designer/shell/ProgramFlags.h"
+#include "designer/shell/StartupGlobals.h"
+#include "designer/shell/TAlignControlBar.h"
+#include "designer/shell/TBarsLibrary.h"
+#include "designer/shell/TDeskTop.h"
+#include "designer/shell/TExBarEnabler.h"
+#include "designer/shell/TSideBarWindow.h"
+#include "designer/shell/TTextControlBar.h"
+#include "designer/shell/lumoApp.h"
+#include "platform/framework/KeyboardInput.h"
+#include "platform/framework/TApplication.h"
+#include "platform/framework/TMDIChild.h"
+#include "platform/framework/TView.h"
+#include "platform/framework/TXOwl.h"
+#include "platform/win/codepage/CodePage.h"
+#include "platform/win/folders/Folders.h"
+#include "platform/win/profile/PrivateProfile.h"
+#include "platform/win/shell/ClipboardFormats.h"
+#include "platform/util/TextUtil.h"
+
+#include <QString>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+// ================================================================ command lists
+
+const UINT TLumoFrame::PolledCommands[PolledCommandCount] = {
+    24331, 24332, 24333, 24334, 24339, 24322, 24323, 24324, 24321, 24329, 2001,  24311, 24312, 24314, 24392, 748,
+    24325, 715,   714,   713,   712,   711,   710,   709,   708,   707,   601,   742,   103,   104,   114,   702,
+    703,   719,   116,   115,   117,   165,   166,   24337, 24338, 24340, 24342, 706,   178,   113,   650,   201,
+    204,   822,   203,   202,   218,   206,   220,   207,   205,   214,   301,   106,   133,   413,   414,   415,
+    416,   423,   424,   425,   426,   435,   434,   436,   437,   417,   418,   419,   420,   429,   170,   171,
+    172,   173,   174,   175,   177,   176,   147,   130,   162,   163,   736,   735,   734,   733,   732,   731,
+    730,   729,   728,   727,   726,   725,   724,   723,   718,   219,   814,   815,
+};
+
+const UINT TLumoFrame::FixedHiddenCommands[FixedHiddenCommandCount] = {
+    816, 817, 506, 512, 217, 216, 134, 445,  446, 443, 444, 430, 431, 506, 503, 504, 146, 603, 604, 605, 421,   422,
+    197, 802, 803, 198, 192, 138, 737, 738,  702, 703, 719, 155, 423, 424, 425, 426, 435, 434, 436, 437, 409,   410,
+    411, 412, 106, 402, 407, 401, 403, 404,  438, 439, 405, 110, 130, 128, 442, 507, 502, 184, 717, 180, 181,   182,
+    183, 513, 211, 213, 218, 195, 741, 800,  708, 709, 705, 718, 131, 196, 112, 24345, 704, 178, 105, 720, 721, 126,
+    127, 124, 125, 101, 132, 701, 148, 199,  187, 746, 744, 160, 161, 164, 747, 185, 2010, 24313, 801, 220, 818, 820,
+    122, 123, 808, 809, 812, 813, 219, 819,  821, 823,
+};
+
+// ================================================================ response table
+
+DEFINE_RESPONSE_TABLE1(TLumoFrame, TDecoratedMDIFrame)
+    EV_WM_ENTERIDLE,
+    EV_WM_ACTIVATEAPP,
+    EV_COMMAND_ENABLE(301, CeTextBold),
+    EV_COMMAND_ENABLE(401, CeNoChange),
+    EV_COMMAND_ENABLE(402, CeNoChange),
+    EV_COMMAND_ENABLE(405, CeNoChange),
+    EV_COMMAND_ENABLE(407, CeNoChange),
+    EV_COMMAND_ENABLE(409, CeNoChange),
+    EV_COMMAND_ENABLE(410, CeNoChange),
+    EV_COMMAND_ENABLE(411, CeNoChange),
+    EV_COMMAND_ENABLE(412, CeNoChange),
+    EV_COMMAND_ENABLE(413, CeNoChange),
+    EV_COMMAND_ENABLE(414, CeNoChange),
+    EV_COMMAND_ENABLE(415, CeNoChange),
+    EV_COMMAND_ENABLE(416, CeNoChange),
+    EV_COMMAND_ENABLE(417, CeNoChange),
+    EV_COMMAND_ENABLE(418, CeNoChange),
+    EV_COMMAND_ENABLE(419, CeNoChange),
+    EV_COMMAND_ENABLE(420, CeNoChange),
+    EV_COMMAND_ENABLE(423, CeNoChange),
+    EV_COMMAND_ENABLE(424, CeNoChange),
+    EV_COMMAND_ENABLE(425, CeNoChange),
+    EV_COMMAND_ENABLE(426, CeNoChange),
+    EV_COMMAND_ENABLE(429, CeNoChange),
+    EV_COMMAND_ENABLE(434, CeNoChange),
+    EV_COMMAND_ENABLE(435, CeNoChange),
+    EV_COMMAND_ENABLE(436, CeNoChange),
+    EV_COMMAND_ENABLE(437, CeNoChange),
+    EV_COMMAND_ENABLE(170, CeAlignFirst),
+    EV_COMMAND_ENABLE(171, CeAlign),
+    EV_COMMAND_ENABLE(172, CeAlign),
+    EV_COMMAND_ENABLE(173, CeAlign),
+    EV_COMMAND_ENABLE(174, CeAlign),
+    EV_COMMAND_ENABLE(175, CeAlign),
+    EV_COMMAND_ENABLE(176, CeAlign),
+    EV_COMMAND_ENABLE(177, CeAlign),
+    EV_WM_TIMER,
+    EV_EVENT(WM_OCEVENT, OC_APPFRAMERECT, EvOcEventFrameRect),
+    EV_EVENT(WM_OCEVENT, OC_APPBORDERSPACESET, EvOcEventBorderSpaceSet),
+    EV_COMMAND(CM_RELOADGUISETTINGS, CmReloadGuiSettings),
+    EV_WM_QUERYENDSESSION,
+    EV_WM_ENDSESSION,
+END_RESPONSE_TABLE;
+
+// ================================================================ construction
+
+namespace {
+
+// The language module the frame holds: loaded under the full module name
+// of the settings ("RESENG32.DLL", "RESDEU.DLL"), which the loader maps to
+// its language file. Raises the framework error the start-up reports.
+TLanguageModule* LoadFrameLanguageModule()
+{
+    TLanguageModule* module = LoadLanguageModule(DeskTop.CurrentModule);
+    if (!module)
+        throw TXOwl(LanguageLoadErrorText);
+    return module;
+}
+
+// A pad window of the OLE border areas: a plain child window that takes
+// no room until an object activated in place claims it.
+class TOlePadWindow : public TWindow {
+public:
+    TOlePadWindow(TWindow* parent, int id) : TWindow(parent)
+    {
+        Attr.Id = id;
+        Attr.Style = WS_CHILD | WS_VISIBLE;
+    }
+};
+
+// Menu text of the language module (UTF-8) as narrow text.
+std::string MenuText(const std::string& utf8)
+{
+    return QStringToAnsi(QString::fromUtf8(utf8.data(), int(utf8.size())));
+}
+
+} // namespace
+
+TLumoFrame::TLumoFrame(const char* title, int menu, lumoClient* client, bool trackMenuSelection, TModule* module)
+    // The language module is loaded before anything is built, so that a
+    // missing module leaves the caller's client untouched (still its own).
+    : TLumoFrame(LoadFrameLanguageModule(), title, menu, client, trackMenuSelection, module)
+{
+}
+
+TLumoFrame::TLumoFrame(TLanguageModule* languageModule, const char* title, int, lumoClient* client,
+                       bool trackMenuSelection, TModule*)
+    : TDecoratedMDIFrame(title, client ? static_cast<TMDIClient*>(client) : new lumoClient, trackMenuSelection),
+      LanguageModule(languageModule)
+{
+    ButtonStates = MakeButtonStates(PolledCommands, PolledCommandCount);
+    HiddenCommands.reserve(FixedHiddenCommandCount + ExtraHiddenCommandRoom);
+    HiddenCommands.assign(FixedHiddenCommands, FixedHiddenCommands + FixedHiddenCommandCount);
+}
+
+TLumoFrame::~TLumoFrame()
+{
+    Destroy();
+    FreeLanguageModule(LanguageModule);
+    LanguageModule = nullptr;
+}
+
+// ================================================================ bars
+
+void TLumoFrame::SetControlBar(int slot, TLumoControlBar* bar)
+{
+    if (slot < 0 || slot > 3)
+        return;
+    ControlBars[slot] = bar;
+    if (bar && bar->GetParent() != this)
+        bar->SetParent(this);
+    if (bar && IsWindow())
+        bar->Create();
+}
+
+TLumoControlBar* TLumoFrame::GetControlBar(int slot) const
+{
+    return slot >= 0 && slot <= 3 ? ControlBars[slot] : nullptr;
+}
+
+TTextControlBar* TLumoFrame::GetTextBar() const
+{
+    return dynamic_cast<TTextControlBar*>(ControlBars[0]);
+}
+
+TAlignControlBar* TLumoFrame::GetAlignBar() const
+{
+    return dynamic_cast<TAlignControlBar*>(ControlBars[3]);
+}
+
+TSideBarWindow* TLumoFrame::GetSideWindow(int position) const
+{
+    return position >= 0 && position <= 3 ? SideWindows[position] : nullptr;
+}
+
+TWindow* TLumoFrame::GetPad(int index) const
+{
+    return index >= 0 && index <= 3 ? Pads[index] : nullptr;
+}
+
+// ================================================================ set-up
+
+void TLumoFrame::SetupWindow()
+{
+    TDecoratedMDIFrame::SetupWindow();
+
+    if (!AutomationMode) {
+        BarsLibrary.SetBarSizeCallBack(BarSizeCallback);
+        BarsLibrary.SetShowInspectorCallBack(ShowInspectorCallback);
+
+        // The menu of the user-interface language, when its module has one.
+        if (const auto* entries = LanguageModule ? LanguageModule->FindSection("MAINMENU") : nullptr) {
+            std::vector<TLBarsMenuItem> items;
+            int level = 0;
+            for (const auto& [key, value] : *entries) {
+                if (textutil::AsciiIEquals(key, "POPUP")) {
+                    items.push_back(TLBarsMenuItem{level, 0, MenuText(value), ""});
+                    ++level;
+                } else if (textutil::AsciiIEquals(key, "END")) {
+                    level = std::max(0, level - 1);
+                } else if (textutil::AsciiIEquals(key, "SEPARATOR")) {
+                    if (level > 0)
+                        items.push_back(TLBarsMenuItem{level, 0, "", ""});
+                } else if (level > 0 && !key.empty() && key.size() < 6 &&
+                           std::all_of(key.begin(), key.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+                    const UINT id = UINT(std::stoul(key));
+                    char hint[256];
+                    const int n = GetHintText(id, hint, int(sizeof hint), htUserDefined);
+                    items.push_back(TLBarsMenuItem{level, id, MenuText(value), n > 0 ? std::string(hint) : ""});
+                }
+            }
+            BarsLibrary.SetMenu(items);
+        }
+
+        // The side windows, each with the bar of its edge.
+        const std::pair<int, TAbsLocation> order[] = {
+            {TSideBarWindow::Top, alTop}, {TSideBarWindow::Left, alLeft},
+            {TSideBarWindow::Bottom, alBottom}, {TSideBarWindow::Right, alRight}};
+        for (const auto& [position, location] : order) {
+            auto* side = new TSideBarWindow(this, position);
+            SideWindows[position] = side;
+            side->Create();
+            Insert(*side, location);
+            side->CreateBar();
+        }
+        if (TTextControlBar* text = GetTextBar())
+            BarsLibrary.TextBarSetTarget(text->GetHandle());
+    }
+
+    if (!AutomationMode) {
+        // The barcode kinds, passed to the library as the engine gives them.
+        if (BarServer) {
+            const int count = BarServer->EnumBarcodeInfos(nullptr, 0);
+            if (count > 0) {
+                std::vector<uint8_t> records(size_t(count) * 76);
+                const int filled = BarServer->EnumBarcodeInfos(records.data(), count);
+                if (filled > 0)
+                    BarsLibrary.UpdateBarcodeList(records.data(), filled);
+            }
+        }
+        if (ProbeDownloader())
+            BarsLibrary.AddToolsMenu(int(CM_FONTDOWNLOADER), FontDownloaderMenuText);
+    }
+
+    // The OLE border areas: left, top, right, bottom, of no size.
+    const TAbsLocation padPlaces[] = {alLeft, alTop, alRight, alBottom};
+    for (int i = 0; i < 4; ++i) {
+        Pads[i] = new TOlePadWindow(this, IDW_OLEPAD_FIRST + i);
+        Pads[i]->Attr.W = 0;
+        Pads[i]->Attr.H = 0;
+        Insert(*Pads[i], padPlaces[i]);
+        Pads[i]->MoveWindow(0, 0, 0, 0);
+    }
+    // The designer runs as a program of its own, never inside an OLE
+    // framework's program mode: the OLE idle timer is not started.
+    Layout();
+
+    // The private clipboard format of labels.
+    ClipboardFormat = RegisterClipboardFormat(LabelClipboardFormatName);
+    DeskTop.LabelClipboardFormat = uint16_t(ClipboardFormat);
+
+    PostMessage(WM_COMMAND, MAKEWPARAM(WORD(CM_POSTSTART), 0), 0);
+}
+
+void TLumoFrame::CleanupWindow()
+{
+    KillTimer(IDT_OLEIDLE);
+    TDecoratedMDIFrame::CleanupWindow();
+}
+
+// ================================================================ idle and button states
+
+void TLumoFrame::MarkButtonStatesChanged()
+{
+    for (TBarButtonState& r : ButtonStates)
+        r.Changed = 1;
+}
+
+bool TLumoFrame::UpdateButtonStates()
+{
+    const HWND target = GetCommandTarget();
+    for (TBarButtonState& record : ButtonStates) {
+        TExBarEnabler ce(UINT(record.CommandId), GetHandle(), &record);
+        RouteCommandEnable(target, ce);
+    }
+    const bool changed = std::any_of(ButtonStates.begin(), ButtonStates.end(),
+                                     [](const TBarButtonState& r) { return r.Changed != 0; });
+    if (changed)
+        BarsLibrary.UpdateButtonStates(ButtonStates.data(), int(ButtonStates.size()));
+    return changed;
+}
+
+bool TLumoFrame::IdleAction(long idleCount)
+{
+    if (idleCount == 0 && !DeskTop.Silent) {
+        // The poll runs on every second idle period.
+        if (IdleToggle) {
+            IdleToggle = false;
+        } else {
+            IdleToggle = true;
+            UpdateButtonStates();
+        }
+    }
+    return TDecoratedMDIFrame::IdleAction(idleCount);
+}
+
+void TLumoFrame::CeTextBold(TCommandEnabler& ce)
+{
+    if (TTextControlBar* text = GetTextBar(); text && !ce.IsToolTip())
+        text->CeBold(ce);
+}
+
+void TLumoFrame::CeAlignFirst(TCommandEnabler& ce)
+{
+    if (TAlignControlBar* align = GetAlignBar(); align && !ce.IsToolTip())
+        align->CeAlignFirst(ce);
+}
+
+void TLumoFrame::CeAlign(TCommandEnabler& ce)
+{
+    if (TAlignControlBar* align = GetAlignBar(); align && !ce.IsToolTip())
+        align->CeAlign(ce);
+}
+
+// ================================================================ hints, menus, settings
+
+int TLumoFrame::GetHintText(UINT id, char* buffer, int size, THintText kind) const
+{
+    if (kind == htUserDefined && buffer && size > 0 && LanguageModule) {
+        std::string text;
+        if (LoadStringById(LanguageModule, id, text) > 0) {
+            if (text.size() > 255)
+                text.resize(255);
+            const size_t lf = text.find('\n');
+            if (lf != std::string::npos) {
+                const std::string after = text.substr(lf + 1);
+                const int n = std::min<int>(int(after.size()), size - 1);
+                std::memcpy(buffer, after.data(), size_t(n));
+                buffer[n] = '\0';
+                return n;
+            }
+        }
+    }
+    return TDecoratedMDIFrame::GetHintText(id, buffer, size, kind);
+}
+
+void TLumoFrame::EvEnterIdle(UINT source, HWND window)
+{
+    if (GetKeyState(VK_F1) >= 0) {
+        HelpPending = false;
+    } else if (source == MSGF_MENU) {
+        // F1 held in a menu: the highlighted command runs as a help request.
+        HelpPending = true;
+        ::PostMessage(window, WM_KEYDOWN, VK_RETURN, 0);
+    }
+    DefaultProcessing();
+}
+
+void TLumoFrame::EvActivateApp(bool active, DWORD)
+{
+    BarsLibrary.Activate(active ? 1 : 0);
+    DefaultProcessing();
+}
+
+void TLumoFrame::EvTimer(UINT timerId)
+{
+    if (timerId == IDT_OLEIDLE)
+        if (TApplication* app = GetApplication())
+            app->IdleAction(0);
+    DefaultProcessing();
+}
+
+bool TLumoFrame::SetMenu(HMENU menu)
+{
+    if (menu)
+        return TDecoratedMDIFrame::SetMenu(menu);
+    if (!IsWindow())
+        return false;
+    TMDIClient* client = GetMDIClient();
+    const bool accepted = client && client->SendMessage(WM_MDISETMENU, 0, 0) != 0;
+    if (accepted)
+        TDecoratedMDIFrame::SetMenu(nullptr);
+    return accepted;
+}
+
+void TLumoFrame::ReloadGuiSettings()
+{
+    DeskTop.ReadGuiProfile();
+}
+
+// ================================================================ side windows
+
+void TLumoFrame::SetSideBarSize(int side, int size)
+{
+    TSideBarWindow* window = GetSideWindow(side);
+    if (!window)
+        return;
+    size = std::max(0, size);
+    const bool vertical = side == TSideBarWindow::Left || side == TSideBarWindow::Right;
+    if (vertical)
+        window->Attr.W = size;
+    else
+        window->Attr.H = size;
+    if (!window->IsWindow() || !window->GetWidget())
+        return;
+    // The layout keeps each decoration's thickness: give the window its new
+    // one, lay the frame out, then let the other sides repaint.
+    QWidget* w = window->GetWidget();
+    if (vertical)
+        w->resize(size, w->height());
+    else
+        w->resize(w->width(), size);
+    Layout();
+    for (TSideBarWindow* other : SideWindows)
+        if (other && other != window && other->GetWidget())
+            other->GetWidget()->update();
+}
+
+void TLumoFrame::SetSideBarSize(int side, const SIZE& size)
+{
+    const bool vertical = side == TSideBarWindow::Left || side == TSideBarWindow::Right;
+    SetSideBarSize(side, int(vertical ? size.cx : size.cy));
+}
+
+void TLumoFrame::InsertSideWindows()
+{
+    const std::pair<int, TAbsLocation> places[] = {
+        {TSideBarWindow::Top, alTop}, {TSideBarWindow::Left, alLeft},
+        {TSideBarWindow::Right, alRight}, {TSideBarWindow::Bottom, alBottom}};
+    for (const auto& [position, location] : places)
+        if (SideWindows[position])
+            Insert(*SideWindows[position], location);
+}
+
+int BarSizeCallback(int side, int size)
+{
+    TApplication* app = GetApplicationObject();
+    auto* frame = app ? dynamic_cast<TLumoFrame*>(app->GetMainWindow()) : nullptr;
+    if (!frame)
+        return 0;
+    SIZE s{0, 0};
+    if (side == TSideBarWindow::Left || side == TSideBarWindow::Right)
+        s.cx = size;
+    else
+        s.cy = size;
+    frame->SetSideBarSize(side, s);
+    return 0;
+}
+
+int ShowInspectorCallback(int)
+{
+    return 1;
+}
+
+// ================================================================ OLE border space
+
+bool TLumoFrame::EvOcAppFrameRect(RECT* rect)
+{
+    if (!rect)
+        return false;
+    *rect = GetClientRect();
+    if (TWindow* status = ChildWithId(IDW_STATUSBAR); status && status->IsWindow() && status->IsWindowVisible()) {
+        const RECT s = status->GetWindowRect();
+        rect->bottom -= s.bottom - s.top;
+    }
+    return true;
+}
+
+bool TLumoFrame::EvOcAppBorderSpaceSet(const RECT* widths)
+{
+    bool relayout = false;
+    for (int i = 0; i < 4; ++i) {
+        TWindow* pad = Pads[i];
+        if (!pad)
+            continue;
+        const LONG wanted = !widths ? 0 : i == 0 ? widths->left : i == 1 ? widths->top : i == 2 ? widths->right
+                                                                                               : widths->bottom;
+        const int current = i == 0 || i == 2 ? pad->Attr.W : pad->Attr.H;
+        if (wanted != current) {
+            pad->Attr.W = int(wanted);
+            pad->Attr.H = int(wanted);
+            if (QWidget* w = pad->GetWidget())
+                w->resize(int(wanted), int(wanted));
+            relayout = true;
+        }
+    }
+    if (GetLumoApp()) {
+        if (widths) {
+            BarsLibrary.HideAll();
+            for (int side = 0; side < 4; ++side) {
+                SetSideBarSize(side, 0);
+                if (SideWindows[side])
+                    RemoveDecoration(*SideWindows[side]);
+            }
+        } else {
+            InsertSideWindows();
+            Layout();
+            BarsLibrary.ShowAll();
+        }
+    }
+    if (TWindow* toolBar = ChildWithId(IDW_TOOLBAR);
+        toolBar && toolBar->IsWindow() && toolBar->IsWindowVisible() == (widths != nullptr)) {
+        SendMessage(WM_COMMAND, MAKEWPARAM(WORD(CM_TOGGLETOOLBAR), 0), 0);
+    } else if (relayout) {
+        Layout();
+    }
+    return true;
+}
+
+LRESULT TLumoFrame::EvOcEventFrameRect(WPARAM, LPARAM rect)
+{
+    return EvOcAppFrameRect(reinterpret_cast<RECT*>(rect)) ? 1 : 0;
+}
+
+LRESULT TLumoFrame::EvOcEventBorderSpaceSet(WPARAM, LPARAM widths)
+{
+    return EvOcAppBorderSpaceSet(reinterpret_cast<const RECT*>(widths)) ? 1 : 0;
+}
+
+// ================================================================ session end
+
+namespace {
+
+// The label view shown by an MDI child: the first view among its windows.
+TView* FindView(TWindow* window)
+{
+    if (!window)
+        return nullptr;
+    if (auto* view = dynamic_cast<TView*>(window))
+        return view;
+    for (TWindow* child : window->GetChildren())
+        if (TView* view = FindView(child))
+            return view;
+    return nullptr;
+}
+
+// A fresh name in the temporary folder with the extension ".lbl". The
+// empty file that reserved the name is removed again.
+std::string TemporaryLabelName()
+{
+    char folder[MAX_PATH];
+    if (GetTempPath(MAX_PATH, folder) == 0)
+        return std::string();
+    char name[MAX_PATH];
+    if (GetTempFileName(folder, "lrm", 0, name) == 0)
+        return std::string();
+    std::error_code ec;
+    const fs::path reserved = fs::weakly_canonical(fs::path(name), ec);
+    std::string path = ec ? std::string(name) : reserved.string();
+    fs::remove(name, ec);
+    const size_t dot = path.find_last_of('.');
+    const size_t slash = path.find_last_of("/\\");
+    if (dot != std::string::npos && (slash == std::string::npos || dot > slash))
+        path.erase(dot);
+    return path + ".lbl";
+}
+
+} // namespace
+
+std::string RestartManagerIniPath()
+{
+    return KavexHome() + "/RestartManager.ini";
+}
+
+bool TLumoFrame::SaveForRestart(UINT flags)
+{
+    // Only the restart manager closing the program saves the labels.
+    if (LPARAM(flags) != ENDSESSION_CLOSEAPP)
+        return true;
+
+    const std::string ini = RestartManagerIniPath();
+    const char* file = ini.c_str();
+    // A list left by an earlier session is replaced, not extended.
+    WritePrivateProfileString("FILES", nullptr, nullptr, file);
+    WritePrivateProfileString("GENERAL", "WasRMClosed", "1", file);
+
+    int written = 0;
+    auto* client = dynamic_cast<lumoClient*>(GetClientWindow());
+    if (client) {
+        for (TMDIChild* child : client->GetChildrenInWindowOrder()) {
+            if (written >= client->OpenViewCount)
+                break;
+            TView* view = FindView(child);
+            auto* doc = view ? dynamic_cast<lumoDocument*>(&view->GetDocument()) : nullptr;
+            if (!doc)
+                continue;
+            const std::string original = doc->GetDocPath() ? doc->GetDocPath() : "";
+            const std::string title = doc->GetTitle();
+            const bool dirty = doc->IsDirty();
+            const std::string copy = TemporaryLabelName();
+            if (copy.empty())
+                continue;
+
+            doc->SetDocPath(copy.c_str());
+            const bool saved = doc->Commit(true);
+            doc->SetDocPath(original.empty() ? nullptr : original.c_str());
+            doc->SetTitle(title.c_str());
+            if (!saved) {
+                // Not listed: the label keeps its modified mark, so closing
+                // it still asks, and no broken copy is left behind.
+                std::error_code ec;
+                fs::remove(ToNativePath(copy), ec);
+                continue;
+            }
+            doc->SetDirty(false);
+
+            ++written;
+            const std::string n = std::to_string(written);
+            WritePrivateProfileString("FILES", ("FileOrig" + n).c_str(), original.c_str(), file);
+            WritePrivateProfileString("FILES", ("FileTemp" + n).c_str(), copy.c_str(), file);
+            WritePrivateProfileString("FILES", ("FileDirty" + n).c_str(), dirty ? "1" : "0", file);
+        }
+    }
+    WritePrivateProfileString("FILES", "nFiles", std::to_string(written).c_str(), file);
+    return true;
+}
+
+// ================================================================ accelerators
+
+std::vector<ACCEL> MainAcceleratorEntries()
+{
+    const BYTE V = FVIRTKEY;
+    auto ch = [](char c) { return BYTE(c); };
+    return {
+        {V, WORD(VK_DELETE), 24325},
+        {BYTE(V | FSHIFT), WORD(VK_DELETE), 24322},
+        {BYTE(V | FCONTROL), WORD(VK_INSERT), 24323},
+        {BYTE(V | FSHIFT), WORD(VK_INSERT), 24324},
+        {BYTE(V | FCONTROL), WORD(VK_DELETE), 24326},
+        {BYTE(V | FALT), WORD(VK_BACK), 24321},
+        {V, WORD(VK_F3), 24353},
+        {V, WORD(VK_ADD), 103},
+        {V, WORD(VK_SUBTRACT), 121},
+        {BYTE(V | FALT | FSHIFT), WORD(VK_BACK), 24329},
+        {0, ch(20), 107},
+        {0, ch(1), 601},
+        {0, ch(7), 122},
+        {BYTE(V | FCONTROL), WORD('H'), 813},
+        {V, WORD(VK_PRIOR), 124},
+        {V, WORD(VK_NEXT), 125},
+        {BYTE(V | FCONTROL), WORD(VK_PRIOR), 126},
+        {BYTE(V | FCONTROL), WORD(VK_NEXT), 127},
+        {0, ch(24), 24322},
+        {0, ch(3), 24323},
+        {0, ch(22), 24324},
+        {0, ch(26), 24321},
+        {0, ch(25), 24329},
+        {0, ch(14), 24331},
+        {0, ch(15), 24332},
+        {0, ch(19), 24333},
+        {0, ch(16), 24337},
+        {0, ch(18), 24340},
+        {BYTE(V | FALT), WORD('0'), 201},
+        {BYTE(V | FALT), WORD('1'), 204},
+        {BYTE(V | FALT), WORD('2'), 202},
+        {BYTE(V | FALT), WORD('3'), 203},
+        {BYTE(V | FALT), WORD('4'), 207},
+        {BYTE(V | FALT), WORD('5'), 206},
+        {BYTE(V | FALT), WORD('6'), 214},
+        {BYTE(V | FALT), WORD('7'), 205},
+        {BYTE(V | FCONTROL | FSHIFT), WORD('S'), 24334},
+        {BYTE(V | FCONTROL | FALT), WORD('T'), 706},
+        {BYTE(V | FCONTROL | FSHIFT), WORD('0'), 716},
+    };
+}
+
+HACCEL MainAccelerators()
+{
+    static const TAccelTable table(MainAcceleratorEntries());
+    return table.GetHandle();
+}

@@ -1,0 +1,88 @@
+#include "designer/shell/TTextControlBar.h"
+
+#include "designer/shell/TBarsLibrary.h"
+
+const UINT TTextControlBar::CommandList[10] = {511, 510, 301, 302, 305, 509, 508, 306, 307, 308};
+
+DEFINE_RESPONSE_TABLE1(TTextControlBar, TLumoControlBar)
+    EV_COMMAND_ENABLE(CM_TEXTBAR_ITALIC, CeItalic),
+    EV_COMMAND_ENABLE(CM_TEXTBAR_UNDERLINE, CeUnderline),
+    EV_COMMAND_ENABLE(CM_TEXTBAR_LEFT, CeAlignment),
+    EV_COMMAND_ENABLE(CM_TEXTBAR_CENTER, CeAlignment),
+    EV_COMMAND_ENABLE(CM_TEXTBAR_RIGHT, CeAlignment),
+    EV_COMMAND_ENABLE(CM_TEXTBAR_SIZEDOWN, CeSizeStep),
+    EV_COMMAND_ENABLE(CM_TEXTBAR_SIZEUP, CeSizeStep),
+    EV_COMMAND_ENABLE(CM_TEXTBAR_TRUETYPEFILTER, CeTrueTypeFilter),
+    EV_COMMAND_ENABLE(CM_TEXTBAR_PRINTERFILTER, CePrinterFilter),
+END_RESPONSE_TABLE;
+
+TTextControlBar::TTextControlBar(TWindow* frame, int id, const char* title)
+    : TLumoControlBar(frame, id, title, CommandList, 10)
+{
+}
+
+bool TTextControlBar::AcceptsObjectType(int objectType) const
+{
+    switch (objectType) {
+    case 301:
+    case 309:
+    case 311:
+    case 312:
+    case 320:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void TTextControlBar::DetachView()
+{
+    TLumoControlBar::DetachView();
+    BarsLibrary.TextBarClearFontList();
+    BarsLibrary.TextBarClearSizeList();
+}
+
+void TTextControlBar::CeBold(TCommandEnabler& ce)
+{
+    ce.SetCheck(Bold == 1 ? TCommandEnabler::Checked : TCommandEnabler::Unchecked);
+    // No label view is followed yet, so no text can be made bold: a view
+    // that was tracked is forgotten and the boxes are emptied.
+    if (ActiveView)
+        DetachView();
+    ce.Enable(false);
+}
+
+void TTextControlBar::CeItalic(TCommandEnabler& ce)
+{
+    ce.Enable(ActiveView != nullptr);
+    ce.SetCheck(Italic == 1 ? TCommandEnabler::Checked : TCommandEnabler::Unchecked);
+}
+
+void TTextControlBar::CeUnderline(TCommandEnabler& ce)
+{
+    ce.Enable(ActiveView != nullptr);
+    ce.SetCheck(Underline == 1 ? TCommandEnabler::Checked : TCommandEnabler::Unchecked);
+}
+
+void TTextControlBar::CeAlignment(TCommandEnabler& ce)
+{
+    // Enabled only by a selected text that can be aligned; there are no
+    // such texts without a view.
+    ce.SetCheck(TCommandEnabler::Unchecked);
+    ce.Enable(false);
+}
+
+void TTextControlBar::CeSizeStep(TCommandEnabler& ce)
+{
+    ce.Enable(false);
+}
+
+void TTextControlBar::CeTrueTypeFilter(TCommandEnabler& ce)
+{
+    ce.Enable(false);
+}
+
+void TTextControlBar::CePrinterFilter(TCommandEnabler& ce)
+{
+    ce.Enable(ActiveView != nullptr);
+}

@@ -1,0 +1,63 @@
+// The window that receives the commands of the tool-bar library's text bar
+// (font and size boxes, bold, italic, underline, the three alignment
+// buttons, the two size steps and the two font-list filters).
+//
+// In this build it answers the enablers of its buttons: they are disabled
+// while no label view is followed and no text is selected. Applying fonts,
+// sizes, styles and alignments to texts comes with the label editor.
+#pragma once
+
+#include "designer/shell/TLumoControlBar.h"
+
+// The text bar's commands.
+constexpr UINT CM_TEXTBAR_FONT = 309;
+constexpr UINT CM_TEXTBAR_SIZE = 310;
+constexpr UINT CM_TEXTBAR_BOLD = 301;
+constexpr UINT CM_TEXTBAR_BOLDOFF = 311;
+constexpr UINT CM_TEXTBAR_ITALIC = 302;
+constexpr UINT CM_TEXTBAR_ITALICOFF = 312;
+constexpr UINT CM_TEXTBAR_UNDERLINE = 305;
+constexpr UINT CM_TEXTBAR_UNDERLINEOFF = 315;
+constexpr UINT CM_TEXTBAR_LEFT = 306;
+constexpr UINT CM_TEXTBAR_CENTER = 307;
+constexpr UINT CM_TEXTBAR_RIGHT = 308;
+constexpr UINT CM_TEXTBAR_SIZEDOWN = 508;
+constexpr UINT CM_TEXTBAR_SIZEUP = 509;
+constexpr UINT CM_TEXTBAR_TRUETYPEFILTER = 510;
+constexpr UINT CM_TEXTBAR_PRINTERFILTER = 511;
+
+class TTextControlBar : public TLumoControlBar {
+public:
+    // The start-up makes it with id 11101 and title "Text".
+    TTextControlBar(TWindow* frame, int id, const char* title);
+
+    // Commands polled, in order: 511 510 301 302 305 509 508 306 307 308.
+    static const UINT CommandList[10];
+
+    bool AcceptsObjectType(int objectType) const override;
+    void DetachView() override;
+
+    // The enabler of command 301, routed here by the frame: tracks the
+    // active view, checks the button when the bold state is 1.
+    void CeBold(TCommandEnabler& ce);
+
+    // States shown by the bar: 0 off, 1 on, 2 mixed; alignment 1 left,
+    // 2 centre, 3 right, -1 mixed or none.
+    int Bold = 0;
+    int Italic = 0;
+    int Underline = 0;
+    int Alignment = -1;
+    // Set while the font list is being filled.
+    bool FontListBusy = false;
+
+protected:
+    void CeItalic(TCommandEnabler& ce);
+    void CeUnderline(TCommandEnabler& ce);
+    void CeAlignment(TCommandEnabler& ce);
+    void CeSizeStep(TCommandEnabler& ce);
+    void CeTrueTypeFilter(TCommandEnabler& ce);
+    void CePrinterFilter(TCommandEnabler& ce);
+
+private:
+    DECLARE_RESPONSE_TABLE(TTextControlBar);
+};

@@ -1,0 +1,808 @@
+#include "designer/shell/lumoApp.h"
+
+#include "components/lgood/LGood.h"
+#include "components/lprint/LPrint.h"
+#include "designer/automation/TIApplicationProxy.h"
+#include "designer/document/DocTemplates.h"
+#include "designer/document/LabelFileLibrary.h"
+#include "designer/document/TLabel.h"
+#include "designer/document/lumoDocManager.h"
+#include "designer/document/lumoDocument.h"
+#include "designer/printing/VerifyPrinters.h"
+#include "designer/printing/lumoClient.h"
+#include "designer/shell/AppException.h"
+#include "designer/shell/LanguageModule.h"
+#include "designer/shell/Messages.h"
+#include "designer/shell/ProgramFlags.h"
+#include "designer/shell/ProgramMain.h"
+#include "designer/shell/RunLog.h"
+#include "designer/shell/ShowHelp.h"
+#include "designer/shell/StartupGlobals.h"
+#include "designer/shell/TAlignControlBar.h"
+#include "designer/shell/TBarsLibrary.h"
+#include "designer/shell/TDeskTop.h"
+#include "designer/shell/TFileDrop.h"
+#include "designer/shell/TLumoFrame.h"
+#include "designer/shell/TLumoStatusBar.h"
+#include "designer/shell/TMailer.h"
+#include "designer/shell/TRegProfile.h"
+#include "designer/shell/TSplashDialog.h"
+#include "designer/shell/TTextControlBar.h"
+#include "designer/shell/Utilities.h"
+#include "designer/shell/lumoAppCommands.h"
+#include "designer/shell/lumoChild.h"
+#include "designer/variables/TFormat.h"
+#include "designer/view/TStockView.h"
+#include "designer/view/lumoView.h"
+#include "platform/framework/KeyboardInput.h"
+#include "platform/framework/TXOwl.h"
+#include "platform/framework/WindowApi.h"
+#include "platform/util/TextUtil.h"
+#include "platform/win/folders/Folders.h"
+#include "platform/win/registry/Registry.h"
+#include "platform/win/shell/MessageBox.h"
+#include "platform/win/shell/Process.h"
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+
+bool HelpPending = false;
+bool CommandFileRunning = false;
+TLanguageModule*& LanguageResourceModule = CurrentLanguageModule;
+TIApplicationProxy* FormConverterProxy = nullptr;
+
+namespace {
+
+constexpr const char* MainWindowKey = "Software\\KavexTechnologies\\KavexDesigner\\2.0\\MainWindow";
+constexpr UINT HelpCursorId = 24000;
+constexpr UINT TextUiFontName = 11000;
+constexpr UINT TextFirstFormatName = 7598;
+constexpr UINT DialogAddPrinter = 307;
+constexpr int IconProgram = 1001;
+
+// An error of the start-up: its message identifier (0 when it has none) and
+// its text.
+struct TStartupError {
+    int MessageId = 0;
+    std::string Text;
+};
+
+TStartupError StartupErrorOf(std::exception_ptr error)
+{
+    TStartupError result;
+    try {
+        std::rethrow_exception(error);
+    } catch (const TXOwl& e) {
+        result.MessageId = int(e.GetErrorCode());
+        result.Text = e.what();
+    } catch (const std::exception& e) {
+        result.Text = e.what();
+    } catch (...) {
+        result.Text = "Unknown error";
+    }
+    return result;
+}
+
+// Reports an error of the start-up: a designer message by its identifier,
+// otherwise the text (with the start-up wording for the global state).
+void ReportStartupError(const TStartupError& error, bool globalState)
+{
+    if (error.MessageId != 0) {
+        ShowMessageById(nullptr, error.MessageId);
+        return;
+    }
+    if (error.Text.empty())
+        return;
+    if (globalState) {
+        std::string text = "The error occured during startup procedure!\nThe error description: " + error.Text;
+        ::MessageBox(nullptr, text.c_str(), AppName, MB_OK);
+    } else {
+        ::MessageBox(nullptr, error.Text.c_str(), "", MB_OK);
+    }
+}
+
+TLumoFrame* LumoFrameOf(TApplication* app)
+{
+    return app ? dynamic_cast<TLumoFrame*>(app->GetMainWindow()) : nullptr;
+}
+
+lumoClient* LumoClientOf(TApplication* app)
+{
+    TFrameWindow* main = app ? app->GetMainWindow() : nullptr;
+    return main ? dynamic_cast<lumoClient*>(main->GetClientWindow()) : nullptr;
+}
+
+// The printer-language class the tool-bar library takes for a printer
+// language of the driver.
+int PrinterLanguageClass(uint16_t language)
+{
+    switch (language) {
+    case 201: return 1;
+    case 203: return 2;
+    case 231: return 3;
+    default: return 0;
+    }
+}
+
+}  // namespace
+
+lumoApp* GetLumoApp()
+{
+    return dynamic_cast<lumoApp*>(GetApplicationObject());
+}
+
+void ChooseLanguage(const std::string& commandLineCode)
+{
+    const int count = std::clamp<int>(DeskTop.LanguageCount, 0, TDeskTop::MaxLanguages);
+    auto indexOfCurrentModule = [&]() -> int {
+        for (int i = 0; i < count; ++i)
+            if (textutil::AsciiIEquals(DeskTop.LanguageModules[i], DeskTop.CurrentModule))
+                return i + 1;
+        return 0;
+    };
+
+    if (!commandLineCode.empty()) {
+        const std::string code = textutil::AsciiUpper(commandLineCode);
+        int chosen = 0;
+        for (int i = 0; i < count && !chosen; ++i)
+            if (textutil::AsciiUpper(DeskTop.LanguageModules[i]).find(code) != std::string::npos)
+                chosen = i + 1;
+        if (chosen) {
+            DeskTop.CurrentLanguage = chosen;
+            DeskTop.CurrentModule = DeskTop.LanguageModules[chosen - 1];
+        } else {
+            DeskTop.CurrentLanguage = 1;
+            if (int i = indexOfCurrentModule())
+                DeskTop.CurrentLanguage = i;
+        }
+    } else if (int i = indexOfCurrentModule()) {
+        DeskTop.CurrentLanguage = i;
+    }
+    if (DeskTop.CurrentLanguage >= 1 && DeskTop.CurrentLanguage <= count)
+        DeskTop.CurrentModule = DeskTop.LanguageModules[DeskTop.CurrentLanguage - 1];
+}
+
+TWindowPlacementSetting ReadMainWindowPlacement()
+{
+    TWindowPlacementSetting p;
+    TRegistryKey key(HKEY_CURRENT_USER, MainWindowKey, KEY_READ | KEY_WRITE, true);
+    auto read = [&](const char* name, int fallback) {
+        DWORD value = 0;
+        return key.IsOpen() && key.GetDword(name, value) ? int32_t(value) : fallback;
+    };
+    p.Left = read("Left", 0);
+    p.Top = read("Top", 0);
+    p.Right = read("Right", 900);
+    p.Bottom = read("Bottom", 720);
+    if (p.Left < 0)
+        p.Left = 0;
+    if (p.Top < 0)
+        p.Top = 0;
+    if (p.Right - p.Left < 50)
+        p.Right = p.Left + 900;
+    if (p.Bottom - p.Top < 50)
+        p.Bottom = p.Top + 720;
+    p.CmdShow = read("CmdShow", SW_SHOW);
+    return p;
+}
+
+// ---------------------------------------------------------------- response table
+DEFINE_RESPONSE_TABLE1(lumoApp, TApplication)
+    EV_OWLVIEW(dnCreate, EvNewView),
+    EV_OWLVIEW(dnClose, EvCloseView),
+    EV_WM_WININICHANGE,
+    EV_COMMAND(CM_HELPABOUT, CmAbout),
+    EV_COMMAND(CM_HELPCONTENTS, CmHelpContents),
+    EV_COMMAND(CM_HELPINDEX, CmHelpContents),
+    EV_COMMAND(134, CmNoAction),
+    EV_WM_DROPFILES,
+    EV_COMMAND_ENABLE(201, CmToolEnable), EV_COMMAND_ENABLE(202, CmToolEnable),
+    EV_COMMAND_ENABLE(203, CmToolEnable), EV_COMMAND_ENABLE(204, CmToolEnable),
+    EV_COMMAND_ENABLE(205, CmToolEnable), EV_COMMAND_ENABLE(206, CmToolEnable),
+    EV_COMMAND_ENABLE(207, CmToolEnable), EV_COMMAND_ENABLE(208, CmToolEnable),
+    EV_COMMAND_ENABLE(209, CmToolEnable), EV_COMMAND_ENABLE(210, CmToolEnable),
+    EV_COMMAND_ENABLE(213, CmToolEnable), EV_COMMAND_ENABLE(214, CmToolEnable),
+    EV_COMMAND_ENABLE(220, CmToolEnable), EV_COMMAND_ENABLE(822, CmToolEnable),
+    EV_COMMAND_ENABLE(107, CmToolEnable), EV_COMMAND_ENABLE(108, CmToolEnable),
+    EV_COMMAND_ENABLE(120, CmToolEnable), EV_COMMAND_ENABLE(121, CmToolEnable),
+    EV_COMMAND_ENABLE(413, CmToolEnable), EV_COMMAND_ENABLE(414, CmToolEnable),
+    EV_COMMAND_ENABLE(415, CmToolEnable), EV_COMMAND_ENABLE(416, CmToolEnable),
+    EV_COMMAND_ENABLE(417, CmToolEnable), EV_COMMAND_ENABLE(418, CmToolEnable),
+    EV_COMMAND_ENABLE(419, CmToolEnable), EV_COMMAND_ENABLE(420, CmToolEnable),
+    EV_COMMAND_ENABLE(421, CmToolEnable), EV_COMMAND_ENABLE(422, CmToolEnable),
+    EV_COMMAND(112, CmOpenCommandFile),
+    EV_COMMAND_ENABLE(112, CeOpenCommandFile),
+    EV_COMMAND(119, CmRunCommandFile),
+    EV_COMMAND(130, CmAlgorithms),
+    EV_COMMAND_ENABLE(130, CeAlgorithms),
+    EV_COMMAND(CM_IMPORT, CmImport),
+    EV_COMMAND_ENABLE(CM_IMPORT, CeAlwaysEnabled),
+    EV_COMMAND(196, CmLabelConverter),
+    EV_COMMAND_ENABLE(196, CeLabelConverter),
+    EV_COMMAND(24345, CmSendMail),
+    EV_COMMAND_ENABLE(24345, CeSendMail),
+    EV_MESSAGE(WM_LBARS_RECENTFILE, CmRecentFile),
+    EV_COMMAND(CM_POSTSTART, PostStartCommand),
+    EV_COMMAND_AND_ID(31890, CmTools), EV_COMMAND_AND_ID(31891, CmTools),
+    EV_COMMAND_AND_ID(31892, CmTools), EV_COMMAND_AND_ID(31893, CmTools),
+    EV_COMMAND_AND_ID(31894, CmTools), EV_COMMAND_AND_ID(31895, CmTools),
+    EV_COMMAND_AND_ID(31896, CmTools), EV_COMMAND_AND_ID(31897, CmTools),
+    EV_COMMAND_AND_ID(31898, CmTools),
+    EV_COMMAND(31920, CmNoAction), EV_COMMAND(31921, CmNoAction), EV_COMMAND(31922, CmNoAction),
+    EV_COMMAND(31923, CmNoAction), EV_COMMAND(31924, CmNoAction), EV_COMMAND(31925, CmNoAction),
+    EV_COMMAND(31926, CmNoAction), EV_COMMAND(31927, CmNoAction), EV_COMMAND(31928, CmNoAction),
+    EV_COMMAND(31929, CmNoAction), EV_COMMAND(31930, CmNoAction), EV_COMMAND(31931, CmNoAction),
+    EV_COMMAND(31932, CmNoAction), EV_COMMAND(31933, CmNoAction), EV_COMMAND(31934, CmNoAction),
+    EV_COMMAND(31935, CmNoAction),
+    EV_COMMAND_ENABLE(31920, CeNoChange), EV_COMMAND_ENABLE(31921, CeNoChange),
+    EV_COMMAND_ENABLE(31922, CeNoChange), EV_COMMAND_ENABLE(31923, CeNoChange),
+    EV_COMMAND_ENABLE(31924, CeNoChange), EV_COMMAND_ENABLE(31925, CeNoChange),
+    EV_COMMAND_ENABLE(31926, CeNoChange), EV_COMMAND_ENABLE(31927, CeNoChange),
+    EV_COMMAND_ENABLE(31928, CeNoChange), EV_COMMAND_ENABLE(31929, CeNoChange),
+    EV_COMMAND_ENABLE(31930, CeNoChange), EV_COMMAND_ENABLE(31931, CeNoChange),
+    EV_COMMAND_ENABLE(31932, CeNoChange), EV_COMMAND_ENABLE(31933, CeNoChange),
+    EV_COMMAND_ENABLE(31934, CeNoChange), EV_COMMAND_ENABLE(31935, CeNoChange),
+    EV_COMMAND(149, CmClearCaches),
+    EV_COMMAND(705, CmStockManagement),
+    EV_MESSAGE(WM_LBARS_ACTIVATECHILD, EvActivateChild),
+    EV_COMMAND(814, CmInstallPrinter),
+    EV_COMMAND_ENABLE(814, CeAlwaysEnabled),
+    EV_COMMAND(815, CmUninstallPrinter),
+    EV_COMMAND_ENABLE(815, CeAlwaysEnabled),
+    EV_COMMAND(654, CmOpenTemplate),
+END_RESPONSE_TABLE;
+
+// ---------------------------------------------------------------- construction
+lumoApp::lumoApp() : TApplication(AppName)
+{
+    DocManager = std::make_unique<lumoDocManager>(dmMDI | dmMenu, this);
+    RegisterDocTemplates(*DocManager);
+    PendingDde.reserve(10);
+}
+
+lumoApp::~lumoApp()
+{
+    RunLog("..Application shut-down BEGIN\r\n");
+    // The MDI client goes with the main window when there is one; one that
+    // never got a frame is ours to delete.
+    if (MdiClient && !GetMainWindow())
+        delete MdiClient;
+    MdiClient = nullptr;
+
+    // The documents close before the global state they use is freed.
+    DocManager.reset();
+
+    DestructGlobals();
+    Mailer.reset();
+    delete HtmlHelpLibrary;
+    HtmlHelpLibrary = nullptr;
+    delete FormConverterProxy;
+    FormConverterProxy = nullptr;
+    ReleaseLabelFileLibrary();
+    DestroySplash();
+    RunLog("..Application shut-down END\r\n");
+}
+
+int lumoApp::Run()
+{
+    if (BreakMessageLoop)
+        return 0;
+    return TApplication::Run();
+}
+
+void lumoApp::DestroySplash()
+{
+    if (Splash) {
+        Splash->Destroy();
+        delete Splash;
+        Splash = nullptr;
+    }
+}
+
+// ---------------------------------------------------------------- start-up
+void lumoApp::InitInstance()
+{
+    // Files named on the command line or dropped on the window open through
+    // the label-file library and the designer's document manager.
+    InstallDroppedFileServices();
+    RunLog("..InitInstance BEGIN\r\n");
+    InitMainWindow();
+    if (GetMainWindow() && !BreakMessageLoop)
+        ReadMainWindowPlacementAndCreate();
+    else if (!GetMainWindow() && !BreakMessageLoop)
+        throw TXInvalidMainWindow();
+    RunLog("...MainWindow Created\r\n");
+    if (!BreakMessageLoop)
+        GetMainWindow()->DragAcceptFiles(true);
+    RunLog("..InitInstance END\r\n");
+}
+
+void lumoApp::ReadMainWindowPlacementAndCreate()
+{
+    TFrameWindow* main = GetMainWindow();
+    TWindowPlacementSetting p = ReadMainWindowPlacement();
+    const bool quiet = DeskTop.Silent || DeskTop.StartedByOle;
+    if (!quiet) {
+        if (nCmdShow == SW_SHOWMAXIMIZED) {
+            TRegistryKey key(HKEY_CURRENT_USER, MainWindowKey, KEY_READ | KEY_WRITE, true);
+            if (key.IsOpen())
+                key.SetDword("CmdShow", SW_SHOWMAXIMIZED);
+        } else {
+            nCmdShow = p.CmdShow;
+        }
+    }
+
+    main->SetFlag(wfMainWindow);
+    if (nCmdShow == SW_SHOWMAXIMIZED) {
+        main->Attr.Style |= WS_MAXIMIZE;
+        main->Attr.Style &= ~WS_VISIBLE;
+        main->Create();
+        main->ShowWindow(SW_SHOWMAXIMIZED);
+        return;
+    }
+    main->Attr.X = p.Left;
+    main->Attr.Y = p.Top;
+    main->Attr.W = p.Right - p.Left;
+    main->Attr.H = p.Bottom - p.Top;
+    if (quiet)
+        main->Attr.Style &= ~WS_VISIBLE;
+    main->Create();
+    main->ShowWindow(nCmdShow);
+}
+
+bool lumoApp::StartPrinterCheckHelper(int& pid)
+{
+    pid = 0;
+    const std::string helper = ProgramFolder() + "/lcheck.exe";
+    if (!std::filesystem::is_regular_file(helper))
+        return false;
+    std::vector<std::string> arguments{helper, ProgramPath, DeskTop.SystemDirectory};
+    for (const std::string& a : InitialCommandLine)
+        arguments.push_back(a);
+    PROCESS_INFORMATION info;
+    if (!StartProgram(helper, arguments, std::string(), &info))
+        return false;
+    HelperProcess = info.hProcess;
+    HelperThread = info.hThread;
+    pid = int(info.dwProcessId);
+    return true;
+}
+
+void lumoApp::InitMainWindow()
+{
+    // Text comparisons of the program ignore case from here on.
+    SetStringCaseSensitive(false);
+    RunLog("...InitMainWindow BEGIN\r\n");
+
+    // Splash: only when started without arguments and not silent.
+    if (!DeskTop.Silent && ArgumentList.size() <= 1) {
+        Splash = new TSplashDialog(SplashSettings);
+        if (Splash->Create()) {
+            RunLog("....Splash Created\r\n");
+        } else {
+            // No window may be shown (a run without a display).
+            delete Splash;
+            Splash = nullptr;
+        }
+    }
+
+    // Show state of the main window.
+    if (DeskTop.StartedByOle)
+        nCmdShow = SW_HIDE;
+    else if (DeskTop.Silent)
+        nCmdShow = SW_SHOWMINIMIZED;
+    RunLog("....StartupInfo set\r\n");
+
+    // Language table and choice (program entry has read the table for OLE).
+    if (!AutomationMode)
+        DeskTop.ReadLanguageTable();
+    ChooseLanguage(DeskTop.CommandLineLanguage);
+
+    // The global state.
+    try {
+        ConstructGlobals();
+    } catch (...) {
+        ReportStartupError(StartupErrorOf(std::current_exception()), true);
+        SetQuitFlag();
+        DestroySplash();
+        return;
+    }
+
+    // The outside form converter, when it is installed.
+    {
+        auto proxy = std::make_unique<TIApplicationProxy>();
+        try {
+            proxy->Bind(FormConverterProgId);
+            proxy->Initialize(6, CurrentLanguageId, "");
+            FormConverterProxy = proxy.release();
+        } catch (const std::exception& e) {
+            RunLog(".....Bind error for %s: %s\n", FormConverterProgId, e.what());
+        }
+    }
+
+    SetLabelTemplateDirectory(DeskTop.LabelsDirectory.c_str());
+    RunLog("....LabelDir & StockDir Set\r\n");
+
+    MdiClient = new lumoClient();
+    RunLog("....mdiClient Created\r\n");
+
+    TLumoFrame* frame = nullptr;
+    try {
+        frame = new TLumoFrame(GetName().c_str(), 0, MdiClient, true, nullptr);
+    } catch (...) {
+        ReportStartupError(StartupErrorOf(std::current_exception()), false);
+        delete MdiClient;
+        MdiClient = nullptr;
+        SetQuitFlag();
+        DestroySplash();
+        return;
+    }
+    RunLog("....Frame Created\r\n");
+
+    LanguageResourceModule = frame->GetLanguageModule();
+    RunLog("....ResourceModule Got\r\n");
+
+    // HTML help, when its file is there; otherwise the older help engine.
+    if (HtmlHelpFileName[0] && std::filesystem::exists(HtmlHelpFileName)) {
+        try {
+            HtmlHelpLibrary = new THtmlHelpDll();
+        } catch (...) {
+            HtmlHelpLibrary = nullptr;
+        }
+    }
+
+    {
+        std::string face;
+        DeskTop.UiFontName = LoadStringById(LanguageResourceModule, TextUiFontName, face) > 0 ? face : "MS Sans Serif";
+    }
+
+    InitGoodiesLibrary(WinHelpFileName, this, LanguageResourceModule);
+    RunLog("....Goodies Initialized\r\n");
+    InitLPrinter(LanguageResourceModule);
+    RunLog("....LPrinter Initialized\r\n");
+
+    frame->SetIconId(IconProgram, Ctl3dEnabled ? 1004 : 0);
+    RunLog("....Icons Set\r\n");
+    frame->SetAcceleratorTable(MainAccelerators());
+
+    StatusBar = new TLumoStatusBar(frame, DeskTop.UiFontName.c_str());
+    RunLog("....StatusBar Created\r\n");
+    frame->Insert(*StatusBar, TDecoratedFrame::alBottom);
+    RunLog("....StatusBar Initialized\r\n");
+
+    frame->SetControlBar(0, new TTextControlBar(frame, 11101, "Text"));
+    frame->SetControlBar(3, new TAlignControlBar(frame, 11104, "Align"));
+    RunLog("....Docking Initialized\r\n");
+
+    SetMainWindow(frame);
+    RunLog("....MainWindow Set\r\n");
+    RunLog("....MenuDescr Set\r\n");
+    EnableCtl3d(true);
+
+    // The printer check, with its helper program running meanwhile.
+    int helperPid = 0;
+    const bool helperStarted = StartPrinterCheckHelper(helperPid);
+    const int printers = VerifyPrinters(Splash, helperStarted);
+    if (helperStarted) {
+        ::TerminateProcess(HelperProcess, 0);
+        ::CloseHandle(HelperProcess);
+        ::CloseHandle(HelperThread);
+        HelperProcess = HelperThread = nullptr;
+    }
+
+    if (printers <= 0) {
+        RunLog("....No printers installed\r\n");
+        TAddPrnDlg notice(nullptr, DialogAddPrinter, LanguageResourceModule);
+        if (notice.Execute() == 1) {
+            TRegProfile desktop(SectionDesktop, true, true);
+            std::string installer = desktop.GetStringValue("PRINTER DRIVERS", "c:\\", 511);
+            const char* code = HelpLanguageSuffix(CurrentLanguageId);
+            std::string parameters =
+                std::string(" /LANG=") + (code ? code : "ENG") + " /RUN \"" + ProgramPath + "\"";
+            ::ShellExecute(nullptr, "open", installer.c_str(), parameters.c_str(), nullptr, SW_SHOW);
+        }
+        SetQuitFlag();
+        DestroySplash();
+        return;
+    }
+
+    RunLog("....Getting global formats\r\n");
+    for (auto& format : GlobalFormats) {
+        if (format && format->ID >= 0 && format->ID <= 7) {
+            std::string name;
+            LoadStringById(LanguageResourceModule, TextFirstFormatName + UINT(format->ID), name);
+            format->Name = TLumoContents(name);
+        }
+    }
+
+    if (Splash) {
+        DestroySplash();
+        RunLog("....Splash destroyed\r\n");
+    }
+    RunLog("...InitMainWindow END\r\n");
+}
+
+// ---------------------------------------------------------------- closing
+bool lumoApp::CanClose()
+{
+    if (PrintJobCount != 0)
+        return false;
+
+    // The main window asks its children, down to the views, whose documents
+    // ask the user to save their changes.
+    const bool answer = TApplication::CanClose();
+
+    if (answer && HelpUsed)
+        HelpUsed = ShowHelp(GetMainWindow() ? GetMainWindow()->GetHandle() : nullptr, HELP_QUIT, 0);
+
+    TFrameWindow* main = GetMainWindow();
+    if (!DeskTop.Silent && main && main->GetHandle()) {
+        TRegistryKey key(HKEY_CURRENT_USER, MainWindowKey, KEY_READ | KEY_WRITE, true);
+        if (key.IsOpen()) {
+            if (!main->IsIconic()) {
+                RECT r = main->GetWindowRect();
+                key.SetDword("Left", DWORD(r.left));
+                key.SetDword("Top", DWORD(r.top));
+                key.SetDword("Right", DWORD(r.right));
+                key.SetDword("Bottom", DWORD(r.bottom));
+            }
+            key.SetDword("CmdShow", main->IsZoomed() ? SW_SHOWMAXIMIZED : SW_SHOW);
+        }
+    }
+
+    if (answer)
+        RunLog("..Closing: documents and tool bars\r\n");
+    if (answer && DocManager) {
+        while (TDocument* doc = DocManager->GetDocList().Next(nullptr)) {
+            if (doc->IsOpen())
+                doc->Close();
+            delete doc;
+        }
+    }
+    if (answer && !DeskTop.Silent)
+        BarsLibrary.CloseBars();
+    return answer;
+}
+
+// ---------------------------------------------------------------- help keys
+bool lumoApp::ProcessAppMsg(MSG& msg)
+{
+    const bool f1Down = GetKeyState(VK_F1) < 0;
+    switch (msg.message) {
+    case WM_COMMAND:
+        if (ContextHelpMode || f1Down) {
+            if (TLumoFrame* frame = LumoFrameOf(this))
+                frame->MarkButtonStatesChanged();
+            ContextHelpMode = false;
+            const UINT id = LOWORD(msg.wParam);
+            HWND owner = GetMainWindow() ? GetMainWindow()->GetHandle() : nullptr;
+            if (id == CM_HELPCONTENTS)
+                ShowHelp(owner, HELP_FINDER, 0);
+            else
+                ShowHelp(owner, HELP_CONTEXT, id);
+            HelpPending = false;
+            return true;
+        }
+        break;
+    case WM_KEYDOWN:
+        if (msg.wParam == VK_F1) {
+            if (GetKeyState(VK_SHIFT) < 0) {
+                ContextHelpMode = true;
+                HelpCursor = LoadCursor(nullptr, MAKEINTRESOURCE(HelpCursorId));
+                ::SetCursor(HelpCursor);
+            } else {
+                HelpUsed = ShowHelp(GetMainWindow() ? GetMainWindow()->GetHandle() : nullptr, HELP_FINDER, 0);
+                HelpPending = false;
+            }
+            return true;
+        }
+        if (msg.wParam == VK_ESCAPE && ContextHelpMode) {
+            if (HelpCursor)
+                DestroyCursor(HelpCursor);
+            HelpCursor = nullptr;
+            ContextHelpMode = false;
+            HelpPending = false;
+            if (GetMainWindow())
+                GetMainWindow()->SetCursor(LoadCursor(nullptr, IDC_ARROW));
+            return true;
+        }
+        break;
+    case WM_MOUSEMOVE:
+    case WM_NCMOUSEMOVE:
+    case WM_INITMENU:
+        if (ContextHelpMode) {
+            ::SetCursor(HelpCursor);
+            return true;
+        }
+        break;
+    case WM_ENTERIDLE:
+        if (msg.wParam == MSGF_MENU && f1Down) {
+            ContextHelpMode = true;
+            if (GetMainWindow())
+                GetMainWindow()->PostMessage(WM_KEYDOWN, VK_RETURN, 0);
+            return true;
+        }
+        break;
+    case WM_COMMAND_ENABLE:
+        return true;
+    default:
+        break;
+    }
+    return TApplication::ProcessAppMsg(msg);
+}
+
+void lumoApp::CmHelpContents()
+{
+    HelpUsed = ShowHelp(GetMainWindow() ? GetMainWindow()->GetHandle() : nullptr, HELP_FINDER, 0);
+}
+
+void lumoApp::CmAbout()
+{
+    if (HelpPending) {
+        HelpPending = false;
+        ShowHelp(GetMainWindow() ? GetMainWindow()->GetHandle() : nullptr, HELP_CONTEXT, CM_HELPABOUT);
+        return;
+    }
+    BarsLibrary.ShowAbout(DeskTop.SystemDirectory.c_str());
+}
+
+void lumoApp::EvWinIniChange(const char* section)
+{
+    lumoClient* client = LumoClientOf(this);
+    if (!client)
+        return;
+    const std::string name = section ? section : "";
+    // A notice without a section name may concern the printers too.
+    if (name.empty() || textutil::AsciiIEquals(name, "windows") || textutil::AsciiIEquals(name, "devices")) {
+        client->StartPrinterRecheckTimer();
+        client->PrinterChanged = 1;
+    } else {
+        client->NotifyViews(name.c_str());
+    }
+}
+
+// ---------------------------------------------------------------- views
+void lumoApp::EvNewView(TView& view)
+{
+    RunLog("...EvNewView BEGIN\r\n");
+    ProgressSetPercent(80);
+
+    lumoClient* client = LumoClientOf(this);
+    if (client) {
+        RunLog("...mdiClient created\r\n");
+        TMDIChild* active = client->GetActiveMDIChild();
+        const bool maximize = client->OpenViewCount == 0 || (active && active->IsZoomed());
+        ++client->OpenViewCount;
+
+        HWND mainHandle = GetMainWindow() ? GetMainWindow()->GetHandle() : nullptr;
+        if (auto* labelView = dynamic_cast<lumoView*>(&view)) {
+            labelView->SetupMark = 1;
+            RunLog("...Label\r\n");
+            RunLog("...new child\r\n");
+            auto* child = new lumoChild(*client, nullptr, nullptr, false, nullptr);
+            RunLog("...set icon\r\n");
+            child->SetIconId(1002, 0);
+            RunLog("...has 3D ui\r\n");
+            if (Ctl3dEnabled)
+                child->SetIconId(1002, 1005);
+            RunLog("...child create\r\n");
+            child->Create();
+            RunLog("...child show max\r\n");
+            if (maximize)
+                child->ShowWindow(SW_SHOWMAXIMIZED);
+            BarsLibrary.SetActiveMDIChild(child->GetHandle());
+            BarsLibrary.AddWindowMenu(child->GetHandle(), view.GetDocument().GetTitle());
+            RunLog("...child set client window\r\n");
+            child->SetClientWindow(labelView);
+            child->EnableOrientationButton(true);
+            RunLog("...view set child\r\n");
+            labelView->SetChild(child);
+            TLabel* label = labelView->GetLabel();
+            RunLog("...child set label\r\n");
+            child->SetLabel(label);
+            RunLog("...child update children\r\n");
+            child->Layout(true);
+            RunLog("...mdiactivate\r\n");
+            client->PostMessage(WM_MDIACTIVATE, WPARAM(child->GetHandle()), 0);
+            RunLog("...before change printer\r\n");
+            const int failure = labelView->ChangePrinterAndRedraw();
+            if (failure != 0) {
+                labelView->SetupMark = 0;
+                RunLog("...change printer failed\r\n");
+                if (label)
+                    label->PrinterFailure = 1;
+                ShowMessageById(mainHandle, failure);
+                TDocument& doc = view.GetDocument();
+                child->SetClientWindow(nullptr);
+                doc.Close();
+                child->Destroy();
+                delete child;
+                ProgressClose();
+                return;
+            }
+            RunLog("...after change printer\r\n");
+            ProgressSetPercent(90);
+            RunLog("...view set bkgnd color\r\n");
+            labelView->SetBkgndColor(DeskTop.BackgroundColor);
+            labelView->Invalidate();
+            RunLog("...recheck elements\r\n");
+            if (label)
+                label->RefreshObjects();
+            RunLog("...set unit\r\n");
+            labelView->SetUnit(-2);
+            RunLog("...child setup unit\r\n");
+            if (label) {
+                child->SetUnit(label->GetUnitType());
+                label->ShowPrinterName();
+                label->ShowSideStatus();
+            }
+            RunLog("...file label setup\r\n");
+            if (label)
+                BarsLibrary.SetPrinter(label->GetPrinter().DeviceName.c_str(),
+                                       PrinterLanguageClass(label->GetSVisor().GetPrinterLanguageId()));
+            const char* path = view.GetDocument().GetDocPath();
+            if (!path || !*path) {
+                if (GetKeyState(VK_SHIFT) < 0) {
+                    if (label)
+                        label->NewLabel = 0;
+                } else {
+                    labelView->PostMessage(WM_COMMAND, CM_LABELSETUP, 0);
+                }
+            }
+            labelView->SetupMark = 0;
+        } else if (auto* stockView = dynamic_cast<TStockView*>(&view)) {
+            RunLog("...Stock\r\n");
+            auto* child = new lumoChild(*client, nullptr, nullptr, false, nullptr);
+            child->SetIconId(1003, Ctl3dEnabled ? 1006 : 0);
+            child->Create();
+            if (maximize)
+                child->ShowWindow(SW_SHOWMAXIMIZED);
+            child->SetClientWindow(stockView);
+            child->EnableOrientationButton(true);
+            stockView->SetChild(child);
+            TLabel* label = stockView->GetLabel();
+            child->SetLabel(label);
+            client->PostMessage(WM_MDIACTIVATE, WPARAM(child->GetHandle()), 0);
+            const int failure = stockView->ChangePrinterAndRedraw();
+            if (failure != 0) {
+                if (label)
+                    label->PrinterFailure = 1;
+                ShowMessageById(mainHandle, failure);
+                view.GetDocument().Close();
+                ProgressClose();
+                return;
+            }
+            ProgressSetPercent(90);
+            stockView->SetBkgndColor(DeskTop.BackgroundColor);
+            stockView->Invalidate();
+            stockView->SetEditMode(-2);
+            if (label) {
+                child->ShowDimensions(label);
+                child->SetUnit(label->GetUnitType());
+                label->ShowPrinterName();
+            }
+        }
+    }
+
+    ProgressClose();
+    RunLog("...Progress hidden\r\n");
+    EmbeddingMode = false;
+    RunLog("...EvNewView END\r\n");
+}
+
+void lumoApp::EvCloseView(TView& view)
+{
+    if (lumoClient* client = LumoClientOf(this))
+        if (client->OpenViewCount > 0)
+            --client->OpenViewCount;
+    if (CommandDocument) {
+        const char* closing = view.GetDocument().GetDocPath();
+        const char* command = CommandDocument->GetDocPath();
+        if (closing && command && std::strcmp(closing, command) == 0) {
+            CommandDocument = nullptr;
+            CommandCompanion = nullptr;
+            CommandDocumentFlag = 0;
+        }
+    }
+}

@@ -1,0 +1,227 @@
+// The designer's application object: its start-up sequence (splash,
+// language, global state, MDI client, main frame and bars, printer check,
+// main window at its stored placement), its closing rules and shut-down,
+// the message filter of the help keys, the framing of new views in MDI
+// child frames, and the application's own commands (the last stop of the
+// command routing view -> child frame -> main frame -> application).
+//
+// The member functions are spread over several files by topic:
+//   lumoApp.cpp              construction, start-up, closing, destruction,
+//                            help keys and setting changes, new and closed views
+//   PostStartCommand.cpp     the post-start command and command-line files
+//   lumoAppCommands.cpp      the application's commands and enablers
+//   ImportConverters.cpp     the import command and its converter modules
+#pragma once
+
+#include "platform/framework/TApplication.h"
+#include "platform/framework/DropFiles.h"
+#include "platform/framework/TCommandEnabler.h"
+#include "platform/win/types/WinTypes.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class TDocTemplate;
+class TDocument;
+class TView;
+class TFrameWindow;
+class TLanguageModule;
+class TMailer;
+class TSplashDialog;
+class lumoClient;
+class lumoDocManager;
+class TIApplicationProxy;
+class THtmlHelpDll;
+
+// Application name, given to the framework and used as the main frame's
+// title.
+constexpr const char* AppName = "KavexDesigner";
+
+// Commands of the application object.
+constexpr UINT CM_POSTSTART = 31980;
+constexpr UINT CM_HELPCONTENTS = 2001;
+constexpr UINT CM_HELPINDEX = 2002;
+constexpr UINT CM_HELPABOUT = 2009;
+constexpr UINT CM_LABELSETUP = 113;
+constexpr UINT CM_IMPORT = 131;
+constexpr UINT CM_PRINTACTIVE = 24337;
+constexpr UINT CM_TOOLS_FIRST = 31890;
+constexpr UINT CM_TOOLS_LAST = 31898;
+// Messages of the tool-bar library to the application window.
+constexpr UINT WM_LBARS_RECENTFILE = 31990;
+constexpr UINT WM_LBARS_ACTIVATECHILD = 1530;
+
+// The help-pending flag: set by the main frame when F1 is held in an open
+// menu; a command handler that finds it set shows its help topic instead of
+// acting, and clears it.
+extern bool HelpPending;
+// Set while a command file or a command-language request runs.
+extern bool CommandFileRunning;
+
+// The designer's application object (one per process, reached through
+// GetApplicationObject()).
+class lumoApp : public TApplication {
+public:
+    lumoApp();
+    ~lumoApp() override;
+
+    // ---- start-up and closing ------------------------------------------
+    int Run() override;
+    bool CanClose() override;
+    bool ProcessAppMsg(MSG& msg) override;
+    void PreProcessMenu(HMENU menu) override;
+    void InitInstance() override;
+    void InitMainWindow() override;
+
+    // The document manager (MDI mode over the designer's three templates).
+    lumoDocManager* GetDocManager() const { return DocManager.get(); }
+    // The MDI client that InitMainWindow created, or null.
+    lumoClient* GetMdiClient() const { return MdiClient; }
+
+    // Print jobs running (the print-job engine and command files raise and
+    // lower it); closing is refused while it is not 0.
+    int PrintJobCount = 0;
+    // The help contents were opened (the help engine is asked to quit at
+    // closing).
+    bool HelpUsed = false;
+    // Context-help mode (Shift+F1) and the help cursor shown while it is on.
+    bool ContextHelpMode = false;
+    HCURSOR HelpCursor = nullptr;
+    // The document the command executor works on (its path is compared when
+    // a view closes), a companion pointer and a byte kept with it.
+    TDocument* CommandDocument = nullptr;
+    void* CommandCompanion = nullptr;
+    uint8_t CommandDocumentFlag = 0;
+    // The mailer, made on the first use of the send-mail command.
+    std::unique_ptr<TMailer> Mailer;
+    bool MailFirstUse = true;
+    // 0; 1 with the option "i"; 2 with the option "x" (post-start command).
+    int CommandFileMode = 0;
+    // DDE requests waiting (capacity 10).
+    std::vector<std::string> PendingDde;
+    // The OLE application's embedding mode: while on, closing the last
+    // embedded object would end the designer.
+    bool EmbeddingMode = false;
+
+    // ---- help keys and setting changes ---------------------------------
+    void CmHelpContents();
+    void CmAbout();
+    void EvWinIniChange(const char* section);
+
+    // ---- views --------------------------------------------------------
+    void EvNewView(TView& view);
+    void EvCloseView(TView& view);
+
+    // ---- post-start command --------------------------------------------
+    void PostStartCommand();
+
+    // ---- application commands -------------------------------------------
+    void CmNoAction() {}
+    void CeNoChange(TCommandEnabler&) {}
+    void CeAlwaysEnabled(TCommandEnabler& ce) { ce.Enable(true); }
+    void CmToolEnable(TCommandEnabler& ce);
+    void CmOpenCommandFile();   // 112
+    void CeOpenCommandFile(TCommandEnabler& ce);
+    void CmRunCommandFile();    // 119
+    void CmAlgorithms();        // 130
+    void CeAlgorithms(TCommandEnabler& ce);
+    void CeLabelConverter(TCommandEnabler& ce);
+    void CmLabelConverter();    // 196
+    void CeSendMail(TCommandEnabler& ce);
+    void CmSendMail();          // 24345
+    LRESULT CmRecentFile(WPARAM item, LPARAM);  // message 31990
+    void CmTools(UINT id);      // 31890..31898
+    void CmClearCaches();       // 149
+    void CmStockManagement();   // 705
+    LRESULT EvActivateChild(WPARAM child, LPARAM);  // message 1530
+    void CmInstallPrinter();    // 814
+    void CmUninstallPrinter();  // 815
+    void CmOpenTemplate();      // 654
+    void EvDropFiles(TDropInfo drop);
+
+    // Moves path to the top of the recent-file list (not in silent runs nor
+    // while files reopened after a restart are opened).
+    void AddRecentFile(const char* path);
+
+    // ---- import ---------------------------------------------------------
+    void CmImport();
+    bool RunImportConverter(int converter, int format, const char* source, const char* target);
+
+    // ---- command files (the command-language executor) -----------------
+    // Reads and runs a command file; mode 1 from the command line and
+    // command 112, 3 from command 119. Answers 0 when it ran.
+    int RunCommandFile(const char* path, int mode);
+
+    // The quit flag of the start-up (an alias of the message loop's break
+    // flag): set when the start-up must end; Run then returns at once.
+    bool QuitRequested() const { return BreakMessageLoop; }
+
+    // The splash shown during start-up (null when none).
+    TSplashDialog* Splash = nullptr;
+
+protected:
+    void SetQuitFlag() { BreakMessageLoop = true; }
+
+private:
+    void ReadLanguageChoice();
+    void ReadMainWindowPlacementAndCreate();
+    void DestroySplash();
+    bool StartPrinterCheckHelper(int& pid);
+    bool BuildFrame();
+
+    std::unique_ptr<lumoDocManager> DocManager;
+    lumoClient* MdiClient = nullptr;
+    // The printer-check helper while it runs.
+    void* HelperProcess = nullptr;
+    void* HelperThread = nullptr;
+
+    DECLARE_RESPONSE_TABLE(lumoApp);
+};
+
+// The application object when it is a lumoApp, else null.
+lumoApp* GetLumoApp();
+
+// Globals published by the start-up: the language resource module (menus,
+// dialogs, texts; the same as CurrentLanguageModule) and the proxy of the
+// outside form converter (null when it could not be bound).
+extern TLanguageModule*& LanguageResourceModule;
+extern TIApplicationProxy* FormConverterProxy;
+
+// The language choice of the start-up: with a language code from the command
+// line, the first module whose upper-case name contains the code becomes
+// current; otherwise (or when none contains it) the module equal to the
+// current module name (case ignored) gives the index. The current module
+// name is then the module at the current index.
+void ChooseLanguage(const std::string& commandLineCode);
+
+// The main window's placement as stored ("MainWindow" of the user's
+// settings), after the corrections of the start-up: no negative left or
+// top; a width or height below 50 becomes 900 or 720.
+struct TWindowPlacementSetting {
+    int Left = 0, Top = 0, Right = 900, Bottom = 720;
+    int CmdShow = SW_SHOWNORMAL;
+};
+TWindowPlacementSetting ReadMainWindowPlacement();
+
+// Template accessors (the templates are registered at program start).
+TDocTemplate* GetLabelTemplate();
+TDocTemplate* GetLabelTextTemplate();
+TDocTemplate* GetStockTemplate();
+// Sets the starting folder of the label file template.
+void SetLabelTemplateDirectory(const char* directory);
+
+// Tool-box routines: each presses one tool of the tool box.
+void CheckToolboxSelect();
+void CheckToolboxBarcode();
+void CheckToolboxGraphics();
+void CheckToolboxText();
+void CheckToolboxInverse();
+void CheckToolboxLine();
+void CheckToolboxRectangle();
+void CheckToolboxParagraph();
+void CheckToolboxRichText();
+void CheckToolboxEllipse();
+void CheckToolboxCurvedText();
+void CheckToolboxFreeLine();

@@ -1,0 +1,31 @@
+#include "designer/view/TCommonViewData.h"
+
+#include "designer/document/TCommonDocData.h"
+#include "designer/document/TLabel.h"
+
+TCommonViewData::TCommonViewData(TCommonDocData* data) : Data(nullptr)
+{
+    SetData(data);
+}
+
+TCommonViewData::~TCommonViewData()
+{
+    SetData(nullptr);
+}
+
+void TCommonViewData::SetData(TCommonDocData* data)
+{
+    if (Data)
+        Data->RemoveViewData(this);
+    Data = data;
+    if (Data)
+        Data->AddViewData(this);
+}
+
+TLabel* TCommonViewData::GetLabel(bool refresh) const
+{
+    TLabel* label = Data ? Data->GetLabel() : nullptr;
+    if (label && refresh)
+        label->ShowPrinterName();
+    return label;
+}

@@ -1,0 +1,32 @@
+// What label and stock views share: the label behind the view (held by the
+// view's document) and the MDI child frame that shows the view.
+#pragma once
+
+class TCommonDocData;
+class TLabel;
+class TMDIChild;
+
+// The view data follows its document's label holder: when the holder goes
+// (the document is deleted before its views), the view data holds none.
+class TCommonViewData {
+public:
+    explicit TCommonViewData(TCommonDocData* data = nullptr);
+    ~TCommonViewData();
+    TCommonViewData(const TCommonViewData&) = delete;
+    TCommonViewData& operator=(const TCommonViewData&) = delete;
+
+    // The label behind the view (null when the document holds none); with
+    // refresh set it first shows the label's printer name on the status bar.
+    TLabel* GetLabel(bool refresh = false) const;
+    // The MDI child frame that shows the view (null before it is framed).
+    void SetChild(TMDIChild* child) { Child = child; }
+    TMDIChild* GetChild() const { return Child; }
+
+    void SetData(TCommonDocData* data);
+    TCommonDocData* GetData() const { return Data; }
+
+private:
+    friend class TCommonDocData;
+    TCommonDocData* Data;
+    TMDIChild* Child = nullptr;
+};

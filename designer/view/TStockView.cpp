@@ -1,0 +1,58 @@
+#include "designer/view/TStockView.h"
+
+#include "designer/document/TLabel.h"
+#include "designer/document/TStockDocument.h"
+#include "platform/framework/TDC.h"
+
+TStockView::TStockView(TStockDocument& doc, TWindow* parent)
+    : TWindowView(doc, parent), Doc(doc), ViewData(&doc.GetData())
+{
+    if (TLabel* label = GetLabel())
+        label->Window = this;
+}
+
+TStockView::~TStockView()
+{
+    if (IsOK())
+        if (TLabel* label = GetLabel(); label && label->Window == this)
+            label->Window = nullptr;
+}
+
+void TStockView::SetEditMode(int mode)
+{
+    EditMode = mode == -2 ? 0 : mode;
+}
+
+int TStockView::ChangePrinterAndRedraw()
+{
+    TLabel* label = GetLabel();
+    if (!label)
+        return TLabel::NoPrinterName;
+    const int result = label->ChangePrinter(nullptr, 0, 0);
+    if (result != 0)
+        return result;
+    if (IsWindow())
+        Invalidate();
+    return 0;
+}
+
+void TStockView::SetBkgndColor(TColor color)
+{
+    TWindow::SetBkgndColor(color.GetValue());
+}
+
+void TStockView::SettingChanged(const char* section)
+{
+    if (SettingChanges.size() >= 16)
+        SettingChanges.erase(SettingChanges.begin());
+    SettingChanges.emplace_back(section ? section : "");
+    if (IsWindow())
+        Invalidate();
+}
+
+void TStockView::ReloadStockFlags() {}
+
+void TStockView::Paint(TDC& dc, bool, RECT&)
+{
+    PaintLabelSheet(dc, ViewData.GetLabel(false));
+}

@@ -1,0 +1,337 @@
+// The tool-bar library: bars in side windows, commands sent to the frame,
+// hidden commands, button states, the recent-file list in the registry, the
+// window and tools menus, the text bar's lists.
+#include "components/lbars/LBars.h"
+
+#include "platform/framework/MessageQueue.h"
+#include "platform/framework/TFrameWindow.h"
+#include "platform/win/registry/Registry.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCoreApplication>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+QApplication& App()
+{
+    static int argc = 1;
+    static char name[] = "components_tests";
+    static char* argv[] = {name, nullptr};
+    if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance()))
+        return *app;
+    static QApplication* app = new QApplication(argc, argv);
+    return *app;
+}
+
+void Drain()
+{
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    TMessageQueue::Instance().DeliverAll();
+    TMessageQueue::Instance().ClearQuit();
+}
+
+constexpr const char* Key = "Software\\KavexTechnologies\\KavexDesigner\\2.0";
+
+// A frame that records the commands and messages it receives.
+class TRecordingFrame : public TFrameWindow {
+public:
+    TRecordingFrame() : TFrameWindow(nullptr, "frame") {}
+    std::vector<std::pair<UINT, WPARAM>> Seen;
+    LRESULT DefWindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override
+    {
+        if (msg == WM_COMMAND || msg == WM_LBARS_MRUCHOSEN || msg == WM_LBARS_CHILDCHOSEN)
+            Seen.emplace_back(msg, msg == WM_COMMAND ? WPARAM(LOWORD(wParam)) : wParam);
+        return TFrameWindow::DefWindowProc(msg, wParam, lParam);
+    }
+    LRESULT EvCommand(UINT id, HWND, UINT) override
+    {
+        Seen.emplace_back(WM_COMMAND, WPARAM(id));
+        return 0;
+    }
+};
+
+// A side window that keeps the thickness its bar announces.
+class TSide : public TWindow {
+public:
+    explicit TSide(TWindow* parent) : TWindow(parent) { Attr.W = Attr.H = 10; }
+    int Thickness = -1;
+    LRESULT DefWindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override
+    {
+        if (msg == WM_LBARS_BARSIZE)
+            Thickness = int(wParam);
+        return TWindow::DefWindowProc(msg, wParam, lParam);
+    }
+};
+
+class LBars : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        App();
+        Drain();
+        ASSERT_EQ(LBarsInit(6, 1, "help.chm", 24, Key, "KavexDesigner"), 0);
+        frame_ = new TRecordingFrame;
+        frame_->Attr.W = 800;
+        frame_->Attr.H = 600;
+        frame_->Create();
+        for (int i = 0; i < 4; ++i) {
+            sides_[i] = new TSide(frame_);
+            sides_[i]->Create();
+        }
+    }
+    void TearDown() override
+    {
+        LBarsCloseBars();
+        delete frame_;
+        Drain();
+    }
+    void MakeBars()
+    {
+        bars_[0] = LBarsCreateTopBar(sides_[0]->GetHandle(), frame_->GetHandle());
+        bars_[1] = LBarsCreateLeftBar(sides_[1]->GetHandle(), frame_->GetHandle());
+        bars_[2] = LBarsCreateRightBar(sides_[2]->GetHandle(), frame_->GetHandle());
+        bars_[3] = LBarsCreateBottomBar(sides_[3]->GetHandle(), frame_->GetHandle());
+    }
+
+    TRecordingFrame* frame_ = nullptr;
+    TSide* sides_[4] = {};
+    HWND bars_[4] = {};
+};
+
+TEST_F(LBars, BarsAnnounceTheirThicknessToTheirSideWindows)
+{
+    MakeBars();
+    for (HWND bar : bars_)
+        EXPECT_TRUE(IsWindow(bar));
+    EXPECT_GT(sides_[0]->Thickness, 20);  // menu bar and tool bar row
+    EXPECT_GT(sides_[1]->Thickness, 16);  // the tool box
+    EXPECT_GT(sides_[2]->Thickness, 16);  // the alignment bar
+    EXPECT_EQ(sides_[3]->Thickness, 0);
+
+    LBarsHideAll();
+    EXPECT_EQ(sides_[0]->Thickness, 0);
+    EXPECT_EQ(sides_[1]->Thickness, 0);
+    LBarsShowAll();
+    EXPECT_GT(sides_[0]->Thickness, 20);
+}
+
+TEST_F(LBars, NothingIsMadeOrKeptBeforeTheStart)
+{
+    LBarsCloseBars();
+    EXPECT_EQ(LBarsCreateTopBar(sides_[0]->GetHandle(), frame_->GetHandle()), nullptr);
+    EXPECT_EQ(LBarsAddMRUItem("C:\\a.lbl"), 0);
+    EXPECT_TRUE(LBarsRecentFiles().empty());
+    EXPECT_EQ(LBarsTextBarAddFont("Arial", 1), 0);
+    EXPECT_EQ(LBarsTextBarGetCount(), 0);
+}
+
+TEST_F(LBars, TheBuiltInMenuHasTheUsualPullDownsAndToolsAreAdded)
+{
+    MakeBars();
+    const std::vector<std::string> titles = LBarsMenuTitles();
+    const std::vector<std::string> expected = {"&File", "&Edit", "&View", "&Object", "&Tools", "&Window", "&Help"};
+    EXPECT_EQ(titles, expected);
+    EXPECT_TRUE(LBarsCommandView(24331).present);
+    EXPECT_TRUE(LBarsCommandView(2009).present);
+    EXPECT_FALSE(LBarsCommandView(31890).present);
+
+    LBarsAddToolsMenu(31890, "&Font Downloader");
+    LBarsAddToolsMenu(31890, "&Font Downloader");  // once only
+    const std::vector<std::string> tools = LBarsMenuItems(4);
+    EXPECT_EQ(std::count(tools.begin(), tools.end(), "&Font Downloader"), 1);
+    EXPECT_TRUE(LBarsCommandView(31890).present);
+}
+
+TEST_F(LBars, ACustomMenuReplacesTheBuiltInOne)
+{
+    MakeBars();
+    LBarsSetMenu({{0, 0, "&Datei", ""}, {1, 24331, "&Neu", "Neu"}, {1, 0, "", ""}, {1, 24310, "&Beenden", ""}});
+    EXPECT_EQ(LBarsMenuTitles(), std::vector<std::string>({"&Datei"}));
+    EXPECT_EQ(LBarsMenuItems(0), std::vector<std::string>({"&Neu", "-", "&Beenden"}));
+    LBarsSetMenu({});
+    EXPECT_EQ(LBarsMenuTitles().size(), 7u);
+}
+
+TEST_F(LBars, ButtonsAndMenuItemsPostTheirCommandToTheFrame)
+{
+    MakeBars();
+    ASSERT_TRUE(LBarsTrigger(24332));
+    ASSERT_TRUE(LBarsTrigger(204));  // a tool of the tool box
+    Drain();
+    ASSERT_GE(frame_->Seen.size(), 2u);
+    EXPECT_EQ(frame_->Seen[0], std::make_pair(WM_COMMAND, WPARAM(24332)));
+    EXPECT_EQ(frame_->Seen[1], std::make_pair(WM_COMMAND, WPARAM(204)));
+}
+
+TEST_F(LBars, HiddenCommandsAreHiddenInMenusAndBars)
+{
+    MakeBars();
+    const UINT hidden[] = {24331, 131};
+    LBarsHideCommands(hidden, 2);
+    EXPECT_TRUE(LBarsCommandView(24331).present);
+    EXPECT_FALSE(LBarsCommandView(24331).visible);
+    EXPECT_FALSE(LBarsCommandView(131).visible);
+    EXPECT_TRUE(LBarsCommandView(24332).visible);
+    EXPECT_FALSE(LBarsTrigger(24331));
+    // Hidden stays hidden when the bars are built again.
+    LBarsAddMRUItem("C:\\x.lbl");
+    EXPECT_FALSE(LBarsCommandView(24331).visible);
+}
+
+TEST_F(LBars, ButtonStatesAreAppliedAndTheirChangedMarksCleared)
+{
+    MakeBars();
+    TBarButtonState records[3];
+    records[0] = {24333, 0, 0, 1};
+    records[1] = {301, 1, 1, 1};
+    records[2] = {24332, 0, 1, 0};  // not changed: left alone
+    const int before = LBarsButtonStatesCalls();
+    EXPECT_EQ(LBarsUpdateButtonStates(records, 3), 1);
+    EXPECT_EQ(LBarsButtonStatesCalls(), before + 1);
+    EXPECT_FALSE(LBarsCommandView(24333).enabled);
+    EXPECT_TRUE(LBarsCommandView(301).enabled);
+    EXPECT_TRUE(LBarsCommandView(301).checked);
+    for (const TBarButtonState& r : records)
+        EXPECT_EQ(r.Changed, 0);
+    // A state given before a bar exists is applied when it is built.
+    LBarsUpdateButtonState(24339, 0, 0);
+    LBarsAddWindowMenu(reinterpret_cast<HWND>(frame_->GetHandle()), "Label1");
+    EXPECT_FALSE(LBarsCommandView(24339).enabled);
+}
+
+TEST_F(LBars, TheToolBoxPressesOneTool)
+{
+    MakeBars();
+    LBarsCheckToolbox(204);
+    EXPECT_TRUE(LBarsCommandView(204).checked);
+    LBarsCheckToolbox(201);
+    EXPECT_TRUE(LBarsCommandView(201).checked);
+    EXPECT_FALSE(LBarsCommandView(204).checked);
+    EXPECT_EQ(LBarsCheckedTool(), 201);
+}
+
+TEST_F(LBars, RecentFilesMoveToTheTopAndLiveInTheRegistry)
+{
+    MakeBars();
+    for (int i = 1; i <= 11; ++i)
+        LBarsAddMRUItem(("C:\\labels\\" + std::to_string(i) + ".lbl").c_str());
+    std::vector<std::string> recent = LBarsRecentFiles();
+    ASSERT_EQ(recent.size(), 9u);
+    EXPECT_EQ(recent.front(), "C:\\labels\\11.lbl");
+    EXPECT_EQ(recent.back(), "C:\\labels\\3.lbl");
+
+    LBarsAddMRUItem("c:\\LABELS\\5.lbl");  // the same file, other case
+    recent = LBarsRecentFiles();
+    EXPECT_EQ(recent.size(), 9u);
+    EXPECT_EQ(recent.front(), "c:\\LABELS\\5.lbl");
+    EXPECT_EQ(LBarsRemoveMRUItem("C:\\labels\\11.lbl"), 1);
+    EXPECT_EQ(LBarsRemoveMRUItem("C:\\labels\\nothere.lbl"), 0);
+
+    char text[300];
+    EXPECT_EQ(LBarsGetMRUText(0, text, sizeof text), int(std::strlen("c:\\LABELS\\5.lbl")));
+    EXPECT_STREQ(text, "c:\\LABELS\\5.lbl");
+    EXPECT_EQ(LBarsGetMRUText(8, text, sizeof text), 0);
+    char small[4];
+    EXPECT_EQ(LBarsGetMRUText(0, small, sizeof small), 3);
+    EXPECT_STREQ(small, "c:\\");
+
+    // The File menu lists them before Exit; a click tells the frame.
+    const std::vector<std::string> file = LBarsMenuItems(0);
+    const auto exitAt = std::find(file.begin(), file.end(), "E&xit");
+    ASSERT_NE(exitAt, file.end());
+    EXPECT_EQ(*(exitAt - 2), "&8 C:\\labels\\3.lbl");
+
+    // Kept under the caller's key: a new start reads them back.
+    TRegistryKey key(HKEY_CURRENT_USER, (std::string(Key) + "\\Recent File List").c_str());
+    std::string first;
+    ASSERT_TRUE(key.GetString("File1", first));
+    EXPECT_EQ(first, "c:\\LABELS\\5.lbl");
+    EXPECT_FALSE(key.HasValue("File9"));
+    LBarsCloseBars();
+    ASSERT_EQ(LBarsInit(6, 1, "", 24, Key, "KavexDesigner"), 0);
+    EXPECT_EQ(LBarsRecentFiles().size(), 8u);
+}
+
+TEST_F(LBars, TheWindowMenuListsTheChildrenAndReportsTheChoice)
+{
+    MakeBars();
+    TWindow* child1 = sides_[2];
+    TWindow* child2 = sides_[3];
+    LBarsAddWindowMenu(child1->GetHandle(), "Label1");
+    LBarsAddWindowMenu(child2->GetHandle(), "Label2");
+    LBarsUpdateWindowMenu(child2->GetHandle(), "Renamed");
+    LBarsSetActiveMDIChild(child2->GetHandle());
+    EXPECT_EQ(LBarsWindowMenu(), std::vector<std::string>({"Label1", "Renamed"}));
+    const std::vector<std::string> window = LBarsMenuItems(5);
+    ASSERT_GE(window.size(), 2u);
+    EXPECT_EQ(window[window.size() - 2], "&1 Label1");
+    EXPECT_EQ(window.back(), "&2 Renamed");
+    LBarsRemoveWindowMenu(child1->GetHandle());
+    EXPECT_EQ(LBarsWindowMenu(), std::vector<std::string>({"Renamed"}));
+}
+
+TEST_F(LBars, TextBarListsKeepTheirEntriesAndSelection)
+{
+    MakeBars();
+    LBarsTextBarAddFont("Arial", 4);
+    LBarsTextBarAddFont(std::string(80, 'x').c_str(), 8);
+    EXPECT_EQ(LBarsTextBarGetCount(), 2);
+    char name[66];
+    EXPECT_EQ(LBarsTextBarGetFontName(name, 1), 65);
+    EXPECT_EQ(LBarsTextBarGetFontData(0), DWORD(4));
+    EXPECT_EQ(LBarsTextBarGetFontData(5), DWORD(0));
+    LBarsTextBarSetFontSelIndex(1);
+    EXPECT_EQ(LBarsTextBarGetFontSelIndex(), 1);
+    LBarsTextBarSetFontSelIndex(7);
+    EXPECT_EQ(LBarsTextBarGetFontSelIndex(), -1);
+
+    for (const char* s : {"8", "10", "12"})
+        LBarsTextBarAddSize(s);
+    EXPECT_EQ(LBarsTextBarGetSizeIndex("10"), 1);
+    EXPECT_EQ(LBarsTextBarGetSizeIndex("11"), -1);
+    LBarsTextBarSetSizeSelIndex(2);
+    char size[32];
+    EXPECT_EQ(LBarsTextBarGetSizeTextByIndex(size, 2), 2);
+    EXPECT_STREQ(size, "12");
+    LBarsTextBarClearFontList();
+    EXPECT_EQ(LBarsTextBarGetCount(), 0);
+    EXPECT_EQ(LBarsJustificationOn(), 0);
+}
+
+TEST_F(LBars, TheFontAndSizeCommandsGoToTheTextTarget)
+{
+    MakeBars();
+    auto* target = new TRecordingFrame;
+    target->Create();
+    LBarsTextBarSetTarget(target->GetHandle());
+    ASSERT_TRUE(LBarsTrigger(301));  // bold goes to the text bar's window
+    ASSERT_TRUE(LBarsTrigger(24333));
+    Drain();
+    ASSERT_EQ(target->Seen.size(), 1u);
+    EXPECT_EQ(target->Seen[0].second, WPARAM(301));
+    ASSERT_EQ(frame_->Seen.size(), 1u);
+    EXPECT_EQ(frame_->Seen[0].second, WPARAM(24333));
+    delete target;
+}
+
+TEST_F(LBars, ColoursAndBarcodeKindsAreKept)
+{
+    const COLORREF colors[] = {RGB(255, 0, 0), RGB(0, 0, 255)};
+    LBarsSetCustomColors(colors, 2, 0);
+    COLORREF c = 0;
+    EXPECT_EQ(LBarsGetSelectedColor(1, &c), 0);
+    EXPECT_EQ(c, RGB(0, 0, 255));
+    EXPECT_EQ(LBarsGetSelectedColor(2, &c), 1);
+    std::vector<uint8_t> records(76 * 3, 0x11);
+    EXPECT_EQ(LBarsUpdateBarcodeList(records.data(), 3), 3);
+    EXPECT_EQ(LBarsUpdateBarcodeList(nullptr, 3), 0);
+}
+
+} // namespace

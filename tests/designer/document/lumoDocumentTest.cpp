@@ -1,0 +1,280 @@
+#include "designer/document/lumoDocument.h"
+
+#include "designer/document/DocTemplates.h"
+#include "designer/document/TLabel.h"
+#include "designer/document/TStockDocument.h"
+#include "designer/document/lumoDocManager.h"
+#include "platform/win/storage/PropertySet.h"
+#include "tests/designer/document/NeighbourTestSupport.h"
+
+#include <filesystem>
+
+namespace {
+
+using neighbourtest::InstallPrinter;
+
+class LabelDocument : public neighbourtest::MessageRouteTest {
+protected:
+    void SetUp() override
+    {
+        MessageRouteTest::SetUp();
+        InstallPrinter("Kavex Virtual Printer", true);
+        InstallPrinter("Office");
+        manager = std::make_unique<lumoDocManager>(dmMDI | dmMenu, nullptr);
+        RegisterDocTemplates(*manager);
+    }
+    void TearDown() override
+    {
+        manager.reset();
+        delete PendingLabel;
+        PendingLabel = nullptr;
+        MessageRouteTest::TearDown();
+    }
+
+    lumoDocument* NewLabel()
+    {
+        return dynamic_cast<lumoDocument*>(
+            manager->CreateDoc(LabelTemplate(), nullptr, nullptr, dtNewDoc | dtNoAutoView));
+    }
+    lumoDocument* OpenLabel(const std::string& path)
+    {
+        return dynamic_cast<lumoDocument*>(manager->CreateDoc(LabelTemplate(), path.c_str(), nullptr, dtNoAutoView));
+    }
+    // A label saved at path with another printer, size and unit.
+    std::string SavedLabel(const std::string& name = "a.lbl")
+    {
+        const std::string path = testsupport::HomePath(name);
+        lumoDocument* doc = NewLabel();
+        EXPECT_NE(doc, nullptr);
+        if (!doc)
+            return path;
+        doc->GetLabel()->GetPrinter().DeviceName = "Office";
+        doc->GetLabel()->SetLabelSize(8000, 3000);
+        doc->GetLabel()->SetUnitType(3);
+        doc->SetDocPath(path.c_str());
+        doc->SetDirty(true);
+        EXPECT_TRUE(doc->Commit(true)) << doc->GetLastError();
+        manager->CloseDoc(*doc);
+        return path;
+    }
+
+    std::unique_ptr<lumoDocManager> manager;
+};
+
+TEST_F(LabelDocument, NewLabelHasTheDefaultSetup)
+{
+    lumoDocument* doc = NewLabel();
+    ASSERT_NE(doc, nullptr);
+    TLabel* label = doc->GetLabel();
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->GetLabelWidth(), 10000);
+    EXPECT_EQ(label->GetLabelHeight(), 5000);
+    EXPECT_EQ(label->GetPrinter().DeviceName, "Kavex Virtual Printer");
+    EXPECT_EQ(label->NewLabel, 1);
+    EXPECT_EQ(doc->GetDocPath(), nullptr);
+    EXPECT_FALSE(doc->Commit(true));  // no file name yet
+}
+
+TEST_F(LabelDocument, CommittedLabelOpensAgainWithItsSettings)
+{
+    const std::string path = SavedLabel();
+
+    // The file is a compound file with the summary title and the contents.
+    std::string error;
+    auto file = TCompoundFile::Open(path, false, &error);
+    ASSERT_NE(file, nullptr) << error;
+    TPropertyList summary;
+    ASSERT_TRUE(ReadPropertySet(file->Root(), FMTID_SummaryInformation, &summary, &error)) << error;
+    bool titled = false;
+    for (const auto& [id, value] : summary)
+        if (id == PIDSI_TITLE)
+            titled = value.text == "a.lbl" || value.wideText == u"a.lbl";
+    EXPECT_TRUE(titled);
+    EXPECT_TRUE(file->Root().HasStream("Contents"));
+    EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
+
+    lumoDocument* doc = OpenLabel(path);
+    ASSERT_NE(doc, nullptr) << (boxes.empty() ? std::string() : std::string(boxes[0].text.begin(), boxes[0].text.end()));
+    TLabel* label = doc->GetLabel();
+    EXPECT_EQ(label->GetPrinter().DeviceName, "Office");
+    EXPECT_EQ(label->GetLabelWidth(), 8000);
+    EXPECT_EQ(label->GetLabelHeight(), 3000);
+    EXPECT_EQ(label->GetUnitType(), 3);
+    EXPECT_EQ(label->NewLabel, 0);
+    EXPECT_FALSE(doc->IsDirty());
+    EXPECT_FALSE(doc->IsReadOnly());
+    EXPECT_STREQ(doc->GetTitle(), "a.lbl");
+
+    // Saved again in place: the file still reads back.
+    label->SetLabelSize(6400, 3200);
+    doc->SetDirty(true);
+    ASSERT_TRUE(doc->Commit(true)) << doc->GetLastError();
+    manager->CloseDoc(*doc);
+    doc = OpenLabel(path);
+    ASSERT_NE(doc, nullptr);
+    EXPECT_EQ(doc->GetLabel()->GetLabelWidth(), 6400);
+    EXPECT_TRUE(boxes.empty());
+}
+
+struct DamagedCase {
+    const char* name;
+    std::string bytes;      // written as the file, unless contents is set
+    const char* contents;   // a compound file with this "Contents" stream
+};
+
+void PrintTo(const DamagedCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+
+class DamagedLabel : public LabelDocument, public ::testing::WithParamInterface<DamagedCase> {};
+
+TEST_P(DamagedLabel, IsRefusedWithAMessageAndLeftAlone)
+{
+    const DamagedCase& c = GetParam();
+    const std::string path = testsupport::HomePath("damaged.lbl");
+    if (c.contents) {
+        std::string error;
+        auto file = TCompoundFile::Create(path, &error);
+        ASSERT_NE(file, nullptr) << error;
+        ASSERT_TRUE(file->Root().WriteStream("Contents", c.contents, std::strlen(c.contents)));
+        ASSERT_TRUE(file->Commit(&error)) << error;
+    } else {
+        testsupport::WriteFile(path, c.bytes);
+    }
+    const std::string before = testsupport::ReadFile(path);
+
+    EXPECT_EQ(OpenLabel(path), nullptr);
+    EXPECT_EQ(manager->GetDocList().Count(), 0);
+    ASSERT_EQ(boxes.size(), 1u);
+    const std::u16string text = boxes[0].text;
+    EXPECT_NE(text.find(u"The label cannot be opened."), std::u16string::npos);
+    EXPECT_NE(text.find(u"LabelName="), std::u16string::npos);
+    EXPECT_EQ(testsupport::ReadFile(path), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, DamagedLabel,
+    ::testing::Values(DamagedCase{"TextFile", "This is not a label.\r\n", nullptr},
+                      DamagedCase{"Empty", "", nullptr},
+                      DamagedCase{"CompoundHeaderOnly", std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) +
+                                                            std::string(504, '\0'), nullptr},
+                      DamagedCase{"ForeignContents", "", "PK\x03\x04 garbage"},
+                      DamagedCase{"BadNumber", "", "KavexDesigner label\r\nWidth=-5\r\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(LabelDocument, MissingFileIsRefusedAndNotCreated)
+{
+    const std::string path = testsupport::HomePath("missing.lbl");
+    EXPECT_EQ(OpenLabel(path), nullptr);
+    EXPECT_FALSE(std::filesystem::exists(path));
+    EXPECT_EQ(boxes.size(), 1u);
+}
+
+TEST_F(LabelDocument, NewDocumentAdoptsThePendingLabelOnce)
+{
+    auto* pending = new TLabel();
+    pending->SetLabelSize(2220, 1110);
+    PendingLabel = pending;
+    lumoDocument* first = NewLabel();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->GetLabel(), pending);
+    EXPECT_EQ(PendingLabel, nullptr);
+    lumoDocument* second = NewLabel();
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(second->GetLabel(), pending);
+    EXPECT_EQ(second->GetLabel()->GetLabelWidth(), 10000);
+
+    // The holder can give its label up and then holds none.
+    TLabel* released = first->GetData().ReleaseLabel();
+    EXPECT_EQ(released, pending);
+    EXPECT_EQ(first->GetLabel(), nullptr);
+    delete released;
+    EXPECT_FALSE(first->Commit(true));
+}
+
+TEST_F(LabelDocument, ReadOnlyOpeningNeverWritesNorAsks)
+{
+    const std::string path = SavedLabel();
+    const std::string before = testsupport::ReadFile(path);
+    manager->SetReadOnlyOpen(true);
+    EXPECT_TRUE(manager->IsReadOnlyMode());
+    lumoDocument* doc = OpenLabel(path);
+    manager->SetReadOnlyOpen(false);
+    ASSERT_NE(doc, nullptr);
+    EXPECT_TRUE(doc->IsReadOnly());
+
+    doc->GetLabel()->SetLabelSize(1000, 1000);
+    doc->SetDirty(true);
+    EXPECT_FALSE(doc->Commit(true));
+    EXPECT_EQ(testsupport::ReadFile(path), before);
+    EXPECT_TRUE(doc->CanClose());
+    EXPECT_TRUE(boxes.empty());
+
+    // Given a path of its own (a template opened as a new label), it is an
+    // ordinary document again and may be written there.
+    const std::string copy = testsupport::HomePath("copy.lbl");
+    doc->SetDocPath(copy.c_str());
+    EXPECT_FALSE(doc->IsReadOnly());
+    doc->SetDocPath(path.c_str());  // back under the file it was opened from
+    EXPECT_TRUE(doc->IsReadOnly());
+    EXPECT_FALSE(doc->Commit(true));
+    doc->SetDocPath(copy.c_str());
+    ASSERT_TRUE(doc->Commit(true)) << doc->GetLastError();
+    EXPECT_EQ(testsupport::ReadFile(path), before);
+    lumoDocument* again = OpenLabel(copy);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->GetLabel()->GetLabelWidth(), 1000);
+}
+
+TEST_F(LabelDocument, SourcePathDropsTheQuery)
+{
+    lumoDocument* doc = NewLabel();
+    ASSERT_NE(doc, nullptr);
+    doc->SetSourcePath("http://store/labels/a.lbl?version=3");
+    EXPECT_EQ(doc->GetSourcePath(), "http://store/labels/a.lbl");
+    doc->SetSourcePath("C:\\labels\\b.lbl");
+    EXPECT_EQ(doc->GetSourcePath(), "C:\\labels\\b.lbl");
+}
+
+TEST_F(LabelDocument, TemplatesMatchTheirFilesAndTheTextLabelCanBeHidden)
+{
+    EXPECT_EQ(manager->MatchTemplate("/x/a.LBL"), LabelTemplate());
+    EXPECT_EQ(manager->MatchTemplate("/x/a.lbt"), TextLabelTemplate());
+    EXPECT_EQ(manager->MatchTemplate("/x/a.stk"), StockTemplate());
+    EXPECT_EQ(manager->MatchTemplate("/x/a.txt"), nullptr);
+
+    std::vector<TDocTemplate*> offered;
+    manager->HideTextLabelTemplate();
+    manager->GetNewTemplates(offered, false);
+    EXPECT_EQ(offered, (std::vector<TDocTemplate*>{LabelTemplate(), StockTemplate()}));
+    manager->ShowTextLabelTemplate();
+    offered.clear();
+    manager->GetNewTemplates(offered, false);
+    EXPECT_EQ(offered.size(), 3u);
+}
+
+TEST_F(LabelDocument, StockRoundTripAndForeignFileRefused)
+{
+    const std::string path = testsupport::HomePath("s.stk");
+    auto* stock = dynamic_cast<TStockDocument*>(
+        manager->CreateDoc(StockTemplate(), nullptr, nullptr, dtNewDoc | dtNoAutoView));
+    ASSERT_NE(stock, nullptr);
+    stock->GetLabel()->SetLabelSize(4200, 2100);
+    stock->SetDocPath(path.c_str());
+    ASSERT_TRUE(stock->Commit(true)) << stock->GetLastError();
+    manager->CloseDoc(*stock);
+
+    stock = dynamic_cast<TStockDocument*>(manager->CreateDoc(StockTemplate(), path.c_str(), nullptr, dtNoAutoView));
+    ASSERT_NE(stock, nullptr);
+    EXPECT_EQ(stock->GetLabel()->GetLabelWidth(), 4200);
+    EXPECT_EQ(stock->GetLabel()->NewLabel, 0);
+
+    const std::string foreign = testsupport::HomePath("f.stk");
+    testsupport::WriteFile(foreign, "KavexDesigner label\r\n");
+    EXPECT_EQ(manager->CreateDoc(StockTemplate(), foreign.c_str(), nullptr, dtNoAutoView), nullptr);
+    EXPECT_EQ(boxes.size(), 1u);
+}
+
+} // namespace

@@ -1,0 +1,121 @@
+#include "designer/printing/lumoClient.h"
+
+#include "designer/document/DocTemplates.h"
+#include "designer/document/TLabel.h"
+#include "designer/document/lumoDocManager.h"
+#include "designer/document/lumoDocument.h"
+#include "designer/shell/lumoApp.h"
+#include "designer/view/lumoView.h"
+#include "platform/framework/TDecoratedFrame.h"
+#include "platform/framework/TMDIChild.h"
+#include "tests/designer/document/NeighbourTestSupport.h"
+#include "tests/platform/framework/FrameworkTestSupport.h"
+
+#include <QElapsedTimer>
+
+namespace {
+
+using neighbourtest::InstallPrinter;
+
+class Client : public fwtest::FrameworkTest {
+protected:
+    void SetUp() override
+    {
+        FrameworkTest::SetUp();
+        InstallPrinter("Kavex Virtual Printer", true);
+        checks = 0;
+        lumoClient::SetPrinterCheck([this] { return ++checks; });
+        client = new lumoClient();
+        frame = std::make_unique<TDecoratedMDIFrame>("designer", client);
+        frame->Attr.W = 600;
+        frame->Attr.H = 400;
+        frame->Create();
+        frame->ShowWindow(SW_SHOW);
+        fwtest::Pump();
+
+        manager = std::make_unique<lumoDocManager>(dmMDI | dmMenu, nullptr);
+        RegisterDocTemplates(*manager);
+        doc = dynamic_cast<lumoDocument*>(
+            manager->CreateDoc(LabelTemplate(), nullptr, nullptr, dtNewDoc | dtNoAutoView));
+        view = new lumoView(*doc);
+        auto* child = new TMDIChild(*client, "label", view);
+        child->Create();
+        fwtest::Pump();
+    }
+    void TearDown() override
+    {
+        manager.reset();
+        frame.reset();
+        lumoClient::SetPrinterCheck(nullptr);
+        CommandFileRunning = false;
+        FrameworkTest::TearDown();
+    }
+
+    // Pumps the loop for ms milliseconds.
+    static void Wait(int ms)
+    {
+        QElapsedTimer t;
+        t.start();
+        fwtest::PumpUntil([&] { return t.elapsed() >= ms; }, ms + 1000);
+    }
+
+    int checks = 0;
+    lumoClient* client = nullptr;
+    std::unique_ptr<TDecoratedMDIFrame> frame;
+    std::unique_ptr<lumoDocManager> manager;
+    lumoDocument* doc = nullptr;
+    lumoView* view = nullptr;
+};
+
+TEST_F(Client, TwoNoticesWithinTheDelayGiveOneRecheck)
+{
+    client->PrinterChanged = 1;
+    client->StartPrinterRecheckTimer();
+    Wait(2500);
+    client->StartPrinterRecheckTimer();  // restarts the 5000 ms
+    Wait(3000);                          // 5500 ms after the first notice
+    EXPECT_EQ(client->GetRecheckCount(), 0);
+    EXPECT_TRUE(fwtest::PumpUntil([&] { return client->GetRecheckCount() > 0; }, 4000));
+    Wait(300);
+    EXPECT_EQ(client->GetRecheckCount(), 1);
+    EXPECT_EQ(checks, 1);
+    EXPECT_EQ(client->PrinterChanged, 0);
+    EXPECT_EQ(view->GetSettingChanges(), (std::vector<std::string>{"devices"}));
+}
+
+TEST_F(Client, WhileBusyTheRecheckWaitsForTheNextTick)
+{
+    CommandFileRunning = true;
+    client->HandleMessage(WM_TIMER, lumoClient::PrinterRecheckTimer, 0);
+    EXPECT_EQ(client->GetRecheckCount(), 0);
+    CommandFileRunning = false;
+    client->HandleMessage(WM_TIMER, 7, 0);  // another timer: not ours
+    EXPECT_EQ(client->GetRecheckCount(), 0);
+    client->HandleMessage(WM_TIMER, lumoClient::PrinterRecheckTimer, 0);
+    EXPECT_EQ(client->GetRecheckCount(), 1);
+    EXPECT_EQ(checks, 1);
+}
+
+TEST_F(Client, SettingChangesReachEveryView)
+{
+    ASSERT_EQ(client->GetViews(), (std::vector<TWindow*>{view}));
+    client->NotifyViews("clear cache");
+    client->NotifyViews("windows");
+    EXPECT_EQ(view->GetSettingChanges(), (std::vector<std::string>{"clear cache", "windows"}));
+    client->ReloadStockFlags();  // no stock view: nothing happens
+}
+
+TEST_F(Client, PrintCommandsWithoutALabelHaveNoEffect)
+{
+    neighbourtest::TRunLogCapture log;
+    client->HandleMessage(WM_COMMAND, lumoClient::CmIdPrintActive, 0);
+    client->HandleMessage(WM_COMMAND, lumoClient::CmIdPrinterProperties, 0);
+    client->HandleMessage(WM_COMMAND, lumoClient::CmIdSamplePrint, 0);
+    EXPECT_TRUE(log.Has("Print of the active label asked for"));
+    // Without an application object the print-job count is not kept.
+    client->StartPrintJob();
+    client->EndPrintJob();
+    EXPECT_FALSE(client->IsBusy());
+}
+
+} // namespace

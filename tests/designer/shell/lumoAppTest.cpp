@@ -1,0 +1,327 @@
+// The designer's application object: start-up sequence and its trace, the
+// language choice, the main window's placement, closing, the help keys and
+// the setting-change notices.
+#include "designer/shell/lumoApp.h"
+
+#include "designer/printing/lumoClient.h"
+#include "designer/shell/Installation.h"
+#include "designer/shell/Messages.h"
+#include "designer/shell/ProgramMain.h"
+#include "designer/shell/RunLog.h"
+#include "designer/shell/TDeskTop.h"
+#include "designer/shell/TLumoFrame.h"
+#include "designer/shell/TLumoStatusBar.h"
+#include "platform/framework/KeyboardInput.h"
+#include "platform/framework/TDialog.h"
+#include "platform/framework/TFrameWindow.h"
+#include "platform/win/registry/Registry.h"
+#include "platform/win/shell/HtmlHelp.h"
+#include "platform/win/shell/MessageBox.h"
+#include "tests/platform/framework/FrameworkTestSupport.h"
+#include "tests/support/TestHome.h"
+
+#include <gtest/gtest.h>
+
+#include <QTimer>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using testsupport::Home;
+using testsupport::ReadFile;
+
+constexpr const char* MainWindowKey = "Software\\KavexTechnologies\\KavexDesigner\\2.0\\MainWindow";
+constexpr const char* LanguageKey = "Software\\KavexTechnologies\\KavexDesigner\\2.0\\LANGUAGE";
+
+// The lines of the run log, line ends and the time stamps taken off.
+std::vector<std::string> LogLines(const std::string& file)
+{
+    std::vector<std::string> lines;
+    std::string text = ReadFile(file);
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        std::string line = text.substr(start, end - start);
+        while (!line.empty() && (line.back() == '\r'))
+            line.pop_back();
+        // "H:MM:SS:mmmm:*elapsed* text"
+        size_t star = line.find("* ");
+        if (star != std::string::npos)
+            line = line.substr(star + 2);
+        lines.push_back(line);
+        start = end + 1;
+    }
+    return lines;
+}
+
+// Index of the first line equal to text at or after from; -1 when absent.
+int Find(const std::vector<std::string>& lines, const std::string& text, int from = 0)
+{
+    for (int i = from; i < int(lines.size()); ++i)
+        if (lines[i] == text)
+            return i;
+    return -1;
+}
+
+void WriteDword(const char* keyPath, const char* name, DWORD value)
+{
+    TRegistryKey key(HKEY_CURRENT_USER, keyPath, KEY_READ | KEY_WRITE, true);
+    ASSERT_TRUE(key.IsOpen());
+    key.SetDword(name, value);
+}
+
+DWORD ReadDword(const char* keyPath, const char* name, DWORD fallback = 0xFFFFFFFF)
+{
+    TRegistryKey key(HKEY_CURRENT_USER, keyPath, KEY_READ);
+    DWORD value = fallback;
+    if (key.IsOpen())
+        key.GetDword(name, value);
+    return value;
+}
+
+void SetKeyStateForTest(int vk, bool down)
+{
+    BYTE state[256] = {};
+    GetKeyboardState(state);
+    state[vk] = down ? 0x80 : 0;
+    SetKeyboardState(state);
+}
+
+class DesignerStartup : public fwtest::FrameworkTest {
+protected:
+    void SetUp() override
+    {
+        fwtest::FrameworkTest::SetUp();
+        AnalyseCommandLine({"Design"});
+        EnsureInstallation();
+        RegisterMessageServers();
+        logFile = SwitchRunLogOn(Home());
+        SetMessageBoxHook([this](const TMessageBoxRecord& box) {
+            boxes.emplace_back(box.text.begin(), box.text.end());
+            return IDOK;
+        });
+        TDialog::SetExecuteHook([](TDialog&) { return IDCANCEL; });
+    }
+    void TearDown() override
+    {
+        SetMessageBoxHook(nullptr);
+        TDialog::SetExecuteHook(nullptr);
+        RunLogFileName.clear();
+        fwtest::FrameworkTest::TearDown();
+    }
+
+    // Runs the application until its main window was closed from a timer.
+    int RunAndClose(lumoApp& app, int closeAfterMs = 300)
+    {
+        QTimer::singleShot(closeAfterMs, [&app] {
+            if (TFrameWindow* main = app.GetMainWindow())
+                main->CloseWindow();
+        });
+        return app.Run();
+    }
+
+    std::string logFile;
+    std::vector<std::string> boxes;
+};
+
+TEST_F(DesignerStartup, LogsTheStartupStepsInOrderAndClosesCleanly)
+{
+    lumoApp app;
+    EXPECT_EQ(RunAndClose(app), 0);
+    EXPECT_FALSE(app.QuitRequested());
+    const std::vector<std::string> lines = LogLines(logFile);
+    const char* const order[] = {
+        "..InitInstance BEGIN",      "...InitMainWindow BEGIN",    "....StartupInfo set",
+        "....LabelDir & StockDir Set", "....mdiClient Created",     "....Frame Created",
+        "....ResourceModule Got",    "....Goodies Initialized",   "....LPrinter Initialized",
+        "....Icons Set",             "....StatusBar Created",     "....StatusBar Initialized",
+        "....Docking Initialized",   "....MainWindow Set",        "....MenuDescr Set",
+        "....Getting global formats", "...InitMainWindow END",    "...MainWindow Created",
+        "..InitInstance END",
+    };
+    int at = 0;
+    for (const char* step : order) {
+        int found = Find(lines, step, at);
+        EXPECT_GE(found, 0) << "missing or out of order: " << step;
+        if (found >= 0)
+            at = found + 1;
+    }
+    // The form converter is not installed: logged, not shown.
+    bool bindLogged = false;
+    for (const std::string& l : lines)
+        bindLogged |= l.rfind(".....Bind error for FormExportBridge.Application:", 0) == 0;
+    EXPECT_TRUE(bindLogged);
+    EXPECT_TRUE(boxes.empty());
+    // Closing wrote the placement: a normal window.
+    EXPECT_EQ(ReadDword(MainWindowKey, "CmdShow"), DWORD(SW_SHOW));
+    EXPECT_NE(ReadDword(MainWindowKey, "Right"), 0xFFFFFFFFu);
+}
+
+TEST_F(DesignerStartup, MainFrameHasSideWindowsStatusBarAndAccelerators)
+{
+    lumoApp app;
+    TLumoFrame* frame = nullptr;
+    QTimer::singleShot(200, [&] {
+        frame = dynamic_cast<TLumoFrame*>(app.GetMainWindow());
+        ASSERT_NE(frame, nullptr);
+        EXPECT_EQ(frame->GetCaption(), "KavexDesigner");
+        EXPECT_NE(frame->GetAcceleratorTable(), nullptr);
+        EXPECT_NE(StatusBar, nullptr);
+        EXPECT_NE(app.GetMdiClient(), nullptr);
+        EXPECT_EQ(frame->GetClientWindow(), static_cast<TWindow*>(app.GetMdiClient()));
+        frame->CloseWindow();
+    });
+    EXPECT_EQ(app.Run(), 0);
+}
+
+TEST_F(DesignerStartup, StoredPlacementIsCorrectedAndMaximizedRunsStayMaximized)
+{
+    // A window at the screen edge and narrower than 50 pixels.
+    WriteDword(MainWindowKey, "Left", DWORD(-8));
+    WriteDword(MainWindowKey, "Top", 10);
+    WriteDword(MainWindowKey, "Right", 20);
+    WriteDword(MainWindowKey, "Bottom", 500);
+    TWindowPlacementSetting p = ReadMainWindowPlacement();
+    EXPECT_EQ(p.Left, 0);
+    EXPECT_EQ(p.Top, 10);
+    EXPECT_EQ(p.Right, 900);
+    EXPECT_EQ(p.Bottom, 500);
+    EXPECT_EQ(p.CmdShow, SW_SHOW);
+
+    // Started maximized: the choice is stored, the window opens maximized.
+    lumoApp app;
+    app.nCmdShow = SW_SHOWMAXIMIZED;
+    bool zoomed = false;
+    QTimer::singleShot(200, [&] {
+        zoomed = app.GetMainWindow() && app.GetMainWindow()->IsZoomed();
+        app.GetMainWindow()->CloseWindow();
+    });
+    app.Run();
+    EXPECT_TRUE(zoomed);
+    EXPECT_EQ(ReadDword(MainWindowKey, "CmdShow"), DWORD(SW_SHOWMAXIMIZED));
+}
+
+TEST_F(DesignerStartup, ClosingIsRefusedWhilePrintingAndWritesNothing)
+{
+    lumoApp app;
+    bool refused = false;
+    QTimer::singleShot(200, [&] {
+        TRegistryKey(HKEY_CURRENT_USER, MainWindowKey, KEY_READ | KEY_WRITE, true).DeleteValue("CmdShow");
+        app.PrintJobCount = 1;
+        refused = !app.CanClose();
+        app.PrintJobCount = 0;
+        app.GetMainWindow()->CloseWindow();
+    });
+    app.Run();
+    EXPECT_TRUE(refused);
+    // The refused attempt wrote nothing; the later close did.
+    EXPECT_EQ(ReadDword(MainWindowKey, "CmdShow"), DWORD(SW_SHOW));
+}
+
+TEST_F(DesignerStartup, WithoutPrintersTheNoticeEndsTheProgramWithoutMainWindow)
+{
+    // No installation: no printer is configured.
+    TRegistryKey printers;
+    if (printers.Open(HKEY_LOCAL_MACHINE, "System\\CurrentControlSet\\Control\\Print", KEY_READ | KEY_WRITE) == 0)
+        printers.DeleteTree("Printers");
+    int notices = 0;
+    TDialog::SetExecuteHook([&](TDialog&) {
+        ++notices;
+        return IDCANCEL;
+    });
+    lumoApp app;
+    EXPECT_EQ(app.Run(), 0);
+    EXPECT_TRUE(app.QuitRequested());
+    EXPECT_EQ(notices, 1);
+    EXPECT_GE(Find(LogLines(logFile), "....No printers installed"), 0);
+    EXPECT_EQ(Find(LogLines(logFile), "...InitMainWindow END"), -1);
+}
+
+TEST_F(DesignerStartup, MissingLanguageModuleEndsTheStartupWithItsError)
+{
+    TRegistryKey key(HKEY_CURRENT_USER, LanguageKey, KEY_READ | KEY_WRITE, true);
+    key.SetString("Current Module", "RESXYZ.DLL");
+    key.SetString("Module1", "RESXYZ.DLL");
+    lumoApp app;
+    EXPECT_EQ(app.Run(), 0);
+    EXPECT_TRUE(app.QuitRequested());
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], "Error loading language resources!");
+    EXPECT_EQ(Find(LogLines(logFile), "....Frame Created"), -1);
+}
+
+// ---------------------------------------------------------------- language choice
+struct LanguageCase {
+    const char* name;
+    const char* currentModule;
+    const char* code;
+    int expectedIndex;
+    const char* expectedModule;
+};
+
+void PrintTo(const LanguageCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class LanguageChoice : public ::testing::TestWithParam<LanguageCase> {};
+
+TEST_P(LanguageChoice, PicksTheModule)
+{
+    const LanguageCase& c = GetParam();
+    DeskTop.LanguageCount = 2;
+    DeskTop.LanguageModules[0] = "RESENG.DLL";
+    DeskTop.LanguageModules[1] = "RESDEU.DLL";
+    DeskTop.CurrentModule = c.currentModule;
+    DeskTop.CurrentLanguage = 1;
+    ChooseLanguage(c.code);
+    EXPECT_EQ(DeskTop.CurrentLanguage, c.expectedIndex);
+    EXPECT_EQ(DeskTop.CurrentModule, c.expectedModule);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, LanguageChoice,
+    ::testing::Values(LanguageCase{"CodeWinsOverCurrentModule", "RESENG.DLL", "DEU", 2, "RESDEU.DLL"},
+                      LanguageCase{"CodeMatchingNothingKeepsCurrent", "RESDEU.DLL", "XYZ", 2, "RESDEU.DLL"},
+                      LanguageCase{"NoCodeCaseIgnored", "resdeu.dll", "", 2, "RESDEU.DLL"},
+                      LanguageCase{"UnknownCurrentTakesFirst", "RESFRA.DLL", "", 1, "RESENG.DLL"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------- help keys
+TEST_F(DesignerStartup, ShiftF1ThenACommandShowsItsHelpInsteadOfRunningIt)
+{
+    lumoApp app;
+    MSG keyDown;
+    keyDown.message = WM_KEYDOWN;
+    keyDown.wParam = VK_F1;
+    SetKeyStateForTest(VK_SHIFT, true);
+    EXPECT_TRUE(app.ProcessAppMsg(keyDown));
+    SetKeyStateForTest(VK_SHIFT, false);
+    EXPECT_TRUE(app.ContextHelpMode);
+
+    HelpPending = true;
+    MSG command;
+    command.message = WM_COMMAND;
+    command.wParam = 204;
+    EXPECT_TRUE(app.ProcessAppMsg(command));
+    EXPECT_FALSE(app.ContextHelpMode);
+    EXPECT_FALSE(HelpPending);
+
+    // Shift+F1, then Esc: the mode ends and nothing more is consumed.
+    SetKeyStateForTest(VK_SHIFT, true);
+    app.ProcessAppMsg(keyDown);
+    SetKeyStateForTest(VK_SHIFT, false);
+    MSG escape;
+    escape.message = WM_KEYDOWN;
+    escape.wParam = VK_ESCAPE;
+    EXPECT_TRUE(app.ProcessAppMsg(escape));
+    EXPECT_FALSE(app.ContextHelpMode);
+    EXPECT_FALSE(app.ProcessAppMsg(escape));
+    EXPECT_FALSE(app.ProcessAppMsg(command));
+}
+
+}  // namespace

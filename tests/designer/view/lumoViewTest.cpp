@@ -1,0 +1,158 @@
+#include "designer/view/lumoView.h"
+
+#include "designer/document/DocTemplates.h"
+#include "designer/document/TLabel.h"
+#include "designer/document/TStockDocument.h"
+#include "designer/document/lumoDocManager.h"
+#include "designer/document/lumoDocument.h"
+#include "designer/shell/ShowHelp.h"
+#include "designer/shell/lumoApp.h"
+#include "designer/view/TStockView.h"
+#include "tests/designer/document/NeighbourTestSupport.h"
+#include "tests/platform/framework/FrameworkTestSupport.h"
+
+namespace {
+
+using neighbourtest::InstallPrinter;
+
+// Records the help calls instead of opening a viewer.
+class TRecordingHelp : public THtmlHelpDll {
+public:
+    HWND HtmlHelpA(HWND, const char*, UINT command, DWORD_PTR data) override
+    {
+        calls.push_back({command, data});
+        return reinterpret_cast<HWND>(1);
+    }
+    std::vector<std::pair<UINT, DWORD_PTR>> calls;
+};
+
+class LabelView : public fwtest::FrameworkTest {
+protected:
+    void SetUp() override
+    {
+        FrameworkTest::SetUp();
+        InstallPrinter("Kavex Virtual Printer", true);
+        manager = std::make_unique<lumoDocManager>(dmMDI | dmMenu, nullptr);
+        RegisterDocTemplates(*manager);
+        doc = dynamic_cast<lumoDocument*>(
+            manager->CreateDoc(LabelTemplate(), nullptr, nullptr, dtNewDoc | dtNoAutoView));
+        ASSERT_NE(doc, nullptr);
+        view = new lumoView(*doc);
+    }
+    void TearDown() override
+    {
+        manager.reset();  // the document takes its view along
+        HtmlHelpLibrary = nullptr;
+        HelpPending = false;
+        FrameworkTest::TearDown();
+    }
+
+    std::unique_ptr<lumoDocManager> manager;
+    lumoDocument* doc = nullptr;
+    lumoView* view = nullptr;
+};
+
+TEST_F(LabelView, PaintsTheLabelAsAWhiteSheetOnTheDesk)
+{
+    doc->GetLabel()->SetLabelSize(5080, 2540);  // 2 x 1 inch: 192 x 96 pixels
+    view->SetBkgndColor(TColor(RGB(0, 128, 128)));
+    view->Attr.W = 400;
+    view->Attr.H = 300;
+    view->Create();
+    view->ShowWindow(SW_SHOW);
+    fwtest::Pump();
+    const RECT sheet = view->GetLabelRect();
+    EXPECT_EQ(sheet.right - sheet.left, 192);
+    EXPECT_EQ(sheet.bottom - sheet.top, 96);
+    const QImage image = view->GetClientWidget()->grab().toImage();
+    const QRgb inside = image.pixel((sheet.left + sheet.right) / 2, (sheet.top + sheet.bottom) / 2);
+    EXPECT_EQ(inside & 0xFFFFFF, 0xFFFFFFu);
+    const QRgb desk = image.pixel(sheet.right + 20, sheet.bottom + 20);
+    EXPECT_EQ(qRed(desk), 0);
+    EXPECT_EQ(qGreen(desk), 128);
+    EXPECT_EQ(qBlue(desk), 128);
+    EXPECT_EQ(doc->GetLabel()->Window, view);
+}
+
+TEST_F(LabelView, SetupMarkRefusesClosing)
+{
+    view->SetupMark = 1;
+    EXPECT_FALSE(view->CanClose());
+    view->SetupMark = 0;
+    EXPECT_TRUE(view->CanClose());
+}
+
+TEST_F(LabelView, LabelSetupShowsItsHelpTopicWhileHelpIsPending)
+{
+    TRecordingHelp help;
+    HtmlHelpLibrary = &help;
+    view->Create();
+    view->HandleMessage(WM_COMMAND, CM_LABELSETUP, 0);
+    EXPECT_TRUE(help.calls.empty());
+
+    HelpPending = true;
+    view->HandleMessage(WM_COMMAND, CM_LABELSETUP, 0);
+    EXPECT_FALSE(HelpPending);
+    ASSERT_EQ(help.calls.size(), 1u);
+    EXPECT_EQ(help.calls[0].second, DWORD_PTR(113));
+}
+
+TEST_F(LabelView, ToolCommandsAreEnabledWhileTheLabelExists)
+{
+    const UINT commands[] = {107, 108, 120, 121, 201, 205, 210, 213, 214, 220, 413, 418, 422, 822};
+    for (UINT id : commands) {
+        TCommandEnabler ce(id);
+        view->EvCommandEnable(ce);
+        EXPECT_TRUE(ce.IsHandled()) << id;
+        EXPECT_TRUE(ce.GetEnabled()) << id;
+    }
+    TCommandEnabler other(211);
+    view->EvCommandEnable(other);
+    EXPECT_FALSE(other.IsHandled());
+
+    delete doc->GetData().ReleaseLabel();
+    for (UINT id : commands) {
+        TCommandEnabler ce(id);
+        view->EvCommandEnable(ce);
+        EXPECT_FALSE(ce.GetEnabled()) << id;
+    }
+    EXPECT_FALSE(view->CanEditLabel(true, true));
+    EXPECT_EQ(view->ChangePrinterAndRedraw(), TLabel::NoPrinterName);
+}
+
+TEST_F(LabelView, ChangePrinterAndRedrawReportsAPrinterThatIsGone)
+{
+    EXPECT_EQ(view->ChangePrinterAndRedraw(), 0);
+    EXPECT_TRUE(doc->GetLabel()->GetPrinter().IsBound());
+    ASSERT_TRUE(DeletePrinterEntry("Kavex Virtual Printer"));
+    EXPECT_EQ(view->ChangePrinterAndRedraw(), TLabel::PrinterNotInstalled);
+}
+
+TEST_F(LabelView, UnitFollowsTheLabelOrStepsOn)
+{
+    doc->GetLabel()->SetUnitType(2);
+    view->SetUnit(-2);
+    EXPECT_EQ(view->GetUnit(), 2);
+    view->SetUnit(-1);
+    EXPECT_EQ(view->GetUnit(), 3);
+    view->SetUnit(-1);
+    EXPECT_EQ(view->GetUnit(), 0);
+    EXPECT_EQ(doc->GetLabel()->GetUnitType(), 0);
+    view->SetUnit(9);
+    EXPECT_EQ(view->GetUnit(), 0);
+}
+
+TEST_F(LabelView, StockViewShowsItsLabelToo)
+{
+    auto* stock = dynamic_cast<TStockDocument*>(
+        manager->CreateDoc(StockTemplate(), nullptr, nullptr, dtNewDoc | dtNoAutoView));
+    ASSERT_NE(stock, nullptr);
+    auto* stockView = new TStockView(*stock);
+    EXPECT_EQ(stockView->GetLabel(), stock->GetLabel());
+    EXPECT_EQ(stock->GetLabel()->Window, stockView);
+    stockView->SetEditMode(-2);
+    EXPECT_EQ(stockView->GetEditMode(), 0);
+    EXPECT_EQ(stockView->ChangePrinterAndRedraw(), 0);
+}
+
+} // namespace
