@@ -770,6 +770,10 @@ int CopyText(const std::string& text, char* buffer, int size)
 int LBarsInit(int level, int languageId, const char* helpFile, int barHeight, const char* registryKey,
               const char* productName)
 {
+    // The recent files live under the caller's key: without one the library
+    // cannot start.
+    if (!registryKey || !*registryKey)
+        return -1;
     TLibrary& l = Lib();
     l.helpFile = helpFile ? helpFile : "";
     l.registryKey = registryKey ? registryKey : "";

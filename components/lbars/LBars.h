@@ -77,7 +77,8 @@ struct TLBarsFontRecord {
 // Starts the library: interface level, language identifier of the user
 // interface, help file, bar height in pixels, the registry key of the
 // caller's settings (below HKEY_CURRENT_USER; the recent-file list is kept
-// there) and its product name. Answers 0 when started.
+// there) and its product name. Answers 0 when started, -1 without a
+// registry key.
 int LBarsInit(int level, int languageId, const char* helpFile, int barHeight, const char* registryKey,
               const char* productName);
 int LBarsSetProductID(int productId);

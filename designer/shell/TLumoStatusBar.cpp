@@ -151,9 +151,9 @@ std::string TLumoStatusBar::FormatFileName(const char* text)
         path = all.substr(blanks + 3);
     }
     const std::string upper = AnsiToUpper(path);
-    FileSpec spec(upper.c_str());
+    FileSpec parts(upper.c_str());
     char nameExt[2 * FileSpec::MaxPart];
-    std::snprintf(nameExt, sizeof nameExt, "%s%s", spec.Name, spec.Ext);
+    std::snprintf(nameExt, sizeof nameExt, "%s%s", parts.Name, parts.Ext);
     return prefix + PrefixSeparator + nameExt;
 }
 

@@ -523,14 +523,22 @@ int TVar::GetPrintValue(TLumoContents& out, TObject*)
         IncrementType = IncrementOffset;
     }
 
-    TLumoContents p;
+    // Without prefix and suffix the printed text is made in out itself:
+    // values are printed for every label, and mostly have neither.
+    const bool direct = &out != &Value && &out != &DefaultValue && Prefix.empty() && Suffix.empty() &&
+                        !Prefix.is_wide() && !Suffix.is_wide();
+    TLumoContents own;
+    TLumoContents& p = direct ? out : own;
+    if (direct)
+        out = TLumoContents();
     if (!Value.empty())
-        p = ConvertForOutput(Value);
+        OutputPicture->Convert(Value, p, InputPicture);
     if (Justification != JustifyNone && p.length() < Length)
         Justify(p);
 
     if (!p.empty()) {
-        Surround(Prefix, p, Suffix, out);
+        if (!direct)
+            out = Prefix + p + Suffix;
     } else {
         auto* prompt = dynamic_cast<TPromptVar*>(this);
         if (InputType == VarPrompted && prompt && prompt->DefaultType == DefaultFixed)

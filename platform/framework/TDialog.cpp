@@ -283,8 +283,17 @@ int TDialog::Execute()
         QEventLoop loop;
         Loop = &loop;
         Result = IDCANCEL;
-        GetWidget()->setWindowModality(Qt::ApplicationModal);
-        GetWidget()->show();
+        QWidget* w = GetWidget();
+        w->setWindowModality(Qt::ApplicationModal);
+        // A dialog without a place of its own opens centred over its
+        // owner's window, as dialogs do.
+        if (Attr.X == 0 && Attr.Y == 0 && GetParentO() && GetParentO()->GetWidget()) {
+            QWidget* owner = GetParentO()->GetWidget()->window();
+            w->adjustSize();
+            QRect area = owner->frameGeometry();
+            w->move(area.center() - QPoint(w->width() / 2, w->height() / 2));
+        }
+        w->show();
         loop.exec();
         Loop = nullptr;
     } else {

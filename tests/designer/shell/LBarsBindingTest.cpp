@@ -65,6 +65,16 @@ TEST_F(BarsGuard, CheckToolboxCallsTheLibraryOnlyForANewTool)
     EXPECT_EQ(LBarsCheckedTool(), 201);
 }
 
+TEST_F(BarsGuard, AFailedStartLeavesTheLibraryUnloaded)
+{
+    EXPECT_NE(BarsLibrary.Init(6, 1, "", 24, nullptr, "KavexDesigner"), 0);
+    EXPECT_FALSE(BarsLibrary.IsLoaded());
+    EXPECT_FALSE(LBarsState().started);
+    EXPECT_EQ(BarsLibrary.SetProductID(3), 0);
+    EXPECT_EQ(LBarsState().productId, 0);
+    EXPECT_EQ(BarsLibrary.CloseBars(), 0);
+}
+
 TEST_F(BarsGuard, CallsPassWhileLoadedAndStopAfterClosing)
 {
     ASSERT_EQ(BarsLibrary.Init(6, 1, "", 24, Key, "KavexDesigner"), 0);

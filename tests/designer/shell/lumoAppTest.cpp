@@ -3,7 +3,12 @@
 // the setting-change notices.
 #include "designer/shell/lumoApp.h"
 
+#include "designer/document/DocTemplates.h"
+#include "designer/document/TLabel.h"
+#include "designer/document/lumoDocManager.h"
+#include "designer/document/lumoDocument.h"
 #include "designer/printing/lumoClient.h"
+#include "designer/shell/lumoChild.h"
 #include "designer/shell/Installation.h"
 #include "designer/shell/Messages.h"
 #include "designer/shell/ProgramMain.h"
@@ -252,6 +257,68 @@ TEST_F(DesignerStartup, MissingLanguageModuleEndsTheStartupWithItsError)
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0], "Error loading language resources!");
     EXPECT_EQ(Find(LogLines(logFile), "....Frame Created"), -1);
+}
+
+// ---------------------------------------------------------------- new views
+TEST_F(DesignerStartup, NewLabelsAreFramedFirstMaximizedThenAsTheActiveChildIs)
+{
+    lumoApp app;
+    std::vector<bool> maximized;
+    int openViews = -1;
+    QTimer::singleShot(200, [&] {
+        lumoDocManager* manager = app.GetDocManager();
+        lumoClient* client = app.GetMdiClient();
+        manager->CreateDoc(LabelTemplate(), nullptr, nullptr, dtNewDoc);
+        fwtest::Pump();
+        // The first child of an empty designer opens maximized; once it is
+        // restored, the next one opens in normal size.
+        std::vector<TMDIChild*> children = client->GetChildrenInWindowOrder();
+        ASSERT_EQ(children.size(), 1u);
+        maximized.push_back(children[0]->IsZoomed());
+        children[0]->ShowWindow(SW_RESTORE);
+        manager->CreateDoc(LabelTemplate(), nullptr, nullptr, dtNewDoc);
+        fwtest::Pump();
+        for (TMDIChild* child : client->GetChildrenInWindowOrder())
+            if (child != children[0])
+                maximized.push_back(child->IsZoomed());
+        openViews = client->OpenViewCount;
+        // Closing the documents lowers the count again.
+        while (TDocument* doc = manager->GetDocList().Next(nullptr)) {
+            doc->SetDirty(false);
+            manager->CloseDoc(*doc);
+        }
+        EXPECT_EQ(client->OpenViewCount, 0);
+        app.GetMainWindow()->CloseWindow();
+    });
+    app.Run();
+    EXPECT_EQ(maximized, (std::vector<bool>{true, false}));
+    EXPECT_EQ(openViews, 2);
+    // A new label without Shift asks for the label setup once it is shown.
+    const std::vector<std::string> lines = LogLines(logFile);
+    int setup = Find(lines, "....Label setup asked for");
+    EXPECT_GT(setup, Find(lines, "...EvNewView END"));
+    for (const char* step : {"...EvNewView BEGIN", "...Label", "...child create", "...before change printer",
+                             "...after change printer", "...file label setup", "...Progress hidden"})
+        EXPECT_GE(Find(lines, step), 0) << step;
+}
+
+TEST_F(DesignerStartup, ALabelWhosePrinterCannotBeBoundLeavesNoChild)
+{
+    lumoApp app;
+    size_t children = 99;
+    QTimer::singleShot(200, [&] {
+        auto* label = new TLabel();
+        label->GetPrinter().DeviceName = "Printer That Is Not Installed";
+        PendingLabel = label;
+        app.GetDocManager()->CreateDoc(LabelTemplate(), nullptr, nullptr, dtNewDoc);
+        fwtest::Pump();
+        children = app.GetMdiClient()->GetChildrenInWindowOrder().size();
+        app.GetMainWindow()->CloseWindow();
+    });
+    app.Run();
+    EXPECT_EQ(children, 0u);
+    EXPECT_GE(Find(LogLines(logFile), "...change printer failed"), 0);
+    EXPECT_EQ(Find(LogLines(logFile), "...after change printer"), -1);
 }
 
 // ---------------------------------------------------------------- language choice
