@@ -1055,7 +1055,11 @@ RECT TWindow::GetWindowRect() const
 {
     if (!Outer)
         return RECT{};
-    QRect frame = Outer->isWindow() ? Outer->frameGeometry() : Outer->geometry();
+    // A top-level window: where its frame starts, with the size that
+    // MoveWindow and the creation attributes set, so that a rectangle read
+    // here and given back places the window exactly where it was (the
+    // decorations of the desktop's window manager are not counted).
+    QRect frame = Outer->isWindow() ? QRect(Outer->frameGeometry().topLeft(), Outer->size()) : Outer->geometry();
     if (!Outer->isWindow() && Outer->parentWidget())
         frame.moveTopLeft(Outer->parentWidget()->mapToGlobal(frame.topLeft()));
     return ToRect(frame);

@@ -210,6 +210,31 @@ TEST_F(DesignerStartup, StoredPlacementIsCorrectedAndMaximizedRunsStayMaximized)
     EXPECT_EQ(ReadDword(MainWindowKey, "CmdShow"), DWORD(SW_SHOWMAXIMIZED));
 }
 
+TEST_F(DesignerStartup, TheStoredPlacementIsRestoredAndWrittenBackOnClosing)
+{
+    WriteDword(MainWindowKey, "Left", 100);
+    WriteDword(MainWindowKey, "Top", 50);
+    WriteDword(MainWindowKey, "Right", 700);
+    WriteDword(MainWindowKey, "Bottom", 550);
+    lumoApp app;
+    RECT shown{};
+    QTimer::singleShot(200, [&] {
+        shown = app.GetMainWindow()->GetWindowRect();
+        app.GetMainWindow()->MoveWindow(120, 60, 640, 480, true);
+        app.GetMainWindow()->CloseWindow();
+    });
+    app.Run();
+    EXPECT_EQ(shown.left, 100);
+    EXPECT_EQ(shown.top, 50);
+    EXPECT_EQ(shown.right, 700);
+    EXPECT_EQ(shown.bottom, 550);
+    EXPECT_EQ(ReadDword(MainWindowKey, "Left"), 120u);
+    EXPECT_EQ(ReadDword(MainWindowKey, "Top"), 60u);
+    EXPECT_EQ(ReadDword(MainWindowKey, "Right"), 760u);
+    EXPECT_EQ(ReadDword(MainWindowKey, "Bottom"), 540u);
+    EXPECT_EQ(ReadDword(MainWindowKey, "CmdShow"), DWORD(SW_SHOW));
+}
+
 TEST_F(DesignerStartup, ClosingIsRefusedWhilePrintingAndWritesNothing)
 {
     lumoApp app;
