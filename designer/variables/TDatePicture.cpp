@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <string_view>
 #include <tuple>
 
 namespace {
@@ -124,9 +125,14 @@ const TIntlSettings& TDatePicture::Settings() const
         for (const char* c = settings_.sShortDate; *c != 0; ++c)
             if (*c == 'J' || *c == 'j' || *c == 'W' || *c == 'w')
                 settingsShowDayOfYear_ = true;
+        const std::string_view picture = settings_.sShortDate;
+        settingsWritesNames_ =
+            picture.find("DDD") != std::string_view::npos || picture.find("MMM") != std::string_view::npos;
         settingsText_ = Text;
         settingsCodePage_ = codePage;
         settingsMade_ = true;
+        lastReadKept_ = false;
+        lastWriteKept_ = false;
     }
     return settings_;
 }
@@ -147,8 +153,24 @@ void TDatePicture::ReadValue(const TLumoContents& value)
     Day = 0;
     Month = 0;
     Year = 0;
+    const TIntlSettings& settings = Settings();
+    const char* text = value.c_str();
     int day = 0, month = 0, year = 0;
-    Settings().ParseDate(value.c_str(), day, month, year);
+    if (lastReadKept_ && lastReadText_ == text) {
+        day = lastReadDay_;
+        month = lastReadMonth_;
+        year = lastReadYear_;
+    } else {
+        bool usedToday = false;
+        settings.ParseDate(text, day, month, year, &usedToday);
+        lastReadKept_ = !usedToday;
+        if (lastReadKept_) {
+            lastReadText_ = text;
+            lastReadDay_ = day;
+            lastReadMonth_ = month;
+            lastReadYear_ = year;
+        }
+    }
     Day = day;
     Month = month;
     Year = year;
@@ -158,6 +180,10 @@ void TDatePicture::ReadValue(const TLumoContents& value)
 void TDatePicture::WriteValue(TLumoContents& out, int32_t day, int32_t month, int32_t year) const
 {
     const TIntlSettings& settings = Settings();
+    if (lastWriteKept_ && day == lastWriteDay_ && month == lastWriteMonth_ && year == lastWriteYear_) {
+        out = lastWriteText_;
+        return;
+    }
     // The day of the year and the week are worked out only for pictures
     // that show them (letters J and W).
     int dayOfYear = 0;
@@ -168,6 +194,13 @@ void TDatePicture::WriteValue(TLumoContents& out, int32_t day, int32_t month, in
     }
     std::string text;
     settings.FormatDate(text, day, month, year, dayOfYear, week);
+    lastWriteKept_ = !settingsWritesNames_;
+    if (lastWriteKept_) {
+        lastWriteDay_ = day;
+        lastWriteMonth_ = month;
+        lastWriteYear_ = year;
+        lastWriteText_ = text;
+    }
     out = text;
 }
 

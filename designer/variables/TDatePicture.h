@@ -100,4 +100,21 @@ private:
     mutable bool settingsMade_ = false;
     // Whether the picture shows the day of the year or the week.
     mutable bool settingsShowDayOfYear_ = false;
+    // The text read last and the date it gave: the same value is read
+    // several times per printed label. Kept only while the settings stay
+    // and when no part of the date was today's.
+    mutable bool lastReadKept_ = false;
+    mutable std::string lastReadText_;
+    mutable int32_t lastReadDay_ = 0;
+    mutable int32_t lastReadMonth_ = 0;
+    mutable int32_t lastReadYear_ = 0;
+    // The date written last and its text, kept the same way; not for
+    // pictures that write names of days or months (runs of three or more D
+    // or M), which come from the regional settings.
+    mutable bool settingsWritesNames_ = false;
+    mutable bool lastWriteKept_ = false;
+    mutable int32_t lastWriteDay_ = 0;
+    mutable int32_t lastWriteMonth_ = 0;
+    mutable int32_t lastWriteYear_ = 0;
+    mutable std::string lastWriteText_;
 };

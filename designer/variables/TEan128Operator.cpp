@@ -269,16 +269,19 @@ bool TEan128Operator::AppendElement(TLumoContents& out, const TAppID& entry, con
 
     // The check digit of a fixed-length value: added when the value is one
     // short, checked when it is complete.
-    TLumoContents v = value;
+    const TLumoContents* v = &value;
+    TLumoContents completed;
     if (entry.CheckDigit && entry.IsFixedLength() && entry.MaxLen > 0) {
-        const int length = v.length();
+        const int length = value.length();
         if (length == entry.MaxLen - 1) {
-            if (AllDigits(v, length))
-                v += TLumoContents(char16_t(u'0' + Gs1CheckDigit(v, length)));
+            completed = value;
+            if (AllDigits(value, length))
+                completed += TLumoContents(char16_t(u'0' + Gs1CheckDigit(value, length)));
             else
-                v += TLumoContents('*');
+                completed += TLumoContents('*');
+            v = &completed;
         } else if (length == entry.MaxLen) {
-            if (AllDigits(v, length - 1) && Gs1CheckDigit(v, length - 1) != DigitAt(v, length - 1)) {
+            if (AllDigits(value, length - 1) && Gs1CheckDigit(value, length - 1) != DigitAt(value, length - 1)) {
                 pieces.Flush();
                 return false;
             }
@@ -288,10 +291,10 @@ bool TEan128Operator::AppendElement(TLumoContents& out, const TAppID& entry, con
     if (human && RightSeparator)
         pieces.Add(RightSeparator);
     const int valueLength = entry.MaxLen > 0 ? entry.MaxLen : 0;
-    if (v.is_wide())
-        pieces.Add(v.substr(0, valueLength));
+    if (v->is_wide())
+        pieces.Add(v->substr(0, valueLength));
     else
-        pieces.Add(std::string_view(v.str()).substr(0, size_t(valueLength)));
+        pieces.Add(std::string_view(v->str()).substr(0, size_t(valueLength)));
     // A value of variable length ends with FNC1 so that the reader knows
     // where the next identifier starts.
     if (!human && (!entry.IsFixedLength() || (entry.Attributes & AppIDSeparatorAfter)))

@@ -475,7 +475,7 @@ void TIntlSettings::FormatDate(std::string& text, int day, int month, int year, 
     }
 }
 
-int TIntlSettings::ParseDate(const char* text, int& day, int& month, int& year) const
+int TIntlSettings::ParseDate(const char* text, int& day, int& month, int& year, bool* usedToday) const
 {
     const std::string_view p = sShortDate;
     std::string t = text ? text : "";
@@ -603,6 +603,8 @@ int TIntlSettings::ParseDate(const char* text, int& day, int& month, int& year) 
         month = today().wMonth;
     if (year == 0)
         year = today().wYear;
+    if (usedToday)
+        *usedToday = haveToday;
     return 0;
 }
 

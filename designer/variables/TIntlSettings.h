@@ -54,8 +54,9 @@ public:
     // written by the letters J and W. A year below 100 gets its century.
     void FormatDate(std::string& text, int day, int month, int year, int dayOfYear, int week) const;
     // Reads a date typed under the short date picture. Parts that are
-    // missing take today's values. The values are not checked. Answers 0.
-    int ParseDate(const char* text, int& day, int& month, int& year) const;
+    // missing take today's values; usedToday (when given) tells whether one
+    // did. The values are not checked. Answers 0.
+    int ParseDate(const char* text, int& day, int& month, int& year, bool* usedToday = nullptr) const;
 
     // A time picture (H/HH, h/hh, mm, ss, "{am,pm}") of the time settings.
     void BuildTimePicture(std::string& picture, bool withSeconds) const;

@@ -385,6 +385,11 @@ TEST(TDatePicture, FollowsChangesOfItsTextAndOfTheCodePage)
     EXPECT_EQ(p.Day, 3);
     EXPECT_EQ(p.Month, 2);
     EXPECT_EQ(p.Year, 2001);
+    p.Text = "DD-MM-YYYY";
+    p.ReadValue(TLumoContents("2001-02-03"));
+    EXPECT_EQ(p.Day, 2001) << "the same text read through another picture";
+    EXPECT_EQ(p.Month, 2);
+    EXPECT_EQ(p.Year, 2003);
 
     // In code page 932 the byte 0x94 starts a double-byte character whose
     // second byte is the weekday letter N of a single-byte code page.

@@ -361,10 +361,12 @@ TEST_P(ParseDates, ReadTheTypedDate)
     s.SetDatePicture(c.picture);
     int day = -5, month = -5, year = -5;
     const SYSTEMTIME today = Today();
-    EXPECT_EQ(s.ParseDate(c.text, day, month, year), 0);
+    bool usedToday = false;
+    EXPECT_EQ(s.ParseDate(c.text, day, month, year, &usedToday), 0);
     EXPECT_EQ(day, c.day < 0 ? today.wDay : c.day) << c.text;
     EXPECT_EQ(month, c.month < 0 ? today.wMonth : c.month) << c.text;
     EXPECT_EQ(year, c.year < 0 ? today.wYear : c.year) << c.text;
+    EXPECT_EQ(usedToday, c.day < 0 || c.month < 0 || c.year < 0) << c.text;
 }
 
 INSTANTIATE_TEST_SUITE_P(
