@@ -63,7 +63,9 @@ protected:
 
 TEST_F(StartupGlobals, ConstructAndDestructRunInTheirOrderAgainstTheShippedFiles)
 {
-    DeskTop.Silent = false;  // the tool-bar library starts only outside silent runs
+    // The tool-bar library starts only outside silent and OLE-started runs.
+    DeskTop.Silent = false;
+    DeskTop.StartedByOle = false;
     ConstructGlobals();
     std::string log = Log();
     const char* order[] = {"....ConstructGlobals BEGIN", ".LoadPreferences", ".Pictures", ".Formats.def OK", ".euro.def OK",

@@ -9,6 +9,7 @@
 #include "designer/document/lumoDocument.h"
 #include "designer/printing/lumoClient.h"
 #include "designer/shell/lumoChild.h"
+#include "designer/view/lumoView.h"
 #include "designer/shell/Installation.h"
 #include "designer/shell/Messages.h"
 #include "designer/shell/ProgramMain.h"
@@ -344,6 +345,75 @@ TEST_F(DesignerStartup, ALabelWhosePrinterCannotBeBoundLeavesNoChild)
     EXPECT_EQ(children, 0u);
     EXPECT_GE(Find(LogLines(logFile), "...change printer failed"), 0);
     EXPECT_EQ(Find(LogLines(logFile), "...after change printer"), -1);
+}
+
+TEST_F(DesignerStartup, ToolCommandsFollowTheActiveLabelWindowAndChildrenActivateOnRequest)
+{
+    lumoApp app;
+    bool enabledWithout = true, enabledWith = false, secondActivated = false, firstActivated = false;
+    QTimer::singleShot(200, [&] {
+        TCommandEnabler before(204);
+        app.CmToolEnable(before);
+        enabledWithout = before.GetEnabled();
+
+        lumoDocManager* manager = app.GetDocManager();
+        manager->CreateDoc(LabelTemplate(), nullptr, nullptr, dtNewDoc);
+        manager->CreateDoc(LabelTemplate(), nullptr, nullptr, dtNewDoc);
+        fwtest::Pump();
+        TCommandEnabler after(204);
+        app.CmToolEnable(after);
+        enabledWith = after.GetEnabled();
+
+        // The tool-bar library's window menu asks for a child by its handle.
+        std::vector<TMDIChild*> children = app.GetMdiClient()->GetChildrenInWindowOrder();
+        ASSERT_EQ(children.size(), 2u);
+        TMDIChild* other = app.GetMdiClient()->GetActiveMDIChild() == children[0] ? children[1] : children[0];
+        app.EvActivateChild(WPARAM(other->GetHandle()), 0);
+        fwtest::Pump();
+        secondActivated = app.GetMdiClient()->GetActiveMDIChild() == other;
+        TMDIChild* first = other == children[0] ? children[1] : children[0];
+        app.EvActivateChild(WPARAM(first->GetHandle()), 0);
+        fwtest::Pump();
+        firstActivated = app.GetMdiClient()->GetActiveMDIChild() == first;
+
+        while (TDocument* doc = manager->GetDocList().Next(nullptr)) {
+            doc->SetDirty(false);
+            manager->CloseDoc(*doc);
+        }
+        app.GetMainWindow()->CloseWindow();
+    });
+    app.Run();
+    EXPECT_FALSE(enabledWithout);
+    EXPECT_TRUE(enabledWith);
+    EXPECT_TRUE(secondActivated);
+    EXPECT_TRUE(firstActivated);
+}
+
+TEST_F(DesignerStartup, SettingChangesRecheckPrintersOrReachTheViews)
+{
+    lumoApp app;
+    uint8_t printerMark = 0;
+    std::vector<std::string> seen;
+    QTimer::singleShot(200, [&] {
+        app.GetDocManager()->CreateDoc(LabelTemplate(), nullptr, nullptr, dtNewDoc);
+        fwtest::Pump();
+        lumoClient* client = app.GetMdiClient();
+        app.EvWinIniChange("Devices");
+        printerMark = client->PrinterChanged;
+        app.EvWinIniChange("intl");
+        app.CmClearCaches();
+        for (TWindow* view : client->GetViews())
+            if (auto* label = dynamic_cast<lumoView*>(view))
+                seen = label->GetSettingChanges();
+        while (TDocument* doc = app.GetDocManager()->GetDocList().Next(nullptr)) {
+            doc->SetDirty(false);
+            app.GetDocManager()->CloseDoc(*doc);
+        }
+        app.GetMainWindow()->CloseWindow();
+    });
+    app.Run();
+    EXPECT_EQ(printerMark, 1);
+    EXPECT_EQ(seen, (std::vector<std::string>{"intl", "clear cache"}));
 }
 
 // ---------------------------------------------------------------- language choice
