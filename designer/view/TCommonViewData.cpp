@@ -29,3 +29,10 @@ TLabel* TCommonViewData::GetLabel(bool refresh) const
         label->ShowPrinterName();
     return label;
 }
+
+void TCommonViewData::NoteSettingChange(const char* section)
+{
+    if (SettingChanges.size() >= 16)
+        SettingChanges.erase(SettingChanges.begin());
+    SettingChanges.emplace_back(section ? section : "");
+}

@@ -2,6 +2,9 @@
 // view's document) and the MDI child frame that shows the view.
 #pragma once
 
+#include <string>
+#include <vector>
+
 class TCommonDocData;
 class TLabel;
 class TMDIChild;
@@ -25,8 +28,14 @@ public:
     void SetData(TCommonDocData* data);
     TCommonDocData* GetData() const { return Data; }
 
+    // The setting changes passed to the view, the latest 16 in order; the
+    // views drop their caches on them.
+    void NoteSettingChange(const char* section);
+    const std::vector<std::string>& GetSettingChanges() const { return SettingChanges; }
+
 private:
     friend class TCommonDocData;
     TCommonDocData* Data;
     TMDIChild* Child = nullptr;
+    std::vector<std::string> SettingChanges;
 };

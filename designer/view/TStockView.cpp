@@ -43,9 +43,7 @@ void TStockView::SetBkgndColor(TColor color)
 
 void TStockView::SettingChanged(const char* section)
 {
-    if (SettingChanges.size() >= 16)
-        SettingChanges.erase(SettingChanges.begin());
-    SettingChanges.emplace_back(section ? section : "");
+    ViewData.NoteSettingChange(section);
     if (IsWindow())
         Invalidate();
 }

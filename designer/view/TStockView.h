@@ -33,6 +33,7 @@ public:
     void SetBkgndColor(TColor color);
     // A setting changed (passed on by the MDI client).
     virtual void SettingChanged(const char* section);
+    const std::vector<std::string>& GetSettingChanges() const { return ViewData.GetSettingChanges(); }
     // Re-reads the stock flags (nothing to read yet).
     virtual void ReloadStockFlags();
 
@@ -42,7 +43,6 @@ protected:
     TStockDocument& Doc;
     TCommonViewData ViewData;
     int EditMode = 0;
-    std::vector<std::string> SettingChanges;
 };
 
 // Paints label as a white sheet of its size at its zoom, with a frame, one

@@ -157,9 +157,7 @@ void lumoView::SetBkgndColor(TColor color)
 
 void lumoView::SettingChanged(const char* section)
 {
-    if (SettingChanges.size() >= 16)
-        SettingChanges.erase(SettingChanges.begin());
-    SettingChanges.emplace_back(section ? section : "");
+    ViewData.NoteSettingChange(section);
     if (IsWindow())
         Invalidate();
 }

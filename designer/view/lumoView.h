@@ -54,8 +54,8 @@ public:
     // A setting changed ("devices", "windows", "clear cache", ...): the MDI
     // client passes the section name to every view.
     virtual void SettingChanged(const char* section);
+    const std::vector<std::string>& GetSettingChanges() const { return ViewData.GetSettingChanges(); }
     // The sections passed so far (newest last, at most 16 kept).
-    const std::vector<std::string>& GetSettingChanges() const { return SettingChanges; }
 
     bool CanClose() override;
     void Paint(TDC& dc, bool erase, RECT& rect) override;
@@ -77,7 +77,6 @@ protected:
     lumoDocument& Doc;
     TCommonViewData ViewData;
     int Unit = 0;
-    std::vector<std::string> SettingChanges;
 
     DECLARE_RESPONSE_TABLE(lumoView);
 };
