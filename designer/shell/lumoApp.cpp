@@ -43,6 +43,8 @@
 #include "platform/win/shell/MessageBox.h"
 #include "platform/win/shell/Process.h"
 
+#include <QWidget>
+
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
@@ -398,6 +400,14 @@ void lumoApp::InitMainWindow()
     if (!AutomationMode)
         DeskTop.ReadLanguageTable();
     ChooseLanguage(DeskTop.CommandLineLanguage);
+
+    // The wait cursor while the splash is painted again.
+    if (!AutomationMode) {
+        HCURSOR previous = ::SetCursor(LoadCursor(nullptr, IDC_WAIT));
+        if (Splash && Splash->Widget())
+            Splash->Widget()->repaint();
+        ::SetCursor(previous);
+    }
 
     // The global state.
     try {
