@@ -171,7 +171,8 @@ public:
 
     // Delivers a message made from a Qt event: filter, then the window's
     // table. True when Qt must not process the event itself.
-    static bool Deliver(TWindow* target, MSG& msg);
+    // filter false: the message has been through the application's filter.
+    static bool Deliver(TWindow* target, MSG& msg, bool filter = true);
 
 private:
     bool Mouse(QMouseEvent* e);
@@ -182,12 +183,12 @@ private:
     TWindow* W;
 };
 
-bool TWindowBridge::Deliver(TWindow* target, MSG& msg)
+bool TWindowBridge::Deliver(TWindow* target, MSG& msg, bool filter)
 {
     HWND hwnd = target->GetHandle();
     bool keepFromQt = true;
     try {
-        if (FilterMessage(msg)) {
+        if (filter && FilterMessage(msg)) {
             TWindowSystem::FlushClientDrawing();
             return true;
         }
@@ -437,7 +438,21 @@ bool TWindowBridge::Key(QKeyEvent* e)
             break;
         MSG chr{hwnd, alt ? WM_SYSCHAR : WM_CHAR, WPARAM(unit), keyData, 0, {}};
         GetCursorPos(&chr.pt);
-        charHandled = Deliver(target, chr) && charHandled;
+        // A character taken by the filter (an accelerator) ends the key: Qt
+        // must not hand the key on to the parent windows, whose frame would
+        // translate it a second time.
+        bool filtered = false;
+        try {
+            filtered = FilterMessage(chr);
+        } catch (...) {
+            SuspendThrow(std::current_exception());
+            filtered = true;
+        }
+        if (filtered) {
+            TWindowSystem::FlushClientDrawing();
+            return true;
+        }
+        charHandled = Deliver(target, chr, false) && charHandled;
     }
     return handled && charHandled;
 }

@@ -389,6 +389,27 @@ TEST_F(DesignerStartup, ToolCommandsFollowTheActiveLabelWindowAndChildrenActivat
     EXPECT_TRUE(firstActivated);
 }
 
+TEST_F(DesignerStartup, KeysOfTheMainAcceleratorsReachTheirCommands)
+{
+    lumoApp app;
+    size_t afterCtrlN = 0;
+    QTimer::singleShot(200, [&] {
+        QWidget* target = app.GetMdiClient()->GetWidget();
+        target->setFocus();
+        // Ctrl+N (the control character 14) is File New.
+        fwtest::KeyClick(target, Qt::Key_N, Qt::ControlModifier, QString(QChar(14)));
+        fwtest::Pump();
+        afterCtrlN = app.GetDocManager()->GetDocList().Count();
+        while (TDocument* doc = app.GetDocManager()->GetDocList().Next(nullptr)) {
+            doc->SetDirty(false);
+            app.GetDocManager()->CloseDoc(*doc);
+        }
+        app.GetMainWindow()->CloseWindow();
+    });
+    app.Run();
+    EXPECT_EQ(afterCtrlN, 1u);
+}
+
 TEST_F(DesignerStartup, SettingChangesRecheckPrintersOrReachTheViews)
 {
     lumoApp app;
