@@ -8,6 +8,7 @@
 #include "designer/document/lumoDocManager.h"
 #include "designer/document/lumoDocument.h"
 #include "designer/printing/lumoClient.h"
+#include "components/lbars/LBars.h"
 #include "designer/shell/lumoChild.h"
 #include "designer/view/lumoView.h"
 #include "designer/shell/Installation.h"
@@ -29,6 +30,8 @@
 #include <gtest/gtest.h>
 
 #include <QTimer>
+
+#include <filesystem>
 
 #include <string>
 #include <vector>
@@ -408,6 +411,101 @@ TEST_F(DesignerStartup, KeysOfTheMainAcceleratorsReachTheirCommands)
     });
     app.Run();
     EXPECT_EQ(afterCtrlN, 1u);
+}
+
+TEST_F(DesignerStartup, ANewLabelIsSavedClosedAndOpenedAgainFromTheCommandLine)
+{
+    const std::string file = testsupport::HomePath("labels/first.lbl");
+    TDocManager::SetFileDialog([&](TDocFileDialogRequest& request) {
+        request.Path = file;
+        return true;
+    });
+    {
+        lumoApp app;
+        QTimer::singleShot(200, [&] {
+            app.GetMainWindow()->HandleMessage(WM_COMMAND, CM_FILENEW, 0);
+            fwtest::Pump();
+            app.GetMainWindow()->HandleMessage(WM_COMMAND, CM_FILESAVEAS, 0);
+            fwtest::Pump();
+            app.GetMainWindow()->CloseWindow();
+        });
+        app.Run();
+    }
+    TDocManager::SetFileDialog(nullptr);
+    ASSERT_TRUE(std::filesystem::exists(file));
+
+    // The next start opens it: one child frame, titled after the file.
+    AnalyseCommandLine({"Design", file});
+    lumoApp app;
+    std::string title;
+    size_t children = 0;
+    QTimer::singleShot(300, [&] {
+        children = app.GetMdiClient()->GetChildrenInWindowOrder().size();
+        if (TDocument* doc = app.GetDocManager()->GetCurrentDoc())
+            title = doc->GetTitle();
+        app.GetMainWindow()->CloseWindow();
+    });
+    app.Run();
+    EXPECT_EQ(children, 1u);
+    EXPECT_NE(title.find("first.lbl"), std::string::npos) << title;
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(DesignerStartup, AChangedLabelThatRefusesToCloseKeepsTheProgramOpenButThePlacementIsWritten)
+{
+    lumoApp app;
+    bool firstClose = true;
+    DWORD placementAfterRefusal = 0;
+    int questions = 0;
+    QTimer::singleShot(200, [&] {
+        app.GetMainWindow()->HandleMessage(WM_COMMAND, CM_FILENEW, 0);
+        fwtest::Pump();
+        app.GetDocManager()->GetDocList().Next(nullptr)->SetDirty(true);
+        TRegistryKey(HKEY_CURRENT_USER, MainWindowKey, KEY_READ | KEY_WRITE, true).DeleteValue("CmdShow");
+        // The user cancels the question to save.
+        SetMessageBoxHook([&](const TMessageBoxRecord&) {
+            ++questions;
+            return IDCANCEL;
+        });
+        firstClose = app.GetMainWindow()->CloseWindow();
+        placementAfterRefusal = ReadDword(MainWindowKey, "CmdShow");
+        // Then does not save it.
+        SetMessageBoxHook([&](const TMessageBoxRecord&) {
+            ++questions;
+            return IDNO;
+        });
+        app.GetMainWindow()->CloseWindow();
+    });
+    app.Run();
+    EXPECT_FALSE(firstClose);
+    EXPECT_EQ(placementAfterRefusal, DWORD(SW_SHOW));
+    EXPECT_EQ(questions, 2);
+}
+
+TEST_F(DesignerStartup, TheBarsOfferTheCommandsAndAClickRunsItOnce)
+{
+    lumoApp app;
+    bool triggered = false;
+    size_t docs = 0;
+    std::vector<std::string> menus;
+    bool newVisible = false;
+    QTimer::singleShot(300, [&] {
+        menus = LBarsMenuTitles();
+        newVisible = LBarsCommandView(CM_FILENEW).visible;
+        triggered = LBarsTrigger(CM_FILENEW);
+        fwtest::Pump();
+        docs = size_t(app.GetDocManager()->GetDocList().Count());
+        while (TDocument* doc = app.GetDocManager()->GetDocList().Next(nullptr)) {
+            doc->SetDirty(false);
+            app.GetDocManager()->CloseDoc(*doc);
+        }
+        app.GetMainWindow()->CloseWindow();
+    });
+    app.Run();
+    EXPECT_FALSE(menus.empty());
+    EXPECT_TRUE(newVisible);
+    EXPECT_TRUE(triggered);
+    EXPECT_EQ(docs, 1u);
 }
 
 TEST_F(DesignerStartup, SettingChangesRecheckPrintersOrReachTheViews)
