@@ -641,8 +641,12 @@ bool TWindow::Create()
     if (!Handle)
         return false;  // SetupWindow destroyed it
     SendSizeIfChanged();
+    // A window made without WS_VISIBLE stays hidden until it is shown, also
+    // when its parent is shown later (Qt would show it with the parent).
     if (Attr.Style & WS_VISIBLE)
         Outer->show();
+    else
+        Outer->hide();
     return true;
 }
 

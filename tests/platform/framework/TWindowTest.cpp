@@ -111,6 +111,22 @@ TEST_F(FrameworkTest, EnablerFromTheMostDerivedTable)
     EXPECT_TRUE(ce.GetEnabled());  // the base's enabler was not asked
 }
 
+TEST_F(FrameworkTest, AChildMadeWithoutVisibleStyleStaysHiddenWhenItsParentIsShown)
+{
+    TWindow parent(nullptr, "parent");
+    parent.Attr.Style = WS_OVERLAPPEDWINDOW;
+    auto* hidden = new TWindow(&parent, "hidden");
+    hidden->Attr.Style = WS_CHILD;
+    auto* shown = new TWindow(&parent, "shown");
+    ASSERT_TRUE(parent.Create());
+    parent.ShowWindow(SW_SHOW);
+    Pump();
+    EXPECT_TRUE(shown->IsWindowVisible());
+    EXPECT_FALSE(hidden->IsWindowVisible());
+    hidden->ShowWindow(SW_SHOW);
+    EXPECT_TRUE(hidden->IsWindowVisible());
+}
+
 // ---------------------------------------------------------------- input as messages
 
 class TInputWindow : public TFrameWindow {
