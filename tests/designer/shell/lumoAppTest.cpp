@@ -508,6 +508,25 @@ TEST_F(DesignerStartup, TheBarsOfferTheCommandsAndAClickRunsItOnce)
     EXPECT_EQ(docs, 1u);
 }
 
+TEST_F(DesignerStartup, ADamagedLabelOnTheCommandLineIsReportedAndLeftAsItWas)
+{
+    const std::string file = testsupport::HomePath("labels/damaged.lbl");
+    const std::string bytes = "not a label file at all\x01\x02";
+    testsupport::WriteFile(file, bytes);
+    AnalyseCommandLine({"Design", file});
+    lumoApp app;
+    size_t children = 99;
+    QTimer::singleShot(300, [&] {
+        children = app.GetMdiClient()->GetChildrenInWindowOrder().size();
+        app.GetMainWindow()->CloseWindow();
+    });
+    EXPECT_EQ(app.Run(), 0);
+    EXPECT_EQ(children, 0u);
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_NE(boxes[0].find("The label cannot be opened."), std::string::npos) << boxes[0];
+    EXPECT_EQ(ReadFile(file), bytes);
+}
+
 TEST_F(DesignerStartup, SettingChangesRecheckPrintersOrReachTheViews)
 {
     lumoApp app;
