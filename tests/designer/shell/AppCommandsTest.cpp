@@ -69,6 +69,10 @@ struct ReadOnlyCase {
     int openMode;
     bool readOnly;
 };
+void PrintTo(const ReadOnlyCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 class RecentReadOnly : public ::testing::TestWithParam<ReadOnlyCase> {};
 
 TEST_P(RecentReadOnly, FollowsTheAttributeAndTheRightToWrite)
@@ -510,6 +514,10 @@ struct StockCase {
     std::vector<int> messages;
     bool proxyKept;
 };
+void PrintTo(const StockCase& c, std::ostream* os)
+{
+    *os << "initialize " << c.initialize << ", show " << c.show;
+}
 class StockManagement : public AppCommands, public ::testing::WithParamInterface<StockCase> {};
 
 TEST_P(StockManagement, ReportsTheServersErrorsAndKeepsAProxyThatStarted)

@@ -95,6 +95,10 @@ struct AnswerCase {
     int expected;
     bool keepsProxy;
 };
+void PrintTo(const AnswerCase& c, std::ostream* os)
+{
+    *os << "answer " << c.answer;
+}
 
 class InitializeAnswers : public BindStockManagerTest, public ::testing::WithParamInterface<AnswerCase> {};
 
