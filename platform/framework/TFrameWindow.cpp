@@ -1,5 +1,6 @@
 #include "platform/framework/TFrameWindow.h"
 
+#include "platform/framework/FrameworkIds.h"
 #include "platform/framework/TApplication.h"
 #include "platform/win/codepage/CodePage.h"
 
@@ -11,6 +12,7 @@
 DEFINE_RESPONSE_TABLE1(TFrameWindow, TWindow)
     EV_WM_SIZE,
     EV_WM_SETFOCUS,
+    EV_COMMAND(CM_EXIT, CmExit),
 END_RESPONSE_TABLE;
 
 TFrameWindow::TFrameWindow(TWindow* parent, const char* title, TWindow* clientWnd, bool shrinkToClient)
@@ -55,6 +57,18 @@ HWND TFrameWindow::GetCommandTarget()
     if (ClientWnd && ClientWnd->IsWindow())
         return ClientWnd->GetHandle();
     return GetHandle();
+}
+
+void TFrameWindow::CmExit()
+{
+    // The program ends by closing its main window, from whichever frame the
+    // command reached first.
+    TApplication* app = GetApplication();
+    TFrameWindow* main = app ? app->GetMainWindow() : nullptr;
+    if (main)
+        main->CloseWindow();
+    else if (IsFlagSet(wfMainWindow))
+        CloseWindow();
 }
 
 void TFrameWindow::SetIconId(int largeIcon, int smallIcon)

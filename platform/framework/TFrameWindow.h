@@ -96,6 +96,8 @@ protected:
     void SetupWindow() override;
     void EvSize(UINT sizeType, const SIZE& size);
     void EvSetFocus(HWND lostFocus);
+    // The Exit command: closes the application's main window.
+    void CmExit();
 
     TWindow* ClientWnd = nullptr;
     HACCEL HAccel = nullptr;

@@ -527,6 +527,30 @@ TEST_F(DesignerStartup, ADamagedLabelOnTheCommandLineIsReportedAndLeftAsItWas)
     EXPECT_EQ(ReadFile(file), bytes);
 }
 
+TEST_F(DesignerStartup, FileExitEndsTheProgramThroughItsClosingRules)
+{
+    lumoApp app;
+    bool refusedWhilePrinting = false;
+    QTimer::singleShot(200, [&] {
+        app.PrintJobCount = 1;
+        app.GetMainWindow()->HandleMessage(WM_COMMAND, CM_EXIT, 0);
+        refusedWhilePrinting = app.GetMainWindow() && app.GetMainWindow()->IsWindow();
+        app.PrintJobCount = 0;
+        app.GetMainWindow()->HandleMessage(WM_COMMAND, CM_EXIT, 0);
+    });
+    // A safety net: the test fails rather than hangs when Exit does nothing.
+    bool closedBySafetyNet = false;
+    QTimer::singleShot(3000, [&] {
+        if (app.GetMainWindow() && app.GetMainWindow()->IsWindow()) {
+            closedBySafetyNet = true;
+            app.GetMainWindow()->CloseWindow();
+        }
+    });
+    EXPECT_EQ(app.Run(), 0);
+    EXPECT_TRUE(refusedWhilePrinting);
+    EXPECT_FALSE(closedBySafetyNet);
+}
+
 TEST_F(DesignerStartup, SettingChangesRecheckPrintersOrReachTheViews)
 {
     lumoApp app;
