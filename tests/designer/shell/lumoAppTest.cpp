@@ -31,6 +31,8 @@
 
 #include <QTimer>
 
+#include <functional>
+
 #include <filesystem>
 
 #include <string>
@@ -92,6 +94,21 @@ DWORD ReadDword(const char* keyPath, const char* name, DWORD fallback = 0xFFFFFF
     return value;
 }
 
+// A one-shot timer that dies with its scope, so that a test that ends
+// before its timer fired leaves nothing behind for the next test.
+class TTestTimer {
+public:
+    TTestTimer(int ms, std::function<void()> action)
+    {
+        timer_.setSingleShot(true);
+        QObject::connect(&timer_, &QTimer::timeout, std::move(action));
+        timer_.start(ms);
+    }
+
+private:
+    QTimer timer_;
+};
+
 void SetKeyStateForTest(int vk, bool down)
 {
     BYTE state[256] = {};
@@ -126,7 +143,7 @@ protected:
     // Runs the application until its main window was closed from a timer.
     int RunAndClose(lumoApp& app, int closeAfterMs = 300)
     {
-        QTimer::singleShot(closeAfterMs, [&app] {
+        TTestTimer step(closeAfterMs, [&app] {
             if (TFrameWindow* main = app.GetMainWindow())
                 main->CloseWindow();
         });
@@ -174,7 +191,7 @@ TEST_F(DesignerStartup, MainFrameHasSideWindowsStatusBarAndAccelerators)
 {
     lumoApp app;
     TLumoFrame* frame = nullptr;
-    QTimer::singleShot(200, [&] {
+    TTestTimer step(200, [&] {
         frame = dynamic_cast<TLumoFrame*>(app.GetMainWindow());
         ASSERT_NE(frame, nullptr);
         EXPECT_EQ(frame->GetCaption(), "KavexDesigner");
@@ -205,7 +222,7 @@ TEST_F(DesignerStartup, StoredPlacementIsCorrectedAndMaximizedRunsStayMaximized)
     lumoApp app;
     app.nCmdShow = SW_SHOWMAXIMIZED;
     bool zoomed = false;
-    QTimer::singleShot(200, [&] {
+    TTestTimer step(200, [&] {
         zoomed = app.GetMainWindow() && app.GetMainWindow()->IsZoomed();
         app.GetMainWindow()->CloseWindow();
     });
@@ -222,7 +239,7 @@ TEST_F(DesignerStartup, TheStoredPlacementIsRestoredAndWrittenBackOnClosing)
     WriteDword(MainWindowKey, "Bottom", 550);
     lumoApp app;
     RECT shown{};
-    QTimer::singleShot(200, [&] {
+    TTestTimer step(200, [&] {
         shown = app.GetMainWindow()->GetWindowRect();
         app.GetMainWindow()->MoveWindow(120, 60, 640, 480, true);
         app.GetMainWindow()->CloseWindow();
@@ -243,7 +260,7 @@ TEST_F(DesignerStartup, ClosingIsRefusedWhilePrintingAndWritesNothing)
 {
     lumoApp app;
     bool refused = false;
-    QTimer::singleShot(200, [&] {
+    TTestTimer step(200, [&] {
         TRegistryKey(HKEY_CURRENT_USER, MainWindowKey, KEY_READ | KEY_WRITE, true).DeleteValue("CmdShow");
         app.PrintJobCount = 1;
         refused = !app.CanClose();
@@ -294,7 +311,7 @@ TEST_F(DesignerStartup, NewLabelsAreFramedFirstMaximizedThenAsTheActiveChildIs)
     lumoApp app;
     std::vector<bool> maximized;
     int openViews = -1;
-    QTimer::singleShot(200, [&] {
+    TTestTimer step(200, [&] {
         lumoDocManager* manager = app.GetDocManager();
         lumoClient* client = app.GetMdiClient();
         manager->CreateDoc(LabelTemplate(), nullptr, nullptr, dtNewDoc);
@@ -335,7 +352,7 @@ TEST_F(DesignerStartup, ALabelWhosePrinterCannotBeBoundLeavesNoChild)
 {
     lumoApp app;
     size_t children = 99;
-    QTimer::singleShot(200, [&] {
+    TTestTimer step(200, [&] {
         auto* label = new TLabel();
         label->GetPrinter().DeviceName = "Printer That Is Not Installed";
         PendingLabel = label;
@@ -354,7 +371,7 @@ TEST_F(DesignerStartup, ToolCommandsFollowTheActiveLabelWindowAndChildrenActivat
 {
     lumoApp app;
     bool enabledWithout = true, enabledWith = false, secondActivated = false, firstActivated = false;
-    QTimer::singleShot(200, [&] {
+    TTestTimer step(200, [&] {
         TCommandEnabler before(204);
         app.CmToolEnable(before);
         enabledWithout = before.GetEnabled();
@@ -396,7 +413,7 @@ TEST_F(DesignerStartup, KeysOfTheMainAcceleratorsReachTheirCommands)
 {
     lumoApp app;
     size_t afterCtrlN = 0;
-    QTimer::singleShot(200, [&] {
+    TTestTimer step(200, [&] {
         QWidget* target = app.GetMdiClient()->GetWidget();
         target->setFocus();
         // Ctrl+N (the control character 14) is File New.
@@ -422,7 +439,7 @@ TEST_F(DesignerStartup, ANewLabelIsSavedClosedAndOpenedAgainFromTheCommandLine)
     });
     {
         lumoApp app;
-        QTimer::singleShot(200, [&] {
+        TTestTimer step(200, [&] {
             app.GetMainWindow()->HandleMessage(WM_COMMAND, CM_FILENEW, 0);
             fwtest::Pump();
             app.GetMainWindow()->HandleMessage(WM_COMMAND, CM_FILESAVEAS, 0);
@@ -439,7 +456,7 @@ TEST_F(DesignerStartup, ANewLabelIsSavedClosedAndOpenedAgainFromTheCommandLine)
     lumoApp app;
     std::string title;
     size_t children = 0;
-    QTimer::singleShot(300, [&] {
+    TTestTimer step(300, [&] {
         children = app.GetMdiClient()->GetChildrenInWindowOrder().size();
         if (TDocument* doc = app.GetDocManager()->GetCurrentDoc())
             title = doc->GetTitle();
@@ -457,7 +474,7 @@ TEST_F(DesignerStartup, AChangedLabelThatRefusesToCloseKeepsTheProgramOpenButThe
     bool firstClose = true;
     DWORD placementAfterRefusal = 0;
     int questions = 0;
-    QTimer::singleShot(200, [&] {
+    TTestTimer step(200, [&] {
         app.GetMainWindow()->HandleMessage(WM_COMMAND, CM_FILENEW, 0);
         fwtest::Pump();
         app.GetDocManager()->GetDocList().Next(nullptr)->SetDirty(true);
@@ -489,7 +506,7 @@ TEST_F(DesignerStartup, TheBarsOfferTheCommandsAndAClickRunsItOnce)
     size_t docs = 0;
     std::vector<std::string> menus;
     bool newVisible = false;
-    QTimer::singleShot(300, [&] {
+    TTestTimer step(300, [&] {
         menus = LBarsMenuTitles();
         newVisible = LBarsCommandView(CM_FILENEW).visible;
         triggered = LBarsTrigger(CM_FILENEW);
@@ -516,7 +533,7 @@ TEST_F(DesignerStartup, ADamagedLabelOnTheCommandLineIsReportedAndLeftAsItWas)
     AnalyseCommandLine({"Design", file});
     lumoApp app;
     size_t children = 99;
-    QTimer::singleShot(300, [&] {
+    TTestTimer step(300, [&] {
         children = app.GetMdiClient()->GetChildrenInWindowOrder().size();
         app.GetMainWindow()->CloseWindow();
     });
@@ -531,7 +548,7 @@ TEST_F(DesignerStartup, FileExitEndsTheProgramThroughItsClosingRules)
 {
     lumoApp app;
     bool refusedWhilePrinting = false;
-    QTimer::singleShot(200, [&] {
+    TTestTimer step(200, [&] {
         app.PrintJobCount = 1;
         app.GetMainWindow()->HandleMessage(WM_COMMAND, CM_EXIT, 0);
         refusedWhilePrinting = app.GetMainWindow() && app.GetMainWindow()->IsWindow();
@@ -540,7 +557,7 @@ TEST_F(DesignerStartup, FileExitEndsTheProgramThroughItsClosingRules)
     });
     // A safety net: the test fails rather than hangs when Exit does nothing.
     bool closedBySafetyNet = false;
-    QTimer::singleShot(3000, [&] {
+    TTestTimer safetyNet(3000, [&] {
         if (app.GetMainWindow() && app.GetMainWindow()->IsWindow()) {
             closedBySafetyNet = true;
             app.GetMainWindow()->CloseWindow();
@@ -556,7 +573,7 @@ TEST_F(DesignerStartup, SettingChangesRecheckPrintersOrReachTheViews)
     lumoApp app;
     uint8_t printerMark = 0;
     std::vector<std::string> seen;
-    QTimer::singleShot(200, [&] {
+    TTestTimer step(200, [&] {
         app.GetDocManager()->CreateDoc(LabelTemplate(), nullptr, nullptr, dtNewDoc);
         fwtest::Pump();
         lumoClient* client = app.GetMdiClient();
