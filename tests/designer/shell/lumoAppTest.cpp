@@ -18,6 +18,7 @@
 #include "designer/shell/TDeskTop.h"
 #include "designer/shell/TLumoFrame.h"
 #include "designer/shell/TLumoStatusBar.h"
+#include "platform/framework/FrameworkIds.h"
 #include "platform/framework/KeyboardInput.h"
 #include "platform/framework/TDialog.h"
 #include "platform/framework/TFrameWindow.h"
@@ -566,6 +567,72 @@ TEST_F(DesignerStartup, FileExitEndsTheProgramThroughItsClosingRules)
     EXPECT_EQ(app.Run(), 0);
     EXPECT_TRUE(refusedWhilePrinting);
     EXPECT_FALSE(closedBySafetyNet);
+}
+
+TEST_F(DesignerStartup, ContextHelpThenAClickInTheBarsShowsHelpInsteadOfRunningTheCommand)
+{
+    lumoApp app;
+    int docsAfterHelpClick = -1, docsAfterPlainClick = -1;
+    bool modeAfter = true;
+    TTestTimer step(200, [&] {
+        QWidget* target = app.GetMdiClient()->GetWidget();
+        target->setFocus();
+        fwtest::KeyClick(target, Qt::Key_F1, Qt::ShiftModifier);
+        fwtest::Pump();
+        LBarsTrigger(CM_FILENEW);
+        fwtest::Pump();
+        docsAfterHelpClick = app.GetDocManager()->GetDocList().Count();
+        modeAfter = app.ContextHelpMode;
+        LBarsTrigger(CM_FILENEW);
+        fwtest::Pump();
+        docsAfterPlainClick = app.GetDocManager()->GetDocList().Count();
+        while (TDocument* doc = app.GetDocManager()->GetDocList().Next(nullptr)) {
+            doc->SetDirty(false);
+            app.GetDocManager()->CloseDoc(*doc);
+        }
+        app.GetMainWindow()->CloseWindow();
+    });
+    app.Run();
+    EXPECT_EQ(docsAfterHelpClick, 0);
+    EXPECT_FALSE(modeAfter);
+    EXPECT_EQ(docsAfterPlainClick, 1);
+}
+
+TEST_F(DesignerStartup, WindowAndCloseCommandsWorkOnTheLabelWindows)
+{
+    lumoApp app;
+    bool tiledSideBySide = false;
+    size_t childrenAfterClose = 0;
+    int viewsAfterClose = -1;
+    TTestTimer step(200, [&] {
+        TFrameWindow* main = app.GetMainWindow();
+        main->HandleMessage(WM_COMMAND, CM_FILENEW, 0);
+        main->HandleMessage(WM_COMMAND, CM_FILENEW, 0);
+        fwtest::Pump();
+        main->HandleMessage(WM_COMMAND, CM_TILECHILDREN, 0);
+        fwtest::Pump();
+        std::vector<TMDIChild*> children = app.GetMdiClient()->GetChildrenInWindowOrder();
+        if (children.size() == 2) {
+            RECT a = children[0]->GetWindowRect(), b = children[1]->GetWindowRect();
+            tiledSideBySide = !children[0]->IsZoomed() && !children[1]->IsZoomed() &&
+                              (a.right <= b.left || b.right <= a.left || a.bottom <= b.top || b.bottom <= a.top);
+        }
+        // File Close closes the active label; its window goes with it.
+        app.GetDocManager()->GetCurrentDoc()->SetDirty(false);
+        main->HandleMessage(WM_COMMAND, CM_FILECLOSE, 0);
+        fwtest::Pump();
+        childrenAfterClose = app.GetMdiClient()->GetChildrenInWindowOrder().size();
+        viewsAfterClose = app.GetMdiClient()->OpenViewCount;
+        while (TDocument* doc = app.GetDocManager()->GetDocList().Next(nullptr)) {
+            doc->SetDirty(false);
+            app.GetDocManager()->CloseDoc(*doc);
+        }
+        main->CloseWindow();
+    });
+    app.Run();
+    EXPECT_TRUE(tiledSideBySide);
+    EXPECT_EQ(childrenAfterClose, 1u);
+    EXPECT_EQ(viewsAfterClose, 1);
 }
 
 TEST_F(DesignerStartup, SettingChangesRecheckPrintersOrReachTheViews)
