@@ -32,6 +32,7 @@
 
 #include <QTimer>
 
+#include <algorithm>
 #include <functional>
 
 #include <filesystem>
@@ -633,6 +634,51 @@ TEST_F(DesignerStartup, WindowAndCloseCommandsWorkOnTheLabelWindows)
     EXPECT_TRUE(tiledSideBySide);
     EXPECT_EQ(childrenAfterClose, 1u);
     EXPECT_EQ(viewsAfterClose, 1);
+}
+
+TEST_F(DesignerStartup, LabelsSavedForTheRestartManagerOpenAgainInTheNextRun)
+{
+    const std::string file = testsupport::HomePath("labels/kept.lbl");
+    TDocManager::SetFileDialog([&](TDocFileDialogRequest& request) {
+        request.Path = file;
+        return true;
+    });
+    {
+        lumoApp app;
+        TTestTimer step(200, [&] {
+            TFrameWindow* main = app.GetMainWindow();
+            main->HandleMessage(WM_COMMAND, CM_FILENEW, 0);
+            fwtest::Pump();
+            main->HandleMessage(WM_COMMAND, CM_FILESAVEAS, 0);
+            app.GetDocManager()->GetCurrentDoc()->SetDirty(true);
+            main->HandleMessage(WM_COMMAND, CM_FILENEW, 0);  // an untitled one
+            fwtest::Pump();
+            // The session ends for the restart manager: nothing is asked.
+            EXPECT_EQ(main->HandleMessage(WM_QUERYENDSESSION, 0, ENDSESSION_CLOSEAPP), 1);
+            main->CloseWindow();
+        });
+        app.Run();
+    }
+    TDocManager::SetFileDialog(nullptr);
+
+    AnalyseCommandLine({"Design", "/restartmanager"});
+    lumoApp app;
+    std::vector<std::pair<std::string, bool>> reopened;
+    TTestTimer step(300, [&] {
+        for (TDocument* doc = nullptr; (doc = app.GetDocManager()->GetDocList().Next(doc));)
+            reopened.emplace_back(doc->GetDocPath() ? doc->GetDocPath() : "", doc->IsDirty());
+        while (TDocument* doc = app.GetDocManager()->GetDocList().Next(nullptr)) {
+            doc->SetDirty(false);
+            app.GetDocManager()->CloseDoc(*doc);
+        }
+        app.GetMainWindow()->CloseWindow();
+    });
+    app.Run();
+    ASSERT_EQ(reopened.size(), 2u);
+    std::sort(reopened.begin(), reopened.end());
+    EXPECT_EQ(reopened[0], (std::pair<std::string, bool>{"", false}));  // untitled and unchanged
+    EXPECT_EQ(reopened[1], (std::pair<std::string, bool>{file, true}));
+    EXPECT_FALSE(std::filesystem::exists(RestartManagerIniPath()));
 }
 
 TEST_F(DesignerStartup, SettingChangesRecheckPrintersOrReachTheViews)
