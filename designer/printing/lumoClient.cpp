@@ -4,6 +4,8 @@
 #include "designer/document/lumoDocument.h"
 #include "designer/printing/VerifyPrinters.h"
 #include "designer/shell/RunLog.h"
+#include "designer/shell/ShowHelp.h"
+#include "designer/shell/TLangDialog.h"
 #include "designer/shell/lumoApp.h"
 #include "designer/view/TStockView.h"
 #include "designer/view/lumoView.h"
@@ -24,9 +26,22 @@ DEFINE_RESPONSE_TABLE1(lumoClient, TMDIClient)
     EV_COMMAND(lumoClient::CmIdPrintActive, CmPrintActive),
     EV_COMMAND(lumoClient::CmIdPrinterProperties, CmPrinterProperties),
     EV_COMMAND(lumoClient::CmIdSamplePrint, CmSamplePrint),
+    EV_COMMAND(lumoClient::CmIdLanguage, CmLanguage),
 END_RESPONSE_TABLE;
 
 lumoClient::lumoClient() = default;
+
+void lumoClient::CmLanguage()
+{
+    // In context help the command shows its topic instead.
+    if (HelpPending) {
+        HelpPending = false;
+        ShowHelp(GetHandle(), HELP_CONTEXT, CmIdLanguage);
+        return;
+    }
+    TLangDialog dialog(this, DialogLanguage);
+    dialog.Execute();
+}
 
 lumoClient::~lumoClient() = default;
 

@@ -62,6 +62,9 @@ public:
     void CmPrintActive();
     void CmPrinterProperties();
     void CmSamplePrint();
+    // The language dialog (118): the language module for the next start.
+    static constexpr UINT CmIdLanguage = 118;
+    void CmLanguage();
 
 protected:
     void EvTimer(UINT timerId);

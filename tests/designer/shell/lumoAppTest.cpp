@@ -9,6 +9,7 @@
 #include "designer/document/lumoDocument.h"
 #include "designer/printing/lumoClient.h"
 #include "components/lbars/LBars.h"
+#include "designer/shell/TLangDialog.h"
 #include "designer/shell/lumoChild.h"
 #include "designer/view/lumoView.h"
 #include "designer/shell/Installation.h"
@@ -679,6 +680,30 @@ TEST_F(DesignerStartup, LabelsSavedForTheRestartManagerOpenAgainInTheNextRun)
     EXPECT_EQ(reopened[0], (std::pair<std::string, bool>{"", false}));  // untitled and unchanged
     EXPECT_EQ(reopened[1], (std::pair<std::string, bool>{file, true}));
     EXPECT_FALSE(std::filesystem::exists(RestartManagerIniPath()));
+}
+
+TEST_F(DesignerStartup, TheLanguageCommandOpensTheLanguageDialogOrItsHelp)
+{
+    int languageDialogs = 0;
+    TDialog::SetExecuteHook([&](TDialog& dialog) {
+        languageDialogs += dynamic_cast<TLangDialog*>(&dialog) != nullptr;
+        return IDCANCEL;
+    });
+    lumoApp app;
+    int afterMenu = -1, afterHelp = -1;
+    TTestTimer step(200, [&] {
+        EXPECT_TRUE(LBarsTrigger(lumoClient::CmIdLanguage));
+        fwtest::Pump();
+        afterMenu = languageDialogs;
+        HelpPending = true;
+        app.GetMainWindow()->HandleMessage(WM_COMMAND, lumoClient::CmIdLanguage, 0);
+        afterHelp = languageDialogs;
+        app.GetMainWindow()->CloseWindow();
+    });
+    app.Run();
+    EXPECT_EQ(afterMenu, 1);
+    EXPECT_EQ(afterHelp, 1);
+    EXPECT_FALSE(HelpPending);
 }
 
 TEST_F(DesignerStartup, SettingChangesRecheckPrintersOrReachTheViews)
