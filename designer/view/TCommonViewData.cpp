@@ -36,3 +36,9 @@ void TCommonViewData::NoteSettingChange(const char* section)
         SettingChanges.erase(SettingChanges.begin());
     SettingChanges.emplace_back(section ? section : "");
 }
+
+int TCommonViewData::ChangePrinter()
+{
+    TLabel* label = GetLabel();
+    return label ? label->ChangePrinter(nullptr, 0, 0) : TLabel::NoPrinterName;
+}

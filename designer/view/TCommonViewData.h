@@ -28,6 +28,10 @@ public:
     void SetData(TCommonDocData* data);
     TCommonDocData* GetData() const { return Data; }
 
+    // Binds the label to its printer again (keeping its settings): 0, or the
+    // number of the message that says why it failed (no label: no printer).
+    int ChangePrinter();
+
     // The setting changes passed to the view, the latest 16 in order; the
     // views drop their caches on them.
     void NoteSettingChange(const char* section);

@@ -25,15 +25,10 @@ void TStockView::SetEditMode(int mode)
 
 int TStockView::ChangePrinterAndRedraw()
 {
-    TLabel* label = GetLabel();
-    if (!label)
-        return TLabel::NoPrinterName;
-    const int result = label->ChangePrinter(nullptr, 0, 0);
-    if (result != 0)
-        return result;
-    if (IsWindow())
+    const int result = ViewData.ChangePrinter();
+    if (result == 0 && IsWindow())
         Invalidate();
-    return 0;
+    return result;
 }
 
 void TStockView::SetBkgndColor(TColor color)

@@ -119,15 +119,10 @@ void lumoView::SetUnit(int unit)
 
 int lumoView::ChangePrinterAndRedraw()
 {
-    TLabel* label = GetLabel();
-    if (!label)
-        return TLabel::NoPrinterName;
-    const int result = label->ChangePrinter(nullptr, 0, 0);
-    if (result != 0)
-        return result;
-    if (IsWindow())
+    const int result = ViewData.ChangePrinter();
+    if (result == 0 && IsWindow())
         Invalidate();
-    return 0;
+    return result;
 }
 
 bool lumoView::CanEditLabel(bool force, bool)

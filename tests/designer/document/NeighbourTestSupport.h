@@ -3,6 +3,7 @@
 // recording message box, and the run log read back.
 #pragma once
 
+#include "tests/designer/MessageRouteTestSupport.h"
 #include "tests/support/TestHome.h"
 
 #include "components/llog/LLogServer.h"
@@ -42,34 +43,13 @@ private:
 
 // Messages reach the error handler's stand-in, which shows them as message
 // boxes; the boxes are recorded here and answered OK.
-class MessageRouteTest : public ::testing::Test {
+class MessageRouteTest : public designertest::MessageRouteFixture {
 protected:
-    void SetUp() override
+    MessageRouteTest()
+        : MessageRouteFixture("180123=The label cannot be opened.\\n%s\n32541=The command file cannot be read.\\n%s\n", "\n",
+                              IDOK)
     {
-        std::string catalogue = testsupport::HomePath("lang/MSGCAT.txt");
-        testsupport::WriteFile(catalogue, "\n");
-        module = std::make_unique<TLanguageModule>(
-            "180123=The label cannot be opened.\\n%s\n32541=The command file cannot be read.\\n%s\n", "RESTST");
-        CurrentLanguageModule = module.get();
-        RegisterMessageServers(catalogue);
-        SetMessageBoxHook([this](const TMessageBoxRecord& r) {
-            boxes.push_back(r);
-            return IDOK;
-        });
     }
-    void TearDown() override
-    {
-        SetMessageBoxHook(nullptr);
-        ReleaseErrorHandler();
-        ReleaseSilentError();
-        UnregisterLLogServers();
-        CurrentLanguageModule = nullptr;
-        SilentMode = false;
-        ExtLumoError().Clear();
-    }
-
-    std::unique_ptr<TLanguageModule> module;
-    std::vector<TMessageBoxRecord> boxes;
 };
 
 } // namespace neighbourtest

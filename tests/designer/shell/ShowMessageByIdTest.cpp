@@ -4,6 +4,7 @@
 #include "designer/shell/LanguageModule.h"
 #include "designer/shell/ShowHelp.h"
 #include "platform/win/codepage/CodePage.h"
+#include "tests/designer/MessageRouteTestSupport.h"
 #include "tests/support/TestHome.h"
 
 #include <gtest/gtest.h>
@@ -325,33 +326,12 @@ TEST(SilentModeFlag, ReadsAndAssignsLikeABoolAndSuppressesBoxes)
 
 // ---------------------------------------------------------------- with the stand-in server
 
-class MessagesWithServer : public ::testing::Test {
+class MessagesWithServer : public designertest::MessageRouteFixture {
 protected:
-    void SetUp() override
+    MessagesWithServer()
+        : MessageRouteFixture("4711=Replace %s?\n1095=Variable:\n15004=Wrong length:\n", "4711=YESNO,NO\n", IDYES)
     {
-        std::string catalogue = testsupport::HomePath("lang/MSGCAT.txt");
-        testsupport::WriteFile(catalogue, "4711=YESNO,NO\n");
-        module = std::make_unique<TLanguageModule>("4711=Replace %s?\n1095=Variable:\n15004=Wrong length:\n", "RESTST");
-        CurrentLanguageModule = module.get();
-        RegisterMessageServers(catalogue);
-        SetMessageBoxHook([this](const TMessageBoxRecord& r) {
-            boxes.push_back(r);
-            return IDYES;
-        });
     }
-    void TearDown() override
-    {
-        SetMessageBoxHook(nullptr);
-        ReleaseErrorHandler();
-        ReleaseSilentError();
-        UnregisterLLogServers();
-        CurrentLanguageModule = nullptr;
-        SilentMode = false;
-        ExtLumoError().Clear();
-    }
-
-    std::unique_ptr<TLanguageModule> module;
-    std::vector<TMessageBoxRecord> boxes;
 };
 
 TEST_F(MessagesWithServer, MessageIsShownWithItsDetailsAndTheButtonComesBack)
