@@ -156,6 +156,9 @@ TLumoFrame::TLumoFrame(TLanguageModule* languageModule, const char* title, int, 
 TLumoFrame::~TLumoFrame()
 {
     Destroy();
+    // The module published for the whole program goes with the frame.
+    if (CurrentLanguageModule == LanguageModule)
+        CurrentLanguageModule = nullptr;
     FreeLanguageModule(LanguageModule);
     LanguageModule = nullptr;
 }

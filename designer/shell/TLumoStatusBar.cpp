@@ -49,6 +49,12 @@ TLumoStatusBar::TLumoStatusBar(TWindow* parent, const char* faceName)
     TStatusBar::Insert(*gadget(IDG_LUMO_MODIFIED), After);
 }
 
+TLumoStatusBar::~TLumoStatusBar()
+{
+    if (StatusBar == this)
+        StatusBar = nullptr;
+}
+
 void TLumoStatusBar::SetGadgetText(int id, const std::string& text)
 {
     if (auto* g = dynamic_cast<TTextGadget*>(GadgetWithId(id)))

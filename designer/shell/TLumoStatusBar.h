@@ -32,6 +32,8 @@ class TLumoStatusBar : public TStatusBar {
 public:
     // faceName: the face of the interface font (null: "MS Sans Serif").
     explicit TLumoStatusBar(TWindow* parent, const char* faceName = nullptr);
+    // The published status bar is forgotten with it.
+    ~TLumoStatusBar() override;
 
     // The view data whose texts are shown (null: none).
     void SetActiveView(const void* view) { ActiveView = view; }

@@ -13,6 +13,7 @@
 #include "designer/shell/lumoChild.h"
 #include "designer/view/lumoView.h"
 #include "designer/shell/Installation.h"
+#include "designer/shell/LanguageModule.h"
 #include "designer/shell/Messages.h"
 #include "designer/shell/ProgramMain.h"
 #include "designer/shell/RunLog.h"
@@ -205,6 +206,21 @@ TEST_F(DesignerStartup, MainFrameHasSideWindowsStatusBarAndAccelerators)
         frame->CloseWindow();
     });
     EXPECT_EQ(app.Run(), 0);
+}
+
+TEST_F(DesignerStartup, TheStatusBarAndLanguageModuleAreForgottenWithTheMainWindow)
+{
+    {
+        lumoApp app;
+        TTestTimer step(200, [&] {
+            EXPECT_NE(StatusBar, nullptr);
+            EXPECT_NE(LanguageResourceModule, nullptr);
+            app.GetMainWindow()->CloseWindow();
+        });
+        app.Run();
+    }
+    EXPECT_EQ(StatusBar, nullptr);
+    EXPECT_EQ(CurrentLanguageModule, nullptr);
 }
 
 TEST_F(DesignerStartup, StoredPlacementIsCorrectedAndMaximizedRunsStayMaximized)
