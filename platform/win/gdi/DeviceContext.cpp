@@ -874,107 +874,97 @@ int GetMapMode(HDC dc)
 {
     return WithDc(dc, 0, [](Dc& d) { return d.state.mapMode; });
 }
-BOOL SetWindowOrgEx(HDC dc, int x, int y, POINT* old)
+namespace {
+
+// The window and viewport origins and extents are set, read and moved
+// alike; these take the state member they work on.
+BOOL SetOrigin(HDC dc, POINT DcState::*origin, int x, int y, POINT* old)
 {
     return WithDc(dc, FALSE, [&](Dc& d) {
         if (old)
-            *old = d.state.windowOrg;
-        d.state.windowOrg = {x, y};
+            *old = d.state.*origin;
+        d.state.*origin = {x, y};
         return TRUE;
     });
+}
+BOOL OffsetOrigin(HDC dc, POINT DcState::*origin, int x, int y, POINT* old)
+{
+    return WithDc(dc, FALSE, [&](Dc& d) {
+        if (old)
+            *old = d.state.*origin;
+        (d.state.*origin).x += x;
+        (d.state.*origin).y += y;
+        return TRUE;
+    });
+}
+template <class Value>
+BOOL GetStateValue(HDC dc, Value DcState::*member, Value* out)
+{
+    return WithDc(dc, FALSE, [&](Dc& d) {
+        if (!out)
+            return FALSE;
+        *out = d.state.*member;
+        return TRUE;
+    });
+}
+// Extents change only in the two scalable mapping modes (elsewhere the call
+// succeeds and changes nothing); a zero extent is refused.
+BOOL SetExtent(HDC dc, SIZE DcState::*extent, int x, int y, SIZE* old)
+{
+    return WithDc(dc, FALSE, [&](Dc& d) {
+        if (old)
+            *old = d.state.*extent;
+        if (d.state.mapMode != MM_ISOTROPIC && d.state.mapMode != MM_ANISOTROPIC)
+            return TRUE;
+        if (x == 0 || y == 0)
+            return FALSE;
+        d.state.*extent = {x, y};
+        FixIsotropic(d.state);
+        return TRUE;
+    });
+}
+
+} // namespace
+
+BOOL SetWindowOrgEx(HDC dc, int x, int y, POINT* old)
+{
+    return SetOrigin(dc, &DcState::windowOrg, x, y, old);
 }
 BOOL GetWindowOrgEx(HDC dc, POINT* origin)
 {
-    return WithDc(dc, FALSE, [&](Dc& d) {
-        if (!origin)
-            return FALSE;
-        *origin = d.state.windowOrg;
-        return TRUE;
-    });
+    return GetStateValue(dc, &DcState::windowOrg, origin);
 }
 BOOL OffsetWindowOrgEx(HDC dc, int x, int y, POINT* old)
 {
-    return WithDc(dc, FALSE, [&](Dc& d) {
-        if (old)
-            *old = d.state.windowOrg;
-        d.state.windowOrg.x += x;
-        d.state.windowOrg.y += y;
-        return TRUE;
-    });
+    return OffsetOrigin(dc, &DcState::windowOrg, x, y, old);
 }
 BOOL SetViewportOrgEx(HDC dc, int x, int y, POINT* old)
 {
-    return WithDc(dc, FALSE, [&](Dc& d) {
-        if (old)
-            *old = d.state.viewportOrg;
-        d.state.viewportOrg = {x, y};
-        return TRUE;
-    });
+    return SetOrigin(dc, &DcState::viewportOrg, x, y, old);
 }
 BOOL GetViewportOrgEx(HDC dc, POINT* origin)
 {
-    return WithDc(dc, FALSE, [&](Dc& d) {
-        if (!origin)
-            return FALSE;
-        *origin = d.state.viewportOrg;
-        return TRUE;
-    });
+    return GetStateValue(dc, &DcState::viewportOrg, origin);
 }
 BOOL OffsetViewportOrgEx(HDC dc, int x, int y, POINT* old)
 {
-    return WithDc(dc, FALSE, [&](Dc& d) {
-        if (old)
-            *old = d.state.viewportOrg;
-        d.state.viewportOrg.x += x;
-        d.state.viewportOrg.y += y;
-        return TRUE;
-    });
+    return OffsetOrigin(dc, &DcState::viewportOrg, x, y, old);
 }
 BOOL SetWindowExtEx(HDC dc, int x, int y, SIZE* old)
 {
-    return WithDc(dc, FALSE, [&](Dc& d) {
-        if (old)
-            *old = d.state.windowExt;
-        if (d.state.mapMode != MM_ISOTROPIC && d.state.mapMode != MM_ANISOTROPIC)
-            return TRUE;
-        if (x == 0 || y == 0)
-            return FALSE;
-        d.state.windowExt = {x, y};
-        FixIsotropic(d.state);
-        return TRUE;
-    });
+    return SetExtent(dc, &DcState::windowExt, x, y, old);
 }
 BOOL GetWindowExtEx(HDC dc, SIZE* extent)
 {
-    return WithDc(dc, FALSE, [&](Dc& d) {
-        if (!extent)
-            return FALSE;
-        *extent = d.state.windowExt;
-        return TRUE;
-    });
+    return GetStateValue(dc, &DcState::windowExt, extent);
 }
 BOOL SetViewportExtEx(HDC dc, int x, int y, SIZE* old)
 {
-    return WithDc(dc, FALSE, [&](Dc& d) {
-        if (old)
-            *old = d.state.viewportExt;
-        if (d.state.mapMode != MM_ISOTROPIC && d.state.mapMode != MM_ANISOTROPIC)
-            return TRUE;
-        if (x == 0 || y == 0)
-            return FALSE;
-        d.state.viewportExt = {x, y};
-        FixIsotropic(d.state);
-        return TRUE;
-    });
+    return SetExtent(dc, &DcState::viewportExt, x, y, old);
 }
 BOOL GetViewportExtEx(HDC dc, SIZE* extent)
 {
-    return WithDc(dc, FALSE, [&](Dc& d) {
-        if (!extent)
-            return FALSE;
-        *extent = d.state.viewportExt;
-        return TRUE;
-    });
+    return GetStateValue(dc, &DcState::viewportExt, extent);
 }
 BOOL LPtoDP(HDC dc, POINT* points, int count)
 {
