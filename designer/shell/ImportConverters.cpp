@@ -26,12 +26,6 @@ namespace {
 // read-only box.
 constexpr DWORD ImportDialogFlags = OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY;
 
-HWND MainWindowOf(TApplication& app)
-{
-    TFrameWindow* main = app.GetMainWindow();
-    return main ? main->GetHandle() : nullptr;
-}
-
 // The modules of the import list in force: the preferences' list, no longer
 // than its count says.
 std::vector<std::string> ImportModuleList()
@@ -180,7 +174,7 @@ int FindImportConverter(const std::vector<std::unique_ptr<TImporter>>& importers
 // ---------------------------------------------------------------- the command
 void lumoApp::CmImport()
 {
-    HWND owner = MainWindowOf(*this);
+    HWND owner = GetMainWindowHandle();
     const std::vector<std::string> modules = ImportModuleList();
     if (modules.empty()) {
         ShowMessageById(owner, MessageNoImportFilter);
@@ -292,7 +286,7 @@ bool lumoApp::RunImportConverter(int converter, int format, const char* source, 
         std::string caption;
         LoadStringById(nullptr, TextImportFailed, text);
         LoadStringById(nullptr, TextImportCaption, caption);
-        HWND owner = MainWindowOf(*this);
+        HWND owner = GetMainWindowHandle();
         if (SilentMode) {
             char buffer[ImportErrorTextSize + 1] = {};
             if (getError) {
@@ -309,7 +303,7 @@ bool lumoApp::RunImportConverter(int converter, int format, const char* source, 
             ::MessageBox(owner, text.c_str(), caption.c_str(), MB_OK | MB_ICONEXCLAMATION);
         }
     } else if (result > 0) {
-        ShowMessageById(MainWindowOf(*this), result);
+        ShowMessageById(GetMainWindowHandle(), result);
     }
     FreeLibrary(module);
     return result == 0;

@@ -287,3 +287,13 @@ int TBarsLibrary::TextBarGetSizeTextByIndex(char* buffer, int index, int size)
 {
     return loaded_ ? LBarsTextBarGetSizeTextByIndex(buffer, index, size) : 0;
 }
+
+int PrinterLanguageClass(uint16_t language)
+{
+    switch (language) {
+    case 201: return 1;
+    case 203: return 2;
+    case 231: return 3;
+    default: return 0;
+    }
+}

@@ -96,5 +96,10 @@ private:
     int lastToolboxId_ = 0;
 };
 
+// The printer-language class the library takes with a printer (SetPrinter)
+// for the printer language its driver reports: 201 gives 1, 203 gives 2,
+// 231 gives 3, any other 0.
+int PrinterLanguageClass(uint16_t language);
+
 // The one guard of the program.
 extern TBarsLibrary BarsLibrary;

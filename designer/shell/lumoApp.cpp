@@ -109,25 +109,18 @@ TLumoFrame* LumoFrameOf(TApplication* app)
     return app ? dynamic_cast<TLumoFrame*>(app->GetMainWindow()) : nullptr;
 }
 
-lumoClient* LumoClientOf(TApplication* app)
-{
-    TFrameWindow* main = app ? app->GetMainWindow() : nullptr;
-    return main ? dynamic_cast<lumoClient*>(main->GetClientWindow()) : nullptr;
-}
-
-// The printer-language class the tool-bar library takes for a printer
-// language of the driver.
-int PrinterLanguageClass(uint16_t language)
-{
-    switch (language) {
-    case 201: return 1;
-    case 203: return 2;
-    case 231: return 3;
-    default: return 0;
-    }
-}
 
 }  // namespace
+
+HWND lumoApp::GetMainWindowHandle() const
+{
+    return MainWindow ? MainWindow->GetHandle() : nullptr;
+}
+
+lumoClient* lumoApp::GetMainWindowClient() const
+{
+    return MainWindow ? dynamic_cast<lumoClient*>(MainWindow->GetClientWindow()) : nullptr;
+}
 
 lumoApp* GetLumoApp()
 {
@@ -544,7 +537,7 @@ bool lumoApp::CanClose()
     const bool answer = TApplication::CanClose();
 
     if (answer && HelpUsed)
-        HelpUsed = ShowHelp(GetMainWindow() ? GetMainWindow()->GetHandle() : nullptr, HELP_QUIT, 0);
+        HelpUsed = ShowHelp(GetMainWindowHandle(), HELP_QUIT, 0);
 
     TFrameWindow* main = GetMainWindow();
     if (!DeskTop.Silent && main && main->GetHandle()) {
@@ -586,7 +579,7 @@ bool lumoApp::ProcessAppMsg(MSG& msg)
                 frame->MarkButtonStatesChanged();
             ContextHelpMode = false;
             const UINT id = LOWORD(msg.wParam);
-            HWND owner = GetMainWindow() ? GetMainWindow()->GetHandle() : nullptr;
+            HWND owner = GetMainWindowHandle();
             if (id == CM_HELPCONTENTS)
                 ShowHelp(owner, HELP_FINDER, 0);
             else
@@ -602,7 +595,7 @@ bool lumoApp::ProcessAppMsg(MSG& msg)
                 HelpCursor = LoadCursor(nullptr, MAKEINTRESOURCE(HelpCursorId));
                 ::SetCursor(HelpCursor);
             } else {
-                HelpUsed = ShowHelp(GetMainWindow() ? GetMainWindow()->GetHandle() : nullptr, HELP_FINDER, 0);
+                HelpUsed = ShowHelp(GetMainWindowHandle(), HELP_FINDER, 0);
                 HelpPending = false;
             }
             return true;
@@ -644,14 +637,14 @@ bool lumoApp::ProcessAppMsg(MSG& msg)
 
 void lumoApp::CmHelpContents()
 {
-    HelpUsed = ShowHelp(GetMainWindow() ? GetMainWindow()->GetHandle() : nullptr, HELP_FINDER, 0);
+    HelpUsed = ShowHelp(GetMainWindowHandle(), HELP_FINDER, 0);
 }
 
 void lumoApp::CmAbout()
 {
     if (HelpPending) {
         HelpPending = false;
-        ShowHelp(GetMainWindow() ? GetMainWindow()->GetHandle() : nullptr, HELP_CONTEXT, CM_HELPABOUT);
+        ShowHelp(GetMainWindowHandle(), HELP_CONTEXT, CM_HELPABOUT);
         return;
     }
     BarsLibrary.ShowAbout(DeskTop.SystemDirectory.c_str());
@@ -659,7 +652,7 @@ void lumoApp::CmAbout()
 
 void lumoApp::EvWinIniChange(const char* section)
 {
-    lumoClient* client = LumoClientOf(this);
+    lumoClient* client = GetMainWindowClient();
     if (!client)
         return;
     const std::string name = section ? section : "";
@@ -678,14 +671,14 @@ void lumoApp::EvNewView(TView& view)
     RunLog("...EvNewView BEGIN\r\n");
     ProgressSetPercent(80);
 
-    lumoClient* client = LumoClientOf(this);
+    lumoClient* client = GetMainWindowClient();
     if (client) {
         RunLog("...mdiClient created\r\n");
         TMDIChild* active = client->GetActiveMDIChild();
         const bool maximize = client->OpenViewCount == 0 || (active && active->IsZoomed());
         ++client->OpenViewCount;
 
-        HWND mainHandle = GetMainWindow() ? GetMainWindow()->GetHandle() : nullptr;
+        HWND mainHandle = GetMainWindowHandle();
         if (auto* labelView = dynamic_cast<lumoView*>(&view)) {
             labelView->SetupMark = 1;
             RunLog("...Label\r\n");
@@ -803,7 +796,7 @@ void lumoApp::EvNewView(TView& view)
 
 void lumoApp::EvCloseView(TView& view)
 {
-    if (lumoClient* client = LumoClientOf(this))
+    if (lumoClient* client = GetMainWindowClient())
         if (client->OpenViewCount > 0)
             --client->OpenViewCount;
     if (CommandDocument) {

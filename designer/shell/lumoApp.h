@@ -79,6 +79,10 @@ public:
     lumoDocManager* GetDocManager() const { return DocManager.get(); }
     // The MDI client that InitMainWindow created, or null.
     lumoClient* GetMdiClient() const { return MdiClient; }
+    // The main window's handle, or null while there is none.
+    HWND GetMainWindowHandle() const;
+    // The main window's client when it is the designer's MDI client, else null.
+    lumoClient* GetMainWindowClient() const;
 
     // Print jobs running (the print-job engine and command files raise and
     // lower it); closing is refused while it is not 0.

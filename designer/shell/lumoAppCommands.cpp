@@ -75,17 +75,6 @@ HWND HandleOf(TWindow* window)
     return window ? window->GetHandle() : nullptr;
 }
 
-HWND MainHandle(lumoApp& app)
-{
-    return HandleOf(app.GetMainWindow());
-}
-
-TMDIClient* MdiClientOf(lumoApp& app)
-{
-    TFrameWindow* main = app.GetMainWindow();
-    return main ? dynamic_cast<TMDIClient*>(main->GetClientWindow()) : nullptr;
-}
-
 bool FileExists(const std::string& name)
 {
     std::error_code error;
@@ -317,7 +306,7 @@ void OpenRecentFileEntry(lumoApp& app, const char* entryText)
     if (TDocument* open = searchName.empty() ? nullptr : manager->FindDocument(searchName.c_str())) {
         if (TWindow* child = ChildFrameOf(*open)) {
             RunLog("....Document already opened, activating view.\r\n");
-            if (TMDIClient* client = MdiClientOf(app))
+            if (TMDIClient* client = app.GetMainWindowClient())
                 client->SendMessage(WM_MDIACTIVATE, reinterpret_cast<WPARAM>(child->GetHandle()), 0);
         }
         if (auto* labelDoc = dynamic_cast<lumoDocument*>(open))
@@ -339,7 +328,7 @@ void OpenRecentFileEntry(lumoApp& app, const char* entryText)
     // local file as not found).
     if (opened == LabelFileErrorNotFound || (opened == 0 && !FileExists(fileName))) {
         RunLog("....Function >> access(\"%s\",0) << failed to find specified file.\r\n", entry.c_str());
-        ShowMessageById(MainHandle(app), MessageRecentFileMissing);
+        ShowMessageById(app.GetMainWindowHandle(), MessageRecentFileMissing);
         BarsLibrary.RemoveMRUItem(entry.c_str());
         RunLog("...CmRecentFile END\r\n");
         return;
@@ -349,7 +338,7 @@ void OpenRecentFileEntry(lumoApp& app, const char* entryText)
         GetLabelFileLibraryError(error);
         ExtLumoError().AddMessage(TLumoContents(error.c_str()), TLumoContents(""));
         const std::string parameter = "LabelName=" + entry;
-        ShowMessageById(MainHandle(app), MessageRecentFileNotOpened, nullptr, parameter.c_str());
+        ShowMessageById(app.GetMainWindowHandle(), MessageRecentFileNotOpened, nullptr, parameter.c_str());
         return;
     }
 
@@ -379,7 +368,7 @@ void OpenRecentFileEntry(lumoApp& app, const char* entryText)
         if (readOnly)
             manager->SetReadOnlyOpen(false);
         RunLog("....EXCEPTION - ResId = %d\r\n", int(error.GetErrorCode()));
-        ShowMessageById(MainHandle(app), int(error.GetErrorCode()));
+        ShowMessageById(app.GetMainWindowHandle(), int(error.GetErrorCode()));
         BarsLibrary.RemoveMRUItem(entry.c_str());
     }
     RunLog("...CmRecentFile END\r\n");
@@ -495,7 +484,7 @@ void lumoApp::PreProcessMenu(HMENU menu)
 
 void lumoApp::CmToolEnable(TCommandEnabler& ce)
 {
-    TMDIClient* client = MdiClientOf(*this);
+    TMDIClient* client = GetMainWindowClient();
     TMDIChild* child = client ? client->GetActiveMDIChild() : nullptr;
     TWindow* view = child ? child->GetClientWindow() : nullptr;
     if (!view) {
@@ -527,7 +516,7 @@ void lumoApp::CmRunCommandFile()
 void lumoApp::CmAlgorithms()
 {
     if (Algo)
-        Algo->Manipulate(MainHandle(*this), -1);
+        Algo->Manipulate(GetMainWindowHandle(), -1);
 }
 
 void lumoApp::CeAlgorithms(TCommandEnabler& ce)
@@ -556,7 +545,7 @@ void lumoApp::CeSendMail(TCommandEnabler& ce)
 
 void lumoApp::CmSendMail()
 {
-    HWND owner = MainHandle(*this);
+    HWND owner = GetMainWindowHandle();
     if (MailFirstUse) {
         MailFirstUse = false;
         try {
@@ -599,7 +588,7 @@ void lumoApp::CmTools(UINT id)
         return;
     if (FindProgram(path).empty() || !StartProgramNamed(path)) {
         const std::string parameter = "Path=" + path;
-        ShowMessageById(MainHandle(*this), MessageDownloaderMissing, nullptr, parameter.c_str());
+        ShowMessageById(GetMainWindowHandle(), MessageDownloaderMissing, nullptr, parameter.c_str());
     }
 }
 
@@ -641,8 +630,7 @@ void lumoApp::CmStockManagement()
 
 LRESULT lumoApp::EvActivateChild(WPARAM child, LPARAM)
 {
-    TFrameWindow* main = GetMainWindow();
-    if (auto* client = main ? dynamic_cast<lumoClient*>(main->GetClientWindow()) : nullptr)
+    if (lumoClient* client = GetMainWindowClient())
         client->SendMessage(WM_MDIACTIVATE, child, 0);
     return 0;
 }
@@ -654,13 +642,13 @@ void lumoApp::CmInstallPrinter()
         for (TDocument* doc = DocManager->GetDocList().Next(nullptr); doc; doc = DocManager->GetDocList().Next(doc))
             if (dynamic_cast<lumoDocument*>(doc))
                 ++labels;
-    BarsLibrary.InstallPrinter(labels, MainHandle(*this));
+    BarsLibrary.InstallPrinter(labels, GetMainWindowHandle());
 }
 
 void lumoApp::CmUninstallPrinter()
 {
     const std::string printers = DocManager ? PrintersInUse(*DocManager) : std::string();
-    BarsLibrary.UninistalPrinter(printers.c_str(), MainHandle(*this));
+    BarsLibrary.UninistalPrinter(printers.c_str(), GetMainWindowHandle());
 }
 
 void lumoApp::CmOpenTemplate()

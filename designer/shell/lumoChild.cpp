@@ -26,21 +26,6 @@ constexpr DWORD OrientationButtonStyleAdd = 0x4C000000;
 constexpr DWORD OrientationButtonStyleRemove = 0x00010000;
 constexpr UINT VirtualKey1 = '1';
 
-// The printer-language kind the tool-bar library knows for a language code.
-int PrinterLanguageClass(uint16_t languageId)
-{
-    switch (languageId) {
-    case 201:
-        return 1;
-    case 203:
-        return 2;
-    case 231:
-        return 3;
-    default:
-        return 0;
-    }
-}
-
 // The label shown by a view of either kind, or null.
 TLabel* LabelOfView(TWindow* view)
 {
