@@ -146,15 +146,21 @@ TEST(ObjectAnchor, OffsetsAreMeasuredFromTheLabelOrTheTargetObject)
 
 // ---------------------------------------------------------------- TObject::TurnQuarter
 
+// A box at (10, 5), 20 x 8.
+void PlaceBox(TObject& box)
+{
+    box.X = 10;
+    box.Y = 5;
+    box.Width = 20;
+    box.Height = 8;
+}
+
 TEST(ObjectTurn, QuarterTurnMovesTheRectangleCounterClockwise)
 {
     // A 100 x 50 label: the box at (10, 5), 20 x 8, turns into a label 50 x
     // 100 with its left edge at the old top and its top at 100 - 30.
     TObject box(nullptr, ObjectBox);
-    box.X = 10;
-    box.Y = 5;
-    box.Width = 20;
-    box.Height = 8;
+    PlaceBox(box);
     box.TurnQuarter(RECT{0, 0, 100, 100});
     EXPECT_EQ(box.X, 5);
     EXPECT_EQ(box.Y, 70);
@@ -165,10 +171,7 @@ TEST(ObjectTurn, QuarterTurnMovesTheRectangleCounterClockwise)
 TEST(ObjectTurn, FourQuarterTurnsThroughBothSquaresRestoreTheObject)
 {
     TObject box(nullptr, ObjectBox);
-    box.X = 10;
-    box.Y = 5;
-    box.Width = 20;
-    box.Height = 8;
+    PlaceBox(box);
     // Label 100 wide, 50 high: the square alternates with the width before
     // each turn.
     box.TurnQuarter(RECT{0, 0, 100, 100});
