@@ -158,7 +158,12 @@ String Encode(const String& s, bool encodeLineBreaks)
             continue;
         }
         unsigned c = Unit(s[i]);
-        const TSpecialCharacter* r = FindByCode(c);
+        // Only control characters become tokens. The function codes share
+        // their values with ordinary characters (one quarter to the inverted
+        // question mark in Windows-1252, U+00BC to U+00BF): a text that holds
+        // them is shown as the user typed it, and tokens typed for them are
+        // still expanded.
+        const TSpecialCharacter* r = c < 32 ? FindByCode(c) : nullptr;
         bool keepLineBreak = !encodeLineBreaks &&
                              ((c == CR && i + 1 < s.size() && Unit(s[i + 1]) == LF) ||
                               (c == LF && i > 0 && Unit(s[i - 1]) == CR));

@@ -28,7 +28,9 @@ extern const TSpecialCharacter SpecialCharacterTable[SpecialCharacterCount + 1];
 // UTF-16 unit). The result has the width of the input.
 TLumoContents ExpandSpecialCharacters(const TLumoContents& text, bool narrow);
 
-// Replaces named characters by their tokens. With encodeLineBreaks clear, a
+// Replaces control characters (codes 1 to 31) by their tokens; the function
+// codes stay characters, as they are also ordinary characters of the code
+// page (one quarter to the inverted question mark). With encodeLineBreaks clear, a
 // CR directly followed by LF stays a line break; with it set every CR and LF
 // becomes a token. narrow and the result's width as for the expansion.
 TLumoContents EncodeSpecialCharacters(const TLumoContents& text, bool encodeLineBreaks, bool narrow);

@@ -41,14 +41,18 @@ TEST(SpecialCharacterTable, NamesEveryControlCharacterAndTheFunctionCodes)
     EXPECT_EQ(SpecialCharacterTable[SpecialCharacterCount].code, 0);
 }
 
-TEST(SpecialCharacters, EveryTokenExpandsAndEveryCodeEncodesBothWidths)
+// Every token expands in both widths; every control character encodes to its
+// token, while the function codes (ordinary characters of the code page too)
+// stay as they are.
+TEST(SpecialCharacters, EveryTokenExpandsAndEveryControlCharacterEncodesBothWidths)
 {
     for (const TSpecialCharacter* r = SpecialCharacterTable; r->code != 0; ++r) {
         std::string token = std::string("<") + r->name + ">";
         std::string ch(1, char(r->code));
+        const std::string& encodedAs = r->code < 32 ? token : ch;
 
         EXPECT_EQ(ExpandSpecialCharacters(TLumoContents(token), true), TLumoContents(ch)) << token;
-        EXPECT_EQ(EncodeSpecialCharacters(TLumoContents(ch), true, true), TLumoContents(token)) << token;
+        EXPECT_EQ(EncodeSpecialCharacters(TLumoContents(ch), true, true), TLumoContents(encodedAs)) << token;
 
         TLumoContents wideToken(Wide(token)), wideChar(Wide(ch));
         TLumoContents expanded = ExpandSpecialCharacters(wideToken, false);
@@ -56,7 +60,7 @@ TEST(SpecialCharacters, EveryTokenExpandsAndEveryCodeEncodesBothWidths)
         EXPECT_EQ(expanded.wstr(), wideChar.wstr()) << token;
         TLumoContents encoded = EncodeSpecialCharacters(wideChar, true, false);
         EXPECT_TRUE(encoded.is_wide());
-        EXPECT_EQ(encoded.wstr(), wideToken.wstr()) << token;
+        EXPECT_EQ(encoded.wstr(), TLumoContents(Wide(encodedAs)).wstr()) << token;
     }
 }
 
@@ -129,7 +133,7 @@ INSTANTIATE_TEST_SUITE_P(
                       EncodeCase{"CR CR LF", "\r\r\n", false, "<CR>\r\n"},
                       EncodeCase{"CR LF LF", "\r\n\n", false, "\r\n<LF>"},
                       EncodeCase{"LF CR", "\n\r", false, "<LF><CR>"},
-                      EncodeCase{"function code", "\xBC", false, "<FNC1>"},
+                      EncodeCase{"function code stays a character", "\xBC", false, "\xBC"},
                       EncodeCase{"tab", "\t", false, "<HT>"},
                       EncodeCase{"group separator inside data", "01\x1D" "10", false, "01<GS>10"},
                       EncodeCase{"unnamed characters stay", "a\x7F\x80\xE9\xFF", true, "a\x7F\x80\xE9\xFF"},
@@ -153,14 +157,18 @@ TEST(SpecialCharacters, EncodeThenExpandGivesBackEveryCharacter)
 }
 
 // In Windows-1252 the function codes are also the characters one quarter to
-// the inverted question mark: they show as tokens, and the value the user
-// typed is stored unchanged.
-TEST(SpecialCharacters, FractionsShowAsFunctionCodesAndSurviveTheRoundTrip)
+// the inverted question mark: a text holding them is shown as typed (never
+// rewritten as function-code tokens), and a function-code token typed by the
+// user still gives the function code.
+TEST(SpecialCharacters, FractionsStayAsTypedAndFunctionCodeTokensStillExpand)
 {
-    TLumoContents typed("\xBD kg");
-    TLumoContents shown = EncodeSpecialCharacters(typed, false, true);
-    EXPECT_EQ(shown.str(), "<FNC2> kg");
+    TLumoContents typed("\xBD kg \xBC\xBE\xBF");
+    TLumoContents shown = EncodeSpecialCharacters(typed, true, true);
+    EXPECT_EQ(shown.str(), "\xBD kg \xBC\xBE\xBF");
     EXPECT_EQ(ExpandSpecialCharacters(shown, true), typed);
+    TLumoContents wide(u"\u00BD kg");
+    EXPECT_EQ(EncodeSpecialCharacters(wide, true, false).wstr(), u"\u00BD kg");
+    EXPECT_EQ(ExpandSpecialCharacters(TLumoContents("<FNC2> kg"), true).str(), "\xBD kg");
 }
 
 TEST(SpecialCharacters, WidthOfTheResultFollowsTheInput)
@@ -182,7 +190,7 @@ TEST(SpecialCharacters, WideTextKeepsCharactersBeyondTheCodePage)
     TLumoContents text(u"\u4E2D<GS>\u00BC");
     TLumoContents expanded = ExpandSpecialCharacters(text, false);
     EXPECT_EQ(expanded.wstr(), u"\u4E2D\x1D\u00BC");
-    EXPECT_EQ(EncodeSpecialCharacters(expanded, true, false).wstr(), u"\u4E2D<GS><FNC1>");
+    EXPECT_EQ(EncodeSpecialCharacters(expanded, true, false).wstr(), u"\u4E2D<GS>\u00BC");
 }
 
 // In a double-byte code page the trail byte of a character may have the value
@@ -194,7 +202,7 @@ TEST(SpecialCharacters, TrailBytesOfDoubleByteCharactersAreNotTokens)
     std::string text = "\xB0\xBC\x1D\xBC"; // a GBK character, GS, and a lone 0xBC
     TLumoContents encoded = EncodeSpecialCharacters(TLumoContents(text), true, true);
     SetACP(saved);
-    EXPECT_EQ(encoded.str(), "\xB0\xBC<GS><FNC1>");
+    EXPECT_EQ(encoded.str(), "\xB0\xBC<GS>\xBC");
 }
 
 } // namespace
