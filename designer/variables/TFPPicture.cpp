@@ -91,17 +91,39 @@ std::string TFPPicture::WriteNumber(double number) const
 
 bool TFPPicture::SeparatorsInOrder(const std::string& value) const
 {
-    // An absent character of the picture counts as standing after all
-    // others (npos is the largest position).
-    const size_t pd = Text.rfind('.');
-    const size_t pc = Text.rfind(',');
-    const char decimal = pc < pd ? '.' : ',';
-    const char thousand = pc < pd ? ',' : '.';
-    const size_t lastDecimal = value.rfind(decimal);
-    const size_t lastThousand = value.rfind(thousand);
-    if (lastDecimal != npos && lastThousand != npos && lastDecimal < lastThousand)
-        return false;
-    return true;
+    // The separators the picture writes with: a value is read with the
+    // same ones, so it must use them as a written number does, or it would
+    // be read as another number than the one typed ("1,5" read as 15 under
+    // a picture without a comma, "12.3.4" as 12.3, "1-2" as -12).
+    TIntlSettings settings(0);
+    ToNumberSettings(settings);
+    std::string thousandText, decimalText;
+    int digits = 0, leadingZero = 0;
+    settings.GetNumberFormat(thousandText, decimalText, digits, leadingZero);
+    const char decimal = decimalText.empty() ? 0 : decimalText[0];
+    const char thousand = thousandText.empty() ? 0 : thousandText[0];
+
+    bool anyDigit = false;
+    bool afterDecimal = false;
+    for (size_t i = 0; i < value.size(); ++i) {
+        const char c = value[i];
+        if (IsDigit(c)) {
+            anyDigit = true;
+        } else if (c == '-') {
+            if (i != 0)
+                return false;
+        } else if (c == decimal && decimal != 0) {
+            if (afterDecimal)
+                return false;
+            afterDecimal = true;
+        } else if (c == thousand && thousand != 0) {
+            if (afterDecimal)
+                return false;
+        } else {
+            return false;
+        }
+    }
+    return anyDigit || value.empty();
 }
 
 bool TFPPicture::IsValid(const TLumoContents& value)

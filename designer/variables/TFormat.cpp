@@ -211,26 +211,39 @@ char TFormat::StepChar(char c, int steps, int& carry) const
     if (count == 0)
         return 0;
 
-    // A character the format does not allow starts from the next allowed
-    // one in the direction of the step.
-    uint8_t u = uint8_t(c);
-    int index = -1;
-    if (dir > 0) {
+    // A character the format does not allow has no place of its own among
+    // the allowed codes: the first step takes it to the next allowed code in
+    // the direction of the step, passing 255 (or 0) when there is none before
+    // the end. It is put just before (or after) that code, so the first step
+    // lands there and counts a wrap when it passes the end.
+    const uint8_t u = uint8_t(c);
+    int64_t index = -1;
+    if (Allows(u)) {
         for (int i = 0; i < count; ++i)
-            if (codes[i] >= u) {
+            if (codes[i] == u) {
                 index = i;
                 break;
             }
-        if (index < 0)
-            index = 0;
-    } else {
-        for (int i = count - 1; i >= 0; --i)
-            if (codes[i] <= u) {
+    } else if (remaining == 0) {
+        // Not stepped at all: the next allowed code below it, as a value
+        // that is not stepped is still shown in the format's characters.
+        for (int i = count - 1; i >= 0 && index < 0; --i)
+            if (codes[i] <= u)
                 index = i;
-                break;
-            }
         if (index < 0)
             index = count - 1;
+    } else if (dir > 0) {
+        int64_t next = count;
+        for (int i = count - 1; i >= 0; --i)
+            if (codes[i] > u)
+                next = i;
+        index = next - 1;
+    } else {
+        int64_t next = -1;
+        for (int i = 0; i < count; ++i)
+            if (codes[i] < u)
+                next = i;
+        index = next + 1;
     }
 
     int64_t total = index + dir * remaining;

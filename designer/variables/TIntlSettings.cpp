@@ -333,13 +333,13 @@ int TIntlSettings::FormatNumber(std::string& text, double value, int digits, boo
         return 0;
     std::string plain(buffer, written.ptr);
 
-    // Without leading zero a value below 1 starts at its decimal point; with
-    // no decimals nothing is left.
+    // Without leading zero a number whose written integer part is 0 starts
+    // at its decimal point (".5"). Without decimals the 0 is the whole
+    // number and stays; a value that rounds up to 1 (0.999 with two
+    // decimals, 0.6 with none) keeps its 1.
     size_t point = plain.find('.');
-    if (iLzero == 0 && magnitude < 1) {
-        if (point == std::string::npos)
-            return 0;
-        plain.erase(0, point);
+    if (iLzero == 0 && point == 1 && plain[0] == '0') {
+        plain.erase(0, 1);
         point = 0;
     }
 
@@ -357,7 +357,9 @@ int TIntlSettings::FormatNumber(std::string& text, double value, int digits, boo
         result += plain.substr(point + 1);
     }
 
-    if (withSign && value < 0)
+    // A negative value that is written as zero gets no sign ("-0").
+    const bool allZero = plain.find_first_not_of("0.") == std::string::npos;
+    if (withSign && value < 0 && !allZero)
         text.push_back('-');
     text += result;
     return value >= 0 ? 1 : -1;
@@ -497,53 +499,66 @@ int TIntlSettings::ParseDate(const char* text, int& day, int& month, int& year, 
         }
     }
 
-    if (!separated && t.size() == p.size()) {
-        // Digits only, as long as the picture: each digit belongs to the
-        // letter above it; other characters of the picture separate.
+    // Digits only, as long as a picture made of date letters alone: each
+    // digit belongs to the letter above it.
+    const bool lettersOnly = std::all_of(p.begin(), p.end(), isField);
+    if (!separated && t.size() == p.size() && lettersOnly) {
         numbers.clear();
         for (size_t i = 0; i < p.size(); ++i) {
-            if (isField(p[i])) {
-                numbers += t[i];
-                if (i + 1 < p.size() && isField(p[i + 1]) && Upper(p[i + 1]) != Upper(p[i]))
-                    numbers += '/';
-            } else {
+            numbers += t[i];
+            if (i + 1 < p.size() && Upper(p[i + 1]) != Upper(p[i]))
                 numbers += '/';
-            }
         }
     } else if (!separated) {
-        // Digits only, of another length: cut them into the widths of the
-        // picture's parts in the order the picture names them.
+        // Digits only, of another length, or as long as a picture that has
+        // separators (whose places the user did not type): cut them into the
+        // widths of the picture's parts in the order the picture names them.
+        // In the second case the day and month take two digits each and the
+        // year the rest, so 05032007 under DD.MM.YY is 5 March 2007 (reading
+        // it by position would take the digits under the separators away
+        // and give a month of 32).
         auto count = [&p](char letter) {
             return int(std::count_if(p.begin(), p.end(), [letter](char c) { return Upper(c) == letter; }));
         };
-        const bool pictureShorter = p.size() < t.size();
+        const bool separatorsNotTyped = t.size() == p.size();
+        const bool pictureShorter = p.size() < t.size() || separatorsNotTyped;
         std::string order;
         for (char c : p) {
             const char u = Upper(c);
             if (isField(u) && order.find(u) == std::string::npos)
                 order += u;
         }
-        numbers.clear();
-        size_t pos = 0;
-        for (size_t g = 0; g < order.size() && g < 3; ++g) {
-            int width = 1;
+        const size_t groups = std::min(order.size(), size_t(3));
+        int widths[3] = {0, 0, 0};
+        int total = 0;
+        for (size_t g = 0; g < groups; ++g) {
             switch (order[g]) {
             case 'D':
             case 'M':
-                width = (count(order[g]) >= 2 || pictureShorter) ? 2 : 1;
+                widths[g] = (count(order[g]) >= 2 || pictureShorter) ? 2 : 1;
                 break;
             case 'Y': {
                 const int ys = count('Y');
-                width = ys >= 4 ? 4 : pictureShorter ? 2 : (ys == 2 || ys == 3) ? 2 : 1;
+                widths[g] = ys >= 4 ? 4 : pictureShorter ? 2 : (ys == 2 || ys == 3) ? 2 : 1;
                 break;
             }
             default:
-                width = 1;
+                widths[g] = 1;
                 break;
             }
+            total += widths[g];
+        }
+        if (separatorsNotTyped && int(t.size()) > total) {
+            const size_t year = order.find('Y');
+            if (year != std::string::npos && year < groups)
+                widths[year] += int(t.size()) - total;
+        }
+        numbers.clear();
+        size_t pos = 0;
+        for (size_t g = 0; g < groups; ++g) {
             if (g > 0)
                 numbers += '/';
-            const size_t take = std::min(size_t(width), t.size() - std::min(pos, t.size()));
+            const size_t take = std::min(size_t(widths[g]), t.size() - std::min(pos, t.size()));
             numbers.append(t, std::min(pos, t.size()), take);
             pos += take;
         }

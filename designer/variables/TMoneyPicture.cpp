@@ -4,6 +4,7 @@
 #include "designer/variables/TIntlSettings.h"
 #include "platform/win/codepage/CodePage.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -82,7 +83,7 @@ std::string TMoneyPicture::Decorate(const std::string& number) const
 
 bool TMoneyPicture::IsValid(const TLumoContents& value)
 {
-    const std::string text = value.narrow();
+    std::string text = value.narrow();
     const size_t symbolLength = strnlen(Symbol, sizeof(Symbol));
     for (char c : text) {
         if (IsDigit(c) || c == ',' || c == '.' || c == '-')
@@ -93,6 +94,20 @@ bool TMoneyPicture::IsValid(const TLumoContents& value)
             continue;
         return false;
     }
+    // The symbol is taken away as reading does (with its blank, or alone),
+    // then the number must be one the picture could have written.
+    for (const std::string& symbol : {SymbolText(), std::string(Symbol, symbolLength)}) {
+        const size_t at = symbol.empty() ? std::string::npos : text.find(symbol);
+        if (at != std::string::npos) {
+            text.erase(at, symbol.size());
+            break;
+        }
+    }
+    // Blanks (placement 2 and 3) and stray letters of the symbol are
+    // dropped by reading too; separators and signs are not.
+    text.erase(std::remove_if(text.begin(), text.end(),
+                              [](char c) { return c != '-' && c != ',' && c != '.' && !IsDigit(c); }),
+               text.end());
     return SeparatorsInOrder(text);
 }
 

@@ -163,8 +163,9 @@ INSTANTIATE_TEST_SUITE_P(TDatePicture, DateReading,
                                            ReadCase{"MM/DD/YYYY", "12252021", 25, 12, 2021},
                                            ReadCase{"YYYY-MM-DD", "2020-02-29", 29, 2, 2020},
                                            ReadCase{"DD.MM.YYYY", "5/3/2007", 5, 3, 2007},
-                                           // as long as the picture: the digits under the dots are dropped
-                                           ReadCase{"DD.MM.YY", "05032007", 5, 32, 2007}));
+                                           // as long as the picture, without its dots: the year takes
+                                           // the digits the dots would have had
+                                           ReadCase{"DD.MM.YY", "05032007", 5, 3, 2007}));
 
 TEST(TDatePicture, MissingPartsAreTodays)
 {
@@ -222,7 +223,7 @@ INSTANTIATE_TEST_SUITE_P(TDatePicture, DateChecking,
                                            ValidCase{"DD.MM.YYYY", "15.13.2009", false, 15, 12},
                                            ValidCase{"DD.MM.YYYY", "31.12.9999", true, 31, 12},
                                            ValidCase{"DD.MM.YYYY", "01.01.10000", false, 1, 1},
-                                           ValidCase{"DD.MM.YY", "05032007", false, 5, 12},
+                                           ValidCase{"DD.MM.YY", "05032007", true, 5, 3},
                                            ValidCase{"MM/DD/YY", "02/29/08", true, 29, 2}));
 
 // ---------------------------------------------------------------- stepping

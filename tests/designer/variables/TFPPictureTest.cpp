@@ -116,7 +116,8 @@ INSTANTIATE_TEST_SUITE_P(
                       WriteCase{"9.999.999", 1234567, "1.234.567"},
                       WriteCase{"999.999,99", 1234567.891, "1.234.567,89"},
                       WriteCase{"###,###.##", -1234.5, "-1,234.50"}, WriteCase{"999", 12.6, "13"},
-                      WriteCase{"###", 0.4, ""}, // no digit before the point and no decimals: nothing
+                      // No decimals: the integer is the whole number, 0 included.
+                      WriteCase{"###", 0.4, "0"}, WriteCase{"###", 0, "0"}, WriteCase{"###", 0.7, "1"},
                       WriteCase{"#,###", 1.5, "1,500"}, WriteCase{"9,999,999", 1234567, "1,234,567"},
                       WriteCase{"9.99", 0.125, "0.12"}, WriteCase{"9.99", 2.675, "2.67"},
                       WriteCase{"9.99", 0.005, "0.01"}, WriteCase{"999,999,999.99", 1e9, "1,000,000,000.00"},
@@ -178,14 +179,23 @@ INSTANTIATE_TEST_SUITE_P(
     TFPPicture, NumberChecking,
     ::testing::Values(ValidCase{"###,###.##", "1,234.5", true}, ValidCase{"###,###.##", "1.234,5", false},
                       ValidCase{"##.##,##", "1.234,5", true}, ValidCase{"##.##,##", "1,234.5", false},
-                      // a picture with "." alone counts it as the thousands separator here
+                      // A value uses the separators the picture writes with: one "."
+                      // alone is a decimal point, no "," then.
                       ValidCase{"9.99", "1,5.3", false}, ValidCase{"9.99", "1.5", true},
-                      ValidCase{"9.99", "1.5,3", true}, ValidCase{"9,99", "1.5,3", false},
-                      ValidCase{"999", "1.234,5", true}, ValidCase{"999", "1,234.5", false},
+                      ValidCase{"9.99", "1.5,3", false}, ValidCase{"9,99", "1.5,3", false},
+                      ValidCase{"9.999.999", "1.234.567", true}, ValidCase{"9.999.999", "1,5", false},
+                      ValidCase{"999", "1.234,5", false}, ValidCase{"999", "1,234.5", false},
+                      ValidCase{"999", "12.5", true},
                       ValidCase{"###,###.##", "-12", true}, ValidCase{"###,###.##", "", true},
                       ValidCase{"###,###.##", "12a", false}, ValidCase{"###,###.##", "1 234", false},
-                      ValidCase{"###,###.##", "+5", false}, ValidCase{"###,###.##", "1,2,3.4.5", true},
-                      ValidCase{"###,###.##", "1.2,3", false}));
+                      ValidCase{"###,###.##", "+5", false},
+                      // Texts no number is written as, which reading would take
+                      // for another number: two decimal points (12.3), a minus
+                      // inside (-12), separators without digits (0).
+                      ValidCase{"###,###.##", "1,2,3.4.5", false}, ValidCase{"###,###.##", "1-2", false},
+                      ValidCase{"###,###.##", "12-", false}, ValidCase{"###,###.##", "--1", false},
+                      ValidCase{"###,###.##", "-", false}, ValidCase{"###,###.##", ".,", false},
+                      ValidCase{"###,###.##", "1.2,3", false}, ValidCase{"###,###.##", "1,234,567.25", true}));
 
 TEST(TFPPicture, ChecksWideValuesByTheirCharacters)
 {

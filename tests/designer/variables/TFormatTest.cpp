@@ -301,7 +301,14 @@ INSTANTIATE_TEST_SUITE_P(
         StepCase{"0 down", FormatOf(1, Range(48, 57)), '0', -1, '9', -1},
         StepCase{"5 up by 12", FormatOf(1, Range(48, 57)), '5', 12, '7', 1},
         StepCase{"5 down by 25", FormatOf(1, Range(48, 57)), '5', -25, '0', -2},
-        StepCase{"blank counts as the zero", FormatOf(1, Range(48, 57)), ' ', 1, '1', 0},
+        // A character the format does not allow: the first step takes it to
+        // the next allowed one, passing 255 (or 0) when none lies that way.
+        StepCase{"blank up lands on 0", FormatOf(1, Range(48, 57)), ' ', 1, '0', 0},
+        StepCase{"blank up by 3", FormatOf(1, Range(48, 57)), ' ', 3, '2', 0},
+        StepCase{"letter up wraps to 0", FormatOf(1, Range(48, 57)), 'A', 1, '0', 1},
+        StepCase{"letter down lands on 9", FormatOf(1, Range(48, 57)), 'A', -1, '9', 0},
+        StepCase{"blank down wraps to 9", FormatOf(1, Range(48, 57)), ' ', -1, '9', -1},
+        StepCase{"blank down by 2", FormatOf(1, Range(48, 57)), ' ', -2, '8', -1},
         StepCase{"no step", FormatOf(1, Range(48, 57)), '4', 0, '4', 0},
         StepCase{"codes above 127 up", FormatOf(7, {65, 0xE9, 0xFF}), char(0xE9), 1, char(0xFF), 0},
         StepCase{"past 255", FormatOf(7, {65, 0xE9, 0xFF}), char(0xFF), 1, 'A', 1},

@@ -210,8 +210,13 @@ INSTANTIATE_TEST_SUITE_P(
         NumberCase{999, ",", ".", 1, 0, true, "999", 1}, NumberCase{1000, ",", ".", 1, 0, true, "1,000", 1},
         NumberCase{100000, ",", ".", 1, 0, true, "100,000", 1},
         NumberCase{0.5, ",", ".", 0, 2, true, ".50", 1}, NumberCase{0.5, ",", ".", 1, 2, true, "0.50", 1},
-        NumberCase{0.5, ",", ".", 0, 0, true, "", 0}, NumberCase{0, ",", ".", 0, 2, true, ".00", 1},
-        NumberCase{0.999, ",", ".", 0, 2, true, ".00", 1}, // below 1 before rounding
+        NumberCase{0, ",", ".", 0, 2, true, ".00", 1},
+        // Without leading zero and without decimals the integer is the whole
+        // number: 0 stays 0, values that round up keep their 1.
+        NumberCase{0, ",", ".", 0, 0, true, "0", 1}, NumberCase{0.4, ",", ".", 0, 0, true, "0", 1},
+        NumberCase{0.6, ",", ".", 0, 0, true, "1", 1}, NumberCase{0.999, ",", ".", 0, 2, true, "1.00", 1},
+        // A negative value written as zero gets no sign.
+        NumberCase{-0.4, ",", ".", 1, 0, true, "0", -1}, NumberCase{-0.001, ",", ".", 0, 2, true, ".00", -1},
         NumberCase{-3, ",", ".", 1, 0, true, "-3", -1}, NumberCase{-3, ",", ".", 1, 0, false, "3", -1},
         NumberCase{-0.25, ",", ".", 0, 2, true, "-.25", -1},
         NumberCase{-1234.5, ".", " ,", 1, 1, true, "-1.234 ,5", -1},
@@ -378,9 +383,12 @@ INSTANTIATE_TEST_SUITE_P(
         ParseDateCase{"D.M.YY", "1.2.80", 1, 2, 1980}, ParseDateCase{"D.M.YY", "1.2.79", 1, 2, 2079},
         ParseDateCase{"DD.MM.YY", "31.02.2009", 31, 2, 2009}, // not checked here
         ParseDateCase{"DD.MM.YY", "5 / 3 / 7", 5, -1, -1},    // "5///3///7": the second number is missing
-        // Digits only, as long as the picture: position by position.
-        ParseDateCase{"DD.MM.YY", "05032007", 5, 32, 2007}, ParseDateCase{"DDMMYY", "050307", 5, 3, 2007},
-        ParseDateCase{"YYYYMMDD", "20211225", 25, 12, 2021},
+        // Digits only, as long as a picture of letters only: position by position.
+        ParseDateCase{"DDMMYY", "050307", 5, 3, 2007}, ParseDateCase{"YYYYMMDD", "20211225", 25, 12, 2021},
+        // Digits only, as long as a picture with separators: day and month two
+        // digits each, the year the rest (never the digits under the dots).
+        ParseDateCase{"DD.MM.YY", "05032007", 5, 3, 2007}, ParseDateCase{"YY.MM.DD", "20070503", 3, 5, 2007},
+        ParseDateCase{"D.M.YY", "010520", 1, 5, 2020}, ParseDateCase{"MM/DD/YY", "12252021", 25, 12, 2021},
         // Digits only, of another length: cut into the parts' widths.
         ParseDateCase{"DD.MM.YY", "050307", 5, 3, 2007}, ParseDateCase{"MM/DD/YYYY", "12252021", 25, 12, 2021},
         ParseDateCase{"D.M.YY", "5307", 5, 3, 2007}, ParseDateCase{"D.M.Y", "12345678", 12, 34, 2056},

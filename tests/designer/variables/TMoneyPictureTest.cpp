@@ -140,6 +140,10 @@ TEST(TMoneyPicture, AcceptsTheSymbolsCharactersAndBlanksOfItsPlacement)
         {"###,###.##", "$", 0, "$1.00", true},
         {"###,###.##", "", 0, "", true},
         {"###,###.##", "Fr.", 2, "Fr. 1,234.50", true},
+        // The number left after the symbol must be one the picture writes.
+        {"###,###.##", "EUR", 3, "1.2.3 EUR", false},
+        {"###,###.##", "EUR", 0, "EUR1-2", false},
+        {"###,###.##", "EUR", 0, "EUR-12", true},
     };
     for (const auto& c : cases) {
         TMoneyPicture p = Picture(c.picture, c.symbol, c.placement);
