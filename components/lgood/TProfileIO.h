@@ -1,6 +1,6 @@
-// The text forms of the label stream: TProfileIO writes the same items as
-// TIO into the sections of an INI-style text file (the text label form and
-// variable profiles), TXmlIO into an XML document (the XML export).
+// The text form of the label stream: TProfileIO writes the same items as TIO
+// into the sections of an INI-style text file (the text label form and
+// variable profiles). The XML form is TXmlIO (TXmlIO.h).
 //
 // TProfileIO forms the keys itself: within the section chosen by SetSection,
 // every item takes the next topic number of its sub-stream, and its key is
@@ -83,47 +83,4 @@ private:
     int counterTopic_ = 0;
     int counterIndex_ = 0;
     int version_ = 0;
-};
-
-class TXmlIO : public TIO {
-public:
-    // Writes an XML document with the given root element into path when
-    // closed (a new file renamed over the old one). Reading is not offered.
-    explicit TXmlIO(const std::string& path, const char* rootElement = "KavexData");
-    ~TXmlIO() override;
-
-    // Opens a nested element; items and elements that follow go inside it.
-    void Createtag(const char* name);
-    void CloseCurrentTag();
-
-    void Open() override;
-    void Close() override;
-    // The document written so far (for tests and callers that want text).
-    std::string Text() const;
-
-protected:
-    void PutInt(const char* name, TIOKind kind, int64_t v) override;
-    int64_t GetInt(TIOKind kind) override;
-    void PutDouble(const char* name, double v) override;
-    double GetDouble() override;
-    void PutBool(const char* name, bool v) override;
-    bool GetBool() override;
-    void PutText(const char* name, const std::string& text) override;
-    std::string GetText() override;
-    void PutContents(const char* name, const TLumoContents& text) override;
-    TLumoContents GetContents() override;
-    void PutColor(const char* name, TColor color) override;
-    TColor GetColor() override;
-    void PutBlock(const char* name, const void* bytes, size_t size) override;
-    std::vector<uint8_t> GetBlock() override;
-
-private:
-    void Element(const char* name, const char* type, const std::string& utf8Value);
-    [[noreturn]] void NoReading();
-
-    std::string path_;
-    std::string root_;
-    std::string body_;
-    std::vector<std::string> open_;
-    bool dirty_ = false;
 };

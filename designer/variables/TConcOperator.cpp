@@ -2,6 +2,7 @@
 
 #include "components/lgood/TIO.h"
 #include "components/lgood/TProfileIO.h"
+#include "components/lgood/TXmlIO.h"
 #include "designer/document/TLabel.h"
 #include "designer/shell/TDeskTop.h"
 #include "designer/shell/TExtLumoError.h"

@@ -6,6 +6,7 @@
 
 #include "components/lgood/TIO.h"
 #include "components/lgood/TProfileIO.h"
+#include "components/lgood/TXmlIO.h"
 #include "designer/document/TLabel.h"
 #include "designer/shell/LanguageModule.h"
 #include "designer/shell/Utilities.h"

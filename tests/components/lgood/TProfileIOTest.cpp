@@ -169,33 +169,4 @@ TEST(TProfileIO, AFailedSaveKeepsTheOldFile)
     EXPECT_EQ(testsupport::ReadFile(blocker), "x");
 }
 
-TEST(TXmlIO, WritesNestedElementsWithEscapedTexts)
-{
-    std::string path = testsupport::HomePath("export.xml");
-    {
-        TXmlIO io(path);
-        io.Createtag("Variables");
-        io.Createtag("Variable");
-        io.WriteInt("ID", 3);
-        io.WriteString("Description", "a < b & \"c\"");
-        io.WriteContents("Prefix", TLumoContents(u"\u20AC "));
-        io.SetCurrentStream(19);
-        io.WriteBool("Flag", true);
-        io.ResetCurrentStream();
-        io.CloseCurrentTag();
-        io.CloseCurrentTag();
-        io.Close();
-        EXPECT_THROW(io.ReadInt(), TXIO);
-    }
-    std::string text = testsupport::ReadFile(path);
-    EXPECT_EQ(text,
-              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<KavexData>\n"
-              "  <Variables>\n    <Variable>\n"
-              "      <ID type=\"int\">3</ID>\n"
-              "      <Description type=\"string\">a &lt; b &amp; &quot;c&quot;</Description>\n"
-              "      <Prefix type=\"string\">\xE2\x82\xAC </Prefix>\n"
-              "      <Flag type=\"bool\" stream=\"19\">true</Flag>\n"
-              "    </Variable>\n  </Variables>\n</KavexData>\n");
-}
-
 } // namespace

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "components/lgood/TProfileIO.h"
+#include "components/lgood/TXmlIO.h"
 #include "tests/designer/variables/VarTestSupport.h"
 #include "tests/support/TestHome.h"
 

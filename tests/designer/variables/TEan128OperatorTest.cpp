@@ -5,6 +5,7 @@
 #include "designer/variables/TEan128Operator.h"
 
 #include "components/lgood/TProfileIO.h"
+#include "components/lgood/TXmlIO.h"
 #include "designer/printing/TProduction.h"
 #include "designer/variables/TAppID.h"
 #include "tests/designer/variables/VarTestSupport.h"

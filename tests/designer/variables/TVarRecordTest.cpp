@@ -3,12 +3,17 @@
 // sub-streams or items; the packing of date steps; the conversions of old
 // list pictures and prompting modes.
 #include "components/lgood/TProfileIO.h"
+#include "components/lgood/TXmlIO.h"
 #include "designer/variables/PictureFactory.h"
 #include "designer/variables/TPromptVar.h"
 #include "tests/designer/variables/VarTestSupport.h"
 #include "tests/support/TestHome.h"
 
+#include <QXmlStreamReader>
+
 #include <gtest/gtest.h>
+
+#include <map>
 
 #include <cstring>
 #include <functional>
@@ -255,6 +260,33 @@ TEST_F(RecordTest, TheXmlFormWrapsTheRecordInAVariableElement)
     TXmlIO plain(testsupport::HomePath("plain.xml"));
     v.SaveTagged(plain);
     EXPECT_EQ(plain.Text().find("<Variable>"), std::string::npos);
+}
+
+// GS1 data holds the group separator, which XML cannot carry as it is: the
+// record still parses with an XML reader and its texts read back, the
+// separator as its hex token.
+TEST_F(RecordTest, TheXmlFormOfGs1DataIsWellFormed)
+{
+    label->SetXmlMode(true);
+    TVar v(label.get(), 1);
+    Fill(v);
+    v.Prefix = std::u16string(u"01\x1D" u"10");
+    v.Description = "a\r\nb";
+    TXmlIO xml(testsupport::HomePath("gs1.xml"));
+    EXPECT_TRUE(v.SaveTagged(xml));
+    QXmlStreamReader reader(QByteArray::fromStdString(xml.Text()));
+    std::map<std::string, std::pair<std::string, std::string>> texts; // name -> text, tokens
+    while (!reader.atEnd()) {
+        reader.readNext();
+        if (reader.isStartElement() && reader.attributes().hasAttribute(QStringLiteral("type"))) {
+            const std::string name = reader.name().toString().toStdString();
+            const std::string tokens = reader.attributes().value(QStringLiteral("tokens")).toString().toStdString();
+            texts[name] = {reader.readElementText().toStdString(), tokens};
+        }
+    }
+    ASSERT_FALSE(reader.hasError()) << reader.errorString().toStdString();
+    EXPECT_EQ(texts["Prefix"], std::make_pair(std::string("01<#1D>10"), std::string("hex")));
+    EXPECT_EQ(texts["Description"], std::make_pair(std::string("a\r\nb"), std::string()));
 }
 
 TEST_F(RecordTest, DateStepsKeepSixteenBitsOfDaysAndMonths)
