@@ -10,16 +10,16 @@
 // even after one has refused, so each may save its state.
 #pragma once
 
+#include "platform/win/types/WinMessages.h"
 #include "platform/win/types/WinTypes.h"
 
 #include <functional>
 
 class QGuiApplication;
 
-// Flags of the end-session question.
-constexpr DWORD ENDSESSION_CLOSEAPP = 0x00000001;
+// Flags of the end-session question: ENDSESSION_CLOSEAPP and
+// ENDSESSION_LOGOFF are the message's (WinMessages.h).
 constexpr DWORD ENDSESSION_CRITICAL = 0x40000000;
-constexpr DWORD ENDSESSION_LOGOFF = 0x80000000;
 
 // Answers whether the session may end.
 using TSessionEndHandler = std::function<bool(DWORD flags)>;

@@ -104,7 +104,7 @@ TEST_F(StatusBar, HoveredActionShowsItsHintInTheFramesMessageBar)
     QAction open("Open");
     open.setStatusTip("Opens a label");
     frame->RegisterCommandAction(24332, &open);
-    emit open.hovered();
+    Q_EMIT open.hovered();
     EXPECT_EQ(bar->GetMessageGadget()->GetText(), "Opens a label");
     frame->ShowHint(0);
     EXPECT_FALSE(bar->IsShowingHint());
