@@ -1,6 +1,8 @@
 #include "components/lgood/TMultiPage.h"
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -19,7 +21,7 @@ TMultiPage::TMultiPage(TWindow* parent, const tagCATEGORYDEF* categories, int pa
                        HINSTANCE module)
     : TPagedDialog(parent, categories, pageCount, resId, module), Flags(secondInt)
 {
-    Categories = new TListBox(this, IDW_MP_CATEGORIES);
+    Categories = new TCategoryTree(this, IDW_MP_CATEGORIES);
     Categories->DisableTransfer();
     new TButton(this, IDOK, "OK", 0, 0, 0, 0, true);
     new TButton(this, IDCANCEL, "Cancel");
@@ -33,15 +35,59 @@ void TMultiPage::SetAdvancedMode(bool advanced)
         FillCategories();
 }
 
+int TMultiPage::GetParentPage(int page) const
+{
+    const int count = GetPageCount();
+    if (page < 0 || page >= count)
+        return -1;
+    // The record named as parent (the first with that Index).
+    auto recordOf = [this, count](int p) {
+        const int index = GetCategoryParent(Records[size_t(p)].Def);
+        if (index < 0)
+            return -1;
+        for (int i = 0; i < count; ++i)
+            if (Records[size_t(i)].Def.Index == index)
+                return i;
+        return -1;
+    };
+    const int parent = recordOf(page);
+    if (parent < 0 || parent == page)
+        return -1;
+    // A chain of parents that comes back to this page would hang it below
+    // itself: such a page shows at the top level.
+    int p = parent;
+    for (int steps = 0; p >= 0 && steps < count; ++steps) {
+        if (p == page)
+            return -1;
+        p = recordOf(p);
+    }
+    return parent;
+}
+
 void TMultiPage::FillCategories()
 {
     ListedPages.clear();
     Categories->ClearList();
-    for (int i = 0; i < GetPageCount(); ++i) {
-        if (!Advanced && Records[size_t(i)].Def.Last != 0)
+    const int count = GetPageCount();
+    std::vector<int> parents(size_t(count), -1);
+    for (int i = 0; i < count; ++i)
+        parents[size_t(i)] = GetParentPage(i);
+    // Each category, then its sub-categories in record order; a category
+    // left out takes its sub-categories with it.
+    std::vector<std::pair<int, int>> pending; // page and the row it goes under
+    for (int i = count - 1; i >= 0; --i)
+        if (parents[size_t(i)] < 0)
+            pending.emplace_back(i, -1);
+    while (!pending.empty()) {
+        const auto [page, parentRow] = pending.back();
+        pending.pop_back();
+        if (!Advanced && Records[size_t(page)].Def.Last != 0)
             continue;
-        ListedPages.push_back(i);
-        Categories->AddString(GetPageTitle(i).c_str());
+        const int row = Categories->AddCategory(GetPageTitle(page).c_str(), parentRow);
+        ListedPages.push_back(page);
+        for (int i = count - 1; i >= 0; --i)
+            if (parents[size_t(i)] == page)
+                pending.emplace_back(i, row);
     }
     const auto at = std::find(ListedPages.begin(), ListedPages.end(), CurrentPage);
     Categories->SetSelIndex(at == ListedPages.end() ? -1 : int(at - ListedPages.begin()));

@@ -6,6 +6,7 @@
 #include "designer/shell/RunLog.h"
 #include "designer/shell/ShowHelp.h"
 #include "designer/shell/TLangDialog.h"
+#include "designer/shell/Utilities.h"
 #include "designer/shell/lumoApp.h"
 #include "designer/view/TStockView.h"
 #include "designer/view/lumoView.h"
@@ -23,6 +24,7 @@ std::function<int()>& PrinterCheck()
 
 DEFINE_RESPONSE_TABLE1(lumoClient, TMDIClient)
     EV_WM_TIMER,
+    EV_WM_ERASEBKGND,
     EV_COMMAND(lumoClient::CmIdPrintActive, CmPrintActive),
     EV_COMMAND(lumoClient::CmIdPrinterProperties, CmPrinterProperties),
     EV_COMMAND(lumoClient::CmIdSamplePrint, CmSamplePrint),
@@ -30,6 +32,15 @@ DEFINE_RESPONSE_TABLE1(lumoClient, TMDIClient)
 END_RESPONSE_TABLE;
 
 lumoClient::lumoClient() = default;
+
+bool lumoClient::EvEraseBkgnd(HDC dc)
+{
+    FillGradientRect(dc, GetClientRect(), COLORREF(-1), GetSysColor(COLOR_3DFACE));
+    if (IsGradientAvailable())
+        return true;
+    // Nothing was drawn: the framework's plain background instead.
+    return TMDIClient::EvEraseBkgnd(dc);
+}
 
 void lumoClient::CmLanguage()
 {

@@ -68,6 +68,10 @@ public:
 
 protected:
     void EvTimer(UINT timerId);
+    // The empty client shows the designer's gradient, white at the top to
+    // the 3D face colour at the bottom; without the gradient its plain
+    // background.
+    bool EvEraseBkgnd(HDC dc);
 
 private:
     void RecheckPrinters();

@@ -1,5 +1,6 @@
 #include "designer/shell/DesignerMain.h"
 
+#include "components/lutil/LUtilServer.h"
 #include "designer/shell/Installation.h"
 #include "designer/shell/Messages.h"
 #include "designer/shell/TExtLumoError.h"
@@ -13,6 +14,7 @@ int RunDesigner(const TStartupDecision&)
 {
     EnsureInstallation();
     RegisterMessageServers();
+    RegisterUtilitiesServer();
     ExpireErrorDetailsWhenIdle();
 
     lumoApp app;

@@ -157,6 +157,10 @@ void CheckFolder(std::string& path)
 
 void CreateSampleShortcut(const std::string& linkPath, const std::string& target)
 {
+    // The target names one folder of the samples; a path in its place (a
+    // separator, "." or "..") would point the shortcut elsewhere.
+    if (target.empty() || target == "." || target == ".." || target.find_first_of("\\/") != std::string::npos)
+        return;
     std::string destination = InstallationFolder();
     if (destination.empty())
         return;

@@ -28,7 +28,8 @@ void CheckFolder(std::string& path);
 // Puts a shortcut file at linkPath to a folder of the installed samples:
 // "Samples" itself for the target "Samples", else "Samples\<target>". Nothing
 // is made when the installation folder, the sample folder or the outside
-// utilities component (which makes the shortcut) is missing.
+// utilities component (which makes the shortcut) is missing, nor for a target
+// that is not a single folder name (a separator, "." or "..").
 void CreateSampleShortcut(const std::string& linkPath, const std::string& target);
 
 // Whether a file or folder exists at a path of the Windows form.

@@ -5,7 +5,9 @@
 #include "designer/shell/TDeskTop.h"
 #include "designer/shell/TLumoProfile.h"
 #include "designer/shell/TRegProfile.h"
+#include "designer/shell/Utilities.h"
 #include "platform/win/folders/Folders.h"
+#include "platform/win/gdi/GdiQt.h"
 #include "platform/win/shell/MessageBox.h"
 
 #include <QColor>
@@ -29,9 +31,11 @@ constexpr const char* ApplicationTitle = "KavexDesigner";
 // The window when there is no picture, and the picture control's place then.
 constexpr int NoPictureWidth = 504;
 constexpr int NoPictureHeight = 404;
-// Size of the built-in picture.
+// Size and colours of the built-in picture.
 constexpr int BuiltInWidth = 500;
 constexpr int BuiltInHeight = 400;
+constexpr COLORREF BuiltInTopColour = RGB(0x1F, 0x3A, 0x68);
+constexpr COLORREF BuiltInBottomColour = RGB(0x0B, 0x16, 0x2C);
 
 std::string Text(TLumoProfile& profile, const char* key, const char* def, int size)
 {
@@ -67,16 +71,30 @@ QFont MakeFont(const std::string& face, int size, bool bold, bool italic, bool u
     return font;
 }
 
-// The picture used when no picture file is named or found.
+// The picture used when no picture file is named or found: the designer's
+// gradient from a light to a dark blue, drawn into a memory bitmap. Where the
+// gradient is unavailable the picture is the dark blue alone.
 QImage BuiltInPicture()
 {
-    QImage image(BuiltInWidth, BuiltInHeight, QImage::Format_RGB32);
-    QPainter painter(&image);
-    QLinearGradient gradient(0, 0, 0, BuiltInHeight);
-    gradient.setColorAt(0, QColor(0x1F, 0x3A, 0x68));
-    gradient.setColorAt(1, QColor(0x0B, 0x16, 0x2C));
-    painter.fillRect(image.rect(), gradient);
-    return image;
+    QImage plain(BuiltInWidth, BuiltInHeight, QImage::Format_RGB32);
+    plain.fill(ToQColor(BuiltInBottomColour));
+    HDC dc = CreateCompatibleDC(nullptr);
+    HBITMAP bitmap = CreateBitmapFromQImage(plain, 32);
+    if (!dc || !bitmap) {
+        if (bitmap)
+            DeleteObject(bitmap);
+        if (dc)
+            DeleteDC(dc);
+        return plain;
+    }
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    const RECT all{0, 0, BuiltInWidth, BuiltInHeight};
+    FillGradientRect(dc, all, BuiltInTopColour, BuiltInBottomColour);
+    SelectObject(dc, old);
+    QImage picture = BitmapToQImage(bitmap);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    return picture.isNull() ? plain : picture;
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "platform/win/automation/Automation.h"
 #include "platform/win/codepage/CodePage.h"
 #include "platform/win/registry/Registry.h"
+#include "platform/win/shell/Modules.h"
 
 #include <QCursor>
 #include <QGuiApplication>
@@ -371,6 +372,67 @@ TGradientFillData MakeGradientFill(const RECT& rect, COLORREF topColour, COLORRE
     g.Vertex[1].Blue = USHORT(GetBValue(bottomColour) << 8);
     g.Vertical = true;
     return g;
+}
+
+namespace {
+
+using TGradientFillProc = BOOL (*)(HDC, const TRIVERTEX*, ULONG, const void*, ULONG, ULONG);
+
+// The gradient entry, bound on the first fill and kept for the run.
+enum class TGradientState { NotTried, Available, Unavailable };
+TGradientState gradientState = TGradientState::NotTried;
+HMODULE gradientModule = nullptr;
+TGradientFillProc gradientFill = nullptr;
+
+bool BindGradient()
+{
+    if (gradientState == TGradientState::NotTried) {
+        gradientState = TGradientState::Unavailable;
+        gradientModule = LoadLibrary("msimg32.dll");
+        if (gradientModule) {
+            gradientFill = ProcAs<TGradientFillProc>(GetProcAddress(gradientModule, "GradientFill"));
+            if (gradientFill) {
+                gradientState = TGradientState::Available;
+            } else {
+                FreeLibrary(gradientModule);
+                gradientModule = nullptr;
+            }
+        }
+    }
+    return gradientState == TGradientState::Available;
+}
+
+TRIVERTEX ToTriVertex(const TGradientVertex& v)
+{
+    return TRIVERTEX{v.x, v.y, v.Red, v.Green, v.Blue, v.Alpha};
+}
+
+} // namespace
+
+void FillGradientRect(HDC dc, const RECT& rect, COLORREF topColour, COLORREF bottomColour)
+{
+    if (!BindGradient())
+        return;
+    if (!dc || rect.right <= rect.left || rect.bottom <= rect.top)
+        return;
+    const TGradientFillData g = MakeGradientFill(rect, topColour, bottomColour);
+    TRIVERTEX vertices[2] = {ToTriVertex(g.Vertex[0]), ToTriVertex(g.Vertex[1])};
+    GRADIENT_RECT mesh{0, 1};
+    gradientFill(dc, vertices, 2, &mesh, 1, GRADIENT_FILL_RECT_V);
+}
+
+bool IsGradientAvailable()
+{
+    return gradientState == TGradientState::Available;
+}
+
+void ForgetGradientLibrary()
+{
+    if (gradientModule)
+        FreeLibrary(gradientModule);
+    gradientModule = nullptr;
+    gradientFill = nullptr;
+    gradientState = TGradientState::NotTried;
 }
 
 // ---------------------------------------------------------------- outside components

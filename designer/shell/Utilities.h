@@ -8,6 +8,7 @@
 
 #include "components/lgood/TLumoContents.h"
 #include "platform/win/automation/Automation.h"
+#include "platform/win/gdi/Gdi.h"
 #include "platform/win/types/WinTypes.h"
 
 #include <cstdint>
@@ -125,6 +126,22 @@ struct TGradientFillData {
 
 // The gradient that fills rect from top colour to bottom colour.
 TGradientFillData MakeGradientFill(const RECT& rect, COLORREF topColour, COLORREF bottomColour);
+
+// Fills rect (logical units of dc) with the vertical gradient of
+// MakeGradientFill through "GradientFill" of "msimg32.dll". The module is
+// loaded and its entry looked up on the first call and kept for the run;
+// when either fails the gradient counts as unavailable and every call does
+// nothing. An empty or inverted rectangle draws nothing (the gradient's first
+// vertex lies one unit above and left of the rectangle, so it would otherwise
+// leave a line beside an empty one). Reports nothing.
+void FillGradientRect(HDC dc, const RECT& rect, COLORREF topColour, COLORREF bottomColour);
+
+// Whether the gradient entry was bound (false before the first call and when
+// it is unavailable).
+bool IsGradientAvailable();
+// Frees the bound module and forgets the outcome, so that the next call binds
+// anew. The program keeps the binding for its whole run; tests use this.
+void ForgetGradientLibrary();
 
 // ---------------------------------------------------------------- outside components
 // The outside stock manager's program identifier.

@@ -98,8 +98,9 @@ public:
 
 protected:
     void PerformCreate() override;
-    // Fills the widget from the entries.
-    void SyncWidget();
+    // Fills the widget from the entries (a derived box that shows them in
+    // another widget fills that).
+    virtual void SyncWidget();
     struct TItem {
         std::string Text;
         uint64_t Data = 0;

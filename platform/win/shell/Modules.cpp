@@ -1,6 +1,7 @@
 #include "platform/win/shell/Modules.h"
 
 #include "platform/win/folders/Folders.h"
+#include "platform/win/gdi/Gdi.h"
 #include "platform/win/shell/FileSecurity.h"
 #include "platform/win/shell/Mail.h"
 #include "platform/win/system/SystemInfo.h"
@@ -65,6 +66,7 @@ void EnsureBuiltins()
                           {{"GetNamedSecurityInfoA", reinterpret_cast<FARPROC>(&GetNamedSecurityInfoA)},
                            {"GetEffectiveRightsFromAclA", reinterpret_cast<FARPROC>(&GetEffectiveRightsFromAclA)}}});
     g_builtins.push_back({"mapi32", {{"MAPISendDocuments", reinterpret_cast<FARPROC>(&MAPISendDocuments)}}});
+    g_builtins.push_back({"msimg32", {{"GradientFill", reinterpret_cast<FARPROC>(&GradientFill)}}});
 }
 
 const TBuiltin* FindBuiltin(const std::string& key)

@@ -19,8 +19,8 @@
 // library search path (all forms). The current folder is not searched.
 //
 // Built-in modules. Some system libraries the callers bind by name are
-// provided by this program itself (for instance "advapi32.dll" and
-// "mapi32.dll"). Loading one answers the program's own handle, and
+// provided by this program itself (for instance "advapi32.dll",
+// "mapi32.dll" and "msimg32.dll"). Loading one answers the program's own handle, and
 // GetProcAddress on that handle finds the exports of every built-in module
 // before the program's own dynamic symbols. Other stand-ins may register
 // further built-in modules.

@@ -119,3 +119,59 @@ TEST_F(Client, PrintCommandsWithoutALabelHaveNoEffect)
 }
 
 } // namespace
+
+#include "designer/shell/Utilities.h"
+#include "platform/win/gdi/Gdi.h"
+#include "platform/win/shell/Modules.h"
+
+#include <QImage>
+#include <QPixmap>
+
+namespace {
+
+using EmptyClient = fwtest::FrameworkTest;
+
+TEST_F(EmptyClient, ShowsTheGradientOrItsPlainBackground)
+{
+    ForgetGradientLibrary();
+    auto* client = new lumoClient();
+    auto frame = std::make_unique<TDecoratedMDIFrame>("designer", client);
+    frame->Attr.W = 400;
+    frame->Attr.H = 300;
+    frame->Create();
+    frame->ShowWindow(SW_SHOW);
+    fwtest::Pump();
+    QWidget* area = client->GetClientWidget();
+    ASSERT_NE(area, nullptr);
+    const QColor face(GetRValue(GetSysColor(COLOR_3DFACE)), GetGValue(GetSysColor(COLOR_3DFACE)),
+                      GetBValue(GetSysColor(COLOR_3DFACE)));
+
+    QImage shown = area->grab().toImage();
+    ASSERT_GT(shown.height(), 20);
+    const int x = shown.width() / 2, bottom = shown.height() - 1;
+    // White at the top, the 3D face colour at the bottom, darker row by row.
+    EXPECT_GE(shown.pixelColor(x, 0).red(), 253);
+    EXPECT_GE(shown.pixelColor(x, 0).blue(), 253);
+    EXPECT_NEAR(shown.pixelColor(x, bottom).red(), face.red(), 2);
+    EXPECT_NEAR(shown.pixelColor(x, bottom).green(), face.green(), 2);
+    EXPECT_NEAR(shown.pixelColor(x, bottom).blue(), face.blue(), 2);
+    for (int y = 1; y <= bottom; ++y)
+        ASSERT_LE(shown.pixelColor(x, y).red(), shown.pixelColor(x, y - 1).red()) << y;
+    EXPECT_EQ(shown.pixel(0, bottom / 2), shown.pixel(shown.width() - 1, bottom / 2));
+
+    // Without the gradient: the client's plain background.
+    RegisterBuiltinModule("msimg32.dll", {});
+    ForgetGradientLibrary();
+    client->Invalidate(true);
+    fwtest::Pump();
+    QImage plain = area->grab().toImage();
+    const COLORREF work = GetSysColor(COLOR_APPWORKSPACE);
+    EXPECT_EQ(plain.pixelColor(x, 0), QColor(GetRValue(work), GetGValue(work), GetBValue(work)));
+    EXPECT_EQ(plain.pixel(x, 0), plain.pixel(x, bottom));
+
+    RegisterBuiltinModule("msimg32.dll", {{"GradientFill", reinterpret_cast<FARPROC>(&GradientFill)}});
+    ForgetGradientLibrary();
+    frame.reset();
+}
+
+} // namespace

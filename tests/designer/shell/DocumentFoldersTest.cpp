@@ -1,5 +1,6 @@
 #include "designer/shell/DocumentFolders.h"
 
+#include "components/lutil/LUtilServer.h"
 #include "designer/shell/RunLog.h"
 #include "designer/shell/TRegProfile.h"
 #include "designer/shell/Utilities.h"
@@ -11,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -269,6 +271,90 @@ TEST_F(DocumentFolders, AFolderThatCannotBeMadeStillGivesThePath)
     EXPECT_EQ(path, blocker + "\\docs\\Stocks");
     EXPECT_FALSE(IsFolder(path));
     EXPECT_TRUE(calls_.empty());
+}
+
+// ---------------------------------------------------------------- with the utilities server
+// The same steps with the program's own utilities server: the shortcuts are
+// links to the sample folders.
+class DocumentFoldersWithServer : public DocumentFolders {
+protected:
+    void SetUp() override
+    {
+        DocumentFolders::SetUp();
+        RegisterUtilitiesServer();
+    }
+    // The folder a link points at, or "" when path is no link.
+    static std::string LinkTarget(const std::string& windowsPath)
+    {
+        const fs::path p = ToNativePath(windowsPath);
+        return fs::is_symlink(p) ? fs::read_symlink(p).string() : std::string();
+    }
+    // Every link below the test's home.
+    static std::vector<std::string> AllLinks()
+    {
+        std::vector<std::string> links;
+        for (const auto& e : fs::recursive_directory_iterator(testsupport::Home()))
+            if (fs::is_symlink(e.symlink_status()))
+                links.push_back(e.path().string());
+        std::sort(links.begin(), links.end());
+        return links;
+    }
+};
+
+TEST_F(DocumentFoldersWithServer, LabelAndStockFoldersGetLinksToTheSamples)
+{
+    std::string path = "%MyDocumentsDir%\\My Labels\\Stocks";
+    CheckFolder(path);
+    EXPECT_EQ(path, documents_ + "\\My Labels\\Stocks");
+    EXPECT_EQ(LinkTarget(documents_ + "\\My Labels\\KavexDesigner Samples.lnk"), install_ + "/Samples");
+    EXPECT_EQ(LinkTarget(path + "\\Standard Stocks.lnk"), install_ + "/Samples/Stocks");
+    EXPECT_TRUE(fs::is_directory(ToNativePath(path + "\\Standard Stocks.lnk")));
+    EXPECT_EQ(AllLinks().size(), 2u);
+
+    // The next start finds the folders and adds the stock link's long name.
+    CheckFolder(path = "%MyDocumentsDir%\\My Labels\\Stocks");
+    EXPECT_EQ(LinkTarget(path + "\\KavexDesigner Standard Stocks.lnk"), install_ + "/Samples/Stocks");
+    EXPECT_EQ(LinkTarget(path + "\\Standard Stocks.lnk"), install_ + "/Samples/Stocks");
+    EXPECT_EQ(AllLinks().size(), 3u);
+}
+
+TEST_F(DocumentFoldersWithServer, TheUsersOwnFilesUnderALinkNameStay)
+{
+    fs::create_directories(ToNativePath(documents_ + "\\My Labels"));
+    testsupport::WriteFile(ToNativePath(documents_ + "\\My Labels\\KavexDesigner Samples.lnk"), "mine");
+    std::string path = "%MyDocumentsDir%\\My Labels\\Graphics";
+    EXPECT_NO_THROW(CheckFolder(path));
+    EXPECT_EQ(testsupport::ReadFile(ToNativePath(documents_ + "\\My Labels\\KavexDesigner Samples.lnk")), "mine");
+    EXPECT_EQ(LinkTarget(path + "\\KavexDesigner Sample Graphics.lnk"), install_ + "/Samples/Graphics");
+}
+
+TEST_F(DocumentFoldersWithServer, AFolderNameThatClimbsOutGetsNoLink)
+{
+    // A sample folder reached by climbing out of the samples exists.
+    fs::create_directories(install_ + "/Escaped");
+    for (std::string path : {"%MyDocumentsDir%\\My Labels\\..\\..\\Escaped",
+                             "%MyDocumentsDir%\\My Labels\\..",
+                             "%MyDocumentsDir%\\My Labels\\Stocks/../Stocks"}) {
+        CheckFolder(path);
+    }
+    // Nor does a sample target that is a path.
+    fs::create_directories(ToNativePath(documents_ + "\\Direct"));
+    for (const char* target : {"..", ".", "..\\Escaped", "Stocks/..", ""})
+        CreateSampleShortcut(documents_ + "\\Direct\\x.lnk", target);
+    // Only the samples link of "My Labels" is made.
+    EXPECT_EQ(AllLinks(), (std::vector<std::string>{ToNativePath(documents_ + "\\My Labels\\KavexDesigner Samples.lnk")}));
+}
+
+TEST_F(DocumentFoldersWithServer, WithoutTheServerFoldersAreStillMade)
+{
+    UnregisterUtilitiesServer();
+    RunLogFileName = testsupport::HomePath("LUMORUN.LOG");
+    std::string path = "%MyDocumentsDir%\\My Labels\\Stocks";
+    CheckFolder(path);
+    EXPECT_TRUE(IsFolder(path));
+    EXPECT_TRUE(AllLinks().empty());
+    EXPECT_NE(testsupport::ReadFile(RunLogFileName).find(".....Bind error for ZUvodededo5.Utilities: "),
+              std::string::npos);
 }
 
 // ---------------------------------------------------------------- label file paths

@@ -2,6 +2,9 @@
 
 #include "designer/shell/StartupGlobals.h"
 #include "designer/shell/TLumoProfile.h"
+#include "designer/shell/Utilities.h"
+#include "platform/win/gdi/Gdi.h"
+#include "platform/win/shell/Modules.h"
 #include "tests/designer/shell/SettingsTestSupport.h"
 #include "tests/platform/framework/FrameworkTestSupport.h"
 #include "tests/support/TestHome.h"
@@ -330,3 +333,39 @@ TEST(SplashDialog, UnreadablePictureGivesThePlainLayout)
     QImage shown = dialog.Render();
     EXPECT_FALSE(HasColour(shown, shown.rect(), qRgb(255, 0, 0)));
 }
+
+namespace {
+
+TEST(SplashDialog, BuiltInPictureIsTheDesignersGradient)
+{
+    fwtest::App();
+    TSplashSettings s;
+    s.BitmapFileName.clear();
+    auto picture = [&s] {
+        TSplashDialog dialog(s);
+        dialog.Prepare(1000, 800, 96);
+        return dialog.Render();
+    };
+    QImage shown = picture();
+    ASSERT_EQ(shown.size(), QSize(500, 400));
+    // Light blue at the top, dark blue at the bottom, the same across a row.
+    const QColor top = shown.pixelColor(250, 0), bottom = shown.pixelColor(250, 399);
+    EXPECT_NEAR(top.red(), 0x1F, 1);
+    EXPECT_NEAR(top.green(), 0x3A, 1);
+    EXPECT_NEAR(top.blue(), 0x68, 1);
+    EXPECT_NEAR(bottom.red(), 0x0B, 1);
+    EXPECT_NEAR(bottom.blue(), 0x2C, 1);
+    EXPECT_EQ(shown.pixel(0, 200), shown.pixel(499, 200));
+    EXPECT_GT(shown.pixelColor(250, 100).blue(), shown.pixelColor(250, 300).blue());
+
+    // Without the gradient the picture is the dark blue alone.
+    RegisterBuiltinModule("msimg32.dll", {});
+    ForgetGradientLibrary();
+    QImage plain = picture();
+    EXPECT_EQ(plain.pixel(250, 0), plain.pixel(250, 399));
+    EXPECT_EQ(plain.pixelColor(250, 0), QColor(0x0B, 0x16, 0x2C));
+    RegisterBuiltinModule("msimg32.dll", {{"GradientFill", reinterpret_cast<FARPROC>(&GradientFill)}});
+    ForgetGradientLibrary();
+}
+
+} // namespace

@@ -1,10 +1,13 @@
 #include "designer/shell/Utilities.h"
 
 #include "platform/win/codepage/CodePage.h"
+#include "platform/win/gdi/GdiQt.h"
 #include "platform/win/registry/Registry.h"
+#include "platform/win/shell/Modules.h"
 
 #include <QCursor>
 #include <QGuiApplication>
+#include <QImage>
 
 #include <gtest/gtest.h>
 
@@ -486,6 +489,107 @@ TEST(Utilities, GradientStartsAboveLeftOfTheRectangle)
     EXPECT_EQ(white.Vertex[0].Red, 0xFF00);
     EXPECT_EQ(white.Vertex[0].Green, 0xFF00);
     EXPECT_EQ(white.Vertex[0].Blue, 0xFF00);
+}
+
+// A white memory bitmap selected into a memory context.
+class GradientCanvas {
+public:
+    GradientCanvas(int width, int height) : width_(width), height_(height)
+    {
+        QImage white(width, height, QImage::Format_RGB32);
+        white.fill(Qt::white);
+        dc = CreateCompatibleDC(nullptr);
+        bitmap_ = CreateBitmapFromQImage(white, 32);
+        old_ = SelectObject(dc, bitmap_);
+    }
+    ~GradientCanvas()
+    {
+        SelectObject(dc, old_);
+        DeleteObject(bitmap_);
+        DeleteDC(dc);
+    }
+    COLORREF Pixel(int x, int y) const { return GetPixel(dc, x, y); }
+    bool AllWhite() const
+    {
+        for (int y = 0; y < height_; ++y)
+            for (int x = 0; x < width_; ++x)
+                if (Pixel(x, y) != RGB(255, 255, 255))
+                    return false;
+        return true;
+    }
+
+    HDC dc = nullptr;
+
+private:
+    int width_, height_;
+    HBITMAP bitmap_ = nullptr;
+    HGDIOBJ old_ = nullptr;
+};
+
+// Each test binds the gradient anew and leaves the system module as it was.
+class GradientPainter : public ::testing::Test {
+protected:
+    void SetUp() override { ForgetGradientLibrary(); }
+    void TearDown() override { RestoreSystemModule(); }
+    static void RestoreSystemModule()
+    {
+        RegisterBuiltinModule("msimg32.dll", {{"GradientFill", reinterpret_cast<FARPROC>(&GradientFill)}});
+        ForgetGradientLibrary();
+    }
+};
+
+TEST_F(GradientPainter, FillsTopToBottomFromAboveLeftOfTheRectangle)
+{
+    GradientCanvas canvas(20, 40);
+    const RECT r{2, 4, 12, 24};
+    FillGradientRect(canvas.dc, r, RGB(0, 40, 250), RGB(200, 240, 50));
+    EXPECT_TRUE(IsGradientAvailable());
+    // The first vertex lies one unit above and left: that row has the top colour.
+    EXPECT_EQ(canvas.Pixel(5, 3), RGB(0, 40, 250));
+    EXPECT_NE(canvas.Pixel(1, 10), RGB(255, 255, 255)) << "the column left of the rectangle is filled too";
+    // Every row is one colour, each a step nearer the bottom colour.
+    for (int y = 4; y < 24; ++y) {
+        for (int x = 1; x < 12; ++x)
+            ASSERT_EQ(canvas.Pixel(x, y), canvas.Pixel(1, y)) << x << "," << y;
+        EXPECT_GT(GetRValue(canvas.Pixel(5, y)), GetRValue(canvas.Pixel(5, y - 1))) << y;
+        EXPECT_LT(GetBValue(canvas.Pixel(5, y)), GetBValue(canvas.Pixel(5, y - 1))) << y;
+    }
+    // The last row is within one step of the bottom colour.
+    const COLORREF last = canvas.Pixel(5, 23);
+    EXPECT_NEAR(GetRValue(last), 200, 200 / 21 + 1);
+    EXPECT_NEAR(GetGValue(last), 240, 200 / 21 + 1);
+    EXPECT_NEAR(GetBValue(last), 50, 200 / 21 + 1);
+    // Nothing right of or below the rectangle, nor above its extra row.
+    EXPECT_EQ(canvas.Pixel(12, 10), RGB(255, 255, 255));
+    EXPECT_EQ(canvas.Pixel(5, 24), RGB(255, 255, 255));
+    EXPECT_EQ(canvas.Pixel(5, 2), RGB(255, 255, 255));
+    EXPECT_EQ(canvas.Pixel(0, 10), RGB(255, 255, 255));
+}
+
+TEST_F(GradientPainter, EmptyOrInvertedRectanglesDrawNothing)
+{
+    GradientCanvas canvas(20, 20);
+    for (RECT r : {RECT{5, 5, 5, 15}, RECT{5, 5, 15, 5}, RECT{10, 10, 5, 5}, RECT{10, 5, 5, 15}})
+        FillGradientRect(canvas.dc, r, RGB(0, 0, 0), RGB(0, 0, 0));
+    EXPECT_TRUE(canvas.AllWhite());
+    FillGradientRect(nullptr, RECT{0, 0, 5, 5}, RGB(0, 0, 0), RGB(0, 0, 0)); // no context: nothing
+}
+
+TEST_F(GradientPainter, WithoutTheGradientEntryNothingIsDrawnForTheWholeRun)
+{
+    GradientCanvas canvas(10, 10);
+    RegisterBuiltinModule("msimg32.dll", {}); // the module without its entry
+    FillGradientRect(canvas.dc, RECT{0, 0, 10, 10}, RGB(0, 0, 0), RGB(0, 0, 0));
+    EXPECT_FALSE(IsGradientAvailable());
+    EXPECT_TRUE(canvas.AllWhite());
+    // The outcome is kept: the entry coming back later changes nothing.
+    RegisterBuiltinModule("msimg32.dll", {{"GradientFill", reinterpret_cast<FARPROC>(&GradientFill)}});
+    FillGradientRect(canvas.dc, RECT{0, 0, 10, 10}, RGB(0, 0, 0), RGB(0, 0, 0));
+    EXPECT_TRUE(canvas.AllWhite());
+    // Bound anew, it draws.
+    ForgetGradientLibrary();
+    FillGradientRect(canvas.dc, RECT{0, 0, 10, 10}, RGB(0, 0, 0), RGB(0, 0, 0));
+    EXPECT_EQ(canvas.Pixel(5, 5), RGB(0, 0, 0));
 }
 
 // ---------------------------------------------------------------- outside components
