@@ -139,7 +139,7 @@ void StepLabelVariablesAndFunctions(benchmark::State& state)
     conc->nVariables = 2;
     conc->VarIDs[0] = product->ID;
     conc->VarIDs[1] = serial->ID;
-    conc->Separator = " ";
+    conc->Separator.assign(1, ' ');
 
     auto* subset = new TSubsetOperator(label, 2, vars, true);
     link(subset, {lot});

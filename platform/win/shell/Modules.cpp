@@ -104,7 +104,7 @@ std::vector<std::string> NameForms(const std::string& base)
         std::string so = (windowsExt ? lower.substr(0, dot) : lower) + ".so";
         forms.push_back(so);
         if (so.rfind("lib", 0) != 0)
-            forms.push_back("lib" + so);
+            forms.push_back(std::string("lib").append(so));
     }
     std::vector<std::string> unique;
     for (auto& f : forms)
