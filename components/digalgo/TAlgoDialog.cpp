@@ -109,7 +109,7 @@ TAlgoDialog::TAlgoDialog(TWindow* parent, TAlgo& algo, int id) : TDialog(parent,
     Weights = edit(IdAlgoWeights, "Weights (e.g. 3,1):", 160);
     Direction = combo(IdAlgoDirection, "First weight at:", {"the rightmost character", "the leftmost character"});
     Sum = combo(IdAlgoSum, "Add up:", {"the products", "the digit sums of the products"});
-    Result = combo(IdAlgoResult, "Check value:", {"(modulus - sum mod modulus) mod modulus", "sum mod modulus"});
+    Result = combo(IdAlgoResult, "Check value (m: modulus):", {"(m - sum mod m) mod m", "sum mod m"});
     CheckLength = combo(IdAlgoCheckLength, "Check characters:", {"one character", "two digits"});
     Characters = combo(IdAlgoCharacters, "Data characters:", {"digits", "characters of the value table"});
     Table = edit(IdAlgoTable, "Value table:", UINT(MaxAlgoTableLength + 1));
