@@ -323,6 +323,7 @@ bool TAlgo::Setup(const char* sharedFolder, void* resourceModule)
     nextUserId_ = FirstUserId;
     loadError_.clear();
     keepDamagedFile_ = false;
+    unreadableFile_ = false;
 
     const std::string path = GetUserFilePath();
     struct stat st;
@@ -331,6 +332,7 @@ bool TAlgo::Setup(const char* sharedFolder, void* resourceModule)
     const std::string intro = "The check-digit algorithm file " + path;
     if (!S_ISREG(st.st_mode)) {
         loadError_ = intro + " is not a file.";
+        unreadableFile_ = true;
         return false;
     }
     if (uint64_t(st.st_size) > MaxAlgoFileSize) {
@@ -343,6 +345,7 @@ bool TAlgo::Setup(const char* sharedFolder, void* resourceModule)
     std::string why;
     if (!ReadWholeFile(path, &text, &why)) {
         loadError_ = intro + " cannot be read: " + why;
+        unreadableFile_ = true;
         return false;
     }
     std::vector<std::string> reserved;
@@ -499,6 +502,9 @@ bool TAlgo::Store(const std::vector<TUserAlgo>& algorithms, std::string* error)
     const std::string path = GetUserFilePath();
     if (path.empty())
         return fail("The algorithms cannot be stored: no shared folder is set up.");
+    if (unreadableFile_)
+        return fail("The algorithms are not stored: the file " + path +
+                    " could not be read and would be lost. Check its access rights and start again.");
     std::string why;
     // A damaged file is about to lose what could not be read: keep a copy
     // of it first, or change nothing.

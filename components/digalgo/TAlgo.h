@@ -181,6 +181,8 @@ private:
     std::string loadError_;
     // The file held damaged entries that the next store drops: keep a copy.
     bool keepDamagedFile_ = false;
+    // The file exists but could not be read: storing would destroy it.
+    bool unreadableFile_ = false;
     std::vector<TUserAlgo> users_;
     int nextUserId_ = FirstUserId;
 };

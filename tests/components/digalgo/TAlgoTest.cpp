@@ -387,10 +387,12 @@ TEST_F(UserAlgorithms, FilesThatCannotBeReadAreLeftAlone)
     std::filesystem::create_directory(file);
     EXPECT_FALSE(algo.Setup(shared.c_str(), nullptr));
     EXPECT_NE(algo.GetLoadError().find("not a file"), std::string::npos);
+    // What could not be read is not replaced.
     std::string why;
     EXPECT_EQ(algo.AddAlgorithm(mod11, &why), -1);
-    EXPECT_NE(why, "");
+    EXPECT_NE(why.find("would be lost"), std::string::npos) << why;
     EXPECT_EQ(algo.GetID("Mod 11 2-7"), -1);
+    EXPECT_TRUE(std::filesystem::is_directory(file));
 }
 
 TEST_F(UserAlgorithms, AChangeThatCannotBeStoredIsNotMade)
