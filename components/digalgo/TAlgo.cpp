@@ -8,6 +8,7 @@
 
 #include <QApplication>
 
+#include <algorithm>
 #include <cstring>
 #include <sys/stat.h>
 
@@ -315,17 +316,31 @@ std::string SharedFilePath(const std::string& folder, const char* name)
 
 std::string TAlgo::GetUserFilePath() const { return SharedFilePath(sharedFolder_, UserFileName); }
 
-bool TAlgo::Setup(const char* sharedFolder, void* resourceModule)
+namespace {
+
+TAlgo::TFileStamp StampOf(const std::string& path)
 {
-    sharedFolder_ = sharedFolder ? sharedFolder : "";
-    resourceModule_ = resourceModule;
-    users_.clear();
-    nextUserId_ = FirstUserId;
+    TAlgo::TFileStamp stamp;
+    struct stat st;
+    if (path.empty() || stat(path.c_str(), &st) != 0)
+        return stamp;
+    stamp.Exists = true;
+    stamp.Device = uint64_t(st.st_dev);
+    stamp.Inode = uint64_t(st.st_ino);
+    stamp.Size = uint64_t(st.st_size);
+    stamp.ModifiedNs = int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    return stamp;
+}
+
+} // namespace
+
+bool TAlgo::ReadUserFile(std::vector<TAlgoDefinition>& definitions)
+{
     loadError_.clear();
     keepDamagedFile_ = false;
     unreadableFile_ = false;
-
     const std::string path = GetUserFilePath();
+    fileStamp_ = StampOf(path);
     struct stat st;
     if (path.empty() || stat(path.c_str(), &st) != 0)
         return true;  // no algorithms of the users yet
@@ -351,18 +366,44 @@ bool TAlgo::Setup(const char* sharedFolder, void* resourceModule)
     std::vector<std::string> reserved;
     for (const Algorithm& a : kAlgorithms)
         reserved.emplace_back(a.name);
-    std::vector<TAlgoDefinition> definitions;
     std::vector<std::string> errors;
-    const bool clean = ParseAlgoFile(text, reserved, definitions, errors);
-    for (TAlgoDefinition& d : definitions)
-        users_.push_back(TUserAlgo{nextUserId_++, std::move(d)});
-    if (clean)
+    if (ParseAlgoFile(text, reserved, definitions, errors))
         return true;
     loadError_ = intro + " is damaged; what is damaged is left out:";
     for (const std::string& e : errors)
         loadError_ += "\n" + e;
     keepDamagedFile_ = true;
     return false;
+}
+
+bool TAlgo::Setup(const char* sharedFolder, void* resourceModule)
+{
+    sharedFolder_ = sharedFolder ? sharedFolder : "";
+    resourceModule_ = resourceModule;
+    users_.clear();
+    nextUserId_ = FirstUserId;
+    std::vector<TAlgoDefinition> definitions;
+    const bool clean = ReadUserFile(definitions);
+    for (TAlgoDefinition& d : definitions)
+        users_.push_back(TUserAlgo{nextUserId_++, std::move(d)});
+    return clean;
+}
+
+void TAlgo::ReloadUserFile()
+{
+    std::vector<TAlgoDefinition> definitions;
+    ReadUserFile(definitions);
+    // Algorithms still there keep their numbers; new ones get new numbers.
+    std::vector<TUserAlgo> reloaded;
+    for (TAlgoDefinition& d : definitions) {
+        const auto known = std::find_if(users_.begin(), users_.end(), [&](const TUserAlgo& u) {
+            return textutil::AsciiIEquals(u.Definition.Name, d.Name);
+        });
+        const int id = known != users_.end() ? known->Id : nextUserId_++;
+        reloaded.push_back(TUserAlgo{id, std::move(d)});
+    }
+    std::sort(reloaded.begin(), reloaded.end(), [](const TUserAlgo& a, const TUserAlgo& b) { return a.Id < b.Id; });
+    users_ = std::move(reloaded);
 }
 
 int TAlgo::GetID(std::string_view name) const
@@ -505,6 +546,13 @@ bool TAlgo::Store(const std::vector<TUserAlgo>& algorithms, std::string* error)
     if (unreadableFile_)
         return fail("The algorithms are not stored: the file " + path +
                     " could not be read and would be lost. Check its access rights and start again.");
+    // Another program (the designer of another user of the shared folder)
+    // stored the file since it was read: writing now would drop its change.
+    if (StampOf(path) != fileStamp_) {
+        ReloadUserFile();
+        return fail("The algorithm file was changed by another user meanwhile. The list now shows its "
+                    "algorithms; make your change again.");
+    }
     std::string why;
     // A damaged file is about to lose what could not be read: keep a copy
     // of it first, or change nothing.
@@ -519,6 +567,7 @@ bool TAlgo::Store(const std::vector<TUserAlgo>& algorithms, std::string* error)
         definitions.push_back(u.Definition);
     if (!AtomicWriteFile(path, FormatAlgoFile(definitions), &why))
         return fail("The algorithms could not be stored: " + why);
+    fileStamp_ = StampOf(path);
     keepDamagedFile_ = false;
     loadError_.clear();
     return true;

@@ -52,7 +52,9 @@
 // (TAlgoDefinition.h) in the algorithm editor (Manipulate). They are kept in
 // the file "algo.ini" of the shared folder, read by Setup and rewritten on
 // every change, and numbered from 13 on in the order of the file; a number
-// stays with its algorithm while the program runs. They are reached by
+// stays with its algorithm while the program runs. The shared folder may
+// serve several users: a change is refused when another program stored the
+// file since it was read, and the file is read again instead. They are reached by
 // GetID, GetCDLen and Calc as the built-in ones are. Built-in algorithms
 // cannot be changed or deleted, and no name is used twice (ASCII case
 // ignored).
@@ -63,6 +65,7 @@
 
 #include "components/digalgo/TAlgoDefinition.h"
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -167,12 +170,28 @@ public:
     // in *error (nothing changed).
     bool DeleteAlgorithm(int id, std::string* error = nullptr);
 
+    // What tells whether the file was replaced since it was read.
+    struct TFileStamp {
+        bool Exists = false;
+        uint64_t Device = 0;
+        uint64_t Inode = 0;
+        uint64_t Size = 0;
+        int64_t ModifiedNs = 0;
+        bool operator==(const TFileStamp&) const = default;
+    };
+
 private:
     struct TUserAlgo {
         int Id;
         TAlgoDefinition Definition;
     };
     const TUserAlgo* FindUser(int id) const;
+    // Reads the file (loadError_ and the file flags follow what happened);
+    // false when it could not be read or was damaged.
+    bool ReadUserFile(std::vector<TAlgoDefinition>& definitions);
+    // Reads the file again after another program changed it; algorithms
+    // that are still there keep their numbers.
+    void ReloadUserFile();
     // Writes the user algorithms in place of the file; false with the reason.
     bool Store(const std::vector<TUserAlgo>& algorithms, std::string* error);
 
@@ -183,6 +202,7 @@ private:
     bool keepDamagedFile_ = false;
     // The file exists but could not be read: storing would destroy it.
     bool unreadableFile_ = false;
+    TFileStamp fileStamp_;
     std::vector<TUserAlgo> users_;
     int nextUserId_ = FirstUserId;
 };

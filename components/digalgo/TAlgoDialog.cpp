@@ -305,6 +305,7 @@ void TAlgoDialog::CmAdd()
     const int id = Algo.AddAlgorithm(d, &why);
     if (id < 0) {
         ShowError(why);
+        FillList(GetSelectedId());  // the list may have been read again
         return;
     }
     Changed = true;
@@ -319,8 +320,13 @@ void TAlgoDialog::CmChange()
         return;
     TAlgoDefinition d;
     std::string why;
-    if (!ReadForm(d, why) || !Algo.ChangeAlgorithm(id, d, &why)) {
+    if (!ReadForm(d, why)) {
         ShowError(why);
+        return;
+    }
+    if (!Algo.ChangeAlgorithm(id, d, &why)) {
+        ShowError(why);
+        FillList(id);
         return;
     }
     Changed = true;
@@ -340,6 +346,7 @@ void TAlgoDialog::CmDelete()
     std::string why;
     if (!Algo.DeleteAlgorithm(id, &why)) {
         ShowError(why);
+        FillList(id);
         return;
     }
     Changed = true;

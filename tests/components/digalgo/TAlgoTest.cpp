@@ -395,6 +395,45 @@ TEST_F(UserAlgorithms, FilesThatCannotBeReadAreLeftAlone)
     EXPECT_TRUE(std::filesystem::is_directory(file));
 }
 
+TEST_F(UserAlgorithms, AChangeStoredMeanwhileByAnotherProgramIsNotLost)
+{
+    // Two designers on one shared folder.
+    TAlgo first;
+    TAlgo second;
+    ASSERT_TRUE(first.Setup(shared.c_str(), nullptr));
+    ASSERT_TRUE(second.Setup(shared.c_str(), nullptr));
+    ASSERT_EQ(first.AddAlgorithm(mod11), 13);
+
+    std::string why;
+    EXPECT_EQ(second.AddAlgorithm(twoDigits, &why), -1);
+    EXPECT_NE(why.find("changed by another user"), std::string::npos) << why;
+    EXPECT_EQ(second.GetID("Mod 11 2-7"), 13);  // read again
+    EXPECT_EQ(second.AddAlgorithm(twoDigits, &why), 14) << why;
+
+    // The first one keeps its numbers and learns the new algorithm.
+    TAlgoDefinition changed = mod11;
+    changed.TenCharacter = '0';
+    EXPECT_FALSE(first.ChangeAlgorithm(13, changed, &why));
+    EXPECT_EQ(first.GetID("Two digits"), 14);
+    EXPECT_TRUE(first.ChangeAlgorithm(13, changed, &why)) << why;
+
+    // A deletion is seen too.
+    ASSERT_TRUE(second.Setup(shared.c_str(), nullptr));
+    ASSERT_TRUE(second.DeleteAlgorithm(13));
+    EXPECT_FALSE(first.ChangeAlgorithm(13, mod11, &why));
+    EXPECT_EQ(first.GetID("Mod 11 2-7"), -1);
+    EXPECT_FALSE(first.ChangeAlgorithm(13, mod11, &why));
+    EXPECT_NE(why.find("no such algorithm"), std::string::npos) << why;
+    EXPECT_EQ(first.GetID("Two digits"), 14);
+
+    TAlgo third;
+    ASSERT_TRUE(third.Setup(shared.c_str(), nullptr));
+    EXPECT_EQ(third.GetCount(), 13);
+    TAlgoDefinition stored;
+    ASSERT_TRUE(third.GetDefinition(13, stored));
+    EXPECT_EQ(stored, twoDigits);
+}
+
 TEST_F(UserAlgorithms, AChangeThatCannotBeStoredIsNotMade)
 {
     std::string why;
