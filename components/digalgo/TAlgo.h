@@ -48,12 +48,27 @@
 //
 // Names and numbers never change: labels store the name.
 //
+// Beside these, the users may define their own weighted-modulus algorithms
+// (TAlgoDefinition.h) in the algorithm editor (Manipulate). They are kept in
+// the file "algo.ini" of the shared folder, read by Setup and rewritten on
+// every change, and numbered from 13 on in the order of the file; a number
+// stays with its algorithm while the program runs. The shared folder may
+// serve several users: a change is refused when another program stored the
+// file since it was read, and the file is read again instead. They are reached by
+// GetID, GetCDLen and Calc as the built-in ones are. Built-in algorithms
+// cannot be changed or deleted, and no name is used twice (ASCII case
+// ignored).
+//
 // Calc never changes the data it is given and never writes more than the
 // out size; on any failure the out area holds an empty text.
 #pragma once
 
+#include "components/digalgo/TAlgoDefinition.h"
+
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class TAlgo {
 public:
@@ -83,14 +98,30 @@ public:
         WrongLength = -5,      // the algorithm needs another number of characters
     };
 
+    // The number of the first user algorithm.
+    static constexpr int FirstUserId = 13;
+    // The file of the user algorithms in the shared folder.
+    static constexpr const char* UserFileName = "algo.ini";
+    // Where a damaged file is kept when it is first replaced.
+    static constexpr const char* DamagedFileName = "algo.bak";
+
     TAlgo() = default;
     TAlgo(const TAlgo&) = delete;
     TAlgo& operator=(const TAlgo&) = delete;
 
-    // Remembers the shared folder and the language module; always true.
+    // Remembers the shared folder and the language module and reads the
+    // user algorithms from the shared folder (none when the file is
+    // missing). False when the file could not be read or is damaged:
+    // GetLoadError says what, the valid algorithms are taken and the file
+    // stays as it is until a change is stored.
     bool Setup(const char* sharedFolder, void* resourceModule);
     const std::string& GetSharedFolder() const { return sharedFolder_; }
     void* GetResourceModule() const { return resourceModule_; }
+    // Why the last Setup could not read the user algorithms, or empty (also
+    // once a change has replaced the damaged file).
+    const std::string& GetLoadError() const { return loadError_; }
+    // The path of the user algorithm file (empty without a shared folder).
+    std::string GetUserFilePath() const;
 
     // The number of the algorithm with this name (compared without regard
     // to ASCII case), or -1 when no algorithm has it (an empty name too).
@@ -105,20 +136,73 @@ public:
     // the check characters and the NUL. Answers a Result.
     int Calc(int id, char* data, unsigned char* out, int outSize) const;
 
-    // Opens the library's own algorithm editor for the algorithm (-1: the
-    // whole list). This program has no such editor: nothing happens and the
-    // answer is 0.
+    // Opens the algorithm editor over owner (a window handle, or null) on
+    // the algorithm id (-1: none chosen). Answers 1 when the user changed
+    // the algorithms, 0 otherwise (also when no editor can be shown).
     int Manipulate(void* owner, int id);
 
-    // The algorithms in number order: how many, and the name and number of
-    // the one at index (0-based); null and -1 outside the list.
+    // The algorithms in number order, the built-in ones first: how many, and
+    // the name and number of the one at index (0-based); null and -1
+    // outside the list.
     int GetCount() const;
     const char* GetNameAt(int index) const;
     int GetIDAt(int index) const;
     // The name of an algorithm number, or null.
     const char* GetName(int id) const;
 
+    // True for the numbers of the built-in algorithms.
+    static bool IsBuiltIn(int id);
+    // The definition of an algorithm: a user algorithm's own, or the
+    // equivalent of a built-in one where a definition can express it (all but
+    // "Mod 47", "Mod 97" and "UPU S10"). False for other numbers.
+    bool GetDefinition(int id, TAlgoDefinition& definition) const;
+
+    // Why definition cannot be stored under id (-1 for a new algorithm): an
+    // invalid definition, or a name another algorithm has. Empty when it can.
+    std::string CheckDefinition(const TAlgoDefinition& definition, int id = -1) const;
+    // Adds a user algorithm and stores the file; answers its number, or -1
+    // with the reason in *error (nothing changed).
+    int AddAlgorithm(const TAlgoDefinition& definition, std::string* error = nullptr);
+    // Replaces a user algorithm (the number stays) and stores the file;
+    // false with the reason in *error (nothing changed).
+    bool ChangeAlgorithm(int id, const TAlgoDefinition& definition, std::string* error = nullptr);
+    // Deletes a user algorithm and stores the file; false with the reason
+    // in *error (nothing changed).
+    bool DeleteAlgorithm(int id, std::string* error = nullptr);
+
+    // What tells whether the file was replaced since it was read.
+    struct TFileStamp {
+        bool Exists = false;
+        uint64_t Device = 0;
+        uint64_t Inode = 0;
+        uint64_t Size = 0;
+        int64_t ModifiedNs = 0;
+        bool operator==(const TFileStamp&) const = default;
+    };
+
 private:
+    struct TUserAlgo {
+        int Id;
+        TAlgoDefinition Definition;
+    };
+    const TUserAlgo* FindUser(int id) const;
+    // Reads the file (loadError_ and the file flags follow what happened);
+    // false when it could not be read or was damaged.
+    bool ReadUserFile(std::vector<TAlgoDefinition>& definitions);
+    // Reads the file again after another program changed it; algorithms
+    // that are still there keep their numbers.
+    void ReloadUserFile();
+    // Writes the user algorithms in place of the file; false with the reason.
+    bool Store(const std::vector<TUserAlgo>& algorithms, std::string* error);
+
     std::string sharedFolder_;
     void* resourceModule_ = nullptr;
+    std::string loadError_;
+    // The file held damaged entries that the next store drops: keep a copy.
+    bool keepDamagedFile_ = false;
+    // The file exists but could not be read: storing would destroy it.
+    bool unreadableFile_ = false;
+    TFileStamp fileStamp_;
+    std::vector<TUserAlgo> users_;
+    int nextUserId_ = FirstUserId;
 };

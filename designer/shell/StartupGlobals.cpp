@@ -343,7 +343,18 @@ void ConstructGlobals()
     }
 
     Algo = new TAlgo;
-    Algo->Setup(DeskTop.SystemDirectory.c_str(), CurrentLanguageModule);
+    if (!Algo->Setup(DeskTop.SystemDirectory.c_str(), CurrentLanguageModule)) {
+        // A damaged file of user algorithms does not stop the start-up: the
+        // algorithms that could be read are offered, the rest is logged.
+        const std::string& error = Algo->GetLoadError();
+        for (size_t start = 0; start < error.size();) {
+            size_t end = error.find('\n', start);
+            if (end == std::string::npos)
+                end = error.size();
+            RunLog(".....Algo file: %s\r\n", error.substr(start, end - start).c_str());
+            start = end + 1;
+        }
+    }
     RunLog(".....Algo set\r\n");
 
     RunLog(".....Creating TBarServerBase\r\n");

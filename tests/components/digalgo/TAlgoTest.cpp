@@ -1,8 +1,12 @@
 #include "components/digalgo/TAlgo.h"
 
+#include "tests/support/TestHome.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -177,6 +181,271 @@ TEST(TAlgo, SetupKeepsItsArgumentsAndTheEditorDoesNothing)
     EXPECT_EQ(algo.GetSharedFolder(), "C:\\shared");
     EXPECT_EQ(algo.GetResourceModule(), &module);
     EXPECT_EQ(algo.Manipulate(nullptr, -1), 0);
+    EXPECT_EQ(algo.GetCount(), 12);
+}
+
+// ---------------------------------------------------------------- user algorithms
+
+// The check characters as the check-digit function asks for them.
+std::string CheckOf(const TAlgo& algo, int id, const std::string& text, int* result = nullptr)
+{
+    std::vector<char> data(text.size() + 10, '\0');
+    std::memcpy(data.data(), text.data(), text.size());
+    unsigned char out[10] = {};
+    const int r = algo.Calc(id, data.data(), out, 10);
+    if (result)
+        *result = r;
+    return reinterpret_cast<char*>(out);
+}
+
+TEST(TAlgo, DefinitionsOfBuiltInAlgorithmsAgreeWithThemAsUserAlgorithms)
+{
+    std::filesystem::create_directories(testsupport::Home() + "/Shared");
+    TAlgo algo;
+    ASSERT_TRUE(algo.Setup((testsupport::Home() + "/Shared").c_str(), nullptr));
+    int compared = 0;
+    for (const Vector& v : kVectors) {
+        const int builtIn = algo.GetID(v.algorithm);
+        TAlgoDefinition d;
+        if (!algo.GetDefinition(builtIn, d))
+            continue;
+        EXPECT_EQ(d.Name, v.algorithm);
+        // The same rule defined by a user under a name of its own.
+        d.Name = std::string("User ") + v.algorithm;
+        int id = algo.GetID(d.Name);
+        if (id < 0) {
+            std::string why;
+            id = algo.AddAlgorithm(d, &why);
+            ASSERT_GE(id, TAlgo::FirstUserId) << why;
+        }
+        EXPECT_EQ(algo.GetCDLen(id), algo.GetCDLen(builtIn));
+        EXPECT_EQ(CheckOf(algo, id, v.data), v.check) << d.Name << " " << v.data;
+        ++compared;
+    }
+    EXPECT_EQ(compared, 19);
+    // Rules that a definition cannot express.
+    TAlgoDefinition d;
+    for (int id : {int(TAlgo::Mod47), int(TAlgo::Mod97), int(TAlgo::UpuS10), 0, 99})
+        EXPECT_FALSE(algo.GetDefinition(id, d)) << id;
+}
+
+class UserAlgorithms : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        shared = testsupport::Home() + "/Shared";
+        std::filesystem::create_directories(shared);
+        file = shared + "/algo.ini";
+        mod11.Name = "Mod 11 2-7";
+        mod11.Modulus = 11;
+        mod11.Weights = {2, 3, 4, 5, 6, 7};
+        twoDigits.Name = "Two digits";
+        twoDigits.Modulus = 97;
+        twoDigits.Weights = {1};
+        twoDigits.CheckLength = 2;
+    }
+    std::string shared;
+    std::string file;
+    TAlgoDefinition mod11;
+    TAlgoDefinition twoDigits;
+};
+
+TEST_F(UserAlgorithms, WorkAsBuiltInOnesAndAreReadBackAtTheNextStart)
+{
+    {
+        TAlgo algo;
+        ASSERT_TRUE(algo.Setup(shared.c_str(), nullptr));
+        EXPECT_FALSE(std::filesystem::exists(file));
+        EXPECT_EQ(algo.AddAlgorithm(mod11), 13);
+        EXPECT_EQ(algo.AddAlgorithm(twoDigits), 14);
+        EXPECT_EQ(algo.GetCount(), 14);
+        EXPECT_STREQ(algo.GetNameAt(13), "Two digits");
+        EXPECT_EQ(algo.GetIDAt(12), 13);
+        EXPECT_EQ(algo.GetNameAt(14), nullptr);
+    }
+    // Named as the program names the shared folder.
+    std::string windowsForm = shared;
+    std::replace(windowsForm.begin(), windowsForm.end(), '/', '\\');
+    TAlgo algo;
+    ASSERT_TRUE(algo.Setup(windowsForm.c_str(), nullptr));
+    EXPECT_EQ(algo.GetUserFilePath(), file);
+    EXPECT_EQ(algo.GetID("mod 11 2-7"), 13);
+    EXPECT_EQ(algo.GetID("Two digits"), 14);
+    EXPECT_EQ(algo.GetCDLen(13), 1);
+    EXPECT_EQ(algo.GetCDLen(14), 2);
+    EXPECT_EQ(CheckOf(algo, 13, "54"), "X");
+    EXPECT_EQ(CheckOf(algo, 13, "12345678"), "5");
+    EXPECT_EQ(CheckOf(algo, 14, "9999"), "61");
+    int result = 0;
+    EXPECT_EQ(CheckOf(algo, 13, "5A", &result), "");
+    EXPECT_EQ(result, TAlgo::InvalidCharacter);
+    // The out area must hold both digits and the NUL.
+    char data[] = "9999";
+    unsigned char out[3] = {7, 7, 7};
+    EXPECT_EQ(algo.Calc(14, data, out, 2), TAlgo::BadArguments);
+    EXPECT_EQ(out[0], 0);
+    EXPECT_EQ(out[2], 7);
+    TAlgoDefinition read;
+    ASSERT_TRUE(algo.GetDefinition(13, read));
+    EXPECT_EQ(read, mod11);
+}
+
+TEST_F(UserAlgorithms, KeepTheirNumbersAndTheBuiltInOnesCannotBeTouched)
+{
+    TAlgo algo;
+    ASSERT_TRUE(algo.Setup(shared.c_str(), nullptr));
+    ASSERT_EQ(algo.AddAlgorithm(mod11), 13);
+    ASSERT_EQ(algo.AddAlgorithm(twoDigits), 14);
+    const std::string stored = testsupport::ReadFile(file);
+
+    // Refusals change neither the list nor the file.
+    std::string why;
+    TAlgoDefinition clash = mod11;
+    clash.Name = "GS1 MOD 10";
+    EXPECT_EQ(algo.AddAlgorithm(clash, &why), -1);
+    EXPECT_NE(why.find("exists already"), std::string::npos) << why;
+    clash.Name = "two DIGITS";
+    EXPECT_EQ(algo.AddAlgorithm(clash, &why), -1);
+    EXPECT_FALSE(algo.ChangeAlgorithm(13, clash, &why));
+    clash.Name = "a=b";
+    EXPECT_EQ(algo.AddAlgorithm(clash, &why), -1);
+    EXPECT_FALSE(algo.ChangeAlgorithm(TAlgo::Gs1Mod10, mod11, &why));
+    EXPECT_FALSE(algo.DeleteAlgorithm(TAlgo::Gs1Mod10, &why));
+    EXPECT_NE(why.find("built-in"), std::string::npos) << why;
+    EXPECT_FALSE(algo.DeleteAlgorithm(15, &why));
+    EXPECT_FALSE(algo.ChangeAlgorithm(15, mod11, &why));
+    EXPECT_EQ(testsupport::ReadFile(file), stored);
+    EXPECT_EQ(algo.GetCount(), 14);
+
+    // A deleted number is not given again; the others keep theirs.
+    EXPECT_TRUE(algo.DeleteAlgorithm(13));
+    EXPECT_EQ(algo.GetID("Mod 11 2-7"), -1);
+    EXPECT_EQ(algo.GetName(13), nullptr);
+    EXPECT_EQ(CheckOf(algo, 13, "54"), "");
+    EXPECT_EQ(algo.GetID("Two digits"), 14);
+    EXPECT_EQ(algo.AddAlgorithm(mod11), 15);
+
+    // A change may keep the name in another case, or rename.
+    TAlgoDefinition changed = twoDigits;
+    changed.Name = "TWO DIGITS";
+    changed.Complement = false;
+    EXPECT_TRUE(algo.ChangeAlgorithm(14, changed));
+    EXPECT_EQ(CheckOf(algo, 14, "9999"), "36");
+    changed.Name = "Renamed";
+    EXPECT_TRUE(algo.ChangeAlgorithm(14, changed));
+    EXPECT_EQ(algo.GetID("Two digits"), -1);
+    EXPECT_EQ(algo.GetID("Renamed"), 14);
+
+    TAlgo again;
+    ASSERT_TRUE(again.Setup(shared.c_str(), nullptr));
+    EXPECT_EQ(again.GetID("Renamed"), 13);  // numbered anew in the file's order
+    EXPECT_EQ(again.GetID("Mod 11 2-7"), 14);
+    EXPECT_EQ(again.GetCount(), 14);
+}
+
+TEST_F(UserAlgorithms, ADamagedFileKeepsItsGoodEntriesAndIsReplacedOnlyByAChange)
+{
+    const std::string damaged = "[Good]\r\nModulus=10\r\nWeights=3,1\r\n"
+                                "[Bad]\r\nModulus=10\r\nWeights=3,,1\r\n";
+    testsupport::WriteFile(file, damaged);
+    TAlgo algo;
+    EXPECT_FALSE(algo.Setup(shared.c_str(), nullptr));
+    EXPECT_NE(algo.GetLoadError().find(file), std::string::npos) << algo.GetLoadError();
+    EXPECT_NE(algo.GetLoadError().find("line 6"), std::string::npos) << algo.GetLoadError();
+    EXPECT_EQ(algo.GetID("Good"), 13);
+    EXPECT_EQ(algo.GetID("Bad"), -1);
+    EXPECT_EQ(CheckOf(algo, 13, "400638133393"), "1");
+    EXPECT_EQ(testsupport::ReadFile(file), damaged);
+    EXPECT_FALSE(std::filesystem::exists(shared + "/algo.bak"));
+
+    ASSERT_EQ(algo.AddAlgorithm(mod11), 14);
+    EXPECT_EQ(algo.GetLoadError(), "");
+    EXPECT_EQ(testsupport::ReadFile(shared + "/algo.bak"), damaged);
+    TAlgo again;
+    EXPECT_TRUE(again.Setup(shared.c_str(), nullptr)) << again.GetLoadError();
+    EXPECT_EQ(again.GetCount(), 14);
+    EXPECT_EQ(again.GetID("Good"), 13);
+    EXPECT_EQ(again.GetID("Mod 11 2-7"), 14);
+
+    // Once replaced, the next change leaves the kept copy alone.
+    ASSERT_TRUE(algo.DeleteAlgorithm(14));
+    EXPECT_EQ(testsupport::ReadFile(shared + "/algo.bak"), damaged);
+}
+
+TEST_F(UserAlgorithms, FilesThatCannotBeReadAreLeftAlone)
+{
+    std::string huge = "[Good]\nModulus=10\nWeights=3,1\n";
+    huge.resize(MaxAlgoFileSize + 1, ';');
+    testsupport::WriteFile(file, huge);
+    TAlgo algo;
+    EXPECT_FALSE(algo.Setup(shared.c_str(), nullptr));
+    EXPECT_NE(algo.GetLoadError().find("larger than"), std::string::npos);
+    EXPECT_EQ(algo.GetCount(), 12);
+    EXPECT_EQ(testsupport::ReadFile(file).size(), huge.size());
+
+    std::filesystem::remove(file);
+    std::filesystem::create_directory(file);
+    EXPECT_FALSE(algo.Setup(shared.c_str(), nullptr));
+    EXPECT_NE(algo.GetLoadError().find("not a file"), std::string::npos);
+    // What could not be read is not replaced.
+    std::string why;
+    EXPECT_EQ(algo.AddAlgorithm(mod11, &why), -1);
+    EXPECT_NE(why.find("would be lost"), std::string::npos) << why;
+    EXPECT_EQ(algo.GetID("Mod 11 2-7"), -1);
+    EXPECT_TRUE(std::filesystem::is_directory(file));
+}
+
+TEST_F(UserAlgorithms, AChangeStoredMeanwhileByAnotherProgramIsNotLost)
+{
+    // Two designers on one shared folder.
+    TAlgo first;
+    TAlgo second;
+    ASSERT_TRUE(first.Setup(shared.c_str(), nullptr));
+    ASSERT_TRUE(second.Setup(shared.c_str(), nullptr));
+    ASSERT_EQ(first.AddAlgorithm(mod11), 13);
+
+    std::string why;
+    EXPECT_EQ(second.AddAlgorithm(twoDigits, &why), -1);
+    EXPECT_NE(why.find("changed by another user"), std::string::npos) << why;
+    EXPECT_EQ(second.GetID("Mod 11 2-7"), 13);  // read again
+    EXPECT_EQ(second.AddAlgorithm(twoDigits, &why), 14) << why;
+
+    // The first one keeps its numbers and learns the new algorithm.
+    TAlgoDefinition changed = mod11;
+    changed.TenCharacter = '0';
+    EXPECT_FALSE(first.ChangeAlgorithm(13, changed, &why));
+    EXPECT_EQ(first.GetID("Two digits"), 14);
+    EXPECT_TRUE(first.ChangeAlgorithm(13, changed, &why)) << why;
+
+    // A deletion is seen too.
+    ASSERT_TRUE(second.Setup(shared.c_str(), nullptr));
+    ASSERT_TRUE(second.DeleteAlgorithm(13));
+    EXPECT_FALSE(first.ChangeAlgorithm(13, mod11, &why));
+    EXPECT_EQ(first.GetID("Mod 11 2-7"), -1);
+    EXPECT_FALSE(first.ChangeAlgorithm(13, mod11, &why));
+    EXPECT_NE(why.find("no such algorithm"), std::string::npos) << why;
+    EXPECT_EQ(first.GetID("Two digits"), 14);
+
+    TAlgo third;
+    ASSERT_TRUE(third.Setup(shared.c_str(), nullptr));
+    EXPECT_EQ(third.GetCount(), 13);
+    TAlgoDefinition stored;
+    ASSERT_TRUE(third.GetDefinition(13, stored));
+    EXPECT_EQ(stored, twoDigits);
+}
+
+TEST_F(UserAlgorithms, AChangeThatCannotBeStoredIsNotMade)
+{
+    std::string why;
+    TAlgo unset;
+    EXPECT_EQ(unset.AddAlgorithm(mod11, &why), -1);
+    EXPECT_NE(why.find("no shared folder"), std::string::npos) << why;
+
+    TAlgo algo;
+    ASSERT_TRUE(algo.Setup((shared + "/missing").c_str(), nullptr));
+    EXPECT_EQ(algo.AddAlgorithm(mod11, &why), -1);
+    EXPECT_NE(why.find("could not be stored"), std::string::npos) << why;
+    EXPECT_EQ(algo.GetID("Mod 11 2-7"), -1);
     EXPECT_EQ(algo.GetCount(), 12);
 }
 

@@ -1,5 +1,7 @@
 #include "designer/shell/lumoAppCommands.h"
 
+#include "components/digalgo/TAlgo.h"
+#include "components/digalgo/TAlgoDialog.h"
 #include "designer/document/DocTemplates.h"
 #include "designer/document/TLabel.h"
 #include "designer/document/lumoDocManager.h"
@@ -7,6 +9,7 @@
 #include "designer/printing/TLumoPrinter.h"
 #include "designer/shell/ProgramFlags.h"
 #include "designer/shell/RunLog.h"
+#include "designer/shell/StartupGlobals.h"
 #include "designer/shell/TBarsLibrary.h"
 #include "designer/shell/TDeskTop.h"
 #include "designer/shell/TFileDrop.h"
@@ -191,6 +194,29 @@ TEST_F(AppCommands, CommandFileAndAlgorithmsWaitForPrintJobs)
         EXPECT_EQ(algorithms.GetEnabled(), jobs == 0);
     }
     app->PrintJobCount = 0;
+}
+
+TEST_F(AppCommands, AlgorithmsOpenTheEditorOfTheCheckDigitLibraryWhenItIsThere)
+{
+    TAlgo* const saved = Algo;
+    std::vector<int> opened;
+    TDialog::SetExecuteHook([&](TDialog& d) {
+        if (auto* editor = dynamic_cast<TAlgoDialog*>(&d))
+            opened.push_back(editor->GetSelectedId());
+        return IDCANCEL;
+    });
+    Algo = nullptr;
+    app->CmAlgorithms();
+    EXPECT_TRUE(opened.empty());
+
+    TAlgo algo;
+    algo.Setup(testsupport::Home().c_str(), nullptr);
+    Algo = &algo;
+    app->CmAlgorithms();
+    EXPECT_EQ(opened, std::vector<int>{-1});  // on the whole list, nothing chosen
+
+    Algo = saved;
+    TDialog::SetExecuteHook(nullptr);
 }
 
 TEST_F(AppCommands, TheFileMenuLosesTheConverterItemsOnceAndAboutGetsTheProductName)

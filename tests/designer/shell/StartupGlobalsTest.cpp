@@ -101,6 +101,22 @@ TEST_F(StartupGlobals, ConstructAndDestructRunInTheirOrderAgainstTheShippedFiles
     EXPECT_EQ(EuroCurrencyCount, 0);
 }
 
+TEST_F(StartupGlobals, ADamagedFileOfUserAlgorithmsIsLoggedAndTheGoodOnesOffered)
+{
+    const std::string damaged = "[Mine]\r\nModulus=11\r\nWeights=2,3,4,5,6,7\r\n[Broken]\r\nModulus=x\r\n";
+    testsupport::WriteFile(shared_ + "/algo.ini", damaged);
+    ConstructGlobals();
+    ASSERT_NE(Algo, nullptr);
+    EXPECT_EQ(Algo->GetID("Mine"), TAlgo::FirstUserId);
+    EXPECT_EQ(Algo->GetID("Broken"), -1);
+    const std::string log = Log();
+    EXPECT_NE(log.find(".....Algo file: The check-digit algorithm file " + shared_ + "/algo.ini is damaged"),
+              std::string::npos) << log;
+    EXPECT_NE(log.find(".....Algo file: line 5: the value of Modulus is not valid"), std::string::npos) << log;
+    EXPECT_NE(log.find(".....Algo set"), std::string::npos);
+    EXPECT_EQ(testsupport::ReadFile(shared_ + "/algo.ini"), damaged);
+}
+
 TEST_F(StartupGlobals, SilentRunsDoNotStartTheToolBars)
 {
     ConstructGlobals();
