@@ -1,8 +1,8 @@
 #include "designer/automation/CommandFile.h"
 
-#include "designer/shell/Messages.h"
-#include "designer/shell/RunLog.h"
-#include "designer/shell/lumoApp.h"
+#include "designer/shell/services/Messages.h"
+#include "designer/shell/services/RunLog.h"
+#include "designer/shell/services/ApplicationState.h"
 #include "platform/win/folders/Folders.h"
 
 #include <fstream>
@@ -62,7 +62,7 @@ bool ReadCommandFileLines(const char* path, std::vector<std::string>& lines)
     return true;
 }
 
-int lumoApp::RunCommandFile(const char* path, int mode)
+int ExecuteCommandFile(const char* path, int mode)
 {
     TCommandFileScope running;
     RunLog("...RunCommandFile BEGIN (\"%s\", mode %d)\r\n", path ? path : "", mode);

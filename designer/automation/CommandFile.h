@@ -1,5 +1,5 @@
 // Command files: text files of command-language lines that the designer
-// runs (lumoApp::RunCommandFile). The command language itself is not read
+// runs (ExecuteCommandFile, through lumoApp::RunCommandFile). The command language itself is not read
 // yet: each non-empty line is written to the run log.
 #pragma once
 
@@ -12,3 +12,8 @@ constexpr int MessageCommandFileUnreadable = 32541;
 // Reads the lines of a command file (CR LF, LF or CR ends a line; a file
 // larger than 16 MB is refused). False when it cannot be read.
 bool ReadCommandFileLines(const char* path, std::vector<std::string>& lines);
+
+// Runs a command file: CommandFileRunning is set while it runs; a file that
+// cannot be read is reported (MessageCommandFileUnreadable) and its number
+// answered; 0 otherwise. Knows nothing of the frame.
+int ExecuteCommandFile(const char* path, int mode);

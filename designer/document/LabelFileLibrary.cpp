@@ -1,7 +1,7 @@
 #include "designer/document/LabelFileLibrary.h"
 
 #include "components/lopen/LOpen.h"
-#include "designer/shell/LanguageModule.h"
+#include "designer/shell/services/LanguageModule.h"
 #include "platform/win/codepage/CodePage.h"
 #include "platform/win/folders/Folders.h"
 

@@ -2,7 +2,7 @@
 
 #include "designer/objects/TObject.h"
 #include "designer/printing/TRFIDTag.h"
-#include "designer/shell/TLumoStatusBar.h"
+#include "designer/shell/services/ApplicationState.h"
 #include "designer/variables/TExportDef.h"
 #include "designer/variables/TOperator.h"
 #include "designer/variables/TVar.h"
@@ -179,12 +179,12 @@ std::string TLabel::GetPrinterText() const
 
 void TLabel::ShowPrinterName()
 {
-    if (StatusBar && Window)
-        StatusBar->SetPrinterName(Window->GetParent(), GetPrinterText().c_str());
+    if (Window)
+        ShowPrinterNameInStatusBar(Window->GetParent(), GetPrinterText().c_str());
 }
 
 void TLabel::ShowSideStatus()
 {
-    if (StatusBar && Window)
-        StatusBar->SetFileName(Window->GetParent(), ("1/1   " + filePath_).c_str());
+    if (Window)
+        ShowFileNameInStatusBar(Window->GetParent(), ("1/1   " + filePath_).c_str());
 }

@@ -1,7 +1,7 @@
 #include "designer/document/TStockDocument.h"
 
 #include "designer/document/TLabel.h"
-#include "designer/shell/RunLog.h"
+#include "designer/shell/services/RunLog.h"
 
 #include <filesystem>
 #include <iterator>

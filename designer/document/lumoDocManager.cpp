@@ -3,8 +3,8 @@
 #include "designer/document/DocTemplates.h"
 #include "designer/document/TStockDocument.h"
 #include "designer/document/lumoDocument.h"
-#include "designer/shell/Messages.h"
-#include "designer/shell/RunLog.h"
+#include "designer/shell/services/Messages.h"
+#include "designer/shell/services/RunLog.h"
 #include "platform/win/automation/Automation.h"
 
 lumoDocManager::lumoDocManager(int mode, TApplication* app) : TDocManager(mode, app) {}

@@ -2,7 +2,7 @@
 
 #include "designer/document/TLabel.h"
 #include "designer/document/lumoDocManager.h"
-#include "designer/shell/RunLog.h"
+#include "designer/shell/services/RunLog.h"
 #include "platform/win/storage/PropertySet.h"
 
 #include <filesystem>

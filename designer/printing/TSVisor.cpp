@@ -1,7 +1,7 @@
 #include "designer/printing/TSVisor.h"
 
 #include "designer/document/TLabel.h"
-#include "designer/shell/TDeskTop.h"
+#include "designer/shell/services/TDeskTop.h"
 #include "designer/variables/TExportDef.h"
 
 #include <algorithm>

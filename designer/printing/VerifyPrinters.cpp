@@ -1,6 +1,6 @@
 #include "designer/printing/VerifyPrinters.h"
 
-#include "designer/shell/RunLog.h"
+#include "designer/shell/services/RunLog.h"
 #include "platform/framework/TControl.h"
 #include "platform/win/printing/Printers.h"
 

@@ -3,11 +3,11 @@
 #include "designer/document/TLabel.h"
 #include "designer/document/lumoDocument.h"
 #include "designer/printing/VerifyPrinters.h"
-#include "designer/shell/RunLog.h"
-#include "designer/shell/ShowHelp.h"
-#include "designer/shell/TLangDialog.h"
-#include "designer/shell/Utilities.h"
-#include "designer/shell/lumoApp.h"
+#include "designer/shell/services/RunLog.h"
+#include "designer/shell/services/ShowHelp.h"
+#include "designer/shell/services/TLangDialog.h"
+#include "designer/shell/services/Utilities.h"
+#include "designer/shell/services/ApplicationState.h"
 #include "designer/view/TStockView.h"
 #include "designer/view/lumoView.h"
 #include "platform/framework/TMDIChild.h"
@@ -97,8 +97,7 @@ void lumoClient::StartPrinterRecheckTimer()
 
 bool lumoClient::IsBusy() const
 {
-    const lumoApp* app = GetLumoApp();
-    return CommandFileRunning || (app && app->PrintJobCount > 0);
+    return CommandFileRunning || RunningPrintJobs() > 0;
 }
 
 void lumoClient::EvTimer(UINT timerId)
@@ -126,15 +125,12 @@ void lumoClient::RecheckPrinters()
 
 void lumoClient::StartPrintJob()
 {
-    if (lumoApp* app = GetLumoApp())
-        ++app->PrintJobCount;
+    CountPrintJobs(1);
 }
 
 void lumoClient::EndPrintJob()
 {
-    if (lumoApp* app = GetLumoApp())
-        if (app->PrintJobCount > 0)
-            --app->PrintJobCount;
+    CountPrintJobs(-1);
 }
 
 void lumoClient::CmPrintActive()

@@ -1,9 +1,9 @@
 #include "designer/shell/DesignerMain.h"
 
 #include "components/lutil/LUtilServer.h"
-#include "designer/shell/Installation.h"
-#include "designer/shell/Messages.h"
-#include "designer/shell/TExtLumoError.h"
+#include "designer/shell/services/Installation.h"
+#include "designer/shell/services/Messages.h"
+#include "designer/shell/services/TExtLumoError.h"
 #include "designer/shell/TSplashDialog.h"
 #include "designer/shell/lumoApp.h"
 #include "designer/printing/lumoClient.h"

@@ -1,7 +1,7 @@
 #include "designer/shell/ProbeDownloader.h"
 
-#include "designer/shell/DocumentFolders.h"
-#include "designer/shell/RunLog.h"
+#include "designer/shell/services/DocumentFolders.h"
+#include "designer/shell/services/RunLog.h"
 #include "platform/win/registry/Registry.h"
 
 #include <memory>

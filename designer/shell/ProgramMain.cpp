@@ -2,9 +2,9 @@
 
 #include "designer/shell/CommandLine.h"
 #include "designer/shell/OleRegistration.h"
-#include "designer/shell/RunLog.h"
-#include "designer/shell/TDeskTop.h"
-#include "designer/shell/TRegProfile.h"
+#include "designer/shell/services/RunLog.h"
+#include "designer/shell/services/TDeskTop.h"
+#include "designer/shell/services/TRegProfile.h"
 #include "designer/shell/TRestartManager.h"
 #include "platform/win/folders/Folders.h"
 #include "platform/win/shell/MessageBox.h"

@@ -26,7 +26,7 @@
 // command line asks for, read from whole arguments.
 #pragma once
 
-#include "designer/shell/ProgramFlags.h"
+#include "designer/shell/services/ProgramFlags.h"
 
 #include <functional>
 #include <string>

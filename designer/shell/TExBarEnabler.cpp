@@ -1,6 +1,6 @@
 #include "designer/shell/TExBarEnabler.h"
 
-#include "designer/shell/TBarsLibrary.h"
+#include "designer/shell/services/TBarsLibrary.h"
 
 TExBarEnabler::TExBarEnabler(UINT id, HWND receiver, TBarButtonState* record)
     : TCommandEnabler(id, receiver), Record(record)

@@ -1,9 +1,9 @@
 // Opening dropped and listed files.
 #include "designer/shell/TFileDrop.h"
 
-#include "designer/shell/Messages.h"
-#include "designer/shell/TDeskTop.h"
-#include "designer/shell/TExtLumoError.h"
+#include "designer/shell/services/Messages.h"
+#include "designer/shell/services/TDeskTop.h"
+#include "designer/shell/services/TExtLumoError.h"
 #include "platform/framework/DropFiles.h"
 #include "platform/framework/TApplication.h"
 #include "platform/framework/TDocManager.h"

@@ -1,8 +1,8 @@
 #include "designer/shell/TLumoControlBar.h"
 
-#include "designer/shell/LanguageModule.h"
-#include "designer/shell/TBarsLibrary.h"
-#include "designer/shell/TDeskTop.h"
+#include "designer/shell/services/LanguageModule.h"
+#include "designer/shell/services/TBarsLibrary.h"
+#include "designer/shell/services/TDeskTop.h"
 #include "designer/shell/TExBarEnabler.h"
 #include "designer/shell/TLumoFrame.h"
 

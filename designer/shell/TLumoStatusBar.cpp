@@ -1,4 +1,5 @@
 #include "designer/shell/TLumoStatusBar.h"
+#include "designer/shell/services/ApplicationState.h"
 
 #include "components/lgood/FileSpec.h"
 #include "platform/framework/TApplication.h"
@@ -47,6 +48,16 @@ TLumoStatusBar::TLumoStatusBar(TWindow* parent, const char* faceName)
     TGadgetWindow::Insert(*gadget(IDG_LUMO_PRINTER), Before, message);
     TStatusBar::Insert(*gadget(IDG_LUMO_POSITION), After);
     TStatusBar::Insert(*gadget(IDG_LUMO_MODIFIED), After);
+    // Label documents show their texts through the published status bar.
+    PublishStatusBarTexts(
+        [](const void* view, const char* text) {
+            if (StatusBar)
+                StatusBar->SetPrinterName(view, text);
+        },
+        [](const void* view, const char* text) {
+            if (StatusBar)
+                StatusBar->SetFileName(view, text);
+        });
 }
 
 TLumoStatusBar::~TLumoStatusBar()

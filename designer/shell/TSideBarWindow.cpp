@@ -1,6 +1,6 @@
 #include "designer/shell/TSideBarWindow.h"
 
-#include "designer/shell/TBarsLibrary.h"
+#include "designer/shell/services/TBarsLibrary.h"
 #include "designer/shell/TLumoFrame.h"
 
 DEFINE_RESPONSE_TABLE1(TSideBarWindow, TWindow)

@@ -1,11 +1,11 @@
 // The splash window and its settings.
 #include "designer/shell/TSplashDialog.h"
 
-#include "designer/shell/StartupGlobals.h"
-#include "designer/shell/TDeskTop.h"
-#include "designer/shell/TLumoProfile.h"
-#include "designer/shell/TRegProfile.h"
-#include "designer/shell/Utilities.h"
+#include "designer/shell/services/StartupGlobals.h"
+#include "designer/shell/services/TDeskTop.h"
+#include "designer/shell/services/TLumoProfile.h"
+#include "designer/shell/services/TRegProfile.h"
+#include "designer/shell/services/Utilities.h"
 #include "platform/win/folders/Folders.h"
 #include "platform/win/gdi/GdiQt.h"
 #include "platform/win/shell/MessageBox.h"

@@ -1,6 +1,6 @@
 #include "designer/shell/TTextControlBar.h"
 
-#include "designer/shell/TBarsLibrary.h"
+#include "designer/shell/services/TBarsLibrary.h"
 
 const UINT TTextControlBar::CommandList[10] = {511, 510, 301, 302, 305, 509, 508, 306, 307, 308};
 

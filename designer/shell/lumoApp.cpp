@@ -2,6 +2,7 @@
 
 #include "components/lgood/LGood.h"
 #include "components/lprint/LPrint.h"
+#include "designer/automation/CommandFile.h"
 #include "designer/automation/TIApplicationProxy.h"
 #include "designer/document/DocTemplates.h"
 #include "designer/document/LabelFileLibrary.h"
@@ -10,25 +11,25 @@
 #include "designer/document/lumoDocument.h"
 #include "designer/printing/VerifyPrinters.h"
 #include "designer/printing/lumoClient.h"
-#include "designer/shell/AppException.h"
-#include "designer/shell/LanguageModule.h"
-#include "designer/shell/Messages.h"
-#include "designer/shell/ProgramFlags.h"
+#include "designer/shell/services/AppException.h"
+#include "designer/shell/services/LanguageModule.h"
+#include "designer/shell/services/Messages.h"
+#include "designer/shell/services/ProgramFlags.h"
 #include "designer/shell/ProgramMain.h"
-#include "designer/shell/RunLog.h"
-#include "designer/shell/ShowHelp.h"
-#include "designer/shell/StartupGlobals.h"
+#include "designer/shell/services/RunLog.h"
+#include "designer/shell/services/ShowHelp.h"
+#include "designer/shell/services/StartupGlobals.h"
 #include "designer/shell/TAlignControlBar.h"
-#include "designer/shell/TBarsLibrary.h"
-#include "designer/shell/TDeskTop.h"
+#include "designer/shell/services/TBarsLibrary.h"
+#include "designer/shell/services/TDeskTop.h"
 #include "designer/shell/TFileDrop.h"
 #include "designer/shell/TLumoFrame.h"
 #include "designer/shell/TLumoStatusBar.h"
-#include "designer/shell/TMailer.h"
-#include "designer/shell/TRegProfile.h"
+#include "designer/shell/services/TMailer.h"
+#include "designer/shell/services/TRegProfile.h"
 #include "designer/shell/TSplashDialog.h"
 #include "designer/shell/TTextControlBar.h"
-#include "designer/shell/Utilities.h"
+#include "designer/shell/services/Utilities.h"
 #include "designer/shell/lumoAppCommands.h"
 #include "designer/shell/lumoChild.h"
 #include "designer/variables/TFormat.h"
@@ -49,8 +50,6 @@
 #include <cstring>
 #include <filesystem>
 
-bool HelpPending = false;
-bool CommandFileRunning = false;
 TLanguageModule*& LanguageResourceModule = CurrentLanguageModule;
 TIApplicationProxy* FormConverterProxy = nullptr;
 
@@ -254,10 +253,17 @@ lumoApp::lumoApp() : TApplication(AppName)
     DocManager = std::make_unique<lumoDocManager>(dmMDI | dmMenu, this);
     RegisterDocTemplates(*DocManager);
     PendingDde.reserve(10);
+    PublishPrintJobCounter(&PrintJobCount);
+}
+
+int lumoApp::RunCommandFile(const char* path, int mode)
+{
+    return ExecuteCommandFile(path, mode);
 }
 
 lumoApp::~lumoApp()
 {
+    PublishPrintJobCounter(nullptr);
     RunLog("..Application shut-down BEGIN\r\n");
     // The MDI client goes with the main window when there is one; one that
     // never got a frame is ours to delete.

@@ -13,6 +13,7 @@
 //   ImportConverters.cpp     the import command and its converter modules
 #pragma once
 
+#include "designer/shell/services/ApplicationState.h"
 #include "platform/framework/TApplication.h"
 #include "platform/framework/DropFiles.h"
 #include "platform/framework/TCommandEnabler.h"
@@ -53,12 +54,6 @@ constexpr UINT CM_TOOLS_LAST = 31898;
 constexpr UINT WM_LBARS_RECENTFILE = 31990;
 constexpr UINT WM_LBARS_ACTIVATECHILD = 1530;
 
-// The help-pending flag: set by the main frame when F1 is held in an open
-// menu; a command handler that finds it set shows its help topic instead of
-// acting, and clears it.
-extern bool HelpPending;
-// Set while a command file or a command-language request runs.
-extern bool CommandFileRunning;
 
 // The designer's application object (one per process, reached through
 // GetApplicationObject()).

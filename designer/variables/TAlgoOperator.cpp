@@ -2,7 +2,7 @@
 
 #include "components/digalgo/TAlgo.h"
 #include "components/lgood/TIO.h"
-#include "designer/shell/StartupGlobals.h"
+#include "designer/shell/services/StartupGlobals.h"
 
 #include <cstring>
 #include <vector>

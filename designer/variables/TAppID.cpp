@@ -1,9 +1,9 @@
 #include "designer/variables/TAppID.h"
 
-#include "designer/shell/LanguageModule.h"
-#include "designer/shell/StartupGlobals.h"
-#include "designer/shell/TDeskTop.h"
-#include "designer/shell/TLumoProfile.h"
+#include "designer/shell/services/LanguageModule.h"
+#include "designer/shell/services/StartupGlobals.h"
+#include "designer/shell/services/TDeskTop.h"
+#include "designer/shell/services/TLumoProfile.h"
 
 #include <cstdio>
 #include <cstdlib>

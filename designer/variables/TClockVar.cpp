@@ -3,7 +3,7 @@
 #include "designer/variables/TClockVar.h"
 
 #include "designer/document/TLabel.h"
-#include "designer/shell/TDeskTop.h"
+#include "designer/shell/services/TDeskTop.h"
 #include "designer/variables/TPicture.h"
 
 TClockVar::TClockVar(TLabel* label) : TVar(label)

@@ -4,8 +4,8 @@
 #include "components/lgood/TProfileIO.h"
 #include "components/lgood/TXmlIO.h"
 #include "designer/document/TLabel.h"
-#include "designer/shell/TDeskTop.h"
-#include "designer/shell/TExtLumoError.h"
+#include "designer/shell/services/TDeskTop.h"
+#include "designer/shell/services/TExtLumoError.h"
 #include "designer/variables/TPicture.h"
 #include "platform/framework/TXOwl.h"
 

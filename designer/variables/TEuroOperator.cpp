@@ -4,7 +4,7 @@
 #include "components/lgood/TProfileIO.h"
 #include "components/lgood/TXmlIO.h"
 #include "designer/document/TLabel.h"
-#include "designer/shell/StartupGlobals.h"
+#include "designer/shell/services/StartupGlobals.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,8 +3,8 @@
 
 #include "components/barkern/TBarServerBase.h"
 #include "designer/printing/SamplePrint.h"
-#include "designer/shell/LanguageModule.h"
-#include "designer/shell/TLumoProfile.h"
+#include "designer/shell/services/LanguageModule.h"
+#include "designer/shell/services/TLumoProfile.h"
 #include "designer/variables/TLumoFilterValidator.h"
 #include "designer/variables/TPicture.h"
 #include "designer/variables/TextHelpers.h"

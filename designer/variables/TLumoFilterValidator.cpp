@@ -1,7 +1,7 @@
 #include "designer/variables/TLumoFilterValidator.h"
 
-#include "designer/shell/Messages.h"
-#include "designer/shell/SpecialCharacters.h"
+#include "designer/shell/services/Messages.h"
+#include "designer/shell/services/SpecialCharacters.h"
 #include "designer/variables/TFormat.h"
 
 TLumoFilterValidator::TLumoFilterValidator(const TCharSet& validChars) : TFilterValidator(validChars)

@@ -3,8 +3,8 @@
 #include "components/lgood/TIO.h"
 #include "designer/document/TLabel.h"
 #include "designer/printing/SamplePrint.h"
-#include "designer/shell/StartupGlobals.h"
-#include "designer/shell/TDeskTop.h"
+#include "designer/shell/services/StartupGlobals.h"
+#include "designer/shell/services/TDeskTop.h"
 #include "designer/variables/TFormat.h"
 #include "platform/framework/TComboBoxData.h"
 

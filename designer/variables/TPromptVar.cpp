@@ -2,9 +2,9 @@
 // design view shows them.
 #include "designer/variables/TPromptVar.h"
 
-#include "designer/shell/Messages.h"
-#include "designer/shell/TDeskTop.h"
-#include "designer/shell/TExtLumoError.h"
+#include "designer/shell/services/Messages.h"
+#include "designer/shell/services/TDeskTop.h"
+#include "designer/shell/services/TExtLumoError.h"
 #include "designer/variables/TPicture.h"
 
 #include <cstring>

@@ -7,8 +7,8 @@
 #include "designer/objects/TObject.h"
 #include "designer/printing/TProduction.h"
 #include "designer/printing/TRFIDTag.h"
-#include "designer/shell/Messages.h"
-#include "designer/shell/TDeskTop.h"
+#include "designer/shell/services/Messages.h"
+#include "designer/shell/services/TDeskTop.h"
 #include "designer/variables/TOperator.h"
 #include "designer/variables/TPromptVar.h"
 

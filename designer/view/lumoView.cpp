@@ -2,8 +2,8 @@
 
 #include "designer/document/TLabel.h"
 #include "designer/document/lumoDocument.h"
-#include "designer/shell/RunLog.h"
-#include "designer/shell/ShowHelp.h"
+#include "designer/shell/services/RunLog.h"
+#include "designer/shell/services/ShowHelp.h"
 #include "designer/shell/lumoApp.h"
 #include "designer/view/TStockView.h"
 #include "platform/framework/TDC.h"

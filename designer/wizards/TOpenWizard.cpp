@@ -1,6 +1,6 @@
 #include "designer/wizards/TOpenWizard.h"
 
-#include "designer/shell/TBarsLibrary.h"
+#include "designer/shell/services/TBarsLibrary.h"
 #include "platform/framework/TControl.h"
 #include "platform/framework/TListBox.h"
 

@@ -7,9 +7,9 @@
 #include "tests/support/TestHome.h"
 
 #include "components/llog/LLogServer.h"
-#include "designer/shell/LanguageModule.h"
-#include "designer/shell/Messages.h"
-#include "designer/shell/RunLog.h"
+#include "designer/shell/services/LanguageModule.h"
+#include "designer/shell/services/Messages.h"
+#include "designer/shell/services/RunLog.h"
 #include "platform/win/printing/Printers.h"
 #include "platform/win/shell/MessageBox.h"
 

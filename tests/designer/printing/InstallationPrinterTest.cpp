@@ -1,4 +1,4 @@
-#include "designer/shell/Installation.h"
+#include "designer/shell/services/Installation.h"
 
 #include "tests/designer/document/NeighbourTestSupport.h"
 

@@ -120,7 +120,7 @@ TEST_F(Client, PrintCommandsWithoutALabelHaveNoEffect)
 
 } // namespace
 
-#include "designer/shell/Utilities.h"
+#include "designer/shell/services/Utilities.h"
 #include "platform/win/gdi/Gdi.h"
 #include "platform/win/shell/Modules.h"
 

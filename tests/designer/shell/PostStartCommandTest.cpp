@@ -1,9 +1,9 @@
 #include "designer/shell/PostStartCommand.h"
 
-#include "designer/shell/ProgramFlags.h"
+#include "designer/shell/services/ProgramFlags.h"
 #include "designer/shell/ProgramMain.h"
-#include "designer/shell/TBarsLibrary.h"
-#include "designer/shell/TDeskTop.h"
+#include "designer/shell/services/TBarsLibrary.h"
+#include "designer/shell/services/TDeskTop.h"
 #include "designer/shell/TFileDrop.h"
 #include "designer/shell/TLumoFrame.h"
 #include "designer/shell/lumoApp.h"

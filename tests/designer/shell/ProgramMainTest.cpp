@@ -3,10 +3,10 @@
 // and the hand-over to the application.
 #include "designer/shell/ProgramMain.h"
 
-#include "designer/shell/AppException.h"
+#include "designer/shell/services/AppException.h"
 #include "designer/shell/OleRegistration.h"
-#include "designer/shell/RunLog.h"
-#include "designer/shell/TDeskTop.h"
+#include "designer/shell/services/RunLog.h"
+#include "designer/shell/services/TDeskTop.h"
 #include "platform/win/shell/CrashHandler.h"
 #include "platform/win/shell/MessageBox.h"
 #include "tests/designer/shell/SettingsTestSupport.h"

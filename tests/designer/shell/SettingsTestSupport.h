@@ -2,7 +2,7 @@
 // either root before a reader runs, and reading back what a writer stored.
 #pragma once
 
-#include "designer/shell/TRegProfile.h"
+#include "designer/shell/services/TRegProfile.h"
 #include "platform/win/registry/Registry.h"
 
 #include <gtest/gtest.h>

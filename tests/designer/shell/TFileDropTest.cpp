@@ -1,7 +1,7 @@
 #include "designer/shell/TFileDrop.h"
 
-#include "designer/shell/TDeskTop.h"
-#include "designer/shell/TExtLumoError.h"
+#include "designer/shell/services/TDeskTop.h"
+#include "designer/shell/services/TExtLumoError.h"
 #include "platform/framework/DropFiles.h"
 #include "platform/framework/TDecoratedFrame.h"
 #include "platform/framework/TDocManager.h"

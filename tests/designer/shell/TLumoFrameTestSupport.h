@@ -3,11 +3,11 @@
 // request with or without the tool-bar library started.
 #pragma once
 
-#include "designer/shell/LanguageModule.h"
-#include "designer/shell/ProgramFlags.h"
-#include "designer/shell/RunLog.h"
-#include "designer/shell/TBarsLibrary.h"
-#include "designer/shell/TDeskTop.h"
+#include "designer/shell/services/LanguageModule.h"
+#include "designer/shell/services/ProgramFlags.h"
+#include "designer/shell/services/RunLog.h"
+#include "designer/shell/services/TBarsLibrary.h"
+#include "designer/shell/services/TDeskTop.h"
 #include "designer/shell/TLumoFrame.h"
 #include "tests/platform/framework/FrameworkTestSupport.h"
 #include "tests/support/TestHome.h"

@@ -7,7 +7,7 @@
 #include "components/lgood/TGoodControls.h"
 #include "designer/document/TLabel.h"
 #include "designer/objects/TObject.h"
-#include "designer/shell/ProgramFlags.h"
+#include "designer/shell/services/ProgramFlags.h"
 #include "designer/shell/TLumoStatusBar.h"
 #include "designer/shell/lumoApp.h"
 #include "designer/view/TDimensionsDialog.h"

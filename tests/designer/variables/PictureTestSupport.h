@@ -2,7 +2,7 @@
 #pragma once
 
 #include "designer/printing/SamplePrint.h"
-#include "designer/shell/TDeskTop.h"
+#include "designer/shell/services/TDeskTop.h"
 #include "platform/win/locale/Locale.h"
 #include "platform/win/registry/Registry.h"
 

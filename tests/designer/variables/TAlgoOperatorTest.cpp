@@ -1,7 +1,7 @@
 // The check-digit function through every algorithm of the check-digit
 // library, on published numbers.
 #include "components/digalgo/TAlgo.h"
-#include "designer/shell/StartupGlobals.h"
+#include "designer/shell/services/StartupGlobals.h"
 #include "designer/variables/TAlgoOperator.h"
 #include "tests/designer/variables/OperatorTestSupport.h"
 

@@ -4,7 +4,7 @@
 #include "designer/variables/TEuroOperator.h"
 
 #include "components/lgood/TProfileIO.h"
-#include "designer/shell/StartupGlobals.h"
+#include "designer/shell/services/StartupGlobals.h"
 #include "tests/designer/variables/VarTestSupport.h"
 #include "tests/support/TestHome.h"
 

@@ -2,9 +2,9 @@
 
 #include "designer/document/TLabel.h"
 #include "designer/printing/TSVisor.h"
-#include "designer/shell/Messages.h"
-#include "designer/shell/TDeskTop.h"
-#include "designer/shell/TLumoProfile.h"
+#include "designer/shell/services/Messages.h"
+#include "designer/shell/services/TDeskTop.h"
+#include "designer/shell/services/TLumoProfile.h"
 #include "platform/win/shell/MessageBox.h"
 #include "platform/win/types/WinTypes.h"
 #include "tests/support/TestHome.h"

@@ -2,8 +2,8 @@
 
 #include "components/barkern/TBarServerBase.h"
 #include "designer/printing/SamplePrint.h"
-#include "designer/shell/LanguageModule.h"
-#include "designer/shell/TLumoProfile.h"
+#include "designer/shell/services/LanguageModule.h"
+#include "designer/shell/services/TLumoProfile.h"
 #include "designer/variables/TBinaryPicture.h"
 #include "designer/variables/TListPicture.h"
 #include "designer/variables/TLumoFilterValidator.h"

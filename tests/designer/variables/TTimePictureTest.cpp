@@ -1,6 +1,6 @@
 #include "designer/variables/TTimePicture.h"
 
-#include "designer/shell/StartupGlobals.h"
+#include "designer/shell/services/StartupGlobals.h"
 #include "designer/variables/TIntlSettings.h"
 #include "platform/framework/TComboBoxData.h"
 #include "platform/framework/TXOwl.h"

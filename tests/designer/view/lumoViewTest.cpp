@@ -5,7 +5,7 @@
 #include "designer/document/TStockDocument.h"
 #include "designer/document/lumoDocManager.h"
 #include "designer/document/lumoDocument.h"
-#include "designer/shell/ShowHelp.h"
+#include "designer/shell/services/ShowHelp.h"
 #include "designer/shell/lumoApp.h"
 #include "designer/view/TStockView.h"
 #include "tests/designer/document/NeighbourTestSupport.h"

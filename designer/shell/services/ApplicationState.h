@@ -1,0 +1,27 @@
+// State of the running application that the subsystems below it read or
+// change without knowing the application: the help-pending and
+// command-file flags, the count of running print jobs, and the status bar's
+// texts of a view. The application publishes its counter and status bar
+// here; without them the count is 0 and status texts go nowhere.
+#pragma once
+
+#include <functional>
+
+// The help-pending flag: set by the main frame when F1 is held in an open
+// menu; a command handler that finds it set shows its help topic instead of
+// acting, and clears it.
+extern bool HelpPending;
+// Set while a command file or a command-language request runs.
+extern bool CommandFileRunning;
+
+// The print jobs running: the application's counter, or none.
+void PublishPrintJobCounter(int* counter);
+int RunningPrintJobs();
+// Adds delta to the count; the count never goes below 0.
+void CountPrintJobs(int delta);
+
+// The status bar's printer-name and file-name texts of a view.
+using TStatusBarText = std::function<void(const void* view, const char* text)>;
+void PublishStatusBarTexts(TStatusBarText printerName, TStatusBarText fileName);
+void ShowPrinterNameInStatusBar(const void* view, const char* text);
+void ShowFileNameInStatusBar(const void* view, const char* text);
