@@ -8,7 +8,7 @@
 #include "designer/variables/TPromptVar.h"
 #include "designer/variables/TVar.h"
 #include "components/digalgo/TAlgo.h"
-#include "designer/shell/StartupGlobals.h"
+#include "designer/shell/services/StartupGlobals.h"
 #include "designer/variables/TAlgoOperator.h"
 #include "designer/variables/TAppID.h"
 #include "designer/variables/TConcOperator.h"
