@@ -22,8 +22,6 @@
 #include <QComboBox>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPainter>
-#include <QPainterPath>
 #include <QPixmap>
 #include <QPointer>
 #include <QStyle>
@@ -89,148 +87,22 @@ const std::map<UINT, const char*>& BuiltInHints()
 }
 
 // ---------------------------------------------------------------- icons
-// Small drawn icons for the buttons that have no standard one.
-QIcon DrawnIcon(UINT id)
+// The button pictures: PNG files of resources/icons, compiled into the
+// library (":/icons/<name>.png").
+QIcon PictureIcon(UINT id)
 {
-    QPixmap pixmap(16, 16);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setPen(QPen(Qt::black, 1));
-    QFont font = p.font();
-    font.setPixelSize(12);
-    auto letter = [&](const char* text, bool bold = false, bool italic = false, bool underline = false) {
-        font.setBold(bold);
-        font.setItalic(italic);
-        font.setUnderline(underline);
-        p.setFont(font);
-        p.drawText(QRect(0, 0, 16, 16), Qt::AlignCenter, QString::fromLatin1(text));
+    static const std::map<UINT, const char*> names = {
+        {201, "select"}, {204, "text"}, {202, "barcode"}, {203, "graphics"}, {206, "line"}, {207, "rectangle"},
+        {214, "ellipse"}, {205, "inverse"}, {24337, "print"}, {24322, "cut"}, {24323, "copy"}, {24324, "paste"},
+        {24321, "undo"}, {24329, "redo"}, {103, "zoom-in"}, {121, "zoom-out"}, {301, "bold"}, {302, "italic"},
+        {305, "underline"}, {306, "align-left"}, {307, "align-center"}, {308, "align-right"},
+        {CmHelpContents, "help"}, {508, "size-down"}, {509, "size-up"}, {510, "truetype-fonts"},
+        {511, "printer-fonts"}, {170, "align-tops"}, {171, "align-bottoms"}, {172, "align-vertical-centres"},
+        {173, "align-left-edges"}, {174, "align-right-edges"}, {175, "align-horizontal-centres"},
+        {176, "distribute-horizontally"}, {177, "distribute-vertically"},
     };
-    switch (id) {
-    case 201:  // select: an arrow
-        p.setBrush(Qt::black);
-        p.drawPolygon(QPolygon({QPoint(4, 1), QPoint(4, 13), QPoint(7, 10), QPoint(10, 15), QPoint(11, 14),
-                                QPoint(9, 9), QPoint(13, 9)}));
-        break;
-    case 204:
-        letter("A", true);
-        break;
-    case 202:  // barcode: bars
-        for (int x : {2, 3, 5, 8, 9, 11, 13})
-            p.drawLine(x, 2, x, 13);
-        break;
-    case 203:  // graphics: a hill under a sun
-        p.drawRect(1, 2, 13, 11);
-        p.drawLine(2, 12, 6, 7);
-        p.drawLine(6, 7, 9, 10);
-        p.drawLine(9, 10, 11, 8);
-        p.drawLine(11, 8, 13, 12);
-        p.drawEllipse(9, 3, 3, 3);
-        break;
-    case 206:
-        p.drawLine(2, 13, 13, 2);
-        break;
-    case 207:
-        p.drawRect(2, 3, 11, 9);
-        break;
-    case 214:
-        p.drawEllipse(1, 3, 13, 9);
-        break;
-    case 205:  // inverse: a filled box
-        p.fillRect(2, 3, 12, 10, Qt::black);
-        break;
-    case 24337:  // print: a printer
-        p.drawRect(2, 6, 12, 6);
-        p.drawRect(4, 2, 8, 4);
-        p.drawRect(4, 10, 8, 4);
-        break;
-    case 24322:  // cut: scissors
-        p.drawEllipse(2, 10, 4, 4);
-        p.drawEllipse(9, 10, 4, 4);
-        p.drawLine(5, 10, 11, 1);
-        p.drawLine(10, 10, 4, 1);
-        break;
-    case 24323:
-        p.drawRect(1, 1, 8, 10);
-        p.drawRect(6, 5, 8, 10);
-        break;
-    case 24324:
-        p.drawRect(2, 3, 10, 12);
-        p.fillRect(5, 1, 4, 3, Qt::black);
-        break;
-    case 24321:  // undo and redo: a bent arrow
-    case 24329: {
-        const bool undo = id == 24321;
-        QPainterPath path;
-        path.moveTo(undo ? 13 : 3, 13);
-        path.cubicTo(undo ? 14 : 2, 5, undo ? 8 : 8, 4, undo ? 3 : 13, 6);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.drawPath(path);
-        p.setBrush(Qt::black);
-        const int tip = undo ? 2 : 14;
-        const int back = undo ? 6 : 10;
-        p.drawPolygon(QPolygon({QPoint(tip, 6), QPoint(back, 2), QPoint(back, 9)}));
-        break;
-    }
-    case 103:
-        letter("+", true);
-        break;
-    case 121:
-        letter("-", true);
-        break;
-    case 301:
-        letter("B", true);
-        break;
-    case 302:
-        letter("I", false, true);
-        break;
-    case 305:
-        letter("U", false, false, true);
-        break;
-    case 306:
-    case 307:
-    case 308:
-        for (int i = 0; i < 4; ++i) {
-            const int w = i % 2 ? 8 : 12;
-            const int x = id == 306 ? 2 : id == 308 ? 14 - w : 8 - w / 2;
-            p.drawLine(x, 3 + i * 3, x + w, 3 + i * 3);
-        }
-        break;
-    case CmHelpContents:
-        letter("?", true);
-        break;
-    case 508:
-        letter("a");
-        break;
-    case 509:
-        letter("A");
-        break;
-    case 510:
-        letter("T", true);
-        break;
-    case 511:
-        letter("P", true);
-        break;
-    default:
-        if (id >= 170 && id <= 177) {
-            p.drawRect(3, 3, 4, 4);
-            p.drawRect(9, 8, 4, 5);
-            const int edge = id - 170;
-            if (edge == 0)
-                p.drawLine(1, 2, 15, 2);
-            else if (edge == 1)
-                p.drawLine(1, 14, 15, 14);
-            else if (edge == 3)
-                p.drawLine(2, 1, 2, 15);
-            else if (edge == 4)
-                p.drawLine(14, 1, 14, 15);
-            else
-                p.drawLine(1, 8, 15, 8);
-        } else {
-            letter("?");
-        }
-        break;
-    }
-    return QIcon(pixmap);
+    const auto it = names.find(id);
+    return QIcon(QStringLiteral(":/icons/%1.png").arg(QLatin1String(it == names.end() ? "unknown" : it->second)));
 }
 
 QIcon ButtonIcon(UINT id)
@@ -244,7 +116,7 @@ QIcon ButtonIcon(UINT id)
     case 24333:
         return style->standardIcon(QStyle::SP_DialogSaveButton);
     default:
-        return DrawnIcon(id);
+        return PictureIcon(id);
     }
 }
 
@@ -1420,5 +1292,16 @@ bool LBarsTrigger(UINT commandId)
             a->trigger();
             return true;
         }
+    return false;
+}
+
+bool LBarsButtonHasPicture(UINT commandId)
+{
+    auto it = Lib().actions.find(commandId);
+    if (it == Lib().actions.end())
+        return false;
+    for (QAction* a : it->second)
+        if (a && !a->icon().isNull() && !a->icon().pixmap(16, 16).isNull())
+            return true;
     return false;
 }

@@ -200,3 +200,6 @@ int LBarsButtonStatesCalls();
 // Triggers the button or menu item of a command as a click does (it posts
 // the command to the frame); false when none is present and enabled.
 bool LBarsTrigger(UINT commandId);
+// Whether a bar button of the command shows a picture (its icon loads and
+// has pixels at 16 by 16).
+bool LBarsButtonHasPicture(UINT commandId);

@@ -170,6 +170,16 @@ TEST_F(LBars, ButtonsAndMenuItemsPostTheirCommandToTheFrame)
     EXPECT_EQ(frame_->Seen[1], std::make_pair(WM_COMMAND, WPARAM(204)));
 }
 
+// The button pictures come from the icon files compiled into the library.
+TEST_F(LBars, EveryBarButtonShowsItsPicture)
+{
+    MakeBars();
+    for (UINT id : {24331u, 24332u, 24333u, 24337u, 24322u, 24323u, 24324u, 24321u, 24329u, 103u, 121u, 2001u,
+                    201u, 204u, 202u, 203u, 206u, 207u, 214u, 205u})
+        EXPECT_TRUE(LBarsButtonHasPicture(id)) << id;
+    EXPECT_FALSE(LBarsButtonHasPicture(99999));
+}
+
 TEST_F(LBars, HiddenCommandsAreHiddenInMenusAndBars)
 {
     MakeBars();
