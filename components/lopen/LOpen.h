@@ -2,9 +2,8 @@
 // label store, writes store files back, and shows the label open and save
 // dialogs. Paths passed to it are wide (UTF-16) texts.
 //
-// So far the library offers its start and its release; the designer
-// calls Init once while it builds its global state and LOpenRelease once
-// when it ends.
+// The designer calls Init once while it builds its global state and
+// LOpenRelease once when it ends.
 #pragma once
 
 #include <string>

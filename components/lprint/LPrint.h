@@ -1,9 +1,8 @@
 // The printer library: the printer base class of the designer's printers
 // and the default-printer lookup.
 //
-// So far the library offers its start: the designer calls InitLPrinter once
-// at start-up with its language module, from which the library's own
-// dialogs and messages take their texts.
+// The designer calls InitLPrinter once at start-up with its language module,
+// from which the library's own dialogs and messages take their texts.
 #pragma once
 
 // Starts the library with the language module (null: none, the library then

@@ -1,6 +1,7 @@
 // Command files: text files of command-language lines that the designer
-// runs (ExecuteCommandFile, through lumoApp::RunCommandFile). The command language itself is not read
-// yet: each non-empty line is written to the run log.
+// runs (ExecuteCommandFile, through lumoApp::RunCommandFile). Running one
+// reads its lines and writes each non-empty line to the run log; the
+// command language's statements are not executed.
 #pragma once
 
 #include <string>

@@ -16,7 +16,7 @@ constexpr int LabelFileOpen = 0;          // open the file
 constexpr int LabelFileReadOnly = 1;      // answer: the file is read-only
 constexpr int LabelFileLocalNameOnly = 2; // only give the local name
 
-// Opens a label file: name is a local path (an address is not served yet).
+// Opens a label file: name is a local path (addresses are not served).
 // localName receives the local file's name (at most 259 characters).
 // openMode: 2 asks for the local name only (the file need not exist);
 // otherwise the file must exist and openMode answers 1 when it is

@@ -2,5 +2,5 @@
 
 void ReleaseMarkerBitmaps()
 {
-    // Object drawing makes no marker bitmaps yet, so there is nothing to free.
+    // No marker bitmap is made by the objects drawn today: nothing to free.
 }

@@ -45,7 +45,7 @@ void TTextControlBar::DetachView()
 void TTextControlBar::CeBold(TCommandEnabler& ce)
 {
     ce.SetCheck(Bold == 1 ? TCommandEnabler::Checked : TCommandEnabler::Unchecked);
-    // No label view is followed yet, so no text can be made bold: a view
+    // The bar follows no label view, so no text can be made bold: a view
     // that was tracked is forgotten and the boxes are emptied.
     if (ActiveView)
         DetachView();

@@ -59,7 +59,7 @@ struct TExportTarget {
 
 class TExportDef {
 public:
-    // No targets yet. The label (may be null: no printer driver) gives the
+    // Starts without targets. The label (may be null: no printer driver) gives the
     // driver supervisor whose records a Printer target reads.
     explicit TExportDef(TLabel* label);
     ~TExportDef();

@@ -350,7 +350,7 @@ void TOperator::UpdateObjects(TVar* var)
     TLumoContents value;
     var->GetDisplayValue(value, true, false);
     // The label objects take their contents from the bound variable when
-    // they are drawn; nothing is pushed into them here yet.
+    // they are drawn; nothing is pushed into them here.
 }
 
 int TOperator::GiveOutput(TVar* out, TLumoContents& text, bool numeric)

@@ -24,7 +24,7 @@ public:
     void SetChild(TMDIChild* child) { ViewData.SetChild(child); }
     TMDIChild* GetChild() const { return ViewData.GetChild(); }
 
-    // Handle mode of the stock view; -2 takes the label's mode (0 for now).
+    // Handle mode of the stock view; -2 takes the label's handle mode, 0.
     void SetEditMode(int mode);
     int GetEditMode() const { return EditMode; }
     // Binds the label to its printer again and redraws; 0, or the message
@@ -34,7 +34,7 @@ public:
     // A setting changed (passed on by the MDI client).
     virtual void SettingChanged(const char* section);
     const std::vector<std::string>& GetSettingChanges() const { return ViewData.GetSettingChanges(); }
-    // Re-reads the stock flags (nothing to read yet).
+    // Re-reads the stock flags (a stock view keeps none of its own).
     virtual void ReloadStockFlags();
 
     void Paint(TDC& dc, bool erase, RECT& rect) override;

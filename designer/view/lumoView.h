@@ -70,7 +70,7 @@ public:
     // to 210, 213, 214, 220, 413 to 422, 822): enabled while the label
     // exists.
     void CeToolCommand(TCommandEnabler& ce);
-    // The tool and object commands themselves: taken, no effect yet.
+    // The tool and object commands themselves: taken without effect.
     void CmToolCommand(UINT id);
 
 protected:
