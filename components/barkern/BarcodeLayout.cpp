@@ -63,6 +63,18 @@ void SetCheckDigitOption(zint_symbol* s, bool wanted)
     }
 }
 
+// The GS1 check digit of a string of digits (weights 3 and 1 from the right).
+int Gs1CheckDigit(std::string_view digits)
+{
+    int sum = 0;
+    bool three = true;
+    for (size_t i = digits.size(); i-- > 0;) {
+        sum += (digits[i] - '0') * (three ? 3 : 1);
+        three = !three;
+    }
+    return (10 - sum % 10) % 10;
+}
+
 bool IsPostal(const TBarcodeKindInfo& k) { return (k.Flags & TBarcodeInfo::Postal) != 0; }
 
 } // namespace
@@ -164,7 +176,10 @@ int EncodeBarcode(const TBarServerBase* engine, const TBarcodeData& data, std::u
             if (narrow[0] == '(')
                 inputMode |= GS1PARENS_MODE;
         } else if (k->Kind == 29 && AllDigits(narrow) && (narrow.size() == 17 || narrow.size() == 18)) {
-            bytes = "[00]" + narrow; // an SSCC given as its digits alone
+            // An SSCC given as its digits alone; 17 digits get their check digit.
+            bytes = "[00]" + narrow;
+            if (narrow.size() == 17)
+                bytes += char('0' + Gs1CheckDigit(narrow));
         } else {
             message = "GS1 data must start with FNC1 or an application identifier in brackets";
             return BarcodeInvalidData;
