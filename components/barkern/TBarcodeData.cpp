@@ -59,7 +59,7 @@ TBarcodeData::TBarcodeData()
       DriverDefinition(nullptr), PrinterElement(0), PrinterElementRefused(0), SideMarginFlag(0),
       SideMargins{0, 0}, EngineAnswer(0), SeparateText(0), OptionBits(0), Variant(0), ModuleWidth(250),
       BarHeight(10000), CheckDigit(0), QuietZones(0), FontResolution(300), PrinterClockAllowed(0),
-      PrinterClockRefused(0), LayoutDpiX(0), LayoutDpiY(0)
+      PrinterClockRefused(0), LayoutDpiX(0), LayoutDpiY(0), LayoutModulesWide(0), LayoutModulesHigh(0)
 {
     KindName = "Code 128";
 }
@@ -127,6 +127,8 @@ void TBarcodeData::CopyFrom(const TBarcodeData& o)
     PrinterClockRefused = o.PrinterClockRefused;
     LayoutDpiX = o.LayoutDpiX;
     LayoutDpiY = o.LayoutDpiY;
+    LayoutModulesWide = o.LayoutModulesWide;
+    LayoutModulesHigh = o.LayoutModulesHigh;
 }
 
 void TBarcodeData::Save(TIO& io, bool current) const
@@ -193,7 +195,7 @@ void TBarcodeData::Load(TIO& io, bool)
     r.MultiLineAllowed = ReadFlag(io, "multi-line flag");
     r.FixedLength = ReadFlag(io, "fixed-length flag");
     r.DesignTolerance = ReadFlag(io, "design tolerance");
-    r.Length = ReadIntIn(io, "length", -1, 100000);
+    r.Length = ReadIntIn(io, "length", -100000, 100000);
     r.TextPosition = ReadIntIn(io, "text position", 0, 4);
     LOGFONT font{};
     font.lfHeight = ReadIntIn(io, "font height", -10000, 10000);

@@ -122,6 +122,10 @@ public:
     // scales that layout into the rectangle it is given.
     LONG LayoutDpiX;
     LONG LayoutDpiY;
+    // The symbol's size in modules at the last measuring (not stored):
+    // fitting works out module widths from it.
+    double LayoutModulesWide;
+    double LayoutModulesHigh;
 
 private:
     void CopyFrom(const TBarcodeData& other);

@@ -166,6 +166,8 @@ int TLabelBarServer::ProcessBarcode(const TXY& xy, TBarcodeData& data, const WCH
     data.HandleMask = KindHasFixedSize(*k) ? 0 : KindIsTwoDimensional(*k) ? 0x55 : 0xFF;
     data.LayoutDpiX = dpiX * xy.zoom / 100;
     data.LayoutDpiY = dpiY * xy.zoom / 100;
+    data.LayoutModulesWide = layout.UnitsWide;
+    data.LayoutModulesHigh = layout.UnitsHigh;
 
     TLSize dots = Rotated(layout, data.Rotation);
     size.cx = DeviceToLogical(xy, dots.cx, true);
@@ -179,9 +181,12 @@ int TLabelBarServer::ProcessBarcode(const TXY& xy, TBarcodeData& data, const WCH
     x.Value2 = 0;
     x.Value3 = 0;
     x.Value4 = 0;
-    x.SetValues(KindHasFixedSize(*k) ? &steps[layout.ModuleX - 1 < kBarMaxModuleSteps ? layout.ModuleX - 1 : 0]
-                                     : steps,
-                KindHasFixedSize(*k) ? 1 : kBarMaxModuleSteps);
+    if (KindHasFixedSize(*k)) {
+        const int32_t only = layout.ModuleX;
+        x.SetValues(&only, 1);
+    } else {
+        x.SetValues(steps, kBarMaxModuleSteps);
+    }
     y.Value2 = 0;
     y.Value4 = 0;
     if (KindIsTwoDimensional(*k) || KindHasFixedSize(*k)) {
@@ -282,15 +287,19 @@ int TLabelBarServer::ResizeBarcode(const TXY& xy, TBarcodeData& data, const TLSi
     LONG wantW = LogicalToDevice(xy, (data.Rotation & 1) ? size.cy : size.cx, !(data.Rotation & 1));
     LONG wantH = LogicalToDevice(xy, (data.Rotation & 1) ? size.cx : size.cy, data.Rotation & 1);
 
-    // The symbol's width in modules does not depend on the module width.
+    // The symbol's width in modules does not depend on the module width:
+    // it is the one of the last measuring, or of the kind's sample before
+    // any. The sample also gives the height of the text line.
     TBarLayout layout;
     std::string message;
     TBarcodeData probe(data);
-    probe.DesignTolerance = 1; // measure something even for data not valid yet
+    probe.DesignTolerance = 1;
+    probe.FixedLength = 0;
+    probe.Length = 0;
     std::u16string sample(k->SampleData, k->SampleData + std::strlen(k->SampleData));
     if (LayoutBarcode(engine_, probe, sample, dpiX, dpiY, xy.zoom, layout, message) != BarcodeOk)
         return BarcodeOk;
-    const double units = std::max(1.0, layout.UnitsWide);
+    const double units = std::max(1.0, data.LayoutModulesWide > 0 ? data.LayoutModulesWide : layout.UnitsWide);
     int module = int(std::floor(double(wantW) / units));
     module = std::clamp(module, 1, kBarMaxModuleSteps);
     const double dotsPerMm = double(dpiX) * xy.zoom / 100.0 / 25.4;

@@ -254,24 +254,31 @@ TEST_F(BarServer, ResizeTakesTheLargestModuleThatFits)
 {
     struct Case {
         int Rotation;
-        LONG WantedWidthDots;  // across the bars
+        int Modules;  // wanted across the bars: the symbol at this module width
+        int Extra;    // plus these dots
         int Module;
-    } cases[] = {{0, 123 * 4 + 3, 4}, {0, 123 * 4, 4}, {0, 123 * 4 - 1, 3}, {1, 123 * 2 + 60, 2}, {0, 5, 1}};
+    } cases[] = {{0, 4, 3, 4}, {0, 4, 0, 4}, {0, 4, -1, 3}, {1, 2, 60, 2}, {0, 0, 5, 1}};
+    // Not the kind's sample: the fit works from the data measured last.
+    const std::u16string text = u"0123456789ABCDEFGHIJ";
     for (const Case& c : cases) {
         TBarcodeData d = Make(24);
         d.TextPosition = BarTextNone;
         d.Rotation = BYTE(c.Rotation);
+        TLSize first;
+        ASSERT_EQ(Process(d, text, &first), 0);
+        const int modules = int(d.LayoutModulesWide);
         TLSize want;
-        LONG across = DeviceToLogical(xy, c.WantedWidthDots, true);
+        const LONG wanted = modules * c.Modules + c.Extra;
+        LONG across = DeviceToLogical(xy, wanted, true);
         LONG along = DeviceToLogical(xy, 100, false);
         want = c.Rotation & 1 ? TLSize{along, across} : TLSize{across, along};
         ASSERT_EQ(server.ResizeBarcode(xy, d, want), 0);
         TLSize got;
-        ASSERT_EQ(Process(d, u"Code 128", &got), 0);
-        EXPECT_EQ(ModuleDots(d.ModuleWidth, 203, 100), c.Module) << "wanted " << c.WantedWidthDots;
+        ASSERT_EQ(Process(d, text, &got), 0);
+        EXPECT_EQ(ModuleDots(d.ModuleWidth, 203, 100), c.Module) << "wanted " << wanted;
         const LONG gotAcross = c.Rotation & 1 ? got.cy : got.cx;
         const LONG gotAlong = c.Rotation & 1 ? got.cx : got.cy;
-        EXPECT_EQ(LogicalToDevice(xy, gotAcross, true), 123 * c.Module);
+        EXPECT_EQ(LogicalToDevice(xy, gotAcross, true), modules * c.Module);
         EXPECT_EQ(LogicalToDevice(xy, gotAlong, false), 100) << "the bars take the wanted height";
     }
     TBarcodeData unknown;
