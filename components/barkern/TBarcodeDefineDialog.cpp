@@ -1,6 +1,7 @@
 #include "components/barkern/TBarcodeDefineDialog.h"
 
 #include "components/barkern/BarcodeKinds.h"
+#include "components/lgood/TUnit.h"
 #include "platform/framework/TEdit.h"
 #include "platform/framework/TListBox.h"
 
@@ -22,10 +23,20 @@ void PutText(char* field, size_t size, const std::string& text)
     std::strncpy(field, text.c_str(), size - 1);
 }
 
-std::string Millimetres(LONG microns)
+const char* UnitName(int unit)
 {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%.3f", microns / 1000.0);
+    switch (unit) {
+    case TUnit::Inches: return "in";
+    case TUnit::Dots: return "dots";
+    case TUnit::Millimetres: return "mm";
+    default: return "cm";
+    }
+}
+
+std::string Decimal(double value, int decimals)
+{
+    char buf[48];
+    std::snprintf(buf, sizeof buf, "%.*f", decimals, value);
     std::string s = buf;
     // "0.250" reads better as "0.25", "10.000" as "10".
     while (!s.empty() && s.back() == '0')
@@ -64,16 +75,32 @@ bool ParseBarDecimal(const char* text, double& value)
     return end && *end == '\0' && std::isfinite(value);
 }
 
-TBarcodeDefineDialog::TBarcodeDefineDialog(TWindow* parent, TBarcodeData& data, const TXY& xy, bool preview,
-                                           const TBarFontCallback& fontCallback)
-    : TDialog(parent, 0, "Barcode definition"), Data(data), Working(data), Xy(xy), FontCallback(fontCallback),
-      Xfer{}
+std::string TBarcodeDefineDialog::ToUnit(LONG microns) const
 {
+    const double perUnit = TUnit::HundredthsPerUnit(Unit, Xy.dotsPerInchX);
+    return Decimal(microns / 10.0 / perUnit, Unit == TUnit::Dots ? 1 : Unit == TUnit::Inches ? 4 : 3);
+}
+
+bool TBarcodeDefineDialog::FromUnit(const char* text, double& microns) const
+{
+    double value = 0;
+    if (!ParseBarDecimal(text, value))
+        return false;
+    microns = value * TUnit::HundredthsPerUnit(Unit, Xy.dotsPerInchX) * 10.0;
+    return std::isfinite(microns);
+}
+
+TBarcodeDefineDialog::TBarcodeDefineDialog(TWindow* parent, TBarcodeData& data, const TXY& xy, int unit,
+                                           bool preview, const TBarFontCallback& fontCallback)
+    : TDialog(parent, 0, "Barcode definition"), Data(data), Working(data), Xy(xy),
+      Unit(unit >= 0 && unit < TUnit::UnitCount ? unit : TUnit::Millimetres), FontCallback(fontCallback), Xfer{}
+{
+    const std::string unitName = UnitName(Unit);
     new TStatic(this, -1, "Barcode kind:");
     KindBox = new TComboBox(this, IDC_BAR_KIND);
-    new TStatic(this, -1, "Module width (mm):");
+    new TStatic(this, -1, ("Module width (" + unitName + "):").c_str());
     ModuleEdit = new TEdit(this, IDC_BAR_MODULE, sizeof(Xfer.ModuleWidth));
-    new TStatic(this, -1, "Bar height (mm):");
+    new TStatic(this, -1, ("Bar height (" + unitName + "):").c_str());
     HeightEdit = new TEdit(this, IDC_BAR_HEIGHT, sizeof(Xfer.BarHeight));
     new TStatic(this, -1, "Human-readable text:");
     TextPosBox = new TComboBox(this, IDC_BAR_TEXTPOS);
@@ -95,8 +122,8 @@ TBarcodeDefineDialog::TBarcodeDefineDialog(TWindow* parent, TBarcodeData& data, 
         const TBarcodeKindInfo* k = BarcodeKindAt(i);
         Xfer.Kind.AddStringItem(k->Name, uint64_t(k->Kind), k->Kind == data.Kind);
     }
-    PutText(Xfer.ModuleWidth, sizeof Xfer.ModuleWidth, Millimetres(data.ModuleWidth));
-    PutText(Xfer.BarHeight, sizeof Xfer.BarHeight, Millimetres(data.BarHeight));
+    PutText(Xfer.ModuleWidth, sizeof Xfer.ModuleWidth, ToUnit(data.ModuleWidth));
+    PutText(Xfer.BarHeight, sizeof Xfer.BarHeight, ToUnit(data.BarHeight));
     Xfer.TextPosition.AddStringItem("None", BarTextNone, data.TextPosition == BarTextNone);
     Xfer.TextPosition.AddStringItem("Below the bars", BarTextBelow,
                                     data.TextPosition != BarTextNone && data.TextPosition != BarTextAbove);
@@ -140,10 +167,12 @@ bool TBarcodeDefineDialog::CanClose()
     // The controls as they stand, checked before anything is taken over.
     double module = 0, height = 0;
     std::string error;
-    if (!ParseBarDecimal(ModuleEdit->GetText().c_str(), module) || module < 0.05 || module > 20)
-        error = "The module width must be a number from 0.05 to 20 mm.";
-    else if (!ParseBarDecimal(HeightEdit->GetText().c_str(), height) || height < 1 || height > 1000)
-        error = "The bar height must be a number from 1 to 1000 mm.";
+    if (!FromUnit(ModuleEdit->GetText().c_str(), module) || module < 50 || module > kBarMaxModuleWidth)
+        error = "The module width must be from " + ToUnit(50) + " to " + ToUnit(kBarMaxModuleWidth) + " " +
+                UnitName(Unit) + ".";
+    else if (!FromUnit(HeightEdit->GetText().c_str(), height) || height < 1000 || height > kBarMaxBarHeight)
+        error = "The bar height must be from " + ToUnit(1000) + " to " + ToUnit(kBarMaxBarHeight) + " " +
+                UnitName(Unit) + ".";
     else {
         double length = 0;
         if (!ParseBarDecimal(LengthEdit->GetText().c_str(), length) || length < 0 || length > 9999 ||
@@ -165,9 +194,9 @@ bool TBarcodeDefineDialog::CanClose()
 
 void TBarcodeDefineDialog::ApplyTo(TBarcodeData& data) const
 {
-    double module = 0.25, height = 10, length = 0;
-    ParseBarDecimal(Xfer.ModuleWidth, module);
-    ParseBarDecimal(Xfer.BarHeight, height);
+    double module = 250, height = 10000, length = 0;
+    FromUnit(Xfer.ModuleWidth, module);
+    FromUnit(Xfer.BarHeight, height);
     ParseBarDecimal(Xfer.Length, length);
     const TBarcodeKindInfo* k = FindBarcodeKind(int(Xfer.Kind.GetItemData(Xfer.Kind.GetSelIndex())));
     if (k && k->Kind != data.Kind) {
@@ -176,8 +205,8 @@ void TBarcodeDefineDialog::ApplyTo(TBarcodeData& data) const
         data.KindName = k->Name;
         data.FormatId = k->FormatID;
     }
-    data.ModuleWidth = LONG(std::lround(module * 1000));
-    data.BarHeight = LONG(std::lround(height * 1000));
+    data.ModuleWidth = LONG(std::lround(module));
+    data.BarHeight = LONG(std::lround(height));
     data.TextPosition = LONG(Xfer.TextPosition.GetItemData(Xfer.TextPosition.GetSelIndex()));
     data.CheckDigit = Xfer.CheckDigit == BF_CHECKED;
     data.QuietZones = Xfer.QuietZones == BF_CHECKED;

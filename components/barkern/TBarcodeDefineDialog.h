@@ -1,5 +1,6 @@
 // The engine's own barcode definition dialog (TLabelBarServer::DefineBarcode):
-// the kind, the module width and bar height in millimetres, the position of
+// the kind, the module width and bar height in the label's measurement unit
+// (TUnit types: centimetres, inches, printer dots, millimetres), the position of
 // the human-readable text and its font, the check digit, quiet zones, a
 // fixed number of characters, the printer element and the separate text,
 // and the "preview barcode" setting of the caller.
@@ -55,7 +56,7 @@ class TBarcodeDefineDialog : public TDialog {
 public:
     // data is the record edited (changed only by an accepted dialog); the
     // font callback may be empty (the font button then does nothing).
-    TBarcodeDefineDialog(TWindow* parent, TBarcodeData& data, const TXY& xy, bool preview,
+    TBarcodeDefineDialog(TWindow* parent, TBarcodeData& data, const TXY& xy, int unit, bool preview,
                          const TBarFontCallback& fontCallback);
 
     bool CanClose() override;
@@ -76,10 +77,14 @@ public:
 
 private:
     void ApplyTo(TBarcodeData& data) const;
+    // A length in micrometres as the dialog shows it, and back.
+    std::string ToUnit(LONG microns) const;
+    bool FromUnit(const char* text, double& microns) const;
 
     TBarcodeData& Data;
     TBarcodeData Working;
     TXY Xy;
+    int Unit;
     TBarFontCallback FontCallback;
     TBarcodeDefineXfer Xfer;
 

@@ -433,9 +433,9 @@ int TLabelBarServer::GetSpecificData(TBarcodeData*, int kind, int query, void*, 
     return BarSpecificAnswered;
 }
 
-int TLabelBarServer::DefineBarcode(const TXY& xy, TBarcodeData& data, TWindow* parent, int, bool& preview)
+int TLabelBarServer::DefineBarcode(const TXY& xy, TBarcodeData& data, TWindow* parent, int unit, bool& preview)
 {
-    TBarcodeDefineDialog dialog(parent, data, xy, preview, fontCallback_);
+    TBarcodeDefineDialog dialog(parent, data, xy, unit, preview, fontCallback_);
     if (dialog.Execute() != IDOK)
         return 1;
     preview = dialog.GetPreview();

@@ -432,6 +432,49 @@ TEST_F(BarServer, PaintsInItsBarColourWithTheTextBelowOrAbove)
     }
 }
 
+TEST_F(BarServer, TurnedTextStaysInsideTheRectangle)
+{
+    for (int rotation = 0; rotation < 4; ++rotation) {
+        TBarcodeData d = Make(24);
+        d.TextPosition = BarTextBelow;
+        d.Rotation = BYTE(rotation);
+        TLSize size;
+        ASSERT_EQ(Process(d, u"ABC-123", &size), 0);
+        RECT dev = LogicalToDeviceRect(xy, 0, 0, size.cx, size.cy);
+        const int margin = 30;
+        Raster r(dev.right + 2 * margin, dev.bottom + 2 * margin);
+        ASSERT_EQ(server.PaintBarcode(xy, r.Dc, RECT{0, 0, size.cx, size.cy}, POINT{-margin, -margin}, d,
+                                      u"ABC-123", -1),
+                  0);
+        RECT ink = InkBox(r.Image());
+        SCOPED_TRACE("rotation " + std::to_string(rotation));
+        EXPECT_GE(ink.left, margin - 1);
+        EXPECT_GE(ink.top, margin - 1);
+        EXPECT_LE(ink.right, margin + dev.right + 1);
+        EXPECT_LE(ink.bottom, margin + dev.bottom + 1);
+        // The text lies on the side the bottom of the bars turned to.
+        const QImage image = r.Image();
+        auto inked = [&](int x, int y) { return (image.pixel(x, y) & 0xFFFFFF) != 0xFFFFFF; };
+        // Scan a strip along each edge: the bars' side is inked nearly
+        // everywhere, the text's side only where the glyphs are.
+        const int depth = 4;
+        int counts[4] = {0, 0, 0, 0}; // bottom, right, top, left
+        for (int x = margin; x < margin + dev.right; ++x)
+            for (int k = 1; k <= depth; ++k) {
+                counts[0] += inked(x, margin + dev.bottom - k);
+                counts[2] += inked(x, margin + k - 1);
+            }
+        for (int y = margin; y < margin + dev.bottom; ++y)
+            for (int k = 1; k <= depth; ++k) {
+                counts[1] += inked(margin + dev.right - k, y);
+                counts[3] += inked(margin + k - 1, y);
+            }
+        // The text side has the fewer inked pixels of the two sides along the bars.
+        const int textSide = rotation & 1 ? (counts[1] < counts[3] ? 1 : 3) : (counts[0] < counts[2] ? 0 : 2);
+        EXPECT_EQ(textSide, rotation) << counts[0] << " " << counts[1] << " " << counts[2] << " " << counts[3];
+    }
+}
+
 TEST_F(BarServer, PaintingScalesTheMeasuredBarcodeIntoTheRectangle)
 {
     // Measured for the printer, painted on the screen at 50 % zoom.
@@ -597,7 +640,7 @@ TEST_F(DefineDialog, AcceptedChoicesGoIntoTheRecord)
         return IDOK;
     });
     bool preview = true;
-    EXPECT_EQ(server.DefineBarcode(xy, d, nullptr, 0, preview), 0);
+    EXPECT_EQ(server.DefineBarcode(xy, d, nullptr, 3 /* millimetres */, preview), 0);
     EXPECT_TRUE(fontAsked);
     EXPECT_EQ(d.Kind, 75);
     EXPECT_EQ(d.KindName, "QR Code");
@@ -627,13 +670,36 @@ TEST_F(DefineDialog, CancelAndRefusedNumbersLeaveTheRecordAlone)
             return IDOK;
         });
         bool preview = true;
-        EXPECT_EQ(server.DefineBarcode(xy, d, nullptr, 0, preview), 1) << (module ? module : "cancel");
+        EXPECT_EQ(server.DefineBarcode(xy, d, nullptr, 3, preview), 1) << (module ? module : "cancel");
         EXPECT_EQ(d.Kind, 24);
         EXPECT_EQ(d.ModuleWidth, 250);
         EXPECT_TRUE(preview);
         if (module) {
             EXPECT_EQ(asked, 3) << "a refused OK asks again";
         }
+    }
+}
+
+TEST_F(DefineDialog, SizesAreShownAndTakenInTheLabelsUnit)
+{
+    struct Case {
+        int Unit;
+        const char* Shown;   // the default module width of 0.25 mm
+        const char* Typed;   // a module width typed in that unit
+        LONG Microns;
+    } cases[] = {{0, "0.025", "0.05", 500}, {1, "0.0098", "0.02", 508}, {2, "2", "3", 375}, {3, "0.25", "0.4", 400}};
+    for (const Case& c : cases) {
+        TBarcodeData d;
+        server.SetDefaults(xy, d);
+        TDialog::SetExecuteHook([&](TDialog& dialog) {
+            auto& dlg = static_cast<TBarcodeDefineDialog&>(dialog);
+            EXPECT_EQ(dlg.ModuleEdit->GetText(), c.Shown) << "unit " << c.Unit;
+            dlg.ModuleEdit->SetText(c.Typed);
+            return IDOK;
+        });
+        bool preview = false;
+        EXPECT_EQ(server.DefineBarcode(xy, d, nullptr, c.Unit, preview), 0);
+        EXPECT_NEAR(d.ModuleWidth, c.Microns, 1) << "unit " << c.Unit;
     }
 }
 
