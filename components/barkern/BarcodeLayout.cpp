@@ -316,5 +316,11 @@ int LayoutBarcode(const TBarServerBase* engine, const TBarcodeData& data, std::u
     }
     layout.Width = layout.BarsWidth;
     layout.Height = layout.BarsHeight + layout.TextHeight;
+    if (layout.Width > kBarMaxDots || layout.Height > kBarMaxDots) {
+        message = "the barcode would be " + std::to_string(layout.Width) + " by " + std::to_string(layout.Height) +
+                  " dots, more than the " + std::to_string(kBarMaxDots) + " a device takes";
+        layout.Symbol.reset();
+        return BarcodeTooLarge;
+    }
     return BarcodeOk;
 }

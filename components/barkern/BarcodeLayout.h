@@ -35,6 +35,9 @@ struct TBarLayout {
     int FontHeight = 0;   // character height of the text in dots
 };
 
+// The most dots a barcode may measure along either side.
+constexpr int kBarMaxDots = 32000;
+
 // Dots per module of a module width in micrometres at dotsPerInch and
 // zoom percent; at least 1.
 int ModuleDots(LONG moduleWidthUm, int dotsPerInch, int zoom);
@@ -42,7 +45,8 @@ int ModuleDots(LONG moduleWidthUm, int dotsPerInch, int zoom);
 int MicronsToDots(LONG microns, int dotsPerInch, int zoom);
 
 // Encodes text (UTF-16) with the settings of data and lays it out at the
-// given resolution. 0, or a TBarcodeError with the reason in message. With
+// given resolution. 0, or a TBarcodeError with the reason in message
+// (BarcodeTooLarge for a barcode beyond kBarMaxDots). With
 // data.DesignTolerance set, data that cannot be encoded are replaced by a
 // sample of the kind, so a barcode is still shown.
 int LayoutBarcode(const TBarServerBase* engine, const TBarcodeData& data, std::u16string_view text, int dpiX,

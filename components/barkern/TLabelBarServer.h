@@ -29,8 +29,9 @@ class TIO;
 class TWindow;
 
 // The font of the human-readable text as the font callback offers and
-// returns it: the LOGFONT (lfHeight in dots of PrinterDC's resolution, or
-// the font size in points is PointSize tenths), its colour.
+// returns it: the LOGFONT, its size in tenths of a point (which wins over
+// lfHeight when set) and its colour. PrinterDC comes null from the engine:
+// the caller's callback gives the font dialog the label's printer context.
 struct TBarFontChoice {
     HDC PrinterDC = nullptr;
     LOGFONT Font{};

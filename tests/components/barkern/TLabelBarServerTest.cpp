@@ -123,6 +123,17 @@ TEST_F(BarServer, FixedAndMaximumLengthsAreTheRecordsOwn)
     EXPECT_EQ(Process(d, u"123456"), 0);
 }
 
+TEST_F(BarServer, ABarcodeBeyondWhatADeviceTakesIsTooLarge)
+{
+    xy = Scale(300);
+    TBarcodeData d = Make(24);
+    d.ModuleWidth = kBarMaxModuleWidth;
+    EXPECT_EQ(Process(d, u"AB"), 0);
+    EXPECT_EQ(Process(d, u"ABCDEFGHIJKLMNOPQRSTUVWXYZ"), BarcodeTooLarge);
+    char reason[512];
+    EXPECT_GT(server.GetAdvancedError(d, u"ABCDEFGHIJKLMNOPQRSTUVWXYZ", -1, reason, sizeof reason, 0), 0);
+}
+
 TEST_F(BarServer, DesignToleranceShowsASampleForDataNotValidYet)
 {
     TBarcodeData d = Make(18);
