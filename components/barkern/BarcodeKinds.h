@@ -5,8 +5,10 @@
 // are left free for kinds to come. Rules the designer keeps for some kinds:
 // 9 (Interleaved 2 of 5) needs an even number of digits, 26 (GS1-128) takes
 // only the output of a GS1-128 function, 26, 29, 72 and 76 carry GS1 data,
-// 49 (MaxiCode) has a fixed size, so a barcode of it ignores stored default
-// sizes.
+// and so do 24 (Code 128), 71 (Data Matrix) and 75 (QR Code) when their data
+// start with FNC1 (code 188): they are then made as GS1-128, GS1 Data Matrix
+// and GS1 QR Code; 49 (MaxiCode) has a fixed size, so a barcode of it
+// ignores stored default sizes.
 //
 //    1 Code 11                   30 GS1 DataBar Omnidirectional
 //    2 Standard 2 of 5           31 GS1 DataBar Limited

@@ -32,6 +32,9 @@ struct TDeviceScale {
     void SetFromResolution(int32_t dpiX, int32_t dpiY);
 };
 
+// The scale record of one label output as the barcode engine takes it.
+using TXY = TDeviceScale;
+
 // Hundredths of a millimetre to device dots along one axis, rounded half away
 // from zero. A scale without resolution (dotsPerMmX 0) gives 0.
 int32_t LogicalToDevice(const TDeviceScale& scale, int32_t value, bool horizontal);
