@@ -1221,6 +1221,17 @@ LONG RegCloseKey(HKEY hkey)
     return FlushHivePath(hivePath);
 }
 
+LONG RegFlushAllHives()
+{
+    ClearError();
+    std::lock_guard<std::mutex> guard(gMutex);
+    LONG result = ERROR_SUCCESS;
+    for (auto& [path, hive] : gHives)
+        if (LONG rc = FlushHive(*hive); result == ERROR_SUCCESS)
+            result = rc;
+    return result;
+}
+
 LONG RegFlushKey(HKEY hkey)
 {
     ClearError();
@@ -1477,6 +1488,36 @@ bool RegSetMachineHiveReadOnly(bool readOnly)
     mode_t mode = st.st_mode & 07777;
     mode = readOnly ? (mode & ~mode_t(S_IWUSR | S_IWGRP | S_IWOTH)) : (mode | S_IWUSR);
     return chmod(path.c_str(), mode) == 0;
+}
+
+// ---------------------------------------------------------------- TRegistryBatch
+TRegistryBatch::TRegistryBatch()
+{
+    for (HKEY root : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE, HKEY_CLASSES_ROOT}) {
+        HKEY key = nullptr;
+        if (RegOpenKeyEx(root, nullptr, 0, KEY_READ, &key) == ERROR_SUCCESS)
+            keys_.push_back(key);
+    }
+}
+
+TRegistryBatch::~TRegistryBatch()
+{
+    End();
+}
+
+LONG TRegistryBatch::End()
+{
+    LONG result = ERROR_SUCCESS;
+    for (HKEY key : keys_) {
+        // Written even while other keys of the hive stay open.
+        LONG rc = RegFlushKey(key);
+        if (LONG closed = RegCloseKey(key); rc == ERROR_SUCCESS)
+            rc = closed;
+        if (result == ERROR_SUCCESS)
+            result = rc;
+    }
+    keys_.clear();
+    return result;
 }
 
 // ---------------------------------------------------------------- TRegistryKey

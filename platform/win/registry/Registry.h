@@ -108,6 +108,11 @@ LONG RegCloseKey(HKEY hkey);
 // to into its file. ERROR_SUCCESS also when nothing waited.
 LONG RegFlushKey(HKEY hkey);
 
+// Writes the waiting changes of every hive this process holds, wherever its
+// file is: before another program is started, so that it sees them.
+// Answers the first failure.
+LONG RegFlushAllHives();
+
 // Deletes subKey below hkey; it must have no subkeys of its own. Needs a
 // handle with write rights (KEY_SET_VALUE or KEY_CREATE_SUB_KEY).
 LONG RegDeleteKey(HKEY hkey, const char* subKey);
@@ -207,6 +212,28 @@ bool RegMachineHiveWritable();
 // empty hive file is made first when none exists) or writable again (sets
 // the owner-write bit). Used by installation scripts and tests.
 bool RegSetMachineHiveReadOnly(bool readOnly);
+
+// ---------------------------------------------------------------- batches
+// Holds a key of each hive open while it is active, so that the changes this
+// process makes meanwhile (also those through keys that are closed again)
+// wait in memory; End, or the destructor, writes each hive that has waiting
+// changes once. For a piece of work that changes many values, such as the
+// program's start-up.
+class TRegistryBatch {
+public:
+    TRegistryBatch();
+    ~TRegistryBatch();
+    TRegistryBatch(const TRegistryBatch&) = delete;
+    TRegistryBatch& operator=(const TRegistryBatch&) = delete;
+
+    // Writes the waiting changes and lets go of the keys; answers the first
+    // failure. Does nothing once ended.
+    LONG End();
+    bool IsActive() const { return !keys_.empty(); }
+
+private:
+    std::vector<HKEY> keys_;
+};
 
 // ---------------------------------------------------------------- wrapper
 // An open key that closes itself. Thin over the functions above: results are

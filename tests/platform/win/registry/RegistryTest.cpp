@@ -1,4 +1,5 @@
 #include "platform/win/registry/Registry.h"
+#include "platform/win/shell/Process.h"
 
 #include "tests/support/TestHome.h"
 
@@ -720,6 +721,25 @@ TEST_F(Registry, WaitingChangesAreWrittenAtExitAndWhenTheHiveIsForgotten)
     }
     setenv("KAVEX_HOME", home.c_str(), 1);
     FilesAsTheyAre([] { EXPECT_EQ(Dword(HKEY_CURRENT_USER, kKey, "forgotten"), 1u); });
+}
+
+// A program started by this process sees the changes it made so far, in
+// every registry folder it used.
+TEST_F(Registry, ProgramsStartedLaterSeeTheWaitingChanges)
+{
+    ASSERT_EQ(key_.SetString("seen", "by the child"), ERROR_SUCCESS);
+    const std::string home = testsupport::Home();
+    const std::string other = home + "/other";
+    setenv("KAVEX_HOME", other.c_str(), 1);
+    TRegistryKey elsewhere(HKEY_CURRENT_USER, kKey, KEY_ALL_ACCESS, true);
+    ASSERT_EQ(elsewhere.SetString("seen", "there too"), ERROR_SUCCESS);
+    setenv("KAVEX_HOME", home.c_str(), 1);
+
+    const std::string grep = FindProgramOnPath("grep");
+    ASSERT_FALSE(grep.empty());
+    for (const auto& [file, line] : {std::pair{HiveFile("HKEY_CURRENT_USER"), "\"seen\"=\"by the child\""},
+                                     std::pair{other + "/registry/HKEY_CURRENT_USER.reg", "\"seen\"=\"there too\""}})
+        EXPECT_EQ(RunProgramBriefly(grep, {"grep", "-qF", line, file}, 10000), 0) << file;
 }
 
 // ---------------------------------------------------------------- sharing
