@@ -189,6 +189,7 @@ struct HiveCache {
     std::string badReason;
     unsigned long long lastUse = 0;
     std::vector<PendingChange> pending; // in memory, not yet in the file
+    unsigned long long lastChange = 0;  // the change count of this process's last change
 
     ~HiveCache()
     {
@@ -1035,7 +1036,7 @@ LONG WriteOp(const HandleData& d, F&& mutate, bool handleWillOpen = false)
     LONG rc = mutate(*key, changes);
     if (changes.empty())
         return rc;
-    ++gChangeCount;
+    h.lastChange = ++gChangeCount;
     const bool writeNow = gExiting || (OpenHandles(d.hivePath) == 0 && !handleWillOpen);
     const size_t before = h.pending.size();
     for (auto& c : changes) {
@@ -1738,11 +1739,19 @@ std::vector<std::string> TRegistryKey::EnumValues() const
 std::string RegCurrentUserChangeStamp()
 {
     std::string path = HivePathNow(HiveId::CurrentUser);
+    // This process's last change of the hive, which may not be in the file yet.
+    std::string changed = ":0";
+    {
+        std::lock_guard<std::mutex> guard(gMutex);
+        auto it = gHives.find(path);
+        if (it != gHives.end())
+            changed = ":" + std::to_string(it->second->lastChange);
+    }
     struct stat st;
     if (stat(path.c_str(), &st) != 0)
-        return path + ":none";
+        return path + ":none" + changed;
     return path + ":" + std::to_string(st.st_ino) + ":" + std::to_string(st.st_size) + ":" +
-           std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec);
+           std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec) + changed;
 }
 
 unsigned long long RegChangeCount()
@@ -1776,9 +1785,8 @@ bool TRegChangeWatch::Changed()
     if (started_ && count == count_ && kavexHome == kavexHome_ && home == home_ && now - checked_ < interval_)
         return false;
 
-    // A change of this process may not be in the file yet: the count tells.
     std::string stamp = RegCurrentUserChangeStamp();
-    const bool changed = !started_ || count != count_ || stamp != stamp_;
+    const bool changed = !started_ || stamp != stamp_;
     started_ = true;
     count_ = count;
     kavexHome_ = kavexHome;

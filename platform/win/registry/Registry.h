@@ -164,9 +164,10 @@ LONG RegEnumValue(HKEY hkey, DWORD index, char* name, DWORD* cchName, DWORD* res
 // damaged hive); empty after a call that succeeded.
 const char* RegLastErrorText();
 
-// A text that changes whenever the current user's hive file changes (its
-// path, identity, size and time of change): readers that keep values read
-// from the hive compare it to know when to read again. It looks at the disk.
+// A text that changes whenever the current user's hive changes: its file
+// (path, identity, size and time of change), or through a change of this
+// process not yet written. Readers that keep values read from the hive
+// compare it to know when to read again. It looks at the disk.
 std::string RegCurrentUserChangeStamp();
 
 // A count that grows whenever this process changes a hive (also before the
