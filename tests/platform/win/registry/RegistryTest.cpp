@@ -771,6 +771,9 @@ TEST_F(Registry, ChangeWatchSeesOwnChangesAtOnceAndOthersAfterItsInterval)
     EXPECT_TRUE(slow.Changed());
     EXPECT_TRUE(quick.Changed());
     EXPECT_FALSE(slow.Changed());
+    // A change of another hive is not one of the user's.
+    ASSERT_EQ(TRegistryKey(HKEY_LOCAL_MACHINE, kKey, KEY_ALL_ACCESS, true).SetDword("m", 1), ERROR_SUCCESS);
+    EXPECT_FALSE(slow.Changed());
 
     // Another program rewrites the file (this process's change written first).
     ASSERT_EQ(RegFlushKey(Key()), ERROR_SUCCESS);
