@@ -7,11 +7,13 @@
 #include "designer/shell/services/TRegProfile.h"
 #include "designer/shell/TRestartManager.h"
 #include "platform/win/folders/Folders.h"
+#include "platform/win/registry/Registry.h"
 #include "platform/win/shell/MessageBox.h"
 
 #include <cctype>
 #include <exception>
 #include <filesystem>
+#include <optional>
 
 TStartupDecision StartupDecision;
 std::vector<std::string> InitialCommandLine;
@@ -236,8 +238,26 @@ TStartupDecision AnalyseCommandLine(const std::vector<std::string>& arguments)
     return decision;
 }
 
+namespace {
+
+// The registry batch of the start-up, while it is active.
+std::optional<TRegistryBatch> StartupRegistryBatch;
+
+} // namespace
+
+void EndStartupRegistryBatch()
+{
+    StartupRegistryBatch.reset();
+}
+
 int ProgramMain(const std::vector<std::string>& arguments, const TProgramHooks& hooks)
 {
+    // The start-up's registry changes (installation, settings read and
+    // saved, window keys) are written together when it ends.
+    StartupRegistryBatch.emplace();
+    struct BatchEnd {
+        ~BatchEnd() { EndStartupRegistryBatch(); }
+    } batchEnd;
     PrepareCrashHandling();
     ProgramPath = arguments.empty() ? std::string() : arguments[0].substr(0, kMaxPath);
     if (hooks.ReadSplashSettings)

@@ -115,5 +115,13 @@ struct TProgramHooks {
 // the application.
 // An exception that escapes the analysis or the application is shown in a
 // message box captioned "Exception" and gives -1.
+// The registry changes of the start-up wait in memory and each hive file is
+// written once, when the start-up ends (EndStartupRegistryBatch) or at the
+// latest when ProgramMain returns.
 int ProgramMain(int argc, char* argv[], const TProgramHooks& hooks);
 int ProgramMain(const std::vector<std::string>& arguments, const TProgramHooks& hooks);
+
+// Ends the start-up's registry batch begun by ProgramMain: the waiting
+// changes are written. Called when the application's start-up is done;
+// nothing happens when no batch is active.
+void EndStartupRegistryBatch();

@@ -316,6 +316,8 @@ void lumoApp::InitInstance()
     RunLog("...MainWindow Created\r\n");
     if (!BreakMessageLoop)
         GetMainWindow()->DragAcceptFiles(true);
+    // The start-up is done: what it changed in the registry is written.
+    EndStartupRegistryBatch();
     RunLog("..InitInstance END\r\n");
 }
 

@@ -303,7 +303,9 @@ void TDeskTop::ReadPreferences()
     RunLog(".GUI\r\n");
     ReadGuiProfile();
 
-    SavePreferences(false);
+    // Saved with the rest of the start-up's registry changes: the hive file
+    // is written when the start-up ends, or when these sections close.
+    StorePreferences(false);
     RunLog(".Save OK\r\n");
 }
 
@@ -461,6 +463,14 @@ void TDeskTop::ReadLanguageTable()
 
 // ---------------------------------------------------------------- writing
 void TDeskTop::SavePreferences(bool withLanguage)
+{
+    if (!Loaded)
+        return;
+    StorePreferences(withLanguage);
+    RegFlushKey(HKEY_CURRENT_USER);
+}
+
+void TDeskTop::StorePreferences(bool withLanguage)
 {
     if (!Loaded)
         return;

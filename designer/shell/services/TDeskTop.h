@@ -101,6 +101,8 @@ public:
     void ReadGuiProfile();
     // Writes the preferences that are kept (nothing before Loaded is set);
     // with withLanguage also "Current Module" and "Current ID" of "LANGUAGE".
+    // The user's hive file is written at the end, so that other programs
+    // see the values at once.
     void SavePreferences(bool withLanguage);
     // The language table of section "LANGUAGE": count, names, module file
     // names, identifiers and the current module; the current index becomes 1.
@@ -297,6 +299,11 @@ public:
     std::string CommandFileJobName;
     bool VariableExportMode = false;
     bool PrinterVariablesBlocked[4] = {};
+
+private:
+    // The values SavePreferences writes, left waiting in memory: the
+    // start-up writes them with everything else it changed.
+    void StorePreferences(bool withLanguage);
 };
 
 // The designer's preferences.

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <pthread.h>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -164,6 +165,19 @@ struct FileIdentity {
     bool operator==(const FileIdentity&) const = default;
 };
 
+// One change that this process made to a hive and has not yet written to
+// its file. Flushing applies the changes, in order, onto the file's current
+// content, so that what other processes wrote meanwhile is kept.
+enum class ChangeKind { SetValue, DeleteValue, CreateKey, DeleteKey, DeleteTree, ClearKey };
+
+struct PendingChange {
+    ChangeKind kind = ChangeKind::SetValue;
+    std::vector<std::string> path; // key names below the hive's root
+    std::string name;              // value name (SetValue, DeleteValue)
+    DWORD type = REG_NONE;
+    std::vector<BYTE> data;
+};
+
 struct HiveCache {
     std::string path;
     HiveId id = HiveId::CurrentUser;
@@ -174,6 +188,8 @@ struct HiveCache {
     bool bad = false;
     std::string badReason;
     unsigned long long lastUse = 0;
+    std::vector<PendingChange> pending; // in memory, not yet in the file
+    unsigned long long lastChange = 0;  // the change count of this process's last change
 
     ~HiveCache()
     {
@@ -195,20 +211,40 @@ struct HandleData {
     REGSAM sam;
 };
 
+// A hive flushes on its own once this many changes wait for its file.
+constexpr size_t kMaxPendingChanges = 4096;
+
 std::mutex gMutex;
-// Hive versions written or read again by this process (RegChangeCount).
+// Changes of hives made by this process, and hive files it read again
+// (RegChangeCount).
 std::atomic<unsigned long long> gChangeCount{0};
+// Hive files written by this process (RegHiveWriteCount).
+std::atomic<unsigned long long> gHiveWrites{0};
 std::map<std::string, std::unique_ptr<HiveCache>> gHives;
 unsigned long long gUseClock = 0;
 std::unordered_map<uintptr_t, HandleData> gHandles;
+// Open handles per hive file: changes wait for the last one to close.
+std::unordered_map<std::string, size_t> gOpenHandles;
 uintptr_t gNextHandle = 0x10000;
+// Set once the process is ending: from then on every change is written at
+// once, and the thread's error text (already destroyed) is not touched.
+std::atomic<bool> gExiting{false};
 thread_local std::string tErrorText;
 
 LONG Fail(LONG rc, std::string text)
 {
-    tErrorText = std::move(text);
+    if (!gExiting.load(std::memory_order_relaxed))
+        tErrorText = std::move(text);
     return rc;
 }
+
+void ClearError()
+{
+    if (!gExiting.load(std::memory_order_relaxed))
+        tErrorText.clear();
+}
+
+LONG FlushHive(HiveCache& h);
 
 HiveCache& GetHive(const std::string& path, HiveId id)
 {
@@ -221,6 +257,9 @@ HiveCache& GetHive(const std::string& path, HiveId id)
             for (auto i = gHives.begin(); i != gHives.end(); ++i)
                 if (i->second->lastUse < oldest->second->lastUse)
                     oldest = i;
+            // Its changes are written first; they are lost only when that
+            // fails (its folder is gone, for example).
+            FlushHive(*oldest->second);
             gHives.erase(oldest);
         }
         auto h = std::make_unique<HiveCache>();
@@ -544,6 +583,80 @@ private:
     size_t line_ = 0;
 };
 
+// ---------------------------------------------------------------- pending changes
+RegKey* FindPath(RegKey& root, const std::vector<std::string>& path, size_t count)
+{
+    RegKey* k = &root;
+    for (size_t i = 0; i < count && k; ++i)
+        k = k->FindSub(path[i]);
+    return k;
+}
+
+RegKey* FindPath(RegKey& root, const std::vector<std::string>& path)
+{
+    return FindPath(root, path, path.size());
+}
+
+// Applies one change of this process onto a hive as its file holds it. A
+// change of a key that another process deleted meanwhile is dropped (it
+// would have been deleted with the key had it been written first), except
+// that a key this process created is made again with its path.
+void ApplyChange(RegKey& root, const PendingChange& c)
+{
+    switch (c.kind) {
+    case ChangeKind::SetValue:
+        if (RegKey* key = FindPath(root, c.path)) {
+            if (RegValue* v = key->FindValue(c.name)) {
+                v->type = c.type;
+                v->data = c.data;
+            } else {
+                key->values.push_back(RegValue{c.name, c.type, c.data});
+            }
+        }
+        return;
+    case ChangeKind::DeleteValue:
+        if (RegKey* key = FindPath(root, c.path)) {
+            for (auto it = key->values.begin(); it != key->values.end(); ++it) {
+                if (EqualNoCase(it->name, c.name)) {
+                    key->values.erase(it);
+                    break;
+                }
+            }
+        }
+        return;
+    case ChangeKind::CreateKey: {
+        RegKey* key = &root;
+        for (const auto& name : c.path)
+            key = key->FindOrAddSub(name);
+        return;
+    }
+    case ChangeKind::DeleteKey:
+    case ChangeKind::DeleteTree:
+        if (c.path.empty())
+            return;
+        if (RegKey* parent = FindPath(root, c.path, c.path.size() - 1)) {
+            auto it = parent->subkeys.find(Fold(c.path.back()));
+            // A key that gained subkeys from another process meanwhile is
+            // kept by a plain delete, as it would have refused then.
+            if (it != parent->subkeys.end() && (c.kind == ChangeKind::DeleteTree || it->second->subkeys.empty()))
+                parent->subkeys.erase(it);
+        }
+        return;
+    case ChangeKind::ClearKey:
+        if (RegKey* key = FindPath(root, c.path)) {
+            key->values.clear();
+            key->subkeys.clear();
+        }
+        return;
+    }
+}
+
+void ReplayPending(HiveCache& h)
+{
+    for (const auto& c : h.pending)
+        ApplyChange(h.root, c);
+}
+
 // ---------------------------------------------------------------- loading and saving
 void MakeEmpty(HiveCache& h)
 {
@@ -553,6 +666,7 @@ void MakeEmpty(HiveCache& h)
     h.identity = FileIdentity();
     h.Hold(-1);
     h.loaded = true;
+    ReplayPending(h);
     ++gChangeCount;
 }
 
@@ -630,6 +744,7 @@ LONG Refresh(HiveCache& h)
     h.root = std::move(root);
     h.bad = false;
     h.badReason.clear();
+    ReplayPending(h);
     return ERROR_SUCCESS;
 }
 
@@ -676,6 +791,7 @@ LONG Commit(HiveCache& h)
         return failWith("permissions");
     if (rename(tmp.c_str(), h.path.c_str()) != 0)
         return failWith("rename");
+    ++gHiveWrites;
     if (int dfd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dfd >= 0) {
         fsync(dfd);
         close(dfd);
@@ -735,6 +851,71 @@ private:
     int fd_ = -1;
 };
 
+// Writes the changes of this process that wait for the hive's file: under
+// the folder lock, onto the file as it is now (another process may have
+// changed it since it was read), to a temporary file renamed over it. The
+// changes stay waiting when that fails, so a later flush may still write
+// them; a damaged hive file is never overwritten.
+LONG FlushHive(HiveCache& h)
+{
+    if (h.pending.empty())
+        return ERROR_SUCCESS;
+    if (!HiveWritable(h.id, h.path))
+        return Fail(ERROR_ACCESS_DENIED, "the machine registry is read-only for this user");
+    FolderLock lock;
+    if (LONG rc = lock.Acquire(FolderOf(h.path)); rc != ERROR_SUCCESS)
+        return rc;
+    if (LONG rc = Refresh(h); rc != ERROR_SUCCESS)
+        return rc;
+    if (LONG rc = Commit(h); rc != ERROR_SUCCESS)
+        return rc;
+    h.pending.clear();
+    return ERROR_SUCCESS;
+}
+
+// Flushes the hive of a file when this process holds it in memory.
+LONG FlushHivePath(const std::string& path)
+{
+    auto it = gHives.find(path);
+    return it == gHives.end() ? ERROR_SUCCESS : FlushHive(*it->second);
+}
+
+size_t OpenHandles(const std::string& hivePath)
+{
+    auto it = gOpenHandles.find(hivePath);
+    return it == gOpenHandles.end() ? 0 : it->second;
+}
+
+// At the end of the process every change still waiting is written.
+struct ExitFlush {
+    ExitFlush()
+    {
+        // A child process made by fork leaves the parent's waiting changes
+        // to the parent (writing them too could bring back a value that the
+        // parent deletes later), and counts none of the keys it inherited
+        // as open: what it changes is written when it closes its own keys.
+        pthread_atfork([] { gMutex.lock(); }, [] { gMutex.unlock(); },
+                       [] {
+                           for (auto& [path, hive] : gHives) {
+                               if (!hive->pending.empty()) {
+                                   hive->pending.clear();
+                                   hive->loaded = false;
+                               }
+                           }
+                           gOpenHandles.clear();
+                           gMutex.unlock();
+                       });
+    }
+    ~ExitFlush()
+    {
+        std::lock_guard<std::mutex> guard(gMutex);
+        gExiting = true;
+        for (auto& [path, hive] : gHives)
+            FlushHive(*hive);
+    }
+};
+ExitFlush gExitFlush;
+
 // ---------------------------------------------------------------- handles
 bool IsPredefined(HKEY h, HiveId* id)
 {
@@ -767,6 +948,7 @@ HKEY NewHandle(HandleData data)
 {
     uintptr_t id = gNextHandle;
     gNextHandle += 4;
+    ++gOpenHandles[data.hivePath];
     gHandles.emplace(id, std::move(data));
     return reinterpret_cast<HKEY>(id);
 }
@@ -814,19 +996,6 @@ LONG SplitKeyPath(const char* subKey, std::vector<std::string>& parts)
     return ERROR_SUCCESS;
 }
 
-RegKey* FindPath(RegKey& root, const std::vector<std::string>& path, size_t count)
-{
-    RegKey* k = &root;
-    for (size_t i = 0; i < count && k; ++i)
-        k = k->FindSub(path[i]);
-    return k;
-}
-
-RegKey* FindPath(RegKey& root, const std::vector<std::string>& path)
-{
-    return FindPath(root, path, path.size());
-}
-
 LONG KeyGone(const HandleData& d)
 {
     return Fail(ERROR_KEY_DELETED, "the key " + KeyDisplayName(d) + " was deleted");
@@ -845,29 +1014,57 @@ LONG ReadOp(const HandleData& d, F&& f)
     return f(*key);
 }
 
-// Runs mutate on the handle's key under the folder lock, on the hive as the
-// file holds it now, and writes the hive back when mutate changed it.
+// Runs mutate on the handle's key in the up-to-date hive; mutate changes the
+// key and adds what it changed to changes (paths below the handle's key).
+// The changes wait in memory, where this process reads them at once, and
+// are written to the hive file when the last open key of the hive is
+// closed, on RegFlushKey, or at the end of the process. A change made while
+// no key of the hive is open (through a root key) is written at once;
+// handleWillOpen tells that the call returns a new open key.
 template <class F>
-LONG WriteOp(const HandleData& d, F&& mutate)
+LONG WriteOp(const HandleData& d, F&& mutate, bool handleWillOpen = false)
 {
     if (!HiveWritable(d.hive, d.hivePath))
         return Fail(ERROR_ACCESS_DENIED, "the machine registry is read-only for this user");
-    FolderLock lock;
-    if (LONG rc = lock.Acquire(FolderOf(d.hivePath)); rc != ERROR_SUCCESS)
-        return rc;
     HiveCache& h = GetHive(d.hivePath, d.hive);
     if (LONG rc = Refresh(h); rc != ERROR_SUCCESS)
         return rc;
     RegKey* key = FindPath(h.root, d.path);
     if (!key)
         return KeyGone(d);
-    bool changed = false;
-    LONG rc = mutate(*key, changed);
-    if (changed) {
-        // Counted even when the write fails: the memory copy changed.
-        ++gChangeCount;
-        if (LONG wrc = Commit(h); wrc != ERROR_SUCCESS)
+    std::vector<PendingChange> changes;
+    LONG rc = mutate(*key, changes);
+    if (changes.empty())
+        return rc;
+    h.lastChange = ++gChangeCount;
+    const bool writeNow = gExiting || (OpenHandles(d.hivePath) == 0 && !handleWillOpen);
+    const size_t before = h.pending.size();
+    for (auto& c : changes) {
+        c.path.insert(c.path.begin(), d.path.begin(), d.path.end());
+        // A value set again replaces its previous waiting change.
+        if (!writeNow && c.kind == ChangeKind::SetValue && !h.pending.empty()) {
+            PendingChange& last = h.pending.back();
+            if (last.kind == ChangeKind::SetValue && EqualNoCase(last.name, c.name) &&
+                std::equal(last.path.begin(), last.path.end(), c.path.begin(), c.path.end(),
+                           [](const std::string& a, const std::string& b) { return EqualNoCase(a, b); })) {
+                last = std::move(c);
+                continue;
+            }
+        }
+        h.pending.push_back(std::move(c));
+    }
+    if (writeNow) {
+        if (LONG wrc = FlushHive(h); wrc != ERROR_SUCCESS) {
+            // A change to be written at once that could not be is not kept:
+            // the caller is told so. Changes that waited before stay.
+            h.pending.resize(before);
+            h.loaded = false; // read again: the file and the changes still waiting
             return wrc;
+        }
+    } else if (h.pending.size() >= kMaxPendingChanges) {
+        // Too many waiting changes: written now. When that fails they stay
+        // waiting, as after any flush that failed.
+        FlushHive(h);
     }
     return rc;
 }
@@ -895,7 +1092,7 @@ void ZeroTime(void* t)
 
 LONG OpenOrCreate(HKEY hkey, const char* subKey, REGSAM sam, PHKEY result, DWORD* disposition, bool create)
 {
-    tErrorText.clear();
+    ClearError();
     if (!result)
         return Fail(ERROR_INVALID_PARAMETER, "no place for the key handle");
     *result = nullptr;
@@ -928,17 +1125,23 @@ LONG OpenOrCreate(HKEY hkey, const char* subKey, REGSAM sam, PHKEY result, DWORD
     if (!exists) {
         if (LONG r = NeedRights(parent, KEY_CREATE_SUB_KEY, "for creating subkeys"); r != ERROR_SUCCESS)
             return r;
-        rc = WriteOp(parent, [&](RegKey& key, bool& changed) {
-            RegKey* k = &key;
-            for (const auto& p : parts) {
-                bool made = false;
-                k = k->FindOrAddSub(p, &made);
-                changed = changed || made;
-            }
-            if (changed)
-                how = REG_CREATED_NEW_KEY;
-            return ERROR_SUCCESS;
-        });
+        rc = WriteOp(
+            parent,
+            [&](RegKey& key, std::vector<PendingChange>& changes) {
+                RegKey* k = &key;
+                bool changed = false;
+                for (const auto& p : parts) {
+                    bool made = false;
+                    k = k->FindOrAddSub(p, &made);
+                    changed = changed || made;
+                }
+                if (changed) {
+                    how = REG_CREATED_NEW_KEY;
+                    changes.push_back(PendingChange{ChangeKind::CreateKey, parts, {}, REG_NONE, {}});
+                }
+                return ERROR_SUCCESS;
+            },
+            true);
         if (rc != ERROR_SUCCESS)
             return rc;
     }
@@ -950,7 +1153,7 @@ LONG OpenOrCreate(HKEY hkey, const char* subKey, REGSAM sam, PHKEY result, DWORD
 
 LONG DeleteKeyImpl(HKEY hkey, const char* subKey, bool tree)
 {
-    tErrorText.clear();
+    ClearError();
     std::lock_guard<std::mutex> guard(gMutex);
     HandleData d;
     if (LONG rc = Resolve(hkey, d); rc != ERROR_SUCCESS)
@@ -962,9 +1165,10 @@ LONG DeleteKeyImpl(HKEY hkey, const char* subKey, bool tree)
         return Fail(ERROR_INVALID_PARAMETER, "no key named for deletion");
     if (LONG rc = NeedRights(d, kWriteRights, "for changes"); rc != ERROR_SUCCESS)
         return rc;
-    return WriteOp(d, [&](RegKey& key, bool& changed) -> LONG {
+    return WriteOp(d, [&](RegKey& key, std::vector<PendingChange>& changes) -> LONG {
         if (parts.empty()) {
-            changed = !key.values.empty() || !key.subkeys.empty();
+            if (!key.values.empty() || !key.subkeys.empty())
+                changes.push_back(PendingChange{ChangeKind::ClearKey, {}, {}, REG_NONE, {}});
             key.values.clear();
             key.subkeys.clear();
             return ERROR_SUCCESS;
@@ -978,7 +1182,7 @@ LONG DeleteKeyImpl(HKEY hkey, const char* subKey, bool tree)
         if (!tree && !it->second->subkeys.empty())
             return Fail(ERROR_ACCESS_DENIED, "the key " + it->second->name + " has subkeys");
         parent->subkeys.erase(it);
-        changed = true;
+        changes.push_back(PendingChange{tree ? ChangeKind::DeleteTree : ChangeKind::DeleteKey, parts, {}, REG_NONE, {}});
         return ERROR_SUCCESS;
     });
 }
@@ -999,13 +1203,44 @@ LONG RegCreateKeyEx(HKEY hkey, const char* subKey, DWORD, const char*, DWORD, RE
 
 LONG RegCloseKey(HKEY hkey)
 {
-    tErrorText.clear();
+    ClearError();
     if (IsPredefined(hkey, nullptr))
         return ERROR_SUCCESS;
     std::lock_guard<std::mutex> guard(gMutex);
-    if (gHandles.erase(reinterpret_cast<uintptr_t>(hkey)) == 0)
+    auto it = gHandles.find(reinterpret_cast<uintptr_t>(hkey));
+    if (it == gHandles.end())
         return Fail(ERROR_INVALID_HANDLE, "not an open registry key");
-    return ERROR_SUCCESS;
+    const std::string hivePath = it->second.hivePath;
+    gHandles.erase(it);
+    auto open = gOpenHandles.find(hivePath);
+    if (open != gOpenHandles.end() && --open->second > 0)
+        return ERROR_SUCCESS;
+    if (open != gOpenHandles.end())
+        gOpenHandles.erase(open);
+    // The last open key of its hive: what this process changed is written.
+    // The handle is released all the same when that fails.
+    return FlushHivePath(hivePath);
+}
+
+LONG RegFlushAllHives()
+{
+    ClearError();
+    std::lock_guard<std::mutex> guard(gMutex);
+    LONG result = ERROR_SUCCESS;
+    for (auto& [path, hive] : gHives)
+        if (LONG rc = FlushHive(*hive); result == ERROR_SUCCESS)
+            result = rc;
+    return result;
+}
+
+LONG RegFlushKey(HKEY hkey)
+{
+    ClearError();
+    std::lock_guard<std::mutex> guard(gMutex);
+    HandleData d;
+    if (LONG rc = Resolve(hkey, d); rc != ERROR_SUCCESS)
+        return rc;
+    return FlushHivePath(d.hivePath);
 }
 
 LONG RegDeleteKey(HKEY hkey, const char* subKey)
@@ -1021,7 +1256,7 @@ LONG RegDeleteTree(HKEY hkey, const char* subKey)
 LONG RegEnumKeyEx(HKEY hkey, DWORD index, char* name, DWORD* cchName, DWORD*, char* keyClass, DWORD* cchClass,
                   void* lastWriteTime)
 {
-    tErrorText.clear();
+    ClearError();
     if (!name || !cchName)
         return Fail(ERROR_INVALID_PARAMETER, "no buffer for the key name");
     std::lock_guard<std::mutex> guard(gMutex);
@@ -1050,7 +1285,7 @@ LONG RegQueryInfoKey(HKEY hkey, char* keyClass, DWORD* cchClass, DWORD*, DWORD* 
                      DWORD* maxClassLen, DWORD* values, DWORD* maxValueNameLen, DWORD* maxValueLen,
                      DWORD* securityDescriptor, void* lastWriteTime)
 {
-    tErrorText.clear();
+    ClearError();
     std::lock_guard<std::mutex> guard(gMutex);
     HandleData d;
     if (LONG rc = Resolve(hkey, d); rc != ERROR_SUCCESS)
@@ -1090,7 +1325,7 @@ LONG RegQueryInfoKey(HKEY hkey, char* keyClass, DWORD* cchClass, DWORD*, DWORD* 
 
 LONG RegQueryValueEx(HKEY hkey, const char* name, DWORD*, DWORD* type, BYTE* data, DWORD* cbData)
 {
-    tErrorText.clear();
+    ClearError();
     if (data && !cbData)
         return Fail(ERROR_INVALID_PARAMETER, "a data buffer without its size");
     std::lock_guard<std::mutex> guard(gMutex);
@@ -1123,7 +1358,7 @@ LONG RegQueryValueEx(HKEY hkey, const char* name, DWORD*, DWORD* type, BYTE* dat
 
 LONG RegSetValueEx(HKEY hkey, const char* name, DWORD, DWORD type, const BYTE* data, DWORD cbData)
 {
-    tErrorText.clear();
+    ClearError();
     if (!data && cbData)
         return Fail(ERROR_INVALID_PARAMETER, "a data size without data");
     std::string n = ValueName(name);
@@ -1137,24 +1372,24 @@ LONG RegSetValueEx(HKEY hkey, const char* name, DWORD, DWORD type, const BYTE* d
         return rc;
     if (LONG rc = NeedRights(d, KEY_SET_VALUE, "for writing"); rc != ERROR_SUCCESS)
         return rc;
-    return WriteOp(d, [&](RegKey& key, bool& changed) {
-        if (RegValue* v = key.FindValue(n)) {
-            if (v->type != type || v->data != bytes) {
-                v->type = type;
-                v->data = std::move(bytes);
-                changed = true;
-            }
+    return WriteOp(d, [&](RegKey& key, std::vector<PendingChange>& changes) {
+        RegValue* v = key.FindValue(n);
+        if (v && v->type == type && v->data == bytes)
+            return ERROR_SUCCESS;
+        if (v) {
+            v->type = type;
+            v->data = bytes;
         } else {
-            key.values.push_back(RegValue{n, type, std::move(bytes)});
-            changed = true;
+            key.values.push_back(RegValue{n, type, bytes});
         }
+        changes.push_back(PendingChange{ChangeKind::SetValue, {}, n, type, std::move(bytes)});
         return ERROR_SUCCESS;
     });
 }
 
 LONG RegDeleteValue(HKEY hkey, const char* name)
 {
-    tErrorText.clear();
+    ClearError();
     std::string n = ValueName(name);
     std::lock_guard<std::mutex> guard(gMutex);
     HandleData d;
@@ -1162,11 +1397,11 @@ LONG RegDeleteValue(HKEY hkey, const char* name)
         return rc;
     if (LONG rc = NeedRights(d, KEY_SET_VALUE, "for writing"); rc != ERROR_SUCCESS)
         return rc;
-    return WriteOp(d, [&](RegKey& key, bool& changed) -> LONG {
+    return WriteOp(d, [&](RegKey& key, std::vector<PendingChange>& changes) -> LONG {
         for (auto it = key.values.begin(); it != key.values.end(); ++it) {
             if (EqualNoCase(it->name, n)) {
                 key.values.erase(it);
-                changed = true;
+                changes.push_back(PendingChange{ChangeKind::DeleteValue, {}, n, REG_NONE, {}});
                 return ERROR_SUCCESS;
             }
         }
@@ -1177,7 +1412,7 @@ LONG RegDeleteValue(HKEY hkey, const char* name)
 LONG RegEnumValue(HKEY hkey, DWORD index, char* name, DWORD* cchName, DWORD*, DWORD* type, BYTE* data,
                   DWORD* cbData)
 {
-    tErrorText.clear();
+    ClearError();
     if (!name || !cchName)
         return Fail(ERROR_INVALID_PARAMETER, "no buffer for the value name");
     if (data && !cbData)
@@ -1212,6 +1447,8 @@ LONG RegEnumValue(HKEY hkey, DWORD index, char* name, DWORD* cchName, DWORD*, DW
 
 const char* RegLastErrorText()
 {
+    if (gExiting.load(std::memory_order_relaxed))
+        return "";
     return tErrorText.c_str();
 }
 
@@ -1225,6 +1462,8 @@ bool RegSetMachineHiveReadOnly(bool readOnly)
     std::lock_guard<std::mutex> guard(gMutex);
     std::string path = HivePathNow(HiveId::LocalMachine);
     std::string folder = FolderOf(path);
+    // What this process changed goes into the file before its rights change.
+    FlushHivePath(path);
     FolderLock lock;
     if (lock.Acquire(folder) != ERROR_SUCCESS)
         return false;
@@ -1250,6 +1489,36 @@ bool RegSetMachineHiveReadOnly(bool readOnly)
     mode_t mode = st.st_mode & 07777;
     mode = readOnly ? (mode & ~mode_t(S_IWUSR | S_IWGRP | S_IWOTH)) : (mode | S_IWUSR);
     return chmod(path.c_str(), mode) == 0;
+}
+
+// ---------------------------------------------------------------- TRegistryBatch
+TRegistryBatch::TRegistryBatch()
+{
+    for (HKEY root : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE, HKEY_CLASSES_ROOT}) {
+        HKEY key = nullptr;
+        if (RegOpenKeyEx(root, nullptr, 0, KEY_READ, &key) == ERROR_SUCCESS)
+            keys_.push_back(key);
+    }
+}
+
+TRegistryBatch::~TRegistryBatch()
+{
+    End();
+}
+
+LONG TRegistryBatch::End()
+{
+    LONG result = ERROR_SUCCESS;
+    for (HKEY key : keys_) {
+        // Written even while other keys of the hive stay open.
+        LONG rc = RegFlushKey(key);
+        if (LONG closed = RegCloseKey(key); rc == ERROR_SUCCESS)
+            rc = closed;
+        if (result == ERROR_SUCCESS)
+            result = rc;
+    }
+    keys_.clear();
+    return result;
 }
 
 // ---------------------------------------------------------------- TRegistryKey
@@ -1470,16 +1739,29 @@ std::vector<std::string> TRegistryKey::EnumValues() const
 std::string RegCurrentUserChangeStamp()
 {
     std::string path = HivePathNow(HiveId::CurrentUser);
+    // This process's last change of the hive, which may not be in the file yet.
+    std::string changed = ":0";
+    {
+        std::lock_guard<std::mutex> guard(gMutex);
+        auto it = gHives.find(path);
+        if (it != gHives.end())
+            changed = ":" + std::to_string(it->second->lastChange);
+    }
     struct stat st;
     if (stat(path.c_str(), &st) != 0)
-        return path + ":none";
+        return path + ":none" + changed;
     return path + ":" + std::to_string(st.st_ino) + ":" + std::to_string(st.st_size) + ":" +
-           std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec);
+           std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec) + changed;
 }
 
 unsigned long long RegChangeCount()
 {
     return gChangeCount.load();
+}
+
+unsigned long long RegHiveWriteCount()
+{
+    return gHiveWrites.load();
 }
 
 namespace {

@@ -3,11 +3,20 @@
 //
 // Each hive is one text file in REGEDIT4 form in the registry folder
 // (KAVEX_HOME/registry/HKEY_CURRENT_USER.reg and so on). A hive is kept in
-// memory and read again whenever its file changed. Every change is a
+// memory and read again whenever its file changed.
+//
+// Changes are made in memory, where this process reads them at once, and
+// wait there to be written to the hive file together: when the last open key
+// of the hive is closed, on RegFlushKey, after many changes, and at the end
+// of the process. A change made while this process holds no open key of the
+// hive (through a root key) is written at once. Writing is a
 // read-modify-write under an exclusive lock on "registry.lock" in that
-// folder: the file is written to a temporary name, flushed and renamed over
-// the old one, so two processes sharing the registry (the designer and the
-// downloader) never lose each other's values nor see half a file.
+// folder: this process's changes, in order, are applied onto the file as it
+// is then, written to a temporary name, flushed and renamed over the old
+// one, so two processes sharing the registry (the designer and the
+// downloader) never lose each other's values nor see half a file. Like the
+// lazy flush of Windows, a process that crashes may lose changes it had not
+// yet written.
 //
 // A hive file that does not parse is never overwritten: every call on that
 // hive answers ERROR_BADDB and RegLastErrorText names the file and the line.
@@ -89,8 +98,20 @@ LONG RegOpenKeyEx(HKEY hkey, const char* subKey, DWORD options, REGSAM sam, PHKE
 LONG RegCreateKeyEx(HKEY hkey, const char* subKey, DWORD reserved, const char* keyClass, DWORD options,
                     REGSAM sam, const void* security, PHKEY result, DWORD* disposition);
 
-// Releases a handle; the predefined roots are accepted and left alone.
+// Releases a handle; the predefined roots are accepted and left alone. When
+// it was this process's last open key of its hive, the hive's waiting
+// changes are written; the handle is released also when that fails, and the
+// failure is answered (ERROR_CANTWRITE, for example).
 LONG RegCloseKey(HKEY hkey);
+
+// Writes the waiting changes of the hive that hkey (or a root key) belongs
+// to into its file. ERROR_SUCCESS also when nothing waited.
+LONG RegFlushKey(HKEY hkey);
+
+// Writes the waiting changes of every hive this process holds, wherever its
+// file is: before another program is started, so that it sees them.
+// Answers the first failure.
+LONG RegFlushAllHives();
 
 // Deletes subKey below hkey; it must have no subkeys of its own. Needs a
 // handle with write rights (KEY_SET_VALUE or KEY_CREATE_SUB_KEY).
@@ -143,14 +164,20 @@ LONG RegEnumValue(HKEY hkey, DWORD index, char* name, DWORD* cchName, DWORD* res
 // damaged hive); empty after a call that succeeded.
 const char* RegLastErrorText();
 
-// A text that changes whenever the current user's hive file changes (its
-// path, identity, size and time of change): readers that keep values read
-// from the hive compare it to know when to read again. It looks at the disk.
+// A text that changes whenever the current user's hive changes: its file
+// (path, identity, size and time of change), or through a change of this
+// process not yet written. Readers that keep values read from the hive
+// compare it to know when to read again. It looks at the disk.
 std::string RegCurrentUserChangeStamp();
 
-// A count that grows whenever this process writes a hive, or reads a hive
-// file again because it changed on disk. It looks at nothing on disk.
+// A count that grows whenever this process changes a hive (also before the
+// change is written), or reads a hive file again because it changed on
+// disk. It looks at nothing on disk.
 unsigned long long RegChangeCount();
+
+// How many hive files this process has written (each a whole file renamed
+// into place): lets tests bound the writes of a piece of work.
+unsigned long long RegHiveWriteCount();
 
 // Tells a reader that keeps values read from the current user's hive when
 // to read them again, without looking at the disk on every call (readers
@@ -186,6 +213,28 @@ bool RegMachineHiveWritable();
 // empty hive file is made first when none exists) or writable again (sets
 // the owner-write bit). Used by installation scripts and tests.
 bool RegSetMachineHiveReadOnly(bool readOnly);
+
+// ---------------------------------------------------------------- batches
+// Holds a key of each hive open while it is active, so that the changes this
+// process makes meanwhile (also those through keys that are closed again)
+// wait in memory; End, or the destructor, writes each hive that has waiting
+// changes once. For a piece of work that changes many values, such as the
+// program's start-up.
+class TRegistryBatch {
+public:
+    TRegistryBatch();
+    ~TRegistryBatch();
+    TRegistryBatch(const TRegistryBatch&) = delete;
+    TRegistryBatch& operator=(const TRegistryBatch&) = delete;
+
+    // Writes the waiting changes and lets go of the keys; answers the first
+    // failure. Does nothing once ended.
+    LONG End();
+    bool IsActive() const { return !keys_.empty(); }
+
+private:
+    std::vector<HKEY> keys_;
+};
 
 // ---------------------------------------------------------------- wrapper
 // An open key that closes itself. Thin over the functions above: results are

@@ -1,6 +1,7 @@
 #include "platform/win/shell/Process.h"
 
 #include "platform/win/folders/Folders.h"
+#include "platform/win/registry/Registry.h"
 #include "platform/win/system/SystemInfo.h"
 
 #include <fcntl.h>
@@ -271,6 +272,8 @@ BOOL Spawn(const std::string& program, const std::vector<std::string>& arguments
         SetLastError(ERROR_DIRECTORY);
         return FALSE;
     }
+    // The program sees every registry change this process made so far.
+    RegFlushAllHives();
     // The working folder changes before the program is looked up: a
     // relative program path is made absolute first.
     std::string file = program;

@@ -264,6 +264,27 @@ TEST_F(DeskTopTest, FirstStartReadsDefaultsAndWritesEverySavedValue)
     EXPECT_EQ(Get(HKEY_CURRENT_USER, "LANGUAGE", "Current ID"), "missing");
 }
 
+// While a batch holds the hives (the program's start-up), reading the
+// preferences saves them in memory only; SavePreferences writes the user's
+// hive file at once, so that other programs see the values.
+TEST_F(DeskTopTest, SavingWritesTheUsersHiveFileAtOnce)
+{
+    const std::string file = testsupport::Home() + "/registry/HKEY_CURRENT_USER.reg";
+    TRegistryBatch batch;
+    TDeskTop d;
+    d.ReadPreferences();
+    EXPECT_EQ(Get(HKEY_CURRENT_USER, "GUIProfile", "WizardUsage"), "dword:935");
+    EXPECT_FALSE(std::filesystem::exists(file));
+
+    d.WizardUsageFlags = 7;
+    const unsigned long long writes = RegHiveWriteCount();
+    d.SavePreferences(false);
+    EXPECT_EQ(RegHiveWriteCount(), writes + 1);
+    const std::string text = testsupport::ReadFile(file);
+    for (const char* line : {"\"WizardUsage\"=dword:00000007", "\"Labels directory\"=\"\"", "\"Color16\"=\"0\""})
+        EXPECT_NE(text.find(line), std::string::npos) << line;
+}
+
 TEST_F(DeskTopTest, NothingIsSavedBeforeThePreferencesWereRead)
 {
     TDeskTop d;

@@ -1,4 +1,5 @@
 #include "platform/win/registry/Registry.h"
+#include "platform/win/shell/Process.h"
 
 #include "tests/support/TestHome.h"
 
@@ -47,17 +48,27 @@ std::optional<std::string> Query(HKEY root, const char* path, const char* name, 
     return Bytes(buf.data(), size);
 }
 
-// Runs f against a copy of the registry folder under another KAVEX_HOME, so
-// what f reads comes from the files, not from what this process keeps in memory.
-void FromDisk(const std::function<void()>& f)
+// Runs f against a copy of the registry folder as its files hold it now
+// (without writing what this process has not yet written), under another
+// KAVEX_HOME, so what f reads comes from the files, not from memory.
+void FilesAsTheyAre(const std::function<void()>& f)
 {
     const std::string home = testsupport::Home();
     const std::string copy = home + "/copy";
+    fs::remove_all(copy);
     fs::create_directories(copy);
     fs::copy(home + "/registry", copy + "/registry", fs::copy_options::recursive);
     setenv("KAVEX_HOME", copy.c_str(), 1);
     f();
     setenv("KAVEX_HOME", home.c_str(), 1);
+}
+
+// The same after this process wrote its waiting changes into the files.
+void FromDisk(const std::function<void()>& f)
+{
+    for (HKEY root : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE, HKEY_CLASSES_ROOT})
+        ASSERT_EQ(RegFlushKey(root), ERROR_SUCCESS) << RegLastErrorText();
+    FilesAsTheyAre(f);
 }
 
 LONG SetString(HKEY key, const char* name, const std::string& text)
@@ -143,6 +154,7 @@ TEST_F(Registry, HiveFileIsRegedit4Text)
     ASSERT_EQ(key_.SetExpandString("Exp", "%"), ERROR_SUCCESS);
     ASSERT_EQ(key_.SetMultiString("Multi", {"a"}), ERROR_SUCCESS);
     ASSERT_EQ(key_.SetString("Lines", "a\r\nb"), ERROR_SUCCESS);
+    ASSERT_EQ(RegFlushKey(Key()), ERROR_SUCCESS);
     EXPECT_EQ(testsupport::ReadFile(HiveFile("HKEY_CURRENT_USER")),
               "REGEDIT4\r\n\r\n"
               "[HKEY_CURRENT_USER\\Software]\r\n\r\n"
@@ -360,6 +372,7 @@ TEST_F(Registry, ReadOnlyHandleRefusesEveryChange)
 {
     ASSERT_EQ(key_.SetDword("keep", 1), ERROR_SUCCESS);
     ASSERT_EQ(TRegistryKey(Key(), "Sub", KEY_ALL_ACCESS, true).GetResult(), ERROR_SUCCESS);
+    ASSERT_EQ(RegFlushKey(Key()), ERROR_SUCCESS);
     const std::string before = testsupport::ReadFile(HiveFile("HKEY_CURRENT_USER"));
 
     TRegistryKey ro(HKEY_CURRENT_USER, kKey, KEY_READ);
@@ -495,6 +508,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(Registry, RepairedHiveIsUsedAgain)
 {
     ASSERT_EQ(key_.SetDword("v", 1), ERROR_SUCCESS);
+    ASSERT_EQ(RegFlushKey(Key()), ERROR_SUCCESS);
     const std::string path = HiveFile("HKEY_CURRENT_USER");
     const std::string good = testsupport::ReadFile(path);
     testsupport::WriteFile(path, "garbage");
@@ -506,6 +520,226 @@ TEST_F(Registry, RepairedHiveIsUsedAgain)
     EXPECT_TRUE(key_.GetDword("v", v));
     EXPECT_EQ(v, 1u);
     EXPECT_EQ(key_.SetDword("v", 2), ERROR_SUCCESS);
+}
+
+// ---------------------------------------------------------------- batched writes
+DWORD Dword(HKEY root, const char* path, const char* name)
+{
+    DWORD v = 0xFFFFFFFF;
+    TRegistryKey(root, path).GetDword(name, v);
+    return v;
+}
+
+bool KeyExists(HKEY root, const std::string& path)
+{
+    return TRegistryKey(root, path.c_str()).IsOpen();
+}
+
+TEST_F(Registry, ChangesWaitInMemoryUntilFlushedOrTheLastKeyCloses)
+{
+    const std::string sub = std::string(kKey) + "\\Sub";
+    const unsigned long long writes = RegHiveWriteCount();
+    const unsigned long long changes = RegChangeCount();
+    ASSERT_EQ(key_.SetDword("a", 1), ERROR_SUCCESS);
+    ASSERT_EQ(key_.SetString("b", "text"), ERROR_SUCCESS);
+    ASSERT_EQ(TRegistryKey(Key(), "Sub", KEY_ALL_ACCESS, true).SetDword("c", 3), ERROR_SUCCESS);
+    ASSERT_EQ(key_.DeleteValue("b"), ERROR_SUCCESS);
+    // This process reads its own changes at once; the file has none of them.
+    EXPECT_EQ(RegHiveWriteCount(), writes);
+    EXPECT_GT(RegChangeCount(), changes);
+    EXPECT_EQ(Dword(HKEY_CURRENT_USER, kKey, "a"), 1u);
+    EXPECT_FALSE(key_.HasValue("b"));
+    EXPECT_EQ(Dword(HKEY_CURRENT_USER, sub.c_str(), "c"), 3u);
+    FilesAsTheyAre([] { EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, kKey)); });
+
+    // One flush writes them all, once.
+    ASSERT_EQ(RegFlushKey(Key()), ERROR_SUCCESS);
+    EXPECT_EQ(RegHiveWriteCount(), writes + 1);
+    ASSERT_EQ(RegFlushKey(HKEY_CURRENT_USER), ERROR_SUCCESS); // nothing waits: nothing written
+    EXPECT_EQ(RegHiveWriteCount(), writes + 1);
+    FilesAsTheyAre([&] {
+        EXPECT_EQ(Dword(HKEY_CURRENT_USER, kKey, "a"), 1u);
+        EXPECT_FALSE(TRegistryKey(HKEY_CURRENT_USER, kKey).HasValue("b"));
+        EXPECT_EQ(Dword(HKEY_CURRENT_USER, sub.c_str(), "c"), 3u);
+    });
+
+    // Closing the last open key of the hive writes what waits.
+    ASSERT_EQ(key_.SetDword("a", 2), ERROR_SUCCESS);
+    key_.Close();
+    EXPECT_EQ(RegHiveWriteCount(), writes + 2);
+    // With no key open, a change through a root key is written at once.
+    ASSERT_EQ(SetString(HKEY_CURRENT_USER, "root", "r"), ERROR_SUCCESS);
+    EXPECT_EQ(RegHiveWriteCount(), writes + 3);
+    FilesAsTheyAre([] {
+        EXPECT_EQ(Dword(HKEY_CURRENT_USER, kKey, "a"), 2u);
+        EXPECT_EQ(Query(HKEY_CURRENT_USER, nullptr, "root"), std::string("r\0", 2));
+    });
+}
+
+// While this process has changes waiting, another process changes the same
+// keys and writes them: the flush applies this process's changes, in order,
+// onto the file as the other left it, so neither loses what it changed.
+TEST_F(Registry, FlushMergesOwnChangesOntoWhatAnotherProcessWrote)
+{
+    ASSERT_EQ(key_.SetDword("a", 1), ERROR_SUCCESS);
+    ASSERT_EQ(key_.SetDword("b", 2), ERROR_SUCCESS);
+    ASSERT_EQ(TRegistryKey(Key(), "Gone", KEY_ALL_ACCESS, true).SetDword("x", 1), ERROR_SUCCESS);
+    ASSERT_EQ(TRegistryKey(Key(), "Doomed", KEY_ALL_ACCESS, true).SetDword("y", 1), ERROR_SUCCESS);
+    ASSERT_EQ(RegFlushKey(Key()), ERROR_SUCCESS);
+
+    // This process: deletes a and the key Gone, sets c, makes New, and sets
+    // a value in Doomed, which the other process deletes.
+    ASSERT_EQ(key_.DeleteValue("a"), ERROR_SUCCESS);
+    ASSERT_EQ(key_.SetDword("c", 3), ERROR_SUCCESS);
+    ASSERT_EQ(key_.DeleteTree("Gone"), ERROR_SUCCESS);
+    ASSERT_EQ(TRegistryKey(Key(), "New", KEY_ALL_ACCESS, true).SetDword("n", 1), ERROR_SUCCESS);
+    ASSERT_EQ(TRegistryKey(Key(), "Doomed", KEY_ALL_ACCESS).SetDword("w", 7), ERROR_SUCCESS);
+
+    std::fflush(nullptr);
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        int bad = 0;
+        {
+            // It sees the file, not the waiting changes of its parent.
+            TRegistryKey key(HKEY_CURRENT_USER, kKey, KEY_ALL_ACCESS);
+            bad += !key.HasValue("a") || key.HasValue("c") || !TRegistryKey(key.GetHandle(), "Gone").IsOpen();
+            bad += key.SetDword("b", 20) != ERROR_SUCCESS;
+            bad += key.SetDword("d", 4) != ERROR_SUCCESS;
+            bad += TRegistryKey(key.GetHandle(), "Child", KEY_ALL_ACCESS, true).SetDword("v", 1) != ERROR_SUCCESS;
+            bad += key.DeleteTree("Doomed") != ERROR_SUCCESS;
+        } // its last own key: written
+        _exit(std::min(bad, 100));
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), 0);
+
+    auto expectMerged = [] {
+        TRegistryKey key(HKEY_CURRENT_USER, kKey);
+        ASSERT_TRUE(key.IsOpen()) << RegLastErrorText();
+        EXPECT_FALSE(key.HasValue("a"));
+        EXPECT_EQ(Dword(HKEY_CURRENT_USER, kKey, "b"), 20u);
+        EXPECT_EQ(Dword(HKEY_CURRENT_USER, kKey, "c"), 3u);
+        EXPECT_EQ(Dword(HKEY_CURRENT_USER, kKey, "d"), 4u);
+        EXPECT_EQ(key.EnumKeys(), (std::vector<std::string>{"Child", "New"}));
+        EXPECT_EQ(Dword(HKEY_CURRENT_USER, (std::string(kKey) + "\\New").c_str(), "n"), 1u);
+    };
+    expectMerged(); // as this process reads it before writing
+    FilesAsTheyAre([] {
+        // The other's changes only: b, d, Child, no Doomed.
+        EXPECT_EQ(Dword(HKEY_CURRENT_USER, kKey, "a"), 1u);
+        EXPECT_EQ(Dword(HKEY_CURRENT_USER, kKey, "b"), 20u);
+        EXPECT_FALSE(TRegistryKey(HKEY_CURRENT_USER, kKey).HasValue("c"));
+        EXPECT_EQ(TRegistryKey(HKEY_CURRENT_USER, kKey).EnumKeys(), (std::vector<std::string>{"Child", "Gone"}));
+    });
+    FromDisk(expectMerged);
+}
+
+// A flush that cannot write leaves the file as it was and keeps the changes
+// waiting for a later flush; a change that was to be written at once is
+// refused instead.
+enum class Spoil { LockIsAFolder, DamagedHive };
+
+class FailedFlush : public ::testing::TestWithParam<Spoil> {};
+
+TEST_P(FailedFlush, LeavesTheFileAndKeepsTheChangesForLater)
+{
+    const std::string path = HiveFile("HKEY_CURRENT_USER");
+    const std::string lock = testsupport::Home() + "/registry/registry.lock";
+    HKEY h = nullptr;
+    ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, kKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &h, nullptr),
+              ERROR_SUCCESS);
+    ASSERT_EQ(SetString(h, "v", "one"), ERROR_SUCCESS);
+    ASSERT_EQ(RegFlushKey(h), ERROR_SUCCESS);
+    const std::string good = testsupport::ReadFile(path);
+    ASSERT_EQ(SetString(h, "v", "two"), ERROR_SUCCESS);
+
+    const bool damaged = GetParam() == Spoil::DamagedHive;
+    if (damaged) {
+        testsupport::WriteFile(path, "garbage");
+    } else {
+        fs::remove(lock);
+        fs::create_directory(lock);
+    }
+    const LONG expected = damaged ? ERROR_BADDB : ERROR_CANTWRITE;
+    const std::string spoiled = testsupport::ReadFile(path);
+    EXPECT_EQ(RegFlushKey(h), expected);
+    EXPECT_EQ(RegCloseKey(h), expected); // released all the same
+    EXPECT_EQ(RegCloseKey(h), ERROR_INVALID_HANDLE);
+    EXPECT_EQ(SetString(HKEY_CURRENT_USER, "now", "x"), expected);
+    EXPECT_EQ(testsupport::ReadFile(path), spoiled);
+    if (!damaged) {
+        EXPECT_EQ(Query(HKEY_CURRENT_USER, kKey, "v"), std::string("two\0", 4));
+    }
+
+    if (damaged)
+        testsupport::WriteFile(path, good);
+    else
+        fs::remove(lock);
+    ASSERT_EQ(RegFlushKey(HKEY_CURRENT_USER), ERROR_SUCCESS) << RegLastErrorText();
+    FilesAsTheyAre([] {
+        EXPECT_EQ(Query(HKEY_CURRENT_USER, kKey, "v"), std::string("two\0", 4));
+        EXPECT_FALSE(Query(HKEY_CURRENT_USER, nullptr, "now").has_value());
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(Causes, FailedFlush, ::testing::Values(Spoil::LockIsAFolder, Spoil::DamagedHive),
+                         [](const auto& info) {
+                             return std::string(info.param == Spoil::DamagedHive ? "DamagedHive" : "LockIsAFolder");
+                         });
+
+// Changes still waiting when the process ends, or when the hive is dropped
+// from memory to make room for others, are written then.
+TEST_F(Registry, WaitingChangesAreWrittenAtExitAndWhenTheHiveIsForgotten)
+{
+    std::fflush(nullptr);
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        const unsigned long long writes = RegHiveWriteCount();
+        HKEY h = nullptr; // never closed
+        if (RegCreateKeyEx(HKEY_CURRENT_USER, "Software\\Exit", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &h,
+                           nullptr) != ERROR_SUCCESS ||
+            SetString(h, "v", "at exit") != ERROR_SUCCESS || RegHiveWriteCount() != writes)
+            _exit(1);
+        std::exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), 0);
+    FilesAsTheyAre([] { EXPECT_EQ(Query(HKEY_CURRENT_USER, "Software\\Exit", "v"), std::string("at exit\0", 8)); });
+
+    ASSERT_EQ(key_.SetDword("forgotten", 1), ERROR_SUCCESS);
+    const std::string home = testsupport::Home();
+    for (int i = 0; i < 10; ++i) {
+        const std::string other = home + "/other" + std::to_string(i);
+        setenv("KAVEX_HOME", other.c_str(), 1);
+        EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, kKey));
+    }
+    setenv("KAVEX_HOME", home.c_str(), 1);
+    FilesAsTheyAre([] { EXPECT_EQ(Dword(HKEY_CURRENT_USER, kKey, "forgotten"), 1u); });
+}
+
+// A program started by this process sees the changes it made so far, in
+// every registry folder it used.
+TEST_F(Registry, ProgramsStartedLaterSeeTheWaitingChanges)
+{
+    ASSERT_EQ(key_.SetString("seen", "by the child"), ERROR_SUCCESS);
+    const std::string home = testsupport::Home();
+    const std::string other = home + "/other";
+    setenv("KAVEX_HOME", other.c_str(), 1);
+    TRegistryKey elsewhere(HKEY_CURRENT_USER, kKey, KEY_ALL_ACCESS, true);
+    ASSERT_EQ(elsewhere.SetString("seen", "there too"), ERROR_SUCCESS);
+    setenv("KAVEX_HOME", home.c_str(), 1);
+
+    const std::string grep = FindProgramOnPath("grep");
+    ASSERT_FALSE(grep.empty());
+    for (const auto& [file, line] : {std::pair{HiveFile("HKEY_CURRENT_USER"), "\"seen\"=\"by the child\""},
+                                     std::pair{other + "/registry/HKEY_CURRENT_USER.reg", "\"seen\"=\"there too\""}})
+        EXPECT_EQ(RunProgramBriefly(grep, {"grep", "-qF", line, file}, 10000), 0) << file;
 }
 
 // ---------------------------------------------------------------- sharing
@@ -537,8 +771,12 @@ TEST_F(Registry, ChangeWatchSeesOwnChangesAtOnceAndOthersAfterItsInterval)
     EXPECT_TRUE(slow.Changed());
     EXPECT_TRUE(quick.Changed());
     EXPECT_FALSE(slow.Changed());
+    // A change of another hive is not one of the user's.
+    ASSERT_EQ(TRegistryKey(HKEY_LOCAL_MACHINE, kKey, KEY_ALL_ACCESS, true).SetDword("m", 1), ERROR_SUCCESS);
+    EXPECT_FALSE(slow.Changed());
 
-    // Another program rewrites the file.
+    // Another program rewrites the file (this process's change written first).
+    ASSERT_EQ(RegFlushKey(Key()), ERROR_SUCCESS);
     const std::string before = testsupport::ReadFile(path);
     testsupport::WriteFile(path, before + "\n[HKEY_CURRENT_USER\\Software\\Other]\n");
     EXPECT_FALSE(slow.Changed());
@@ -570,16 +808,22 @@ std::string RaceText(int writer, int i)
 }
 
 // Two child processes and this one write distinct values into one key at the
-// same time; afterwards every value is there and the file parses.
-TEST_F(Registry, ConcurrentWritersInSeveralProcessesLoseNothing)
+// same time, each writing its hive file once at the end or after every value;
+// afterwards every value is there and the file parses.
+class ConcurrentWriters : public Registry, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ConcurrentWriters, InSeveralProcessesLoseNothing)
 {
     constexpr int kWriters = 3;
     constexpr int kValuesEach = 200;
-    auto writeAll = [](int writer) {
+    const bool flushEach = GetParam();
+    auto writeAll = [flushEach](int writer) {
         int failures = 0;
         TRegistryKey key(HKEY_CURRENT_USER, "Software\\Race", KEY_ALL_ACCESS, true);
         for (int i = 0; i < kValuesEach; ++i) {
             if (key.SetString(RaceName(writer, i).c_str(), RaceText(writer, i)) != ERROR_SUCCESS)
+                ++failures;
+            if (flushEach && RegFlushKey(key.GetHandle()) != ERROR_SUCCESS)
                 ++failures;
         }
         return failures;
@@ -618,5 +862,8 @@ TEST_F(Registry, ConcurrentWritersInSeveralProcessesLoseNothing)
     for (const auto& entry : fs::directory_iterator(testsupport::Home() + "/registry"))
         EXPECT_EQ(entry.path().filename().string().front() == '.', false) << entry.path();
 }
+
+INSTANTIATE_TEST_SUITE_P(Flushes, ConcurrentWriters, ::testing::Values(false, true),
+                         [](const auto& info) { return std::string(info.param ? "AfterEveryValue" : "AtTheEnd"); });
 
 } // namespace

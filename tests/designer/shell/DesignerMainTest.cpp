@@ -1,0 +1,65 @@
+// The designer's whole run in this process, as Design runs it with a command
+// file and the option -x: the start-up's registry changes are written
+// together, so a first start writes each hive file at most once and a later
+// start writes none, and what the run saved is in the files when it ends.
+#include "designer/shell/DesignerMain.h"
+
+#include "platform/win/registry/Registry.h"
+#include "platform/win/shell/CrashHandler.h"
+#include "platform/win/shell/MessageBox.h"
+#include "tests/platform/framework/FrameworkTestSupport.h"
+#include "tests/support/TestHome.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+class DesignerRun : public fwtest::FrameworkTest {
+protected:
+    void SetUp() override
+    {
+        fwtest::FrameworkTest::SetUp();
+        SetMessageBoxHook([this](const TMessageBoxRecord& box) {
+            boxes.emplace_back(box.text.begin(), box.text.end());
+            return IDOK;
+        });
+        job = testsupport::HomePath("work/run.job");
+        testsupport::WriteFile(job, "; nothing to do\r\n");
+    }
+    void TearDown() override
+    {
+        RemoveCrashHandler();
+        SetMessageBoxHook(nullptr);
+        fwtest::FrameworkTest::TearDown();
+    }
+
+    std::string job;
+    std::vector<std::string> boxes;
+};
+
+TEST_F(DesignerRun, FirstStartWritesEachHiveFileOnceAndALaterStartWritesNone)
+{
+    const unsigned long long before = RegHiveWriteCount();
+    ASSERT_EQ(DesignerMain({"Design", "-x", job}), 0);
+    EXPECT_TRUE(boxes.empty());
+    const unsigned long long first = RegHiveWriteCount() - before;
+    // The user's and the machine's hive (the classes root is not touched).
+    EXPECT_GE(first, 1u);
+    EXPECT_LE(first, 2u);
+
+    // Nothing is left waiting in memory: the files hold the saved values.
+    for (HKEY root : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE, HKEY_CLASSES_ROOT})
+        EXPECT_EQ(RegFlushKey(root), ERROR_SUCCESS);
+    EXPECT_EQ(RegHiveWriteCount(), before + first);
+    const std::string user = testsupport::ReadFile(testsupport::HomePath("registry/HKEY_CURRENT_USER.reg"));
+    for (const char* line : {"\"Labels directory\"=", "\"WizardUsage\"=dword:000003a7", "\"Color16\"=\"0\""})
+        EXPECT_NE(user.find(line), std::string::npos) << line;
+
+    const unsigned long long again = RegHiveWriteCount();
+    ASSERT_EQ(DesignerMain({"Design", "-x", job}), 0);
+    EXPECT_EQ(RegHiveWriteCount(), again);
+}
+
+} // namespace
