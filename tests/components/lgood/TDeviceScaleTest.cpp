@@ -1,4 +1,4 @@
-#include "designer/shell/services/TDeviceScale.h"
+#include "components/lgood/TDeviceScale.h"
 
 #include <gtest/gtest.h>
 
