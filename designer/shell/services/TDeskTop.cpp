@@ -18,6 +18,11 @@
 #include <cmath>
 #include <climits>
 #include <cstdio>
+#include <variant>
+#include <utility>
+#include <type_traits>
+#include <memory>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
@@ -49,12 +54,12 @@ bool IsTrueText(const std::string& text)
     return true;
 }
 
-const char* TrueFalse(bool on)
+const char* TrueFalseText(bool on)
 {
     return on ? "TRUE" : "FALSE";
 }
 
-const char* OneZero(bool on)
+const char* OneZeroText(bool on)
 {
     return on ? "1" : "0";
 }
@@ -155,6 +160,219 @@ bool FileReadable(const std::string& path)
     return bool(in);
 }
 
+// ---------------------------------------------------------------- the table of preferences
+using D = TDeskTop;
+using enum TPrefForm;
+
+constexpr TPreference kPreferences[] = {
+    // The shared folder and the templates, before the rest.
+    {SectionDesktop, "System directory", &D::SystemDirectory, "", TPrefStep::Shared, Text, None},
+    {SectionDesktop, "TemplatesDirectory", &D::TemplatesDirectory, "", TPrefStep::Shared, Text, None},
+    {SectionDesktop, "AlignDirection", &D::AlignDirection, "0", TPrefStep::Align, Int, Int},
+    {SectionDesktop, "Additional Text delimiters", &D::AdditionalTextDelimiters, "", TPrefStep::Align, Text, None},
+    // Special: the machine's switches, read only.
+    {SectionSpecial, "CheckPrinterForms", &D::CheckPrinterForms, "0", TPrefStep::Special, Flag, None},
+    {SectionSpecial, "SplitJob", &D::SplitJob, "0", TPrefStep::Special, Flag, None},
+    {SectionSpecial, "SplitCount", &D::SplitCount, "1", TPrefStep::Special, Int, None},
+    {SectionSpecial, "MergeDevMode", &D::MergeDevMode, "1", TPrefStep::Special, Flag, None},
+    {SectionSpecial, "EnableCopies", &D::EnableCopies, "0", TPrefStep::Special, Flag, None},
+    {SectionSpecial, "NoDDEWarning", &D::NoDDEWarning, "0", TPrefStep::Special, Flag, None},
+    {SectionSpecial, "RTFBackgroundNotTransparent", &D::RTFBackgroundNotTransparent, "0", TPrefStep::Special, Flag, None},
+    {SectionSpecial, "PrinterSecurityCheckDisabled", &D::PrinterSecurityCheckDisabled, "0", TPrefStep::Special, Flag, None},
+    {SectionSpecial, "EnableLBTFiles", &D::EnableLBTFiles, "0", TPrefStep::Special, Flag, None},
+    {SectionSpecial, "DisablePrinterDevModeCheck", &D::DisablePrinterDevModeCheck, "0", TPrefStep::Special, Flag, None},
+    {SectionSpecial, "IndianArabicDigits", &D::IndianArabicDigits, "0", TPrefStep::Special, Flag, None},
+    {SectionSpecial, "DoNotUpdateConcatenateVariableLength", &D::DoNotUpdateConcatenateVariableLength, "0", TPrefStep::Special, Flag, None},
+    {SectionSpecial, "CreateLineMarker", &D::CreateLineMarker, "0", TPrefStep::Special, Flag, None},
+    {SectionSpecial, "LineThickness", &D::LineThickness, "300", TPrefStep::Special, Int, None},
+    {SectionSpecial, "LineXOffset", &D::LineXOffset, "1200", TPrefStep::Special, Int, None},
+    {SectionSpecial, "ReloadPrintInvalidElementsOption", &D::ReloadPrintInvalidElementsOption, "0", TPrefStep::Special, Flag, None},
+    {SectionSpecial, "EnableQuietZonesByDefault", &D::EnableQuietZonesByDefault, "1", TPrefStep::Special, Flag, None},
+    {SectionSpecial, "VariableLabelSizingEnabled", &D::VariableLabelSizingEnabled, "0", TPrefStep::Special, Flag, None},
+    {SectionSpecial, "PrintTimesFileLog", &D::PrintTimesFileLog, "", TPrefStep::Special, Path, None},
+    {SectionSpecial, "UseFormOnLabelCreate", &D::UseFormOnLabelCreate, "", TPrefStep::Special, Path, None},
+    {SectionSpecial, "GraphicsCutFolder", &D::GraphicsCutFolder, "", TPrefStep::Special, Path, None},
+    {SectionSpecial, "DisableHandlingOfRotated", &D::DisableHandlingOfRotated, "0", TPrefStep::Special, Flag, None},
+    {SectionSpecial, "DevModeDriverVersionCompatibiltyMerge", &D::DevModeDriverVersionCompatibiltyMerge, "0", TPrefStep::Special, Flag, None},
+    {SectionSpecial, "135Version", &D::Version135, "0", TPrefStep::Special, Flag, None},
+    // View switches: the name and lock views always start off.
+    {SectionProduction, "View Paragraphs", &D::ViewParagraphs, "0", TPrefStep::Views, StartsOff, OneZero},
+    {SectionProduction, "View Locked", &D::ViewLocked, "0", TPrefStep::Views, StartsOff, OneZero},
+    {SectionProduction, "View Variable Names", &D::ViewVariableNames, "0", TPrefStep::Views, StartsOff, OneZero},
+    {SectionProduction, "View Object Names", &D::ViewObjectNames, "0", TPrefStep::Views, StartsOff, OneZero},
+    {SectionProduction, "View Printer Elements", &D::ViewPrinterElements, "1", TPrefStep::Views, Flag, OneZero},
+    {SectionProduction, "View Printer Counters", &D::ViewPrinterCounters, "1", TPrefStep::Views, Flag, OneZero},
+    {SectionProduction, "Variable View Mode", &D::VariableViewMode, "0", TPrefStep::Views, Int, Int, false},
+    {SectionProduction, "Label View Mode", &D::LabelViewMode, "0", TPrefStep::Views, Int, Int, false},
+    {SectionProduction, "Expanded Progress", &D::ExpandedProgress, "0", TPrefStep::Views, Flag, OneZero},
+    {SectionProduction, "Advanced Production Dialog", &D::AdvancedProductionDialog, "0", TPrefStep::Views, Flag, OneZero},
+    // The desktop's look.
+    {SectionDesktop, "Default Zoom", &D::DefaultZoom, "1", TPrefStep::Desktop, Int, None},
+    {SectionDesktop, "Background", &D::BackgroundColor, "12632256", TPrefStep::Desktop, Color, None},
+    {SectionDesktop, "Media", &D::MediaColor, "8454143", TPrefStep::Desktop, Color, None},
+    {SectionDesktop, "Label", &D::LabelColor, "16777215", TPrefStep::Desktop, Color, None},
+    {SectionDesktop, "Inactive", &D::InactiveColor, "12632256", TPrefStep::Desktop, Color, None},
+    // Folders (checked after reading; see LoadPreferences).
+    {SectionDesktop, "Labels directory", &D::LabelsDirectory, "", TPrefStep::Folders, Text, Text},
+    {SectionDesktop, "Forms directory", &D::FormsDirectory, "", TPrefStep::Folders, Text, None},
+    {SectionDesktop, "Graphics directory", &D::GraphicsDirectory, "", TPrefStep::Folders, Text, Text},
+    {SectionDesktop, "Globals directory", &D::GlobalsDirectory, "", TPrefStep::Folders, Text, Text},
+    {SectionDesktop, "Database directory", &D::DatabaseDirectory, "", TPrefStep::Folders, Text, Text},
+    {SectionDesktop, "Import directory", &D::ImportDirectory, "", TPrefStep::Folders, Text, Text},
+    {SectionDesktop, "Export directory", &D::ExportDirectory, "", TPrefStep::Folders, Text, Text},
+    // Interface values and logging.
+    {SectionDesktop, "Current unit", &D::CurrentUnit, nullptr, TPrefStep::Interface, Int, Int},
+    {SectionDesktop, "Save preview", &D::SavePreview, "TRUE", TPrefStep::Interface, TrueFalse, TrueFalse},
+    {SectionDesktop, "Preview barcode", &D::PreviewBarcode, "TRUE", TPrefStep::Interface, TrueFalse, TrueFalse},
+    {SectionDesktop, "Preview load", &D::PreviewLoad, "TRUE", TPrefStep::Interface, TrueFalse, TrueFalse},
+    {SectionDesktop, "Preview load graphics", &D::PreviewLoadGraphics, "TRUE", TPrefStep::Interface, TrueFalse, TrueFalse},
+    {SectionDesktop, "Show phantom elements", &D::ShowPhantomElements, "0", TPrefStep::Interface, Flag, Flag},
+    {SectionDesktop, "ShowTTFonts", &D::ShowTTFonts, "1", TPrefStep::Interface, Flag, Flag},
+    {SectionDesktop, "ShowPrinterFonts", &D::ShowPrinterFonts, "1", TPrefStep::Interface, Flag, Flag},
+    {SectionDesktop, "Express Print Settings", &D::ExpressPrintSettings, "2", TPrefStep::Interface, Int, Int},
+    {SectionDesktop, "FontConversion", &D::FontConversion, "0", TPrefStep::Interface, Flag, Flag},
+    {SectionDesktop, "RunLoggingEnabled", &D::RunLoggingEnabled, "0", TPrefStep::Interface, Flag, None},
+    {SectionDesktop, "DriverCommunicationLogging", &D::DriverCommunicationLogging, "0", TPrefStep::Interface, Flag, None},
+    // Grid: hidden at every start.
+    {SectionGrid, "Visible", &D::GridVisible, "FALSE", TPrefStep::Grid, StartsOff, TrueFalse},
+    {SectionGrid, "Snap to grid", &D::SnapToGrid, "FALSE", TPrefStep::Grid, TrueFalse, TrueFalse},
+    {SectionGrid, "X offset", &D::GridXOffset, "0", TPrefStep::Grid, GridOffset, GridOffset},
+    {SectionGrid, "Y offset", &D::GridYOffset, "0", TPrefStep::Grid, GridOffset, GridOffset},
+    {SectionGrid, "X size", &D::GridXSize, "0.1", TPrefStep::Grid, GridSpacing, GridSpacing},
+    {SectionGrid, "Y size", &D::GridYSize, "0.1", TPrefStep::Grid, GridSpacing, GridSpacing},
+    // Production choices.
+    {SectionProduction, "LabelSetupWizard", &D::NewLabelWizardSwitch, "1", TPrefStep::Production, Flag, OneZero},
+    {SectionProduction, "Default OSE", &D::DefaultOSE, "1", TPrefStep::Production, Flag, OneZero},
+    {SectionProduction, "Print invalid elements", &D::PrintInvalidElements, "1", TPrefStep::Production, Flag, OneZero},
+    {SectionProduction, "Standard Checking", &D::StandardChecking, "0", TPrefStep::Production, Flag, OneZero},
+    {SectionProduction, "Show Codepages", &D::ShowCodepages, "0", TPrefStep::Production, Flag, OneZero},
+    {SectionProduction, "Revision History", &D::RevisionHistory, "0", TPrefStep::Production, Flag, OneZero},
+    {SectionProduction, "Revision History Comments", &D::RevisionHistoryComments, "0", TPrefStep::Production, Flag, OneZero},
+    {SectionDesktop, "Embed Graphics", &D::EmbedGraphics, "0", TPrefStep::Production, Flag, OneZero},
+    {SectionDesktop, "Compress Graphics", &D::CompressGraphics, "0", TPrefStep::Production, StartsOff, Flag},
+    {SectionProduction, "PrinterCheckEnabled", &D::PrinterCheckEnabled, "0", TPrefStep::Production, Flag, OneZero},
+    // The wizards offered and the dialogs' modes.
+    {SectionGuiProfile, "WizardUsage", &D::WizardUsageFlags, "935", TPrefStep::Gui, Int, Int},
+    {SectionGuiProfile, "DialogModes", &D::DialogModes, "0", TPrefStep::Gui, Int, Int},
+    // Read from the shared folder's event configuration, kept here too.
+    {SectionDesktop, "DetailedPrintingControl", &D::DetailedPrintingControl, "0", TPrefStep::WriteOnly, None, Flag},
+};
+
+// How each section is opened for reading: the user's or the machine's key,
+// and whether the machine's key stands in for values the user's lacks.
+// Writing always goes to the user's key.
+struct TSectionScope {
+    const char* section;
+    bool userScope;
+    bool machineFallback;
+};
+constexpr TSectionScope kSectionScopes[] = {
+    {SectionDesktop, true, true},     {SectionGrid, true, false},       {SectionProduction, true, true},
+    {SectionSpecial, false, false},   {SectionGuiProfile, true, true},  {SectionCustomColors, true, false},
+    {SectionImport, false, true},     {SectionLanguage, true, true},
+};
+
+const TSectionScope& ScopeOf(const char* section)
+{
+    for (const TSectionScope& s : kSectionScopes)
+        if (std::strcmp(s.section, section) == 0)
+            return s;
+    return kSectionScopes[0];
+}
+
+// The sections of one pass, opened once each.
+class TSections {
+public:
+    explicit TSections(bool forWriting) : forWriting_(forWriting) {}
+    TRegProfile& operator[](const char* section)
+    {
+        for (auto& [name, profile] : open_)
+            if (std::strcmp(name, section) == 0)
+                return *profile;
+        const TSectionScope& scope = ScopeOf(section);
+        open_.emplace_back(section, std::make_unique<TRegProfile>(section, forWriting_ || scope.userScope,
+                                                                   !forWriting_ && scope.machineFallback));
+        return *open_.back().second;
+    }
+
+private:
+    bool forWriting_;
+    std::vector<std::pair<const char*, std::unique_ptr<TRegProfile>>> open_;
+};
+
+void ReadPreference(TDeskTop& d, const TPreference& p, TRegProfile& section)
+{
+    if (!p.keptInAutomation && AutomationMode)
+        return;
+    const char* def = p.defaultValue ? p.defaultValue : "";
+    const int defInt = p.defaultValue ? int(TextToLong(def)) : LocaleDefaultUnit();
+    std::visit(
+        [&](auto member) {
+            using T = std::remove_cvref_t<decltype(d.*member)>;
+            auto& value = d.*member;
+            if constexpr (std::is_same_v<T, bool>) {
+                if (p.readForm == StartsOff)
+                    value = false;
+                else if (p.readForm == TrueFalse)
+                    value = IsTrueText(section.GetStringValue(p.key, def, kTextSize));
+                else
+                    value = section.GetInt(p.key, defInt) != 0;
+            } else if constexpr (std::is_same_v<T, int32_t>) {
+                value = section.GetInt(p.key, defInt);
+            } else if constexpr (std::is_same_v<T, std::string>) {
+                value = section.GetStringValue(p.key, def, p.readForm == Path ? kPathSize : kTextSize);
+            } else if constexpr (std::is_same_v<T, TColor>) {
+                value = TColor(TextToColor(section.GetStringValue(p.key, def, kTextSize)));
+            } else {
+                double length = TextToDouble(section.GetStringValue(p.key, def, kTextSize));
+                if (p.readForm == GridSpacing) {
+                    length = float(length);
+                    if (length < 0.00001)
+                        length = float(0.1);
+                }
+                SetGridUnit(value, d.CurrentUnit, length);
+            }
+        },
+        p.member);
+}
+
+void WritePreference(const TDeskTop& d, const TPreference& p, TRegProfile& section)
+{
+    if (!p.keptInAutomation && AutomationMode)
+        return;
+    std::visit(
+        [&](auto member) {
+            using T = std::remove_cvref_t<decltype(d.*member)>;
+            const auto& value = d.*member;
+            if constexpr (std::is_same_v<T, bool>) {
+                if (p.writeForm == TrueFalse)
+                    section.WriteString(p.key, TrueFalseText(value));
+                else if (p.writeForm == OneZero)
+                    section.WriteString(p.key, OneZeroText(value));
+                else
+                    section.WriteInt(p.key, value);
+            } else if constexpr (std::is_same_v<T, int32_t>) {
+                section.WriteInt(p.key, value);
+            } else if constexpr (std::is_same_v<T, std::string>) {
+                section.WriteString(p.key, value.c_str());
+            } else if constexpr (std::is_same_v<T, TColor>) {
+                section.WriteString(p.key, std::to_string(COLORREF(value)).c_str());
+            } else {
+                section.WriteString(p.key, FormatFixed3(value.Value).c_str());
+            }
+        },
+        p.member);
+}
+
+// Reads the preferences of one step of the start-up.
+void ReadStep(TDeskTop& d, TPrefStep step, TSections& sections)
+{
+    for (const TPreference& p : kPreferences)
+        if (p.step == step && p.readForm != None)
+            ReadPreference(d, p, sections[p.section]);
+}
+
+
 } // namespace
 
 // ---------------------------------------------------------------- object
@@ -204,33 +422,33 @@ bool TDeskTop::IsSnapToGridActive() const
     return IsSnapToGridActive(AltKeyDown());
 }
 
+std::span<const TPreference> PreferenceTable()
+{
+    return kPreferences;
+}
+
 // ---------------------------------------------------------------- reading
 void TDeskTop::ReadPreferences()
 {
-    TRegProfile desktop(SectionDesktop, true, true);
-    TRegProfile customColors(SectionCustomColors, true, false);
-    TRegProfile special(SectionSpecial, false, false);
-    TRegProfile production(SectionProduction, true, true);
-    TRegProfile import(SectionImport, false, true);
+    TSections sections(false);
 
     // The shared folder: definition files, help, check digits, barcode engine.
-    SystemDirectory = desktop.GetStringValue("System directory", "", kTextSize);
+    ReadStep(*this, TPrefStep::Shared, sections);
     if (SystemDirectory.empty()) {
         std::string current = CurrentFolder();
         if (!current.empty())
             SystemDirectory = current + "\\system";
     }
-    TemplatesDirectory = desktop.GetStringValue("TemplatesDirectory", "", kTextSize);
 
     RunLog(".LoadPreferences\r\n");
     LoadPreferences();
     RunLog(".LoadPreferences OK\r\n");
 
-    AlignDirection = desktop.GetInt("AlignDirection", 0);
-    AdditionalTextDelimiters = desktop.GetStringValue("Additional Text delimiters", "", kTextSize);
+    ReadStep(*this, TPrefStep::Align, sections);
 
     RunLog(".Pictures\r\n");
     ReadPicturesDef(SystemDirectory);
+    TRegProfile& customColors = sections[SectionCustomColors];
     for (int i = 0; i < CustomColorCount; ++i) {
         std::string name = "Color" + std::to_string(i + 1);
         std::string text = customColors.GetStringValue(name.c_str(), "xxxx", kTextSize);
@@ -238,47 +456,13 @@ void TDeskTop::ReadPreferences()
     }
     RunLog(".Pictures OK\r\n");
 
-    CheckPrinterForms = special.GetInt("CheckPrinterForms", 0) != 0;
-    SplitJob = special.GetInt("SplitJob", 0) != 0;
-    SplitCount = special.GetInt("SplitCount", 1);
-    MergeDevMode = special.GetInt("MergeDevMode", 1) != 0;
-    EnableCopies = special.GetInt("EnableCopies", 0) != 0;
-    NoDDEWarning = special.GetInt("NoDDEWarning", 0) != 0;
-    RTFBackgroundNotTransparent = special.GetInt("RTFBackgroundNotTransparent", 0) != 0;
-    PrinterSecurityCheckDisabled = special.GetInt("PrinterSecurityCheckDisabled", 0) != 0;
-    EnableLBTFiles = special.GetInt("EnableLBTFiles", 0) != 0;
-    DisablePrinterDevModeCheck = special.GetInt("DisablePrinterDevModeCheck", 0) != 0;
-    IndianArabicDigits = special.GetInt("IndianArabicDigits", 0) != 0;
-    DoNotUpdateConcatenateVariableLength = special.GetInt("DoNotUpdateConcatenateVariableLength", 0) != 0;
-    CreateLineMarker = special.GetInt("CreateLineMarker", 0) != 0;
-    LineThickness = special.GetInt("LineThickness", 300);
-    LineXOffset = special.GetInt("LineXOffset", 1200);
-    ReloadPrintInvalidElementsOption = special.GetInt("ReloadPrintInvalidElementsOption", 0) != 0;
-    EnableQuietZonesByDefault = special.GetInt("EnableQuietZonesByDefault", 1) != 0;
-    VariableLabelSizingEnabled = special.GetInt("VariableLabelSizingEnabled", 0) != 0;
-    PrintTimesFileLog = special.GetStringValue("PrintTimesFileLog", "", kPathSize);
-    UseFormOnLabelCreate = special.GetStringValue("UseFormOnLabelCreate", "", kPathSize);
-    GraphicsCutFolder = special.GetStringValue("GraphicsCutFolder", "", kPathSize);
-    DisableHandlingOfRotated = special.GetInt("DisableHandlingOfRotated", 0) != 0;
-    DevModeDriverVersionCompatibiltyMerge = special.GetInt("DevModeDriverVersionCompatibiltyMerge", 0) != 0;
-    Version135 = special.GetInt("135Version", 0) != 0;
+    ReadStep(*this, TPrefStep::Special, sections);
     RunLog(".CP OK\r\n");
 
-    // View switches: the name and lock views always start off.
-    ViewParagraphs = false;
-    ViewLocked = false;
-    ViewVariableNames = false;
-    ViewObjectNames = false;
-    ViewPrinterElements = production.GetInt("View Printer Elements", 1) != 0;
-    ViewPrinterCounters = production.GetInt("View Printer Counters", 1) != 0;
-    if (!AutomationMode) {
-        VariableViewMode = production.GetInt("Variable View Mode", 0);
-        LabelViewMode = production.GetInt("Label View Mode", 0);
-    }
-    ExpandedProgress = production.GetInt("Expanded Progress", 0) != 0;
-    AdvancedProductionDialog = production.GetInt("Advanced Production Dialog", 0) != 0;
+    ReadStep(*this, TPrefStep::Views, sections);
 
     RunLog(".Filters\r\n");
+    TRegProfile& import = sections[SectionImport];
     int count = import.GetInt("nFilters", 0);
     if (count < 0)
         count = 0;
@@ -311,20 +495,13 @@ void TDeskTop::ReadPreferences()
 
 void TDeskTop::LoadPreferences()
 {
-    TRegProfile desktop(SectionDesktop, true, true);
-    TRegProfile grid(SectionGrid, true, false);
-    TRegProfile production(SectionProduction, true, true);
-
-    DefaultZoom = desktop.GetInt("Default Zoom", 1);
-    BackgroundColor = TextToColor(desktop.GetStringValue("Background", "12632256", kTextSize));
-    MediaColor = TextToColor(desktop.GetStringValue("Media", "8454143", kTextSize));
-    LabelColor = TextToColor(desktop.GetStringValue("Label", "16777215", kTextSize));
-    InactiveColor = TextToColor(desktop.GetStringValue("Inactive", "12632256", kTextSize));
+    TSections sections(false);
+    ReadStep(*this, TPrefStep::Desktop, sections);
 
     // Folders; a labels folder that cannot be checked ends the start-up.
     RunLog("LoadPreferences Begin...\r\n");
+    ReadStep(*this, TPrefStep::Folders, sections);
     RunLog(".CheckFolder...\r\n");
-    LabelsDirectory = desktop.GetStringValue("Labels directory", "", kTextSize);
     try {
         CheckFolder(LabelsDirectory);
     } catch (...) {
@@ -332,79 +509,36 @@ void TDeskTop::LoadPreferences()
         throw;
     }
     RunLog(".DONE\r\n");
-    FormsDirectory = desktop.GetStringValue("Forms directory", "", kTextSize);
     CheckFolder(FormsDirectory);
     CommandLabelsDirectory = LabelsDirectory;
     PrintLabelsDirectory = LabelsDirectory;
-    GraphicsDirectory = desktop.GetStringValue("Graphics directory", "", kTextSize);
     CheckFolder(GraphicsDirectory);
     CurrentGraphicsDirectory = GraphicsDirectory;
-    GlobalsDirectory = desktop.GetStringValue("Globals directory", "", kTextSize);
     RunLog(".Db\r\n");
-    DatabaseDirectory = desktop.GetStringValue("Database directory", "", kTextSize);
-    if (DatabaseDirectory.empty())
-        DatabaseDirectory = LabelsDirectory;
-    CheckFolder(DatabaseDirectory);
-    RunLog(".Import\r\n");
-    ImportDirectory = desktop.GetStringValue("Import directory", "", kTextSize);
-    if (ImportDirectory.empty())
-        ImportDirectory = LabelsDirectory;
-    CheckFolder(ImportDirectory);
-    RunLog(".Export\r\n");
-    ExportDirectory = desktop.GetStringValue("Export directory", "", kTextSize);
-    if (ExportDirectory.empty())
-        ExportDirectory = LabelsDirectory;
-    CheckFolder(ExportDirectory);
-    RunLog(".CheckFolders DONE\r\n");
+    for (auto [folder, trace] : {std::pair{&TDeskTop::DatabaseDirectory, ".Import\r\n"},
+                                 std::pair{&TDeskTop::ImportDirectory, ".Export\r\n"},
+                                 std::pair{&TDeskTop::ExportDirectory, ".CheckFolders DONE\r\n"}}) {
+        // These three default to the labels folder.
+        if ((this->*folder).empty())
+            this->*folder = LabelsDirectory;
+        CheckFolder(this->*folder);
+        RunLog(trace);
+    }
 
     // Interface values and logging.
-    CurrentUnit = desktop.GetInt("Current unit", LocaleDefaultUnit());
-    SavePreview = IsTrueText(desktop.GetStringValue("Save preview", "TRUE", kTextSize));
-    PreviewBarcode = IsTrueText(desktop.GetStringValue("Preview barcode", "TRUE", kTextSize));
-    PreviewLoad = IsTrueText(desktop.GetStringValue("Preview load", "TRUE", kTextSize));
-    PreviewLoadGraphics = IsTrueText(desktop.GetStringValue("Preview load graphics", "TRUE", kTextSize));
-    ShowPhantomElements = desktop.GetInt("Show phantom elements", 0) != 0;
-    ShowTTFonts = desktop.GetInt("ShowTTFonts", 1) != 0;
-    ShowPrinterFonts = desktop.GetInt("ShowPrinterFonts", 1) != 0;
-    ExpressPrintSettings = desktop.GetInt("Express Print Settings", 2);
-    FontConversion = desktop.GetInt("FontConversion", 0) != 0;
-    RunLoggingEnabled = desktop.GetInt("RunLoggingEnabled", 0) != 0;
+    ReadStep(*this, TPrefStep::Interface, sections);
+    TRegProfile& desktop = sections[SectionDesktop];
     if (RunLoggingEnabled && RunLogFileName.empty()) {
         std::string folder = desktop.GetStringValue("RunLoggingDirectory", "", kPathSize);
         RunLogFileName = folder + "\\" + RunLogDefaultName;
     }
-    DriverCommunicationLogging = desktop.GetInt("DriverCommunicationLogging", 0) != 0;
     std::string driverLog = desktop.GetStringValue("DriverCommunicationLog", "", kPathSize);
     if (DriverCommunicationLogging && !driverLog.empty())
         DriverLogFileName = driverLog;
 
-    // Grid: hidden at start; a spacing too small to draw becomes 0.1.
-    GridVisible = false;
-    SnapToGrid = IsTrueText(grid.GetStringValue("Snap to grid", "FALSE", kTextSize));
-    double xOffset = TextToDouble(grid.GetStringValue("X offset", "0", kTextSize));
-    double yOffset = TextToDouble(grid.GetStringValue("Y offset", "0", kTextSize));
-    float xSize = float(TextToDouble(grid.GetStringValue("X size", "0.1", kTextSize)));
-    float ySize = float(TextToDouble(grid.GetStringValue("Y size", "0.1", kTextSize)));
-    if (xSize < 0.00001)
-        xSize = 0.1f;
-    if (ySize < 0.00001)
-        ySize = 0.1f;
-    SetGridUnit(GridXOffset, CurrentUnit, xOffset);
-    SetGridUnit(GridYOffset, CurrentUnit, yOffset);
-    SetGridUnit(GridXSize, CurrentUnit, xSize);
-    SetGridUnit(GridYSize, CurrentUnit, ySize);
+    ReadStep(*this, TPrefStep::Grid, sections);
 
-    // Production choices.
-    NewLabelWizardSwitch = production.GetInt("LabelSetupWizard", 1) != 0;
-    DefaultOSE = production.GetInt("Default OSE", 1) != 0;
-    PrintInvalidElements = production.GetInt("Print invalid elements", 1) != 0;
-    StandardChecking = production.GetInt("Standard Checking", 0) != 0;
-    ShowCodepages = production.GetInt("Show Codepages", 0) != 0;
-    RevisionHistory = production.GetInt("Revision History", 0) != 0;
-    RevisionHistoryComments = production.GetInt("Revision History Comments", 0) != 0;
-    EmbedGraphics = desktop.GetInt("Embed Graphics", 0) != 0;
-    CompressGraphics = false;
-    PrinterCheckEnabled = production.GetInt("PrinterCheckEnabled", 0) != 0;
+    ReadStep(*this, TPrefStep::Production, sections);
     if (AutomationMode)
         PrinterCheckEnabled = false;
 
@@ -430,9 +564,8 @@ void TDeskTop::LoadPreferences()
 
 void TDeskTop::ReadGuiProfile()
 {
-    TRegProfile gui(SectionGuiProfile, true, true);
-    WizardUsageFlags = gui.GetInt("WizardUsage", DefaultWizardUsage);
-    DialogModes = gui.GetInt("DialogModes", 0);
+    TSections sections(false);
+    ReadStep(*this, TPrefStep::Gui, sections);
     NewLabelWizardSwitch = (WizardUsageFlags & WizardNewLabel) != 0;
 }
 
@@ -474,42 +607,13 @@ void TDeskTop::StorePreferences(bool withLanguage)
 {
     if (!Loaded)
         return;
-    TRegProfile desktop(SectionDesktop, true, true);
-    TRegProfile language(SectionLanguage, true, true);
-    TRegProfile grid(SectionGrid, true, false);
-    TRegProfile customColors(SectionCustomColors, true, false);
-    TRegProfile production(SectionProduction, true, false);
-    TRegProfile gui(SectionGuiProfile, true, true);
-
-    desktop.WriteString("Labels directory", LabelsDirectory.c_str());
-    desktop.WriteString("Graphics directory", GraphicsDirectory.c_str());
-    desktop.WriteString("Globals directory", GlobalsDirectory.c_str());
-    desktop.WriteString("Database directory", DatabaseDirectory.c_str());
-    desktop.WriteString("Import directory", ImportDirectory.c_str());
-    desktop.WriteString("Export directory", ExportDirectory.c_str());
-    desktop.WriteString("Save preview", TrueFalse(SavePreview));
-    desktop.WriteString("Preview barcode", TrueFalse(PreviewBarcode));
-    desktop.WriteString("Preview load", TrueFalse(PreviewLoad));
-    desktop.WriteString("Preview load graphics", TrueFalse(PreviewLoadGraphics));
-    desktop.WriteInt("Current unit", CurrentUnit);
-    desktop.WriteInt("Show phantom elements", ShowPhantomElements);
-    desktop.WriteInt("ShowTTFonts", ShowTTFonts);
-    desktop.WriteInt("ShowPrinterFonts", ShowPrinterFonts);
-    desktop.WriteInt("AlignDirection", AlignDirection);
-    desktop.WriteInt("Express Print Settings", ExpressPrintSettings);
-    desktop.WriteInt("FontConversion", FontConversion);
-    desktop.WriteInt("DetailedPrintingControl", DetailedPrintingControl);
-    desktop.WriteString("Embed Graphics", OneZero(EmbedGraphics));
-    desktop.WriteInt("Compress Graphics", CompressGraphics);
-
-    grid.WriteString("Visible", TrueFalse(GridVisible));
-    grid.WriteString("Snap to grid", TrueFalse(SnapToGrid));
-    grid.WriteString("X offset", FormatFixed3(GridXOffset.Value).c_str());
-    grid.WriteString("Y offset", FormatFixed3(GridYOffset.Value).c_str());
-    grid.WriteString("X size", FormatFixed3(GridXSize.Value).c_str());
-    grid.WriteString("Y size", FormatFixed3(GridYSize.Value).c_str());
+    TSections sections(true);
+    for (const TPreference& p : kPreferences)
+        if (p.writeForm != None)
+            WritePreference(*this, p, sections[p.section]);
 
     if (withLanguage) {
+        TRegProfile& language = sections[SectionLanguage];
         language.WriteString("Current Module", CurrentModule.c_str());
         // The current language is the first list entry of the current
         // module; the first language when the module is not listed.
@@ -524,34 +628,11 @@ void TDeskTop::StorePreferences(bool withLanguage)
         language.WriteString("Current ID", std::to_string(LanguageIds[CurrentLanguage - 1]).c_str());
     }
 
+    TRegProfile& customColors = sections[SectionCustomColors];
     for (int i = 0; i < CustomColorCount; ++i) {
         std::string name = "Color" + std::to_string(i + 1);
         customColors.WriteString(name.c_str(), std::to_string(COLORREF(CustomColors[i])).c_str());
     }
-
-    production.WriteString("LabelSetupWizard", OneZero(NewLabelWizardSwitch));
-    production.WriteString("Default OSE", OneZero(DefaultOSE));
-    production.WriteString("Print invalid elements", OneZero(PrintInvalidElements));
-    production.WriteString("Show Codepages", OneZero(ShowCodepages));
-    production.WriteString("Revision History", OneZero(RevisionHistory));
-    production.WriteString("Revision History Comments", OneZero(RevisionHistoryComments));
-    production.WriteString("Standard checking", OneZero(StandardChecking));
-    production.WriteString("View Paragraphs", OneZero(ViewParagraphs));
-    production.WriteString("View Locked", OneZero(ViewLocked));
-    production.WriteString("View Printer Elements", OneZero(ViewPrinterElements));
-    production.WriteString("View Printer Counters", OneZero(ViewPrinterCounters));
-    production.WriteString("View Variable Names", OneZero(ViewVariableNames));
-    production.WriteString("View Object Names", OneZero(ViewObjectNames));
-    production.WriteString("PrinterCheckEnabled", OneZero(PrinterCheckEnabled));
-    if (!AutomationMode) {
-        production.WriteInt("Variable View Mode", VariableViewMode);
-        production.WriteInt("Label View Mode", LabelViewMode);
-    }
-    production.WriteString("Expanded Progress", OneZero(ExpandedProgress));
-    production.WriteString("Advanced Production Dialog", OneZero(AdvancedProductionDialog));
-
-    gui.WriteInt("WizardUsage", WizardUsageFlags);
-    gui.WriteInt("DialogModes", DialogModes);
 }
 
 // ---------------------------------------------------------------- machine rights

@@ -24,7 +24,9 @@
 #include "platform/win/types/WinTypes.h"
 
 #include <cstdint>
+#include <span>
 #include <string>
+#include <variant>
 #include <vector>
 
 // Registry sections of the preferences (subkeys of DesignerRegistryRoot).
@@ -305,6 +307,42 @@ private:
     // start-up writes them with everything else it changed.
     void StorePreferences(bool withLanguage);
 };
+
+// ---------------------------------------------------------------- the table of preferences
+// Every preference kept in the registry, with the form of its value when read
+// and when written. Reading and writing both go through this one table, so
+// that a key, section or form cannot differ between them. The lists whose keys
+// are numbered (custom colours, import filters, languages) are read and
+// written beside it.
+//
+// Forms: a number (DWORD or decimal text); a switch kept as a number (Flag),
+// as the text "TRUE"/"FALSE" (any letter case is read) or as the text "1"/"0"
+// (read as a number); a text (255 characters, paths 259); a colour as decimal
+// text; a grid length as "%.3f" text in the current unit (spacings below
+// 0.00001 become 0.1). StartsOff: not read, the switch is off at every start
+// (and still written). None: not read, or not written.
+enum class TPrefForm : uint8_t { None, Int, Flag, TrueFalse, OneZero, Text, Path, Color, GridOffset, GridSpacing, StartsOff };
+
+// The step of the start-up that reads a preference: its place among the
+// start-up's trace lines and the work between them.
+enum class TPrefStep : uint8_t { Shared, Align, Special, Views, Desktop, Folders, Interface, Grid, Production, Gui, WriteOnly };
+
+using TPrefMember = std::variant<bool TDeskTop::*, int32_t TDeskTop::*, std::string TDeskTop::*, TColor TDeskTop::*,
+                                 TUnit TDeskTop::*>;
+
+struct TPreference {
+    const char* section;
+    const char* key;
+    TPrefMember member;
+    const char* defaultValue; // as text; null: the locale's unit
+    TPrefStep step;
+    TPrefForm readForm;
+    TPrefForm writeForm;
+    bool keptInAutomation = true; // false: neither read nor written in automation runs
+};
+
+// The table, in the order the start-up reads it.
+std::span<const TPreference> PreferenceTable();
 
 // The designer's preferences.
 extern TDeskTop DeskTop;

@@ -13,7 +13,10 @@
 #include <cmath>
 #include <filesystem>
 #include <functional>
+#include <set>
 #include <string>
+#include <type_traits>
+#include <variant>
 
 namespace {
 
@@ -616,3 +619,97 @@ TEST_F(DeskTopTest, ConstructionSetsTheFixedValues)
 }
 
 } // namespace
+
+namespace {
+
+// A value of each preference that differs from its default, made from its
+// place in the table.
+void SetDistinctValue(TDeskTop& d, const TPreference& p, int index)
+{
+    std::visit(
+        [&](auto member) {
+            auto& value = d.*member;
+            using T = std::remove_cvref_t<decltype(value)>;
+            if constexpr (std::is_same_v<T, bool>)
+                value = !(p.defaultValue && std::string(p.defaultValue) != "0" && std::string(p.defaultValue) != "FALSE");
+            else if constexpr (std::is_same_v<T, int32_t>)
+                value = 7 + index;
+            else if constexpr (std::is_same_v<T, std::string>)
+                value = "C:\\Pref" + std::to_string(index);
+            else if constexpr (std::is_same_v<T, TColor>)
+                value = TColor(COLORREF(index * 1000 + 3));
+            else
+                value = {d.CurrentUnit, 1.5 + index * 0.25, TDeskTop::GridResolution};
+        },
+        p.member);
+}
+
+std::string ValueText(const TDeskTop& d, const TPreference& p)
+{
+    return std::visit(
+        [&](auto member) -> std::string {
+            const auto& value = d.*member;
+            using T = std::remove_cvref_t<decltype(value)>;
+            if constexpr (std::is_same_v<T, bool> || std::is_same_v<T, int32_t>)
+                return std::to_string(value);
+            else if constexpr (std::is_same_v<T, std::string>)
+                return value;
+            else if constexpr (std::is_same_v<T, TColor>)
+                return std::to_string(COLORREF(value));
+            else
+                return std::to_string(value.Value);
+        },
+        p.member);
+}
+
+bool ReadBack(const TPreference& p)
+{
+    return p.readForm != TPrefForm::None && p.readForm != TPrefForm::StartsOff;
+}
+
+} // namespace
+
+// Reading and writing go through one table: every preference that is both
+// written and read comes back as it was saved, whatever its form.
+TEST_F(DeskTopTest, EveryPreferenceOfTheTableRoundTrips)
+{
+    TDeskTop a;
+    a.CurrentUnit = TUnit::Millimetres;
+    int index = 0;
+    for (const TPreference& p : PreferenceTable())
+        if (p.writeForm != TPrefForm::None && ReadBack(p) && std::string(p.key) != "Current unit")
+            SetDistinctValue(a, p, index++);
+    // The new-label wizard switch follows the wizard usage bits.
+    a.NewLabelWizardSwitch = (a.WizardUsageFlags & WizardNewLabel) != 0;
+    a.Loaded = true;
+    a.SavePreferences(false);
+
+    TDeskTop b;
+    b.ReadPreferences();
+    int checked = 0;
+    for (const TPreference& p : PreferenceTable()) {
+        if (p.writeForm == TPrefForm::None || !ReadBack(p))
+            continue;
+        EXPECT_EQ(ValueText(b, p), ValueText(a, p)) << p.section << " " << p.key;
+        ++checked;
+    }
+    EXPECT_GE(checked, 39);
+}
+
+// The table shows what is written but never read back: switches that start
+// off at every start, and a value read from the event configuration file.
+TEST_F(DeskTopTest, TheTableNamesTheValuesWrittenButNeverRead)
+{
+    std::set<std::string> writtenOnly;
+    std::set<std::string> readOnly;
+    for (const TPreference& p : PreferenceTable()) {
+        if (p.writeForm != TPrefForm::None && !ReadBack(p))
+            writtenOnly.insert(p.key);
+        if (p.writeForm == TPrefForm::None)
+            readOnly.insert(p.key);
+    }
+    EXPECT_EQ(writtenOnly, (std::set<std::string>{"Visible", "Compress Graphics", "DetailedPrintingControl",
+                                                  "View Paragraphs", "View Locked", "View Variable Names",
+                                                  "View Object Names"}));
+    EXPECT_TRUE(readOnly.count("System directory") && readOnly.count("SplitJob") && readOnly.count("Background"));
+}
