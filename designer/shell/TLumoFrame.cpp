@@ -587,9 +587,15 @@ std::string RestartManagerIniPath()
 
 bool TLumoFrame::SaveForRestart(UINT flags)
 {
-    // Only the restart manager closing the program saves the labels.
-    if (LPARAM(flags) != ENDSESSION_CLOSEAPP)
-        return true;
+    // A session end after which the designer is started again keeps the
+    // labels for the restart without asking. So does one where the user
+    // cannot be asked (the session manager refuses it, or the run has no
+    // user interface): the next start opens them again. Any other end asks
+    // to save, as closing does, and a cancel keeps the session going.
+    const bool restart = LPARAM(flags) == ENDSESSION_CLOSEAPP;
+    const bool cannotAsk = (LPARAM(flags) & ENDSESSION_CRITICAL) != 0 || DeskTop.Silent;
+    if (!restart && !cannotAsk)
+        return CanClose();
 
     const std::string ini = RestartManagerIniPath();
     const char* file = ini.c_str();

@@ -111,9 +111,11 @@ public:
     // its height for sides 0 and 3.
     void SetSideBarSize(int side, const SIZE& size);
 
-    // Handler of WM_QUERYENDSESSION: with flags exactly ENDSESSION_CLOSEAPP
-    // saves every open label for the next run (RestartManager.ini); answers
-    // true (the session may end).
+    // Handler of WM_QUERYENDSESSION. With flags exactly ENDSESSION_CLOSEAPP
+    // (the designer will be restarted), with ENDSESSION_CRITICAL (the user
+    // cannot be asked) and in silent runs: saves every open label for the
+    // next run (RestartManager.ini) and answers true. Otherwise asks to save
+    // the labels as closing does and answers whether the session may end.
     bool SaveForRestart(UINT flags);
 
     // OLE requests: the frame rectangle left to an object activated in

@@ -136,7 +136,7 @@ protected:
     }
     std::string Copy(const char* name, const char* contents = "label")
     {
-        const std::string path = testsupport::HomePath(std::string("temp/") + name);
+        const std::string path = TempFolder() + "/" + name;
         testsupport::WriteFile(path, contents);
         return path;
     }

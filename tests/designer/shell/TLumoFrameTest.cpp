@@ -482,6 +482,26 @@ TEST_F(RestartList, OtherEndSessionFlagsWriteNothing)
     EXPECT_TRUE(fs::exists(RestartManagerIniPath()));
 }
 
+TEST_F(RestartList, AnEndWhereTheUserCannotBeAskedKeepsTheLabelsToo)
+{
+    TLumoFrame* frame = MakeFrame(false);
+    lumoDocument* label = OpenLabel(frame, "Untitled1");
+    // The session manager lets nobody ask the user.
+    label->SetDirty(true);
+    EXPECT_TRUE(frame->SaveForRestart(UINT(ENDSESSION_LOGOFF | ENDSESSION_CRITICAL)));
+    EXPECT_EQ(Profile(RestartManagerIniPath(), "FILES", "FileDirty1"), "1");
+    EXPECT_FALSE(label->IsDirty());
+    fs::remove(RestartManagerIniPath());
+
+    // A run without user interface cannot ask either.
+    label->SetDirty(true);
+    DeskTop.Silent = true;
+    EXPECT_TRUE(frame->SaveForRestart(UINT(ENDSESSION_LOGOFF)));
+    DeskTop.Silent = false;
+    EXPECT_EQ(Profile(RestartManagerIniPath(), "FILES", "nFiles"), "1");
+    EXPECT_FALSE(label->IsDirty());
+}
+
 // ---------------------------------------------------------------- downloader
 
 class Downloader : public FrameTest {
