@@ -13,22 +13,13 @@
 // it for the next start with a user interface.
 #pragma once
 
+#include "designer/shell/CrashReportScan.h"
+
 #include <cstdint>
 #include <string>
-#include <string_view>
 
 // The report file of the crash handler: "UAELog.txt" in the temporary folder.
 std::string CrashReportFile();
-
-// What a part of the report file holds.
-struct TCrashReportScan {
-    int Reports = 0;          // report blocks ("// Exception Report" lines)
-    std::string LastCode;     // "C0000005 ACCESS_VIOLATION" of the last one
-                              // (empty when its code line is missing or not
-                              // in the crash handler's form)
-};
-// Reads text (any bytes) as the crash handler writes it.
-TCrashReportScan ScanCrashReports(std::string_view text);
 
 // What NoticeCrashReports did.
 enum class TCrashNotice {
