@@ -6,6 +6,7 @@
 #include "designer/shell/LanguageModule.h"
 #include "designer/shell/ProbeDownloader.h"
 #include "designer/shell/ProgramFlags.h"
+#include "designer/shell/RunLog.h"
 #include "designer/shell/StartupGlobals.h"
 #include "designer/shell/TAlignControlBar.h"
 #include "designer/shell/TBarsLibrary.h"
@@ -601,8 +602,15 @@ bool TLumoFrame::SaveForRestart(UINT flags)
     const char* file = ini.c_str();
     // A list left by an earlier session is replaced, not extended.
     WritePrivateProfileString("FILES", nullptr, nullptr, file);
-    WritePrivateProfileString("GENERAL", "WasRMClosed", "1", file);
+    if (!WritePrivateProfileString("GENERAL", "WasRMClosed", "1", file)) {
+        // Nothing can be kept: the labels keep their modified marks.
+        RunLog("....Restart list %s cannot be written\r\n", file);
+        return !restart;
+    }
 
+    // Whether every label was kept; one that was not keeps its modified
+    // mark, and a restart end is refused so that the user is asked.
+    bool allKept = true;
     int written = 0;
     auto* client = dynamic_cast<lumoClient*>(GetClientWindow());
     if (client) {
@@ -617,31 +625,38 @@ bool TLumoFrame::SaveForRestart(UINT flags)
             const std::string title = doc->GetTitle();
             const bool dirty = doc->IsDirty();
             const std::string copy = TemporaryLabelName();
-            if (copy.empty())
+            if (copy.empty()) {
+                allKept = false;
                 continue;
+            }
 
             doc->SetDocPath(copy.c_str());
             const bool saved = doc->Commit(true);
             doc->SetDocPath(original.empty() ? nullptr : original.c_str());
             doc->SetTitle(title.c_str());
-            if (!saved) {
+            doc->SetDirty(dirty);
+            const std::string n = std::to_string(written + 1);
+            if (!saved || !WritePrivateProfileString("FILES", ("FileOrig" + n).c_str(), original.c_str(), file) ||
+                !WritePrivateProfileString("FILES", ("FileTemp" + n).c_str(), copy.c_str(), file) ||
+                !WritePrivateProfileString("FILES", ("FileDirty" + n).c_str(), dirty ? "1" : "0", file)) {
                 // Not listed: the label keeps its modified mark, so closing
-                // it still asks, and no broken copy is left behind.
+                // it still asks, and no copy is left behind.
+                WritePrivateProfileString("FILES", ("FileOrig" + n).c_str(), nullptr, file);
+                WritePrivateProfileString("FILES", ("FileTemp" + n).c_str(), nullptr, file);
+                WritePrivateProfileString("FILES", ("FileDirty" + n).c_str(), nullptr, file);
                 std::error_code ec;
                 fs::remove(ToNativePath(copy), ec);
+                RunLog("....Label \"%s\" could not be kept for the restart\r\n", title.c_str());
+                allKept = false;
                 continue;
             }
             doc->SetDirty(false);
-
             ++written;
-            const std::string n = std::to_string(written);
-            WritePrivateProfileString("FILES", ("FileOrig" + n).c_str(), original.c_str(), file);
-            WritePrivateProfileString("FILES", ("FileTemp" + n).c_str(), copy.c_str(), file);
-            WritePrivateProfileString("FILES", ("FileDirty" + n).c_str(), dirty ? "1" : "0", file);
         }
     }
-    WritePrivateProfileString("FILES", "nFiles", std::to_string(written).c_str(), file);
-    return true;
+    if (!WritePrivateProfileString("FILES", "nFiles", std::to_string(written).c_str(), file))
+        RunLog("....Restart list %s cannot be written\r\n", file);
+    return allKept || !restart;
 }
 
 // ================================================================ accelerators

@@ -114,8 +114,10 @@ public:
     // Handler of WM_QUERYENDSESSION. With flags exactly ENDSESSION_CLOSEAPP
     // (the designer will be restarted), with ENDSESSION_CRITICAL (the user
     // cannot be asked) and in silent runs: saves every open label for the
-    // next run (RestartManager.ini) and answers true. Otherwise asks to save
-    // the labels as closing does and answers whether the session may end.
+    // next run (RestartManager.ini) and clears its modified mark; a label
+    // that cannot be kept keeps its mark, and for a restart the answer is
+    // then false (the session end asks the user instead). Otherwise asks to
+    // save the labels as closing does and answers whether the session may end.
     bool SaveForRestart(UINT flags);
 
     // OLE requests: the frame rectangle left to an object activated in

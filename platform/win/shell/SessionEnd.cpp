@@ -198,13 +198,22 @@ bool CommitSessionEnd(TSessionManagerRequest& request, DWORD* flagsUsed)
     TellRestart(request);
     const bool restart = !RestartCommand().empty();
     // Only an end without a restart needs the user: handlers ask to save.
-    const bool interacting = !restart && request.AllowsInteraction();
+    bool interacting = !restart && request.AllowsInteraction();
     DWORD flags = ENDSESSION_CLOSEAPP;
     if (!restart)
         flags = interacting ? ENDSESSION_LOGOFF : (ENDSESSION_LOGOFF | ENDSESSION_CRITICAL);
     if (flagsUsed)
         *flagsUsed = flags;
-    const bool mayEnd = QuerySessionEnd(flags);
+    bool mayEnd = QuerySessionEnd(flags);
+    if (restart && !mayEnd) {
+        // Some work could not be kept for the restart: the user is asked,
+        // as at an end without a restart.
+        interacting = request.AllowsInteraction();
+        flags = interacting ? ENDSESSION_LOGOFF : (ENDSESSION_LOGOFF | ENDSESSION_CRITICAL);
+        if (flagsUsed)
+            *flagsUsed = flags;
+        mayEnd = QuerySessionEnd(flags);
+    }
     if (interacting) {
         if (!mayEnd)
             request.Cancel();

@@ -26,8 +26,10 @@
 //                         no restart, and the session manager does not let
 //                         the program ask the user: the end cannot be
 //                         refused, handlers keep what they can.
-// Every handler is asked even after one has refused, so each may save its
-// state.
+// When a handler refuses an end with ENDSESSION_CLOSEAPP (it could not keep
+// its work for the restart), the handlers are asked once more as at an end
+// without a restart. Every handler is asked even after one has refused, so
+// each may save its state.
 #pragma once
 
 #include "platform/win/types/WinMessages.h"

@@ -459,7 +459,9 @@ TEST_F(RestartList, ALabelWhoseCopyFailsIsNotListedAndStaysModified)
     failing->SetDirty(true);
     lumoDocument* good = OpenLabel(frame, "Good");
 
-    ASSERT_TRUE(frame->SaveForRestart(ENDSESSION_CLOSEAPP));
+    // The restart end is refused, so that the user is asked about the label
+    // that could not be kept; the other one is kept all the same.
+    EXPECT_FALSE(frame->SaveForRestart(ENDSESSION_CLOSEAPP));
     const std::string ini = RestartManagerIniPath();
     EXPECT_EQ(Profile(ini, "FILES", "nFiles"), "1");
     EXPECT_EQ(Profile(ini, "FILES", "FileTemp2"), "<none>");

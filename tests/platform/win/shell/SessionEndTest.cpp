@@ -205,4 +205,25 @@ INSTANTIATE_TEST_SUITE_P(
                    TRestartHint::Never}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Work that could not be kept for the restart: the user is asked after all.
+TEST_F(RestartRegistration, ARefusedRestartEndAsksTheUserAfterAll)
+{
+    ASSERT_EQ(RegisterApplicationRestart(u"/restartmanager", 0), 0);
+    std::vector<DWORD> asked;
+    const int id = AddSessionEndHandler([&](DWORD flags) {
+        asked.push_back(flags);
+        return flags != DWORD(ENDSESSION_CLOSEAPP);  // the copy failed; the user saves
+    });
+    TFakeSessionManager manager(true);
+    DWORD used = 0;
+    EXPECT_TRUE(CommitSessionEnd(manager, &used));
+    RemoveSessionEndHandler(id);
+    EXPECT_EQ(asked, (std::vector<DWORD>{DWORD(ENDSESSION_CLOSEAPP), DWORD(ENDSESSION_LOGOFF)}));
+    EXPECT_EQ(used, DWORD(ENDSESSION_LOGOFF));
+    EXPECT_EQ(manager.interactionAsked, 1);
+    EXPECT_EQ(manager.released, 1);
+    EXPECT_EQ(manager.cancelled, 0);
+    EXPECT_EQ(manager.hint, TRestartHint::IfRunning);
+}
+
 } // namespace
