@@ -167,16 +167,18 @@ TRestartReopen ReopenRestartFiles(TDocManager& manager, const std::string& iniPa
             const char* original = entry.Original.c_str();
             const char* temporary = entry.Copy.c_str();
             const std::string number = std::to_string(entry.Number);
+            const std::string copyText = "\"" + RestartListText(entry.Copy) + "\"";
             // Only the frame's own copies are opened and then deleted: a
             // damaged list must not make the designer delete other files.
             if (!IsRestartCopyPath(entry.Copy)) {
-                result.Problems.push_back("Label " + number + " of the list names \"" + entry.Copy +
-                                          "\", which is no copy of the designer's; it was left alone.");
+                result.Problems.push_back("Label " + number + " of the list names " + copyText +
+                                          ", which is no copy of the designer's; it was left alone.");
                 continue;
             }
             if (!FileExists(entry.Copy)) {
-                result.Problems.push_back("The copy \"" + entry.Copy + "\" of " +
-                                          (original[0] ? "\"" + entry.Original + "\"" : std::string("an untitled label")) +
+                result.Problems.push_back("The copy " + copyText + " of " +
+                                          (original[0] ? "\"" + RestartListText(entry.Original) + "\""
+                                                       : std::string("an untitled label")) +
                                           " is missing.");
                 continue;
             }
@@ -197,8 +199,8 @@ TRestartReopen ReopenRestartFiles(TDocManager& manager, const std::string& iniPa
                 // The copy may hold the only unsaved state of the label.
                 result.KeptCopies.push_back(entry.Copy);
                 RunLog("....Restart copy %s of \"%s\" kept: it could not be reopened\r\n", temporary, original);
-                result.Problems.push_back("The copy \"" + entry.Copy + "\" was not reopened (" + reason +
-                                          "); it is kept.");
+                result.Problems.push_back("The copy " + copyText + " was not reopened (" +
+                                          RestartListText(reason) + "); it is kept.");
                 continue;
             }
             doc->SetDocPath(original[0] ? original : nullptr);

@@ -48,10 +48,10 @@ int PlainNumber(std::string_view text)
     return value;
 }
 
-// Shortens a value for a problem line.
-std::string Shown(std::string_view text)
+} // namespace
+
+std::string RestartListText(std::string_view text, size_t limit)
 {
-    constexpr size_t limit = 80;
     std::string shown;
     for (char c : text.substr(0, limit))
         shown.push_back(static_cast<unsigned char>(c) < 0x20 ? '?' : c);
@@ -59,8 +59,6 @@ std::string Shown(std::string_view text)
         shown += "...";
     return shown;
 }
-
-} // namespace
 
 TRestartList ParseRestartFiles(std::string_view section)
 {
@@ -91,7 +89,7 @@ TRestartList ParseRestartFiles(std::string_view section)
         const int n = PlainNumber(*count);
         if (n < 0) {
             list.CountValid = false;
-            list.Problems.push_back("The number of labels \"" + Shown(*count) + "\" is not a number.");
+            list.Problems.push_back("The number of labels \"" + RestartListText(*count, 80) + "\" is not a number.");
         } else if (n > MaxRestartFiles) {
             list.CountValid = false;
             list.Problems.push_back("The list names " + std::to_string(n) + " labels, more than the " +
@@ -145,7 +143,10 @@ TRestartList ReadRestartList(const std::string& iniPath)
         TRestartList list;
         return list;
     }
-    std::string buffer(SectionBufferSize, '\0');
+    // The section cannot be longer than the file (with room for its ends).
+    const uintmax_t fileSize = fs::file_size(ToNativePath(iniPath), error);
+    const size_t room = error || fileSize > SectionBufferSize ? SectionBufferSize : size_t(fileSize) + 16;
+    std::string buffer(room, '\0');
     const DWORD length = GetPrivateProfileSection("FILES", buffer.data(), DWORD(buffer.size()), file);
     TRestartList list;
     if (length + 2 >= buffer.size()) {

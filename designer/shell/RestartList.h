@@ -55,6 +55,10 @@ TRestartList ReadRestartList(const std::string& iniPath);
 // ".kept" before its extension ("RestartManager.kept.ini").
 std::string KeptRestartListPath(const std::string& iniPath);
 
+// A value of the list as a message shows it: control characters as "?",
+// cut after limit characters (marked by "...").
+std::string RestartListText(std::string_view text, size_t limit = 200);
+
 // A copy the list may name: a file directly in the temporary folder, where
 // the main frame writes its copies. Only such copies are deleted once their
 // label is open again.

@@ -1,6 +1,8 @@
 // Fuzzes the reader of the list of labels kept for a restart
-// ("RestartManager.ini"): the input is the whole file, read the way the
-// post-start command reads it (the private-profile reader, then the list).
+// ("RestartManager.ini"). Every input is read as the list's section FILES;
+// one in sixteen (first byte a multiple of 16) is also written as the whole
+// file and read the way the post-start command reads it (the private-profile
+// reader, then the list), which is slower.
 #include "designer/shell/RestartList.h"
 
 #include <cstddef>
@@ -37,6 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (parsed.Entries.size() > size_t(MaxRestartFiles))
         std::abort();
 
+    if (size == 0 || (data[0] & 0x0F) != 0)
+        return 0;
     FILE* file = std::fopen(path.c_str(), "wb");
     if (!file)
         return 0;
