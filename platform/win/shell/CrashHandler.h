@@ -1,5 +1,6 @@
-// The crash report written when the program ends abnormally, and the
-// registration for a restart by the system.
+// The crash report written when the program ends abnormally. (The
+// registration for a restart by the session manager is in SessionEnd.h,
+// which this header brings in.)
 //
 // InstallCrashHandler catches the signals of a program fault (SIGSEGV,
 // SIGBUS, SIGFPE, SIGILL, SIGABRT). On the first of them it appends one
