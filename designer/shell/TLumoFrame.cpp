@@ -608,6 +608,10 @@ bool TLumoFrame::SaveForRestart(UINT flags)
         return !restart;
     }
 
+    // The copies this run listed before are replaced by the new ones.
+    std::vector<std::string> previousCopies = std::move(RestartCopies);
+    RestartCopies.clear();
+
     // Whether every label was kept; one that was not keeps its modified
     // mark, and a restart end is refused so that the user is asked.
     bool allKept = true;
@@ -623,7 +627,9 @@ bool TLumoFrame::SaveForRestart(UINT flags)
                 continue;
             const std::string original = doc->GetDocPath() ? doc->GetDocPath() : "";
             const std::string title = doc->GetTitle();
-            const bool dirty = doc->IsDirty();
+            // A label kept earlier in this run lost its modified mark then;
+            // its changes are still not in its own file.
+            const bool dirty = doc->IsDirty() || KeptModified.count(doc) != 0;
             const std::string copy = TemporaryLabelName();
             if (copy.empty()) {
                 allKept = false;
@@ -651,11 +657,18 @@ bool TLumoFrame::SaveForRestart(UINT flags)
                 continue;
             }
             doc->SetDirty(false);
+            if (dirty)
+                KeptModified.insert(doc);
+            RestartCopies.push_back(copy);
             ++written;
         }
     }
     if (!WritePrivateProfileString("FILES", "nFiles", std::to_string(written).c_str(), file))
         RunLog("....Restart list %s cannot be written\r\n", file);
+    for (const std::string& old : previousCopies) {
+        std::error_code ec;
+        fs::remove(ToNativePath(old), ec);
+    }
     return allKept || !restart;
 }
 

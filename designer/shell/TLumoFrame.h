@@ -17,6 +17,7 @@
 #include "platform/framework/TAccelTable.h"
 #include "platform/framework/TDecoratedFrame.h"
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -161,6 +162,13 @@ private:
     std::vector<UINT> HiddenCommands;
     bool IdleToggle = false;
     UINT ClipboardFormat = 0;
+    // Labels whose modified marks were cleared when they were kept for a
+    // restart: kept again (the end of the session was cancelled, and it
+    // ends later), they are still listed as modified. Only compared, never
+    // used: a label closed since is harmless here.
+    std::set<const void*> KeptModified;
+    // The copies the list of this run names (deleted when it is rewritten).
+    std::vector<std::string> RestartCopies;
 
     DECLARE_RESPONSE_TABLE(TLumoFrame);
 };

@@ -207,12 +207,15 @@ bool CommitSessionEnd(TSessionManagerRequest& request, DWORD* flagsUsed)
     bool mayEnd = QuerySessionEnd(flags);
     if (restart && !mayEnd) {
         // Some work could not be kept for the restart: the user is asked,
-        // as at an end without a restart.
+        // as at an end without a restart. When nobody may be asked, the
+        // handlers have kept what they could already.
         interacting = request.AllowsInteraction();
-        flags = interacting ? ENDSESSION_LOGOFF : (ENDSESSION_LOGOFF | ENDSESSION_CRITICAL);
-        if (flagsUsed)
-            *flagsUsed = flags;
-        mayEnd = QuerySessionEnd(flags);
+        if (interacting) {
+            flags = ENDSESSION_LOGOFF;
+            if (flagsUsed)
+                *flagsUsed = flags;
+            mayEnd = QuerySessionEnd(flags);
+        }
     }
     if (interacting) {
         if (!mayEnd)

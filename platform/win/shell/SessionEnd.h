@@ -27,8 +27,8 @@
 //                         the program ask the user: the end cannot be
 //                         refused, handlers keep what they can.
 // When a handler refuses an end with ENDSESSION_CLOSEAPP (it could not keep
-// its work for the restart), the handlers are asked once more as at an end
-// without a restart. Every handler is asked even after one has refused, so
+// its work for the restart) and the user may be asked, the handlers are
+// asked once more with ENDSESSION_LOGOFF. Every handler is asked even after one has refused, so
 // each may save its state.
 #pragma once
 

@@ -484,6 +484,23 @@ TEST_F(RestartList, OtherEndSessionFlagsWriteNothing)
     EXPECT_TRUE(fs::exists(RestartManagerIniPath()));
 }
 
+// The end of the session was cancelled after the labels were kept; when it
+// ends later, a label kept with changes is still listed as modified.
+TEST_F(RestartList, ALabelKeptTwiceStaysListedAsModified)
+{
+    TLumoFrame* frame = MakeFrame(false);
+    OpenLabel(frame, "Untitled1")->SetDirty(true);
+    ASSERT_TRUE(frame->SaveForRestart(ENDSESSION_CLOSEAPP));
+    const std::string firstCopy = Profile(RestartManagerIniPath(), "FILES", "FileTemp1");
+    ASSERT_TRUE(frame->SaveForRestart(ENDSESSION_CLOSEAPP));
+    EXPECT_EQ(Profile(RestartManagerIniPath(), "FILES", "nFiles"), "1");
+    EXPECT_EQ(Profile(RestartManagerIniPath(), "FILES", "FileDirty1"), "1");
+    // The first copy went with the list that named it.
+    EXPECT_NE(Profile(RestartManagerIniPath(), "FILES", "FileTemp1"), firstCopy);
+    EXPECT_FALSE(fs::exists(firstCopy));
+    EXPECT_TRUE(fs::exists(Profile(RestartManagerIniPath(), "FILES", "FileTemp1")));
+}
+
 TEST_F(RestartList, AnEndWhereTheUserCannotBeAskedKeepsTheLabelsToo)
 {
     TLumoFrame* frame = MakeFrame(false);
