@@ -5,8 +5,10 @@
 #include "designer/document/lumoDocManager.h"
 #include "designer/printing/lumoClient.h"
 #include "designer/shell/CommandLine.h"
+#include "designer/shell/CrashNotice.h"
 #include "designer/shell/services/ProgramFlags.h"
 #include "designer/shell/ProgramMain.h"
+#include "designer/shell/RestartList.h"
 #include "designer/shell/services/RunLog.h"
 #include "designer/shell/services/TBarsLibrary.h"
 #include "designer/shell/services/TDeskTop.h"
@@ -21,6 +23,7 @@
 #include "platform/framework/TXOwl.h"
 #include "platform/win/folders/Folders.h"
 #include "platform/win/profile/PrivateProfile.h"
+#include "platform/win/shell/MessageBox.h"
 
 #include <algorithm>
 #include <cctype>
@@ -39,10 +42,6 @@ constexpr UINT CmPromptFields = 414;
 constexpr UINT CmDownloader = 198;
 constexpr UINT CmPrintActiveLabel = 24337;
 
-// Longest name read from the restart file.
-constexpr int RestartNameSize = 256;
-// Most entries taken from the restart file.
-constexpr int MaxRestartFiles = 1000;
 // Most recent files offered by the open wizard.
 constexpr int WizardRecentFiles = 10;
 constexpr int RecentTextSize = 300;
@@ -158,52 +157,86 @@ std::string RejoinSplitName(const std::vector<std::string>& arguments, size_t in
 TRestartReopen ReopenRestartFiles(TDocManager& manager, const std::string& iniPath)
 {
     TRestartReopen result;
-    const char* file = iniPath.c_str();
-    result.WasClosed = GetPrivateProfileInt("GENERAL", "WasRMClosed", 0, file) != 0;
-    DeskTop.WasRestartManagerClosed = result.WasClosed;
+    const TRestartList list = ReadRestartList(iniPath);
+    result.WasClosed = list.WasClosed;
+    DeskTop.WasRestartManagerClosed = list.WasClosed;
+    result.Problems = list.Problems;
 
-    if (result.WasClosed) {
-        const int count =
-            std::clamp(int(GetPrivateProfileInt("FILES", "nFiles", 0, file)), 0, MaxRestartFiles);
-        for (int i = 1; i <= count; ++i) {
-            char key[32];
-            char original[RestartNameSize] = {};
-            char temporary[RestartNameSize] = {};
-            std::snprintf(key, sizeof key, "FileOrig%d", i);
-            GetPrivateProfileString("FILES", key, "", original, sizeof original, file);
-            std::snprintf(key, sizeof key, "FileTemp%d", i);
-            GetPrivateProfileString("FILES", key, "", temporary, sizeof temporary, file);
-            std::snprintf(key, sizeof key, "FileDirty%d", i);
-            const bool dirty = GetPrivateProfileInt("FILES", key, 0, file) != 0;
-            if (!temporary[0])
+    if (list.WasClosed && list.CountValid) {
+        for (const TRestartEntry& entry : list.Entries) {
+            const char* original = entry.Original.c_str();
+            const char* temporary = entry.Copy.c_str();
+            const std::string number = std::to_string(entry.Number);
+            const std::string copyText = "\"" + RestartListText(entry.Copy) + "\"";
+            // Only the frame's own copies are opened and then deleted: a
+            // damaged list must not make the designer delete other files.
+            if (!IsRestartCopyPath(entry.Copy)) {
+                result.Problems.push_back("Label " + number + " of the list names " + copyText +
+                                          ", which is no copy of the designer's; it was left alone.");
                 continue;
+            }
+            if (!FileExists(entry.Copy)) {
+                result.Problems.push_back("The copy " + copyText + " of " +
+                                          (original[0] ? "\"" + RestartListText(entry.Original) + "\""
+                                                       : std::string("an untitled label")) +
+                                          " is missing.");
+                continue;
+            }
 
             TDocument* doc = nullptr;
+            std::string reason = "no document kind matches it";
             if (TDocTemplate* tpl = manager.MatchTemplate(temporary)) {
                 try {
                     doc = manager.CreateDoc(tpl, temporary, nullptr, 0);
+                    if (!doc)
+                        reason = "it could not be opened";
                 } catch (const std::exception& error) {
-                    RunLog("....Restart copy %s not reopened: %s\r\n", temporary, error.what());
+                    reason = error.what();
                     doc = nullptr;
                 }
             }
             if (!doc) {
                 // The copy may hold the only unsaved state of the label.
-                if (FileExists(temporary)) {
-                    result.KeptCopies.push_back(temporary);
-                    RunLog("....Restart copy %s of \"%s\" kept: it could not be reopened\r\n", temporary,
-                           original);
-                }
+                result.KeptCopies.push_back(entry.Copy);
+                RunLog("....Restart copy %s of \"%s\" kept: it could not be reopened\r\n", temporary, original);
+                result.Problems.push_back("The copy " + copyText + " was not reopened (" +
+                                          RestartListText(reason) + "); it is kept.");
                 continue;
             }
             doc->SetDocPath(original[0] ? original : nullptr);
-            doc->SetDirty(dirty);
+            doc->SetDirty(entry.Dirty);
             ++result.Reopened;
-            DeleteFileQuietly(temporary);
+            DeleteFileQuietly(entry.Copy);
         }
     }
-    DeleteFileQuietly(iniPath);
+
+    for (const std::string& problem : result.Problems)
+        RunLog("....Restart list: %s\r\n", problem.c_str());
+    if (result.Problems.empty()) {
+        DeleteFileQuietly(iniPath);
+        return result;
+    }
+    // The list is kept as it was, under a name of its own, so that nothing
+    // it names is lost and the next start does not read it again.
+    std::error_code error;
+    const std::string kept = KeptRestartListPath(iniPath);
+    std::filesystem::rename(ToNativePath(iniPath), ToNativePath(kept), error);
+    result.KeptList = error ? iniPath : kept;
+    RunLog("....Restart list kept as %s\r\n", result.KeptList.c_str());
     return result;
+}
+
+std::string RestartProblemsText(const TRestartReopen& result)
+{
+    constexpr size_t shownProblems = 8;
+    std::string text = "Not every label of the previous session could be opened again:\n";
+    for (size_t i = 0; i < result.Problems.size() && i < shownProblems; ++i)
+        text += "\n- " + result.Problems[i];
+    if (result.Problems.size() > shownProblems)
+        text += "\n- and " + std::to_string(result.Problems.size() - shownProblems) + " more (see the run log)";
+    if (!result.KeptList.empty())
+        text += "\n\nThe list of the labels is kept in \"" + result.KeptList + "\".";
+    return text;
 }
 
 // ---------------------------------------------------------------- the command
@@ -230,11 +263,22 @@ void lumoApp::PostStartCommand()
     if (PostStartRegistration(InitialCommandLine, RegistrationRun))
         return;
 
-    // Labels open when the restart manager ended the previous run.
-    if (decision.RestartRequest && GetDocManager()) {
-        ReopenRestartFiles(*GetDocManager(), RestartManagerIniPath());
+    // A crash of the previous run, whose report the crash handler left.
+    NoticeCrashReports(CrashReportFile(), DeskTop.Silent);
+
+    // Labels kept when the previous session ended: reopened when the session
+    // manager restarts the designer, and also by a normal start that finds
+    // them (they are the user's unsaved work). A run without user interface
+    // leaves them for the next start with one, unless asked to restart.
+    const std::string restartList = RestartManagerIniPath();
+    const bool restartListWaiting = !DeskTop.Silent && !AutomationMode && FileExists(restartList);
+    if ((decision.RestartRequest || restartListWaiting) && GetDocManager()) {
+        const TRestartReopen reopened = ReopenRestartFiles(*GetDocManager(), restartList);
         // Only the reopened files stay off the recent-file list.
         DeskTop.WasRestartManagerClosed = false;
+        if (!reopened.Problems.empty())
+            MessageBox(GetMainWindowHandle(), RestartProblemsText(reopened).c_str(), AppName,
+                       MB_OK | MB_ICONEXCLAMATION);
     }
 
     CommandFileMode = decision.CommandFileMode;

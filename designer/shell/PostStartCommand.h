@@ -33,19 +33,25 @@ std::string RejoinSplitName(const std::vector<std::string>& arguments, size_t in
 // writes the document icons, and the answer is false.
 bool PostStartRegistration(const std::vector<std::string>& commandLine, bool registrationRun);
 
-// What reopening after the restart manager did.
+// What reopening the labels kept for a restart did.
 struct TRestartReopen {
     bool WasClosed = false;              // "WasRMClosed" of section GENERAL
     int Reopened = 0;                    // documents made again
     std::vector<std::string> KeptCopies; // copies whose document could not be made
+    std::vector<std::string> Problems;   // what went wrong, one line each
+    std::string KeptList;                // where the list was kept (problems only)
 };
 
-// Reads the restart file at iniPath: sets DeskTop.WasRestartManagerClosed
-// from "WasRMClosed" and, when it is set, makes a document again from each
-// temporary copy listed in section FILES ("nFiles", "FileOrig%d",
-// "FileTemp%d", "FileDirty%d") with the template that matches the copy;
-// the document gets its original path and modified mark. A copy is deleted
-// once its document exists; a copy whose document could not be made is kept
-// (and logged) so that no work is lost. The restart file is deleted in any
-// case.
+// Reads the restart file at iniPath (RestartList.h): sets
+// DeskTop.WasRestartManagerClosed from "WasRMClosed" and, when it is set,
+// makes a document again from each temporary copy listed, with the template
+// that matches the copy; the document gets its original path and modified
+// mark, and the copy is deleted. Nothing is lost on bad input: a copy whose
+// document could not be made is kept; an entry that names a missing file, or
+// a file outside the temporary folder, is left alone; a list whose count is
+// unusable reopens nothing. Each problem is logged and listed in Problems.
+// Without problems the restart file is deleted (also when "WasRMClosed" is
+// 0); with problems it is kept, unchanged, as KeptRestartListPath.
 TRestartReopen ReopenRestartFiles(TDocManager& manager, const std::string& iniPath);
+// The message that tells the user of the problems of a reopening.
+std::string RestartProblemsText(const TRestartReopen& result);

@@ -1,6 +1,7 @@
 #include "designer/shell/ProgramMain.h"
 
 #include "designer/shell/CommandLine.h"
+#include "designer/shell/services/Messages.h"
 #include "designer/shell/OleRegistration.h"
 #include "designer/shell/services/RunLog.h"
 #include "designer/shell/services/TDeskTop.h"
@@ -263,15 +264,26 @@ int ProgramMain(const std::vector<std::string>& arguments, const TProgramHooks& 
     if (hooks.ReadSplashSettings)
         hooks.ReadSplashSettings();
 
+    // A silent run shows no message box from here to its end: each goes to
+    // the run log and the last-error record instead.
+    bool silentRun = false;
+    int result = -1;
     try {
         TStartupDecision decision = AnalyseCommandLine(arguments);
         if (decision.Finished)
             return decision.ExitCode;
-        return hooks.RunApplication ? hooks.RunApplication(decision) : 0;
+        if (decision.Silent && !SilentMode) {
+            SilentMode = true;
+            silentRun = true;
+        }
+        result = hooks.RunApplication ? hooks.RunApplication(decision) : 0;
     } catch (const std::exception& error) {
         MessageBox(nullptr, error.what(), "Exception", MB_OK);
-        return -1;
+        result = -1;
     }
+    if (silentRun)
+        SilentMode = false;
+    return result;
 }
 
 int ProgramMain(int argc, char* argv[], const TProgramHooks& hooks)

@@ -6,6 +6,7 @@
 #include "designer/shell/services/LanguageModule.h"
 #include "designer/shell/ProbeDownloader.h"
 #include "designer/shell/services/ProgramFlags.h"
+#include "designer/shell/services/RunLog.h"
 #include "designer/shell/services/StartupGlobals.h"
 #include "designer/shell/TAlignControlBar.h"
 #include "designer/shell/services/TBarsLibrary.h"
@@ -587,16 +588,33 @@ std::string RestartManagerIniPath()
 
 bool TLumoFrame::SaveForRestart(UINT flags)
 {
-    // Only the restart manager closing the program saves the labels.
-    if (LPARAM(flags) != ENDSESSION_CLOSEAPP)
-        return true;
+    // A session end after which the designer is started again keeps the
+    // labels for the restart without asking. So does one where the user
+    // cannot be asked (the session manager refuses it, or the run has no
+    // user interface): the next start opens them again. Any other end asks
+    // to save, as closing does, and a cancel keeps the session going.
+    const bool restart = LPARAM(flags) == ENDSESSION_CLOSEAPP;
+    const bool cannotAsk = (LPARAM(flags) & ENDSESSION_CRITICAL) != 0 || DeskTop.Silent;
+    if (!restart && !cannotAsk)
+        return CanClose();
 
     const std::string ini = RestartManagerIniPath();
     const char* file = ini.c_str();
     // A list left by an earlier session is replaced, not extended.
     WritePrivateProfileString("FILES", nullptr, nullptr, file);
-    WritePrivateProfileString("GENERAL", "WasRMClosed", "1", file);
+    if (!WritePrivateProfileString("GENERAL", "WasRMClosed", "1", file)) {
+        // Nothing can be kept: the labels keep their modified marks.
+        RunLog("....Restart list %s cannot be written\r\n", file);
+        return !restart;
+    }
 
+    // The copies this run listed before are replaced by the new ones.
+    std::vector<std::string> previousCopies = std::move(RestartCopies);
+    RestartCopies.clear();
+
+    // Whether every label was kept; one that was not keeps its modified
+    // mark, and a restart end is refused so that the user is asked.
+    bool allKept = true;
     int written = 0;
     auto* client = dynamic_cast<lumoClient*>(GetClientWindow());
     if (client) {
@@ -609,33 +627,49 @@ bool TLumoFrame::SaveForRestart(UINT flags)
                 continue;
             const std::string original = doc->GetDocPath() ? doc->GetDocPath() : "";
             const std::string title = doc->GetTitle();
-            const bool dirty = doc->IsDirty();
+            // A label kept earlier in this run lost its modified mark then;
+            // its changes are still not in its own file.
+            const bool dirty = doc->IsDirty() || KeptModified.count(doc) != 0;
             const std::string copy = TemporaryLabelName();
-            if (copy.empty())
+            if (copy.empty()) {
+                allKept = false;
                 continue;
+            }
 
             doc->SetDocPath(copy.c_str());
             const bool saved = doc->Commit(true);
             doc->SetDocPath(original.empty() ? nullptr : original.c_str());
             doc->SetTitle(title.c_str());
-            if (!saved) {
+            doc->SetDirty(dirty);
+            const std::string n = std::to_string(written + 1);
+            if (!saved || !WritePrivateProfileString("FILES", ("FileOrig" + n).c_str(), original.c_str(), file) ||
+                !WritePrivateProfileString("FILES", ("FileTemp" + n).c_str(), copy.c_str(), file) ||
+                !WritePrivateProfileString("FILES", ("FileDirty" + n).c_str(), dirty ? "1" : "0", file)) {
                 // Not listed: the label keeps its modified mark, so closing
-                // it still asks, and no broken copy is left behind.
+                // it still asks, and no copy is left behind.
+                WritePrivateProfileString("FILES", ("FileOrig" + n).c_str(), nullptr, file);
+                WritePrivateProfileString("FILES", ("FileTemp" + n).c_str(), nullptr, file);
+                WritePrivateProfileString("FILES", ("FileDirty" + n).c_str(), nullptr, file);
                 std::error_code ec;
                 fs::remove(ToNativePath(copy), ec);
+                RunLog("....Label \"%s\" could not be kept for the restart\r\n", title.c_str());
+                allKept = false;
                 continue;
             }
             doc->SetDirty(false);
-
+            if (dirty)
+                KeptModified.insert(doc);
+            RestartCopies.push_back(copy);
             ++written;
-            const std::string n = std::to_string(written);
-            WritePrivateProfileString("FILES", ("FileOrig" + n).c_str(), original.c_str(), file);
-            WritePrivateProfileString("FILES", ("FileTemp" + n).c_str(), copy.c_str(), file);
-            WritePrivateProfileString("FILES", ("FileDirty" + n).c_str(), dirty ? "1" : "0", file);
         }
     }
-    WritePrivateProfileString("FILES", "nFiles", std::to_string(written).c_str(), file);
-    return true;
+    if (!WritePrivateProfileString("FILES", "nFiles", std::to_string(written).c_str(), file))
+        RunLog("....Restart list %s cannot be written\r\n", file);
+    for (const std::string& old : previousCopies) {
+        std::error_code ec;
+        fs::remove(ToNativePath(old), ec);
+    }
+    return allKept || !restart;
 }
 
 // ================================================================ accelerators

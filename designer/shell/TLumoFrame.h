@@ -17,6 +17,7 @@
 #include "platform/framework/TAccelTable.h"
 #include "platform/framework/TDecoratedFrame.h"
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -111,9 +112,13 @@ public:
     // its height for sides 0 and 3.
     void SetSideBarSize(int side, const SIZE& size);
 
-    // Handler of WM_QUERYENDSESSION: with flags exactly ENDSESSION_CLOSEAPP
-    // saves every open label for the next run (RestartManager.ini); answers
-    // true (the session may end).
+    // Handler of WM_QUERYENDSESSION. With flags exactly ENDSESSION_CLOSEAPP
+    // (the designer will be restarted), with ENDSESSION_CRITICAL (the user
+    // cannot be asked) and in silent runs: saves every open label for the
+    // next run (RestartManager.ini) and clears its modified mark; a label
+    // that cannot be kept keeps its mark, and for a restart the answer is
+    // then false (the session end asks the user instead). Otherwise asks to
+    // save the labels as closing does and answers whether the session may end.
     bool SaveForRestart(UINT flags);
 
     // OLE requests: the frame rectangle left to an object activated in
@@ -157,6 +162,13 @@ private:
     std::vector<UINT> HiddenCommands;
     bool IdleToggle = false;
     UINT ClipboardFormat = 0;
+    // Labels whose modified marks were cleared when they were kept for a
+    // restart: kept again (the end of the session was cancelled, and it
+    // ends later), they are still listed as modified. Only compared, never
+    // used: a label closed since is harmless here.
+    std::set<const void*> KeptModified;
+    // The copies the list of this run names (deleted when it is rewritten).
+    std::vector<std::string> RestartCopies;
 
     DECLARE_RESPONSE_TABLE(TLumoFrame);
 };

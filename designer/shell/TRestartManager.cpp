@@ -7,8 +7,8 @@ TRestartManager::~TRestartManager()
 
 int TRestartManager::Bind()
 {
-    // The registration is part of this program's platform layer; there is
-    // no system module to load for it.
+    // The registration is part of this program's platform layer (the
+    // desktop's session manager); there is no system module to load for it.
     function_ = &RegisterApplicationRestart;
     return 0;
 }
@@ -31,9 +31,10 @@ TCrashPreparation PrepareCrashHandling()
         restart.Bind();
         done.RestartResult = restart.RegisterRestart(RestartCommandLine, RestartFlags);
     }
-    // Without a restart registration a fault would leave nothing behind:
-    // the crash handler writes its report and the notice instead.
-    if (done.RestartResult != 0)
-        done.CrashHandlerInstalled = InstallCrashHandler();
+    // The restart covers only the end of a session: after a fault nothing
+    // restarts the program and no system notice appears, so the crash
+    // handler's report is written in any case (the next start tells the
+    // user of it).
+    done.CrashHandlerInstalled = InstallCrashHandler();
     return done;
 }

@@ -1,9 +1,9 @@
-// How the designer prepares for an abnormal end: it asks the system to
-// restart it after an update or a restart of the session (with the command
-// line "/restartmanager ", not after a crash or a hang), and when the system
-// offers no such registration it installs the crash handler, which appends
-// a report to "UAELog.txt" in the temporary folder and tells the user that
-// the program must close.
+// How the designer prepares for an abnormal end: it asks the desktop's
+// session manager to start it again when the session ends while it runs
+// (with the command line "/restartmanager ", never after a crash or a
+// hang), and it installs the crash handler, which appends a report to
+// "UAELog.txt" in the temporary folder; the next start tells the user of
+// the report (CrashNotice.h).
 #pragma once
 
 #include "platform/win/shell/CrashHandler.h"
@@ -49,7 +49,7 @@ struct TCrashPreparation {
     bool CrashHandlerInstalled = false;
 };
 
-// Registers the restart; when the system refused or lacks the registration,
-// installs the crash handler (InstallCrashHandler), whose report goes to
-// CrashReportPath(). Called first thing at program entry; never throws.
+// Registers the restart and installs the crash handler
+// (InstallCrashHandler), whose report goes to CrashReportPath(). Called
+// first thing at program entry; never throws.
 TCrashPreparation PrepareCrashHandling();

@@ -282,6 +282,8 @@ lumoApp::~lumoApp()
     FormConverterProxy = nullptr;
     ReleaseLabelFileLibrary();
     DestroySplash();
+    if (SilentModeSetByRun)
+        SilentMode = false;
     RunLog("..Application shut-down END\r\n");
 }
 
@@ -377,6 +379,13 @@ void lumoApp::InitMainWindow()
     // Text comparisons of the program ignore case from here on.
     SetStringCaseSensitive(false);
     RunLog("...InitMainWindow BEGIN\r\n");
+
+    // A run without user interface shows no message box either (also the
+    // preferences' and the definition files' boxes of the global state).
+    if (DeskTop.Silent && !SilentMode) {
+        SilentMode = true;
+        SilentModeSetByRun = true;
+    }
 
     // Splash: only when started without arguments and not silent.
     if (!DeskTop.Silent && ArgumentList.size() <= 1) {

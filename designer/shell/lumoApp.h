@@ -172,6 +172,9 @@ private:
 
     std::unique_ptr<lumoDocManager> DocManager;
     lumoClient* MdiClient = nullptr;
+    // The start-up of a silent run switched the silent route on; the end of
+    // the run switches it off again.
+    bool SilentModeSetByRun = false;
     // The printer-check helper while it runs.
     void* HelperProcess = nullptr;
     void* HelperThread = nullptr;

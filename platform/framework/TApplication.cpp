@@ -7,13 +7,13 @@
 #include "platform/framework/TXOwl.h"
 #include "platform/win/codepage/CodePage.h"
 #include "platform/win/shell/MessageBox.h"
+#include "platform/win/shell/SessionEnd.h"
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QKeyEvent>
-#include <QSessionManager>
 #include <QThread>
 #include <QWidget>
 
@@ -91,17 +91,20 @@ TApplication::TApplication(const char* name) : Name(name ? name : "")
             wasActive = active;
             SendToTopLevels(WM_ACTIVATEAPP, active ? 1 : 0, 0);
         });
-        QObject::connect(app, &QGuiApplication::commitDataRequest, app, [](QSessionManager& manager) {
-            if (!TheApplication || !TheApplication->GetMainWindow())
-                return;
-            TFrameWindow* main = TheApplication->GetMainWindow();
-            const bool agreed = main->HandleMessage(WM_QUERYENDSESSION, 0, ENDSESSION_CLOSEAPP) != 0;
-            if (!agreed && manager.allowsInteraction())
-                manager.cancel();
-            if (TheApplication && TheApplication->GetMainWindow())
-                TheApplication->GetMainWindow()->HandleMessage(WM_ENDSESSION, agreed ? 1 : 0, ENDSESSION_CLOSEAPP);
-        });
+        // The desktop's session manager reaches the main window as the
+        // end-session question; its flags say whether the program will be
+        // restarted (and so keeps its work) or the user may be asked.
+        ConnectSessionManager(app);
     }
+    SessionEndHandlerId = AddSessionEndHandler([this](DWORD flags) {
+        TFrameWindow* main = GetMainWindow();
+        if (!main)
+            return true;
+        const bool agreed = main->HandleMessage(WM_QUERYENDSESSION, 0, LPARAM(flags)) != 0;
+        if (GetMainWindow())
+            GetMainWindow()->HandleMessage(WM_ENDSESSION, agreed ? 1 : 0, LPARAM(flags));
+        return agreed;
+    });
     if (auto* core = QCoreApplication::instance()) {
         InputWatcher = new TInputWatcher;
         core->installEventFilter(InputWatcher);
@@ -115,6 +118,7 @@ TApplication::TApplication(const char* name) : Name(name ? name : "")
 
 TApplication::~TApplication()
 {
+    RemoveSessionEndHandler(SessionEndHandlerId);
     delete MainWindow;
     MainWindow = nullptr;
     delete InputWatcher;

@@ -133,6 +133,8 @@ private:
     bool IdleWanted = true;
     bool InIdle = false;
     QObject* InputWatcher = nullptr;
+    // The handler that puts the end-session question to the main window.
+    int SessionEndHandlerId = 0;
 
     DECLARE_RESPONSE_TABLE(TApplication);
 };

@@ -2,6 +2,7 @@
 
 #include "components/llog/LLogServer.h"
 #include "designer/shell/services/LanguageModule.h"
+#include "designer/shell/services/RunLog.h"
 #include "designer/shell/services/ShowHelp.h"
 #include "platform/win/codepage/CodePage.h"
 
@@ -27,11 +28,41 @@ TShellWindowHooks& Hooks()
     return hooks;
 }
 
+// A text for one run-log line: line breaks become blanks, and it is cut
+// well below the log's line limit.
+std::string LogText(const std::string& text)
+{
+    constexpr size_t limit = 480;
+    std::string line;
+    for (char c : text) {
+        if (line.size() >= limit) {
+            line += "...";
+            break;
+        }
+        line.push_back(c == '\r' || c == '\n' ? ' ' : c);
+    }
+    return line;
+}
+
+// A message box that a silent run does not show: the run log and the
+// last-error record keep it, as they keep the messages of the error handler.
+void KeepSuppressedBox(const TMessageBoxRecord& box, int)
+{
+    const std::string caption = WideToAnsi(box.caption);
+    const std::string text = WideToAnsi(box.text);
+    RunLog("....Message not shown (silent run): %s: %s\r\n", LogText(caption).c_str(), LogText(text).c_str());
+    LastErrorNumber = SilentMessageBoxNumber;
+    LastErrorText = text;
+    LastErrorDetail = caption;
+}
+
 } // namespace
 
 TSilentModeFlag& TSilentModeFlag::operator=(bool on)
 {
     on_ = on;
+    if (on)
+        SetSuppressedMessageBoxSink(&KeepSuppressedBox);
     SetMessageBoxesSuppressed(on);
     return *this;
 }
@@ -128,6 +159,8 @@ int ShowMessageById(HWND owner, int32_t messageNumber, int32_t* answer, const ch
         LastErrorNumber = silent->GetErrorNumber();
         LastErrorText = WideToAnsi(silent->GetErrorText(1));
         LastErrorDetail = WideToAnsi(silent->GetErrorDetail(1));
+        RunLog("....Message %d not shown (silent run): %s %s\r\n", int(LastErrorNumber), LogText(LastErrorText).c_str(),
+               LogText(LastErrorDetail).c_str());
     }
 
     list.Clear();

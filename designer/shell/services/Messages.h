@@ -22,8 +22,12 @@ constexpr int32_t MSG_ANSWER_YES = 4;
 constexpr int32_t MSG_ANSWER_NO = 8;
 
 // The switch of the silent route, set while labels are handled on behalf of
-// automated and command requests. It reads and assigns like a bool; while it
-// is set, plain message boxes are suppressed as well.
+// automated and command requests, and for the whole of a silent run (options
+// "silent", "automation", "embedding", a command file with "i" or "x"). It
+// reads and assigns like a bool; while it is set, plain message boxes are
+// not shown either: each is written to the run log and kept in the
+// last-error record (number SilentMessageBoxNumber, its text, its caption
+// as the detail).
 class TSilentModeFlag {
 public:
     constexpr TSilentModeFlag() = default;
@@ -38,6 +42,9 @@ extern TSilentModeFlag SilentMode;
 // The last-error record, written in silent mode (0 = no error). Readers set
 // LastErrorNumber to 0 before a command and test it afterwards.
 extern int32_t LastErrorNumber;
+// The number a plain message box leaves in the record in silent mode (the
+// catalogue's "An unexpected error occurred.").
+constexpr int32_t SilentMessageBoxNumber = 91083;
 extern std::string LastErrorText;
 extern std::string LastErrorDetail;
 

@@ -22,9 +22,16 @@ constexpr DWORD_PTR HelpFallbackTopic = 9999999;
 // HH_TP_HELP_WM_HELP, any other -> HH_HELP_CONTEXT.
 UINT MapHelpCommand(UINT winHelpCommand);
 
+// The caption of the message that help cannot be shown without its file.
+constexpr const char* HelpMissingCaption = "KavexDesigner Help";
+
 // Opens the help for a WinHelp command and its data over owner (null: the
 // main window). With the HTML Help library: the mapped command, and once
 // more with topic 9999999 when no help window came up; true when the last
 // call brought up a window. Otherwise WinHelp with the WinHelp file, and its
 // result.
+// A help file that does not exist is never passed over in silence: a
+// message box (caption HelpMissingCaption) names the help files looked for
+// and the answer is false; in a silent run the message goes to the run log.
+// Closing the help (HELP_QUIT) needs no file and reports nothing.
 bool ShowHelp(HWND owner, UINT command, DWORD_PTR data);

@@ -353,8 +353,3 @@ std::string CrashReportPath()
 {
     return g_installed.load() ? std::string(g_reportPath) : std::string();
 }
-
-HRESULT RegisterApplicationRestart(const WCHAR*, DWORD)
-{
-    return HResultFromWin32(ERROR_NOT_SUPPORTED);
-}

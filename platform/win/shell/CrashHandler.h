@@ -1,5 +1,6 @@
-// The crash report written when the program ends abnormally, and the
-// registration for a restart by the system.
+// The crash report written when the program ends abnormally. (The
+// registration for a restart by the session manager is in SessionEnd.h,
+// which this header brings in.)
 //
 // InstallCrashHandler catches the signals of a program fault (SIGSEGV,
 // SIGBUS, SIGFPE, SIGILL, SIGABRT). On the first of them it appends one
@@ -38,6 +39,9 @@
 #pragma once
 
 #include "platform/win/types/WinTypes.h"
+// The restart registration (RegisterApplicationRestart) lives with the end
+// of the session, whose session manager restarts the program.
+#include "platform/win/shell/SessionEnd.h"
 
 #include <cstdint>
 #include <string>
@@ -88,21 +92,3 @@ const char* ExceptionCodeName(DWORD code);
 //   SIGABRT  STATUS_FATAL_APP_EXIT
 //   SIGTRAP  BREAKPOINT
 DWORD CrashExceptionCode(int signal, int signalCode, uintptr_t dataAddress, uintptr_t stackPointer);
-
-// ---------------------------------------------------------------- restart
-using HRESULT = int32_t;
-constexpr HRESULT HResultFromWin32(DWORD error)
-{
-    return error == 0 ? 0 : HRESULT(0x80070000u | (error & 0xFFFFu));
-}
-
-constexpr DWORD RESTART_NO_CRASH = 1;
-constexpr DWORD RESTART_NO_HANG = 2;
-constexpr DWORD RESTART_NO_PATCH = 4;
-constexpr DWORD RESTART_NO_REBOOT = 8;
-
-// Restart registration with the system is not available here: answers
-// HResultFromWin32(ERROR_NOT_SUPPORTED) and registers nothing. The system
-// library that offers it on Windows ("kernel32.dll") does not load either,
-// so a caller that binds the function at run time finds nothing to call.
-HRESULT RegisterApplicationRestart(const WCHAR* commandLine, DWORD flags);

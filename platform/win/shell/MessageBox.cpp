@@ -26,6 +26,11 @@ TMessageBoxHook& Hook()
     static TMessageBoxHook hook;
     return hook;
 }
+TSuppressedMessageBoxSink& Sink()
+{
+    static TSuppressedMessageBoxSink sink;
+    return sink;
+}
 TOwnerResolver& Resolver()
 {
     static TOwnerResolver resolver;
@@ -124,6 +129,13 @@ int Show(const TMessageBoxRecord& r)
     int def = MessageBoxDefaultAnswer(r.type);
     if (g_suppressed.load()) {
         WriteToStderr(r, def);
+        TSuppressedMessageBoxSink sink;
+        {
+            std::lock_guard<std::mutex> g(HookLock());
+            sink = Sink();
+        }
+        if (sink)
+            sink(r, def);
         return def;
     }
     TMessageBoxHook hook;
@@ -225,4 +237,10 @@ int MessageBoxW(HWND owner, const char16_t* text, const char16_t* caption, UINT 
     r.caption = caption ? caption : u"Error";
     r.type = type;
     return Show(r);
+}
+
+void SetSuppressedMessageBoxSink(TSuppressedMessageBoxSink sink)
+{
+    std::lock_guard<std::mutex> g(HookLock());
+    Sink() = std::move(sink);
 }

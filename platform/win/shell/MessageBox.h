@@ -98,3 +98,10 @@ struct TMessageBoxRecord {
 };
 using TMessageBoxHook = std::function<int(const TMessageBoxRecord&)>;
 void SetMessageBoxHook(TMessageBoxHook hook);
+
+// Where a suppressed box goes besides stderr: the program keeps it (the
+// designer writes it to its run log and last-error record). The sink is
+// given the box and the answer it got (its default button). Null: stderr
+// only.
+using TSuppressedMessageBoxSink = std::function<void(const TMessageBoxRecord&, int answer)>;
+void SetSuppressedMessageBoxSink(TSuppressedMessageBoxSink sink);

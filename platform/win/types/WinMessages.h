@@ -348,6 +348,7 @@ constexpr UINT WA_ACTIVE = 1;
 constexpr UINT WA_CLICKACTIVE = 2;
 
 constexpr LPARAM ENDSESSION_CLOSEAPP = 0x00000001;
+constexpr LPARAM ENDSESSION_CRITICAL = LPARAM(0x40000000u);
 constexpr LPARAM ENDSESSION_LOGOFF = LPARAM(0x80000000u);
 
 // ---------------------------------------------------------------- system cursors

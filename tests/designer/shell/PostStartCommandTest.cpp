@@ -2,6 +2,9 @@
 
 #include "designer/shell/services/ProgramFlags.h"
 #include "designer/shell/ProgramMain.h"
+#include "designer/shell/services/Messages.h"
+#include "designer/shell/RestartList.h"
+#include "designer/shell/services/RunLog.h"
 #include "designer/shell/services/TBarsLibrary.h"
 #include "designer/shell/services/TDeskTop.h"
 #include "designer/shell/TFileDrop.h"
@@ -16,6 +19,7 @@
 #include "tests/designer/shell/MessageRecorder.h"
 #include "platform/win/profile/PrivateProfile.h"
 #include "platform/win/registry/Registry.h"
+#include "platform/win/shell/MessageBox.h"
 #include "tests/platform/framework/FrameworkTestSupport.h"
 #include "tests/support/TestHome.h"
 
@@ -136,7 +140,7 @@ protected:
     }
     std::string Copy(const char* name, const char* contents = "label")
     {
-        const std::string path = testsupport::HomePath(std::string("temp/") + name);
+        const std::string path = TempFolder() + "/" + name;
         testsupport::WriteFile(path, contents);
         return path;
     }
@@ -217,6 +221,86 @@ TEST_F(RestartReopen, NothingIsReopenedUnlessTheRestartManagerClosedTheRun)
     result = ReopenRestartFiles(*manager, ini);
     EXPECT_FALSE(result.WasClosed);
     EXPECT_EQ(result.Reopened, 0);
+}
+
+// A damaged list reopens what it safely can, deletes no file it does not
+// own, and is kept unchanged for the user, with its problems reported.
+struct DamagedListCase {
+    const char* name;
+    const char* files;  // section FILES; %GOOD% is a good copy, %MINE% a label outside the temporary folder
+    int reopened;
+    bool goodCopyStays;
+};
+
+void PrintTo(const DamagedListCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class DamagedRestartList : public RestartReopen, public ::testing::WithParamInterface<DamagedListCase> {};
+
+TEST_P(DamagedRestartList, IsKeptAsItWasAndItsProblemsReported)
+{
+    const DamagedListCase& c = GetParam();
+    const std::string good = Copy("good.lbl");
+    const std::string mine = testsupport::HomePath("labels/mine.lbl");
+    testsupport::WriteFile(mine, "my label");
+    std::string files = c.files;
+    for (auto [mark, path] : {std::pair<std::string, std::string>{"%GOOD%", good}, {"%MINE%", mine}})
+        for (size_t at; (at = files.find(mark)) != std::string::npos;)
+            files.replace(at, mark.size(), path);
+    const std::string text = "[GENERAL]\r\nWasRMClosed=1\r\n[FILES]\r\n" + files;
+    testsupport::WriteFile(ini, text);
+
+    TRestartReopen result = ReopenRestartFiles(*manager, ini);
+    EXPECT_TRUE(result.WasClosed);
+    EXPECT_EQ(result.Reopened, c.reopened);
+    EXPECT_EQ(manager->GetDocList().Count(), c.reopened);
+    EXPECT_FALSE(result.Problems.empty());
+    EXPECT_EQ(Exists(good), c.goodCopyStays);
+    EXPECT_EQ(testsupport::ReadFile(mine), "my label");
+    // Kept unchanged under a name of its own, so the next start does not read it again.
+    EXPECT_FALSE(Exists(ini));
+    ASSERT_EQ(result.KeptList, KeptRestartListPath(ini));
+    EXPECT_EQ(testsupport::ReadFile(result.KeptList), text);
+    const std::string message = RestartProblemsText(result);
+    EXPECT_NE(message.find(result.Problems[0]), std::string::npos);
+    EXPECT_NE(message.find(result.KeptList), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, DamagedRestartList,
+    ::testing::Values(
+        DamagedListCase{"CountNotANumber", "nFiles=two\r\nFileTemp1=%GOOD%\r\n", 0, true},
+        DamagedListCase{"HugeCount", "nFiles=2147483647\r\nFileTemp1=%GOOD%\r\n", 0, true},
+        DamagedListCase{"NegativeCount", "nFiles=-1\r\nFileTemp1=%GOOD%\r\n", 0, true},
+        DamagedListCase{"MissingCopy", "nFiles=2\r\nFileTemp1=%GOOD%\r\nFileTemp2=/nowhere/gone.lbl\r\n", 1, false},
+        DamagedListCase{"GarbageEntry", "nFiles=2\r\nFileTemp1=\x01\x02\xff\r\nFileTemp2=%GOOD%\r\n", 1, false},
+        DamagedListCase{"ALabelOutsideTheTemporaryFolder", "nFiles=1\r\nFileTemp1=%MINE%\r\nFileDirty1=1\r\n", 0,
+                        true},
+        DamagedListCase{"MoreEntriesThanListed", "nFiles=3\r\nFileTemp1=%GOOD%\r\n", 1, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(RestartListReader, TakesKeysInAnyCaseTheFirstOfTwoAndUnquotesPaths)
+{
+    using namespace std::string_literals;
+    const std::string section =
+        "NFILES=1\0filetemp1=\"/t/a b.lbl\"\0FileTemp1=/t/other.lbl\0FileOrig1=C:\\l\\a.lbl\0FileDirty1=yes\0"s;
+    TRestartList list = ParseRestartFiles(section);
+    EXPECT_TRUE(list.CountValid);
+    ASSERT_EQ(list.Entries.size(), 1u);
+    EXPECT_EQ(list.Entries[0].Copy, "/t/a b.lbl");
+    EXPECT_EQ(list.Entries[0].Original, "C:\\l\\a.lbl");
+    EXPECT_TRUE(list.Entries[0].Dirty);  // not "0": the safe side
+    EXPECT_TRUE(list.Problems.empty());
+    // No count: nothing listed, nothing wrong.
+    list = ParseRestartFiles(std::string("FileTemp1=/t/a.lbl", 18));
+    EXPECT_EQ(list.Count, 0);
+    EXPECT_TRUE(list.Problems.empty());
+    // A path longer than any the frame writes.
+    list = ParseRestartFiles("nFiles=1\0FileTemp1=" + std::string(MaxRestartPath + 1, 'x'));
+    EXPECT_TRUE(list.Entries.empty());
+    EXPECT_EQ(list.Problems.size(), 1u);
 }
 
 // ---------------------------------------------------------------- the command
@@ -382,6 +466,57 @@ TEST_F(PostStart, RestartWithoutTheRestartManagersEndDeletesTheFileAndGreets)
     app->PostStartCommand();
     EXPECT_FALSE(std::filesystem::exists(ini));
     EXPECT_EQ(wizards.size(), 1u);
+}
+
+// A normal start opens what a session end kept (here the restart file only
+// says nothing was kept); a run without user interface leaves it for later.
+TEST_F(PostStart, ANormalStartTakesTheRestartListAndASilentOneLeavesIt)
+{
+    const std::string ini = RestartManagerIniPath();
+    ASSERT_TRUE(WritePrivateProfileString("GENERAL", "WasRMClosed", "0", ini.c_str()));
+    Start({"-silent"});
+    app->PostStartCommand();
+    EXPECT_TRUE(std::filesystem::exists(ini));
+    Start({"-x", testsupport::HomePath("jobs/run.job")});
+    app->PostStartCommand();
+    EXPECT_TRUE(std::filesystem::exists(ini));
+    DeskTop.Silent = false;
+    Start({});
+    app->PostStartCommand();
+    EXPECT_FALSE(std::filesystem::exists(ini));
+}
+
+TEST_F(PostStart, AListWithProblemsIsReportedInABoxOrInTheRunLogOfASilentRun)
+{
+    std::vector<std::string> boxes;
+    SetMessageBoxHook([&](const TMessageBoxRecord& box) {
+        boxes.push_back(WideToUtf8(box.text));
+        return IDOK;
+    });
+    const std::string ini = RestartManagerIniPath();
+    auto writeList = [&] {
+        ASSERT_TRUE(WritePrivateProfileString("GENERAL", "WasRMClosed", "1", ini.c_str()));
+        ASSERT_TRUE(WritePrivateProfileString("FILES", "nFiles", "lots", ini.c_str()));
+    };
+    writeList();
+    Start({});
+    app->PostStartCommand();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find("\"lots\" is not a number"), std::string::npos) << boxes[0];
+    EXPECT_TRUE(std::filesystem::exists(KeptRestartListPath(ini)));
+
+    // Asked to restart in a silent run: the run log has it, no box.
+    writeList();
+    RunLogFileName = testsupport::HomePath("LUMORUN.LOG");
+    Start({"/restartmanager", "-silent"});
+    RunLogFileName = testsupport::HomePath("LUMORUN.LOG");
+    SilentMode = true;
+    app->PostStartCommand();
+    SilentMode = false;
+    SetMessageBoxHook(nullptr);
+    EXPECT_EQ(boxes.size(), 1u);
+    EXPECT_NE(testsupport::ReadFile(RunLogFileName).find("Message not shown (silent run)"), std::string::npos);
+    RunLogFileName.clear();
 }
 
 TEST_F(PostStart, UnregisteringInARegistrationRunRemovesTheIconsAndNothingElse)

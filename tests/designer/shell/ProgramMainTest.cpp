@@ -4,6 +4,7 @@
 #include "designer/shell/ProgramMain.h"
 
 #include "designer/shell/services/AppException.h"
+#include "designer/shell/services/Messages.h"
 #include "designer/shell/OleRegistration.h"
 #include "designer/shell/services/RunLog.h"
 #include "designer/shell/services/TDeskTop.h"
@@ -218,7 +219,11 @@ protected:
     void TearDown() override
     {
         RemoveCrashHandler();
+        UnregisterApplicationRestart();
         SetMessageBoxHook(nullptr);
+        RunLogFileName.clear();
+        DeskTop.Silent = false;
+        LastErrorNumber = 0;
     }
 };
 
@@ -241,8 +246,9 @@ TEST_F(ProgramMainRun, HandsTheDecisionToTheApplicationAndReturnsItsResult)
     EXPECT_EQ(seen, (Args{"/silent", "a.lbl"}));
     EXPECT_EQ(ProgramPath, "Design");
     EXPECT_TRUE(DeskTop.Silent);
-    // The system offers no restart registration here: the crash handler
-    // stands in for it.
+    // The restart is registered with the session manager, and the crash
+    // handler writes its report all the same.
+    EXPECT_FALSE(RestartCommand().empty());
     EXPECT_EQ(CrashReportPath(), (std::filesystem::path(TempFolder()) / "UAELog.txt").string());
 }
 
@@ -274,5 +280,69 @@ TEST_F(ProgramMainRun, AnEscapingExceptionIsShownAndGivesMinusOne)
     EXPECT_EQ(boxes[0].text, u"no printer");
     EXPECT_EQ(boxes[0].type & MB_TYPEMASK, MB_OK);
 }
+
+// ---------------------------------------------------------------- silent runs
+
+struct SilentRunCase {
+    const char* name;
+    Args arguments;
+    bool silent;
+};
+
+void PrintTo(const SilentRunCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class SilentRun : public ProgramMainRun, public ::testing::WithParamInterface<SilentRunCase> {};
+
+// Every run without user interface shows no message box from its start to
+// its end: the box goes to the run log and the last-error record.
+TEST_P(SilentRun, ShowsNoMessageBox)
+{
+    const SilentRunCase& c = GetParam();
+    std::vector<TMessageBoxRecord> boxes;
+    SetMessageBoxHook([&](const TMessageBoxRecord& box) {
+        boxes.push_back(box);
+        return IDOK;
+    });
+    const std::string logFile = testsupport::HomePath("LUMORUN.LOG");
+    bool silentDuringRun = false;
+    TProgramHooks hooks;
+    hooks.RunApplication = [&](const TStartupDecision&) {
+        RunLogFileName = logFile;
+        silentDuringRun = SilentMode;
+        MessageBox(nullptr, "Section: Export0\r\nLimitation: Paper\r\n", "Unknown Limitation", MB_OK);
+        return 0;
+    };
+    Args arguments{"Design"};
+    arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+    EXPECT_EQ(ProgramMain(arguments, hooks), 0);
+    EXPECT_EQ(silentDuringRun, c.silent);
+    EXPECT_FALSE(SilentMode);
+    EXPECT_EQ(boxes.size(), c.silent ? 0u : 1u);
+    const std::string log = std::filesystem::exists(logFile) ? testsupport::ReadFile(logFile) : std::string();
+    if (c.silent) {
+        EXPECT_NE(log.find("Message not shown (silent run): Unknown Limitation: Section: Export0  Limitation: Paper"),
+                  std::string::npos)
+            << log;
+        EXPECT_EQ(LastErrorNumber, SilentMessageBoxNumber);
+        EXPECT_EQ(LastErrorText, "Section: Export0\r\nLimitation: Paper\r\n");
+        EXPECT_EQ(LastErrorDetail, "Unknown Limitation");
+    } else {
+        EXPECT_EQ(log.find("Message not shown"), std::string::npos);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SilentRun,
+    ::testing::Values(SilentRunCase{"SilentOption", {"-silent"}, true},
+                      SilentRunCase{"CommandFileWithX", {"-x", "run.job"}, true},
+                      SilentRunCase{"CommandFileWithI", {"/i", "run.job"}, true},
+                      SilentRunCase{"Automation", {"-Automation"}, true},
+                      SilentRunCase{"Embedding", {"/embedding"}, true},
+                      SilentRunCase{"CommandFileAlone", {"run.job"}, false},
+                      SilentRunCase{"PlainStart", {}, false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -459,7 +459,9 @@ TEST_F(RestartList, ALabelWhoseCopyFailsIsNotListedAndStaysModified)
     failing->SetDirty(true);
     lumoDocument* good = OpenLabel(frame, "Good");
 
-    ASSERT_TRUE(frame->SaveForRestart(ENDSESSION_CLOSEAPP));
+    // The restart end is refused, so that the user is asked about the label
+    // that could not be kept; the other one is kept all the same.
+    EXPECT_FALSE(frame->SaveForRestart(ENDSESSION_CLOSEAPP));
     const std::string ini = RestartManagerIniPath();
     EXPECT_EQ(Profile(ini, "FILES", "nFiles"), "1");
     EXPECT_EQ(Profile(ini, "FILES", "FileTemp2"), "<none>");
@@ -480,6 +482,43 @@ TEST_F(RestartList, OtherEndSessionFlagsWriteNothing)
     EXPECT_FALSE(fs::exists(RestartManagerIniPath()));
     EXPECT_EQ(frame->HandleMessage(WM_QUERYENDSESSION, 0, ENDSESSION_CLOSEAPP), 1);
     EXPECT_TRUE(fs::exists(RestartManagerIniPath()));
+}
+
+// The end of the session was cancelled after the labels were kept; when it
+// ends later, a label kept with changes is still listed as modified.
+TEST_F(RestartList, ALabelKeptTwiceStaysListedAsModified)
+{
+    TLumoFrame* frame = MakeFrame(false);
+    OpenLabel(frame, "Untitled1")->SetDirty(true);
+    ASSERT_TRUE(frame->SaveForRestart(ENDSESSION_CLOSEAPP));
+    const std::string firstCopy = Profile(RestartManagerIniPath(), "FILES", "FileTemp1");
+    ASSERT_TRUE(frame->SaveForRestart(ENDSESSION_CLOSEAPP));
+    EXPECT_EQ(Profile(RestartManagerIniPath(), "FILES", "nFiles"), "1");
+    EXPECT_EQ(Profile(RestartManagerIniPath(), "FILES", "FileDirty1"), "1");
+    // The first copy went with the list that named it.
+    EXPECT_NE(Profile(RestartManagerIniPath(), "FILES", "FileTemp1"), firstCopy);
+    EXPECT_FALSE(fs::exists(firstCopy));
+    EXPECT_TRUE(fs::exists(Profile(RestartManagerIniPath(), "FILES", "FileTemp1")));
+}
+
+TEST_F(RestartList, AnEndWhereTheUserCannotBeAskedKeepsTheLabelsToo)
+{
+    TLumoFrame* frame = MakeFrame(false);
+    lumoDocument* label = OpenLabel(frame, "Untitled1");
+    // The session manager lets nobody ask the user.
+    label->SetDirty(true);
+    EXPECT_TRUE(frame->SaveForRestart(UINT(ENDSESSION_LOGOFF | ENDSESSION_CRITICAL)));
+    EXPECT_EQ(Profile(RestartManagerIniPath(), "FILES", "FileDirty1"), "1");
+    EXPECT_FALSE(label->IsDirty());
+    fs::remove(RestartManagerIniPath());
+
+    // A run without user interface cannot ask either.
+    label->SetDirty(true);
+    DeskTop.Silent = true;
+    EXPECT_TRUE(frame->SaveForRestart(UINT(ENDSESSION_LOGOFF)));
+    DeskTop.Silent = false;
+    EXPECT_EQ(Profile(RestartManagerIniPath(), "FILES", "nFiles"), "1");
+    EXPECT_FALSE(label->IsDirty());
 }
 
 // ---------------------------------------------------------------- downloader

@@ -20,6 +20,9 @@
 #include "designer/shell/services/TDeskTop.h"
 #include "designer/shell/TLumoFrame.h"
 #include "designer/shell/TLumoStatusBar.h"
+#include "designer/shell/services/ShowHelp.h"
+#include "designer/shell/TRestartManager.h"
+#include "platform/win/shell/SessionEnd.h"
 #include "platform/framework/FrameworkIds.h"
 #include "platform/framework/KeyboardInput.h"
 #include "platform/framework/TDialog.h"
@@ -696,6 +699,172 @@ TEST_F(DesignerStartup, LabelsSavedForTheRestartManagerOpenAgainInTheNextRun)
     EXPECT_EQ(reopened[0], (std::pair<std::string, bool>{"", false}));  // untitled and unchanged
     EXPECT_EQ(reopened[1], (std::pair<std::string, bool>{file, true}));
     EXPECT_FALSE(std::filesystem::exists(RestartManagerIniPath()));
+}
+
+// The desktop's session manager, standing in: what the designer tells it and
+// whether it lets the designer ask the user.
+class TTestSessionManager : public TSessionManagerRequest {
+public:
+    explicit TTestSessionManager(bool grants) : grants_(grants) {}
+    bool AllowsInteraction() override { return grants_; }
+    void Release() override {}
+    void Cancel() override { ++cancelled; }
+    void SetRestartCommand(const std::vector<std::string>& c) override { command = c; }
+    void SetRestartHint(TRestartHint h) override { hint = h; }
+
+    int cancelled = 0;
+    std::vector<std::string> command;
+    TRestartHint hint = TRestartHint::IfRunning;
+
+private:
+    bool grants_;
+};
+
+// The end of a session with the restart registered: the labels are kept
+// without a question, the session manager gets the restart command, and the
+// next start opens them again, also a normal start that nobody restarted.
+TEST_F(DesignerStartup, ASessionEndKeepsTheLabelsForTheRestartAndANormalStartOpensThemAgain)
+{
+    PrepareCrashHandling();
+    RemoveCrashHandler();
+    const std::string file = testsupport::HomePath("labels/kept.lbl");
+    TDocManager::SetFileDialog([&](TDocFileDialogRequest& request) {
+        request.Path = file;
+        return true;
+    });
+    TTestSessionManager manager(true);
+    bool mayEnd = false;
+    {
+        lumoApp app;
+        TTestTimer step(200, [&] {
+            TFrameWindow* main = app.GetMainWindow();
+            main->HandleMessage(WM_COMMAND, CM_FILENEW, 0);
+            fwtest::Pump();
+            main->HandleMessage(WM_COMMAND, CM_FILESAVEAS, 0);
+            app.GetDocManager()->GetCurrentDoc()->SetDirty(true);
+            main->HandleMessage(WM_COMMAND, CM_FILENEW, 0);  // an untitled one
+            fwtest::Pump();
+            mayEnd = CommitSessionEnd(manager);
+            main->CloseWindow();  // asks nothing: the labels are kept
+        });
+        app.Run();
+    }
+    TDocManager::SetFileDialog(nullptr);
+    UnregisterApplicationRestart();
+    EXPECT_TRUE(mayEnd);
+    EXPECT_EQ(manager.command, (std::vector<std::string>{ProgramFilePath(), "/restartmanager"}));
+    EXPECT_EQ(manager.hint, TRestartHint::IfRunning);
+    EXPECT_EQ(manager.cancelled, 0);
+    EXPECT_TRUE(boxes.empty());
+    ASSERT_TRUE(std::filesystem::exists(RestartManagerIniPath()));
+
+    AnalyseCommandLine({"Design"});
+    lumoApp app;
+    std::vector<std::pair<std::string, bool>> reopened;
+    TTestTimer step(300, [&] {
+        for (TDocument* doc = nullptr; (doc = app.GetDocManager()->GetDocList().Next(doc));)
+            reopened.emplace_back(doc->GetDocPath() ? doc->GetDocPath() : "", doc->IsDirty());
+        while (TDocument* doc = app.GetDocManager()->GetDocList().Next(nullptr)) {
+            doc->SetDirty(false);
+            app.GetDocManager()->CloseDoc(*doc);
+        }
+        app.GetMainWindow()->CloseWindow();
+    });
+    app.Run();
+    ASSERT_EQ(reopened.size(), 2u);
+    std::sort(reopened.begin(), reopened.end());
+    EXPECT_EQ(reopened[0], (std::pair<std::string, bool>{"", false}));
+    EXPECT_EQ(reopened[1], (std::pair<std::string, bool>{file, true}));
+    EXPECT_FALSE(std::filesystem::exists(RestartManagerIniPath()));
+    EXPECT_TRUE(boxes.empty());
+}
+
+// Without a restart the session end asks to save, as closing does: Cancel
+// keeps the session, No lets it end; nothing is kept for a restart.
+TEST_F(DesignerStartup, ASessionEndWithoutARestartAsksToSaveAsClosingDoes)
+{
+    UnregisterApplicationRestart();
+    int answer = IDCANCEL;
+    SetMessageBoxHook([&](const TMessageBoxRecord& box) {
+        boxes.emplace_back(box.text.begin(), box.text.end());
+        return answer;
+    });
+    lumoApp app;
+    TTestSessionManager cancelled(true), ended(true);
+    bool firstMayEnd = true, secondMayEnd = false;
+    size_t asked = 0;
+    TTestTimer step(200, [&] {
+        TFrameWindow* main = app.GetMainWindow();
+        main->HandleMessage(WM_COMMAND, CM_FILENEW, 0);
+        fwtest::Pump();
+        app.GetDocManager()->GetCurrentDoc()->SetDirty(true);
+        firstMayEnd = CommitSessionEnd(cancelled);
+        asked = boxes.size();
+        answer = IDNO;
+        secondMayEnd = CommitSessionEnd(ended);
+        main->CloseWindow();
+    });
+    app.Run();
+    EXPECT_FALSE(firstMayEnd);
+    EXPECT_EQ(cancelled.cancelled, 1);
+    EXPECT_EQ(asked, 1u);
+    EXPECT_TRUE(secondMayEnd);
+    EXPECT_EQ(ended.cancelled, 0);
+    EXPECT_EQ(cancelled.hint, TRestartHint::Never);
+    EXPECT_FALSE(std::filesystem::exists(RestartManagerIniPath()));
+}
+
+// F1 and the help commands without a help file say so, naming the file.
+TEST_F(DesignerStartup, HelpWithoutItsFileSaysSo)
+{
+    lumoApp app;
+    TTestTimer step(200, [&] {
+        MSG f1{};
+        f1.message = WM_KEYDOWN;
+        f1.wParam = VK_F1;
+        app.ProcessAppMsg(f1);
+        app.GetMainWindow()->HandleMessage(WM_COMMAND, CM_HELPCONTENTS, 0);
+        app.GetMainWindow()->HandleMessage(WM_COMMAND, CM_HELPINDEX, 0);
+        app.GetMainWindow()->CloseWindow();
+    });
+    app.Run();
+    ASSERT_EQ(boxes.size(), 3u);
+    for (const std::string& text : boxes) {
+        EXPECT_NE(text.find("help file cannot be found"), std::string::npos) << text;
+        EXPECT_NE(text.find(HtmlHelpFileName), std::string::npos) << text;
+    }
+    EXPECT_FALSE(app.HelpUsed);
+}
+
+// A silent run shows no box at all: F1 without a help file goes to the run
+// log and the last-error record.
+TEST_F(DesignerStartup, ASilentRunShowsNoBoxAndLogsTheMessage)
+{
+    AnalyseCommandLine({"Design", "-silent"});
+    logFile = SwitchRunLogOn(Home());
+    LastErrorNumber = 0;
+    {
+        lumoApp app;
+        bool silentMode = false;
+        TTestTimer step(200, [&] {
+            silentMode = SilentMode;
+            MSG f1{};
+            f1.message = WM_KEYDOWN;
+            f1.wParam = VK_F1;
+            app.ProcessAppMsg(f1);
+            app.GetMainWindow()->CloseWindow();
+        });
+        app.Run();
+        EXPECT_TRUE(silentMode);
+    }
+    EXPECT_FALSE(SilentMode);  // the run switched it off again at its end
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(LastErrorNumber, SilentMessageBoxNumber);
+    EXPECT_NE(LastErrorText.find("help file cannot be found"), std::string::npos);
+    EXPECT_NE(ReadFile(logFile).find("Message not shown (silent run): KavexDesigner Help: Help is not available"),
+              std::string::npos);
+    DeskTop.Silent = false;
+    LastErrorNumber = 0;
 }
 
 TEST_F(DesignerStartup, TheLanguageCommandOpensTheLanguageDialogOrItsHelp)

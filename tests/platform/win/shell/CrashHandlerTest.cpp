@@ -85,15 +85,6 @@ INSTANTIATE_TEST_SUITE_P(
                       SignalCase{SIGILL, ILL_PRVOPC, 0, EXCEPTION_PRIV_INSTRUCTION},
                       SignalCase{SIGABRT, SI_TKILL, 0, STATUS_FATAL_APP_EXIT}));
 
-TEST(RestartRegistration, IsNotSupported)
-{
-    EXPECT_EQ(RegisterApplicationRestart(u"/restartmanager ", RESTART_NO_CRASH | RESTART_NO_HANG),
-              HResultFromWin32(ERROR_NOT_SUPPORTED));
-    EXPECT_EQ(HResultFromWin32(ERROR_NOT_SUPPORTED), int32_t(0x80070032u));
-    // Bound at run time, the function is not found either.
-    EXPECT_EQ(LoadLibrary((SystemFolder() + "\\kernel32.dll").c_str()), nullptr);
-}
-
 // ---------------------------------------------------------------- reports of real crashes
 
 enum class Crash { NullWrite, DivideByZero, Trap, Abort, TruncatedMapping, StackOverflow };
