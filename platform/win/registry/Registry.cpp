@@ -1781,7 +1781,7 @@ bool TRegChangeWatch::Changed()
     const std::string_view kavexHome = EnvironmentValue("KAVEX_HOME");
     const std::string_view home = EnvironmentValue("HOME");
     const unsigned long long count = RegChangeCount();
-    const auto now = std::chrono::steady_clock::now();
+    const auto now = clock_ ? clock_() : std::chrono::steady_clock::now();
     if (started_ && count == count_ && kavexHome == kavexHome_ && home == home_ && now - checked_ < interval_)
         return false;
 

@@ -32,6 +32,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -190,11 +191,18 @@ unsigned long long RegHiveWriteCount();
 // Not thread-safe: the owner serialises its calls.
 class TRegChangeWatch {
 public:
-    explicit TRegChangeWatch(std::chrono::milliseconds interval) : interval_(interval) {}
+    // The clock tells the time the interval is measured with; the steady
+    // clock unless a test gives its own.
+    using TClock = std::function<std::chrono::steady_clock::time_point()>;
+    explicit TRegChangeWatch(std::chrono::milliseconds interval, TClock clock = {})
+        : interval_(interval), clock_(std::move(clock))
+    {
+    }
     bool Changed();
 
 private:
     std::chrono::milliseconds interval_;
+    TClock clock_;
     bool started_ = false;
     unsigned long long count_ = 0;
     std::string kavexHome_;

@@ -26,6 +26,7 @@
 #include "platform/framework/FrameworkIds.h"
 #include "platform/framework/KeyboardInput.h"
 #include "platform/framework/TDialog.h"
+#include "platform/framework/MessageQueue.h"
 #include "platform/framework/TFrameWindow.h"
 #include "platform/win/registry/Registry.h"
 #include "platform/win/shell/HtmlHelp.h"
@@ -116,6 +117,35 @@ private:
     QTimer timer_;
 };
 
+// Runs an action once the application has started: its main window exists
+// and the messages the start-up posted (the post-start command among them)
+// have been handled. Looked at on every turn of the event loop instead of
+// after a fixed time, so tests wait no longer than the start-up takes. Dies
+// with its scope like TTestTimer.
+class TAfterStartup {
+public:
+    explicit TAfterStartup(std::function<void()> action) : action_(std::move(action))
+    {
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            TApplication* app = GetApplicationObject();
+            TFrameWindow* main = app ? app->GetMainWindow() : nullptr;
+            const bool settled = main && main->IsWindow() && TMessageQueue::Instance().Pending() == 0;
+            // Two quiet turns in a row: what the last message posted has run too.
+            quietTurns_ = settled ? quietTurns_ + 1 : 0;
+            if (quietTurns_ < 2)
+                return;
+            timer_.stop();
+            action_();
+        });
+        timer_.start(1);
+    }
+
+private:
+    std::function<void()> action_;
+    QTimer timer_;
+    int quietTurns_ = 0;
+};
+
 void SetKeyStateForTest(int vk, bool down)
 {
     BYTE state[256] = {};
@@ -147,10 +177,10 @@ protected:
         fwtest::FrameworkTest::TearDown();
     }
 
-    // Runs the application until its main window was closed from a timer.
-    int RunAndClose(lumoApp& app, int closeAfterMs = 300)
+    // Runs the application until its main window was closed once it started.
+    int RunAndClose(lumoApp& app)
     {
-        TTestTimer step(closeAfterMs, [&app] {
+        TAfterStartup step([&app] {
             if (TFrameWindow* main = app.GetMainWindow())
                 main->CloseWindow();
         });
@@ -198,7 +228,7 @@ TEST_F(DesignerStartup, MainFrameHasSideWindowsStatusBarAndAccelerators)
 {
     lumoApp app;
     TLumoFrame* frame = nullptr;
-    TTestTimer step(200, [&] {
+    TAfterStartup step([&] {
         frame = dynamic_cast<TLumoFrame*>(app.GetMainWindow());
         ASSERT_NE(frame, nullptr);
         EXPECT_EQ(frame->GetCaption(), "KavexDesigner");
@@ -215,7 +245,7 @@ TEST_F(DesignerStartup, TheStatusBarAndLanguageModuleAreForgottenWithTheMainWind
 {
     {
         lumoApp app;
-        TTestTimer step(200, [&] {
+        TAfterStartup step([&] {
             EXPECT_NE(StatusBar, nullptr);
             EXPECT_NE(LanguageResourceModule, nullptr);
             app.GetMainWindow()->CloseWindow();
@@ -244,7 +274,7 @@ TEST_F(DesignerStartup, StoredPlacementIsCorrectedAndMaximizedRunsStayMaximized)
     lumoApp app;
     app.nCmdShow = SW_SHOWMAXIMIZED;
     bool zoomed = false;
-    TTestTimer step(200, [&] {
+    TAfterStartup step([&] {
         zoomed = app.GetMainWindow() && app.GetMainWindow()->IsZoomed();
         app.GetMainWindow()->CloseWindow();
     });
@@ -261,7 +291,7 @@ TEST_F(DesignerStartup, TheStoredPlacementIsRestoredAndWrittenBackOnClosing)
     WriteDword(MainWindowKey, "Bottom", 550);
     lumoApp app;
     RECT shown{};
-    TTestTimer step(200, [&] {
+    TAfterStartup step([&] {
         shown = app.GetMainWindow()->GetWindowRect();
         app.GetMainWindow()->MoveWindow(120, 60, 640, 480, true);
         app.GetMainWindow()->CloseWindow();
@@ -282,7 +312,7 @@ TEST_F(DesignerStartup, ClosingIsRefusedWhilePrintingAndWritesNothing)
 {
     lumoApp app;
     bool refused = false;
-    TTestTimer step(200, [&] {
+    TAfterStartup step([&] {
         TRegistryKey(HKEY_CURRENT_USER, MainWindowKey, KEY_READ | KEY_WRITE, true).DeleteValue("CmdShow");
         app.PrintJobCount = 1;
         refused = !app.CanClose();
@@ -333,7 +363,7 @@ TEST_F(DesignerStartup, NewLabelsAreFramedFirstMaximizedThenAsTheActiveChildIs)
     lumoApp app;
     std::vector<bool> maximized;
     int openViews = -1;
-    TTestTimer step(200, [&] {
+    TAfterStartup step([&] {
         lumoDocManager* manager = app.GetDocManager();
         lumoClient* client = app.GetMdiClient();
         manager->CreateDoc(LabelTemplate(), nullptr, nullptr, dtNewDoc);
@@ -374,7 +404,7 @@ TEST_F(DesignerStartup, ALabelWhosePrinterCannotBeBoundLeavesNoChild)
 {
     lumoApp app;
     size_t children = 99;
-    TTestTimer step(200, [&] {
+    TAfterStartup step([&] {
         auto* label = new TLabel();
         label->GetPrinter().DeviceName = "Printer That Is Not Installed";
         PendingLabel = label;
@@ -393,7 +423,7 @@ TEST_F(DesignerStartup, ToolCommandsFollowTheActiveLabelWindowAndChildrenActivat
 {
     lumoApp app;
     bool enabledWithout = true, enabledWith = false, secondActivated = false, firstActivated = false;
-    TTestTimer step(200, [&] {
+    TAfterStartup step([&] {
         TCommandEnabler before(204);
         app.CmToolEnable(before);
         enabledWithout = before.GetEnabled();
@@ -435,7 +465,7 @@ TEST_F(DesignerStartup, KeysOfTheMainAcceleratorsReachTheirCommands)
 {
     lumoApp app;
     size_t afterCtrlN = 0;
-    TTestTimer step(200, [&] {
+    TAfterStartup step([&] {
         QWidget* target = app.GetMdiClient()->GetWidget();
         target->setFocus();
         // Ctrl+N (the control character 14) is File New.
@@ -461,7 +491,7 @@ TEST_F(DesignerStartup, ANewLabelIsSavedClosedAndOpenedAgainFromTheCommandLine)
     });
     {
         lumoApp app;
-        TTestTimer step(200, [&] {
+        TAfterStartup step([&] {
             app.GetMainWindow()->HandleMessage(WM_COMMAND, CM_FILENEW, 0);
             fwtest::Pump();
             app.GetMainWindow()->HandleMessage(WM_COMMAND, CM_FILESAVEAS, 0);
@@ -478,7 +508,7 @@ TEST_F(DesignerStartup, ANewLabelIsSavedClosedAndOpenedAgainFromTheCommandLine)
     lumoApp app;
     std::string title;
     size_t children = 0;
-    TTestTimer step(300, [&] {
+    TAfterStartup step([&] {
         children = app.GetMdiClient()->GetChildrenInWindowOrder().size();
         if (TDocument* doc = app.GetDocManager()->GetCurrentDoc())
             title = doc->GetTitle();
@@ -496,7 +526,7 @@ TEST_F(DesignerStartup, AChangedLabelThatRefusesToCloseKeepsTheProgramOpenButThe
     bool firstClose = true;
     DWORD placementAfterRefusal = 0;
     int questions = 0;
-    TTestTimer step(200, [&] {
+    TAfterStartup step([&] {
         app.GetMainWindow()->HandleMessage(WM_COMMAND, CM_FILENEW, 0);
         fwtest::Pump();
         app.GetDocManager()->GetDocList().Next(nullptr)->SetDirty(true);
@@ -528,7 +558,7 @@ TEST_F(DesignerStartup, TheBarsOfferTheCommandsAndAClickRunsItOnce)
     size_t docs = 0;
     std::vector<std::string> menus;
     bool newVisible = false;
-    TTestTimer step(300, [&] {
+    TAfterStartup step([&] {
         menus = LBarsMenuTitles();
         newVisible = LBarsCommandView(CM_FILENEW).visible;
         triggered = LBarsTrigger(CM_FILENEW);
@@ -555,7 +585,7 @@ TEST_F(DesignerStartup, ADamagedLabelOnTheCommandLineIsReportedAndLeftAsItWas)
     AnalyseCommandLine({"Design", file});
     lumoApp app;
     size_t children = 99;
-    TTestTimer step(300, [&] {
+    TAfterStartup step([&] {
         children = app.GetMdiClient()->GetChildrenInWindowOrder().size();
         app.GetMainWindow()->CloseWindow();
     });
@@ -570,7 +600,7 @@ TEST_F(DesignerStartup, FileExitEndsTheProgramThroughItsClosingRules)
 {
     lumoApp app;
     bool refusedWhilePrinting = false;
-    TTestTimer step(200, [&] {
+    TAfterStartup step([&] {
         app.PrintJobCount = 1;
         app.GetMainWindow()->HandleMessage(WM_COMMAND, CM_EXIT, 0);
         refusedWhilePrinting = app.GetMainWindow() && app.GetMainWindow()->IsWindow();
@@ -595,7 +625,7 @@ TEST_F(DesignerStartup, ContextHelpThenAClickInTheBarsShowsHelpInsteadOfRunningT
     lumoApp app;
     int docsAfterHelpClick = -1, docsAfterPlainClick = -1;
     bool modeAfter = true;
-    TTestTimer step(200, [&] {
+    TAfterStartup step([&] {
         QWidget* target = app.GetMdiClient()->GetWidget();
         target->setFocus();
         fwtest::KeyClick(target, Qt::Key_F1, Qt::ShiftModifier);
@@ -625,7 +655,7 @@ TEST_F(DesignerStartup, WindowAndCloseCommandsWorkOnTheLabelWindows)
     bool tiledSideBySide = false;
     size_t childrenAfterClose = 0;
     int viewsAfterClose = -1;
-    TTestTimer step(200, [&] {
+    TAfterStartup step([&] {
         TFrameWindow* main = app.GetMainWindow();
         main->HandleMessage(WM_COMMAND, CM_FILENEW, 0);
         main->HandleMessage(WM_COMMAND, CM_FILENEW, 0);
@@ -665,7 +695,7 @@ TEST_F(DesignerStartup, LabelsSavedForTheRestartManagerOpenAgainInTheNextRun)
     });
     {
         lumoApp app;
-        TTestTimer step(200, [&] {
+        TAfterStartup step([&] {
             TFrameWindow* main = app.GetMainWindow();
             main->HandleMessage(WM_COMMAND, CM_FILENEW, 0);
             fwtest::Pump();
@@ -684,7 +714,7 @@ TEST_F(DesignerStartup, LabelsSavedForTheRestartManagerOpenAgainInTheNextRun)
     AnalyseCommandLine({"Design", "/restartmanager"});
     lumoApp app;
     std::vector<std::pair<std::string, bool>> reopened;
-    TTestTimer step(300, [&] {
+    TAfterStartup step([&] {
         for (TDocument* doc = nullptr; (doc = app.GetDocManager()->GetDocList().Next(doc));)
             reopened.emplace_back(doc->GetDocPath() ? doc->GetDocPath() : "", doc->IsDirty());
         while (TDocument* doc = app.GetDocManager()->GetDocList().Next(nullptr)) {
@@ -736,7 +766,7 @@ TEST_F(DesignerStartup, ASessionEndKeepsTheLabelsForTheRestartAndANormalStartOpe
     bool mayEnd = false;
     {
         lumoApp app;
-        TTestTimer step(200, [&] {
+        TAfterStartup step([&] {
             TFrameWindow* main = app.GetMainWindow();
             main->HandleMessage(WM_COMMAND, CM_FILENEW, 0);
             fwtest::Pump();
@@ -761,7 +791,7 @@ TEST_F(DesignerStartup, ASessionEndKeepsTheLabelsForTheRestartAndANormalStartOpe
     AnalyseCommandLine({"Design"});
     lumoApp app;
     std::vector<std::pair<std::string, bool>> reopened;
-    TTestTimer step(300, [&] {
+    TAfterStartup step([&] {
         for (TDocument* doc = nullptr; (doc = app.GetDocManager()->GetDocList().Next(doc));)
             reopened.emplace_back(doc->GetDocPath() ? doc->GetDocPath() : "", doc->IsDirty());
         while (TDocument* doc = app.GetDocManager()->GetDocList().Next(nullptr)) {
@@ -793,7 +823,7 @@ TEST_F(DesignerStartup, ASessionEndWithoutARestartAsksToSaveAsClosingDoes)
     TTestSessionManager cancelled(true), ended(true);
     bool firstMayEnd = true, secondMayEnd = false;
     size_t asked = 0;
-    TTestTimer step(200, [&] {
+    TAfterStartup step([&] {
         TFrameWindow* main = app.GetMainWindow();
         main->HandleMessage(WM_COMMAND, CM_FILENEW, 0);
         fwtest::Pump();
@@ -818,7 +848,7 @@ TEST_F(DesignerStartup, ASessionEndWithoutARestartAsksToSaveAsClosingDoes)
 TEST_F(DesignerStartup, HelpWithoutItsFileSaysSo)
 {
     lumoApp app;
-    TTestTimer step(200, [&] {
+    TAfterStartup step([&] {
         MSG f1{};
         f1.message = WM_KEYDOWN;
         f1.wParam = VK_F1;
@@ -846,7 +876,7 @@ TEST_F(DesignerStartup, ASilentRunShowsNoBoxAndLogsTheMessage)
     {
         lumoApp app;
         bool silentMode = false;
-        TTestTimer step(200, [&] {
+        TAfterStartup step([&] {
             silentMode = SilentMode;
             MSG f1{};
             f1.message = WM_KEYDOWN;
@@ -876,7 +906,7 @@ TEST_F(DesignerStartup, TheLanguageCommandOpensTheLanguageDialogOrItsHelp)
     });
     lumoApp app;
     int afterMenu = -1, afterHelp = -1;
-    TTestTimer step(200, [&] {
+    TAfterStartup step([&] {
         EXPECT_TRUE(LBarsTrigger(lumoClient::CmIdLanguage));
         fwtest::Pump();
         afterMenu = languageDialogs;
@@ -896,7 +926,7 @@ TEST_F(DesignerStartup, SettingChangesRecheckPrintersOrReachTheViews)
     lumoApp app;
     uint8_t printerMark = 0;
     std::vector<std::string> seen;
-    TTestTimer step(200, [&] {
+    TAfterStartup step([&] {
         app.GetDocManager()->CreateDoc(LabelTemplate(), nullptr, nullptr, dtNewDoc);
         fwtest::Pump();
         lumoClient* client = app.GetMdiClient();

@@ -14,7 +14,6 @@
 #include <optional>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -761,8 +760,11 @@ TEST_F(Registry, HandleStaysWithTheHiveItWasOpenedIn)
 TEST_F(Registry, ChangeWatchSeesOwnChangesAtOnceAndOthersAfterItsInterval)
 {
     const std::string path = HiveFile("HKEY_CURRENT_USER");
-    TRegChangeWatch slow(std::chrono::hours(1));
-    TRegChangeWatch quick(std::chrono::milliseconds(20));
+    // The watches' own clock: time passes only when the test says so.
+    auto now = std::chrono::steady_clock::time_point();
+    auto clock = [&now] { return now; };
+    TRegChangeWatch slow(std::chrono::hours(1), clock);
+    TRegChangeWatch quick(std::chrono::milliseconds(20), clock);
     EXPECT_TRUE(slow.Changed());
     EXPECT_TRUE(quick.Changed());
     EXPECT_FALSE(slow.Changed());
@@ -774,13 +776,15 @@ TEST_F(Registry, ChangeWatchSeesOwnChangesAtOnceAndOthersAfterItsInterval)
     // A change of another hive is not one of the user's.
     ASSERT_EQ(TRegistryKey(HKEY_LOCAL_MACHINE, kKey, KEY_ALL_ACCESS, true).SetDword("m", 1), ERROR_SUCCESS);
     EXPECT_FALSE(slow.Changed());
+    EXPECT_FALSE(quick.Changed());
 
     // Another program rewrites the file (this process's change written first).
     ASSERT_EQ(RegFlushKey(Key()), ERROR_SUCCESS);
     const std::string before = testsupport::ReadFile(path);
     testsupport::WriteFile(path, before + "\n[HKEY_CURRENT_USER\\Software\\Other]\n");
     EXPECT_FALSE(slow.Changed());
-    std::this_thread::sleep_for(std::chrono::milliseconds(40));
+    EXPECT_FALSE(quick.Changed()) << "looked at again only after its interval";
+    now += std::chrono::milliseconds(40);
     EXPECT_TRUE(quick.Changed());
     EXPECT_FALSE(quick.Changed());
 
