@@ -282,7 +282,9 @@ void TProfileIO::Close()
 
 std::string TProfileIO::NextKeyBase()
 {
-    std::string stream = current_ ? "S" + std::to_string(current_) + "_" : std::string();
+    std::string stream;
+    if (current_)
+        stream.append("S").append(std::to_string(current_)).append("_");
     if (counter_)
         return prefix_ + stream + std::to_string(counterTopic_) + "C" + std::to_string(counter_) + "_" +
                std::to_string(++counterIndex_);

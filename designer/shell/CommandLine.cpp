@@ -1,17 +1,8 @@
 #include "designer/shell/CommandLine.h"
+#include "platform/util/TextUtil.h"
 
-#include <cctype>
 #include <filesystem>
 #include <system_error>
-
-namespace {
-
-bool EqualNoCase(char a, char b)
-{
-    return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
-}
-
-} // namespace
 
 bool IsOptionToken(const std::string& argument)
 {
@@ -44,13 +35,8 @@ std::vector<std::string> OptionTexts(const std::vector<std::string>& arguments)
 
 bool OptionBeginsWith(const std::string& optionText, const char* keyword)
 {
-    std::string key(keyword ? keyword : "");
-    if (key.empty() || optionText.size() < key.size())
-        return false;
-    for (size_t i = 0; i < key.size(); ++i)
-        if (!EqualNoCase(optionText[i], key[i]))
-            return false;
-    return true;
+    const std::string_view key(keyword ? keyword : "");
+    return !key.empty() && textutil::StartsWithNoCase(optionText, key);
 }
 
 bool OptionEquals(const std::string& optionText, const char* keyword)

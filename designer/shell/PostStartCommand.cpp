@@ -1,6 +1,7 @@
 // The post-start command (31980): the last steps of the start-up, run once
 // the main window exists and the message loop runs.
 #include "designer/shell/PostStartCommand.h"
+#include "platform/util/TextUtil.h"
 
 #include "designer/document/lumoDocManager.h"
 #include "designer/printing/lumoClient.h"
@@ -97,14 +98,6 @@ void OpenCommandLineFiles(lumoApp& app, const std::vector<std::string>& argument
         list.Add(name.c_str(), POINT{offset, offset}, true);
     }
     OpenDroppedFiles(app, list);
-}
-
-bool ContainsNoCase(const std::string& text, const char* part)
-{
-    std::string lower = text;
-    for (char& c : lower)
-        c = char(std::tolower(static_cast<unsigned char>(c)));
-    return lower.find(part) != std::string::npos;
 }
 
 void DeleteFileQuietly(const std::string& path)
@@ -325,7 +318,7 @@ void lumoApp::PostStartCommand()
     } else if (chosen == TOpenWizard::ChoiceRecentFile) {
         TFileDropList list;
         const std::string file = wizard.GetChosenFile();
-        if (ContainsNoCase(file, ".lbl"))
+        if (textutil::ContainsNoCase(file, ".lbl"))
             list.Add(file.c_str(), POINT{0, 0}, true);
         OpenDroppedFiles(*this, list);
     }

@@ -1,4 +1,5 @@
 #include "designer/shell/ProgramMain.h"
+#include "platform/util/TextUtil.h"
 
 #include "designer/shell/CommandLine.h"
 #include "designer/shell/services/Messages.h"
@@ -54,19 +55,12 @@ std::string ProgramFolderOf(const std::string& programPath)
     return ProgramFolder();
 }
 
-std::string UpperCase(std::string text)
-{
-    for (char& c : text)
-        c = char(std::toupper(static_cast<unsigned char>(c)));
-    return text;
-}
-
 // The language code of an option "LANG=xyz": its three characters after
 // "=" in upper case; empty when fewer follow.
 std::string LanguageOf(const std::string& optionText)
 {
     const std::string value = optionText.substr(5);
-    return value.size() >= 3 ? UpperCase(value.substr(0, 3)) : std::string();
+    return value.size() >= 3 ? textutil::AsciiUpper(value.substr(0, 3)) : std::string();
 }
 
 // What the command line asks of the post-start command, read from whole

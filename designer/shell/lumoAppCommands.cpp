@@ -1,5 +1,6 @@
 // The application's own commands: the last stop of the command routing.
 #include "designer/shell/lumoAppCommands.h"
+#include "platform/util/TextUtil.h"
 
 #include "components/digalgo/TAlgo.h"
 #include "designer/document/DocTemplates.h"
@@ -88,14 +89,6 @@ void DeleteFileQuietly(const std::string& name)
         std::filesystem::remove(ToNativePath(name), error);
 }
 
-bool ContainsNoCase(const std::string& text, const char* part)
-{
-    std::string lower = text;
-    for (char& c : lower)
-        c = char(std::tolower(static_cast<unsigned char>(c)));
-    return lower.find(part) != std::string::npos;
-}
-
 // The MDI child frame that shows a document, or null.
 TWindow* ChildFrameOf(TDocument& doc)
 {
@@ -157,7 +150,7 @@ void RunChosenCommandFile(lumoApp& app, int mode)
 std::string MailAttachmentName(const char* title)
 {
     std::string name = title && *title ? title : "Document";
-    if (!ContainsNoCase(name, ".lbl"))
+    if (!textutil::ContainsNoCase(name, ".lbl"))
         name += ".lbl";
     return name;
 }

@@ -1,4 +1,5 @@
 #include "designer/variables/TConcOperator.h"
+#include "platform/util/TextUtil.h"
 
 #include "components/lgood/TIO.h"
 #include "components/lgood/TProfileIO.h"
@@ -15,17 +16,6 @@
 #include <vector>
 
 namespace {
-
-int HexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 
 // Longest multi-line output the function sets up.
 constexpr int32_t MaxOutputLength = 4095;
@@ -308,14 +298,14 @@ int DecodeSeparator(const char* text, char* out, int max)
                 i += next == 0 ? 1 : 2;
                 continue;
             }
-            int code = HexValue(next);
+            int code = textutil::HexDigit(next);
             i += 2;
             if (code < 0) {
                 out[n++] = next;
                 continue;
             }
-            if (HexValue(text[i]) >= 0) {
-                code = code * 16 + HexValue(text[i]);
+            if (textutil::HexDigit(text[i]) >= 0) {
+                code = code * 16 + textutil::HexDigit(text[i]);
                 ++i;
             }
             out[n++] = char(code);

@@ -1,4 +1,5 @@
 #include "designer/variables/TIntlSettings.h"
+#include "platform/util/TextUtil.h"
 
 #include "platform/win/registry/Registry.h"
 
@@ -77,11 +78,6 @@ std::string Number(int value, int width = 0)
 bool IsDigit(char c)
 {
     return c >= '0' && c <= '9';
-}
-
-char Upper(char c)
-{
-    return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c;
 }
 
 // Reads the digits at pos as a number, kept within the range of an int.
@@ -174,7 +170,7 @@ std::string DateName(const char* picture, int day, int month, int year)
 
 bool IsDatePictureLetter(char c)
 {
-    switch (Upper(c)) {
+    switch (textutil::AsciiUpperChar(c)) {
     case 'D':
     case 'J':
     case 'M':
@@ -306,7 +302,7 @@ void TIntlSettings::SetDatePicture(const char* picture)
         if (IsDBCSLeadByte(BYTE(sShortDate[i])) && sShortDate[i + 1] != 0)
             ++i;
         else if (IsDatePictureLetter(sShortDate[i]))
-            sShortDate[i] = Upper(sShortDate[i]);
+            sShortDate[i] = textutil::AsciiUpperChar(sShortDate[i]);
     }
 }
 
@@ -428,7 +424,7 @@ void TIntlSettings::FormatDate(std::string& text, int day, int month, int year, 
             ++j;
         const int run = int(j - i);
         i = j;
-        switch (Upper(c)) {
+        switch (textutil::AsciiUpperChar(c)) {
         case 'D':
             if (run == 1)
                 AppendNumber(text, day);
@@ -485,7 +481,7 @@ int TIntlSettings::ParseDate(const char* text, int& day, int& month, int& year, 
         t.resize(kDateTextLength);
 
     auto isField = [](char c) {
-        c = Upper(c);
+        c = textutil::AsciiUpperChar(c);
         return c == 'D' || c == 'M' || c == 'Y' || c == 'W';
     };
 
@@ -506,7 +502,7 @@ int TIntlSettings::ParseDate(const char* text, int& day, int& month, int& year, 
         numbers.clear();
         for (size_t i = 0; i < p.size(); ++i) {
             numbers += t[i];
-            if (i + 1 < p.size() && Upper(p[i + 1]) != Upper(p[i]))
+            if (i + 1 < p.size() && textutil::AsciiUpperChar(p[i + 1]) != textutil::AsciiUpperChar(p[i]))
                 numbers += '/';
         }
     } else if (!separated) {
@@ -518,13 +514,13 @@ int TIntlSettings::ParseDate(const char* text, int& day, int& month, int& year, 
         // it by position would take the digits under the separators away
         // and give a month of 32).
         auto count = [&p](char letter) {
-            return int(std::count_if(p.begin(), p.end(), [letter](char c) { return Upper(c) == letter; }));
+            return int(std::count_if(p.begin(), p.end(), [letter](char c) { return textutil::AsciiUpperChar(c) == letter; }));
         };
         const bool separatorsNotTyped = t.size() == p.size();
         const bool pictureShorter = p.size() < t.size() || separatorsNotTyped;
         std::string order;
         for (char c : p) {
-            const char u = Upper(c);
+            const char u = textutil::AsciiUpperChar(c);
             if (isField(u) && order.find(u) == std::string::npos)
                 order += u;
         }
@@ -573,7 +569,7 @@ int TIntlSettings::ParseDate(const char* text, int& day, int& month, int& year, 
     const char letters[3] = {'D', 'M', 'Y'};
     size_t positions[3];
     for (int k = 0; k < 3; ++k) {
-        const auto at = std::find_if(p.begin(), p.end(), [&](char c) { return Upper(c) == letters[k]; });
+        const auto at = std::find_if(p.begin(), p.end(), [&](char c) { return textutil::AsciiUpperChar(c) == letters[k]; });
         positions[k] = at == p.end() ? std::string::npos : size_t(at - p.begin());
     }
     auto numberOf = [&positions, &values](int k) {
@@ -696,7 +692,7 @@ int TIntlSettings::ParseTime(const char* text, int& hour, int& minute, int& seco
     bool morning = false;
     size_t end = t.size();
     while (end > 0 && !IsDigit(t[end - 1])) {
-        if (Upper(t[end - 1]) == 'A')
+        if (textutil::AsciiUpperChar(t[end - 1]) == 'A')
             morning = true;
         --end;
     }

@@ -1,4 +1,5 @@
 #include "designer/variables/TTimePicture.h"
+#include "platform/util/TextUtil.h"
 
 #include "designer/variables/PageCache.h"
 #include "designer/variables/TIntlSettings.h"
@@ -13,11 +14,6 @@
 namespace {
 
 constexpr size_t npos = std::string::npos;
-
-char Upper(char c)
-{
-    return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c;
-}
 
 int32_t ToInt32(int64_t v)
 {
@@ -63,7 +59,7 @@ TTimePicture::TTimePicture()
                 inBlock = true;
                 continue;
             }
-            const char u = Upper(c);
+            const char u = textutil::AsciiUpperChar(c);
             if (u != 'H' && u != 'M' && u != 'S')
                 c = ':';
         }

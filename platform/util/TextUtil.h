@@ -1,4 +1,5 @@
-// Small helpers for ASCII text handling shared by the file readers.
+// Small helpers for ASCII text handling, shared by the whole tree: use these
+// instead of writing them again.
 #pragma once
 
 #include <string>
@@ -39,13 +40,29 @@ inline std::string_view TrimSpace(std::string_view s)
     return s;
 }
 
-// ASCII letters in upper case; other bytes unchanged.
+// One ASCII letter in upper or lower case; other bytes unchanged.
+inline char AsciiUpperChar(char c)
+{
+    return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c;
+}
+inline char AsciiLowerChar(char c)
+{
+    return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
+}
+
+// ASCII letters in upper (lower) case; other bytes unchanged.
 inline std::string AsciiUpper(std::string_view s)
 {
     std::string r(s);
     for (char& c : r)
-        if (c >= 'a' && c <= 'z')
-            c = char(c - 'a' + 'A');
+        c = AsciiUpperChar(c);
+    return r;
+}
+inline std::string AsciiLower(std::string_view s)
+{
+    std::string r(s);
+    for (char& c : r)
+        c = AsciiLowerChar(c);
     return r;
 }
 
@@ -54,16 +71,33 @@ inline bool AsciiIEquals(std::string_view a, std::string_view b)
 {
     if (a.size() != b.size())
         return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z')
-            x = char(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z')
-            y = char(y - 'A' + 'a');
-        if (x != y)
+    for (size_t i = 0; i < a.size(); ++i)
+        if (AsciiLowerChar(a[i]) != AsciiLowerChar(b[i]))
             return false;
-    }
     return true;
+}
+
+// Whether text starts (ends) with part, or holds it, ignoring the case of
+// ASCII letters.
+inline bool StartsWithNoCase(std::string_view text, std::string_view part)
+{
+    return text.size() >= part.size() && AsciiIEquals(text.substr(0, part.size()), part);
+}
+inline bool EndsWithNoCase(std::string_view text, std::string_view part)
+{
+    return text.size() >= part.size() && AsciiIEquals(text.substr(text.size() - part.size()), part);
+}
+inline bool ContainsNoCase(std::string_view text, std::string_view part)
+{
+    return AsciiLower(text).find(AsciiLower(part)) != std::string::npos;
+}
+
+// A path without the slashes at its end ("/" itself stays).
+inline std::string StripTrailingSlashes(std::string path)
+{
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    return path;
 }
 
 } // namespace textutil

@@ -1,4 +1,5 @@
 #include "designer/shell/services/SpecialCharacters.h"
+#include "platform/util/TextUtil.h"
 
 #include "platform/win/codepage/CodePage.h"
 
@@ -56,15 +57,10 @@ unsigned Unit(Char c)
     return static_cast<unsigned>(static_cast<std::make_unsigned_t<Char>>(c));
 }
 
+// The value of a hexadecimal digit of a narrow or wide text, or -1.
 int HexDigit(unsigned c)
 {
-    if (c >= '0' && c <= '9')
-        return int(c - '0');
-    if (c >= 'a' && c <= 'f')
-        return int(c - 'a' + 10);
-    if (c >= 'A' && c <= 'F')
-        return int(c - 'A' + 10);
-    return -1;
+    return c < 128 ? textutil::HexDigit(char(c)) : -1;
 }
 
 const TSpecialCharacter* FindByCode(unsigned code)

@@ -1,4 +1,5 @@
 #include "platform/win/folders/Folders.h"
+#include "platform/util/TextUtil.h"
 
 #include <cctype>
 #include <cerrno>
@@ -17,13 +18,6 @@
 namespace {
 
 // Removes trailing slashes, keeping a lone "/".
-std::string StripTrailingSlashes(std::string s)
-{
-    while (s.size() > 1 && s.back() == '/')
-        s.pop_back();
-    return s;
-}
-
 // Creates a folder and its missing parents; errors surface later, when the
 // caller uses the folder.
 void MakeFolders(const std::string& path)
@@ -73,7 +67,7 @@ std::string KavexHome()
     std::string home;
     const char* env = std::getenv("KAVEX_HOME");
     if (env && *env) {
-        home = StripTrailingSlashes(env);
+        home = textutil::StripTrailingSlashes(env);
     } else {
         const char* user = std::getenv("HOME");
         std::string base;
@@ -84,7 +78,7 @@ std::string KavexHome()
         } else {
             base = "/tmp";
         }
-        home = StripTrailingSlashes(base) + "/.local/share/KavexTechnologies";
+        home = textutil::StripTrailingSlashes(base) + "/.local/share/KavexTechnologies";
     }
     MakeFolders(home);
     return home;
@@ -183,7 +177,7 @@ UINT GetTempFileName(const char* path, const char* prefix, UINT unique, char* ou
     if (!path || !out)
         return 0;
     std::string native = ToNativePath(path);
-    std::string folder = native.empty() ? std::string(1, '.') : StripTrailingSlashes(std::move(native));
+    std::string folder = native.empty() ? std::string(1, '.') : textutil::StripTrailingSlashes(std::move(native));
     std::string pre = prefix ? std::string(prefix).substr(0, 3) : std::string();
 
     auto nameFor = [&](unsigned number) {

@@ -1,4 +1,5 @@
 #include "platform/win/profile/PrivateProfile.h"
+#include "platform/util/TextUtil.h"
 
 #include "platform/win/files/AtomicFile.h"
 
@@ -47,31 +48,6 @@ bool IsBlank(char c)
     return c == ' ' || c == '\t';
 }
 
-std::string_view Trim(std::string_view s)
-{
-    while (!s.empty() && IsBlank(s.front()))
-        s.remove_prefix(1);
-    while (!s.empty() && IsBlank(s.back()))
-        s.remove_suffix(1);
-    return s;
-}
-
-bool EqualNoCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z')
-            x = char(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z')
-            y = char(y - 'A' + 'a');
-        if (x != y)
-            return false;
-    }
-    return true;
-}
-
 bool HasLineBreak(std::string_view s)
 {
     return s.find_first_of("\r\n") != std::string_view::npos;
@@ -80,7 +56,7 @@ bool HasLineBreak(std::string_view s)
 LineInfo Classify(const std::string& text)
 {
     LineInfo info;
-    std::string_view t = Trim(text);
+    std::string_view t = textutil::TrimBlanks(text);
     if (t.empty()) {
         info.kind = LineKind::Blank;
     } else if (t.front() == ';') {
@@ -89,10 +65,10 @@ LineInfo Classify(const std::string& text)
         info.kind = LineKind::Section;
         size_t close = t.rfind(']');
         std::string_view inner = close == std::string_view::npos || close == 0 ? t.substr(1) : t.substr(1, close - 1);
-        info.name = std::string(Trim(inner));
+        info.name = std::string(textutil::TrimBlanks(inner));
     } else {
         size_t eq = text.find('=');
-        std::string_view key = eq == std::string::npos ? std::string_view() : Trim(std::string_view(text).substr(0, eq));
+        std::string_view key = eq == std::string::npos ? std::string_view() : textutil::TrimBlanks(std::string_view(text).substr(0, eq));
         if (key.empty())
             return info; // Other
         info.kind = LineKind::Entry;
@@ -101,7 +77,7 @@ LineInfo Classify(const std::string& text)
         while (v < text.size() && IsBlank(text[v]))
             ++v;
         info.valueAt = v;
-        info.value = std::string(Trim(std::string_view(text).substr(v)));
+        info.value = std::string(textutil::TrimBlanks(std::string_view(text).substr(v)));
     }
     return info;
 }
@@ -196,7 +172,7 @@ long FindSection(const Profile& p, std::string_view section)
 {
     for (size_t i = 0; i < p.lines.size(); ++i) {
         LineInfo info = Classify(p.lines[i].text);
-        if (info.kind == LineKind::Section && EqualNoCase(info.name, section))
+        if (info.kind == LineKind::Section && textutil::AsciiIEquals(info.name, section))
             return long(i);
     }
     return -1;
@@ -240,7 +216,7 @@ std::vector<std::string> SectionNames(const Profile& p)
             continue;
         bool seen = false;
         for (const auto& n : names)
-            seen = seen || EqualNoCase(n, info.name);
+            seen = seen || textutil::AsciiIEquals(n, info.name);
         if (!seen)
             names.push_back(info.name);
     }
@@ -299,7 +275,7 @@ bool LookUp(const char* section, const char* key, const char* file, std::string&
     size_t end = SectionEnd(p, size_t(header));
     for (size_t i = size_t(header) + 1; i < end; ++i) {
         LineInfo info = Classify(p.lines[i].text);
-        if (info.kind == LineKind::Entry && EqualNoCase(info.name, key)) {
+        if (info.kind == LineKind::Entry && textutil::AsciiIEquals(info.name, key)) {
             value = Unquote(info.value);
             return true;
         }
@@ -363,7 +339,7 @@ DWORD GetPrivateProfileString(const char* section, const char* key, const char* 
                         continue;
                     bool seen = false;
                     for (const auto& n : names)
-                        seen = seen || EqualNoCase(n, info.name);
+                        seen = seen || textutil::AsciiIEquals(n, info.name);
                     if (!seen)
                         names.push_back(info.name);
                 }
@@ -409,7 +385,7 @@ BOOL WritePrivateProfileString(const char* section, const char* key, const char*
         return FALSE;
     std::string keyName;
     if (key) {
-        keyName = std::string(Trim(key));
+        keyName = std::string(textutil::TrimBlanks(key));
         if (keyName.empty() || HasLineBreak(keyName) || keyName.find('=') != std::string::npos ||
             keyName.front() == '[' || keyName.front() == ';') {
             tErrorText = std::string("the key name \"") + key + "\" cannot be written";
@@ -441,7 +417,7 @@ BOOL WritePrivateProfileString(const char* section, const char* key, const char*
             size_t end = SectionEnd(p, size_t(header));
             for (size_t i = end; i-- > size_t(header) + 1;) {
                 LineInfo info = Classify(p.lines[i].text);
-                if (info.kind == LineKind::Entry && EqualNoCase(info.name, keyName)) {
+                if (info.kind == LineKind::Entry && textutil::AsciiIEquals(info.name, keyName)) {
                     p.lines.erase(p.lines.begin() + long(i));
                     changed = true;
                 }
@@ -455,7 +431,7 @@ BOOL WritePrivateProfileString(const char* section, const char* key, const char*
         bool found = false;
         for (size_t i = size_t(header) + 1; i < end && !found; ++i) {
             LineInfo info = Classify(p.lines[i].text);
-            if (info.kind == LineKind::Entry && EqualNoCase(info.name, keyName)) {
+            if (info.kind == LineKind::Entry && textutil::AsciiIEquals(info.name, keyName)) {
                 // Keep the key and the spacing around '=' as the file had them.
                 std::string& text = p.lines[i].text;
                 std::string updated = text.substr(0, info.valueAt) + value;
@@ -502,7 +478,7 @@ BOOL WritePrivateProfileSection(const char* section, const char* text, const cha
     std::vector<std::string> entries;
     for (const char* s = text; *s; s += std::strlen(s) + 1) {
         std::string_view entry(s);
-        std::string_view t = Trim(entry);
+        std::string_view t = textutil::TrimBlanks(entry);
         if (HasLineBreak(entry) || (!t.empty() && t.front() == '[')) {
             tErrorText = "the entry \"" + std::string(entry) + "\" cannot be written";
             return FALSE;

@@ -23,29 +23,6 @@
 namespace {
 
 // ---------------------------------------------------------------- names
-char FoldChar(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
-}
-
-std::string Fold(std::string_view s)
-{
-    std::string out(s);
-    for (char& c : out)
-        c = FoldChar(c);
-    return out;
-}
-
-bool EqualNoCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (FoldChar(a[i]) != FoldChar(b[i]))
-            return false;
-    return true;
-}
-
 constexpr size_t kMaxKeyNameLength = 255;
 constexpr size_t kMaxValueNameLength = 16383;
 constexpr size_t kMaxHiveFileSize = 64u << 20;
@@ -69,12 +46,12 @@ struct RegKey {
 
     RegKey* FindSub(std::string_view n)
     {
-        auto it = subkeys.find(Fold(n));
+        auto it = subkeys.find(textutil::AsciiLower(n));
         return it == subkeys.end() ? nullptr : it->second.get();
     }
     RegKey* FindOrAddSub(std::string_view n, bool* created = nullptr)
     {
-        auto& slot = subkeys[Fold(n)];
+        auto& slot = subkeys[textutil::AsciiLower(n)];
         if (created)
             *created = !slot;
         if (!slot) {
@@ -86,7 +63,7 @@ struct RegKey {
     RegValue* FindValue(std::string_view n)
     {
         for (auto& v : values)
-            if (EqualNoCase(v.name, n))
+            if (textutil::AsciiIEquals(v.name, n))
                 return &v;
         return nullptr;
     }
@@ -437,7 +414,7 @@ private:
         }
         std::string_view inner = s.substr(1, s.size() - 2);
         std::string_view rootName = HiveRootName(id_);
-        if (inner.size() < rootName.size() || !EqualNoCase(inner.substr(0, rootName.size()), rootName) ||
+        if (inner.size() < rootName.size() || !textutil::AsciiIEquals(inner.substr(0, rootName.size()), rootName) ||
             (inner.size() > rootName.size() && inner[rootName.size()] != '\\')) {
             why = "a key outside " + std::string(rootName);
             return nullptr;
@@ -617,7 +594,7 @@ void ApplyChange(RegKey& root, const PendingChange& c)
     case ChangeKind::DeleteValue:
         if (RegKey* key = FindPath(root, c.path)) {
             for (auto it = key->values.begin(); it != key->values.end(); ++it) {
-                if (EqualNoCase(it->name, c.name)) {
+                if (textutil::AsciiIEquals(it->name, c.name)) {
                     key->values.erase(it);
                     break;
                 }
@@ -635,7 +612,7 @@ void ApplyChange(RegKey& root, const PendingChange& c)
         if (c.path.empty())
             return;
         if (RegKey* parent = FindPath(root, c.path, c.path.size() - 1)) {
-            auto it = parent->subkeys.find(Fold(c.path.back()));
+            auto it = parent->subkeys.find(textutil::AsciiLower(c.path.back()));
             // A key that gained subkeys from another process meanwhile is
             // kept by a plain delete, as it would have refused then.
             if (it != parent->subkeys.end() && (c.kind == ChangeKind::DeleteTree || it->second->subkeys.empty()))
@@ -1044,9 +1021,9 @@ LONG WriteOp(const HandleData& d, F&& mutate, bool handleWillOpen = false)
         // A value set again replaces its previous waiting change.
         if (!writeNow && c.kind == ChangeKind::SetValue && !h.pending.empty()) {
             PendingChange& last = h.pending.back();
-            if (last.kind == ChangeKind::SetValue && EqualNoCase(last.name, c.name) &&
+            if (last.kind == ChangeKind::SetValue && textutil::AsciiIEquals(last.name, c.name) &&
                 std::equal(last.path.begin(), last.path.end(), c.path.begin(), c.path.end(),
-                           [](const std::string& a, const std::string& b) { return EqualNoCase(a, b); })) {
+                           [](const std::string& a, const std::string& b) { return textutil::AsciiIEquals(a, b); })) {
                 last = std::move(c);
                 continue;
             }
@@ -1176,7 +1153,7 @@ LONG DeleteKeyImpl(HKEY hkey, const char* subKey, bool tree)
         RegKey* parent = FindPath(key, parts, parts.size() - 1);
         if (!parent)
             return Fail(ERROR_FILE_NOT_FOUND, "no key " + parts.back() + " to delete");
-        auto it = parent->subkeys.find(Fold(parts.back()));
+        auto it = parent->subkeys.find(textutil::AsciiLower(parts.back()));
         if (it == parent->subkeys.end())
             return Fail(ERROR_FILE_NOT_FOUND, "no key " + parts.back() + " to delete");
         if (!tree && !it->second->subkeys.empty())
@@ -1399,7 +1376,7 @@ LONG RegDeleteValue(HKEY hkey, const char* name)
         return rc;
     return WriteOp(d, [&](RegKey& key, std::vector<PendingChange>& changes) -> LONG {
         for (auto it = key.values.begin(); it != key.values.end(); ++it) {
-            if (EqualNoCase(it->name, n)) {
+            if (textutil::AsciiIEquals(it->name, n)) {
                 key.values.erase(it);
                 changes.push_back(PendingChange{ChangeKind::DeleteValue, {}, n, REG_NONE, {}});
                 return ERROR_SUCCESS;

@@ -77,13 +77,6 @@ TSecurityDescriptor* OwnerOf(const void* part, Member member)
     return nullptr;
 }
 
-std::string StripTrailingSlashes(std::string path)
-{
-    while (path.size() > 1 && path.back() == '/')
-        path.pop_back();
-    return path;
-}
-
 std::string ParentOf(const std::string& path)
 {
     size_t slash = path.rfind('/');
@@ -217,7 +210,7 @@ DWORD GetFileAttributes(const char* path)
         SetLastError(ERROR_PATH_NOT_FOUND);
         return INVALID_FILE_ATTRIBUTES;
     }
-    std::string native = StripTrailingSlashes(ToNativePath(path));
+    std::string native = textutil::StripTrailingSlashes(ToNativePath(path));
     struct stat st {};
     if (::stat(native.c_str(), &st) != 0) {
         SetLastError(DWORD(StatError(errno, native)));
@@ -241,7 +234,7 @@ BOOL SetFileAttributes(const char* path, DWORD attributes)
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    std::string native = StripTrailingSlashes(ToNativePath(path));
+    std::string native = textutil::StripTrailingSlashes(ToNativePath(path));
     struct stat st {};
     if (::stat(native.c_str(), &st) != 0) {
         SetLastError(DWORD(StatError(errno, native)));
@@ -284,7 +277,7 @@ DWORD GetNamedSecurityInfoA(const char* objectName, SE_OBJECT_TYPE objectType, S
     d->owner.group = false;
     d->group.group = true;
     if (objectType == SE_FILE_OBJECT) {
-        std::string native = StripTrailingSlashes(ToNativePath(objectName));
+        std::string native = textutil::StripTrailingSlashes(ToNativePath(objectName));
         struct stat st {};
         if (::stat(native.c_str(), &st) != 0)
             return DWORD(StatError(errno, native));

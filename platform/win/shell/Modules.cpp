@@ -1,4 +1,5 @@
 #include "platform/win/shell/Modules.h"
+#include "platform/util/TextUtil.h"
 
 #include "platform/win/folders/Folders.h"
 #include "platform/win/gdi/Gdi.h"
@@ -33,26 +34,13 @@ bool g_builtinsReady = false;
 std::atomic<UINT> g_errorMode{0};
 thread_local std::string t_errorText;
 
-std::string ToLower(std::string s)
-{
-    for (char& c : s)
-        c = char(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
-
-bool EndsWithNoCase(const std::string& s, const char* suffix)
-{
-    std::string suf = suffix;
-    return s.size() >= suf.size() && ToLower(s.substr(s.size() - suf.size())) == suf;
-}
-
 // The module name without folder, lower case and without a ".dll" ending.
 std::string BuiltinKey(std::string_view name)
 {
     std::string native = ToNativePath(name);
     size_t slash = native.rfind('/');
-    std::string base = ToLower(slash == std::string::npos ? native : native.substr(slash + 1));
-    if (EndsWithNoCase(base, ".dll"))
+    std::string base = textutil::AsciiLower(slash == std::string::npos ? native : native.substr(slash + 1));
+    if (textutil::EndsWithNoCase(base, ".dll"))
         base.resize(base.size() - 4);
     return base;
 }
@@ -96,7 +84,7 @@ void Fail(LONG code, std::string text)
 std::vector<std::string> NameForms(const std::string& base)
 {
     std::vector<std::string> forms{base};
-    std::string lower = ToLower(base);
+    std::string lower = textutil::AsciiLower(base);
     size_t dot = lower.rfind('.');
     std::string ext = dot == std::string::npos ? std::string() : lower.substr(dot);
     bool windowsExt = ext == ".dll" || ext == ".ocx" || ext == ".drv" || ext == ".cpl";

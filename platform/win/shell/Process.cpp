@@ -1,4 +1,5 @@
 #include "platform/win/shell/Process.h"
+#include "platform/util/TextUtil.h"
 
 #include "platform/win/folders/Folders.h"
 #include "platform/win/registry/Registry.h"
@@ -110,13 +111,6 @@ void ReapInBackground(std::shared_ptr<TChild> child)
     }).detach();
 }
 
-std::string ToLower(std::string s)
-{
-    for (char& c : s)
-        c = char(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
-
 bool IsBlank(char c)
 {
     return c == ' ' || c == '\t';
@@ -152,7 +146,7 @@ std::string ParentOf(const std::string& path)
 std::vector<std::string> ProgramForms(const std::string& base)
 {
     std::vector<std::string> forms{base};
-    std::string lower = ToLower(base);
+    std::string lower = textutil::AsciiLower(base);
     for (const char* ext : {".exe", ".com"}) {
         size_t n = std::strlen(ext);
         if (lower.size() > n && lower.compare(lower.size() - n, n, ext) == 0) {
@@ -632,7 +626,7 @@ HINSTANCE ShellExecute(HWND, const char* verb, const char* file, const char* par
 {
     if (!file || !*file)
         return ShellResult(SE_ERR_FNF);
-    std::string action = ToLower(verb ? verb : "");
+    std::string action = textutil::AsciiLower(verb ? verb : "");
     if (!action.empty() && action != "open" && action != "explore")
         return ShellResult(SE_ERR_NOASSOC);
 
