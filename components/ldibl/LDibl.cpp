@@ -13,7 +13,6 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 
 namespace {
 
@@ -142,10 +141,10 @@ int ldibl4Read(const char* path, HGLOBAL* dib)
         return Finish(LDIBL_ERR_FILE, "the picture file \"" + native + "\" is empty");
     if (length > ldibl::kMaxPictureFileSize)
         return Finish(LDIBL_ERR_MEMORY, "the picture file \"" + native + "\" is too large");
-    std::vector<uint8_t> bytes(static_cast<size_t>(length));
-    std::ifstream in(native, std::ios::binary);
-    if (!in || !in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(bytes.size())))
+    std::string read;
+    if (!ReadWholeFile(native, &read, nullptr, ldibl::kMaxPictureFileSize))
         return Finish(LDIBL_ERR_FILE, "the picture file \"" + native + "\" cannot be read");
+    const std::vector<uint8_t> bytes(read.begin(), read.end());
 
     QImage image;
     int bitCount = 0;

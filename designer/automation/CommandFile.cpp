@@ -3,14 +3,13 @@
 #include "designer/shell/services/Messages.h"
 #include "designer/shell/services/RunLog.h"
 #include "designer/shell/services/ApplicationState.h"
+#include "platform/win/files/AtomicFile.h"
 #include "platform/win/folders/Folders.h"
 
-#include <fstream>
-#include <sys/stat.h>
 
 namespace {
 
-constexpr std::streamoff MaxCommandFileSize = 16 * 1024 * 1024;
+constexpr size_t MaxCommandFileSize = 16 * 1024 * 1024;
 
 // Keeps CommandFileRunning set while a command file runs (also when it
 // raises), and gives back the value it had.
@@ -30,20 +29,8 @@ bool ReadCommandFileLines(const char* path, std::vector<std::string>& lines)
     lines.clear();
     if (!path || !*path)
         return false;
-    const std::string native = ToNativePath(path);
-    struct stat st {};
-    if (::stat(native.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
-        return false;
-    std::ifstream in(native, std::ios::binary);
-    if (!in)
-        return false;
-    in.seekg(0, std::ios::end);
-    const std::streamoff size = in.tellg();
-    if (size < 0 || size > MaxCommandFileSize)
-        return false;
-    in.seekg(0, std::ios::beg);
-    std::string bytes(size_t(size), '\0');
-    if (size > 0 && !in.read(bytes.data(), size))
+    std::string bytes;
+    if (!ReadWholeFile(ToNativePath(path), &bytes, nullptr, MaxCommandFileSize))
         return false;
     std::string line;
     for (size_t i = 0; i < bytes.size(); ++i) {

@@ -78,11 +78,16 @@ bool AtomicWriteFile(const std::string& requested, std::string_view bytes, std::
     return true;
 }
 
-bool ReadWholeFile(const std::string& path, std::string* bytes, std::string* error)
+bool ReadWholeFile(const std::string& path, std::string* bytes, std::string* error, size_t maxSize)
 {
     int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return SetError(error, Reason(path, "open"));
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        return SetError(error, path + " is not a file");
+    }
     std::string out;
     char buf[65536];
     for (;;) {
@@ -96,6 +101,10 @@ bool ReadWholeFile(const std::string& path, std::string* bytes, std::string* err
         }
         if (n == 0)
             break;
+        if (out.size() + size_t(n) > maxSize) {
+            close(fd);
+            return SetError(error, path + " is larger than " + std::to_string(maxSize) + " bytes");
+        }
         out.append(buf, size_t(n));
     }
     close(fd);

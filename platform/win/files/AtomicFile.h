@@ -10,5 +10,7 @@
 // case the old file (if any) is untouched and no temporary file is left.
 bool AtomicWriteFile(const std::string& path, std::string_view bytes, std::string* error = nullptr);
 
-// Reads a whole file; false with a reason when it cannot be read.
-bool ReadWholeFile(const std::string& path, std::string* bytes, std::string* error = nullptr);
+// Reads a whole file; false with a reason when it cannot be read, is not a
+// regular file, or holds more than maxSize bytes (nothing is kept then).
+bool ReadWholeFile(const std::string& path, std::string* bytes, std::string* error = nullptr,
+                   size_t maxSize = size_t(-1));
