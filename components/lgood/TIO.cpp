@@ -1,4 +1,5 @@
 #include "components/lgood/TIO.h"
+#include "platform/util/ByteStreamBuf.h"
 
 #include <algorithm>
 #include <cstring>
@@ -58,95 +59,25 @@ constexpr size_t kChunk = 64 * 1024;
 
 } // namespace
 
-// A stream buffer over a movable memory block: reads stop at the block's
-// size, writes grow the block.
-class TIO::MemoryBuf : public std::streambuf {
-public:
-    explicit MemoryBuf(HGLOBAL block) : block_(block) {}
-    HGLOBAL Block() const { return block_; }
-    size_t Written() const { return high_; }
-    void Restart()
-    {
-        gpos_ = 0;
-        ppos_ = 0;
-        high_ = 0;
-    }
-
-protected:
-    int_type underflow() override
-    {
-        if (gpos_ >= GlobalSize(block_))
-            return traits_type::eof();
-        return traits_type::to_int_type(Data()[gpos_]);
-    }
-    int_type uflow() override
-    {
-        int_type c = underflow();
-        if (c != traits_type::eof())
-            ++gpos_;
-        return c;
-    }
-    std::streamsize xsgetn(char* s, std::streamsize n) override
-    {
-        size_t size = GlobalSize(block_);
-        size_t avail = gpos_ < size ? size - gpos_ : 0;
-        size_t count = std::min(avail, size_t(n));
-        if (count)
-            std::memcpy(s, Data() + gpos_, count);
-        gpos_ += count;
-        return std::streamsize(count);
-    }
-    int_type overflow(int_type c) override
-    {
-        if (c == traits_type::eof())
-            return traits_type::not_eof(c);
-        char ch = traits_type::to_char_type(c);
-        return xsputn(&ch, 1) == 1 ? c : traits_type::eof();
-    }
-    std::streamsize xsputn(const char* s, std::streamsize n) override
-    {
-        size_t need = ppos_ + size_t(n);
-        size_t size = GlobalSize(block_);
-        if (need > size) {
-            size_t grown = std::max(need, size * 2 + 256);
-            if (!GlobalReAlloc(block_, grown, GMEM_MOVEABLE))
-                return 0;
-        }
-        std::memcpy(Data() + ppos_, s, size_t(n));
-        ppos_ = need;
-        high_ = std::max(high_, ppos_);
-        return n;
-    }
-    pos_type seekoff(off_type off, std::ios_base::seekdir dir, std::ios_base::openmode which) override
-    {
-        size_t& pos = (which & std::ios_base::out) ? ppos_ : gpos_;
-        off_type base = dir == std::ios_base::beg ? 0 : dir == std::ios_base::cur ? off_type(pos) : off_type(GlobalSize(block_));
-        off_type target = base + off;
-        if (target < 0)
-            return pos_type(off_type(-1));
-        if (which & std::ios_base::out)
-            ppos_ = size_t(target);
-        if (which & std::ios_base::in)
-            gpos_ = size_t(target);
-        return pos_type(target);
-    }
-    pos_type seekpos(pos_type pos, std::ios_base::openmode which) override
-    {
-        return seekoff(off_type(pos), std::ios_base::beg, which);
-    }
-
-private:
+// The storage of a memory block for the byte stream buffer: readers stop at
+// the block's size, writes grow the block (doubling, so that many small
+// writes do not move it each time).
+struct TIO::MemoryStorage {
+    HGLOBAL block;
     char* Data()
     {
-        char* p = static_cast<char*>(GlobalLock(block_));
-        GlobalUnlock(block_);
+        char* p = static_cast<char*>(GlobalLock(block));
+        GlobalUnlock(block);
         return p;
     }
+    size_t Size() const { return GlobalSize(block); }
+    bool Grow(size_t need) { return GlobalReAlloc(block, std::max(need, Size() * 2 + 256), GMEM_MOVEABLE) != nullptr; }
+};
 
-    HGLOBAL block_;
-    size_t gpos_ = 0;
-    size_t ppos_ = 0;
-    size_t high_ = 0;
+class TIO::MemoryBuf : public TByteStreamBuf<TIO::MemoryStorage> {
+public:
+    explicit MemoryBuf(HGLOBAL block) : TByteStreamBuf(MemoryStorage{block}, ReadWrite) {}
+    HGLOBAL Block() { return GetStorage().block; }
 };
 
 TIO::TIO() = default;
@@ -227,7 +158,7 @@ void TIO::Open()
 {
     current_ = 0;
     if (memBuf_) {
-        memBuf_->Restart();
+        memBuf_->Rewind();
         memStream_->clear();
     }
 }

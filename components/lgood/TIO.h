@@ -209,6 +209,7 @@ protected:
     int current_ = 0;
 
 private:
+    struct MemoryStorage;
     class MemoryBuf;
 
     std::istream* InStream();

@@ -4,6 +4,7 @@
 // libgsf's headers pull in GLib, whose identifiers clash with Qt's keywords,
 // so they are included here only, never in a header.
 #include "platform/win/storage/CompoundFile.h"
+#include "platform/util/ByteStreamBuf.h"
 
 #include <gsf/gsf-infile-msole.h>
 #include <gsf/gsf-infile.h>
@@ -100,101 +101,25 @@ std::string NameProblem(const std::string& name)
 
 // ------------------------------------------------------------------ streams
 
-// A stream buffer working directly on a stream's bytes, without a buffer of
-// its own: what is written is in the tree at once, and a reader always sees
-// the bytes as they are.
-class TStreamBuf : public std::streambuf {
+// A stream's bytes for the byte stream buffer: what is written is in the
+// tree at once, and a reader always sees the bytes as they are.
+struct TStreamBytes {
+    std::shared_ptr<std::vector<uint8_t>> bytes;
+    char* Data() { return reinterpret_cast<char*>(bytes->data()); }
+    size_t Size() const { return bytes->size(); }
+    bool Grow(size_t need)
+    {
+        bytes->resize(need); // a gap left by a seek past the end reads as zeros
+        return true;
+    }
+};
+
+class TStreamBuf : public TByteStreamBuf<TStreamBytes> {
 public:
     TStreamBuf(std::shared_ptr<std::vector<uint8_t>> bytes, bool write)
-        : bytes_(std::move(bytes)), write_(write)
+        : TByteStreamBuf(TStreamBytes{std::move(bytes)}, write ? WriteOnly : ReadOnly, kMaxStreamSize)
     {
     }
-
-protected:
-    int_type underflow() override
-    {
-        if (write_ || pos_ >= bytes_->size())
-            return traits_type::eof();
-        return traits_type::to_int_type(char((*bytes_)[pos_]));
-    }
-    int_type uflow() override
-    {
-        int_type c = underflow();
-        if (c != traits_type::eof())
-            ++pos_;
-        return c;
-    }
-    int_type pbackfail(int_type c) override
-    {
-        if (write_ || pos_ == 0)
-            return traits_type::eof();
-        --pos_;
-        if (c != traits_type::eof() && traits_type::to_char_type(c) != char((*bytes_)[pos_])) {
-            ++pos_;
-            return traits_type::eof();
-        }
-        return traits_type::to_int_type(char((*bytes_)[pos_]));
-    }
-    std::streamsize showmanyc() override
-    {
-        if (write_ || pos_ >= bytes_->size())
-            return -1;
-        return std::streamsize(bytes_->size() - pos_);
-    }
-    std::streamsize xsgetn(char* s, std::streamsize n) override
-    {
-        if (write_ || n <= 0 || pos_ >= bytes_->size())
-            return 0;
-        size_t count = std::min(size_t(n), bytes_->size() - pos_);
-        std::memcpy(s, bytes_->data() + pos_, count);
-        pos_ += count;
-        return std::streamsize(count);
-    }
-    int_type overflow(int_type c) override
-    {
-        if (c == traits_type::eof())
-            return traits_type::not_eof(c);
-        char ch = traits_type::to_char_type(c);
-        return xsputn(&ch, 1) == 1 ? c : traits_type::eof();
-    }
-    std::streamsize xsputn(const char* s, std::streamsize n) override
-    {
-        if (!write_ || n <= 0)
-            return 0;
-        if (pos_ + uint64_t(n) > kMaxStreamSize)
-            return 0;
-        size_t end = pos_ + size_t(n);
-        if (end > bytes_->size())
-            bytes_->resize(end);  // a gap left by a seek past the end reads as zeros
-        std::memcpy(bytes_->data() + pos_, s, size_t(n));
-        pos_ = end;
-        return n;
-    }
-    pos_type seekoff(off_type off, std::ios_base::seekdir dir, std::ios_base::openmode) override
-    {
-        int64_t base = dir == std::ios_base::beg ? 0
-                       : dir == std::ios_base::cur ? int64_t(pos_)
-                                                    : int64_t(bytes_->size());
-        return SeekTo(base + int64_t(off));
-    }
-    pos_type seekpos(pos_type pos, std::ios_base::openmode) override
-    {
-        return SeekTo(int64_t(off_type(pos)));
-    }
-
-private:
-    pos_type SeekTo(int64_t target)
-    {
-        // Readers stay inside the stream; writers may move past its end.
-        if (target < 0 || (!write_ && uint64_t(target) > bytes_->size()) || uint64_t(target) > kMaxStreamSize)
-            return pos_type(off_type(-1));
-        pos_ = size_t(target);
-        return pos_type(off_type(target));
-    }
-
-    std::shared_ptr<std::vector<uint8_t>> bytes_;
-    bool write_;
-    size_t pos_ = 0;
 };
 
 class TStorageIStream : public std::istream {
