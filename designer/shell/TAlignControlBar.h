@@ -7,6 +7,7 @@
 // editor.
 #pragma once
 
+#include "components/lbars/CommandIds.h"
 #include "designer/shell/TLumoControlBar.h"
 
 class TAlignControlBar : public TLumoControlBar {

@@ -2,7 +2,11 @@
 
 #include "designer/shell/services/TBarsLibrary.h"
 
-const UINT TTextControlBar::CommandList[10] = {511, 510, 301, 302, 305, 509, 508, 306, 307, 308};
+const UINT TTextControlBar::CommandList[10] = {
+    CM_TEXTBAR_PRINTERFILTER, CM_TEXTBAR_TRUETYPEFILTER, CM_TEXTBAR_BOLD,    CM_TEXTBAR_ITALIC,
+    CM_TEXTBAR_UNDERLINE,     CM_TEXTBAR_SIZEUP,         CM_TEXTBAR_SIZEDOWN, CM_TEXTBAR_LEFT,
+    CM_TEXTBAR_CENTER,        CM_TEXTBAR_RIGHT,
+};
 
 DEFINE_RESPONSE_TABLE1(TTextControlBar, TLumoControlBar)
     EV_COMMAND_ENABLE(CM_TEXTBAR_ITALIC, CeItalic),

@@ -7,24 +7,9 @@
 // sizes, styles and alignments to texts comes with the label editor.
 #pragma once
 
+#include "components/lbars/CommandIds.h"
 #include "designer/shell/TLumoControlBar.h"
 
-// The text bar's commands.
-constexpr UINT CM_TEXTBAR_FONT = 309;
-constexpr UINT CM_TEXTBAR_SIZE = 310;
-constexpr UINT CM_TEXTBAR_BOLD = 301;
-constexpr UINT CM_TEXTBAR_BOLDOFF = 311;
-constexpr UINT CM_TEXTBAR_ITALIC = 302;
-constexpr UINT CM_TEXTBAR_ITALICOFF = 312;
-constexpr UINT CM_TEXTBAR_UNDERLINE = 305;
-constexpr UINT CM_TEXTBAR_UNDERLINEOFF = 315;
-constexpr UINT CM_TEXTBAR_LEFT = 306;
-constexpr UINT CM_TEXTBAR_CENTER = 307;
-constexpr UINT CM_TEXTBAR_RIGHT = 308;
-constexpr UINT CM_TEXTBAR_SIZEDOWN = 508;
-constexpr UINT CM_TEXTBAR_SIZEUP = 509;
-constexpr UINT CM_TEXTBAR_TRUETYPEFILTER = 510;
-constexpr UINT CM_TEXTBAR_PRINTERFILTER = 511;
 
 class TTextControlBar : public TLumoControlBar {
 public:

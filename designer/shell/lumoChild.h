@@ -10,6 +10,7 @@
 // colour, barcode and zoom pickers on to its view.
 #pragma once
 
+#include "components/lbars/CommandIds.h"
 #include "platform/framework/TMDIChild.h"
 
 #include <memory>
@@ -21,16 +22,12 @@ class TMDIClient;
 class TModule;
 class TRuler;
 
-// The orientation button and its command.
-constexpr UINT CM_TURNLABEL = 742;
+// The orientation button's bitmap (its command is CM_TURNLABEL).
 constexpr int OrientationButtonBitmap = 1595;
 // Messages of the tool-bar library's pickers to the active child.
 constexpr UINT WM_LBARS_COLORPICKED = 1526;
 constexpr UINT WM_LBARS_BARCODEPICKED = 1527;
 constexpr UINT WM_LBARS_ZOOMPICKED = 1529;
-// The view's 180-degree rotation command (its enabler is routed after a
-// turn so that its button shows the new setting).
-constexpr UINT CM_ROTATE180 = 650;
 // The hot keys of the active label window.
 constexpr int HotKeyCtrl1 = 0xBFFB;
 constexpr int HotKeyCtrlShift1 = 0xBFFC;
