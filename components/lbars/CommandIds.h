@@ -169,9 +169,9 @@ constexpr UINT CM_ALIGNBAR_FIRST = CM_ALIGNBAR_TOPS;
 constexpr UINT CM_ALIGNBAR_LAST = CM_ALIGNBAR_DISTRIBUTEVERT;
 
 // ---- Tools menu and the application's commands
-constexpr UINT CM_OPENCOMMANDFILE = 112;  // choose a command file and run it
+constexpr UINT CM_OPENCOMMANDFILE = 112;  // choose a command file and run it (dialog mode 1)
 constexpr UINT CM_LANGUAGE = 118;
-constexpr UINT CM_RUNCOMMANDFILE = 119;   // choose a command file (second dialog mode)
+constexpr UINT CM_RUNCOMMANDFILE = 119;   // choose a command file (dialog mode 3)
 constexpr UINT CM_ALGORITHMS = 130;       // the check-digit algorithm manager
 constexpr UINT CM_IMPORT = 131;
 constexpr UINT CM_NOACTION = 134;         // accepted, nothing done

@@ -47,20 +47,25 @@ std::vector<TLBarsMenuItem> BuiltInMenu()
     auto item = [](UINT id, const char* text) { return TLBarsMenuItem{1, id, text, ""}; };
     auto sep = [] { return TLBarsMenuItem{1, 0, "", ""}; };
     return {
-        pull("&File"), item(CM_FILENEW, "&New\tCtrl+N"), item(CM_FILEOPEN, "&Open...\tCtrl+O"), item(CM_OPENTEMPLATE, "Open &Template..."),
-        item(CM_FILECLOSE, "&Close"), sep(), item(CM_FILESAVE, "&Save\tCtrl+S"), item(CM_FILESAVEAS, "Save &As...\tCtrl+Shift+S"), sep(),
-        item(CM_PRINTACTIVE, "&Print...\tCtrl+P"), item(CM_PRINTERPROPERTIES, "Printer P&roperties..."), sep(), item(CM_IMPORT, "&Import..."),
-        item(CM_SENDMAIL, "Sen&d..."), sep(), item(CM_EXIT, "E&xit"),
-        pull("&Edit"), item(CM_EDITUNDO, "&Undo\tCtrl+Z"), item(CM_EDITREDO, "&Redo\tCtrl+Y"), sep(), item(CM_EDITCUT, "Cu&t\tCtrl+X"),
-        item(CM_EDITCOPY, "&Copy\tCtrl+C"), item(CM_EDITPASTE, "&Paste\tCtrl+V"), item(CM_EDITDELETE, "&Delete\tDel"), sep(),
-        item(CM_SELECTALL, "Select &All\tCtrl+A"),
+        pull("&File"), item(CM_FILENEW, "&New\tCtrl+N"), item(CM_FILEOPEN, "&Open...\tCtrl+O"),
+        item(CM_OPENTEMPLATE, "Open &Template..."), item(CM_FILECLOSE, "&Close"), sep(),
+        item(CM_FILESAVE, "&Save\tCtrl+S"), item(CM_FILESAVEAS, "Save &As...\tCtrl+Shift+S"), sep(),
+        item(CM_PRINTACTIVE, "&Print...\tCtrl+P"), item(CM_PRINTERPROPERTIES, "Printer P&roperties..."), sep(),
+        item(CM_IMPORT, "&Import..."), item(CM_SENDMAIL, "Sen&d..."), sep(), item(CM_EXIT, "E&xit"),
+        pull("&Edit"), item(CM_EDITUNDO, "&Undo\tCtrl+Z"), item(CM_EDITREDO, "&Redo\tCtrl+Y"), sep(),
+        item(CM_EDITCUT, "Cu&t\tCtrl+X"), item(CM_EDITCOPY, "&Copy\tCtrl+C"), item(CM_EDITPASTE, "&Paste\tCtrl+V"),
+        item(CM_EDITDELETE, "&Delete\tDel"), sep(), item(CM_SELECTALL, "Select &All\tCtrl+A"),
         pull("&View"), item(CM_ZOOMIN, "Zoom &In"), item(CM_ZOOMBACK, "Zoom &Out"),
-        pull("&Object"), item(CM_TOOL_SELECT, "&Select\tAlt+0"), item(CM_TOOL_TEXT, "&Text\tAlt+1"), item(CM_TOOL_BARCODE, "&Barcode\tAlt+2"),
-        item(CM_TOOL_GRAPHICS, "&Graphics\tAlt+3"), item(CM_TOOL_RECTANGLE, "&Rectangle\tAlt+4"), item(CM_TOOL_LINE, "&Line\tAlt+5"),
-        item(CM_TOOL_ELLIPSE, "&Ellipse\tAlt+6"), item(CM_TOOL_INVERSE, "In&verse\tAlt+7"), sep(), item(CM_LABELSETUP, "Label Set&up..."),
-        pull("&Tools"), item(CM_INSTALLPRINTER, "&Install Printer..."), item(CM_UNINSTALLPRINTER, "&Uninstall Printer..."),
-        pull("&Window"), item(CM_CASCADECHILDREN, "&Cascade"), item(CM_TILECHILDREN, "&Tile"), item(CM_TILECHILDRENHORIZ, "Tile &Horizontally"),
-        item(CM_ARRANGEICONS, "&Arrange Icons"), item(CM_CLOSECHILDREN, "Close &All"),
+        pull("&Object"), item(CM_TOOL_SELECT, "&Select\tAlt+0"), item(CM_TOOL_TEXT, "&Text\tAlt+1"),
+        item(CM_TOOL_BARCODE, "&Barcode\tAlt+2"), item(CM_TOOL_GRAPHICS, "&Graphics\tAlt+3"),
+        item(CM_TOOL_RECTANGLE, "&Rectangle\tAlt+4"), item(CM_TOOL_LINE, "&Line\tAlt+5"),
+        item(CM_TOOL_ELLIPSE, "&Ellipse\tAlt+6"), item(CM_TOOL_INVERSE, "In&verse\tAlt+7"), sep(),
+        item(CM_LABELSETUP, "Label Set&up..."),
+        pull("&Tools"), item(CM_INSTALLPRINTER, "&Install Printer..."),
+        item(CM_UNINSTALLPRINTER, "&Uninstall Printer..."),
+        pull("&Window"), item(CM_CASCADECHILDREN, "&Cascade"), item(CM_TILECHILDREN, "&Tile"),
+        item(CM_TILECHILDRENHORIZ, "Tile &Horizontally"), item(CM_ARRANGEICONS, "&Arrange Icons"),
+        item(CM_CLOSECHILDREN, "Close &All"),
         pull("&Help"), item(CM_HELPCONTENTS, "&Contents\tF1"), sep(), item(CM_HELPABOUT, "&About KavexDesigner..."),
     };
 }
@@ -69,14 +74,20 @@ std::vector<TLBarsMenuItem> BuiltInMenu()
 const std::map<UINT, const char*>& BuiltInHints()
 {
     static const std::map<UINT, const char*> hints = {
-        {CM_FILENEW, "New label"}, {CM_FILEOPEN, "Open label"}, {CM_FILESAVE, "Save label"}, {CM_PRINTACTIVE, "Print"}, {CM_EDITCUT, "Cut"},
-        {CM_EDITCOPY, "Copy"}, {CM_EDITPASTE, "Paste"}, {CM_EDITUNDO, "Undo"}, {CM_EDITREDO, "Redo"}, {CM_ZOOMIN, "Zoom in"}, {CM_ZOOMBACK, "Zoom out"},
-        {CM_HELPCONTENTS, "Help"}, {CM_TOOL_SELECT, "Select"}, {CM_TOOL_TEXT, "Text"}, {CM_TOOL_BARCODE, "Barcode"}, {CM_TOOL_GRAPHICS, "Graphics"}, {CM_TOOL_LINE, "Line"},
-        {CM_TOOL_RECTANGLE, "Rectangle"}, {CM_TOOL_ELLIPSE, "Ellipse"}, {CM_TOOL_INVERSE, "Inverse"}, {CM_TEXTBAR_BOLD, "Bold"}, {CM_TEXTBAR_ITALIC, "Italic"}, {CM_TEXTBAR_UNDERLINE, "Underline"},
-        {CM_TEXTBAR_LEFT, "Align left"}, {CM_TEXTBAR_CENTER, "Centre"}, {CM_TEXTBAR_RIGHT, "Align right"}, {CM_TEXTBAR_SIZEDOWN, "Smaller"}, {CM_TEXTBAR_SIZEUP, "Larger"},
-        {CM_TEXTBAR_TRUETYPEFILTER, "TrueType fonts"}, {CM_TEXTBAR_PRINTERFILTER, "Printer fonts"}, {CM_ALIGNBAR_TOPS, "Align tops"}, {CM_ALIGNBAR_BOTTOMS, "Align bottoms"},
-        {CM_ALIGNBAR_VCENTERS, "Align vertical centres"}, {CM_ALIGNBAR_LEFTS, "Align left edges"}, {CM_ALIGNBAR_RIGHTS, "Align right edges"},
-        {CM_ALIGNBAR_HCENTERS, "Align horizontal centres"}, {CM_ALIGNBAR_DISTRIBUTEHORZ, "Distribute horizontally"}, {CM_ALIGNBAR_DISTRIBUTEVERT, "Distribute vertically"},
+        {CM_FILENEW, "New label"}, {CM_FILEOPEN, "Open label"}, {CM_FILESAVE, "Save label"},
+        {CM_PRINTACTIVE, "Print"}, {CM_EDITCUT, "Cut"}, {CM_EDITCOPY, "Copy"}, {CM_EDITPASTE, "Paste"},
+        {CM_EDITUNDO, "Undo"}, {CM_EDITREDO, "Redo"}, {CM_ZOOMIN, "Zoom in"}, {CM_ZOOMBACK, "Zoom out"},
+        {CM_HELPCONTENTS, "Help"}, {CM_TOOL_SELECT, "Select"}, {CM_TOOL_TEXT, "Text"}, {CM_TOOL_BARCODE, "Barcode"},
+        {CM_TOOL_GRAPHICS, "Graphics"}, {CM_TOOL_LINE, "Line"}, {CM_TOOL_RECTANGLE, "Rectangle"},
+        {CM_TOOL_ELLIPSE, "Ellipse"}, {CM_TOOL_INVERSE, "Inverse"}, {CM_TEXTBAR_BOLD, "Bold"},
+        {CM_TEXTBAR_ITALIC, "Italic"}, {CM_TEXTBAR_UNDERLINE, "Underline"}, {CM_TEXTBAR_LEFT, "Align left"},
+        {CM_TEXTBAR_CENTER, "Centre"}, {CM_TEXTBAR_RIGHT, "Align right"}, {CM_TEXTBAR_SIZEDOWN, "Smaller"},
+        {CM_TEXTBAR_SIZEUP, "Larger"}, {CM_TEXTBAR_TRUETYPEFILTER, "TrueType fonts"},
+        {CM_TEXTBAR_PRINTERFILTER, "Printer fonts"}, {CM_ALIGNBAR_TOPS, "Align tops"},
+        {CM_ALIGNBAR_BOTTOMS, "Align bottoms"}, {CM_ALIGNBAR_VCENTERS, "Align vertical centres"},
+        {CM_ALIGNBAR_LEFTS, "Align left edges"}, {CM_ALIGNBAR_RIGHTS, "Align right edges"},
+        {CM_ALIGNBAR_HCENTERS, "Align horizontal centres"}, {CM_ALIGNBAR_DISTRIBUTEHORZ, "Distribute horizontally"},
+        {CM_ALIGNBAR_DISTRIBUTEVERT, "Distribute vertically"},
     };
     return hints;
 }
@@ -87,13 +98,18 @@ const std::map<UINT, const char*>& BuiltInHints()
 QIcon PictureIcon(UINT id)
 {
     static const std::map<UINT, const char*> names = {
-        {CM_TOOL_SELECT, "select"}, {CM_TOOL_TEXT, "text"}, {CM_TOOL_BARCODE, "barcode"}, {CM_TOOL_GRAPHICS, "graphics"}, {CM_TOOL_LINE, "line"}, {CM_TOOL_RECTANGLE, "rectangle"},
-        {CM_TOOL_ELLIPSE, "ellipse"}, {CM_TOOL_INVERSE, "inverse"}, {CM_PRINTACTIVE, "print"}, {CM_EDITCUT, "cut"}, {CM_EDITCOPY, "copy"}, {CM_EDITPASTE, "paste"},
-        {CM_EDITUNDO, "undo"}, {CM_EDITREDO, "redo"}, {CM_ZOOMIN, "zoom-in"}, {CM_ZOOMBACK, "zoom-out"}, {CM_TEXTBAR_BOLD, "bold"}, {CM_TEXTBAR_ITALIC, "italic"},
-        {CM_TEXTBAR_UNDERLINE, "underline"}, {CM_TEXTBAR_LEFT, "align-left"}, {CM_TEXTBAR_CENTER, "align-center"}, {CM_TEXTBAR_RIGHT, "align-right"},
-        {CM_HELPCONTENTS, "help"}, {CM_TEXTBAR_SIZEDOWN, "size-down"}, {CM_TEXTBAR_SIZEUP, "size-up"}, {CM_TEXTBAR_TRUETYPEFILTER, "truetype-fonts"},
-        {CM_TEXTBAR_PRINTERFILTER, "printer-fonts"}, {CM_ALIGNBAR_TOPS, "align-tops"}, {CM_ALIGNBAR_BOTTOMS, "align-bottoms"}, {CM_ALIGNBAR_VCENTERS, "align-vertical-centres"},
-        {CM_ALIGNBAR_LEFTS, "align-left-edges"}, {CM_ALIGNBAR_RIGHTS, "align-right-edges"}, {CM_ALIGNBAR_HCENTERS, "align-horizontal-centres"},
+        {CM_TOOL_SELECT, "select"}, {CM_TOOL_TEXT, "text"}, {CM_TOOL_BARCODE, "barcode"},
+        {CM_TOOL_GRAPHICS, "graphics"}, {CM_TOOL_LINE, "line"}, {CM_TOOL_RECTANGLE, "rectangle"},
+        {CM_TOOL_ELLIPSE, "ellipse"}, {CM_TOOL_INVERSE, "inverse"}, {CM_PRINTACTIVE, "print"}, {CM_EDITCUT, "cut"},
+        {CM_EDITCOPY, "copy"}, {CM_EDITPASTE, "paste"}, {CM_EDITUNDO, "undo"}, {CM_EDITREDO, "redo"},
+        {CM_ZOOMIN, "zoom-in"}, {CM_ZOOMBACK, "zoom-out"}, {CM_TEXTBAR_BOLD, "bold"}, {CM_TEXTBAR_ITALIC, "italic"},
+        {CM_TEXTBAR_UNDERLINE, "underline"}, {CM_TEXTBAR_LEFT, "align-left"}, {CM_TEXTBAR_CENTER, "align-center"},
+        {CM_TEXTBAR_RIGHT, "align-right"}, {CM_HELPCONTENTS, "help"}, {CM_TEXTBAR_SIZEDOWN, "size-down"},
+        {CM_TEXTBAR_SIZEUP, "size-up"}, {CM_TEXTBAR_TRUETYPEFILTER, "truetype-fonts"},
+        {CM_TEXTBAR_PRINTERFILTER, "printer-fonts"}, {CM_ALIGNBAR_TOPS, "align-tops"},
+        {CM_ALIGNBAR_BOTTOMS, "align-bottoms"}, {CM_ALIGNBAR_VCENTERS, "align-vertical-centres"},
+        {CM_ALIGNBAR_LEFTS, "align-left-edges"}, {CM_ALIGNBAR_RIGHTS, "align-right-edges"},
+        {CM_ALIGNBAR_HCENTERS, "align-horizontal-centres"},
         {CM_ALIGNBAR_DISTRIBUTEHORZ, "distribute-horizontally"}, {CM_ALIGNBAR_DISTRIBUTEVERT, "distribute-vertically"},
     };
     const auto it = names.find(id);
@@ -187,7 +203,8 @@ void AnnounceThickness(int position);
 void Send(UINT id)
 {
     TLibrary& l = Lib();
-    const bool toText = l.textTarget && (id == CM_TEXTBAR_FONT || id == CM_TEXTBAR_SIZE || (id >= CM_TEXTBAR_BOLD && id <= CM_TEXTBAR_UNDERLINEOFF) ||
+    const bool toText = l.textTarget && (id == CM_TEXTBAR_FONT || id == CM_TEXTBAR_SIZE ||
+                                         (id >= CM_TEXTBAR_BOLD && id <= CM_TEXTBAR_UNDERLINEOFF) ||
                                          (id >= CM_TEXTBAR_SIZEDOWN && id <= CM_TEXTBAR_PRINTERFILTER));
     ::PostMessage(toText ? l.textTarget : l.frame, WM_COMMAND, MAKEWPARAM(WORD(id), 0), 0);
 }

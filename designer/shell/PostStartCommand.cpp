@@ -1,4 +1,4 @@
-// The post-start command (31980): the last steps of the start-up, run once
+// The post-start command (CM_POSTSTART): the last steps of the start-up, run once
 // the main window exists and the message loop runs.
 #include "designer/shell/PostStartCommand.h"
 

@@ -4,9 +4,10 @@
 #include "platform/framework/TMDIClient.h"
 #include "designer/shell/TLumoFrame.h"
 
-const UINT TAlignControlBar::CommandList[8] = {CM_ALIGNBAR_TOPS, CM_ALIGNBAR_BOTTOMS, CM_ALIGNBAR_VCENTERS, CM_ALIGNBAR_LEFTS,
-                                              CM_ALIGNBAR_RIGHTS, CM_ALIGNBAR_HCENTERS, CM_ALIGNBAR_DISTRIBUTEHORZ,
-                                              CM_ALIGNBAR_DISTRIBUTEVERT};
+const UINT TAlignControlBar::CommandList[8] = {
+    CM_ALIGNBAR_TOPS, CM_ALIGNBAR_BOTTOMS, CM_ALIGNBAR_VCENTERS, CM_ALIGNBAR_LEFTS,
+    CM_ALIGNBAR_RIGHTS, CM_ALIGNBAR_HCENTERS, CM_ALIGNBAR_DISTRIBUTEHORZ, CM_ALIGNBAR_DISTRIBUTEVERT,
+};
 
 DEFINE_RESPONSE_TABLE1(TAlignControlBar, TLumoControlBar)
 END_RESPONSE_TABLE;

@@ -16,13 +16,14 @@ public:
     // The start-up makes it with id 11101 and title "Text".
     TTextControlBar(TWindow* frame, int id, const char* title);
 
-    // Commands polled, in order: 511 510 301 302 305 509 508 306 307 308.
+    // Commands polled, in order: the printer-font and TrueType-font filters,
+    // bold, italic, underline, size up, size down, left, centre, right.
     static const UINT CommandList[10];
 
     bool AcceptsObjectType(int objectType) const override;
     void DetachView() override;
 
-    // The enabler of command 301, routed here by the frame: tracks the
+    // The enabler of CM_TEXTBAR_BOLD, routed here by the frame: tracks the
     // active view, checks the button when the bold state is 1.
     void CeBold(TCommandEnabler& ce);
 

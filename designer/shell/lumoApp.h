@@ -141,7 +141,7 @@ public:
 
     // ---- command files (the command-language executor) -----------------
     // Reads and runs a command file; mode 1 from the command line and
-    // command 112, 3 from command 119. Answers 0 when it ran.
+    // CM_OPENCOMMANDFILE, 3 from CM_RUNCOMMANDFILE. Answers 0 when it ran.
     int RunCommandFile(const char* path, int mode);
 
     // The quit flag of the start-up (an alias of the message loop's break

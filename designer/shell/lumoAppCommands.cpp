@@ -49,7 +49,7 @@
 
 namespace {
 
-// The product name that item 185 of the last menu carries in front.
+// The product name that item CM_ABOUTITEM of the last menu carries in front.
 constexpr const char* ProductName = "KavexDesigner";
 constexpr UINT MenuItemAbout = CM_ABOUTITEM;
 // The File menu items of the outside form converter, and the count above
@@ -139,7 +139,7 @@ void ReportStockManagerError()
         ShowMessageById(nullptr, messageId);
 }
 
-// Commands 112 and 119: a command file chosen in the file dialog.
+// CM_OPENCOMMANDFILE and CM_RUNCOMMANDFILE: a command file chosen in the file dialog.
 void RunChosenCommandFile(lumoApp& app, int mode)
 {
     TOpenSaveDialog::TData data(OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY, CommandFileFilter,
@@ -469,7 +469,7 @@ void lumoApp::PreProcessMenu(HMENU menu)
         }
     }
 
-    // The product name in front of item 185 of the last menu, once.
+    // The product name in front of item CM_ABOUTITEM of the last menu, once.
     const int count = GetMenuItemCount(menu);
     HMENU lastMenu = count > 0 ? GetSubMenu(menu, count - 1) : nullptr;
     if (!lastMenu || GetMenuState(lastMenu, MenuItemAbout, MF_BYCOMMAND) == UINT(-1))

@@ -1,6 +1,6 @@
 // The MDI child frame of a label or stock view: the view with a ruler
 // above it, a ruler to its left, the orientation button in the corner
-// between them (command 742 turns the label a quarter turn between portrait
+// between them (CM_TURNLABEL turns the label a quarter turn between portrait
 // and landscape) and, over the view's top left corner, the dimensions bar.
 //
 // The child keeps the tool-bar library, the status bar and the printer shown
@@ -71,7 +71,7 @@ public:
     void EnableOrientationButton(bool enable);
 
     // Turns the label a quarter turn between portrait and landscape, with
-    // all its objects (command 742).
+    // all its objects (CM_TURNLABEL).
     void CmTurnLabel();
 
     // Status-bar forwarders: each passes this child to the status bar,

@@ -284,10 +284,12 @@ TEST_F(AppCommands, ToolBoxRoutinesPressTheirTools)
 {
     StartBars();
     const std::vector<std::pair<void (*)(), int>> routines{
-        {CheckToolboxSelect, CM_TOOL_SELECT},   {CheckToolboxBarcode, CM_TOOL_BARCODE},  {CheckToolboxGraphics, CM_TOOL_GRAPHICS},
-        {CheckToolboxText, CM_TOOL_TEXT},     {CheckToolboxInverse, CM_TOOL_INVERSE},  {CheckToolboxLine, CM_TOOL_LINE},
-        {CheckToolboxRectangle, CM_TOOL_RECTANGLE}, {CheckToolboxParagraph, CM_TOOL_PARAGRAPH}, {CheckToolboxRichText, CM_TOOL_RICHTEXT},
-        {CheckToolboxEllipse, CM_TOOL_ELLIPSE},  {CheckToolboxCurvedText, CM_TOOL_CURVEDTEXT}, {CheckToolboxFreeLine, CM_TOOL_FREELINE}};
+        {CheckToolboxSelect, CM_TOOL_SELECT},       {CheckToolboxBarcode, CM_TOOL_BARCODE},
+        {CheckToolboxGraphics, CM_TOOL_GRAPHICS},   {CheckToolboxText, CM_TOOL_TEXT},
+        {CheckToolboxInverse, CM_TOOL_INVERSE},     {CheckToolboxLine, CM_TOOL_LINE},
+        {CheckToolboxRectangle, CM_TOOL_RECTANGLE}, {CheckToolboxParagraph, CM_TOOL_PARAGRAPH},
+        {CheckToolboxRichText, CM_TOOL_RICHTEXT},   {CheckToolboxEllipse, CM_TOOL_ELLIPSE},
+        {CheckToolboxCurvedText, CM_TOOL_CURVEDTEXT}, {CheckToolboxFreeLine, CM_TOOL_FREELINE}};
     for (const auto& [routine, id] : routines) {
         routine();
         EXPECT_EQ(BarsLibrary.GetLastToolboxId(), id);
