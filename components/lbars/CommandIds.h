@@ -2,8 +2,8 @@
 // accelerators and control bars send, and what its response tables answer.
 // The tool-bar library builds its menus and buttons from the same numbers,
 // so they live beside it. The framework's own file and window commands
-// (CM_FILENEW, CM_EXIT, CM_CASCADECHILDREN ...) come with the framework's
-// headers, included here.
+// (CM_FILENEW, CM_EDITUNDO, CM_EXIT, CM_CASCADECHILDREN ...) come with the
+// framework's headers, included here.
 //
 // Identifiers that the designer only hides, polls or maps to a key, and that
 // nothing in the designer carries out, are named after that use and keep
@@ -22,17 +22,7 @@ constexpr UINT CM_PRINTERPROPERTIES = 24342;  // properties of the label's print
 constexpr UINT CM_SENDMAIL = 24345;           // mail the current label
 constexpr UINT CM_OPENCHOSENFILE = 24350;     // open wizard: open the file chosen in its list
 
-// ---- Edit menu (the framework's range)
-constexpr UINT CM_EDITPASTESPECIAL = 24311;
-constexpr UINT CM_EDITPASTELINK = 24312;
-constexpr UINT CM_EDITINSERTOBJECT = 24313;
-constexpr UINT CM_EDITLINKS = 24314;
-constexpr UINT CM_EDITUNDO = 24321;
-constexpr UINT CM_EDITCUT = 24322;
-constexpr UINT CM_EDITCOPY = 24323;
-constexpr UINT CM_EDITPASTE = 24324;
-constexpr UINT CM_EDITDELETE = 24325;
-constexpr UINT CM_EDITREDO = 24329;
+// ---- Edit menu (besides the framework's CM_EDITUNDO ... CM_EDITLINKS)
 constexpr UINT CM_PASTEHERE = 137;  // paste rich text or label data at the context point
 constexpr UINT CM_SELECTALL = 601;
 constexpr UINT CM_DESELECTALL = 602;
