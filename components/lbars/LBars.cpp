@@ -9,6 +9,8 @@
 // reach its buttons and menu items alike.
 #include "components/lbars/LBars.h"
 
+#include "components/lbars/CommandIds.h"
+
 #include "platform/framework/TWindow.h"
 #include "platform/framework/WindowApi.h"
 #include "platform/win/codepage/CodePage.h"
@@ -38,13 +40,6 @@ namespace {
 
 // ---------------------------------------------------------------- commands the bars know
 
-constexpr UINT CmExit = 24310;
-constexpr UINT CmCascade = 24361;
-constexpr UINT CmInstallPrinter = 814;
-constexpr UINT CmHelpContents = 2001;
-constexpr UINT CmFontCommand = 309;
-constexpr UINT CmSizeCommand = 310;
-
 // The built-in English menu: pull-downs at level 0, their items at level 1.
 std::vector<TLBarsMenuItem> BuiltInMenu()
 {
@@ -52,21 +47,26 @@ std::vector<TLBarsMenuItem> BuiltInMenu()
     auto item = [](UINT id, const char* text) { return TLBarsMenuItem{1, id, text, ""}; };
     auto sep = [] { return TLBarsMenuItem{1, 0, "", ""}; };
     return {
-        pull("&File"), item(24331, "&New\tCtrl+N"), item(24332, "&Open...\tCtrl+O"), item(654, "Open &Template..."),
-        item(24339, "&Close"), sep(), item(24333, "&Save\tCtrl+S"), item(24334, "Save &As...\tCtrl+Shift+S"), sep(),
-        item(24337, "&Print...\tCtrl+P"), item(24342, "Printer P&roperties..."), sep(), item(131, "&Import..."),
-        item(24345, "Sen&d..."), sep(), item(CmExit, "E&xit"),
-        pull("&Edit"), item(24321, "&Undo\tCtrl+Z"), item(24329, "&Redo\tCtrl+Y"), sep(), item(24322, "Cu&t\tCtrl+X"),
-        item(24323, "&Copy\tCtrl+C"), item(24324, "&Paste\tCtrl+V"), item(24325, "&Delete\tDel"), sep(),
-        item(601, "Select &All\tCtrl+A"),
-        pull("&View"), item(103, "Zoom &In"), item(121, "Zoom &Out"),
-        pull("&Object"), item(201, "&Select\tAlt+0"), item(204, "&Text\tAlt+1"), item(202, "&Barcode\tAlt+2"),
-        item(203, "&Graphics\tAlt+3"), item(207, "&Rectangle\tAlt+4"), item(206, "&Line\tAlt+5"),
-        item(214, "&Ellipse\tAlt+6"), item(205, "In&verse\tAlt+7"), sep(), item(113, "Label Set&up..."),
-        pull("&Tools"), item(CmInstallPrinter, "&Install Printer..."), item(815, "&Uninstall Printer..."),
-        pull("&Window"), item(CmCascade, "&Cascade"), item(24362, "&Tile"), item(24363, "Tile &Horizontally"),
-        item(24364, "&Arrange Icons"), item(24365, "Close &All"),
-        pull("&Help"), item(CmHelpContents, "&Contents\tF1"), sep(), item(2009, "&About KavexDesigner..."),
+        pull("&File"), item(CM_FILENEW, "&New\tCtrl+N"), item(CM_FILEOPEN, "&Open...\tCtrl+O"),
+        item(CM_OPENTEMPLATE, "Open &Template..."), item(CM_FILECLOSE, "&Close"), sep(),
+        item(CM_FILESAVE, "&Save\tCtrl+S"), item(CM_FILESAVEAS, "Save &As...\tCtrl+Shift+S"), sep(),
+        item(CM_PRINTACTIVE, "&Print...\tCtrl+P"), item(CM_PRINTERPROPERTIES, "Printer P&roperties..."), sep(),
+        item(CM_IMPORT, "&Import..."), item(CM_SENDMAIL, "Sen&d..."), sep(), item(CM_EXIT, "E&xit"),
+        pull("&Edit"), item(CM_EDITUNDO, "&Undo\tCtrl+Z"), item(CM_EDITREDO, "&Redo\tCtrl+Y"), sep(),
+        item(CM_EDITCUT, "Cu&t\tCtrl+X"), item(CM_EDITCOPY, "&Copy\tCtrl+C"), item(CM_EDITPASTE, "&Paste\tCtrl+V"),
+        item(CM_EDITDELETE, "&Delete\tDel"), sep(), item(CM_SELECTALL, "Select &All\tCtrl+A"),
+        pull("&View"), item(CM_ZOOMIN, "Zoom &In"), item(CM_ZOOMBACK, "Zoom &Out"),
+        pull("&Object"), item(CM_TOOL_SELECT, "&Select\tAlt+0"), item(CM_TOOL_TEXT, "&Text\tAlt+1"),
+        item(CM_TOOL_BARCODE, "&Barcode\tAlt+2"), item(CM_TOOL_GRAPHICS, "&Graphics\tAlt+3"),
+        item(CM_TOOL_RECTANGLE, "&Rectangle\tAlt+4"), item(CM_TOOL_LINE, "&Line\tAlt+5"),
+        item(CM_TOOL_ELLIPSE, "&Ellipse\tAlt+6"), item(CM_TOOL_INVERSE, "In&verse\tAlt+7"), sep(),
+        item(CM_LABELSETUP, "Label Set&up..."),
+        pull("&Tools"), item(CM_INSTALLPRINTER, "&Install Printer..."),
+        item(CM_UNINSTALLPRINTER, "&Uninstall Printer..."),
+        pull("&Window"), item(CM_CASCADECHILDREN, "&Cascade"), item(CM_TILECHILDREN, "&Tile"),
+        item(CM_TILECHILDRENHORIZ, "Tile &Horizontally"), item(CM_ARRANGEICONS, "&Arrange Icons"),
+        item(CM_CLOSECHILDREN, "Close &All"),
+        pull("&Help"), item(CM_HELPCONTENTS, "&Contents\tF1"), sep(), item(CM_HELPABOUT, "&About KavexDesigner..."),
     };
 }
 
@@ -74,14 +74,20 @@ std::vector<TLBarsMenuItem> BuiltInMenu()
 const std::map<UINT, const char*>& BuiltInHints()
 {
     static const std::map<UINT, const char*> hints = {
-        {24331, "New label"}, {24332, "Open label"}, {24333, "Save label"}, {24337, "Print"}, {24322, "Cut"},
-        {24323, "Copy"}, {24324, "Paste"}, {24321, "Undo"}, {24329, "Redo"}, {103, "Zoom in"}, {121, "Zoom out"},
-        {2001, "Help"}, {201, "Select"}, {204, "Text"}, {202, "Barcode"}, {203, "Graphics"}, {206, "Line"},
-        {207, "Rectangle"}, {214, "Ellipse"}, {205, "Inverse"}, {301, "Bold"}, {302, "Italic"}, {305, "Underline"},
-        {306, "Align left"}, {307, "Centre"}, {308, "Align right"}, {508, "Smaller"}, {509, "Larger"},
-        {510, "TrueType fonts"}, {511, "Printer fonts"}, {170, "Align tops"}, {171, "Align bottoms"},
-        {172, "Align vertical centres"}, {173, "Align left edges"}, {174, "Align right edges"},
-        {175, "Align horizontal centres"}, {176, "Distribute horizontally"}, {177, "Distribute vertically"},
+        {CM_FILENEW, "New label"}, {CM_FILEOPEN, "Open label"}, {CM_FILESAVE, "Save label"},
+        {CM_PRINTACTIVE, "Print"}, {CM_EDITCUT, "Cut"}, {CM_EDITCOPY, "Copy"}, {CM_EDITPASTE, "Paste"},
+        {CM_EDITUNDO, "Undo"}, {CM_EDITREDO, "Redo"}, {CM_ZOOMIN, "Zoom in"}, {CM_ZOOMBACK, "Zoom out"},
+        {CM_HELPCONTENTS, "Help"}, {CM_TOOL_SELECT, "Select"}, {CM_TOOL_TEXT, "Text"}, {CM_TOOL_BARCODE, "Barcode"},
+        {CM_TOOL_GRAPHICS, "Graphics"}, {CM_TOOL_LINE, "Line"}, {CM_TOOL_RECTANGLE, "Rectangle"},
+        {CM_TOOL_ELLIPSE, "Ellipse"}, {CM_TOOL_INVERSE, "Inverse"}, {CM_TEXTBAR_BOLD, "Bold"},
+        {CM_TEXTBAR_ITALIC, "Italic"}, {CM_TEXTBAR_UNDERLINE, "Underline"}, {CM_TEXTBAR_LEFT, "Align left"},
+        {CM_TEXTBAR_CENTER, "Centre"}, {CM_TEXTBAR_RIGHT, "Align right"}, {CM_TEXTBAR_SIZEDOWN, "Smaller"},
+        {CM_TEXTBAR_SIZEUP, "Larger"}, {CM_TEXTBAR_TRUETYPEFILTER, "TrueType fonts"},
+        {CM_TEXTBAR_PRINTERFILTER, "Printer fonts"}, {CM_ALIGNBAR_TOPS, "Align tops"},
+        {CM_ALIGNBAR_BOTTOMS, "Align bottoms"}, {CM_ALIGNBAR_VCENTERS, "Align vertical centres"},
+        {CM_ALIGNBAR_LEFTS, "Align left edges"}, {CM_ALIGNBAR_RIGHTS, "Align right edges"},
+        {CM_ALIGNBAR_HCENTERS, "Align horizontal centres"}, {CM_ALIGNBAR_DISTRIBUTEHORZ, "Distribute horizontally"},
+        {CM_ALIGNBAR_DISTRIBUTEVERT, "Distribute vertically"},
     };
     return hints;
 }
@@ -92,14 +98,19 @@ const std::map<UINT, const char*>& BuiltInHints()
 QIcon PictureIcon(UINT id)
 {
     static const std::map<UINT, const char*> names = {
-        {201, "select"}, {204, "text"}, {202, "barcode"}, {203, "graphics"}, {206, "line"}, {207, "rectangle"},
-        {214, "ellipse"}, {205, "inverse"}, {24337, "print"}, {24322, "cut"}, {24323, "copy"}, {24324, "paste"},
-        {24321, "undo"}, {24329, "redo"}, {103, "zoom-in"}, {121, "zoom-out"}, {301, "bold"}, {302, "italic"},
-        {305, "underline"}, {306, "align-left"}, {307, "align-center"}, {308, "align-right"},
-        {CmHelpContents, "help"}, {508, "size-down"}, {509, "size-up"}, {510, "truetype-fonts"},
-        {511, "printer-fonts"}, {170, "align-tops"}, {171, "align-bottoms"}, {172, "align-vertical-centres"},
-        {173, "align-left-edges"}, {174, "align-right-edges"}, {175, "align-horizontal-centres"},
-        {176, "distribute-horizontally"}, {177, "distribute-vertically"},
+        {CM_TOOL_SELECT, "select"}, {CM_TOOL_TEXT, "text"}, {CM_TOOL_BARCODE, "barcode"},
+        {CM_TOOL_GRAPHICS, "graphics"}, {CM_TOOL_LINE, "line"}, {CM_TOOL_RECTANGLE, "rectangle"},
+        {CM_TOOL_ELLIPSE, "ellipse"}, {CM_TOOL_INVERSE, "inverse"}, {CM_PRINTACTIVE, "print"}, {CM_EDITCUT, "cut"},
+        {CM_EDITCOPY, "copy"}, {CM_EDITPASTE, "paste"}, {CM_EDITUNDO, "undo"}, {CM_EDITREDO, "redo"},
+        {CM_ZOOMIN, "zoom-in"}, {CM_ZOOMBACK, "zoom-out"}, {CM_TEXTBAR_BOLD, "bold"}, {CM_TEXTBAR_ITALIC, "italic"},
+        {CM_TEXTBAR_UNDERLINE, "underline"}, {CM_TEXTBAR_LEFT, "align-left"}, {CM_TEXTBAR_CENTER, "align-center"},
+        {CM_TEXTBAR_RIGHT, "align-right"}, {CM_HELPCONTENTS, "help"}, {CM_TEXTBAR_SIZEDOWN, "size-down"},
+        {CM_TEXTBAR_SIZEUP, "size-up"}, {CM_TEXTBAR_TRUETYPEFILTER, "truetype-fonts"},
+        {CM_TEXTBAR_PRINTERFILTER, "printer-fonts"}, {CM_ALIGNBAR_TOPS, "align-tops"},
+        {CM_ALIGNBAR_BOTTOMS, "align-bottoms"}, {CM_ALIGNBAR_VCENTERS, "align-vertical-centres"},
+        {CM_ALIGNBAR_LEFTS, "align-left-edges"}, {CM_ALIGNBAR_RIGHTS, "align-right-edges"},
+        {CM_ALIGNBAR_HCENTERS, "align-horizontal-centres"},
+        {CM_ALIGNBAR_DISTRIBUTEHORZ, "distribute-horizontally"}, {CM_ALIGNBAR_DISTRIBUTEVERT, "distribute-vertically"},
     };
     const auto it = names.find(id);
     return QIcon(QStringLiteral(":/icons/%1.png").arg(QLatin1String(it == names.end() ? "unknown" : it->second)));
@@ -109,11 +120,11 @@ QIcon ButtonIcon(UINT id)
 {
     QStyle* style = QApplication::style();
     switch (id) {
-    case 24331:
+    case CM_FILENEW:
         return style->standardIcon(QStyle::SP_FileIcon);
-    case 24332:
+    case CM_FILEOPEN:
         return style->standardIcon(QStyle::SP_DialogOpenButton);
-    case 24333:
+    case CM_FILESAVE:
         return style->standardIcon(QStyle::SP_DialogSaveButton);
     default:
         return PictureIcon(id);
@@ -192,8 +203,9 @@ void AnnounceThickness(int position);
 void Send(UINT id)
 {
     TLibrary& l = Lib();
-    const bool toText = l.textTarget && (id == CmFontCommand || id == CmSizeCommand || (id >= 301 && id <= 315) ||
-                                         (id >= 508 && id <= 511));
+    const bool toText = l.textTarget && (id == CM_TEXTBAR_FONT || id == CM_TEXTBAR_SIZE ||
+                                         (id >= CM_TEXTBAR_BOLD && id <= CM_TEXTBAR_UNDERLINEOFF) ||
+                                         (id >= CM_TEXTBAR_SIZEDOWN && id <= CM_TEXTBAR_PRINTERFILTER));
     ::PostMessage(toText ? l.textTarget : l.frame, WM_COMMAND, MAKEWPARAM(WORD(id), 0), 0);
 }
 
@@ -218,8 +230,14 @@ QAction* MakeAction(QObject* owner, UINT id, const QString& text, bool checkable
     QObject::connect(action, &QAction::triggered, action, [id, action](bool checked) {
         // The paired style buttons send their "off" command when released.
         UINT command = id;
-        if (action->isCheckable() && !checked && (id == 301 || id == 302 || id == 305))
-            command = id + 10;
+        if (action->isCheckable() && !checked) {
+            if (id == CM_TEXTBAR_BOLD)
+                command = CM_TEXTBAR_BOLDOFF;
+            else if (id == CM_TEXTBAR_ITALIC)
+                command = CM_TEXTBAR_ITALICOFF;
+            else if (id == CM_TEXTBAR_UNDERLINE)
+                command = CM_TEXTBAR_UNDERLINEOFF;
+        }
         Send(command);
     });
     Lib().actions[id].emplace_back(action);
@@ -271,9 +289,9 @@ QString WindowTitle(size_t i, const std::string& title)
 void FillMenuBar(QMenuBar* bar)
 {
     TLibrary& l = Lib();
-    const int recentPull = FindPulldownWith(CmExit);
-    const int windowPull = FindPulldownWith(CmCascade);
-    int toolsPull = FindPulldownWith(CmInstallPrinter);
+    const int recentPull = FindPulldownWith(CM_EXIT);
+    const int windowPull = FindPulldownWith(CM_CASCADECHILDREN);
+    int toolsPull = FindPulldownWith(CM_INSTALLPRINTER);
     std::vector<QMenu*> stack;
     int pull = -1;
     auto finishPulldown = [&](int index) {
@@ -315,7 +333,7 @@ void FillMenuBar(QMenuBar* bar)
         } else if (item.Command == 0) {
             stack.push_back(menu->addMenu(AnsiToQString(item.Text)));
         } else {
-            if (item.Command == CmExit && pull == recentPull && !l.recent.empty()) {
+            if (item.Command == CM_EXIT && pull == recentPull && !l.recent.empty()) {
                 for (size_t i = 0; i < l.recent.size(); ++i) {
                     QAction* a = menu->addAction(QString("&%1 %2").arg(i + 1).arg(AnsiToQString(l.recent[i])));
                     const int n = int(i);
@@ -446,7 +464,7 @@ public:
             gFontBox->setToolTip(QStringLiteral("Font"));
             QObject::connect(gFontBox, QOverload<int>::of(&QComboBox::activated), gFontBox, [](int index) {
                 Lib().fontSel = index;
-                Send(CmFontCommand);
+                Send(CM_TEXTBAR_FONT);
             });
             text->addWidget(gFontBox);
             gSizeBox = new QComboBox(text);
@@ -457,7 +475,7 @@ public:
             QObject::connect(gSizeBox, QOverload<int>::of(&QComboBox::activated), gSizeBox, [](int index) {
                 Lib().sizeSel = index;
                 Lib().sizeText = index >= 0 && index < int(Lib().sizes.size()) ? Lib().sizes[size_t(index)] : "";
-                Send(CmSizeCommand);
+                Send(CM_TEXTBAR_SIZE);
             });
             text->addWidget(gSizeBox);
             FillTextBoxes();
@@ -489,7 +507,7 @@ public:
         } else if (Position == 2) {
             // The alignment bar stands at the right edge.
             QToolBar* alignBar = NewToolBar(Holder, Qt::Vertical);
-            for (UINT id = 170; id <= 177; ++id)
+            for (UINT id = CM_ALIGNBAR_FIRST; id <= CM_ALIGNBAR_LAST; ++id)
                 AddButton(alignBar, id);
             outer->addWidget(alignBar);
             outer->addStretch(1);

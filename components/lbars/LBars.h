@@ -6,7 +6,8 @@
 // The library draws its bars inside the four side windows of the caller's
 // frame. Every button and menu item sends an ordinary command (WM_COMMAND,
 // posted) to the main frame window the bar was created for; the font and
-// size boxes send commands 309 and 310 to the window set as their target.
+// size boxes send CM_TEXTBAR_FONT and CM_TEXTBAR_SIZE (CommandIds.h) to the
+// window set as their target.
 // When a bar's thickness changes, the library sends message 1525 to its side
 // window with the new thickness in pixels.
 //

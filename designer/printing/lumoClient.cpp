@@ -25,10 +25,10 @@ std::function<int()>& PrinterCheck()
 DEFINE_RESPONSE_TABLE1(lumoClient, TMDIClient)
     EV_WM_TIMER,
     EV_WM_ERASEBKGND,
-    EV_COMMAND(lumoClient::CmIdPrintActive, CmPrintActive),
-    EV_COMMAND(lumoClient::CmIdPrinterProperties, CmPrinterProperties),
-    EV_COMMAND(lumoClient::CmIdSamplePrint, CmSamplePrint),
-    EV_COMMAND(lumoClient::CmIdLanguage, CmLanguage),
+    EV_COMMAND(CM_PRINTACTIVE, CmPrintActive),
+    EV_COMMAND(CM_PRINTERPROPERTIES, CmPrinterProperties),
+    EV_COMMAND(CM_PRINTONELABEL, CmSamplePrint),
+    EV_COMMAND(CM_LANGUAGE, CmLanguage),
 END_RESPONSE_TABLE;
 
 lumoClient::lumoClient() = default;
@@ -47,7 +47,7 @@ void lumoClient::CmLanguage()
     // In context help the command shows its topic instead.
     if (HelpPending) {
         HelpPending = false;
-        ShowHelp(GetHandle(), HELP_CONTEXT, CmIdLanguage);
+        ShowHelp(GetHandle(), HELP_CONTEXT, CM_LANGUAGE);
         return;
     }
     TLangDialog dialog(this, DialogLanguage);

@@ -5,6 +5,7 @@
 // takes the print commands of the active label.
 #pragma once
 
+#include "components/lbars/CommandIds.h"
 #include "platform/framework/TMDIClient.h"
 
 #include <functional>
@@ -24,12 +25,6 @@ public:
     // The timer that re-runs the printer check.
     static constexpr UINT_PTR PrinterRecheckTimer = 1;
     static constexpr UINT PrinterRecheckDelay = 5000;
-    // The client's commands: print the active label, the printer properties
-    // of the active label, print the active label with sample values.
-    static constexpr UINT CmIdPrintActive = 24337;
-    static constexpr UINT CmIdPrinterProperties = 24342;
-    static constexpr UINT CmIdSamplePrint = 706;
-
     // Passes a setting-change name to every view (every label and stock
     // view in the client's children); "clear cache" makes them drop their
     // caches.
@@ -57,13 +52,13 @@ public:
     // without helper by default); tests replace it.
     static void SetPrinterCheck(std::function<int()> check);
 
-    // Commands: 24337 prints the active label, 24342 the printer properties
-    // of the active label, 706 a print with sample values.
+    // Commands: CM_PRINTACTIVE prints the active label, CM_PRINTERPROPERTIES
+    // shows the printer properties of the active label, CM_PRINTONELABEL
+    // prints with sample values.
     void CmPrintActive();
     void CmPrinterProperties();
     void CmSamplePrint();
-    // The language dialog (118): the language module for the next start.
-    static constexpr UINT CmIdLanguage = 118;
+    // The language dialog (CM_LANGUAGE): the language module for the next start.
     void CmLanguage();
 
 protected:

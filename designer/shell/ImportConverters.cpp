@@ -1,4 +1,4 @@
-// The import command (131) and its converter modules.
+// The import command (CM_IMPORT) and its converter modules.
 #include "designer/shell/ImportConverters.h"
 
 #include "designer/document/TLabel.h"

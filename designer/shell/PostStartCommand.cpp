@@ -1,4 +1,4 @@
-// The post-start command (31980): the last steps of the start-up, run once
+// The post-start command (CM_POSTSTART): the last steps of the start-up, run once
 // the main window exists and the message loop runs.
 #include "designer/shell/PostStartCommand.h"
 #include "platform/util/TextUtil.h"
@@ -34,14 +34,6 @@
 #include <system_error>
 
 namespace {
-
-// Commands hidden or posted here.
-constexpr UINT CmPrinterFamilyTools = 490;
-constexpr UINT CmCustomExport = 744;
-constexpr UINT CmExtraVariant = 748;
-constexpr UINT CmPromptFields = 414;
-constexpr UINT CmDownloader = 198;
-constexpr UINT CmPrintActiveLabel = 24337;
 
 // Most recent files offered by the open wizard.
 constexpr int WizardRecentFiles = 10;
@@ -114,15 +106,15 @@ std::vector<UINT> PostStartHiddenCommands()
     std::vector<UINT> commands;
     const std::string& family = DeskTop.PrinterFamilyName;
     if (family.compare(0, 7, "Primera") != 0 && family.compare(0, 5, "EPSON") != 0)
-        commands.push_back(CmPrinterFamilyTools);
+        commands.push_back(CM_PRINTERFAMILYTOOLS);
     if (!DeskTop.CustomExportEnabled)
-        commands.push_back(CmCustomExport);
+        commands.push_back(CM_CUSTOMEXPORT);
     if (!DeskTop.ExtraVariantEnabled)
-        commands.push_back(CmExtraVariant);
+        commands.push_back(CM_EXTRAVARIANT);
     if (!DeskTop.PromptFieldsEnabled)
-        commands.push_back(CmPromptFields);
+        commands.push_back(CM_TOOL_TEXTVARKIND1);
     if (!IsDownloaderRegistered())
-        commands.push_back(CmDownloader);
+        commands.push_back(CM_DOWNLOADER);
     return commands;
 }
 
@@ -292,7 +284,7 @@ void lumoApp::PostStartCommand()
     }
 
     if (decision.PrintRequest && GetMainWindow())
-        GetMainWindow()->PostMessage(WM_COMMAND, CmPrintActiveLabel, 0);
+        GetMainWindow()->PostMessage(WM_COMMAND, CM_PRINTACTIVE, 0);
 
     // Nothing open: greet the user with the open wizard (not in runs
     // without user interface, such as command-file runs).

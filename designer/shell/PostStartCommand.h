@@ -12,9 +12,10 @@
 class TDocManager;
 
 // Commands the post-start command hides beyond the frame's fixed list, in
-// order: 490 unless the printer family is "Primera" or "EPSON"; 744 without
-// custom export; 748 without the further variant switch; 414 without prompt
-// fields; 198 when the downloader's automation class is not registered.
+// order: CM_PRINTERFAMILYTOOLS unless the printer family is "Primera" or
+// "EPSON"; CM_CUSTOMEXPORT without custom export; CM_EXTRAVARIANT without the
+// further variant switch; CM_TOOL_TEXTVARKIND1 without prompt fields;
+// CM_DOWNLOADER when the downloader's automation class is not registered.
 std::vector<UINT> PostStartHiddenCommands();
 
 // The file name of the file argument at index of arguments (the command line

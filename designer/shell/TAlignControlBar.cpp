@@ -4,7 +4,10 @@
 #include "platform/framework/TMDIClient.h"
 #include "designer/shell/TLumoFrame.h"
 
-const UINT TAlignControlBar::CommandList[8] = {170, 171, 172, 173, 174, 175, 176, 177};
+const UINT TAlignControlBar::CommandList[8] = {
+    CM_ALIGNBAR_TOPS, CM_ALIGNBAR_BOTTOMS, CM_ALIGNBAR_VCENTERS, CM_ALIGNBAR_LEFTS,
+    CM_ALIGNBAR_RIGHTS, CM_ALIGNBAR_HCENTERS, CM_ALIGNBAR_DISTRIBUTEHORZ, CM_ALIGNBAR_DISTRIBUTEVERT,
+};
 
 DEFINE_RESPONSE_TABLE1(TAlignControlBar, TLumoControlBar)
 END_RESPONSE_TABLE;
@@ -17,21 +20,21 @@ TAlignControlBar::TAlignControlBar(TWindow* frame, int id, const char* title)
 int TAlignControlBar::AlignmentCode(UINT command)
 {
     switch (command) {
-    case 170:
+    case CM_ALIGNBAR_TOPS:
         return 1;
-    case 171:
+    case CM_ALIGNBAR_BOTTOMS:
         return 4;
-    case 172:
+    case CM_ALIGNBAR_VCENTERS:
         return 2;
-    case 173:
+    case CM_ALIGNBAR_LEFTS:
         return 16;
-    case 174:
+    case CM_ALIGNBAR_RIGHTS:
         return 64;
-    case 175:
+    case CM_ALIGNBAR_HCENTERS:
         return 32;
-    case 176:
+    case CM_ALIGNBAR_DISTRIBUTEHORZ:
         return 128;
-    case 177:
+    case CM_ALIGNBAR_DISTRIBUTEVERT:
         return 8;
     default:
         return 0;

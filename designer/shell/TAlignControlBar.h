@@ -1,5 +1,5 @@
 // The window that receives the commands of the tool-bar library's
-// alignment bar (commands 170 to 177: align the selected objects' tops,
+// alignment bar (CM_ALIGNBAR_FIRST to CM_ALIGNBAR_LAST: align the selected objects' tops,
 // bottoms, vertical centres, left and right edges, horizontal centres, or
 // distribute them). Their enablers sit in the main frame's table, which
 // passes them here: a command is enabled only with an active label view
@@ -7,6 +7,7 @@
 // editor.
 #pragma once
 
+#include "components/lbars/CommandIds.h"
 #include "designer/shell/TLumoControlBar.h"
 
 class TAlignControlBar : public TLumoControlBar {
@@ -14,7 +15,7 @@ public:
     // The start-up makes it with id 11104 and title "Align".
     TAlignControlBar(TWindow* frame, int id, const char* title);
 
-    // Commands polled: 170 to 177.
+    // Commands polled: CM_ALIGNBAR_FIRST to CM_ALIGNBAR_LAST.
     static const UINT CommandList[8];
 
     // The alignment code of a command (1 tops, 4 bottoms, 2 vertical
@@ -22,8 +23,8 @@ public:
     // horizontally, 8 vertically); 0 for another command.
     static int AlignmentCode(UINT command);
 
-    // The enablers of 170 (which looks up the active view first) and of
-    // 171 to 177.
+    // The enablers of CM_ALIGNBAR_TOPS (which looks up the active view
+    // first) and of the other seven.
     void CeAlignFirst(TCommandEnabler& ce);
     void CeAlign(TCommandEnabler& ce);
 

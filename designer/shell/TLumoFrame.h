@@ -12,6 +12,7 @@
 // the next run can reopen it.
 #pragma once
 
+#include "components/lbars/CommandIds.h"
 #include "components/lbars/LBars.h"
 #include "designer/shell/TLumoStatusBar.h"
 #include "platform/framework/TAccelTable.h"
@@ -29,10 +30,7 @@ class TTextControlBar;
 class TAlignControlBar;
 class lumoClient;
 
-// Commands and identifiers of the frame.
-constexpr UINT CM_RELOADGUISETTINGS = 5000;
-constexpr UINT CM_FONTDOWNLOADER = 31890;
-constexpr UINT CM_TOGGLETOOLBAR = 32041;
+// Identifiers of the frame.
 constexpr int IDW_TOOLBAR = 32041;
 constexpr int IDW_OLEPAD_FIRST = 32042;  // pads 0 to 3: 32042 to 32045
 constexpr UINT IDT_OLEIDLE = 32000;      // the OLE idle timer (200 ms)

@@ -11,6 +11,7 @@
 // Left to right: file name, printer, message, position, modified mark.
 #pragma once
 
+#include "components/lbars/CommandIds.h"
 #include "platform/framework/TStatusBar.h"
 
 #include <string>
@@ -24,9 +25,8 @@ constexpr int IDG_LUMO_MODIFIED = 2;
 constexpr int IDG_LUMO_PRINTER = 3;
 constexpr int IDG_LUMO_FILENAME = 4;
 
-// Commands the bar sends to the main window on a double click.
-constexpr UINT CM_PRINTERPROPERTIES = 24342;  // on the printer gadget
-constexpr UINT CM_FILENAMEDOUBLECLICK = 197;  // on the file-name gadget
+// On a double click the bar sends the main window CM_PRINTERPROPERTIES
+// (printer gadget) or CM_FILENAMEDOUBLECLICK (file-name gadget).
 
 class TLumoStatusBar : public TStatusBar {
 public:

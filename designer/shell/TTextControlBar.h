@@ -7,37 +7,23 @@
 // sizes, styles and alignments to texts comes with the label editor.
 #pragma once
 
+#include "components/lbars/CommandIds.h"
 #include "designer/shell/TLumoControlBar.h"
 
-// The text bar's commands.
-constexpr UINT CM_TEXTBAR_FONT = 309;
-constexpr UINT CM_TEXTBAR_SIZE = 310;
-constexpr UINT CM_TEXTBAR_BOLD = 301;
-constexpr UINT CM_TEXTBAR_BOLDOFF = 311;
-constexpr UINT CM_TEXTBAR_ITALIC = 302;
-constexpr UINT CM_TEXTBAR_ITALICOFF = 312;
-constexpr UINT CM_TEXTBAR_UNDERLINE = 305;
-constexpr UINT CM_TEXTBAR_UNDERLINEOFF = 315;
-constexpr UINT CM_TEXTBAR_LEFT = 306;
-constexpr UINT CM_TEXTBAR_CENTER = 307;
-constexpr UINT CM_TEXTBAR_RIGHT = 308;
-constexpr UINT CM_TEXTBAR_SIZEDOWN = 508;
-constexpr UINT CM_TEXTBAR_SIZEUP = 509;
-constexpr UINT CM_TEXTBAR_TRUETYPEFILTER = 510;
-constexpr UINT CM_TEXTBAR_PRINTERFILTER = 511;
 
 class TTextControlBar : public TLumoControlBar {
 public:
     // The start-up makes it with id 11101 and title "Text".
     TTextControlBar(TWindow* frame, int id, const char* title);
 
-    // Commands polled, in order: 511 510 301 302 305 509 508 306 307 308.
+    // Commands polled, in order: the printer-font and TrueType-font filters,
+    // bold, italic, underline, size up, size down, left, centre, right.
     static const UINT CommandList[10];
 
     bool AcceptsObjectType(int objectType) const override;
     void DetachView() override;
 
-    // The enabler of command 301, routed here by the frame: tracks the
+    // The enabler of CM_TEXTBAR_BOLD, routed here by the frame: tracks the
     // active view, checks the button when the bold state is 1.
     void CeBold(TCommandEnabler& ce);
 

@@ -13,6 +13,7 @@
 //   ImportConverters.cpp     the import command and its converter modules
 #pragma once
 
+#include "components/lbars/CommandIds.h"
 #include "designer/shell/services/ApplicationState.h"
 #include "platform/framework/TApplication.h"
 #include "platform/framework/DropFiles.h"
@@ -40,16 +41,6 @@ class THtmlHelpDll;
 // title.
 constexpr const char* AppName = "KavexDesigner";
 
-// Commands of the application object.
-constexpr UINT CM_POSTSTART = 31980;
-constexpr UINT CM_HELPCONTENTS = 2001;
-constexpr UINT CM_HELPINDEX = 2002;
-constexpr UINT CM_HELPABOUT = 2009;
-constexpr UINT CM_LABELSETUP = 113;
-constexpr UINT CM_IMPORT = 131;
-constexpr UINT CM_PRINTACTIVE = 24337;
-constexpr UINT CM_TOOLS_FIRST = 31890;
-constexpr UINT CM_TOOLS_LAST = 31898;
 // Messages of the tool-bar library to the application window.
 constexpr UINT WM_LBARS_RECENTFILE = 31990;
 constexpr UINT WM_LBARS_ACTIVATECHILD = 1530;
@@ -121,23 +112,23 @@ public:
     void CeNoChange(TCommandEnabler&) {}
     void CeAlwaysEnabled(TCommandEnabler& ce) { ce.Enable(true); }
     void CmToolEnable(TCommandEnabler& ce);
-    void CmOpenCommandFile();   // 112
+    void CmOpenCommandFile();   // CM_OPENCOMMANDFILE
     void CeOpenCommandFile(TCommandEnabler& ce);
-    void CmRunCommandFile();    // 119
-    void CmAlgorithms();        // 130
+    void CmRunCommandFile();    // CM_RUNCOMMANDFILE
+    void CmAlgorithms();        // CM_ALGORITHMS
     void CeAlgorithms(TCommandEnabler& ce);
     void CeLabelConverter(TCommandEnabler& ce);
-    void CmLabelConverter();    // 196
+    void CmLabelConverter();    // CM_LABELCONVERTER
     void CeSendMail(TCommandEnabler& ce);
-    void CmSendMail();          // 24345
+    void CmSendMail();          // CM_SENDMAIL
     LRESULT CmRecentFile(WPARAM item, LPARAM);  // message 31990
-    void CmTools(UINT id);      // 31890..31898
-    void CmClearCaches();       // 149
-    void CmStockManagement();   // 705
+    void CmTools(UINT id);      // CM_TOOLS_FIRST..CM_TOOLS_LAST
+    void CmClearCaches();       // CM_CLEARCACHES
+    void CmStockManagement();   // CM_STOCKMANAGEMENT
     LRESULT EvActivateChild(WPARAM child, LPARAM);  // message 1530
-    void CmInstallPrinter();    // 814
-    void CmUninstallPrinter();  // 815
-    void CmOpenTemplate();      // 654
+    void CmInstallPrinter();    // CM_INSTALLPRINTER
+    void CmUninstallPrinter();  // CM_UNINSTALLPRINTER
+    void CmOpenTemplate();      // CM_OPENTEMPLATE
     void EvDropFiles(TDropInfo drop);
 
     // Moves path to the top of the recent-file list (not in silent runs nor
@@ -150,7 +141,7 @@ public:
 
     // ---- command files (the command-language executor) -----------------
     // Reads and runs a command file; mode 1 from the command line and
-    // command 112, 3 from command 119. Answers 0 when it ran.
+    // CM_OPENCOMMANDFILE, 3 from CM_RUNCOMMANDFILE. Answers 0 when it ran.
     int RunCommandFile(const char* path, int mode);
 
     // The quit flag of the start-up (an alias of the message loop's break

@@ -50,9 +50,9 @@
 
 namespace {
 
-// The product name that item 185 of the last menu carries in front.
+// The product name that item CM_ABOUTITEM of the last menu carries in front.
 constexpr const char* ProductName = "KavexDesigner";
-constexpr UINT MenuItemAbout = 185;
+constexpr UINT MenuItemAbout = CM_ABOUTITEM;
 // The File menu items of the outside form converter, and the count above
 // which the File menu still holds them.
 constexpr int FormConverterItemFirst = 7;
@@ -132,7 +132,7 @@ void ReportStockManagerError()
         ShowMessageById(nullptr, messageId);
 }
 
-// Commands 112 and 119: a command file chosen in the file dialog.
+// CM_OPENCOMMANDFILE and CM_RUNCOMMANDFILE: a command file chosen in the file dialog.
 void RunChosenCommandFile(lumoApp& app, int mode)
 {
     TOpenSaveDialog::TData data(OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY, CommandFileFilter,
@@ -420,18 +420,18 @@ void SetLabelTemplateDirectory(const char* directory)
 }
 
 // ---------------------------------------------------------------- tool box
-void CheckToolboxSelect() { BarsLibrary.CheckToolbox(201); }
-void CheckToolboxBarcode() { BarsLibrary.CheckToolbox(202); }
-void CheckToolboxGraphics() { BarsLibrary.CheckToolbox(203); }
-void CheckToolboxText() { BarsLibrary.CheckToolbox(204); }
-void CheckToolboxInverse() { BarsLibrary.CheckToolbox(205); }
-void CheckToolboxLine() { BarsLibrary.CheckToolbox(206); }
-void CheckToolboxRectangle() { BarsLibrary.CheckToolbox(207); }
-void CheckToolboxParagraph() { BarsLibrary.CheckToolbox(211); }
-void CheckToolboxRichText() { BarsLibrary.CheckToolbox(213); }
-void CheckToolboxEllipse() { BarsLibrary.CheckToolbox(214); }
-void CheckToolboxCurvedText() { BarsLibrary.CheckToolbox(219); }
-void CheckToolboxFreeLine() { BarsLibrary.CheckToolbox(220); }
+void CheckToolboxSelect() { BarsLibrary.CheckToolbox(CM_TOOL_SELECT); }
+void CheckToolboxBarcode() { BarsLibrary.CheckToolbox(CM_TOOL_BARCODE); }
+void CheckToolboxGraphics() { BarsLibrary.CheckToolbox(CM_TOOL_GRAPHICS); }
+void CheckToolboxText() { BarsLibrary.CheckToolbox(CM_TOOL_TEXT); }
+void CheckToolboxInverse() { BarsLibrary.CheckToolbox(CM_TOOL_INVERSE); }
+void CheckToolboxLine() { BarsLibrary.CheckToolbox(CM_TOOL_LINE); }
+void CheckToolboxRectangle() { BarsLibrary.CheckToolbox(CM_TOOL_RECTANGLE); }
+void CheckToolboxParagraph() { BarsLibrary.CheckToolbox(CM_TOOL_PARAGRAPH); }
+void CheckToolboxRichText() { BarsLibrary.CheckToolbox(CM_TOOL_RICHTEXT); }
+void CheckToolboxEllipse() { BarsLibrary.CheckToolbox(CM_TOOL_ELLIPSE); }
+void CheckToolboxCurvedText() { BarsLibrary.CheckToolbox(CM_TOOL_CURVEDTEXT); }
+void CheckToolboxFreeLine() { BarsLibrary.CheckToolbox(CM_TOOL_FREELINE); }
 
 // ---------------------------------------------------------------- lumoApp
 void lumoApp::AddRecentFile(const char* path)
@@ -462,7 +462,7 @@ void lumoApp::PreProcessMenu(HMENU menu)
         }
     }
 
-    // The product name in front of item 185 of the last menu, once.
+    // The product name in front of item CM_ABOUTITEM of the last menu, once.
     const int count = GetMenuItemCount(menu);
     HMENU lastMenu = count > 0 ? GetSubMenu(menu, count - 1) : nullptr;
     if (!lastMenu || GetMenuState(lastMenu, MenuItemAbout, MF_BYCOMMAND) == UINT(-1))

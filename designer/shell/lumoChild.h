@@ -1,6 +1,6 @@
 // The MDI child frame of a label or stock view: the view with a ruler
 // above it, a ruler to its left, the orientation button in the corner
-// between them (command 742 turns the label a quarter turn between portrait
+// between them (CM_TURNLABEL turns the label a quarter turn between portrait
 // and landscape) and, over the view's top left corner, the dimensions bar.
 //
 // The child keeps the tool-bar library, the status bar and the printer shown
@@ -10,6 +10,7 @@
 // colour, barcode and zoom pickers on to its view.
 #pragma once
 
+#include "components/lbars/CommandIds.h"
 #include "platform/framework/TMDIChild.h"
 
 #include <memory>
@@ -21,16 +22,12 @@ class TMDIClient;
 class TModule;
 class TRuler;
 
-// The orientation button and its command.
-constexpr UINT CM_TURNLABEL = 742;
+// The orientation button's bitmap (its command is CM_TURNLABEL).
 constexpr int OrientationButtonBitmap = 1595;
 // Messages of the tool-bar library's pickers to the active child.
 constexpr UINT WM_LBARS_COLORPICKED = 1526;
 constexpr UINT WM_LBARS_BARCODEPICKED = 1527;
 constexpr UINT WM_LBARS_ZOOMPICKED = 1529;
-// The view's 180-degree rotation command (its enabler is routed after a
-// turn so that its button shows the new setting).
-constexpr UINT CM_ROTATE180 = 650;
 // The hot keys of the active label window.
 constexpr int HotKeyCtrl1 = 0xBFFB;
 constexpr int HotKeyCtrlShift1 = 0xBFFC;
@@ -74,7 +71,7 @@ public:
     void EnableOrientationButton(bool enable);
 
     // Turns the label a quarter turn between portrait and landscape, with
-    // all its objects (command 742).
+    // all its objects (CM_TURNLABEL).
     void CmTurnLabel();
 
     // Status-bar forwarders: each passes this child to the status bar,

@@ -29,16 +29,16 @@ int ToPixels(int32_t hundredthsMm, int zoom)
 void PressTool(UINT id)
 {
     switch (id) {
-    case 201: CheckToolboxSelect(); break;
-    case 202: CheckToolboxBarcode(); break;
-    case 203: CheckToolboxGraphics(); break;
-    case 204: CheckToolboxText(); break;
-    case 205: CheckToolboxInverse(); break;
-    case 206: CheckToolboxLine(); break;
-    case 207: CheckToolboxRectangle(); break;
-    case 213: CheckToolboxRichText(); break;
-    case 214: CheckToolboxEllipse(); break;
-    case 220: CheckToolboxFreeLine(); break;
+    case CM_TOOL_SELECT: CheckToolboxSelect(); break;
+    case CM_TOOL_BARCODE: CheckToolboxBarcode(); break;
+    case CM_TOOL_GRAPHICS: CheckToolboxGraphics(); break;
+    case CM_TOOL_TEXT: CheckToolboxText(); break;
+    case CM_TOOL_INVERSE: CheckToolboxInverse(); break;
+    case CM_TOOL_LINE: CheckToolboxLine(); break;
+    case CM_TOOL_RECTANGLE: CheckToolboxRectangle(); break;
+    case CM_TOOL_RICHTEXT: CheckToolboxRichText(); break;
+    case CM_TOOL_ELLIPSE: CheckToolboxEllipse(); break;
+    case CM_TOOL_FREELINE: CheckToolboxFreeLine(); break;
     default: break;
     }
 }
@@ -74,13 +74,16 @@ DEFINE_RESPONSE_TABLE1(lumoView, TWindowView)
     EV_COMMAND(CM_LABELSETUP, CmLabelSetup),
     EV_MESSAGE(lumoView::ColorSelectedMessage, EvColorSelected),
     EV_MESSAGE(lumoView::BarcodeSelectedMessage, EvBarcodeSelected),
-    TOOL_COMMAND(107), TOOL_COMMAND(108), TOOL_COMMAND(120), TOOL_COMMAND(121),
-    TOOL_COMMAND(201), TOOL_COMMAND(202), TOOL_COMMAND(203), TOOL_COMMAND(204), TOOL_COMMAND(205),
-    TOOL_COMMAND(206), TOOL_COMMAND(207), TOOL_COMMAND(208), TOOL_COMMAND(209), TOOL_COMMAND(210),
-    TOOL_COMMAND(213), TOOL_COMMAND(214), TOOL_COMMAND(220),
-    TOOL_COMMAND(413), TOOL_COMMAND(414), TOOL_COMMAND(415), TOOL_COMMAND(416), TOOL_COMMAND(417),
-    TOOL_COMMAND(418), TOOL_COMMAND(419), TOOL_COMMAND(420), TOOL_COMMAND(421), TOOL_COMMAND(422),
-    TOOL_COMMAND(822),
+    TOOL_COMMAND(CM_ROTATESELECTION), TOOL_COMMAND(CM_ALIGNDIALOG), TOOL_COMMAND(CM_ZOOMTOOL),
+    TOOL_COMMAND(CM_ZOOMBACK), TOOL_COMMAND(CM_TOOL_SELECT), TOOL_COMMAND(CM_TOOL_BARCODE),
+    TOOL_COMMAND(CM_TOOL_GRAPHICS), TOOL_COMMAND(CM_TOOL_TEXT), TOOL_COMMAND(CM_TOOL_INVERSE),
+    TOOL_COMMAND(CM_TOOL_LINE), TOOL_COMMAND(CM_TOOL_RECTANGLE), TOOL_COMMAND(CM_TOOL_TEXTVARIABLE),
+    TOOL_COMMAND(CM_TOOL_BARCODEVARIABLE), TOOL_COMMAND(CM_TOOL_GRAPHICSVARIABLE), TOOL_COMMAND(CM_TOOL_RICHTEXT),
+    TOOL_COMMAND(CM_TOOL_ELLIPSE), TOOL_COMMAND(CM_TOOL_FREELINE), TOOL_COMMAND(CM_TOOL_TEXTVARKIND2),
+    TOOL_COMMAND(CM_TOOL_TEXTVARKIND1), TOOL_COMMAND(CM_TOOL_TEXTVARKIND3), TOOL_COMMAND(CM_TOOL_TEXTVARKIND4),
+    TOOL_COMMAND(CM_TOOL_BARCODEVARKIND2), TOOL_COMMAND(CM_TOOL_BARCODEVARKIND1),
+    TOOL_COMMAND(CM_TOOL_BARCODEVARKIND3), TOOL_COMMAND(CM_TOOL_BARCODEVARKIND4), TOOL_COMMAND(CM_TOOL_TEXTVARKIND5),
+    TOOL_COMMAND(CM_TOOL_BARCODEVARKIND5), TOOL_COMMAND(CM_TOOL_TEXT3),
 END_RESPONSE_TABLE;
 
 #undef TOOL_COMMAND

@@ -64,11 +64,11 @@ public:
     // one centimetre of desk around it, at 96 pixels per inch.
     RECT GetLabelRect() const;
 
-    // Command 113: the label setup (help topic 113 while help is pending).
+    // CM_LABELSETUP: the label setup (its help topic while help is pending).
     void CmLabelSetup();
-    // The enablers of the tool and object commands (107, 108, 120, 121, 201
-    // to 210, 213, 214, 220, 413 to 422, 822): enabled while the label
-    // exists.
+    // The enablers of the tool and object commands (rotate, align dialog,
+    // zoom tool, zoom back, the drawing tools and their variable kinds):
+    // enabled while the label exists.
     void CeToolCommand(TCommandEnabler& ce);
     // The tool and object commands themselves: taken without effect.
     void CmToolCommand(UINT id);

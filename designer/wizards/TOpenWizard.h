@@ -2,6 +2,7 @@
 // a new label, opening a label, or one of the recently used label files.
 #pragma once
 
+#include "components/lbars/CommandIds.h"
 #include "platform/framework/TDialog.h"
 
 #include <string>
@@ -12,9 +13,9 @@ class TLanguageModule;
 class TOpenWizard : public TDialog {
 public:
     // The wizard's choices.
-    static constexpr UINT ChoiceNewLabel = 24331;
-    static constexpr UINT ChoiceOpenLabel = 24332;
-    static constexpr UINT ChoiceRecentFile = 24350;
+    static constexpr UINT ChoiceNewLabel = CM_FILENEW;
+    static constexpr UINT ChoiceOpenLabel = CM_FILEOPEN;
+    static constexpr UINT ChoiceRecentFile = CM_OPENCHOSENFILE;
     // Control ids: the three choice buttons and the recent-file list.
     static constexpr int IdNewLabel = 101;
     static constexpr int IdOpenLabel = 102;
@@ -37,9 +38,9 @@ public:
     // the recent list. Without a display the framework's execute hook
     // answers (cancel without one).
     int Execute() override;
-    // The chosen command (0 when none): 24331, 24332 or 24350.
+    // The chosen command (0 when none): CM_FILENEW, CM_FILEOPEN or CM_OPENCHOSENFILE.
     UINT GetChosenCommand() const { return ChosenCommand; }
-    // For 24350, the chosen file.
+    // For CM_OPENCHOSENFILE, the chosen file.
     std::string GetChosenFile() const { return ChosenFile; }
 
     // Record a choice (the buttons and a double click on the list record

@@ -12,6 +12,18 @@ constexpr UINT CM_ARRANGEICONS = 24364;
 constexpr UINT CM_CLOSECHILDREN = 24365;
 constexpr UINT CM_CREATECHILD = 24366;
 
+// Edit commands, and the commands of an OLE container's Edit menu.
+constexpr UINT CM_EDITPASTESPECIAL = 24311;
+constexpr UINT CM_EDITPASTELINK = 24312;
+constexpr UINT CM_EDITINSERTOBJECT = 24313;
+constexpr UINT CM_EDITLINKS = 24314;
+constexpr UINT CM_EDITUNDO = 24321;
+constexpr UINT CM_EDITCUT = 24322;
+constexpr UINT CM_EDITCOPY = 24323;
+constexpr UINT CM_EDITPASTE = 24324;
+constexpr UINT CM_EDITDELETE = 24325;
+constexpr UINT CM_EDITREDO = 24329;
+
 // The message gadget of message bars and status bars.
 constexpr int IDG_MESSAGE = 0x7FFE;
 // The mode indicators of status bars.

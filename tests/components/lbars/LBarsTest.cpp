@@ -3,6 +3,7 @@
 // window and tools menus, the text bar's lists.
 #include "components/lbars/LBars.h"
 
+#include "components/lbars/CommandIds.h"
 #include "platform/framework/MessageQueue.h"
 #include "platform/framework/TFrameWindow.h"
 #include "platform/win/registry/Registry.h"
@@ -138,21 +139,21 @@ TEST_F(LBars, TheBuiltInMenuHasTheUsualPullDownsAndToolsAreAdded)
     const std::vector<std::string> titles = LBarsMenuTitles();
     const std::vector<std::string> expected = {"&File", "&Edit", "&View", "&Object", "&Tools", "&Window", "&Help"};
     EXPECT_EQ(titles, expected);
-    EXPECT_TRUE(LBarsCommandView(24331).present);
-    EXPECT_TRUE(LBarsCommandView(2009).present);
-    EXPECT_FALSE(LBarsCommandView(31890).present);
+    EXPECT_TRUE(LBarsCommandView(CM_FILENEW).present);
+    EXPECT_TRUE(LBarsCommandView(CM_HELPABOUT).present);
+    EXPECT_FALSE(LBarsCommandView(CM_FONTDOWNLOADER).present);
 
-    LBarsAddToolsMenu(31890, "&Font Downloader");
-    LBarsAddToolsMenu(31890, "&Font Downloader");  // once only
+    LBarsAddToolsMenu(CM_FONTDOWNLOADER, "&Font Downloader");
+    LBarsAddToolsMenu(CM_FONTDOWNLOADER, "&Font Downloader");  // once only
     const std::vector<std::string> tools = LBarsMenuItems(4);
     EXPECT_EQ(std::count(tools.begin(), tools.end(), "&Font Downloader"), 1);
-    EXPECT_TRUE(LBarsCommandView(31890).present);
+    EXPECT_TRUE(LBarsCommandView(CM_FONTDOWNLOADER).present);
 }
 
 TEST_F(LBars, ACustomMenuReplacesTheBuiltInOne)
 {
     MakeBars();
-    LBarsSetMenu({{0, 0, "&Datei", ""}, {1, 24331, "&Neu", "Neu"}, {1, 0, "", ""}, {1, 24310, "&Beenden", ""}});
+    LBarsSetMenu({{0, 0, "&Datei", ""}, {1, CM_FILENEW, "&Neu", "Neu"}, {1, 0, "", ""}, {1, CM_EXIT, "&Beenden", ""}});
     EXPECT_EQ(LBarsMenuTitles(), std::vector<std::string>({"&Datei"}));
     EXPECT_EQ(LBarsMenuItems(0), std::vector<std::string>({"&Neu", "-", "&Beenden"}));
     LBarsSetMenu({});
@@ -162,12 +163,12 @@ TEST_F(LBars, ACustomMenuReplacesTheBuiltInOne)
 TEST_F(LBars, ButtonsAndMenuItemsPostTheirCommandToTheFrame)
 {
     MakeBars();
-    ASSERT_TRUE(LBarsTrigger(24332));
-    ASSERT_TRUE(LBarsTrigger(204));  // a tool of the tool box
+    ASSERT_TRUE(LBarsTrigger(CM_FILEOPEN));
+    ASSERT_TRUE(LBarsTrigger(CM_TOOL_TEXT));  // a tool of the tool box
     Drain();
     ASSERT_GE(frame_->Seen.size(), 2u);
-    EXPECT_EQ(frame_->Seen[0], std::make_pair(WM_COMMAND, WPARAM(24332)));
-    EXPECT_EQ(frame_->Seen[1], std::make_pair(WM_COMMAND, WPARAM(204)));
+    EXPECT_EQ(frame_->Seen[0], std::make_pair(WM_COMMAND, WPARAM(CM_FILEOPEN)));
+    EXPECT_EQ(frame_->Seen[1], std::make_pair(WM_COMMAND, WPARAM(CM_TOOL_TEXT)));
 }
 
 // The button pictures come from the icon files compiled into the library.
@@ -183,48 +184,48 @@ TEST_F(LBars, EveryBarButtonShowsItsPicture)
 TEST_F(LBars, HiddenCommandsAreHiddenInMenusAndBars)
 {
     MakeBars();
-    const UINT hidden[] = {24331, 131};
+    const UINT hidden[] = {CM_FILENEW, CM_IMPORT};
     LBarsHideCommands(hidden, 2);
-    EXPECT_TRUE(LBarsCommandView(24331).present);
-    EXPECT_FALSE(LBarsCommandView(24331).visible);
-    EXPECT_FALSE(LBarsCommandView(131).visible);
-    EXPECT_TRUE(LBarsCommandView(24332).visible);
-    EXPECT_FALSE(LBarsTrigger(24331));
+    EXPECT_TRUE(LBarsCommandView(CM_FILENEW).present);
+    EXPECT_FALSE(LBarsCommandView(CM_FILENEW).visible);
+    EXPECT_FALSE(LBarsCommandView(CM_IMPORT).visible);
+    EXPECT_TRUE(LBarsCommandView(CM_FILEOPEN).visible);
+    EXPECT_FALSE(LBarsTrigger(CM_FILENEW));
     // Hidden stays hidden when the bars are built again.
     LBarsAddMRUItem("C:\\x.lbl");
-    EXPECT_FALSE(LBarsCommandView(24331).visible);
+    EXPECT_FALSE(LBarsCommandView(CM_FILENEW).visible);
 }
 
 TEST_F(LBars, ButtonStatesAreAppliedAndTheirChangedMarksCleared)
 {
     MakeBars();
     TBarButtonState records[3];
-    records[0] = {24333, 0, 0, 1};
-    records[1] = {301, 1, 1, 1};
-    records[2] = {24332, 0, 1, 0};  // not changed: left alone
+    records[0] = {CM_FILESAVE, 0, 0, 1};
+    records[1] = {CM_TEXTBAR_BOLD, 1, 1, 1};
+    records[2] = {CM_FILEOPEN, 0, 1, 0};  // not changed: left alone
     const int before = LBarsButtonStatesCalls();
     EXPECT_EQ(LBarsUpdateButtonStates(records, 3), 1);
     EXPECT_EQ(LBarsButtonStatesCalls(), before + 1);
-    EXPECT_FALSE(LBarsCommandView(24333).enabled);
-    EXPECT_TRUE(LBarsCommandView(301).enabled);
-    EXPECT_TRUE(LBarsCommandView(301).checked);
+    EXPECT_FALSE(LBarsCommandView(CM_FILESAVE).enabled);
+    EXPECT_TRUE(LBarsCommandView(CM_TEXTBAR_BOLD).enabled);
+    EXPECT_TRUE(LBarsCommandView(CM_TEXTBAR_BOLD).checked);
     for (const TBarButtonState& r : records)
         EXPECT_EQ(r.Changed, 0);
     // A state given before a bar exists is applied when it is built.
-    LBarsUpdateButtonState(24339, 0, 0);
+    LBarsUpdateButtonState(CM_FILECLOSE, 0, 0);
     LBarsAddWindowMenu(reinterpret_cast<HWND>(frame_->GetHandle()), "Label1");
-    EXPECT_FALSE(LBarsCommandView(24339).enabled);
+    EXPECT_FALSE(LBarsCommandView(CM_FILECLOSE).enabled);
 }
 
 TEST_F(LBars, TheToolBoxPressesOneTool)
 {
     MakeBars();
-    LBarsCheckToolbox(204);
-    EXPECT_TRUE(LBarsCommandView(204).checked);
-    LBarsCheckToolbox(201);
-    EXPECT_TRUE(LBarsCommandView(201).checked);
-    EXPECT_FALSE(LBarsCommandView(204).checked);
-    EXPECT_EQ(LBarsCheckedTool(), 201);
+    LBarsCheckToolbox(CM_TOOL_TEXT);
+    EXPECT_TRUE(LBarsCommandView(CM_TOOL_TEXT).checked);
+    LBarsCheckToolbox(CM_TOOL_SELECT);
+    EXPECT_TRUE(LBarsCommandView(CM_TOOL_SELECT).checked);
+    EXPECT_FALSE(LBarsCommandView(CM_TOOL_TEXT).checked);
+    EXPECT_EQ(LBarsCheckedTool(), int(CM_TOOL_SELECT));
 }
 
 TEST_F(LBars, RecentFilesMoveToTheTopAndLiveInTheRegistry)
@@ -321,13 +322,13 @@ TEST_F(LBars, TheFontAndSizeCommandsGoToTheTextTarget)
     auto* target = new TRecordingFrame;
     target->Create();
     LBarsTextBarSetTarget(target->GetHandle());
-    ASSERT_TRUE(LBarsTrigger(301));  // bold goes to the text bar's window
-    ASSERT_TRUE(LBarsTrigger(24333));
+    ASSERT_TRUE(LBarsTrigger(CM_TEXTBAR_BOLD));  // bold goes to the text bar's window
+    ASSERT_TRUE(LBarsTrigger(CM_FILESAVE));
     Drain();
     ASSERT_EQ(target->Seen.size(), 1u);
-    EXPECT_EQ(target->Seen[0].second, WPARAM(301));
+    EXPECT_EQ(target->Seen[0].second, WPARAM(CM_TEXTBAR_BOLD));
     ASSERT_EQ(frame_->Seen.size(), 1u);
-    EXPECT_EQ(frame_->Seen[0].second, WPARAM(24333));
+    EXPECT_EQ(frame_->Seen[0].second, WPARAM(CM_FILESAVE));
     delete target;
 }
 

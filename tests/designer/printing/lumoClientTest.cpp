@@ -108,9 +108,9 @@ TEST_F(Client, SettingChangesReachEveryView)
 TEST_F(Client, PrintCommandsWithoutALabelHaveNoEffect)
 {
     neighbourtest::TRunLogCapture log;
-    client->HandleMessage(WM_COMMAND, lumoClient::CmIdPrintActive, 0);
-    client->HandleMessage(WM_COMMAND, lumoClient::CmIdPrinterProperties, 0);
-    client->HandleMessage(WM_COMMAND, lumoClient::CmIdSamplePrint, 0);
+    client->HandleMessage(WM_COMMAND, CM_PRINTACTIVE, 0);
+    client->HandleMessage(WM_COMMAND, CM_PRINTERPROPERTIES, 0);
+    client->HandleMessage(WM_COMMAND, CM_PRINTONELABEL, 0);
     EXPECT_TRUE(log.Has("Print of the active label asked for"));
     // Without an application object the print-job count is not kept.
     client->StartPrintJob();

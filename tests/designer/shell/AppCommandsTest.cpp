@@ -187,7 +187,7 @@ TEST_F(AppCommands, CommandFileAndAlgorithmsWaitForPrintJobs)
 {
     for (int jobs : {0, 1}) {
         app->PrintJobCount = jobs;
-        TCommandEnabler file(112), algorithms(130);
+        TCommandEnabler file(CM_OPENCOMMANDFILE), algorithms(CM_ALGORITHMS);
         app->CeOpenCommandFile(file);
         app->CeAlgorithms(algorithms);
         EXPECT_EQ(file.GetEnabled(), jobs == 0);
@@ -227,8 +227,8 @@ TEST_F(AppCommands, TheFileMenuLosesTheConverterItemsOnceAndAboutGetsTheProductN
         for (int i = 0; i < fileItems; ++i)
             AppendMenu(file, MF_STRING, UINT_PTR(1000 + i), ("item " + std::to_string(i)).c_str());
         HMENU help = CreatePopupMenu();
-        AppendMenu(help, MF_STRING, 2001, "&Contents");
-        AppendMenu(help, MF_STRING, 185, "&About");
+        AppendMenu(help, MF_STRING, CM_HELPCONTENTS, "&Contents");
+        AppendMenu(help, MF_STRING, CM_ABOUTITEM, "&About");
         AppendMenu(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(file), "&File");
         AppendMenu(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(help), "&Help");
         return bar;
@@ -239,12 +239,12 @@ TEST_F(AppCommands, TheFileMenuLosesTheConverterItemsOnceAndAboutGetsTheProductN
     ASSERT_EQ(GetMenuItemCount(file), 16);
     EXPECT_EQ(GetMenuItemID(file, 6), 1006u);
     EXPECT_EQ(GetMenuItemID(file, 7), 1009u);
-    EXPECT_EQ(GetMenuString(GetSubMenu(menu, 1), 185, MF_BYCOMMAND), "KavexDesigner &About");
+    EXPECT_EQ(GetMenuString(GetSubMenu(menu, 1), CM_ABOUTITEM, MF_BYCOMMAND), "KavexDesigner &About");
 
     // Installed again: nothing more goes, and the name is not doubled.
     app->PreProcessMenu(menu);
     EXPECT_EQ(GetMenuItemCount(file), 16);
-    EXPECT_EQ(GetMenuString(GetSubMenu(menu, 1), 185, MF_BYCOMMAND), "KavexDesigner &About");
+    EXPECT_EQ(GetMenuString(GetSubMenu(menu, 1), CM_ABOUTITEM, MF_BYCOMMAND), "KavexDesigner &About");
     DestroyMenu(menu);
 
     // A File menu of 17 items loses two as well; one of 16 keeps them all.
@@ -284,10 +284,12 @@ TEST_F(AppCommands, ToolBoxRoutinesPressTheirTools)
 {
     StartBars();
     const std::vector<std::pair<void (*)(), int>> routines{
-        {CheckToolboxSelect, 201},   {CheckToolboxBarcode, 202},  {CheckToolboxGraphics, 203},
-        {CheckToolboxText, 204},     {CheckToolboxInverse, 205},  {CheckToolboxLine, 206},
-        {CheckToolboxRectangle, 207}, {CheckToolboxParagraph, 211}, {CheckToolboxRichText, 213},
-        {CheckToolboxEllipse, 214},  {CheckToolboxCurvedText, 219}, {CheckToolboxFreeLine, 220}};
+        {CheckToolboxSelect, CM_TOOL_SELECT},       {CheckToolboxBarcode, CM_TOOL_BARCODE},
+        {CheckToolboxGraphics, CM_TOOL_GRAPHICS},   {CheckToolboxText, CM_TOOL_TEXT},
+        {CheckToolboxInverse, CM_TOOL_INVERSE},     {CheckToolboxLine, CM_TOOL_LINE},
+        {CheckToolboxRectangle, CM_TOOL_RECTANGLE}, {CheckToolboxParagraph, CM_TOOL_PARAGRAPH},
+        {CheckToolboxRichText, CM_TOOL_RICHTEXT},   {CheckToolboxEllipse, CM_TOOL_ELLIPSE},
+        {CheckToolboxCurvedText, CM_TOOL_CURVEDTEXT}, {CheckToolboxFreeLine, CM_TOOL_FREELINE}};
     for (const auto& [routine, id] : routines) {
         routine();
         EXPECT_EQ(BarsLibrary.GetLastToolboxId(), id);
@@ -440,7 +442,7 @@ TEST_F(AppCommands, WithoutTheMailInterfaceTheCommandSaysSoOnceAndStaysOff)
     EXPECT_EQ(messages.Numbers(), std::vector<int>{MessageMailUnavailable});
     EXPECT_FALSE(app->MailFirstUse);
     EXPECT_EQ(app->Mailer, nullptr);
-    TCommandEnabler ce(24345);
+    TCommandEnabler ce(CM_SENDMAIL);
     app->CeSendMail(ce);
     EXPECT_FALSE(ce.GetEnabled());
     app->CmSendMail();
@@ -449,7 +451,7 @@ TEST_F(AppCommands, WithoutTheMailInterfaceTheCommandSaysSoOnceAndStaysOff)
 
 TEST_F(AppCommands, SendMailIsOfferedFirstOnlyWithACurrentDocument)
 {
-    TCommandEnabler ce(24345);
+    TCommandEnabler ce(CM_SENDMAIL);
     app->CeSendMail(ce);
     EXPECT_FALSE(ce.GetEnabled());
 }
@@ -501,13 +503,13 @@ TEST_F(AppCommands, TheLabelConverterIsOfferedWhenItLiesBesideTheProgram)
     const std::string folder = testsupport::HomePath("program");
     std::filesystem::create_directories(folder);
     ProgramPath = folder + "/Design";
-    TCommandEnabler before(196);
+    TCommandEnabler before(CM_LABELCONVERTER);
     app->CeLabelConverter(before);
     EXPECT_FALSE(before.GetEnabled());
 
     const std::string mark = testsupport::HomePath("converter.ran");
     MarkingProgram(folder + "/tagconv5", mark);
-    TCommandEnabler after(196);
+    TCommandEnabler after(CM_LABELCONVERTER);
     app->CeLabelConverter(after);
     EXPECT_TRUE(after.GetEnabled());
     app->CmLabelConverter();

@@ -2,6 +2,8 @@
 // library is not started, and the tool box is pressed only on a change.
 #include "designer/shell/services/TBarsLibrary.h"
 
+#include "components/lbars/CommandIds.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -21,15 +23,15 @@ TEST_F(BarsGuard, EveryCallIsSkippedAndReadsZeroWhileNotLoaded)
 {
     ASSERT_FALSE(BarsLibrary.IsLoaded());
     char buffer[300] = "x";
-    TBarButtonState record{24331, 0, 1, 1};
-    const UINT ids[] = {131};
+    TBarButtonState record{CM_FILENEW, 0, 1, 1};
+    const UINT ids[] = {CM_IMPORT};
     const std::vector<std::function<long()>> calls = {
         [&] { return long(BarsLibrary.AddMRUItem("C:\\a.lbl")); },
         [&] { return long(BarsLibrary.GetMRUText(0, buffer, 300)); },
         [&] { return long(BarsLibrary.HideCommands(ids, 1)); },
         [&] { return long(BarsLibrary.UpdateButtonStates(&record, 1)); },
-        [&] { return long(BarsLibrary.UpdateButtonState(24331, 1, 0)); },
-        [&] { return long(BarsLibrary.AddToolsMenu(31890, "&Font Downloader")); },
+        [&] { return long(BarsLibrary.UpdateButtonState(CM_FILENEW, 1, 0)); },
+        [&] { return long(BarsLibrary.AddToolsMenu(CM_FONTDOWNLOADER, "&Font Downloader")); },
         [&] { return long(BarsLibrary.TextBarAddFont("Arial", 1)); },
         [&] { return long(BarsLibrary.TextBarGetCount()); },
         [&] { return long(BarsLibrary.TextBarGetFontSelIndex()); },
@@ -53,16 +55,16 @@ TEST_F(BarsGuard, EveryCallIsSkippedAndReadsZeroWhileNotLoaded)
 
 TEST_F(BarsGuard, CheckToolboxCallsTheLibraryOnlyForANewTool)
 {
-    EXPECT_EQ(BarsLibrary.CheckToolbox(204), 0);
+    EXPECT_EQ(BarsLibrary.CheckToolbox(CM_TOOL_TEXT), 0);
     EXPECT_EQ(BarsLibrary.GetLastToolboxId(), 0);  // not kept while not loaded
 
     ASSERT_EQ(BarsLibrary.Init(6, 1, "", 24, Key, "KavexDesigner"), 0);
-    EXPECT_EQ(BarsLibrary.CheckToolbox(204), 1);
-    EXPECT_EQ(LBarsCheckedTool(), 204);
-    EXPECT_EQ(BarsLibrary.CheckToolbox(204), 0);  // the same tool again: skipped
-    EXPECT_EQ(BarsLibrary.GetLastToolboxId(), 204);
-    EXPECT_EQ(BarsLibrary.CheckToolbox(201), 1);
-    EXPECT_EQ(LBarsCheckedTool(), 201);
+    EXPECT_EQ(BarsLibrary.CheckToolbox(CM_TOOL_TEXT), 1);
+    EXPECT_EQ(LBarsCheckedTool(), int(CM_TOOL_TEXT));
+    EXPECT_EQ(BarsLibrary.CheckToolbox(CM_TOOL_TEXT), 0);  // the same tool again: skipped
+    EXPECT_EQ(BarsLibrary.GetLastToolboxId(), int(CM_TOOL_TEXT));
+    EXPECT_EQ(BarsLibrary.CheckToolbox(CM_TOOL_SELECT), 1);
+    EXPECT_EQ(LBarsCheckedTool(), int(CM_TOOL_SELECT));
 }
 
 TEST_F(BarsGuard, AFailedStartLeavesTheLibraryUnloaded)

@@ -69,13 +69,16 @@ TEST_P(HiddenCommands, FollowTheProductVariantAndTheDownloader)
 INSTANTIATE_TEST_SUITE_P(
     Variants, HiddenCommands,
     ::testing::Values(
-        // The values of this product: 490, 744 and 748; 198 without the downloader.
-        HiddenCase{"KDesigner", false, false, true, false, {490, 744, 748, 198}},
-        HiddenCase{"KDesigner", false, false, true, true, {490, 744, 748}},
-        HiddenCase{"Primera LX", true, true, false, true, {414}},
-        HiddenCase{"EPSON TM", true, false, true, true, {748}},
+        // The values of this product: printer-family tools, custom export and
+        // the further variant; the downloader when it is not registered.
+        HiddenCase{"KDesigner", false, false, true, false,
+                   {CM_PRINTERFAMILYTOOLS, CM_CUSTOMEXPORT, CM_EXTRAVARIANT, CM_DOWNLOADER}},
+        HiddenCase{"KDesigner", false, false, true, true, {CM_PRINTERFAMILYTOOLS, CM_CUSTOMEXPORT, CM_EXTRAVARIANT}},
+        HiddenCase{"Primera LX", true, true, false, true, {CM_TOOL_TEXTVARKIND1}},
+        HiddenCase{"EPSON TM", true, false, true, true, {CM_EXTRAVARIANT}},
         // The family names compare case-sensitively over their length.
-        HiddenCase{"primera", true, true, true, true, {490}}, HiddenCase{"EPSO", true, true, true, true, {490}}));
+        HiddenCase{"primera", true, true, true, true, {CM_PRINTERFAMILYTOOLS}},
+        HiddenCase{"EPSO", true, true, true, true, {CM_PRINTERFAMILYTOOLS}}));
 
 // ---------------------------------------------------------------- split names
 TEST(RejoinSplitName, JoinsNeighboursOfAPathWithBlanksButNeverAnOption)

@@ -49,7 +49,7 @@ public:
     DECLARE_RESPONSE_TABLE(TPostStartFrame);
 };
 DEFINE_RESPONSE_TABLE1(TPostStartFrame, TLumoFrame)
-    EV_COMMAND(31980, CmPostStart),
+    EV_COMMAND(CM_POSTSTART, CmPostStart),
 END_RESPONSE_TABLE;
 
 } // namespace
@@ -59,20 +59,20 @@ END_RESPONSE_TABLE;
 TEST_F(FrameTest, PolledAndHiddenCommandListsHaveTheirCountsAndOrder)
 {
     const UINT* polled = TLumoFrame::PolledCommands;
-    EXPECT_EQ(polled[0], 24331u);
-    EXPECT_EQ(polled[10], 2001u);
-    EXPECT_EQ(polled[58], 301u);
-    EXPECT_EQ(polled[78], 170u);
-    EXPECT_EQ(polled[84], 177u);  // 177 before 176
-    EXPECT_EQ(polled[85], 176u);
-    EXPECT_EQ(polled[107], 815u);
+    EXPECT_EQ(polled[0], CM_FILENEW);
+    EXPECT_EQ(polled[10], CM_HELPCONTENTS);
+    EXPECT_EQ(polled[58], CM_TEXTBAR_BOLD);
+    EXPECT_EQ(polled[78], CM_ALIGNBAR_TOPS);
+    EXPECT_EQ(polled[84], CM_ALIGNBAR_DISTRIBUTEVERT);  // distribute vertically before horizontally
+    EXPECT_EQ(polled[85], CM_ALIGNBAR_DISTRIBUTEHORZ);
+    EXPECT_EQ(polled[107], CM_UNINSTALLPRINTER);
     EXPECT_EQ(std::count(polled, polled + PolledCommandCount, 0u), 0);
 
     const UINT* hidden = TLumoFrame::FixedHiddenCommands;
-    EXPECT_EQ(hidden[0], 816u);
-    EXPECT_EQ(hidden[81], 24345u);
-    EXPECT_EQ(hidden[119], 823u);
-    EXPECT_EQ(std::count(hidden, hidden + FixedHiddenCommandCount, 506u), 2);
+    EXPECT_EQ(hidden[0], CM_HIDDEN_816);
+    EXPECT_EQ(hidden[81], CM_SENDMAIL);
+    EXPECT_EQ(hidden[119], CM_HIDDEN_823);
+    EXPECT_EQ(std::count(hidden, hidden + FixedHiddenCommandCount, CM_PASSTOFRAME506), 2);
 
     TLumoFrame* frame = MakeFrame(false, false);
     std::vector<UINT>& list = frame->GetHiddenCommands();
@@ -100,13 +100,13 @@ TEST_F(FrameTest, MainAcceleratorsTurnKeysIntoCommands)
                 return int(a.cmd);
         return -1;
     };
-    EXPECT_EQ(find(FVIRTKEY, WORD(VK_DELETE)), 24325);
-    EXPECT_EQ(find(FVIRTKEY | FSHIFT, WORD(VK_DELETE)), 24322);
-    EXPECT_EQ(find(0, 14), 24331);  // Ctrl+N as typed
-    EXPECT_EQ(find(0, 20), 107);    // Ctrl+T
-    EXPECT_EQ(find(FVIRTKEY | FALT, WORD('7')), 205);
-    EXPECT_EQ(find(FVIRTKEY | FCONTROL | FALT, WORD('T')), 706);
-    EXPECT_EQ(find(FVIRTKEY | FCONTROL | FSHIFT, WORD('0')), 716);
+    EXPECT_EQ(find(FVIRTKEY, WORD(VK_DELETE)), CM_EDITDELETE);
+    EXPECT_EQ(find(FVIRTKEY | FSHIFT, WORD(VK_DELETE)), CM_EDITCUT);
+    EXPECT_EQ(find(0, 14), CM_FILENEW);  // Ctrl+N as typed
+    EXPECT_EQ(find(0, 20), CM_ROTATESELECTION);    // Ctrl+T
+    EXPECT_EQ(find(FVIRTKEY | FALT, WORD('7')), CM_TOOL_INVERSE);
+    EXPECT_EQ(find(FVIRTKEY | FCONTROL | FALT, WORD('T')), CM_PRINTONELABEL);
+    EXPECT_EQ(find(FVIRTKEY | FCONTROL | FSHIFT, WORD('0')), CM_TOGGLEFIT);
     ASSERT_NE(MainAccelerators(), nullptr);
     EXPECT_EQ(MainAccelerators(), MainAccelerators());
     EXPECT_EQ(CopyAcceleratorTable(MainAccelerators(), nullptr, 0), 39);
@@ -116,14 +116,14 @@ TEST_F(FrameTest, MainAcceleratorsTurnKeysIntoCommands)
 
 TEST_F(FrameTest, ExBarEnablerMarksOnlyRealChanges)
 {
-    TBarButtonState record{301, 0, 1, 0};
-    TExBarEnabler same(301, nullptr, &record);
+    TBarButtonState record{CM_TEXTBAR_BOLD, 0, 1, 0};
+    TExBarEnabler same(CM_TEXTBAR_BOLD, nullptr, &record);
     same.Enable(true);
     same.SetCheck(0);
     EXPECT_EQ(record.Changed, 0);
     EXPECT_TRUE(same.GetHandled());
 
-    TExBarEnabler other(301, nullptr, &record);
+    TExBarEnabler other(CM_TEXTBAR_BOLD, nullptr, &record);
     other.SetCheck(1);
     EXPECT_EQ(record.Changed, 1);
     EXPECT_EQ(record.CheckState, 1);
@@ -172,19 +172,19 @@ TEST_F(FrameTest, TextAndAlignmentEnablersAnswerDisabledWithoutASelection)
     EXPECT_EQ(text->GetWindowText(), "Text");  // caption string 7951
     EXPECT_EQ(text->GetButtonStates().size(), 10u);
     EXPECT_EQ(align->GetButtonStates().size(), 8u);
-    EXPECT_EQ(text->GetCommandIds().front(), 511u);
-    EXPECT_EQ(text->GetCommandIds().back(), 308u);
+    EXPECT_EQ(text->GetCommandIds().front(), CM_TEXTBAR_PRINTERFILTER);
+    EXPECT_EQ(text->GetCommandIds().back(), CM_TEXTBAR_RIGHT);
 
     for (auto& r : frame->GetButtonStates())
         r.Enabled = 1;  // so that every answer is a change
     text->Bold = 1;
     frame->UpdateButtonStates();
     for (const auto& r : frame->GetButtonStates()) {
-        if (r.CommandId == 301) {
+        if (r.CommandId == CM_TEXTBAR_BOLD) {
             EXPECT_EQ(r.Enabled, 0);
             EXPECT_EQ(r.CheckState, 1);
         }
-        if (r.CommandId >= 170 && r.CommandId <= 177) {
+        if (r.CommandId >= int(CM_ALIGNBAR_FIRST) && r.CommandId <= int(CM_ALIGNBAR_LAST)) {
             EXPECT_EQ(r.Enabled, 0) << r.CommandId;
         }
     }
@@ -195,8 +195,8 @@ TEST_F(FrameTest, TextAndAlignmentEnablersAnswerDisabledWithoutASelection)
         EXPECT_EQ(r.Enabled, 0) << r.CommandId;
     for (const auto& r : align->GetButtonStates())
         EXPECT_EQ(r.Enabled, 0) << r.CommandId;
-    EXPECT_EQ(TAlignControlBar::AlignmentCode(173), 16);
-    EXPECT_EQ(TAlignControlBar::AlignmentCode(177), 8);
+    EXPECT_EQ(TAlignControlBar::AlignmentCode(CM_ALIGNBAR_LEFTS), 16);
+    EXPECT_EQ(TAlignControlBar::AlignmentCode(CM_ALIGNBAR_DISTRIBUTEVERT), 8);
     EXPECT_TRUE(text->AcceptsObjectType(320));
     EXPECT_FALSE(text->AcceptsObjectType(304));
 }
@@ -207,16 +207,16 @@ TEST_F(FrameTest, UserHintIsTheTextAfterTheLineFeed)
 {
     TLumoFrame* frame = MakeFrame(false, false);
     char hint[256];
-    EXPECT_EQ(frame->GetHintText(24331, hint, sizeof hint, htUserDefined), 9);
+    EXPECT_EQ(frame->GetHintText(CM_FILENEW, hint, sizeof hint, htUserDefined), 9);
     EXPECT_STREQ(hint, "New label");
     char small[4];
-    EXPECT_EQ(frame->GetHintText(24331, small, sizeof small, htUserDefined), 3);
+    EXPECT_EQ(frame->GetHintText(CM_FILENEW, small, sizeof small, htUserDefined), 3);
     EXPECT_STREQ(small, "New");
     // A text without a line feed, a missing text, another kind: the
     // framework's own hint (none here).
     EXPECT_EQ(frame->GetHintText(7951, hint, sizeof hint, htUserDefined), 0);
     EXPECT_EQ(frame->GetHintText(65000, hint, sizeof hint, htUserDefined), 0);
-    EXPECT_EQ(frame->GetHintText(24331, hint, sizeof hint, htStatus), 0);
+    EXPECT_EQ(frame->GetHintText(CM_FILENEW, hint, sizeof hint, htStatus), 0);
 }
 
 TEST_F(FrameTest, F1HeldInAMenuMakesTheHighlightedCommandAHelpRequest)
@@ -561,5 +561,5 @@ TEST_F(Downloader, AProgramWhoseServerDoesNotBindIsLoggedAndAbsent)
     RegisterAutoClass(DownloaderProgId, [] { return std::make_shared<TServer>(); });
     EXPECT_TRUE(ProbeDownloader());
     MakeFrame(true);
-    EXPECT_TRUE(LBarsCommandView(31890).present);
+    EXPECT_TRUE(LBarsCommandView(CM_FONTDOWNLOADER).present);
 }

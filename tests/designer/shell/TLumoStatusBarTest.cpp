@@ -159,7 +159,7 @@ TEST_F(StatusBarWindow, DoubleClicksOnPrinterAndFileNameSendTheirCommands)
     bar_->HandleMessage(WM_LBUTTONDBLCLK, 0, MakePointLParam(CentreOf(IDG_LUMO_PRINTER).x, CentreOf(IDG_LUMO_PRINTER).y));
     bar_->HandleMessage(WM_LBUTTONDBLCLK, 0, MakePointLParam(CentreOf(IDG_LUMO_FILENAME).x, CentreOf(IDG_LUMO_FILENAME).y));
     bar_->HandleMessage(WM_LBUTTONDBLCLK, 0, MakePointLParam(CentreOf(IDG_MESSAGE).x, CentreOf(IDG_MESSAGE).y));
-    EXPECT_EQ(frame_->Commands, std::vector<UINT>({24342, 197}));
+    EXPECT_EQ(frame_->Commands, std::vector<UINT>({CM_PRINTERPROPERTIES, CM_FILENAMEDOUBLECLICK}));
 
     // A disabled gadget under the pointer does not count.
     bar_->GadgetWithId(IDG_LUMO_PRINTER)->SetEnabled(false);

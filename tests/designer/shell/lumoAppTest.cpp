@@ -424,7 +424,7 @@ TEST_F(DesignerStartup, ToolCommandsFollowTheActiveLabelWindowAndChildrenActivat
     lumoApp app;
     bool enabledWithout = true, enabledWith = false, secondActivated = false, firstActivated = false;
     TAfterStartup step([&] {
-        TCommandEnabler before(204);
+        TCommandEnabler before(CM_TOOL_TEXT);
         app.CmToolEnable(before);
         enabledWithout = before.GetEnabled();
 
@@ -432,7 +432,7 @@ TEST_F(DesignerStartup, ToolCommandsFollowTheActiveLabelWindowAndChildrenActivat
         manager->CreateDoc(LabelTemplate(), nullptr, nullptr, dtNewDoc);
         manager->CreateDoc(LabelTemplate(), nullptr, nullptr, dtNewDoc);
         fwtest::Pump();
-        TCommandEnabler after(204);
+        TCommandEnabler after(CM_TOOL_TEXT);
         app.CmToolEnable(after);
         enabledWith = after.GetEnabled();
 
@@ -907,11 +907,11 @@ TEST_F(DesignerStartup, TheLanguageCommandOpensTheLanguageDialogOrItsHelp)
     lumoApp app;
     int afterMenu = -1, afterHelp = -1;
     TAfterStartup step([&] {
-        EXPECT_TRUE(LBarsTrigger(lumoClient::CmIdLanguage));
+        EXPECT_TRUE(LBarsTrigger(CM_LANGUAGE));
         fwtest::Pump();
         afterMenu = languageDialogs;
         HelpPending = true;
-        app.GetMainWindow()->HandleMessage(WM_COMMAND, lumoClient::CmIdLanguage, 0);
+        app.GetMainWindow()->HandleMessage(WM_COMMAND, CM_LANGUAGE, 0);
         afterHelp = languageDialogs;
         app.GetMainWindow()->CloseWindow();
     });
@@ -1000,7 +1000,7 @@ TEST_F(DesignerStartup, ShiftF1ThenACommandShowsItsHelpInsteadOfRunningIt)
     HelpPending = true;
     MSG command;
     command.message = WM_COMMAND;
-    command.wParam = 204;
+    command.wParam = CM_TOOL_TEXT;
     EXPECT_TRUE(app.ProcessAppMsg(command));
     EXPECT_FALSE(app.ContextHelpMode);
     EXPECT_FALSE(HelpPending);

@@ -94,19 +94,24 @@ TEST_F(LabelView, LabelSetupShowsItsHelpTopicWhileHelpIsPending)
     view->HandleMessage(WM_COMMAND, CM_LABELSETUP, 0);
     EXPECT_FALSE(HelpPending);
     ASSERT_EQ(help.calls.size(), 1u);
-    EXPECT_EQ(help.calls[0].second, DWORD_PTR(113));
+    EXPECT_EQ(help.calls[0].second, DWORD_PTR(CM_LABELSETUP));
 }
 
 TEST_F(LabelView, ToolCommandsAreEnabledWhileTheLabelExists)
 {
-    const UINT commands[] = {107, 108, 120, 121, 201, 205, 210, 213, 214, 220, 413, 418, 422, 822};
+    const UINT commands[] = {
+        CM_ROTATESELECTION, CM_ALIGNDIALOG, CM_ZOOMTOOL, CM_ZOOMBACK,
+        CM_TOOL_SELECT, CM_TOOL_INVERSE, CM_TOOL_GRAPHICSVARIABLE, CM_TOOL_RICHTEXT,
+        CM_TOOL_ELLIPSE, CM_TOOL_FREELINE, CM_TOOL_TEXTVARKIND2, CM_TOOL_BARCODEVARKIND1,
+        CM_TOOL_BARCODEVARKIND5, CM_TOOL_TEXT3,
+    };
     for (UINT id : commands) {
         TCommandEnabler ce(id);
         view->EvCommandEnable(ce);
         EXPECT_TRUE(ce.IsHandled()) << id;
         EXPECT_TRUE(ce.GetEnabled()) << id;
     }
-    TCommandEnabler other(211);
+    TCommandEnabler other(CM_TOOL_PARAGRAPH);
     view->EvCommandEnable(other);
     EXPECT_FALSE(other.IsHandled());
 

@@ -62,11 +62,11 @@ TEST_P(OpenWizardChoice, AnswersTheChosenCommand)
 
 INSTANTIATE_TEST_SUITE_P(
     Choices, OpenWizardChoice,
-    ::testing::Values(ChoiceCase{"NewLabel", TOpenWizard::IdNewLabel, -1, IDOK, 24331, ""},
-                      ChoiceCase{"OpenLabel", TOpenWizard::IdOpenLabel, -1, IDOK, 24332, ""},
-                      ChoiceCase{"RecentButton", TOpenWizard::IdRecentFile, 1, IDOK, 24350, "/labels/older.lbl"},
-                      ChoiceCase{"OkTakesTheList", 0, 1, IDOK, 24350, "/labels/older.lbl"},
-                      ChoiceCase{"OkTakesTheNewestFirst", 0, -1, IDOK, 24350, "/labels/newest.lbl"},
+    ::testing::Values(ChoiceCase{"NewLabel", TOpenWizard::IdNewLabel, -1, IDOK, CM_FILENEW, ""},
+                      ChoiceCase{"OpenLabel", TOpenWizard::IdOpenLabel, -1, IDOK, CM_FILEOPEN, ""},
+                      ChoiceCase{"RecentButton", TOpenWizard::IdRecentFile, 1, IDOK, CM_OPENCHOSENFILE, "/labels/older.lbl"},
+                      ChoiceCase{"OkTakesTheList", 0, 1, IDOK, CM_OPENCHOSENFILE, "/labels/older.lbl"},
+                      ChoiceCase{"OkTakesTheNewestFirst", 0, -1, IDOK, CM_OPENCHOSENFILE, "/labels/newest.lbl"},
                       ChoiceCase{"OkWithoutChoice", 0, -2, IDCANCEL, 0, ""}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -4,6 +4,7 @@
 // frame's accelerators turning keys into commands.
 #include "FrameworkTestSupport.h"
 
+#include "platform/framework/FrameworkIds.h"
 #include "platform/framework/TDecoratedFrame.h"
 #include "platform/framework/TMDIChild.h"
 #include "platform/framework/TMDIClient.h"
@@ -62,8 +63,8 @@ public:
     DECLARE_RESPONSE_TABLE(TMainFrame);
 };
 DEFINE_RESPONSE_TABLE1(TMainFrame, TDecoratedMDIFrame)
-    EV_COMMAND(3, Cm3), EV_COMMAND(6, Cm6), EV_COMMAND_ENABLE(3, Ce3), EV_COMMAND_AND_ID(24325, CmAccel),
-    EV_COMMAND_AND_ID(24322, CmAccel), EV_COMMAND_AND_ID(107, CmAccel), EV_COMMAND_AND_ID(103, CmAccel),
+    EV_COMMAND(3, Cm3), EV_COMMAND(6, Cm6), EV_COMMAND_ENABLE(3, Ce3), EV_COMMAND_AND_ID(CM_EDITDELETE, CmAccel),
+    EV_COMMAND_AND_ID(CM_EDITCUT, CmAccel), EV_COMMAND_AND_ID(107, CmAccel), EV_COMMAND_AND_ID(103, CmAccel),
     EV_COMMAND_AND_ID(204, CmAccel), EV_COMMAND_AND_ID(716, CmAccel),
 END_RESPONSE_TABLE;
 
@@ -229,8 +230,8 @@ protected:
         Pump();
         Log.clear();
     }
-    TAccelTable table{{FVIRTKEY, VK_DELETE, 24325},
-                      {FVIRTKEY | FSHIFT, VK_DELETE, 24322},
+    TAccelTable table{{FVIRTKEY, VK_DELETE, CM_EDITDELETE},
+                      {FVIRTKEY | FSHIFT, VK_DELETE, CM_EDITCUT},
                       {0, 20, 107},  // Ctrl+T as typed
                       {FVIRTKEY, VK_ADD, 103},
                       {FVIRTKEY | FALT, '1', 204},

@@ -5,6 +5,7 @@
 #include "FrameworkTestSupport.h"
 
 #include "platform/framework/TDecoratedFrame.h"
+#include "platform/framework/TDocManager.h"
 #include "platform/framework/TStatusBar.h"
 
 #include <QAction>
@@ -103,7 +104,7 @@ TEST_F(StatusBar, HoveredActionShowsItsHintInTheFramesMessageBar)
 {
     QAction open("Open");
     open.setStatusTip("Opens a label");
-    frame->RegisterCommandAction(24332, &open);
+    frame->RegisterCommandAction(CM_FILEOPEN, &open);
     Q_EMIT open.hovered();
     EXPECT_EQ(bar->GetMessageGadget()->GetText(), "Opens a label");
     frame->ShowHint(0);
