@@ -52,13 +52,14 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(FrameworkTest, AcceleratorTableHandles)
 {
-    const ACCEL entries[] = {{FVIRTKEY, VK_F3, 24353}, {0, 1, 601}};
+    constexpr WORD CmSampleF3 = 24353, CmSampleCtrlA = 601; // any numbers do
+    const ACCEL entries[] = {{FVIRTKEY, VK_F3, CmSampleF3}, {0, 1, CmSampleCtrlA}};
     HACCEL table = CreateAcceleratorTable(entries, 2);
     ASSERT_NE(table, nullptr);
     EXPECT_EQ(CopyAcceleratorTable(table, nullptr, 0), 2);
     ACCEL copy[2];
     EXPECT_EQ(CopyAcceleratorTable(table, copy, 2), 2);
-    EXPECT_EQ(copy[1].cmd, 601);
+    EXPECT_EQ(copy[1].cmd, CmSampleCtrlA);
     EXPECT_TRUE(DestroyAcceleratorTable(table));
     EXPECT_FALSE(DestroyAcceleratorTable(table));  // already gone
     MSG msg;

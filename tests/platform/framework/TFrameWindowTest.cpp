@@ -19,6 +19,13 @@ using namespace fwtest;
 
 namespace {
 
+// Command identifiers of the accelerator tests: any numbers do.
+constexpr UINT CmSampleT = 107;
+constexpr UINT CmSamplePlus = 103;
+constexpr UINT CmSampleAlt1 = 204;
+constexpr UINT CmSampleCtrlShift0 = 716;
+
+
 std::vector<std::string> Log;
 
 // Command 1 belongs to the view, 2 to the child, 3 to the frame, 4 to the
@@ -64,8 +71,8 @@ public:
 };
 DEFINE_RESPONSE_TABLE1(TMainFrame, TDecoratedMDIFrame)
     EV_COMMAND(3, Cm3), EV_COMMAND(6, Cm6), EV_COMMAND_ENABLE(3, Ce3), EV_COMMAND_AND_ID(CM_EDITDELETE, CmAccel),
-    EV_COMMAND_AND_ID(CM_EDITCUT, CmAccel), EV_COMMAND_AND_ID(107, CmAccel), EV_COMMAND_AND_ID(103, CmAccel),
-    EV_COMMAND_AND_ID(204, CmAccel), EV_COMMAND_AND_ID(716, CmAccel),
+    EV_COMMAND_AND_ID(CM_EDITCUT, CmAccel), EV_COMMAND_AND_ID(CmSampleT, CmAccel), EV_COMMAND_AND_ID(CmSamplePlus, CmAccel),
+    EV_COMMAND_AND_ID(CmSampleAlt1, CmAccel), EV_COMMAND_AND_ID(CmSampleCtrlShift0, CmAccel),
 END_RESPONSE_TABLE;
 
 class TRouteApp : public TApplication {
@@ -232,10 +239,10 @@ protected:
     }
     TAccelTable table{{FVIRTKEY, VK_DELETE, CM_EDITDELETE},
                       {FVIRTKEY | FSHIFT, VK_DELETE, CM_EDITCUT},
-                      {0, 20, 107},  // Ctrl+T as typed
-                      {FVIRTKEY, VK_ADD, 103},
-                      {FVIRTKEY | FALT, '1', 204},
-                      {FVIRTKEY | FCONTROL | FSHIFT, '0', 716}};
+                      {0, 20, CmSampleT},  // Ctrl+T as typed
+                      {FVIRTKEY, VK_ADD, CmSamplePlus},
+                      {FVIRTKEY | FALT, '1', CmSampleAlt1},
+                      {FVIRTKEY | FCONTROL | FSHIFT, '0', CmSampleCtrlShift0}};
 };
 
 TEST_P(FrameAccelerators, KeysBecomeCommandsBeforeTheViewSeesThem)
