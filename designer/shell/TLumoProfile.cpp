@@ -248,6 +248,50 @@ void DropProfileCache()
     gCache.reset();
 }
 
+std::vector<std::string> ReadProfileKeyNames(const char* section, const char* file)
+{
+    std::vector<std::string> keys;
+    if (!file || !*file)
+        return keys;
+    TLProfile& cache = CacheFor(file);
+    std::string_view wanted(section ? section : "");
+    if (wanted.size() > kMaxSectionName)
+        wanted = wanted.substr(0, kMaxSectionName);
+    const std::string header = "[" + std::string(wanted) + "]";
+    size_t i = 0;
+    while (i < cache.lines.size() && !EqualNoCase(cache.lines[i], header))
+        ++i;
+    for (++i; i < cache.lines.size(); ++i) {
+        std::string_view line(cache.lines[i]);
+        size_t p = 0;
+        while (p < line.size() && IsBlank(line[p]))
+            ++p;
+        if (p == line.size())
+            continue;
+        if (line[p] == '[')
+            break;
+        const size_t eq = line.find('=', p);
+        if (eq == std::string_view::npos)
+            continue;
+        size_t end = eq;
+        while (end > p && IsBlank(line[end - 1]))
+            --end;
+        keys.emplace_back(line.substr(p, end - p));
+    }
+    return keys;
+}
+
+std::vector<std::string> ReadProfileSectionNames(const char* file)
+{
+    std::vector<std::string> names;
+    if (!file || !*file)
+        return names;
+    for (const std::string& line : CacheFor(file).lines)
+        if (line.size() >= 2 && line.front() == '[' && line.back() == ']')
+            names.push_back(line.substr(1, line.size() - 2));
+    return names;
+}
+
 // ---------------------------------------------------------------- TLumoProfile
 TLumoProfile::TLumoProfile(const char* section, const char* file)
     : section_(section ? section : ""), file_(file ? file : ""), temporary_(false)
