@@ -113,6 +113,34 @@ KAVEX_FUZZ_SEEDS(function_record)
     fuzz::WriteSeed(folder, "concatenation", std::string(1, '\0') + stream.str());
 }
 
+KAVEX_FUZZ_SEEDS(function_record_profile)
+{
+    auto label = fuzz::MakeLabel();
+    label->SetProfileForm(true);
+    for (int id = 1; id <= 4; ++id) {
+        auto* v = new TPromptVar(label.get());
+        v->ID = id;
+        v->LongName = "V" + std::to_string(id);
+        label->GetVariables().Add(v);
+    }
+    auto* conc = new TConcOperator(*label, 1);
+    for (int id = 1; id <= 2; ++id) {
+        conc->InVars.Add(FindVarById(label->GetVariables(), id));
+        conc->VarIDs[size_t(id - 1)] = id;
+    }
+    conc->nVariables = 2;
+    conc->OutVars.Add(FindVarById(label->GetVariables(), 3));
+    label->GetOperators().push_back(conc);
+    const std::string path = fuzz::ScratchFolder() + "/functions.lbt";
+    std::remove(path.c_str());
+    {
+        TProfileIO io(path);
+        SaveOperatorList(*label, label->GetOperators(), io, false);
+        io.Close();
+    }
+    fuzz::WriteSeed(folder, "concatenation", std::string(1, '\0') + fuzz::ReadWholeFile(path));
+}
+
 KAVEX_FUZZ_SEEDS(tio_items)
 {
     HGLOBAL block = GlobalAlloc(GHND, 0);
