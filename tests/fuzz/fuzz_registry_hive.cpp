@@ -1,5 +1,7 @@
 // Registry hives: the REGEDIT4 text of a hive file, read when a key of the
-// hive is opened, then every key and value enumerated and queried.
+// hive is opened, then every key and value enumerated and queried, and the
+// designer's settings read through TRegProfile.
+#include "designer/shell/TRegProfile.h"
 #include "platform/win/folders/Folders.h"
 #include "platform/win/registry/Registry.h"
 #include "tests/fuzz/FuzzSupport.h"
@@ -53,6 +55,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (RegOpenKeyEx(HKEY_CURRENT_USER, "", 0, KEY_READ, &key) == ERROR_SUCCESS) {
         Walk(key, 0);
         RegCloseKey(key);
+    }
+    // The designer's settings reader on the hive (what the preferences read).
+    {
+        TRegProfile desk("DESKTOP", true, false);
+        for (const char* name : {"System directory", "Variable View Mode", "Blob", "List", ""}) {
+            desk.GetInt(name, 3);
+            desk.GetStringValue(name, "default", 20);
+            char small[4];
+            desk.GetString(name, small, sizeof small, "d");
+        }
     }
     DWORD subKeys = 0, values = 0;
     RegQueryInfoKey(HKEY_CURRENT_USER, nullptr, nullptr, nullptr, &subKeys, nullptr, nullptr, &values, nullptr,
