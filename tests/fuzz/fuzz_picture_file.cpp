@@ -6,6 +6,7 @@
 #include "platform/win/gdi/Dib.h"
 #include "tests/fuzz/FuzzSupport.h"
 
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -34,7 +35,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     HGLOBAL dib = nullptr;
     if (ldibl4Read(path.c_str(), &dib) != LDIBL_OK)
         return 0;
-    if (HGLOBAL bmp = BmpImageOf(dib)) {
+    // Turning and re-encoding are tried on pictures whose turned box stays
+    // small (width + height up to 2048): the size limits of larger ones are
+    // tested by the unit tests, and each large picture here would cost the
+    // fuzzer seconds.
+    const uint8_t* header = static_cast<const uint8_t*>(GlobalLock(dib));
+    int32_t width = 0, height = 0;
+    if (GlobalSize(dib) >= 12) {
+        std::memcpy(&width, header + 4, 4);
+        std::memcpy(&height, header + 8, 4);
+    }
+    GlobalUnlock(dib);
+    const int64_t sides = std::abs(int64_t(width)) + std::abs(int64_t(height));
+    HGLOBAL bmp = sides <= 2048 ? BmpImageOf(dib) : nullptr;
+    if (bmp) {
         static const int angles[] = {0, 90, 180, 270, 33, 45, 300, -17};
         HGLOBAL out = nullptr;
         if (ldibl4Transform(bmp, &out, angles[mode & 7], mode & 8, mode & 16) == LDIBL_OK)
