@@ -13,8 +13,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::string error;
     switch (mode % 3) {
     case 0: {
+        // Pictures may decode to 512 MB by design (a short RLE stream can
+        // describe a large one); encoding them again is tried only on small
+        // ones, which keeps the fuzzer fast.
         QImage image = PackedDibToQImage(input.data(), input.size(), &error);
-        if (!image.isNull())
+        if (!image.isNull() && int64_t(image.width()) * image.height() <= 4'000'000)
             QImageToPackedDib(image, 8);
         break;
     }
