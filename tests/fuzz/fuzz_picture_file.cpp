@@ -6,6 +6,8 @@
 #include "platform/win/gdi/Dib.h"
 #include "tests/fuzz/FuzzSupport.h"
 
+#include <QImageReader>
+
 #include <cstdlib>
 #include <cstring>
 
@@ -24,6 +26,29 @@ HGLOBAL BmpImageOf(HGLOBAL dib)
     return block;
 }
 
+// Pictures of more than 4 million pixels are left out: the library reads
+// up to 512 MB by design (a few hundred bytes of RLE or PCX runs can describe
+// that much), and each would cost the fuzzer seconds. Our own BMP and PCX
+// readers are judged by their headers, Qt's readers by their allocation
+// limit.
+bool TooLargeForFuzzing(const uint8_t* b, size_t size)
+{
+    auto le16 = [&](size_t at) { return int64_t(b[at] | (b[at + 1] << 8)); };
+    auto le32 = [&](size_t at) { return int64_t(int32_t(uint32_t(le16(at)) | (uint32_t(le16(at + 2)) << 16))); };
+    constexpr int64_t limit = 4'000'000;
+    if (size >= 26 && b[0] == 'B' && b[1] == 'M') {
+        const int64_t header = le32(14);
+        const int64_t w = header == 12 ? le16(18) : le32(18);
+        const int64_t h = header == 12 ? le16(20) : le32(22);
+        return std::abs(w) * std::abs(h) > limit;
+    }
+    if (size >= 12 && b[0] == 0x0A) {
+        const int64_t w = le16(8) - le16(4) + 1, h = le16(10) - le16(6) + 1;
+        return std::abs(w) * std::abs(h) > limit;
+    }
+    return false;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -31,6 +56,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     fuzz::Start();
     fuzz::TInput input(data, size);
     const uint8_t mode = input.Byte();
+    static const bool limited = [] {
+        QImageReader::setAllocationLimit(16);
+        return true;
+    }();
+    (void)limited;
+    if (TooLargeForFuzzing(input.data(), input.size()))
+        return 0;
     const std::string path = fuzz::ScratchFile("picture.img", input.data(), input.size());
     HGLOBAL dib = nullptr;
     if (ldibl4Read(path.c_str(), &dib) != LDIBL_OK)
