@@ -4,7 +4,10 @@
 
 #include <QGuiApplication>
 
+#include <cerrno>
+#include <csignal>
 #include <cstdlib>
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -39,13 +42,28 @@ void Start()
     // A home of its own, so that nothing the readers write (registry hives,
     // scratch files) reaches the user's installation.
     // In memory when the system offers it: most harnesses write every input
-    // to a file, and a disk would slow them down tenfold.
+    // to a file, and a disk would slow them down tenfold. The folder is
+    // named after the process; folders of processes that ended without
+    // removing theirs (a crash, a timeout, a run stopped by a signal) are
+    // removed here.
     std::error_code ec;
     const std::filesystem::path base =
         std::filesystem::is_directory("/dev/shm", ec) ? std::filesystem::path("/dev/shm")
                                                        : std::filesystem::temp_directory_path();
-    std::string tmpl = (base / "kavex-fuzz-XXXXXX").string();
-    if (!mkdtemp(tmpl.data()))
+    const std::string prefix = "kavex-fuzz-";
+    for (const auto& entry : std::filesystem::directory_iterator(base, ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind(prefix, 0) != 0 || name.size() == prefix.size() ||
+            name.find_first_not_of("0123456789", prefix.size()) != std::string::npos)
+            continue;
+        const pid_t pid = pid_t(std::atol(name.c_str() + prefix.size()));
+        if (pid > 0 && ::kill(pid, 0) != 0 && errno == ESRCH)
+            std::filesystem::remove_all(entry.path(), ec);
+    }
+    const std::string tmpl = (base / (prefix + std::to_string(getpid()))).string();
+    std::filesystem::remove_all(tmpl, ec);
+    std::filesystem::create_directories(tmpl, ec);
+    if (ec)
         std::abort();
     Home() = tmpl;
     setenv("KAVEX_HOME", tmpl.c_str(), 1);
