@@ -287,8 +287,12 @@ QImage TransformImage(const QImage& image, int angle, bool mirror1, bool mirror2
     const double radians = turn * std::numbers::pi / 180.0;
     const double c = std::cos(radians), s = std::sin(radians);
     const double w = work.width(), h = work.height();
-    const int width = std::max(1, int(std::ceil(w * std::abs(c) + h * std::abs(s) - 1e-6)));
-    const int height = std::max(1, int(std::ceil(w * std::abs(s) + h * std::abs(c) - 1e-6)));
+    const double boxWidth = std::max(1.0, std::ceil(w * std::abs(c) + h * std::abs(s) - 1e-6));
+    const double boxHeight = std::max(1.0, std::ceil(w * std::abs(s) + h * std::abs(c) - 1e-6));
+    if (boxWidth * boxHeight > double(kMaxTurnedPixels))
+        return {};
+    const int width = int(boxWidth);
+    const int height = int(boxHeight);
     out = QImage(width, height, work.format());
     if (out.isNull())
         return {};

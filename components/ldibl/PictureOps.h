@@ -15,6 +15,12 @@ namespace ldibl {
 // Files larger than this are not read.
 constexpr size_t kMaxPictureFileSize = size_t(512) << 20;
 
+// The most pixels a picture turned by a free angle may have (400 MB at 32
+// bits). Turning a long thin picture makes a bounding box far larger than
+// the picture itself: a few hundred bytes of JPEG can ask for gigabytes.
+// Larger results are refused as too large before anything is allocated.
+constexpr int64_t kMaxTurnedPixels = 100'000'000;
+
 // Decodes the bytes of a picture file (format decided by the content, see
 // LDibl.h). For a BMP, *bitCount receives the DIB's bit count and, when the
 // DIB has the plain form (40-byte header, BI_RGB, bottom-up, 1, 4, 8, 24 or
@@ -36,7 +42,8 @@ std::vector<uint8_t> ImageToDib(const QImage& image, int minimumBits);
 // degrees counter-clockwise as seen (see ldibl4Transform). Indexed pictures
 // stay indexed (Format_Indexed8, white added to the table when the corners
 // need it and it is missing); others become Format_RGB32 or, with alpha,
-// Format_ARGB32. The resolution follows the turn.
+// Format_ARGB32. The resolution follows the turn. A null image when the
+// result would have more than kMaxTurnedPixels pixels.
 QImage TransformImage(const QImage& image, int angle, bool mirror1, bool mirror2);
 
 // Adds level (clamped to -255..255) to red, green and blue, clamped to

@@ -58,8 +58,21 @@ bool TClockVar::PrinterAddsPrefixSuffix() const
     return (caps.Flags & ClockFunctionOutputMask) != 0;
 }
 
-void TClockVar::GetDisplayValue(TLumoContents& out, bool, bool showSample)
+void TClockVar::GetDisplayValue(TLumoContents& out, bool convertDefault, bool showSample)
 {
+    // Asked again by the printed value of a value outside its limits: the
+    // base display answers, and the printed value's error code makes the
+    // outer display show the value itself (below).
+    if (InDisplay) {
+        TVar::GetDisplayValue(out, convertDefault, showSample);
+        return;
+    }
+    struct TDisplayScope {
+        bool& flag;
+        explicit TDisplayScope(bool& f) : flag(f) { flag = true; }
+        ~TDisplayScope() { flag = false; }
+    } scope(InDisplay);
+
     SetNow();
 
     // A printer clock shows its picture, which the printer fills in.

@@ -31,4 +31,10 @@ private:
     // The clock record of the label's printer asks for prefix and suffix
     // around printer-clock values.
     bool PrinterAddsPrefixSuffix() const;
+
+    // Set while GetDisplayValue runs. A value outside its limits makes the
+    // printed value fall back on the display value; that request, made from
+    // inside our own display, is answered by the base display instead of
+    // starting this one again (which would never end).
+    bool InDisplay = false;
 };

@@ -11,6 +11,7 @@
 #include "platform/framework/TXOwl.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -187,8 +188,10 @@ void TConcOperator::UpdateOutputs()
     bool multi = false;
     for (TVar* in : InVars)
         multi = multi || in->MultiLine;
-    int32_t lines = multi ? 0 : 1;
-    int32_t current = 0, widest = 0, total = 0;
+    // Counted in 64 bits: many long inputs must not overflow the sums; the
+    // output's lengths are cut to what a variable holds.
+    int64_t lines = multi ? 0 : 1;
+    int64_t current = 0, widest = 0, total = 0;
     bool first = true;
     for (TVar* in : InVars) {
         if (!first) {
@@ -197,12 +200,12 @@ void TConcOperator::UpdateOutputs()
                 current += separatorLength;
         }
         first = false;
-        const int32_t length = in->GetTotalLength();
+        const int64_t length = in->GetTotalLength();
         total += length;
         if (in->MultiLine) {
             widest = std::max(widest, current + in->LineLength);
             current = in->LineLength;
-            lines += in->nLines - 1;
+            lines += int64_t(in->nLines) - 1;
         } else {
             current += length;
             widest = std::max(widest, current);
@@ -212,17 +215,17 @@ void TConcOperator::UpdateOutputs()
             current = 0;
         }
     }
+    auto cut = [](int64_t v) { return int32_t(std::clamp<int64_t>(v, INT32_MIN, MaxOutputLength)); };
     if (multi) {
         out->MultiLine = true;
-        out->LineLength = widest;
-        out->nLines = lines;
-        out->Length = widest * lines + 2 * (lines - 1);
+        out->LineLength = cut(widest);
+        out->nLines = cut(lines);
+        out->Length = cut(widest * lines + 2 * (lines - 1));
     } else {
         out->MultiLine = false;
         out->nLines = 1;
-        out->Length = total;
+        out->Length = cut(total);
     }
-    out->Length = std::min(out->Length, MaxOutputLength);
     UpdateObjects(out);
 }
 

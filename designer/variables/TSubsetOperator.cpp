@@ -4,6 +4,7 @@
 #include "designer/variables/DelimitedField.h"
 
 #include <algorithm>
+#include <string>
 
 namespace {
 
@@ -59,7 +60,13 @@ bool TSubsetOperator::Load(TIO& io, TVars& list)
 {
     TOperator::Load(io, list);
     Offset = io.ReadInt();
-    Length = io.ReadInt();
+    // The output variable takes this length: a length no variable can have
+    // marks a damaged record, which is refused before it is used.
+    const int32_t length = io.ReadInt();
+    if (length < 0 || length > MaxVarLength)
+        throw TXIO("damaged substring record: \"Length\" is " + std::to_string(length) + ", outside 0.." +
+                   std::to_string(MaxVarLength));
+    Length = length;
     try {
         io.SetCurrentStream(DelimitedStream);
         bool delimited = io.ReadBool();

@@ -71,6 +71,12 @@ constexpr int VarValueNotUsed = 1144;
 // as many values as a page takes: the value is not taken.
 constexpr int VarValueQueueFull = 1145;
 
+// The most characters a variable's value holds (the length of a prompted
+// variable is set between 1 and this). A variable record whose "Length",
+// "LineLength" or "nLines" lies outside 0 .. MaxVarLength is damaged and is
+// refused: nothing is allocated for it.
+constexpr int32_t MaxVarLength = 4096;
+
 // Error detail codes.
 constexpr int32_t VarDetailDescription = 1095;
 constexpr int32_t VarDetailMinValue = 1130;

@@ -35,6 +35,15 @@ constexpr unsigned CustomFormatNameString = 9061;
 // Longest text read for the names and sequences of sub-stream 17.
 constexpr int LongTextLimit = 1024;
 
+// A length of the record that no writer of it makes: the record is damaged.
+int32_t CheckedLength(int32_t value, const char* key)
+{
+    if (value < 0 || value > MaxVarLength)
+        throw TXIO(std::string("damaged variable record: \"") + key + "\" is " + std::to_string(value) +
+                   ", outside 0.." + std::to_string(MaxVarLength));
+    return value;
+}
+
 std::string ReadLimited(TIO& io, int limit)
 {
     std::vector<char> buffer(size_t(limit) + 1, 0);
@@ -216,7 +225,7 @@ void TVar::ReadRecord(TIO& io)
     UpdateFormat();
     Justification = io.ReadInt();
     FixedLength = io.ReadBool();
-    Length = io.ReadInt();
+    Length = CheckedLength(io.ReadInt(), "Length");
     VarQuantity = io.ReadBool();
     StrictChecking = io.ReadBool();
     MultiLine = io.ReadBool();
@@ -226,9 +235,9 @@ void TVar::ReadRecord(TIO& io)
     // The writer leaves the item out for fixed values; so does the reader.
     if (InputType == VarFixed || !ReadInStream(io, BreakLinesStream, [&] { BreakLines = io.ReadBool(); }))
         BreakLines = !WordWrap;
-    LineLength = io.ReadInt();
+    LineLength = CheckedLength(io.ReadInt(), "LineLength");
     if (version >= 11)
-        nLines = io.ReadInt();
+        nLines = CheckedLength(io.ReadInt(), "nLines");
     else
         nLines = LineLength != 0 ? (Length - 1) / LineLength + 1 : 1;
     HasMinValue = io.ReadBool();

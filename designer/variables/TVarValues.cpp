@@ -364,6 +364,14 @@ int TVar::GetMaxInputLength() const
     }
 }
 
+// The lines of a multi-line sample: nLines, but no more than a value can
+// hold, lines and their line breaks counted (MaxVarLength characters).
+static int SampleLineCount(int32_t lineLength, int32_t lines)
+{
+    const int64_t fit = std::max<int64_t>(1, (int64_t(MaxVarLength) + 2) / (std::max(lineLength, 0) + int64_t(2)));
+    return int(std::clamp<int64_t>(lines, 0, fit));
+}
+
 void TVar::GetDisplayValue(TLumoContents& out, bool convertDefault, bool showSample)
 {
     TLumoContents p;
@@ -400,7 +408,7 @@ void TVar::GetDisplayValue(TLumoContents& out, bool convertDefault, bool showSam
                 // A sample of the format's characters.
                 if (!(Label && Label->IsRenderingPreview())) {
                     if (MultiLine)
-                        Format->MakeSampleText(p, LineLength, nLines, false);
+                        Format->MakeSampleText(p, LineLength, SampleLineCount(LineLength, nLines), false);
                     else
                         Format->MakeSampleText(p, Length, 1, false);
                 }
@@ -479,7 +487,7 @@ void TVar::GetSampleValue(TLumoContents& out, bool flag)
     out = TLumoContents();
     const TFormat& format = Format ? *Format : AnyFormat();
     if (MultiLine)
-        format.MakeSampleText(out, LineLength, nLines, flag);
+        format.MakeSampleText(out, LineLength, SampleLineCount(LineLength, nLines), flag);
     else
         format.MakeSampleText(out, Length, 1, flag);
 }

@@ -30,6 +30,8 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
+#include <initializer_list>
+#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -95,6 +97,31 @@ bool InsideUsersOwnFolder(const std::string& path)
     return true;
 }
 
+// The highest entry number, at most limit, among names of the form prefix
+// followed by a number (the prefix compared without regard to case, the
+// number written as std::to_string writes it, as the readers look it up).
+// 0 when there is none.
+int HighestNumberedEntry(const std::vector<std::string>& names, std::initializer_list<const char*> prefixes,
+                         int limit)
+{
+    int highest = 0;
+    for (const std::string& name : names) {
+        for (const char* prefix : prefixes) {
+            const size_t n = std::strlen(prefix);
+            if (name.size() <= n || strncasecmp(name.c_str(), prefix, n) != 0)
+                continue;
+            const std::string digits = name.substr(n);
+            if (digits.size() > 9 || digits[0] == '0' ||
+                digits.find_first_not_of("0123456789") != std::string::npos)
+                continue;
+            const int number = std::atoi(digits.c_str());
+            if (number <= limit && number > highest)
+                highest = number;
+        }
+    }
+    return highest;
+}
+
 } // namespace
 
 std::string SharedFilePath(const std::string& name)
@@ -128,8 +155,14 @@ void ReadPicturesDef(const std::string& sharedFolder)
     DefaultPictures.clear();
     std::string file = SharedFilePath(sharedFolder, "PICTURES.DEF");
     TLumoProfile profile("Default pictures", file.c_str());
-    int count = profile.GetInt("Number of pictures", 0);
-    for (int n = 1; n <= count; ++n) {
+    const int count = profile.GetInt("Number of pictures", 0);
+    // A damaged count is not believed beyond the pictures the file holds.
+    const int present =
+        HighestNumberedEntry(ReadProfileKeyNames("Default pictures", file.c_str()),
+                             {"PictureType", "Picture", "JustOutput"}, count);
+    if (count > present)
+        RunLog("....PICTURES.DEF: %d pictures announced, %d present\r\n", count, present);
+    for (int n = 1; n <= present; ++n) {
         std::string num = std::to_string(n);
         auto picture = std::make_unique<TDefPicture>();
         picture->PictureType = profile.GetInt(("PictureType" + num).c_str(), 0);
@@ -155,12 +188,19 @@ void ReadFormatsDef(const std::string& sharedFolder, bool startedByOle)
 void ReadEuroDef(const std::string& sharedFolder)
 {
     EuroCurrencies.clear();
+    EuroCurrencyCount = 0;
     std::string file = SharedFilePath(sharedFolder, "EURO.DEF");
-    EuroCurrencyCount = TLumoProfile("GENERAL", file.c_str()).GetInt("nCurrencies", 0);
-    if (EuroCurrencyCount <= 0)
+    const int count = TLumoProfile("GENERAL", file.c_str()).GetInt("nCurrencies", 0);
+    if (count <= 0)
         return;
-    EuroCurrencies.resize(size_t(EuroCurrencyCount));
-    for (int n = 1; n <= EuroCurrencyCount; ++n) {
+    // A damaged count is not believed beyond the currency sections the
+    // file holds: nothing is made for currencies that are not there.
+    const int present = HighestNumberedEntry(ReadProfileSectionNames(file.c_str()), {"CURRENCY"}, count);
+    if (count > present)
+        RunLog("....EURO.DEF: %d currencies announced, %d present\r\n", count, present);
+    EuroCurrencies.resize(size_t(present));
+    EuroCurrencyCount = present;
+    for (int n = 1; n <= present; ++n) {
         std::string section = "CURRENCY" + std::to_string(n);
         TLumoProfile profile(section.c_str(), file.c_str());
         TEuroCurrency& c = EuroCurrencies[size_t(n - 1)];

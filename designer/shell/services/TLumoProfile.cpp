@@ -1,5 +1,7 @@
 #include "designer/shell/services/TLumoProfile.h"
 
+#include "platform/util/TextUtil.h"
+#include "platform/win/files/AtomicFile.h"
 #include "platform/win/folders/Folders.h"
 
 #include <climits>
@@ -7,10 +9,8 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 #include <memory>
 #include <string_view>
-#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -35,34 +35,11 @@ bool IsBlank(char c)
     return c == ' ';
 }
 
-char AsciiUpper(char c)
-{
-    return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c;
-}
-
-bool EqualNoCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (AsciiUpper(a[i]) != AsciiUpper(b[i]))
-            return false;
-    return true;
-}
-
 // Reads the whole file; false for a file that is missing, unreadable, not a
 // regular file or empty.
 bool ReadFileBytes(const std::string& path, std::string& bytes)
 {
-    std::string native = ToNativePath(path);
-    struct stat st;
-    if (stat(native.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0)
-        return false;
-    std::ifstream in(native, std::ios::binary);
-    if (!in)
-        return false;
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad() && !bytes.empty();
+    return ReadWholeFile(ToNativePath(path), &bytes) && !bytes.empty();
 }
 
 // Splits the file into lines and keeps every line that is not a comment.
@@ -118,7 +95,7 @@ int FindKey(TLProfile& cache, const char* section, const char* key)
         cache.sectionFound = false;
         cache.sectionLine = 0;
         for (size_t i = 0; i < cache.lines.size(); ++i) {
-            if (EqualNoCase(cache.lines[i], header)) {
+            if (textutil::AsciiIEquals(cache.lines[i], header)) {
                 cache.sectionLine = int32_t(i);
                 cache.sectionFound = true;
                 break;
@@ -138,7 +115,7 @@ int FindKey(TLProfile& cache, const char* section, const char* key)
             continue;
         if (line[p] == '[')
             return -1;
-        if (line.size() - p < k.size() || !EqualNoCase(line.substr(p, k.size()), k))
+        if (line.size() - p < k.size() || !textutil::AsciiIEquals(line.substr(p, k.size()), k))
             continue;
         p += k.size();
         while (p < line.size() && IsBlank(line[p]))
@@ -246,6 +223,51 @@ int ReadProfileInt(const char* section, const char* key, int def, const char* fi
 void DropProfileCache()
 {
     gCache.reset();
+}
+
+std::vector<std::string> ReadProfileKeyNames(const char* section, const char* file)
+{
+    std::vector<std::string> keys;
+    if (!file || !*file)
+        return keys;
+    TLProfile& cache = CacheFor(file);
+    std::string_view wanted(section ? section : "");
+    if (wanted.size() > kMaxSectionName)
+        wanted = wanted.substr(0, kMaxSectionName);
+    std::string header = "[";
+    header.append(wanted).append("]");
+    size_t i = 0;
+    while (i < cache.lines.size() && !textutil::AsciiIEquals(cache.lines[i], header))
+        ++i;
+    for (++i; i < cache.lines.size(); ++i) {
+        std::string_view line(cache.lines[i]);
+        size_t p = 0;
+        while (p < line.size() && IsBlank(line[p]))
+            ++p;
+        if (p == line.size())
+            continue;
+        if (line[p] == '[')
+            break;
+        const size_t eq = line.find('=', p);
+        if (eq == std::string_view::npos)
+            continue;
+        size_t end = eq;
+        while (end > p && IsBlank(line[end - 1]))
+            --end;
+        keys.emplace_back(line.substr(p, end - p));
+    }
+    return keys;
+}
+
+std::vector<std::string> ReadProfileSectionNames(const char* file)
+{
+    std::vector<std::string> names;
+    if (!file || !*file)
+        return names;
+    for (const std::string& line : CacheFor(file).lines)
+        if (line.size() >= 2 && line.front() == '[' && line.back() == ']')
+            names.push_back(line.substr(1, line.size() - 2));
+    return names;
 }
 
 // ---------------------------------------------------------------- TLumoProfile

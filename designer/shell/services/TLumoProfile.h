@@ -26,6 +26,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 // Copies the value of key in section of file into buffer (at most size - 1
 // characters, always terminated) and answers its length. When the file,
@@ -42,6 +43,16 @@ int ReadProfileInt(const char* section, const char* key, int def, const char* fi
 
 // Forgets the cached file; the next lookup reads its file again.
 void DropProfileCache();
+
+// The key names of section in file as lookups see them: the keys of the
+// first section of that name, up to the next line that begins with "[", in
+// file order (a key that occurs twice is listed twice). Empty when the file
+// or the section is missing. Readers of numbered entries ("Picture1",
+// "Picture2" ...) use it to learn which entries a file really holds
+// before they believe a count read from it.
+std::vector<std::string> ReadProfileKeyNames(const char* section, const char* file);
+// The names of the sections of file, in file order.
+std::vector<std::string> ReadProfileSectionNames(const char* file);
 
 // A section of an INI file, or of a text of "key=value" lines held in memory.
 class TLumoProfile {

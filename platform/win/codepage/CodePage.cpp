@@ -70,7 +70,8 @@ const SingleByteTable& TableFor(UINT cp)
     }
     slot = std::make_unique<SingleByteTable>();
     slot->codePage = cp;
-    iconv_t cd = iconv_open("UTF-16LE", IconvName(cp));
+    const char* name = IconvName(cp);
+    iconv_t cd = name ? iconv_open("UTF-16LE", name) : iconv_t(-1);
     for (int b = 0; b < 256; ++b) {
         char in = char(b);
         unsigned char out[8];
@@ -328,7 +329,11 @@ namespace {
 
 std::string MapCase(std::string_view text, UINT codePage, bool upper)
 {
+    // A code page we do not know maps case as Windows-1252 does, as the
+    // conversions take it.
     UINT cp = Resolve(codePage);
+    if (!IsValidCodePage(cp))
+        cp = 1252;
     std::string out(text);
     if (!IsSingleByte(cp)) {
         // Double-byte and UTF-8 text: only ASCII letters change, so the

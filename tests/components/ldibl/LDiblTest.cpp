@@ -1,6 +1,7 @@
 #include "components/ldibl/LDibl.h"
 
 #include "components/ldibl/Pcx.h"
+#include "components/ldibl/PictureOps.h"
 #include "platform/win/gdi/Dib.h"
 #include "tests/support/TestHome.h"
 
@@ -474,3 +475,42 @@ TEST(LDibl, OpenDialogsHandTheChosenPathBack)
 }
 
 } // namespace
+
+// A long thin picture turned by a free angle has a bounding box far larger
+// than itself: a JPEG of 719 bytes (64781 x 6 pixels) turned by 33 degrees
+// once asked for 7.67 GB. Such results are refused before they are made.
+TEST(LDibl, AFreeTurnThatWouldMakeAHugePictureIsRefused)
+{
+    const std::string jpeg = std::string(KAVEX_TEST_DATA) + "/fuzz-regressions/picture-turn-huge.jpg";
+    HGLOBAL dib = nullptr;
+    ASSERT_EQ(ldibl4Read(jpeg.c_str(), &dib), LDIBL_OK) << ldibl::LastErrorText();
+    const std::vector<uint8_t> packed = Bytes(dib);
+    GlobalFree(dib);
+    HGLOBAL bmp = Block(PackedDibToBmpFile(packed.data(), packed.size()));
+
+    struct Case {
+        int angle;
+        int result;
+    } cases[] = {{33, LDIBL_ERR_MEMORY}, {-45, LDIBL_ERR_MEMORY}, {90, LDIBL_OK}, {180, LDIBL_OK}};
+    for (const Case& c : cases) {
+        HGLOBAL out = reinterpret_cast<HGLOBAL>(1);
+        EXPECT_EQ(ldibl4Transform(bmp, &out, c.angle, 0, 0), c.result) << c.angle;
+        if (c.result == LDIBL_OK) {
+            ASSERT_NE(out, nullptr);
+            GlobalFree(out);
+        } else {
+            EXPECT_EQ(out, nullptr);
+            EXPECT_NE(ldibl::LastErrorText().find("too large"), std::string::npos) << ldibl::LastErrorText();
+        }
+    }
+    GlobalFree(bmp);
+}
+
+TEST(LDibl, FreeTurnsUpToTheLimitAreMade)
+{
+    // 12000 x 1 turned by 45 degrees: a box of 8487 x 8487, 72 million
+    // pixels, is within the limit of 100 million; 15000 x 1 gives 112
+    // million and is refused.
+    EXPECT_FALSE(ldibl::TransformImage(QImage(12000, 1, QImage::Format_Mono), 45, false, false).isNull());
+    EXPECT_TRUE(ldibl::TransformImage(QImage(15000, 1, QImage::Format_Mono), 45, false, false).isNull());
+}

@@ -171,6 +171,24 @@ TEST_F(Conc, MultiLineOutputFromALineBreakSeparator)
     EXPECT_EQ(out->Length, 8 * 4 + 2 * 3);
 }
 
+TEST_F(Conc, ManyLongMultiLineInputsGiveLengthsAVariableCanHold)
+{
+    // The products of line lengths and line counts once overflowed 32 bits.
+    TConcOperator* op = Make("\r\n", {"", ""}, 1);
+    for (TVar* in : op->InVars) {
+        in->MultiLine = true;
+        in->Length = MaxVarLength;
+        in->LineLength = MaxVarLength;
+        in->nLines = MaxVarLength;
+        in->Prefix = std::string(3000, 'p');
+    }
+    op->UpdateOutputs();
+    EXPECT_TRUE(out->MultiLine);
+    EXPECT_EQ(out->Length, 4095);
+    EXPECT_EQ(out->LineLength, 4095);
+    EXPECT_EQ(out->nLines, 4095);
+}
+
 TEST_F(Conc, RecordRoundTripAndCopies)
 {
     TConcOperator* op = Make("#9", {"A", "B"}, 20);

@@ -371,4 +371,51 @@ TEST_F(ClockVarTest, TheProductionDateSwitchMakesAPrinterClockOfAComputerClock)
     EXPECT_FALSE(c->UsesPrinterClock());
 }
 
+// A clock whose limits exclude today (any variable record can set such
+// limits): the printed value reports 1021 and falls back on the display
+// value, and the display shows the value itself, without either asking the
+// other again and again.
+struct ClockLimitsCase {
+    const char* name;
+    bool min;              // else the upper limit excludes today
+    int32_t increment;
+    const char* displayed;
+};
+
+class ClockOutsideItsLimits : public ClockVarTest, public ::testing::WithParamInterface<ClockLimitsCase> {};
+
+TEST_P(ClockOutsideItsLimits, ShowsItsValueAndPrintsWithAnError)
+{
+    const ClockLimitsCase& p = GetParam();
+    TClockVar* c = MakeClock(VarClock);
+    c->Prefix = "<";
+    c->Suffix = ">";
+    c->IncrementType = p.increment;
+    c->StepInfo = TStepInfo(TStepInfo::DateStep);
+    if (p.min) {
+        c->HasMinValue = true;
+        c->MinValue = "31.12.2099";
+    } else {
+        c->HasMaxValue = true;
+        c->MaxValue = "01.01.2000";
+    }
+    TLumoContents out;
+    c->GetDisplayValue(out, false, false);
+    EXPECT_EQ(out.narrow(), p.displayed);
+    EXPECT_EQ(c->Value.narrow(), "15.06.2022");
+
+    TLumoContents printed;
+    EXPECT_EQ(c->GetPrintValue(printed, nullptr), VarOutOfRange);
+    EXPECT_EQ(ExtLumoError().GetCodeCount(), 1);
+    // Shown again afterwards: nothing is left half-way.
+    c->GetDisplayValue(out, true, true);
+    EXPECT_EQ(out.narrow(), p.displayed);
+}
+
+INSTANTIATE_TEST_SUITE_P(Limits, ClockOutsideItsLimits, ::testing::Values(
+    ClockLimitsCase{"belowMinimum", true, IncrementNone, "<15.06.2022>"},
+    ClockLimitsCase{"aboveMaximum", false, IncrementNone, "<15.06.2022>"},
+    ClockLimitsCase{"offsetBelowMinimum", true, IncrementOffset, "<16.06.2022>"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 } // namespace

@@ -85,4 +85,29 @@ TEST_F(SubsetBase, RecordWithoutTheDelimitedSettingsTakesDefaults)
     }
 }
 
+// The output variable takes the substring's length: a record whose length
+// no variable can have is damaged and refused (a length of two thousand
+// million once had the design view ask for 2 GB of '?').
+TEST_F(SubsetBase, ARecordWithALengthBeyondAnyVariableIsRefused)
+{
+    for (int32_t length : {-1, MaxVarLength + 1, 2000000000, 0, MaxVarLength}) {
+        TSubsetOperator op(*label, 1);
+        op.Length = length;
+        vartest::TStreams streams;
+        TIO out;
+        streams.AttachOut(out);
+        op.Save(out);
+        out.Close();
+        TIO in;
+        streams.AttachIn(in);
+        TSubsetOperator back(TOperator(*label, -1));
+        if (length >= 0 && length <= MaxVarLength) {
+            back.Load(in, label->GetVariables());
+            EXPECT_EQ(back.Length, length);
+        } else {
+            EXPECT_THROW(back.Load(in, label->GetVariables()), TXIO) << length;
+        }
+    }
+}
+
 } // namespace

@@ -718,4 +718,87 @@ TEST_F(OldVersions, ListPicturesOfProgramsBeforeTenAreQuoted)
     }
 }
 
+// Lengths beyond what any variable holds mark a damaged record: it is
+// refused before anything is made from it (a Length of two thousand million
+// once asked for 2 GB of '?' on the design view, and a sample of sixteen
+// million characters was stepped out one by one).
+struct LengthCase {
+    const char* name;
+    int32_t length;
+    int32_t lineLength;
+    int32_t lines;
+    const char* refusedKey; // null: read as written
+};
+
+class RecordLengths : public RecordTest, public ::testing::WithParamInterface<LengthCase> {};
+
+TEST_P(RecordLengths, BeyondTheLargestValueAreRefused)
+{
+    const LengthCase& c = GetParam();
+    TVar src(label.get(), 1);
+    src.MultiLine = true;
+    src.Length = c.length;
+    src.LineLength = c.lineLength;
+    src.nLines = c.lines;
+    for (int form = 0; form < 2; ++form) {
+        label->SetProfileForm(form == 1);
+        TVar dst(label.get(), 0);
+        if (!c.refusedKey) {
+            if (form == 0)
+                Binary(src, dst);
+            else
+                Profile(src, dst);
+            EXPECT_EQ(dst.Length, c.length);
+            EXPECT_EQ(dst.LineLength, c.lineLength);
+            EXPECT_EQ(dst.nLines, c.lines);
+            continue;
+        }
+        try {
+            if (form == 0)
+                Binary(src, dst);
+            else
+                Profile(src, dst);
+            ADD_FAILURE() << "a damaged record was read, form " << form;
+        } catch (const TXIO& e) {
+            EXPECT_NE(std::string(e.what()).find(std::string("\"") + c.refusedKey + "\""), std::string::npos)
+                << e.what();
+        }
+    }
+    label->SetProfileForm(false);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lengths, RecordLengths, ::testing::Values(
+    LengthCase{"largest", MaxVarLength, MaxVarLength, MaxVarLength, nullptr},
+    LengthCase{"zero", 0, 0, 0, nullptr},
+    LengthCase{"hugeLength", 2000000000, 30, 1, "Length"},
+    LengthCase{"negativeLength", -1, 30, 1, "Length"},
+    LengthCase{"oneTooLong", MaxVarLength + 1, 30, 1, "Length"},
+    LengthCase{"hugeLineLength", 10, 16777216, 1, "LineLength"},
+    LengthCase{"negativeLineLength", 10, -2147483647 - 1, 1, "LineLength"},
+    LengthCase{"hugeLines", 10, 30, 2147483647, "nLines"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(RecordTest, TheLargestLengthsGiveBoundedDisplaysAndSamples)
+{
+    TVar src(label.get(), 1);
+    src.MultiLine = true;
+    src.Length = MaxVarLength;
+    src.LineLength = MaxVarLength;
+    src.nLines = MaxVarLength;
+    TVar dst(label.get(), 0);
+    Binary(src, dst);
+    TLumoContents out;
+    dst.GetDisplayValue(out, false, false);
+    EXPECT_LE(out.length(), MaxVarLength);
+    dst.GetSampleValue(out, false);
+    EXPECT_GT(out.length(), 0);
+    EXPECT_LE(out.length(), MaxVarLength);
+    DeskTop.VariableViewMode = 1;
+    dst.GetDisplayValue(out, false, false);
+    EXPECT_LE(out.length(), MaxVarLength);
+    dst.MultiLine = false;
+    dst.GetDisplayValue(out, false, false);
+    EXPECT_LE(out.length(), MaxVarLength);
+}
+
 } // namespace

@@ -98,4 +98,16 @@ TEST(CodePage, CaseMappingKeepsLengthAndSelectingAnAnsiCodePage)
     EXPECT_TRUE(SetACP(1252));
 }
 
+TEST(CodePage, CaseOfACodePageWeDoNotKnowIsMappedAsWindows1252)
+{
+    // A code page number read from a file or a language setting may be one
+    // that has no converter here: case mapping takes it as the conversions
+    // do (Windows-1252) instead of asking for a converter without a name.
+    for (UINT page : {437u, 0xFFFFu, 20127u}) {
+        EXPECT_EQ(AnsiToLower("Stra\xDF" "E \xC9", page), "stra\xDF" "e \xE9") << page;
+        EXPECT_EQ(AnsiToUpper("abc \xE9", page), "ABC \xC9") << page;
+        EXPECT_EQ(CompareNoCase("\xC9t", "\xE9T", page), 0) << page;
+    }
+}
+
 } // namespace

@@ -1,0 +1,165 @@
+// Seeds of the picture harnesses, written by the picture library and the
+// DIB, metafile and storage writers: small pictures in each format, an RLE
+// bitmap, a recorded enhanced metafile, a compound file with a stream and
+// the summary properties, and a registry hive written by the registry.
+#include "components/ldibl/LDibl.h"
+#include "components/ldibl/Pcx.h"
+#include "platform/win/gdi/Dib.h"
+#include "platform/win/folders/Folders.h"
+#include "platform/win/gdi/Gdi.h"
+#include "platform/win/metafile/Metafile.h"
+#include "platform/win/registry/Registry.h"
+#include "platform/win/storage/CompoundFile.h"
+#include "platform/win/storage/PropertySet.h"
+#include "tests/fuzz/FuzzSeeds.h"
+
+#include <QImage>
+
+#include <cstring>
+
+namespace {
+
+QImage SmallPicture()
+{
+    QImage image(7, 5, QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            image.setPixel(x, y, (x + y) % 3 ? qRgb(255, 255, 255) : qRgb(x * 30, 0, y * 50));
+    return image;
+}
+
+std::string AsText(const std::vector<uint8_t>& bytes)
+{
+    return std::string(bytes.begin(), bytes.end());
+}
+
+HGLOBAL Block(const std::vector<uint8_t>& bytes)
+{
+    HGLOBAL block = GlobalAlloc(GHND, bytes.size());
+    std::memcpy(GlobalLock(block), bytes.data(), bytes.size());
+    GlobalUnlock(block);
+    return block;
+}
+
+// An 8-bit RLE bitmap of 4 x 2 pixels: runs, an absolute run, line ends.
+std::vector<uint8_t> Rle8Dib()
+{
+    std::vector<uint8_t> dib(40 + 8, 0);
+    auto put32 = [&](size_t at, uint32_t v) { std::memcpy(dib.data() + at, &v, 4); };
+    auto put16 = [&](size_t at, uint16_t v) { std::memcpy(dib.data() + at, &v, 2); };
+    put32(0, 40);
+    put32(4, 4);
+    put32(8, 2);
+    put16(12, 1);
+    put16(14, 8);
+    put32(16, 1); // BI_RLE8
+    put32(32, 2);
+    dib[40] = 0;
+    dib[41] = 0;
+    dib[42] = 0;
+    dib[43] = 0;
+    dib[44] = 0xFF;
+    dib[45] = 0xFF;
+    dib[46] = 0xFF;
+    dib[47] = 0;
+    const uint8_t bits[] = {4, 1, 0, 0, 0, 3, 0, 1, 1, 0, 0, 0, 1};
+    dib.insert(dib.end(), bits, bits + sizeof bits);
+    put32(20, uint32_t(sizeof bits));
+    return dib;
+}
+
+} // namespace
+
+KAVEX_FUZZ_SEEDS(picture_file)
+{
+    const QImage image = SmallPicture();
+    std::vector<uint8_t> packed = QImageToPackedDib(image, 24);
+    HGLOBAL bmp = Block(PackedDibToBmpFile(packed.data(), packed.size()));
+    const struct {
+        const char* name;
+        int format;
+    } formats[] = {{"picture.bmp", LDIBL_FORMAT_BMP}, {"picture.png", LDIBL_FORMAT_PNG},
+                   {"picture.jpg", LDIBL_FORMAT_JPEG}, {"picture.pcx", LDIBL_FORMAT_PCX}};
+    uint8_t mode = 0;
+    for (const auto& f : formats) {
+        const std::string path = fuzz::ScratchFolder() + "/" + f.name;
+        if (ldibl4SaveEx(bmp, f.format, path.c_str(), 50) == LDIBL_OK)
+            fuzz::WriteSeed(folder, f.name, std::string(1, char(mode++ * 9)) + fuzz::ReadWholeFile(path));
+    }
+    GlobalFree(bmp);
+    for (int bits : {1, 4, 8}) {
+        std::vector<uint8_t> p = QImageToPackedDib(image, bits);
+        fuzz::WriteSeed(folder, "bits" + std::to_string(bits), std::string(1, char(0x2C)) +
+                                                                   AsText(PackedDibToBmpFile(p.data(), p.size())));
+    }
+    const std::vector<uint8_t> rle = Rle8Dib();
+    fuzz::WriteSeed(folder, "rle8", std::string(1, char(0x0C)) + AsText(PackedDibToBmpFile(rle.data(), rle.size())));
+}
+
+KAVEX_FUZZ_SEEDS(dib)
+{
+    const QImage image = SmallPicture();
+    for (int bits : {1, 4, 8, 24, 32}) {
+        std::vector<uint8_t> p = QImageToPackedDib(image, bits);
+        fuzz::WriteSeed(folder, "packed" + std::to_string(bits), std::string(1, '\0') + AsText(p));
+        fuzz::WriteSeed(folder, "file" + std::to_string(bits),
+                        std::string(1, '\1') + AsText(PackedDibToBmpFile(p.data(), p.size())));
+    }
+    fuzz::WriteSeed(folder, "rle8", std::string(1, '\0') + AsText(Rle8Dib()));
+    fuzz::WriteSeed(folder, "pcx", std::string(1, '\2') + AsText(ldibl::EncodePcx24(image, 203, 203)));
+}
+
+KAVEX_FUZZ_SEEDS(metafile)
+{
+    RECT frame{0, 0, 1000, 1000};
+    HDC dc = CreateEnhMetaFile(nullptr, nullptr, &frame, "fuzz\0seed\0");
+    if (!dc)
+        return;
+    Rectangle(dc, 1, 1, 30, 20);
+    MoveToEx(dc, 0, 0, nullptr);
+    LineTo(dc, 40, 40);
+    TextOutA(dc, 2, 2, "Ab", 2);
+    HENHMETAFILE emf = CloseEnhMetaFile(dc);
+    const UINT n = GetEnhMetaFileBits(emf, 0, nullptr);
+    std::string bytes(n, '\0');
+    GetEnhMetaFileBits(emf, n, reinterpret_cast<BYTE*>(bytes.data()));
+    DeleteEnhMetaFile(emf);
+    fuzz::WriteSeed(folder, "emf", std::string(1, '\1') + bytes);
+
+    // A Windows metafile: header, a LineTo record, the end record.
+    const uint16_t wmf[] = {1, 9, 0x300, 16, 0, 0, 5, 0, 0, 5, 0, 0x213, 10, 20, 3, 0};
+    fuzz::WriteSeed(folder, "wmf", std::string(1, '\0') + std::string(reinterpret_cast<const char*>(wmf), sizeof wmf));
+}
+
+KAVEX_FUZZ_SEEDS(compound_file)
+{
+    const std::string path = fuzz::ScratchFolder() + "/seed.lbl";
+    std::string error;
+    auto file = TCompoundFile::Create(path, &error);
+    if (!file)
+        return;
+    file->Root().WriteStream("Contents", "\x03\x2a\x00\x00\x00", 5);
+    if (TStorage* sub = file->Root().CreateStorage("Objects"))
+        sub->WriteStream("Object1", "\x08\x03\x00\x00\x00" "abc", 8);
+    TPropertyList props;
+    props.emplace_back(2, TPropVariant::LPSTR("A label"));
+    props.emplace_back(4, TPropVariant::LPWSTR(u"Author"));
+    WritePropertySet(file->Root(), FMTID_SummaryInformation, props, &error);
+    file->Commit(&error);
+    file.reset();
+    fuzz::WriteSeed(folder, "label", fuzz::ReadWholeFile(path));
+}
+
+KAVEX_FUZZ_SEEDS(registry_hive)
+{
+    TRegistryKey key(HKEY_CURRENT_USER, "Software\\KavexTechnologies\\KavexDesigner\\2.0\\DESKTOP",
+                     KEY_READ | KEY_WRITE, true);
+    key.SetString("System directory", "C:\\Shared \"quoted\"");
+    key.SetDword("Variable View Mode", 1);
+    const BYTE binary[] = {0, 1, 0xFE, 0xFF};
+    RegSetValueEx(key.GetHandle(), "Blob", 0, REG_BINARY, binary, sizeof binary);
+    const char multi[] = "one\0two\0";
+    RegSetValueEx(key.GetHandle(), "List", 0, REG_MULTI_SZ, reinterpret_cast<const BYTE*>(multi), sizeof multi);
+    key.Close();
+    fuzz::WriteSeed(folder, "hive", fuzz::ReadWholeFile(KavexHome() + "/registry/HKEY_CURRENT_USER.reg"));
+}
