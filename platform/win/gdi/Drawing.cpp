@@ -74,7 +74,9 @@ Qt::PenJoinStyle JoinOf(const Pen& pen)
 {
     switch (pen.style & PS_JOIN_MASK) {
     case PS_JOIN_BEVEL: return Qt::BevelJoin;
-    case PS_JOIN_MITER: return Qt::MiterJoin;
+    // A mitre longer than the miter limit allows (times the width) becomes
+    // a bevel, as the SVG join does; Qt's plain mitre would be cut short.
+    case PS_JOIN_MITER: return Qt::SvgMiterJoin;
     default: return Qt::RoundJoin;
     }
 }
@@ -100,45 +102,126 @@ QPainterPath FiguresToQt(const std::vector<std::vector<QPointF>>& figures, const
     return qp;
 }
 
-// The polygons a wide pen fills along the figures.
-std::vector<std::vector<QPointF>> WidePenPolygons(const Dc& d, const Pen& pen, int width,
-                                                  const std::vector<std::vector<QPointF>>& figures,
-                                                  const std::vector<bool>& closed)
+// The dash and gap lengths of a geometric pen's user style: logical units.
+bool LogicalDashes(const Pen& pen)
+{
+    return pen.Geometric() && pen.Style() == PS_USERSTYLE && !pen.userStyle.empty();
+}
+
+// Splits figures (device points) into the dashes of a user style whose
+// lengths are logical units: each segment is measured through the inverse
+// of the logical-to-device transform t, so dashes stretch and turn with the
+// mapping and the world transform. The pattern starts afresh with each
+// figure and runs on across its corners; a closed figure repeats its first
+// point at its end. False when the figures are to be drawn solid instead: a
+// transform that cannot be inverted, a pattern of zero length, or more
+// dashes than a drawing can sensibly take (a pattern far finer than a
+// pixel).
+bool DashFigures(const Affine& t, const std::vector<DWORD>& style, const std::vector<std::vector<QPointF>>& figures,
+                 std::vector<std::vector<QPointF>>* dashes)
+{
+    constexpr double kMaxPieces = 1 << 17;
+    if (!t.Invertible())
+        return false;
+    std::vector<double> pattern(style.begin(), style.end());
+    if (pattern.size() % 2)
+        pattern.insert(pattern.end(), pattern.begin(), pattern.end());
+    double period = 0;
+    for (double v : pattern)
+        period += v;
+    if (!(period > 0))
+        return false;
+    Affine inv = t.Inverted();
+    auto logicalLength = [&](QPointF a, QPointF b) {
+        QPointF la = inv.Map(a.x(), a.y()), lb = inv.Map(b.x(), b.y());
+        return std::hypot(lb.x() - la.x(), lb.y() - la.y());
+    };
+    double pieces = 0;
+    for (const auto& f : figures)
+        for (size_t i = 1; i < f.size(); ++i)
+            pieces += logicalLength(f[i - 1], f[i]) / period * double(pattern.size());
+    if (!(pieces <= kMaxPieces))
+        return false;
+
+    dashes->clear();
+    for (const auto& f : figures) {
+        if (f.size() < 2)
+            continue;
+        size_t entry = 0;
+        double left = pattern[0];  // of the current dash or gap
+        bool on = true;
+        std::vector<QPointF> dash{f[0]};
+        for (size_t i = 1; i < f.size(); ++i) {
+            QPointF a = f[i - 1], b = f[i];
+            double length = logicalLength(a, b);
+            double at = 0;  // logical units done along this segment
+            while (length > 0 && length - at >= left) {
+                at += left;
+                // Ends of dashes on a sixteenth of a pixel, so that rounding
+                // in the inverse transform does not move them across a
+                // pixel's sampling point.
+                QPointF p = a + (b - a) * (at / length);
+                p = QPointF(std::round(p.x() * 16) / 16, std::round(p.y() * 16) / 16);
+                if (on) {
+                    dash.push_back(p);
+                    dashes->push_back(std::move(dash));
+                    dash.clear();
+                } else {
+                    dash = {p};
+                }
+                on = !on;
+                entry = (entry + 1) % pattern.size();
+                left = pattern[entry];
+            }
+            left -= length - at;
+            if (on)
+                dash.push_back(b);
+        }
+        if (on && dash.size() > 1)
+            dashes->push_back(std::move(dash));
+    }
+    return true;
+}
+
+// The outline a wide pen fills along the figures (device units; width in
+// pixels). Styles of geometric pens whose lengths are logical units are
+// split off beforehand (DashFigures); the predefined styles scale with the
+// width.
+QPainterPath WidePenOutline(const Dc& d, const Pen& pen, int width, const std::vector<std::vector<QPointF>>& figures,
+                            const std::vector<bool>& closed)
 {
     QPainterPathStroker stroker;
     stroker.setWidth(width);
     stroker.setCapStyle(CapOf(pen));
     stroker.setJoinStyle(JoinOf(pen));
     stroker.setMiterLimit(d.state.miterLimit);
-    switch (pen.Style()) {
+    // Only geometric pens are dashed when wide (CreatePen's wide pens are
+    // solid; cosmetic pens are one pixel).
+    switch (pen.Geometric() ? pen.Style() : PS_SOLID) {
     case PS_DASH: stroker.setDashPattern(Qt::DashLine); break;
     case PS_DOT: stroker.setDashPattern(Qt::DotLine); break;
     case PS_DASHDOT: stroker.setDashPattern(Qt::DashDotLine); break;
     case PS_DASHDOTDOT: stroker.setDashPattern(Qt::DashDotDotLine); break;
-    case PS_USERSTYLE: {
-        QList<qreal> dashes;
-        for (DWORD v : pen.userStyle)
-            dashes.push_back(std::max<qreal>(0.01, qreal(v) / std::max(1, width)));
-        if (dashes.size() % 2)
-            dashes.append(dashes);
-        stroker.setDashPattern(dashes);
-        break;
-    }
     default: break;
     }
-    QPainterPath outline = stroker.createStroke(FiguresToQt(figures, closed));
+    return stroker.createStroke(FiguresToQt(figures, closed));
+}
+
+std::vector<std::vector<QPointF>> Polygons(const QPainterPath& path)
+{
     std::vector<std::vector<QPointF>> polys;
-    for (const QPolygonF& poly : outline.toSubpathPolygons())
+    for (const QPolygonF& poly : path.toSubpathPolygons())
         polys.emplace_back(poly.begin(), poly.end());
     return polys;
 }
 
 // One-pixel lines along integer device points.
-void StrokeThin(Dc& d, Surface& s, const std::vector<QPoint>& pts, bool closed, const Pen& pen)
+// solid: the pen's style is left out (its dashes were split off already).
+void StrokeThin(Dc& d, Surface& s, const std::vector<QPoint>& pts, bool closed, const Pen& pen, bool solid = false)
 {
     if (pts.size() < 2 || !s.image)
         return;
-    std::vector<int> pattern = StylePattern(pen);
+    std::vector<int> pattern = solid ? std::vector<int>() : StylePattern(pen);
     Paint on = PenPaint(d, PenColor(d), false);
     Paint gap = on;
     gap.color = ToRgb(d.state.bkColor);
@@ -244,7 +327,9 @@ enum ShapeKind { kRect = 0, kEllipse = 1, kRoundRect = 2 };
 
 int PenDeviceWidth(const Dc& d, const Pen& pen)
 {
-    if (pen.width <= 1 && !(pen.Geometric() && pen.width > 1))
+    // A geometric pen is as wide as its logical width maps to, even when
+    // that is one unit; other pens of width 0 and 1 draw one pixel.
+    if (pen.Geometric() ? pen.width < 1 : pen.width <= 1)
         return 1;
     double w = pen.width * d.Transform().ScaleX();
     return std::max(1, RoundCoord(w));
@@ -324,6 +409,7 @@ void SetupPainter(Dc& d, bool usePen, bool useBrush)
         qp.setWidth(width == 1 ? 0 : width);
         qp.setCapStyle(CapOf(*pen));
         qp.setJoinStyle(JoinOf(*pen));
+        qp.setMiterLimit(d.state.miterLimit);
         switch (pen->Style()) {
         case PS_DASH: qp.setStyle(Qt::DashLine); break;
         case PS_DOT: qp.setStyle(Qt::DotLine); break;
@@ -355,11 +441,18 @@ void SetupPainter(Dc& d, bool usePen, bool useBrush)
     }
 }
 
-void StrokeFigures(Dc& d, const std::vector<std::vector<QPointF>>& figures, const std::vector<bool>& closed)
+void StrokeFigures(Dc& d, const std::vector<std::vector<QPointF>>& allFigures, const std::vector<bool>& allClosed)
 {
     const Pen* pen = d.state.pen.get();
-    if (!pen || pen->Style() == PS_NULL || figures.empty())
+    if (!pen || pen->Style() == PS_NULL || allFigures.empty())
         return;
+    // A geometric pen's user style measures its dashes in logical units:
+    // the figures become its dashes, each drawn solid with the pen's caps.
+    std::vector<std::vector<QPointF>> dashes;
+    bool dashed = LogicalDashes(*pen) && DashFigures(d.Transform(), pen->userStyle, allFigures, &dashes);
+    const auto& figures = dashed ? dashes : allFigures;
+    std::vector<bool> open(dashed ? dashes.size() : 0, false);
+    const auto& closed = dashed ? open : allClosed;
     if (!d.IsRaster()) {
         SetupPainter(d, true, false);
         d.painter->strokePath(FiguresToQt(figures, closed), d.painter->pen());
@@ -378,13 +471,25 @@ void StrokeFigures(Dc& d, const std::vector<std::vector<QPointF>>& figures, cons
             // A closed figure repeats its first point at the end.
             if (isClosed && pts.size() > 1 && pts.front() == pts.back())
                 pts.pop_back();
-            StrokeThin(d, s, pts, isClosed, *pen);
+            StrokeThin(d, s, pts, isClosed, *pen, LogicalDashes(*pen));
         }
     } else {
-        Spans spans = FillPolygons(WidePenPolygons(d, *pen, width, figures, closed), true, s.clipBounds);
+        Spans spans = FillPolygons(Polygons(WidePenOutline(d, *pen, width, figures, closed)), true, s.clipBounds);
         FillSpans(s, spans, PenPaint(d, PenColor(d), true));
     }
     FinishSurface(d);
+}
+
+QPainterPath PenOutline(const Dc& d, const std::vector<std::vector<QPointF>>& allFigures,
+                        const std::vector<bool>& allClosed)
+{
+    const Pen* pen = d.state.pen.get();
+    if (!pen || pen->Style() == PS_NULL)
+        return {};
+    std::vector<std::vector<QPointF>> dashes;
+    if (LogicalDashes(*pen) && DashFigures(d.Transform(), pen->userStyle, allFigures, &dashes))
+        return WidePenOutline(d, *pen, PenDeviceWidth(d, *pen), dashes, std::vector<bool>(dashes.size(), false));
+    return WidePenOutline(d, *pen, PenDeviceWidth(d, *pen), allFigures, allClosed);
 }
 
 void DrawPath(Dc& d, const Path& path, bool fill, bool stroke)
@@ -466,7 +571,10 @@ BOOL DrawShape(HDC dc, int kind, int l, int t, int r, int b, int cw, int ch)
     Affine tr = d->Transform();
     // Quarter turns keep boxes upright on the device too.
     bool swapped = tr.m11 == 0 && tr.m22 == 0;
-    if (!d->IsRaster() || !(tr.AxisAligned() || swapped)) {
+    // The pixel rules below know solid wide pens and cosmetic styles; the
+    // dashes of a geometric pen follow its outline as a path.
+    bool geometricStyle = !nullPen && pen->Geometric() && pen->Style() != PS_SOLID && !insideFrame;
+    if (!d->IsRaster() || !(tr.AxisAligned() || swapped) || geometricStyle) {
         // Inside-frame pens keep their stroke inside the box.
         int inset = insideFrame && width > 1 ? pen->width / 2 : 0;
         int il = std::min(l, r) + inset, ir = std::max(l, r) - inset;
