@@ -3,6 +3,7 @@
 // contexts.
 #include "platform/win/metafile/Metafile.h"
 
+#include "platform/win/gdi/Dib.h"
 #include "platform/win/gdi/GdiQt.h"
 #include "platform/win/metafile/MetafilePrivate.h"
 
@@ -494,10 +495,44 @@ void EmfPlayer::Record(uint32_t type, metafile::Bytes r)
             style = (style & ~DWORD(PS_STYLE_MASK)) | PS_SOLID;
         HPEN pen = ExtCreatePen(style, width, &brush, DWORD(styles.size()), styles.empty() ? nullptr : styles.data());
         if (!pen) {
-            LOGPEN plain{style & PS_STYLE_MASK, POINT{LONG(width), 0}, brush.lbColor};
+            // What the device interface refuses (a cosmetic pen of another
+            // width, a geometric alternate style) draws as a plain pen that
+            // keeps its width, end caps and joins.
+            LOGPEN plain{style & (PS_STYLE_MASK | PS_ENDCAP_MASK | PS_JOIN_MASK),
+                         POINT{LONG(std::min<DWORD>(width, 0x7FFFFFF)), 0}, brush.lbColor};
             pen = CreatePenIndirect(&plain);
         }
         Put(r.U32(8), pen);
+        break;
+    }
+    case U_EMR_SETMITERLIMIT: {
+        // The limit is documented as an integer; some writers store a
+        // 32-bit float (10.0 reads as 0x41200000 then). An integer that
+        // large is no sensible limit, so it is read as the float.
+        uint32_t raw = r.U32(8);
+        float limit = float(raw);
+        if (raw >= 0x3F800000u && std::isfinite(r.F32(8)))  // 1.0f and above
+            limit = r.F32(8);
+        if (limit >= 1 && limit <= 1e6f)
+            SetMiterLimit(dc_, limit, nullptr);
+        break;
+    }
+    case U_EMR_CREATEDIBPATTERNBRUSHPT: {
+        // ihBrush, usage, offBmi, cbBmi, offBits, cbBits: the pattern's
+        // header and colours, then its bits, as one packed DIB.
+        uint32_t offBmi = r.U32(16), cbBmi = r.U32(20), offBits = r.U32(24), cbBits = r.U32(28);
+        HBRUSH brush = nullptr;
+        if (r.U32(12) == DIB_RGB_COLORS && cbBmi && r.Has(offBmi, cbBmi) && r.Has(offBits, cbBits)) {
+            std::vector<uint8_t> packed(r.data + offBmi, r.data + offBmi + cbBmi);
+            packed.insert(packed.end(), r.data + offBits, r.data + offBits + cbBits);
+            if (ValidatePackedDib(packed.data(), packed.size(), nullptr)) {
+                std::vector<uint32_t> aligned((packed.size() + 3) / 4);
+                std::memcpy(aligned.data(), packed.data(), packed.size());
+                brush = CreateDIBPatternBrushPt(aligned.data(), DIB_RGB_COLORS);
+            }
+        }
+        // A pattern that cannot be read still takes its table entry.
+        Put(r.U32(8), brush ? brush : CreateSolidBrush(0));
         break;
     }
     case U_EMR_CREATEBRUSHINDIRECT: {
