@@ -108,19 +108,136 @@ bool LogicalDashes(const Pen& pen)
     return pen.Geometric() && pen.Style() == PS_USERSTYLE && !pen.userStyle.empty();
 }
 
+// Walks figures along a dash pattern (logical units), collecting the dashes
+// as device polylines.
+class Dasher {
+public:
+    Dasher(const std::vector<double>& pattern, double period, int maxPieces, std::vector<std::vector<QPointF>>* out)
+        : pattern_(pattern), period_(period), maxPieces_(maxPieces), out_(out)
+    {
+    }
+
+    // A new figure: the pattern starts afresh at p.
+    void Start(QPointF p)
+    {
+        Close();
+        entry_ = 0;
+        left_ = pattern_[0];
+        on_ = true;
+        dash_ = {p};
+    }
+    // Walks from a to b, length logical units apart, cutting dashes. False
+    // when the dashes grow beyond what a drawing can sensibly take.
+    bool Walk(QPointF a, QPointF b, double length)
+    {
+        double at = 0;  // logical units done from a
+        while (length > 0 && length - at >= left_) {
+            if (++pieces_ > maxPieces_)
+                return false;
+            at += left_;
+            // Ends of dashes on a sixteenth of a pixel, so that rounding in
+            // the inverse transform does not move them across a pixel's
+            // sampling point.
+            QPointF p = a + (b - a) * (at / length);
+            p = QPointF(std::round(p.x() * 16) / 16, std::round(p.y() * 16) / 16);
+            if (on_) {
+                dash_.push_back(p);
+                Close();
+            } else {
+                dash_ = {p};
+            }
+            Next();
+        }
+        left_ -= length - at;
+        if (on_)
+            dash_.push_back(b);
+        return true;
+    }
+    // Moves the pattern on by length logical units to b without drawing:
+    // the stretch lies outside what can be seen, so a dash across it is
+    // ended where it leaves and begun again where it comes back.
+    void Skip(QPointF b, double length)
+    {
+        Close();
+        if (length >= left_) {
+            length -= left_;
+            Next();
+            length = std::fmod(length, period_);
+            while (length >= left_) {
+                length -= left_;
+                Next();
+            }
+        }
+        left_ -= length;
+        if (on_)
+            dash_ = {b};
+    }
+    void Close()
+    {
+        if (on_ && dash_.size() > 1)
+            out_->push_back(std::move(dash_));
+        dash_.clear();
+    }
+
+private:
+    void Next()
+    {
+        on_ = !on_;
+        entry_ = (entry_ + 1) % pattern_.size();
+        left_ = pattern_[entry_];
+    }
+
+    const std::vector<double>& pattern_;
+    double period_;
+    int maxPieces_;  // dashes and gaps together
+    std::vector<std::vector<QPointF>>* out_;
+    size_t entry_ = 0;
+    double left_ = 0;  // of the current dash or gap
+    bool on_ = true;
+    std::vector<QPointF> dash_;
+    int pieces_ = 0;
+};
+
+// The part [u0, u1] of the segment a-b inside box (u0 > u1: none).
+void ClipSegment(QPointF a, QPointF b, const QRectF& box, double* u0, double* u1)
+{
+    *u0 = 0;
+    *u1 = 1;
+    double dx = b.x() - a.x(), dy = b.y() - a.y();
+    const double p[4] = {-dx, dx, -dy, dy};
+    const double q[4] = {a.x() - box.left(), box.right() - a.x(), a.y() - box.top(), box.bottom() - a.y()};
+    for (int i = 0; i < 4; ++i) {
+        if (p[i] == 0) {
+            if (q[i] < 0)
+                *u0 = 2;  // parallel and outside
+            continue;
+        }
+        double r = q[i] / p[i];
+        if (p[i] < 0)
+            *u0 = std::max(*u0, r);
+        else
+            *u1 = std::min(*u1, r);
+    }
+}
+
 // Splits figures (device points) into the dashes of a user style whose
 // lengths are logical units: each segment is measured through the inverse
 // of the logical-to-device transform t, so dashes stretch and turn with the
 // mapping and the world transform. The pattern starts afresh with each
 // figure and runs on across its corners; a closed figure repeats its first
-// point at its end. False when the figures are to be drawn solid instead: a
+// point at its end. With visible (device units), only dashes that reach
+// into it are made. False when the figures are to be drawn solid instead: a
 // transform that cannot be inverted, a pattern of zero length, or more
 // dashes than a drawing can sensibly take (a pattern far finer than a
-// pixel).
+// pixel, or so many dashes of a pen so wide that their outlines would
+// not fit in memory); width is the pen's in pixels.
 bool DashFigures(const Affine& t, const std::vector<DWORD>& style, const std::vector<std::vector<QPointF>>& figures,
-                 std::vector<std::vector<QPointF>>* dashes)
+                 const QRectF* visible, int width, std::vector<std::vector<QPointF>>* dashes)
 {
-    constexpr double kMaxPieces = 1 << 17;
+    // The outline of a dash takes a few points, and its round ends about
+    // ten times the root of its width more.
+    constexpr double kMaxOutlinePoints = 1 << 22;
+    int maxPieces = int(std::clamp(kMaxOutlinePoints / (8 + 10 * std::sqrt(std::max(1, width))), 64.0, 65536.0));
     if (!t.Invertible())
         return false;
     std::vector<double> pattern(style.begin(), style.end());
@@ -132,54 +249,35 @@ bool DashFigures(const Affine& t, const std::vector<DWORD>& style, const std::ve
     if (!(period > 0))
         return false;
     Affine inv = t.Inverted();
-    auto logicalLength = [&](QPointF a, QPointF b) {
-        QPointF la = inv.Map(a.x(), a.y()), lb = inv.Map(b.x(), b.y());
-        return std::hypot(lb.x() - la.x(), lb.y() - la.y());
-    };
-    double pieces = 0;
-    for (const auto& f : figures)
-        for (size_t i = 1; i < f.size(); ++i)
-            pieces += logicalLength(f[i - 1], f[i]) / period * double(pattern.size());
-    if (!(pieces <= kMaxPieces))
-        return false;
-
     dashes->clear();
+    Dasher dasher(pattern, period, maxPieces, dashes);
     for (const auto& f : figures) {
         if (f.size() < 2)
             continue;
-        size_t entry = 0;
-        double left = pattern[0];  // of the current dash or gap
-        bool on = true;
-        std::vector<QPointF> dash{f[0]};
+        dasher.Start(f[0]);
         for (size_t i = 1; i < f.size(); ++i) {
             QPointF a = f[i - 1], b = f[i];
-            double length = logicalLength(a, b);
-            double at = 0;  // logical units done along this segment
-            while (length > 0 && length - at >= left) {
-                at += left;
-                // Ends of dashes on a sixteenth of a pixel, so that rounding
-                // in the inverse transform does not move them across a
-                // pixel's sampling point.
-                QPointF p = a + (b - a) * (at / length);
-                p = QPointF(std::round(p.x() * 16) / 16, std::round(p.y() * 16) / 16);
-                if (on) {
-                    dash.push_back(p);
-                    dashes->push_back(std::move(dash));
-                    dash.clear();
-                } else {
-                    dash = {p};
-                }
-                on = !on;
-                entry = (entry + 1) % pattern.size();
-                left = pattern[entry];
+            QPointF la = inv.Map(a.x(), a.y()), lb = inv.Map(b.x(), b.y());
+            double length = std::hypot(lb.x() - la.x(), lb.y() - la.y());
+            if (!std::isfinite(length))
+                return false;
+            double u0 = 0, u1 = 1;
+            if (visible)
+                ClipSegment(a, b, *visible, &u0, &u1);
+            if (u0 >= u1) {
+                dasher.Skip(b, length);
+                continue;
             }
-            left -= length - at;
-            if (on)
-                dash.push_back(b);
+            QPointF p0 = a + (b - a) * u0, p1 = a + (b - a) * u1;
+            if (u0 > 0)
+                dasher.Skip(p0, length * u0);
+            if (!dasher.Walk(p0, p1, length * (u1 - u0)))
+                return false;
+            if (u1 < 1)
+                dasher.Skip(b, length * (1 - u1));
         }
-        if (on && dash.size() > 1)
-            dashes->push_back(std::move(dash));
     }
+    dasher.Close();
     return true;
 }
 
@@ -446,10 +544,25 @@ void StrokeFigures(Dc& d, const std::vector<std::vector<QPointF>>& allFigures, c
     const Pen* pen = d.state.pen.get();
     if (!pen || pen->Style() == PS_NULL || allFigures.empty())
         return;
+    Surface s;
+    if (d.IsRaster()) {
+        s = MakeSurface(d);
+        if (!s.image)
+            return;
+    }
+    int width = PenDeviceWidth(d, *pen);
     // A geometric pen's user style measures its dashes in logical units:
     // the figures become its dashes, each drawn solid with the pen's caps.
+    // On a raster only the dashes that can reach its visible part are made
+    // (the margin covers caps and mitres).
     std::vector<std::vector<QPointF>> dashes;
-    bool dashed = LogicalDashes(*pen) && DashFigures(d.Transform(), pen->userStyle, allFigures, &dashes);
+    bool dashed = false;
+    if (LogicalDashes(*pen)) {
+        double margin = 2.0 + double(width) * std::max(2.0, double(d.state.miterLimit));
+        QRectF visible = QRectF(s.clipBounds).adjusted(-margin, -margin, margin, margin);
+        dashed =
+            DashFigures(d.Transform(), pen->userStyle, allFigures, d.IsRaster() ? &visible : nullptr, width, &dashes);
+    }
     const auto& figures = dashed ? dashes : allFigures;
     std::vector<bool> open(dashed ? dashes.size() : 0, false);
     const auto& closed = dashed ? open : allClosed;
@@ -458,10 +571,6 @@ void StrokeFigures(Dc& d, const std::vector<std::vector<QPointF>>& allFigures, c
         d.painter->strokePath(FiguresToQt(figures, closed), d.painter->pen());
         return;
     }
-    Surface s = MakeSurface(d);
-    if (!s.image)
-        return;
-    int width = PenDeviceWidth(d, *pen);
     if (width <= 1) {
         for (size_t i = 0; i < figures.size(); ++i) {
             std::vector<QPoint> pts;
@@ -487,9 +596,10 @@ QPainterPath PenOutline(const Dc& d, const std::vector<std::vector<QPointF>>& al
     if (!pen || pen->Style() == PS_NULL)
         return {};
     std::vector<std::vector<QPointF>> dashes;
-    if (LogicalDashes(*pen) && DashFigures(d.Transform(), pen->userStyle, allFigures, &dashes))
-        return WidePenOutline(d, *pen, PenDeviceWidth(d, *pen), dashes, std::vector<bool>(dashes.size(), false));
-    return WidePenOutline(d, *pen, PenDeviceWidth(d, *pen), allFigures, allClosed);
+    int width = PenDeviceWidth(d, *pen);
+    if (LogicalDashes(*pen) && DashFigures(d.Transform(), pen->userStyle, allFigures, nullptr, width, &dashes))
+        return WidePenOutline(d, *pen, width, dashes, std::vector<bool>(dashes.size(), false));
+    return WidePenOutline(d, *pen, width, allFigures, allClosed);
 }
 
 void DrawPath(Dc& d, const Path& path, bool fill, bool stroke)
