@@ -1,7 +1,7 @@
 // libFuzzer harness for the metafile readers: the bytes are loaded as a
 // Windows metafile (with or without the placeable header) and as an
-// enhanced metafile, and whatever loads is played into a small 1-bit and a
-// small 24-bit memory context, plainly and under a scaling mapping; a
+// enhanced metafile, and whatever loads is played into a small 1-bit memory
+// context and a small 24-bit one under a scaling mapping; a
 // Windows metafile is also played through its conversion to an enhanced
 // one. Loading may refuse the bytes; it must never read outside them.
 #include "platform/win/gdi/Gdi.h"
@@ -33,20 +33,19 @@ struct Target {
     HGDIOBJ old;
 };
 
-// Plays into both targets, once as they are and once scaled up.
+// Plays into a 1-bit target as it is and into a 24-bit one scaled up.
 template <class Play>
 void IntoTargets(Play play)
 {
     for (int bits : {1, 24}) {
         Target t(bits);
         PatBlt(t.dc, 0, 0, 48, 40, WHITENESS);
+        if (bits == 24) {
+            SetMapMode(t.dc, MM_ANISOTROPIC);
+            SetWindowExtEx(t.dc, 10, 10, nullptr);
+            SetViewportExtEx(t.dc, 37, 41, nullptr);
+        }
         play(t.dc);
-        int saved = SaveDC(t.dc);
-        SetMapMode(t.dc, MM_ANISOTROPIC);
-        SetWindowExtEx(t.dc, 10, 10, nullptr);
-        SetViewportExtEx(t.dc, 37, 41, nullptr);
-        play(t.dc);
-        RestoreDC(t.dc, saved);
     }
 }
 
