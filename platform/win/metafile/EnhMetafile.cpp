@@ -220,6 +220,47 @@ QRectF FramePixels(metafile::Bytes b, double* pxPerMmX, double* pxPerMmY)
     return QRectF(QPointF(l * *pxPerMmX / 100, t * *pxPerMmY / 100), QPointF(r * *pxPerMmX / 100, bt * *pxPerMmY / 100));
 }
 
+// A pattern brush of a monochrome bitmap made from a DIB of one bit per
+// pixel (header and colours, and its bits apart): each pixel is light (1)
+// or dark (0) by the colour its index names in the colour table, or by the
+// index itself without one (withColours false). Null for another DIB.
+HBRUSH MonoPatternBrush(metafile::Bytes info, metafile::Bytes bits, bool withColours)
+{
+    uint32_t headerSize = info.U32(0);
+    int32_t width = info.S32(4), height = info.S32(8);
+    if (headerSize < 40 || !info.Has(0, 40) || info.U16(14) != 1 || info.U32(16) != 0 || width <= 0 ||
+        width > 4096 || height == 0 || height < -4096 || height > 4096)
+        return nullptr;
+    size_t rows = size_t(height < 0 ? -int64_t(height) : height);
+    size_t stride = (size_t(width) + 31) / 32 * 4;
+    if (!bits.Has(0, stride * rows))
+        return nullptr;
+    auto light = [&](int index) {
+        size_t at = headerSize + 4 * size_t(index);  // blue, green, red, reserved
+        if (!withColours || !info.Has(at, 4))
+            return index == 1;
+        return int(info.U8(at)) + info.U8(at + 1) + info.U8(at + 2) >= 384;
+    };
+    bool lightOf[2] = {light(0), light(1)};
+    // Rows of 2-byte-aligned width, top first, bit 1 light.
+    size_t out = (size_t(width) + 15) / 16 * 2;
+    std::vector<uint8_t> mono(out * rows, 0);
+    for (size_t y = 0; y < rows; ++y) {
+        size_t from = (height > 0 ? rows - 1 - y : y) * stride;
+        for (size_t x = 0; x < size_t(width); ++x) {
+            int index = (bits.U8(from + x / 8) >> (7 - x % 8)) & 1;
+            if (lightOf[index])
+                mono[y * out + x / 8] |= uint8_t(0x80 >> (x % 8));
+        }
+    }
+    HBITMAP bitmap = CreateBitmap(width, int(rows), 1, 1, mono.data());
+    if (!bitmap)
+        return nullptr;
+    HBRUSH brush = CreatePatternBrush(bitmap);
+    DeleteObject(bitmap);
+    return brush;
+}
+
 // ---------------------------------------------------------------- the player
 class EmfPlayer {
 public:
@@ -532,6 +573,18 @@ void EmfPlayer::Record(uint32_t type, metafile::Bytes r)
             }
         }
         // A pattern that cannot be read still takes its table entry.
+        Put(r.U32(8), brush ? brush : CreateSolidBrush(0));
+        break;
+    }
+    case U_EMR_CREATEMONOBRUSH: {
+        // The same fields as a pattern brush, its DIB of one bit per pixel:
+        // the pattern paints in the text colour where the DIB is dark and in
+        // the background colour where it is light, as a monochrome bitmap's
+        // pattern does.
+        uint32_t offBmi = r.U32(16), cbBmi = r.U32(20), offBits = r.U32(24), cbBits = r.U32(28);
+        HBRUSH brush = nullptr;
+        if (cbBmi && r.Has(offBmi, cbBmi) && r.Has(offBits, cbBits))
+            brush = MonoPatternBrush(r.Sub(offBmi, cbBmi), r.Sub(offBits, cbBits), r.U32(12) == DIB_RGB_COLORS);
         Put(r.U32(8), brush ? brush : CreateSolidBrush(0));
         break;
     }
