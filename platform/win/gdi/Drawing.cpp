@@ -732,8 +732,19 @@ BOOL DrawShape(HDC dc, int kind, int l, int t, int r, int b, int cw, int ch)
             FillSpans(s, boundary, PenPaint(*d, PenColor(*d), false));
         } else if (kind == kRect || (kind == kRoundRect && (dcw < 2 || dch < 2))) {
             StrokeThin(*d, s, {{L, T}, {R - 1, T}, {R - 1, B - 1}, {L, B - 1}}, true, *pen);
-        } else {
+        } else if (int64_t(R) - L + (int64_t(B) - T) <= (1 << 20)) {
             StrokeThinBoundary(*d, s, outer, *pen);
+        } else {
+            // A curve this large would be millions of boundary pixels in
+            // order: its styled line goes along its outline instead, only
+            // where it can be seen.
+            FinishSurface(*d);
+            Path path;
+            AddShapeToPath(*d, path, kind, l, t, r, b, cw, ch);
+            std::vector<bool> closed;
+            std::vector<std::vector<QPointF>> figures = path.Flatten(&closed);
+            StrokeFigures(*d, figures, closed);
+            return TRUE;
         }
     } else {
         int out = insideFrame ? 0 : width / 2;
