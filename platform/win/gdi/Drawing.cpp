@@ -102,10 +102,29 @@ QPainterPath FiguresToQt(const std::vector<std::vector<QPointF>>& figures, const
     return qp;
 }
 
-// The dash and gap lengths of a geometric pen's user style: logical units.
-bool LogicalDashes(const Pen& pen)
+// The dash and gap lengths (logical units) of a geometric pen drawn
+// deviceWidth pixels wide: its user style, or for a wide pen its predefined
+// style in multiples of its width. Empty for other pens: solid ones, and
+// the styles a one-pixel line repeats in pixels.
+std::vector<double> LogicalPattern(const Pen& pen, int deviceWidth)
 {
-    return pen.Geometric() && pen.Style() == PS_USERSTYLE && !pen.userStyle.empty();
+    if (!pen.Geometric())
+        return {};
+    if (pen.Style() == PS_USERSTYLE)
+        return std::vector<double>(pen.userStyle.begin(), pen.userStyle.end());
+    if (deviceWidth <= 1)
+        return {};
+    std::vector<double> units;
+    switch (pen.Style()) {
+    case PS_DASH: units = {4, 2}; break;
+    case PS_DOT: units = {1, 2}; break;
+    case PS_DASHDOT: units = {4, 2, 1, 2}; break;
+    case PS_DASHDOTDOT: units = {4, 2, 1, 2, 1, 2}; break;
+    default: return {};
+    }
+    for (double& v : units)
+        v *= pen.width;
+    return units;
 }
 
 // Walks figures along a dash pattern (logical units), collecting the dashes
@@ -220,7 +239,7 @@ void ClipSegment(QPointF a, QPointF b, const QRectF& box, double* u0, double* u1
     }
 }
 
-// Splits figures (device points) into the dashes of a user style whose
+// Splits figures (device points) into the dashes of a pattern whose
 // lengths are logical units: each segment is measured through the inverse
 // of the logical-to-device transform t, so dashes stretch and turn with the
 // mapping and the world transform. The pattern starts afresh with each
@@ -231,16 +250,15 @@ void ClipSegment(QPointF a, QPointF b, const QRectF& box, double* u0, double* u1
 // dashes than a drawing can sensibly take (a pattern far finer than a
 // pixel, or so many dashes of a pen so wide that their outlines would
 // not fit in memory); width is the pen's in pixels.
-bool DashFigures(const Affine& t, const std::vector<DWORD>& style, const std::vector<std::vector<QPointF>>& figures,
+bool DashFigures(const Affine& t, std::vector<double> pattern, const std::vector<std::vector<QPointF>>& figures,
                  const QRectF* visible, int width, std::vector<std::vector<QPointF>>* dashes)
 {
     // The outline of a dash takes a few points, and its round ends about
     // ten times the root of its width more.
     constexpr double kMaxOutlinePoints = 1 << 22;
     int maxPieces = int(std::clamp(kMaxOutlinePoints / (8 + 10 * std::sqrt(std::max(1, width))), 64.0, 65536.0));
-    if (!t.Invertible())
+    if (!t.Invertible() || pattern.empty())
         return false;
-    std::vector<double> pattern(style.begin(), style.end());
     if (pattern.size() % 2)
         pattern.insert(pattern.end(), pattern.begin(), pattern.end());
     double period = 0;
@@ -282,9 +300,8 @@ bool DashFigures(const Affine& t, const std::vector<DWORD>& style, const std::ve
 }
 
 // The outline a wide pen fills along the figures (device units; width in
-// pixels). Styles of geometric pens whose lengths are logical units are
-// split off beforehand (DashFigures); the predefined styles scale with the
-// width.
+// pixels), solid: the dashes of geometric pens are split off beforehand
+// (DashFigures), and other wide pens draw solid.
 QPainterPath WidePenOutline(const Dc& d, const Pen& pen, int width, const std::vector<std::vector<QPointF>>& figures,
                             const std::vector<bool>& closed)
 {
@@ -293,15 +310,6 @@ QPainterPath WidePenOutline(const Dc& d, const Pen& pen, int width, const std::v
     stroker.setCapStyle(CapOf(pen));
     stroker.setJoinStyle(JoinOf(pen));
     stroker.setMiterLimit(d.state.miterLimit);
-    // Only geometric pens are dashed when wide (CreatePen's wide pens are
-    // solid; cosmetic pens are one pixel).
-    switch (pen.Geometric() ? pen.Style() : PS_SOLID) {
-    case PS_DASH: stroker.setDashPattern(Qt::DashLine); break;
-    case PS_DOT: stroker.setDashPattern(Qt::DotLine); break;
-    case PS_DASHDOT: stroker.setDashPattern(Qt::DashDotLine); break;
-    case PS_DASHDOTDOT: stroker.setDashPattern(Qt::DashDotDotLine); break;
-    default: break;
-    }
     return stroker.createStroke(FiguresToQt(figures, closed));
 }
 
@@ -557,18 +565,21 @@ void StrokeFigures(Dc& d, const std::vector<std::vector<QPointF>>& allFigures, c
     // (the margin covers caps and mitres).
     std::vector<std::vector<QPointF>> dashes;
     bool dashed = false;
-    if (LogicalDashes(*pen)) {
+    std::vector<double> pattern = LogicalPattern(*pen, width);
+    if (!pattern.empty()) {
         double margin = 2.0 + double(width) * std::max(2.0, double(d.state.miterLimit));
         QRectF visible = QRectF(s.clipBounds).adjusted(-margin, -margin, margin, margin);
-        dashed =
-            DashFigures(d.Transform(), pen->userStyle, allFigures, d.IsRaster() ? &visible : nullptr, width, &dashes);
+        dashed = DashFigures(d.Transform(), pattern, allFigures, d.IsRaster() ? &visible : nullptr, width, &dashes);
     }
     const auto& figures = dashed ? dashes : allFigures;
     std::vector<bool> open(dashed ? dashes.size() : 0, false);
     const auto& closed = dashed ? open : allClosed;
     if (!d.IsRaster()) {
         SetupPainter(d, true, false);
-        d.painter->strokePath(FiguresToQt(figures, closed), d.painter->pen());
+        QPen qp = d.painter->pen();
+        if (!pattern.empty())
+            qp.setStyle(Qt::SolidLine);  // the dashes are made already
+        d.painter->strokePath(FiguresToQt(figures, closed), qp);
         return;
     }
     if (width <= 1) {
@@ -580,7 +591,7 @@ void StrokeFigures(Dc& d, const std::vector<std::vector<QPointF>>& allFigures, c
             // A closed figure repeats its first point at the end.
             if (isClosed && pts.size() > 1 && pts.front() == pts.back())
                 pts.pop_back();
-            StrokeThin(d, s, pts, isClosed, *pen, LogicalDashes(*pen));
+            StrokeThin(d, s, pts, isClosed, *pen, !pattern.empty());
         }
     } else {
         Spans spans = FillPolygons(Polygons(WidePenOutline(d, *pen, width, figures, closed)), true, s.clipBounds);
@@ -597,7 +608,7 @@ QPainterPath PenOutline(const Dc& d, const std::vector<std::vector<QPointF>>& al
         return {};
     std::vector<std::vector<QPointF>> dashes;
     int width = PenDeviceWidth(d, *pen);
-    if (LogicalDashes(*pen) && DashFigures(d.Transform(), pen->userStyle, allFigures, nullptr, width, &dashes))
+    if (DashFigures(d.Transform(), LogicalPattern(*pen, width), allFigures, nullptr, width, &dashes))
         return WidePenOutline(d, *pen, width, dashes, std::vector<bool>(dashes.size(), false));
     return WidePenOutline(d, *pen, width, allFigures, allClosed);
 }
