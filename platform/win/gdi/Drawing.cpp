@@ -74,7 +74,9 @@ Qt::PenJoinStyle JoinOf(const Pen& pen)
 {
     switch (pen.style & PS_JOIN_MASK) {
     case PS_JOIN_BEVEL: return Qt::BevelJoin;
-    case PS_JOIN_MITER: return Qt::MiterJoin;
+    // A mitre longer than the miter limit allows (times the width) becomes
+    // a bevel, as the SVG join does; Qt's plain mitre would be cut short.
+    case PS_JOIN_MITER: return Qt::SvgMiterJoin;
     default: return Qt::RoundJoin;
     }
 }
@@ -100,45 +102,232 @@ QPainterPath FiguresToQt(const std::vector<std::vector<QPointF>>& figures, const
     return qp;
 }
 
-// The polygons a wide pen fills along the figures.
-std::vector<std::vector<QPointF>> WidePenPolygons(const Dc& d, const Pen& pen, int width,
-                                                  const std::vector<std::vector<QPointF>>& figures,
-                                                  const std::vector<bool>& closed)
+// The dash and gap lengths (logical units) of a geometric pen drawn
+// deviceWidth pixels wide: its user style, or for a wide pen its predefined
+// style in multiples of its width. Empty for other pens: solid ones, and
+// the styles a one-pixel line repeats in pixels.
+std::vector<double> LogicalPattern(const Pen& pen, int deviceWidth)
+{
+    if (!pen.Geometric())
+        return {};
+    if (pen.Style() == PS_USERSTYLE)
+        return std::vector<double>(pen.userStyle.begin(), pen.userStyle.end());
+    if (deviceWidth <= 1)
+        return {};
+    std::vector<double> units;
+    switch (pen.Style()) {
+    case PS_DASH: units = {4, 2}; break;
+    case PS_DOT: units = {1, 2}; break;
+    case PS_DASHDOT: units = {4, 2, 1, 2}; break;
+    case PS_DASHDOTDOT: units = {4, 2, 1, 2, 1, 2}; break;
+    default: return {};
+    }
+    for (double& v : units)
+        v *= pen.width;
+    return units;
+}
+
+// Walks figures along a dash pattern (logical units), collecting the dashes
+// as device polylines.
+class Dasher {
+public:
+    Dasher(const std::vector<double>& pattern, double period, int maxPieces, std::vector<std::vector<QPointF>>* out)
+        : pattern_(pattern), period_(period), maxPieces_(maxPieces), out_(out)
+    {
+    }
+
+    // A new figure: the pattern starts afresh at p.
+    void Start(QPointF p)
+    {
+        Close();
+        entry_ = 0;
+        left_ = pattern_[0];
+        on_ = true;
+        dash_ = {p};
+    }
+    // Walks from a to b, length logical units apart, cutting dashes. False
+    // when the dashes grow beyond what a drawing can sensibly take.
+    bool Walk(QPointF a, QPointF b, double length)
+    {
+        double at = 0;  // logical units done from a
+        while (length > 0 && length - at >= left_) {
+            if (++pieces_ > maxPieces_)
+                return false;
+            at += left_;
+            // Ends of dashes on a sixteenth of a pixel, so that rounding in
+            // the inverse transform does not move them across a pixel's
+            // sampling point.
+            QPointF p = a + (b - a) * (at / length);
+            p = QPointF(std::round(p.x() * 16) / 16, std::round(p.y() * 16) / 16);
+            if (on_) {
+                dash_.push_back(p);
+                Close();
+            } else {
+                dash_ = {p};
+            }
+            Next();
+        }
+        left_ -= length - at;
+        if (on_)
+            dash_.push_back(b);
+        return true;
+    }
+    // Moves the pattern on by length logical units to b without drawing:
+    // the stretch lies outside what can be seen, so a dash across it is
+    // ended where it leaves and begun again where it comes back.
+    void Skip(QPointF b, double length)
+    {
+        Close();
+        if (length >= left_) {
+            length -= left_;
+            Next();
+            length = std::fmod(length, period_);
+            while (length >= left_) {
+                length -= left_;
+                Next();
+            }
+        }
+        left_ -= length;
+        if (on_)
+            dash_ = {b};
+    }
+    void Close()
+    {
+        if (on_ && dash_.size() > 1)
+            out_->push_back(std::move(dash_));
+        dash_.clear();
+    }
+
+private:
+    void Next()
+    {
+        on_ = !on_;
+        entry_ = (entry_ + 1) % pattern_.size();
+        left_ = pattern_[entry_];
+    }
+
+    const std::vector<double>& pattern_;
+    double period_;
+    int maxPieces_;  // dashes and gaps together
+    std::vector<std::vector<QPointF>>* out_;
+    size_t entry_ = 0;
+    double left_ = 0;  // of the current dash or gap
+    bool on_ = true;
+    std::vector<QPointF> dash_;
+    int pieces_ = 0;
+};
+
+// The part [u0, u1] of the segment a-b inside box (u0 > u1: none).
+void ClipSegment(QPointF a, QPointF b, const QRectF& box, double* u0, double* u1)
+{
+    *u0 = 0;
+    *u1 = 1;
+    double dx = b.x() - a.x(), dy = b.y() - a.y();
+    const double p[4] = {-dx, dx, -dy, dy};
+    const double q[4] = {a.x() - box.left(), box.right() - a.x(), a.y() - box.top(), box.bottom() - a.y()};
+    for (int i = 0; i < 4; ++i) {
+        if (p[i] == 0) {
+            if (q[i] < 0)
+                *u0 = 2;  // parallel and outside
+            continue;
+        }
+        double r = q[i] / p[i];
+        if (p[i] < 0)
+            *u0 = std::max(*u0, r);
+        else
+            *u1 = std::min(*u1, r);
+    }
+}
+
+// Splits figures (device points) into the dashes of a pattern whose
+// lengths are logical units: each segment is measured through the inverse
+// of the logical-to-device transform t, so dashes stretch and turn with the
+// mapping and the world transform. The pattern starts afresh with each
+// figure and runs on across its corners; a closed figure repeats its first
+// point at its end. With visible (device units), only dashes that reach
+// into it are made. False when the figures are to be drawn solid instead: a
+// transform that cannot be inverted, a pattern of zero length, or more
+// dashes than a drawing can sensibly take (a pattern far finer than a
+// pixel, or so many dashes of a pen so wide that their outlines would
+// not fit in memory); width is the pen's in pixels.
+bool DashFigures(const Affine& t, std::vector<double> pattern, const std::vector<std::vector<QPointF>>& figures,
+                 const QRectF* visible, int width, std::vector<std::vector<QPointF>>* dashes)
+{
+    // The outline of a dash takes a few points, and its round ends about
+    // ten times the root of its width more.
+    constexpr double kMaxOutlinePoints = 1 << 22;
+    int maxPieces = int(std::clamp(kMaxOutlinePoints / (8 + 10 * std::sqrt(std::max(1, width))), 64.0, 65536.0));
+    if (!t.Invertible() || pattern.empty())
+        return false;
+    if (pattern.size() % 2)
+        pattern.insert(pattern.end(), pattern.begin(), pattern.end());
+    double period = 0;
+    for (double v : pattern)
+        period += v;
+    if (!(period > 0))
+        return false;
+    Affine inv = t.Inverted();
+    dashes->clear();
+    Dasher dasher(pattern, period, maxPieces, dashes);
+    for (const auto& f : figures) {
+        if (f.size() < 2)
+            continue;
+        dasher.Start(f[0]);
+        for (size_t i = 1; i < f.size(); ++i) {
+            QPointF a = f[i - 1], b = f[i];
+            QPointF la = inv.Map(a.x(), a.y()), lb = inv.Map(b.x(), b.y());
+            double length = std::hypot(lb.x() - la.x(), lb.y() - la.y());
+            if (!std::isfinite(length))
+                return false;
+            double u0 = 0, u1 = 1;
+            if (visible)
+                ClipSegment(a, b, *visible, &u0, &u1);
+            if (u0 >= u1) {
+                dasher.Skip(b, length);
+                continue;
+            }
+            QPointF p0 = a + (b - a) * u0, p1 = a + (b - a) * u1;
+            if (u0 > 0)
+                dasher.Skip(p0, length * u0);
+            if (!dasher.Walk(p0, p1, length * (u1 - u0)))
+                return false;
+            if (u1 < 1)
+                dasher.Skip(b, length * (1 - u1));
+        }
+    }
+    dasher.Close();
+    return true;
+}
+
+// The outline a wide pen fills along the figures (device units; width in
+// pixels), solid: the dashes of geometric pens are split off beforehand
+// (DashFigures), and other wide pens draw solid.
+QPainterPath WidePenOutline(const Dc& d, const Pen& pen, int width, const std::vector<std::vector<QPointF>>& figures,
+                            const std::vector<bool>& closed)
 {
     QPainterPathStroker stroker;
     stroker.setWidth(width);
     stroker.setCapStyle(CapOf(pen));
     stroker.setJoinStyle(JoinOf(pen));
     stroker.setMiterLimit(d.state.miterLimit);
-    switch (pen.Style()) {
-    case PS_DASH: stroker.setDashPattern(Qt::DashLine); break;
-    case PS_DOT: stroker.setDashPattern(Qt::DotLine); break;
-    case PS_DASHDOT: stroker.setDashPattern(Qt::DashDotLine); break;
-    case PS_DASHDOTDOT: stroker.setDashPattern(Qt::DashDotDotLine); break;
-    case PS_USERSTYLE: {
-        QList<qreal> dashes;
-        for (DWORD v : pen.userStyle)
-            dashes.push_back(std::max<qreal>(0.01, qreal(v) / std::max(1, width)));
-        if (dashes.size() % 2)
-            dashes.append(dashes);
-        stroker.setDashPattern(dashes);
-        break;
-    }
-    default: break;
-    }
-    QPainterPath outline = stroker.createStroke(FiguresToQt(figures, closed));
+    return stroker.createStroke(FiguresToQt(figures, closed));
+}
+
+std::vector<std::vector<QPointF>> Polygons(const QPainterPath& path)
+{
     std::vector<std::vector<QPointF>> polys;
-    for (const QPolygonF& poly : outline.toSubpathPolygons())
+    for (const QPolygonF& poly : path.toSubpathPolygons())
         polys.emplace_back(poly.begin(), poly.end());
     return polys;
 }
 
 // One-pixel lines along integer device points.
-void StrokeThin(Dc& d, Surface& s, const std::vector<QPoint>& pts, bool closed, const Pen& pen)
+// solid: the pen's style is left out (its dashes were split off already).
+void StrokeThin(Dc& d, Surface& s, const std::vector<QPoint>& pts, bool closed, const Pen& pen, bool solid = false)
 {
     if (pts.size() < 2 || !s.image)
         return;
-    std::vector<int> pattern = StylePattern(pen);
+    std::vector<int> pattern = solid ? std::vector<int>() : StylePattern(pen);
     Paint on = PenPaint(d, PenColor(d), false);
     Paint gap = on;
     gap.color = ToRgb(d.state.bkColor);
@@ -244,7 +433,9 @@ enum ShapeKind { kRect = 0, kEllipse = 1, kRoundRect = 2 };
 
 int PenDeviceWidth(const Dc& d, const Pen& pen)
 {
-    if (pen.width <= 1 && !(pen.Geometric() && pen.width > 1))
+    // A geometric pen is as wide as its logical width maps to, even when
+    // that is one unit; other pens of width 0 and 1 draw one pixel.
+    if (pen.Geometric() ? pen.width < 1 : pen.width <= 1)
         return 1;
     double w = pen.width * d.Transform().ScaleX();
     return std::max(1, RoundCoord(w));
@@ -324,6 +515,7 @@ void SetupPainter(Dc& d, bool usePen, bool useBrush)
         qp.setWidth(width == 1 ? 0 : width);
         qp.setCapStyle(CapOf(*pen));
         qp.setJoinStyle(JoinOf(*pen));
+        qp.setMiterLimit(d.state.miterLimit);
         switch (pen->Style()) {
         case PS_DASH: qp.setStyle(Qt::DashLine); break;
         case PS_DOT: qp.setStyle(Qt::DotLine); break;
@@ -355,20 +547,41 @@ void SetupPainter(Dc& d, bool usePen, bool useBrush)
     }
 }
 
-void StrokeFigures(Dc& d, const std::vector<std::vector<QPointF>>& figures, const std::vector<bool>& closed)
+void StrokeFigures(Dc& d, const std::vector<std::vector<QPointF>>& allFigures, const std::vector<bool>& allClosed)
 {
     const Pen* pen = d.state.pen.get();
-    if (!pen || pen->Style() == PS_NULL || figures.empty())
+    if (!pen || pen->Style() == PS_NULL || allFigures.empty())
         return;
+    Surface s;
+    if (d.IsRaster()) {
+        s = MakeSurface(d);
+        if (!s.image)
+            return;
+    }
+    int width = PenDeviceWidth(d, *pen);
+    // A geometric pen's user style measures its dashes in logical units:
+    // the figures become its dashes, each drawn solid with the pen's caps.
+    // On a raster only the dashes that can reach its visible part are made
+    // (the margin covers caps and mitres).
+    std::vector<std::vector<QPointF>> dashes;
+    bool dashed = false;
+    std::vector<double> pattern = LogicalPattern(*pen, width);
+    if (!pattern.empty()) {
+        double margin = 2.0 + double(width) * std::max(2.0, double(d.state.miterLimit));
+        QRectF visible = QRectF(s.clipBounds).adjusted(-margin, -margin, margin, margin);
+        dashed = DashFigures(d.Transform(), pattern, allFigures, d.IsRaster() ? &visible : nullptr, width, &dashes);
+    }
+    const auto& figures = dashed ? dashes : allFigures;
+    std::vector<bool> open(dashed ? dashes.size() : 0, false);
+    const auto& closed = dashed ? open : allClosed;
     if (!d.IsRaster()) {
         SetupPainter(d, true, false);
-        d.painter->strokePath(FiguresToQt(figures, closed), d.painter->pen());
+        QPen qp = d.painter->pen();
+        if (!pattern.empty())
+            qp.setStyle(Qt::SolidLine);  // the dashes are made already
+        d.painter->strokePath(FiguresToQt(figures, closed), qp);
         return;
     }
-    Surface s = MakeSurface(d);
-    if (!s.image)
-        return;
-    int width = PenDeviceWidth(d, *pen);
     if (width <= 1) {
         for (size_t i = 0; i < figures.size(); ++i) {
             std::vector<QPoint> pts;
@@ -378,13 +591,26 @@ void StrokeFigures(Dc& d, const std::vector<std::vector<QPointF>>& figures, cons
             // A closed figure repeats its first point at the end.
             if (isClosed && pts.size() > 1 && pts.front() == pts.back())
                 pts.pop_back();
-            StrokeThin(d, s, pts, isClosed, *pen);
+            StrokeThin(d, s, pts, isClosed, *pen, !pattern.empty());
         }
     } else {
-        Spans spans = FillPolygons(WidePenPolygons(d, *pen, width, figures, closed), true, s.clipBounds);
+        Spans spans = FillPolygons(Polygons(WidePenOutline(d, *pen, width, figures, closed)), true, s.clipBounds);
         FillSpans(s, spans, PenPaint(d, PenColor(d), true));
     }
     FinishSurface(d);
+}
+
+QPainterPath PenOutline(const Dc& d, const std::vector<std::vector<QPointF>>& allFigures,
+                        const std::vector<bool>& allClosed)
+{
+    const Pen* pen = d.state.pen.get();
+    if (!pen || pen->Style() == PS_NULL)
+        return {};
+    std::vector<std::vector<QPointF>> dashes;
+    int width = PenDeviceWidth(d, *pen);
+    if (DashFigures(d.Transform(), LogicalPattern(*pen, width), allFigures, nullptr, width, &dashes))
+        return WidePenOutline(d, *pen, width, dashes, std::vector<bool>(dashes.size(), false));
+    return WidePenOutline(d, *pen, width, allFigures, allClosed);
 }
 
 void DrawPath(Dc& d, const Path& path, bool fill, bool stroke)
@@ -466,7 +692,10 @@ BOOL DrawShape(HDC dc, int kind, int l, int t, int r, int b, int cw, int ch)
     Affine tr = d->Transform();
     // Quarter turns keep boxes upright on the device too.
     bool swapped = tr.m11 == 0 && tr.m22 == 0;
-    if (!d->IsRaster() || !(tr.AxisAligned() || swapped)) {
+    // The pixel rules below know solid wide pens and cosmetic styles; the
+    // dashes of a geometric pen follow its outline as a path.
+    bool geometricStyle = !nullPen && pen->Geometric() && pen->Style() != PS_SOLID && !insideFrame;
+    if (!d->IsRaster() || !(tr.AxisAligned() || swapped) || geometricStyle) {
         // Inside-frame pens keep their stroke inside the box.
         int inset = insideFrame && width > 1 ? pen->width / 2 : 0;
         int il = std::min(l, r) + inset, ir = std::max(l, r) - inset;
@@ -514,8 +743,19 @@ BOOL DrawShape(HDC dc, int kind, int l, int t, int r, int b, int cw, int ch)
             FillSpans(s, boundary, PenPaint(*d, PenColor(*d), false));
         } else if (kind == kRect || (kind == kRoundRect && (dcw < 2 || dch < 2))) {
             StrokeThin(*d, s, {{L, T}, {R - 1, T}, {R - 1, B - 1}, {L, B - 1}}, true, *pen);
-        } else {
+        } else if (int64_t(R) - L + (int64_t(B) - T) <= (1 << 20)) {
             StrokeThinBoundary(*d, s, outer, *pen);
+        } else {
+            // A curve this large would be millions of boundary pixels in
+            // order: its styled line goes along its outline instead, only
+            // where it can be seen.
+            FinishSurface(*d);
+            Path path;
+            AddShapeToPath(*d, path, kind, l, t, r, b, cw, ch);
+            std::vector<bool> closed;
+            std::vector<std::vector<QPointF>> figures = path.Flatten(&closed);
+            StrokeFigures(*d, figures, closed);
+            return TRUE;
         }
     } else {
         int out = insideFrame ? 0 : width / 2;

@@ -701,11 +701,18 @@ BOOL GetCurrentPositionEx(HDC dc, POINT* position);
 BOOL GdiFlush();
 
 // ---------------------------------------------------------------- objects
+// width is in logical units (0: one pixel). A pen wider than 1 draws solid
+// (PS_NULL and PS_INSIDEFRAME stay) with the end cap and join bits of style
+// (PS_ENDCAP_*, PS_JOIN_*; round when none is given).
 HPEN CreatePen(int style, int width, COLORREF color);
 HPEN CreatePenIndirect(const LOGPEN* pen);
 // Cosmetic pens are one pixel wide; geometric pens are width logical units
 // wide, drawn with the brush's colour and the style's end caps and joins.
-// styleCount and styles give the dash and gap lengths of PS_USERSTYLE.
+// styleCount and styles give the dash and gap lengths of PS_USERSTYLE: in
+// pixels for cosmetic pens, in logical units for geometric pens (so dashes
+// scale and turn with the mapping and world transform). Mitred joins that
+// would reach beyond the miter limit (SetMiterLimit) times the width are
+// bevelled.
 HPEN ExtCreatePen(DWORD style, DWORD width, const LOGBRUSH* brush, DWORD styleCount, const DWORD* styles);
 
 HBRUSH CreateSolidBrush(COLORREF color);

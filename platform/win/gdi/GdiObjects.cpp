@@ -482,9 +482,13 @@ HPEN CreatePen(int style, int width, COLORREF color)
     p->style = DWORD(s);
     p->width = std::max(0, width);
     p->color = color & 0xFFFFFF;
-    // A wide pen draws solid lines with round ends and joins.
-    if (p->width > 1 && s != PS_NULL && s != PS_INSIDEFRAME)
-        p->style = PS_SOLID;
+    if (p->width > 1) {
+        // A wide pen draws solid lines, with the end caps and joins its
+        // style asks for (round when it names none).
+        if (s != PS_NULL && s != PS_INSIDEFRAME)
+            p->style = PS_SOLID;
+        p->style |= DWORD(style) & DWORD(PS_ENDCAP_MASK | PS_JOIN_MASK);
+    }
     Register(p);
     return p;
 }

@@ -391,6 +391,9 @@ void DrawPath(Dc& dc, const Path& path, bool fill, bool stroke);
 int PenDeviceWidth(const Dc& dc, const Pen& pen);
 // Strokes device polygons with the selected pen onto a raster or picture.
 void StrokeFigures(Dc& dc, const std::vector<std::vector<QPointF>>& figures, const std::vector<bool>& closed);
+// The outline (device units) that the selected pen fills along the figures:
+// its width, caps, joins under the miter limit, and dashes.
+QPainterPath PenOutline(const Dc& dc, const std::vector<std::vector<QPointF>>& figures, const std::vector<bool>& closed);
 // The paint of the selected brush (kind None for a null brush).
 Paint BrushPaint(Dc& dc, const Brush* brush, int rop2, int bits);
 // The paint of a solid colour for the pen.

@@ -265,20 +265,9 @@ BOOL WidenPath(HDC dc)
         const Pen* pen = d.state.pen.get();
         if (!pen || pen->Style() == PS_NULL)
             return FALSE;
-        QPainterPathStroker stroker;
-        stroker.setWidth(PenDeviceWidth(d, *pen));
-        switch (pen->style & PS_ENDCAP_MASK) {
-        case PS_ENDCAP_SQUARE: stroker.setCapStyle(Qt::SquareCap); break;
-        case PS_ENDCAP_FLAT: stroker.setCapStyle(Qt::FlatCap); break;
-        default: stroker.setCapStyle(Qt::RoundCap); break;
-        }
-        switch (pen->style & PS_JOIN_MASK) {
-        case PS_JOIN_BEVEL: stroker.setJoinStyle(Qt::BevelJoin); break;
-        case PS_JOIN_MITER: stroker.setJoinStyle(Qt::MiterJoin); break;
-        default: stroker.setJoinStyle(Qt::RoundJoin); break;
-        }
-        stroker.setMiterLimit(d.state.miterLimit);
-        QPainterPath outline = stroker.createStroke(d.state.path.ToQt());
+        std::vector<bool> closed;
+        std::vector<std::vector<QPointF>> figures = d.state.path.Flatten(&closed);
+        QPainterPath outline = PenOutline(d, figures, closed);
         Path wide;
         for (const QPolygonF& poly : outline.toSubpathPolygons()) {
             for (int i = 0; i < poly.size(); ++i) {

@@ -3,6 +3,7 @@
 // contexts.
 #include "platform/win/metafile/Metafile.h"
 
+#include "platform/win/gdi/Dib.h"
 #include "platform/win/gdi/GdiQt.h"
 #include "platform/win/metafile/MetafilePrivate.h"
 
@@ -217,6 +218,47 @@ QRectF FramePixels(metafile::Bytes b, double* pxPerMmX, double* pxPerMmY)
     *pxPerMmY = (dy > 0 && my > 0) ? dy / my : 96 / 25.4;
     double l = b.S32(24), t = b.S32(28), r = b.S32(32), bt = b.S32(36);
     return QRectF(QPointF(l * *pxPerMmX / 100, t * *pxPerMmY / 100), QPointF(r * *pxPerMmX / 100, bt * *pxPerMmY / 100));
+}
+
+// A pattern brush of a monochrome bitmap made from a DIB of one bit per
+// pixel (header and colours, and its bits apart): each pixel is light (1)
+// or dark (0) by the colour its index names in the colour table, or by the
+// index itself without one (withColours false). Null for another DIB.
+HBRUSH MonoPatternBrush(metafile::Bytes info, metafile::Bytes bits, bool withColours)
+{
+    uint32_t headerSize = info.U32(0);
+    int32_t width = info.S32(4), height = info.S32(8);
+    if (headerSize < 40 || !info.Has(0, 40) || info.U16(14) != 1 || info.U32(16) != 0 || width <= 0 ||
+        width > 4096 || height == 0 || height < -4096 || height > 4096)
+        return nullptr;
+    size_t rows = size_t(height < 0 ? -int64_t(height) : height);
+    size_t stride = (size_t(width) + 31) / 32 * 4;
+    if (!bits.Has(0, stride * rows))
+        return nullptr;
+    auto light = [&](int index) {
+        size_t at = headerSize + 4 * size_t(index);  // blue, green, red, reserved
+        if (!withColours || !info.Has(at, 4))
+            return index == 1;
+        return int(info.U8(at)) + info.U8(at + 1) + info.U8(at + 2) >= 384;
+    };
+    bool lightOf[2] = {light(0), light(1)};
+    // Rows of 2-byte-aligned width, top first, bit 1 light.
+    size_t out = (size_t(width) + 15) / 16 * 2;
+    std::vector<uint8_t> mono(out * rows, 0);
+    for (size_t y = 0; y < rows; ++y) {
+        size_t from = (height > 0 ? rows - 1 - y : y) * stride;
+        for (size_t x = 0; x < size_t(width); ++x) {
+            int index = (bits.U8(from + x / 8) >> (7 - x % 8)) & 1;
+            if (lightOf[index])
+                mono[y * out + x / 8] |= uint8_t(0x80 >> (x % 8));
+        }
+    }
+    HBITMAP bitmap = CreateBitmap(width, int(rows), 1, 1, mono.data());
+    if (!bitmap)
+        return nullptr;
+    HBRUSH brush = CreatePatternBrush(bitmap);
+    DeleteObject(bitmap);
+    return brush;
 }
 
 // ---------------------------------------------------------------- the player
@@ -494,10 +536,56 @@ void EmfPlayer::Record(uint32_t type, metafile::Bytes r)
             style = (style & ~DWORD(PS_STYLE_MASK)) | PS_SOLID;
         HPEN pen = ExtCreatePen(style, width, &brush, DWORD(styles.size()), styles.empty() ? nullptr : styles.data());
         if (!pen) {
-            LOGPEN plain{style & PS_STYLE_MASK, POINT{LONG(width), 0}, brush.lbColor};
+            // What the device interface refuses (a cosmetic pen of another
+            // width, a geometric alternate style) draws as a plain pen that
+            // keeps its width, end caps and joins.
+            LOGPEN plain{style & (PS_STYLE_MASK | PS_ENDCAP_MASK | PS_JOIN_MASK),
+                         POINT{LONG(std::min<DWORD>(width, 0x7FFFFFF)), 0}, brush.lbColor};
             pen = CreatePenIndirect(&plain);
         }
         Put(r.U32(8), pen);
+        break;
+    }
+    case U_EMR_SETMITERLIMIT: {
+        // The limit is documented as an integer; some writers store a
+        // 32-bit float (10.0 reads as 0x41200000 then). An integer that
+        // large is no sensible limit, so it is read as the float.
+        uint32_t raw = r.U32(8);
+        float limit = float(raw);
+        if (raw >= 0x3F800000u && std::isfinite(r.F32(8)))  // 1.0f and above
+            limit = r.F32(8);
+        if (limit >= 1 && limit <= 1e6f)
+            SetMiterLimit(dc_, limit, nullptr);
+        break;
+    }
+    case U_EMR_CREATEDIBPATTERNBRUSHPT: {
+        // ihBrush, usage, offBmi, cbBmi, offBits, cbBits: the pattern's
+        // header and colours, then its bits, as one packed DIB.
+        uint32_t offBmi = r.U32(16), cbBmi = r.U32(20), offBits = r.U32(24), cbBits = r.U32(28);
+        HBRUSH brush = nullptr;
+        if (r.U32(12) == DIB_RGB_COLORS && cbBmi && r.Has(offBmi, cbBmi) && r.Has(offBits, cbBits)) {
+            std::vector<uint8_t> packed(r.data + offBmi, r.data + offBmi + cbBmi);
+            packed.insert(packed.end(), r.data + offBits, r.data + offBits + cbBits);
+            if (ValidatePackedDib(packed.data(), packed.size(), nullptr)) {
+                std::vector<uint32_t> aligned((packed.size() + 3) / 4);
+                std::memcpy(aligned.data(), packed.data(), packed.size());
+                brush = CreateDIBPatternBrushPt(aligned.data(), DIB_RGB_COLORS);
+            }
+        }
+        // A pattern that cannot be read still takes its table entry.
+        Put(r.U32(8), brush ? brush : CreateSolidBrush(0));
+        break;
+    }
+    case U_EMR_CREATEMONOBRUSH: {
+        // The same fields as a pattern brush, its DIB of one bit per pixel:
+        // the pattern paints in the text colour where the DIB is dark and in
+        // the background colour where it is light, as a monochrome bitmap's
+        // pattern does.
+        uint32_t offBmi = r.U32(16), cbBmi = r.U32(20), offBits = r.U32(24), cbBits = r.U32(28);
+        HBRUSH brush = nullptr;
+        if (cbBmi && r.Has(offBmi, cbBmi) && r.Has(offBits, cbBits))
+            brush = MonoPatternBrush(r.Sub(offBmi, cbBmi), r.Sub(offBits, cbBits), r.U32(12) == DIB_RGB_COLORS);
+        Put(r.U32(8), brush ? brush : CreateSolidBrush(0));
         break;
     }
     case U_EMR_CREATEBRUSHINDIRECT: {

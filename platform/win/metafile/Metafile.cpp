@@ -130,15 +130,27 @@ bool CheckWmf(metafile::Bytes b, TMetaFileInfo* info)
         return false;
     }
     uint64_t bytes = uint64_t(h.mtSize) * 2;
-    if (bytes < sizeof(METAHEADER) || bytes > b.size) {
+    if (bytes < sizeof(METAHEADER)) {
+        metafile::SetError("metafile size " + std::to_string(bytes) + " bytes is shorter than its header");
+        return false;
+    }
+    // Some writers count a placeable header in the size as well, so that it
+    // claims more than is there. Such a metafile is taken when its records,
+    // up to the end record, lie inside the bytes there; what really runs
+    // past them is refused.
+    bool oversized = bytes > b.size;
+    size_t limit = oversized ? b.size : size_t(bytes);
+    auto tooLong = [&]() {
         metafile::SetError("metafile size " + std::to_string(bytes) + " bytes does not fit the " +
                            std::to_string(b.size) + " bytes there");
         return false;
-    }
+    };
     size_t offset = sizeof(METAHEADER);
     bool ended = false;
-    while (offset < bytes) {
-        if (bytes - offset < 6) {
+    while (offset < limit) {
+        if (limit - offset < 6) {
+            if (oversized)
+                return tooLong();
             metafile::SetError("truncated record at offset " + std::to_string(offset));
             return false;
         }
@@ -148,7 +160,9 @@ bool CheckWmf(metafile::Bytes b, TMetaFileInfo* info)
             metafile::SetError("record of size " + std::to_string(size) + " at offset " + std::to_string(offset));
             return false;
         }
-        if (size > bytes - offset) {
+        if (size > limit - offset) {
+            if (oversized)
+                return tooLong();
             metafile::SetError("record at offset " + std::to_string(offset) + " runs beyond the end");
             return false;
         }
@@ -159,8 +173,15 @@ bool CheckWmf(metafile::Bytes b, TMetaFileInfo* info)
         }
     }
     if (!ended) {
+        if (oversized)
+            return tooLong();
         metafile::SetError("metafile without an end record");
         return false;
+    }
+    if (oversized) {
+        // The metafile ends with its end record; its header is told so.
+        bytes = offset;
+        h.mtSize = DWORD(bytes / 2);
     }
     info->Bytes = DWORD(bytes);
     return true;
@@ -181,7 +202,11 @@ HMETAFILE MakePlain(const uint8_t* data, size_t size, TMetaFileInfo info)
         size = 0;
     if (!CheckWmf({data, size}, &info))
         return nullptr;
-    return Register(std::vector<uint8_t>(data, data + info.Bytes), info);
+    std::vector<uint8_t> bits(data, data + info.Bytes);
+    // The kept bits carry the size they really have (see CheckWmf).
+    for (int i = 0; i < 4; ++i)
+        bits[6 + i] = uint8_t(info.Header.mtSize >> (8 * i));
+    return Register(std::move(bits), info);
 }
 
 bool ReadFile(const char* path, std::vector<uint8_t>* out)
@@ -817,6 +842,17 @@ void WmfPlayer::Record(uint16_t function, metafile::Bytes p)
                 DeleteObject(objects_[i]);
             objects_[i] = nullptr;
             occupied_[i] = false;
+        }
+        break;
+    }
+    case META_ESCAPE: {
+        // The format has no record for the miter limit: writers that set
+        // one put it in the SETMITERLIMIT escape (a 32-bit integer).
+        constexpr uint16_t kSetMiterLimit = 0x0017;
+        if (p.U16(0) == kSetMiterLimit && p.U16(2) >= 4 && p.Has(4, 4)) {
+            int32_t limit = p.S32(4);
+            if (limit >= 1)
+                SetMiterLimit(dc_, float(limit), nullptr);
         }
         break;
     }

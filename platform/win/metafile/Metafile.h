@@ -116,6 +116,11 @@ struct TMetaFileInfo {
 std::string GetMetafileError();
 
 // ---------------------------------------------------------------- Windows metafiles
+// A metafile whose header claims more bytes than are there (writers that
+// count a placeable header in the size do so) is taken when its records,
+// up to the end record, lie inside the bytes there; the bits kept then end
+// with the end record and their header gives that size.
+//
 // Builds a metafile from its bits (starting with METAHEADER).
 HMETAFILE SetMetaFileBitsEx(UINT size, const BYTE* data);
 // Copies the bits into data; answers the bytes copied, or the bytes needed

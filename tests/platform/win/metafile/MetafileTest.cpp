@@ -139,6 +139,48 @@ TEST(Metafile, PlaceableAndPlainHeadersGiveTheirInformation)
     DeleteMetaFile(b);
 }
 
+// A placeable file whose metafile header counts the 22-byte placeable
+// header in its size as well, as some writers make them.
+std::vector<uint8_t> SelfCountingPlaceable(const std::vector<uint8_t>& plain)
+{
+    std::vector<uint8_t> v = Placeable(plain, 0, 0, 100, 100, 96);
+    Set32(v, 22 + 6, uint32_t((plain.size() + 22) / 2));
+    return v;
+}
+
+TEST(Metafile, SizeThatCountsThePlaceableHeaderToo)
+{
+    std::vector<uint8_t> plain = MakeWmf();
+    std::vector<uint8_t> bytes = SelfCountingPlaceable(plain);
+    std::string path = testsupport::HomePath("pictures/counted.wmf");
+    testsupport::WriteFile(path, std::string(bytes.begin(), bytes.end()));
+    for (bool fromFile : {false, true}) {
+        SCOPED_TRACE(fromFile ? "file" : "bytes");
+        HMETAFILE mf = fromFile ? LoadMetaFile(path.c_str()) : LoadMetaFileBytes(bytes.data(), bytes.size());
+        ASSERT_NE(mf, nullptr) << GetMetafileError();
+        // Its records end where its end record is: the bits kept are the
+        // plain metafile, its header telling their true size.
+        TMetaFileInfo info;
+        ASSERT_TRUE(GetMetaFileInfo(mf, &info));
+        EXPECT_TRUE(info.Placeable);
+        EXPECT_EQ(info.Bytes, plain.size());
+        EXPECT_EQ(info.Header.mtSize * 2, plain.size());
+        std::vector<uint8_t> out(GetMetaFileBitsEx(mf, 0, nullptr));
+        EXPECT_EQ(GetMetaFileBitsEx(mf, UINT(out.size()), out.data()), plain.size());
+        EXPECT_EQ(out, plain);
+        Canvas canvas(100, 100);
+        ASSERT_TRUE(PlayMetaFile(canvas.dc, mf));
+        ExpectPixels(canvas, kUnscaled);
+        DeleteMetaFile(mf);
+    }
+    // The system call takes the same oversized header on plain bits.
+    std::vector<uint8_t> oversized(bytes.begin() + 22, bytes.end());
+    HMETAFILE mf = SetMetaFileBitsEx(UINT(oversized.size()), oversized.data());
+    ASSERT_NE(mf, nullptr) << GetMetafileError();
+    EXPECT_EQ(GetMetaFileBitsEx(mf, 0, nullptr), plain.size());
+    DeleteMetaFile(mf);
+}
+
 TEST(Metafile, FilesLoadAndCopy)
 {
     std::vector<uint8_t> plain = MakeWmf();
@@ -275,6 +317,28 @@ INSTANTIATE_TEST_SUITE_P(
         DamageCase{"SizeBeyondTheData", [] { auto v = MakeWmf(); v.resize(v.size() - 10); return v; }, "does not fit"},
         DamageCase{"RecordSizeZero", [] { return WithFirstRecordSize(0); }, "record of size 0"},
         DamageCase{"RecordSizeBeyondTheEnd", [] { return WithFirstRecordSize(0x7FFFFFFF); }, "beyond the end"},
+        // Headers that count the placeable header in their size, over
+        // records that do run past the end.
+        DamageCase{"SelfCountingSizeRecordsCut",
+                   [] { auto v = SelfCountingPlaceable(MakeWmf()); v.resize(v.size() - 10); return v; },
+                   "does not fit"},
+        DamageCase{"SelfCountingSizeNoEndRecord",
+                   [] { auto v = SelfCountingPlaceable(MakeWmf()); v.resize(v.size() - 6); return v; },
+                   "does not fit"},
+        DamageCase{"SelfCountingSizeRecordBeyondTheEnd",
+                   [] {
+                       auto v = SelfCountingPlaceable(MakeWmf());
+                       Set32(v, 22 + 18, 0x7FFFFFFF);
+                       return v;
+                   },
+                   "does not fit"},
+        DamageCase{"SelfCountingSizeRecordSizeZero",
+                   [] {
+                       auto v = SelfCountingPlaceable(MakeWmf());
+                       Set32(v, 22 + 18, 0);
+                       return v;
+                   },
+                   "record of size 0"},
         DamageCase{"NoEndRecord",
                    [] {
                        auto v = MakeWmf();
