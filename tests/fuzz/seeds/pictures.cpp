@@ -163,3 +163,58 @@ KAVEX_FUZZ_SEEDS(registry_hive)
     key.Close();
     fuzz::WriteSeed(folder, "hive", fuzz::ReadWholeFile(KavexHome() + "/registry/HKEY_CURRENT_USER.reg"));
 }
+
+// The playing harness takes the metafile bytes as they are: an enhanced
+// metafile drawn with wide, dashed and styled geometric pens and a brush,
+// and a Windows metafile with wide pens of each cap and join.
+KAVEX_FUZZ_SEEDS(metafile_play)
+{
+    RECT frame{0, 0, 2000, 2000};
+    HDC dc = CreateEnhMetaFile(nullptr, nullptr, &frame, "pens\0seed\0");
+    if (dc) {
+        LOGBRUSH brush{BS_SOLID, RGB(0, 0, 0), 0};
+        const DWORD dashes[] = {30, 10, 5, 10};
+        HPEN styled = ExtCreatePen(PS_GEOMETRIC | PS_USERSTYLE | PS_ENDCAP_FLAT | PS_JOIN_MITER, 6, &brush, 4, dashes);
+        HGDIOBJ old = SelectObject(dc, styled);
+        const POINT zigzag[] = {{5, 5}, {60, 40}, {10, 70}, {70, 75}};
+        Polyline(dc, zigzag, 4);
+        HPEN wide = CreatePen(PS_SOLID | PS_ENDCAP_SQUARE | PS_JOIN_BEVEL, 9, RGB(0, 0, 0));
+        SelectObject(dc, wide);
+        Ellipse(dc, 10, 10, 50, 40);
+        SelectObject(dc, old);
+        DeleteObject(styled);
+        DeleteObject(wide);
+        HENHMETAFILE emf = CloseEnhMetaFile(dc);
+        const UINT n = GetEnhMetaFileBits(emf, 0, nullptr);
+        std::string bytes(n, '\0');
+        GetEnhMetaFileBits(emf, n, reinterpret_cast<BYTE*>(bytes.data()));
+        DeleteEnhMetaFile(emf);
+        fuzz::WriteSeed(folder, "emf-pens", bytes);
+    }
+    // A Windows metafile written word by word: a wide pen with square caps
+    // and bevel joins (style 0x2100), selected, then a polyline of a corner.
+    const uint16_t widePen[] = {1, 9, 0x300, 34, 0, 1, 0, 10, 0,
+                                8, 0, 0x2FA, 0x2100, 7, 0, 0, 0,
+                                4, 0, 0x12D, 0,
+                                10, 0, 0x325, 3, 10, 10, 50, 20, 10, 30,
+                                3, 0, 0};
+    fuzz::WriteSeed(folder, "wmf-wide-pen", std::string(reinterpret_cast<const char*>(widePen), sizeof widePen));
+    if (HDC wdc = CreateMetaFile(nullptr)) {
+        const DWORD caps[] = {PS_ENDCAP_FLAT, PS_ENDCAP_SQUARE, PS_ENDCAP_ROUND};
+        const DWORD joins[] = {PS_JOIN_MITER, PS_JOIN_BEVEL, PS_JOIN_ROUND};
+        for (int i = 0; i < 3; ++i) {
+            HPEN pen = CreatePen(PS_SOLID | caps[i] | joins[i], 7, RGB(0, 0, 0));
+            HGDIOBJ old = SelectObject(wdc, pen);
+            const POINT corner[] = {{10, 10 + 20 * i}, {50, 20 + 20 * i}, {10, 30 + 20 * i}};
+            Polyline(wdc, corner, 3);
+            SelectObject(wdc, old);
+            DeleteObject(pen);
+        }
+        HMETAFILE wmf = CloseMetaFile(wdc);
+        const UINT n = GetMetaFileBitsEx(wmf, 0, nullptr);
+        std::string bytes(n, '\0');
+        GetMetaFileBitsEx(wmf, n, bytes.data());
+        DeleteMetaFile(wmf);
+        fuzz::WriteSeed(folder, "wmf-pens", bytes);
+    }
+}
