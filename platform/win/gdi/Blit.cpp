@@ -541,29 +541,7 @@ int GetDIBits(HDC dc, HBITMAP bitmap, UINT start, UINT lines, void* bits, BITMAP
         int y = topDown ? int(start + i) : ht - 1 - int(start + i);
         uint8_t* row = out + size_t(i) * stride;
         std::memset(row, 0, stride);
-        const QRgb* in = reinterpret_cast<const QRgb*>(b->image.constScanLine(y));
-        for (int x = 0; x < w; ++x) {
-            QRgb c = in[x];
-            switch (bc) {
-            case 1:
-                if (NearestPaletteIndex(table, c) & 1)
-                    row[x >> 3] |= uint8_t(0x80 >> (x & 7));
-                break;
-            case 4: row[x >> 1] |= uint8_t((NearestPaletteIndex(table, c) & 15) << ((x & 1) ? 0 : 4)); break;
-            case 8: row[x] = uint8_t(NearestPaletteIndex(table, c)); break;
-            case 24:
-                row[3 * x] = uint8_t(qBlue(c));
-                row[3 * x + 1] = uint8_t(qGreen(c));
-                row[3 * x + 2] = uint8_t(qRed(c));
-                break;
-            default:
-                row[4 * x] = uint8_t(qBlue(c));
-                row[4 * x + 1] = uint8_t(qGreen(c));
-                row[4 * x + 2] = uint8_t(qRed(c));
-                row[4 * x + 3] = 0;
-                break;
-            }
-        }
+        PackDibRow(reinterpret_cast<const QRgb*>(b->image.constScanLine(y)), w, bc, table, row);
     }
     return int(count);
 }

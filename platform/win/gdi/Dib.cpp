@@ -1,4 +1,5 @@
 #include "platform/win/gdi/Dib.h"
+#include "platform/win/gdi/GdiPrivate.h"
 
 #include <QHash>
 #include <QList>
@@ -539,21 +540,6 @@ IndexPlane MapPixels(const QImage& image, const std::function<int(QRgb)>& neares
     return plane;
 }
 
-int NearestInTable(const QList<QRgb>& table, QRgb c)
-{
-    int best = 0;
-    long bestDistance = -1;
-    for (int i = 0; i < table.size(); ++i) {
-        long dr = qRed(c) - qRed(table[i]), dg = qGreen(c) - qGreen(table[i]), db = qBlue(c) - qBlue(table[i]);
-        long d = dr * dr + dg * dg + db * db;
-        if (bestDistance < 0 || d < bestDistance) {
-            best = i;
-            bestDistance = d;
-        }
-    }
-    return best;
-}
-
 const QList<QRgb>& VgaColors()
 {
     static const QList<QRgb> colors = {
@@ -733,7 +719,7 @@ std::vector<uint8_t> QImageToPackedDib(const QImage& image, int bitCount, int xD
     }
     case 4: {
         const QList<QRgb>& table = VgaColors();
-        IndexPlane plane = MapPixels(image, [&table](QRgb c) { return NearestInTable(table, c); });
+        IndexPlane plane = MapPixels(image, [&table](QRgb c) { return gdi::NearestPaletteIndex(table.constData(), size_t(table.size()), c); });
         return EncodeIndexed(plane, table, 4, xDpi, yDpi);
     }
     case 8: {

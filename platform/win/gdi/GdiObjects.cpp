@@ -112,23 +112,6 @@ const std::vector<QRgb>& Cube332()
     return colors;
 }
 
-int NearestIndex(const std::vector<QRgb>& table, QRgb c)
-{
-    int best = 0;
-    long bestDistance = -1;
-    for (size_t i = 0; i < table.size(); ++i) {
-        long dr = qRed(c) - qRed(table[i]), dg = qGreen(c) - qGreen(table[i]), db = qBlue(c) - qBlue(table[i]);
-        long d = dr * dr + dg * dg + db * db;
-        if (bestDistance < 0 || d < bestDistance) {
-            best = int(i);
-            bestDistance = d;
-            if (d == 0)
-                break;
-        }
-    }
-    return best;
-}
-
 QRgb Reduce16(QRgb c)
 {
     auto five = [](int v) { return ((v >> 3) << 3) | (v >> 5); };
@@ -209,39 +192,7 @@ void EncodeDeviceBits(const Bitmap& b, uint8_t* bits, size_t size)
             break;
         uint8_t* row = bits + size_t(y) * stride;
         std::memset(row, 0, stride);
-        const QRgb* in = reinterpret_cast<const QRgb*>(b.image.constScanLine(y));
-        for (int x = 0; x < w; ++x) {
-            QRgb c = in[x];
-            switch (b.bitsPixel) {
-            case 1:
-                if (NearestIndex(b.palette, c))
-                    row[x >> 3] |= uint8_t(0x80 >> (x & 7));
-                break;
-            case 4:
-                row[x >> 1] |= uint8_t(NearestIndex(b.palette, c) << ((x & 1) ? 0 : 4));
-                break;
-            case 8:
-                row[x] = uint8_t(NearestIndex(b.palette, c));
-                break;
-            case 16: {
-                int v = ((qRed(c) >> 3) << 10) | ((qGreen(c) >> 3) << 5) | (qBlue(c) >> 3);
-                row[2 * x] = uint8_t(v);
-                row[2 * x + 1] = uint8_t(v >> 8);
-                break;
-            }
-            case 24:
-                row[3 * x] = uint8_t(qBlue(c));
-                row[3 * x + 1] = uint8_t(qGreen(c));
-                row[3 * x + 2] = uint8_t(qRed(c));
-                break;
-            default:
-                row[4 * x] = uint8_t(qBlue(c));
-                row[4 * x + 1] = uint8_t(qGreen(c));
-                row[4 * x + 2] = uint8_t(qRed(c));
-                row[4 * x + 3] = 0;
-                break;
-            }
-        }
+        PackDibRow(reinterpret_cast<const QRgb*>(b.image.constScanLine(y)), w, b.bitsPixel, b.palette, row);
     }
 }
 
@@ -250,16 +201,64 @@ void EncodeDeviceBits(const Bitmap& b, uint8_t* bits, size_t size)
 QRgb Bitmap::Nearest(QRgb c) const
 {
     if (!palette.empty())
-        return palette[NearestIndex(palette, c)] | 0xFF000000u;
+        return palette[NearestPaletteIndex(palette, c)] | 0xFF000000u;
     if (bitsPixel == 16)
         return Reduce16(c);
     return c | 0xFF000000u;
 }
 
 // Public helpers of the raster engine for other files.
-int NearestPaletteIndex(const std::vector<QRgb>& table, QRgb c)
+int NearestPaletteIndex(const QRgb* table, size_t count, QRgb c)
 {
-    return NearestIndex(table, c);
+    int best = 0;
+    long bestDistance = -1;
+    for (size_t i = 0; i < count; ++i) {
+        long dr = qRed(c) - qRed(table[i]), dg = qGreen(c) - qGreen(table[i]), db = qBlue(c) - qBlue(table[i]);
+        long d = dr * dr + dg * dg + db * db;
+        if (bestDistance < 0 || d < bestDistance) {
+            best = int(i);
+            bestDistance = d;
+            if (d == 0)
+                break;
+        }
+    }
+    return best;
+}
+
+void PackDibRow(const QRgb* in, int width, int bits, const std::vector<QRgb>& palette, uint8_t* row)
+{
+    for (int x = 0; x < width; ++x) {
+        const QRgb c = in[x];
+        switch (bits) {
+        case 1:
+            if (NearestPaletteIndex(palette, c) & 1)
+                row[x >> 3] |= uint8_t(0x80 >> (x & 7));
+            break;
+        case 4:
+            row[x >> 1] |= uint8_t((NearestPaletteIndex(palette, c) & 15) << ((x & 1) ? 0 : 4));
+            break;
+        case 8:
+            row[x] = uint8_t(NearestPaletteIndex(palette, c));
+            break;
+        case 16: {
+            const int v = ((qRed(c) >> 3) << 10) | ((qGreen(c) >> 3) << 5) | (qBlue(c) >> 3);
+            row[2 * x] = uint8_t(v);
+            row[2 * x + 1] = uint8_t(v >> 8);
+            break;
+        }
+        case 24:
+            row[3 * x] = uint8_t(qBlue(c));
+            row[3 * x + 1] = uint8_t(qGreen(c));
+            row[3 * x + 2] = uint8_t(qRed(c));
+            break;
+        default:
+            row[4 * x] = uint8_t(qBlue(c));
+            row[4 * x + 1] = uint8_t(qGreen(c));
+            row[4 * x + 2] = uint8_t(qRed(c));
+            row[4 * x + 3] = 0;
+            break;
+        }
+    }
 }
 const std::vector<QRgb>& DefaultPalette(int bits)
 {
@@ -306,32 +305,7 @@ void Bitmap::StoreSection()
         const QRgb* in = reinterpret_cast<const QRgb*>(image.constScanLine(y));
         if (h.biBitCount <= 8)
             std::memset(out, 0, stride);
-        for (int x = 0; x < w; ++x) {
-            QRgb c = in[x];
-            switch (h.biBitCount) {
-            case 1:
-                if (NearestIndex(palette, c) & 1)
-                    out[x >> 3] |= uint8_t(0x80 >> (x & 7));
-                break;
-            case 4:
-                out[x >> 1] |= uint8_t((NearestIndex(palette, c) & 15) << ((x & 1) ? 0 : 4));
-                break;
-            case 8:
-                out[x] = uint8_t(NearestIndex(palette, c));
-                break;
-            case 24:
-                out[3 * x] = uint8_t(qBlue(c));
-                out[3 * x + 1] = uint8_t(qGreen(c));
-                out[3 * x + 2] = uint8_t(qRed(c));
-                break;
-            default:
-                out[4 * x] = uint8_t(qBlue(c));
-                out[4 * x + 1] = uint8_t(qGreen(c));
-                out[4 * x + 2] = uint8_t(qRed(c));
-                out[4 * x + 3] = 0;
-                break;
-            }
-        }
+        PackDibRow(in, w, h.biBitCount, palette, out);
     }
 }
 

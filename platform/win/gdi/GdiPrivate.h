@@ -140,7 +140,17 @@ void Hold(Object* object, Dc* owner);
 void Release(Object* object, HGDIOBJ handle, Dc* owner);
 
 // Bitmap helpers (GdiObjects.cpp).
-int NearestPaletteIndex(const std::vector<QRgb>& table, QRgb c);
+// The index of the table entry nearest to c (squared RGB distance; the first
+// of equals).
+int NearestPaletteIndex(const QRgb* table, size_t count, QRgb c);
+inline int NearestPaletteIndex(const std::vector<QRgb>& table, QRgb c)
+{
+    return NearestPaletteIndex(table.data(), table.size(), c);
+}
+// Writes one row of pixels as DIB bits of the given depth: indices of the
+// nearest palette entry for 1, 4 and 8 bits (the row zeroed first), 5-5-5
+// for 16, blue-green-red for 24 and blue-green-red-0 for 32.
+void PackDibRow(const QRgb* in, int width, int bits, const std::vector<QRgb>& palette, uint8_t* row);
 const std::vector<QRgb>& DefaultPalette(int bits);
 QRgb ReduceTo16(QRgb c);
 // A new black bitmap registered as a handle; null for a bad size or depth.

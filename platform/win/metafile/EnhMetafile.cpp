@@ -15,7 +15,6 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
-#include <iterator>
 #include <map>
 #include <mutex>
 #include <set>
@@ -95,21 +94,6 @@ bool CheckEmf(metafile::Bytes b)
     }
     metafile::SetError("enhanced metafile without an end record");
     return false;
-}
-
-bool ReadFile(const char* path, std::vector<uint8_t>* out)
-{
-    if (!path) {
-        metafile::SetError("no file name");
-        return false;
-    }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        metafile::SetError(std::string("cannot open ") + path);
-        return false;
-    }
-    out->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return true;
 }
 
 bool WriteFileAtomically(const char* file, const std::vector<uint8_t>& bits)
@@ -759,7 +743,7 @@ UINT GetEnhMetaFileDescriptionW(HENHMETAFILE metafile, UINT size, WCHAR* descrip
 HENHMETAFILE GetEnhMetaFileA(const char* path)
 {
     std::vector<uint8_t> bytes;
-    if (!ReadFile(path, &bytes))
+    if (!metafile::ReadFileBytes(path, &bytes))
         return nullptr;
     return SetEnhMetaFileBits(UINT(std::min<size_t>(bytes.size(), UINT32_MAX)), bytes.data());
 }

@@ -5,11 +5,11 @@
 #include "platform/win/gdi/Dib.h"
 #include "platform/win/gdi/GdiQt.h"
 #include "platform/win/metafile/MetafilePrivate.h"
+#include "platform/win/files/AtomicFile.h"
 
 #include <algorithm>
 #include <cmath>
 #include <fstream>
-#include <iterator>
 #include <map>
 #include <mutex>
 #include <set>
@@ -209,31 +209,27 @@ HMETAFILE MakePlain(const uint8_t* data, size_t size, TMetaFileInfo info)
     return Register(std::move(bits), info);
 }
 
-bool ReadFile(const char* path, std::vector<uint8_t>* out)
-{
-    if (!path) {
-        metafile::SetError("no file name");
-        return false;
-    }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        metafile::SetError(std::string("cannot open ") + path);
-        return false;
-    }
-    out->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (in.bad()) {
-        metafile::SetError(std::string("cannot read ") + path);
-        return false;
-    }
-    return true;
-}
-
 }  // namespace
 
 // ================================================================ shared helpers
 namespace metafile {
 
 void SetError(const std::string& reason) { lastError = reason; }
+
+bool ReadFileBytes(const char* path, std::vector<uint8_t>* out)
+{
+    if (!path) {
+        SetError("no file name");
+        return false;
+    }
+    std::string bytes, error;
+    if (!ReadWholeFile(path, &bytes, &error)) {
+        SetError(error);
+        return false;
+    }
+    out->assign(bytes.begin(), bytes.end());
+    return true;
+}
 
 QTransform DcTransform(HDC dc)
 {
@@ -369,7 +365,7 @@ HMETAFILE LoadMetaFileBytes(const void* data, size_t size)
 HMETAFILE GetMetaFileA(const char* path)
 {
     std::vector<uint8_t> bytes;
-    if (!ReadFile(path, &bytes))
+    if (!metafile::ReadFileBytes(path, &bytes))
         return nullptr;
     if (bytes.size() >= 4 && metafile::Bytes{bytes.data(), bytes.size()}.U32(0) == PLACEABLE_METAFILE_KEY) {
         metafile::SetError("a placeable metafile file");
@@ -381,7 +377,7 @@ HMETAFILE GetMetaFileA(const char* path)
 HMETAFILE LoadMetaFile(const char* path)
 {
     std::vector<uint8_t> bytes;
-    if (!ReadFile(path, &bytes))
+    if (!metafile::ReadFileBytes(path, &bytes))
         return nullptr;
     return LoadMetaFileBytes(bytes.data(), bytes.size());
 }

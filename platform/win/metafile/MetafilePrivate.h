@@ -46,6 +46,9 @@ struct Bytes {
 
 // Records the reason of a failed load for GetMetafileError.
 void SetError(const std::string& reason);
+// Reads a metafile's file whole; false, with the reason as the last error,
+// when it cannot be read.
+bool ReadFileBytes(const char* path, std::vector<uint8_t>* out);
 
 // The logical-to-device transform of dc (world transform in advanced mode,
 // then the window-to-viewport mapping).
