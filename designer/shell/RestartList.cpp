@@ -1,9 +1,9 @@
 #include "designer/shell/RestartList.h"
 
+#include "platform/util/TextUtil.h"
 #include "platform/win/folders/Folders.h"
 #include "platform/win/profile/PrivateProfile.h"
 
-#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -16,23 +16,6 @@ namespace {
 // Room for section FILES: MaxRestartFiles entries of three keys with long
 // paths fit many times over.
 constexpr size_t SectionBufferSize = 1 << 20;
-
-std::string Lower(std::string_view text)
-{
-    std::string lower(text);
-    for (char& c : lower)
-        c = char(std::tolower(static_cast<unsigned char>(c)));
-    return lower;
-}
-
-std::string_view Trim(std::string_view text)
-{
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
-        text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
-        text.remove_suffix(1);
-    return text;
-}
 
 // A plain decimal number of at most 9 digits, or -1.
 int PlainNumber(std::string_view text)
@@ -74,10 +57,10 @@ TRestartList ParseRestartFiles(std::string_view section)
         const size_t equals = line.find('=');
         if (equals == std::string_view::npos)
             continue;
-        std::string_view value = Trim(line.substr(equals + 1));
+        std::string_view value = textutil::TrimBlanks(line.substr(equals + 1));
         if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
             value = value.substr(1, value.size() - 2);
-        values.emplace(Lower(Trim(line.substr(0, equals))), std::string(value));
+        values.emplace(textutil::AsciiLower(textutil::TrimBlanks(line.substr(0, equals))), std::string(value));
     }
 
     auto find = [&values](const std::string& key) -> const std::string* {
@@ -118,7 +101,7 @@ TRestartList ParseRestartFiles(std::string_view section)
         entry.Number = i;
         entry.Copy = *copy;
         entry.Original = original ? *original : std::string();
-        entry.Dirty = dirty && Trim(*dirty) != "0";
+        entry.Dirty = dirty && textutil::TrimBlanks(*dirty) != "0";
         list.Entries.push_back(std::move(entry));
     }
     return list;

@@ -1,5 +1,7 @@
 #include "tests/fuzz/FuzzSupport.h"
 
+#include "platform/win/files/AtomicFile.h"
+
 #include "designer/shell/services/Messages.h"
 
 #include <QGuiApplication>
@@ -107,8 +109,8 @@ std::string ScratchFile(const std::string& name, std::string_view bytes)
 
 std::string ReadWholeFile(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    std::string bytes;
+    return ::ReadWholeFile(path, &bytes) ? bytes : std::string();
 }
 
 uint8_t TInput::Byte()

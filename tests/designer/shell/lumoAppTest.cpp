@@ -187,6 +187,26 @@ protected:
         return app.Run();
     }
 
+    // Runs a start of the designer and answers the documents it opened (path
+    // and modified mark, sorted), closing them unsaved.
+    std::vector<std::pair<std::string, bool>> NextStartReopens()
+    {
+        lumoApp app;
+        std::vector<std::pair<std::string, bool>> reopened;
+        TAfterStartup step([&] {
+            for (TDocument* doc = nullptr; (doc = app.GetDocManager()->GetDocList().Next(doc));)
+                reopened.emplace_back(doc->GetDocPath() ? doc->GetDocPath() : "", doc->IsDirty());
+            while (TDocument* doc = app.GetDocManager()->GetDocList().Next(nullptr)) {
+                doc->SetDirty(false);
+                app.GetDocManager()->CloseDoc(*doc);
+            }
+            app.GetMainWindow()->CloseWindow();
+        });
+        app.Run();
+        std::sort(reopened.begin(), reopened.end());
+        return reopened;
+    }
+
     std::string logFile;
     std::vector<std::string> boxes;
 };
@@ -712,20 +732,8 @@ TEST_F(DesignerStartup, LabelsSavedForTheRestartManagerOpenAgainInTheNextRun)
     TDocManager::SetFileDialog(nullptr);
 
     AnalyseCommandLine({"Design", "/restartmanager"});
-    lumoApp app;
-    std::vector<std::pair<std::string, bool>> reopened;
-    TAfterStartup step([&] {
-        for (TDocument* doc = nullptr; (doc = app.GetDocManager()->GetDocList().Next(doc));)
-            reopened.emplace_back(doc->GetDocPath() ? doc->GetDocPath() : "", doc->IsDirty());
-        while (TDocument* doc = app.GetDocManager()->GetDocList().Next(nullptr)) {
-            doc->SetDirty(false);
-            app.GetDocManager()->CloseDoc(*doc);
-        }
-        app.GetMainWindow()->CloseWindow();
-    });
-    app.Run();
+    std::vector<std::pair<std::string, bool>> reopened = NextStartReopens();
     ASSERT_EQ(reopened.size(), 2u);
-    std::sort(reopened.begin(), reopened.end());
     EXPECT_EQ(reopened[0], (std::pair<std::string, bool>{"", false}));  // untitled and unchanged
     EXPECT_EQ(reopened[1], (std::pair<std::string, bool>{file, true}));
     EXPECT_FALSE(std::filesystem::exists(RestartManagerIniPath()));
@@ -789,20 +797,8 @@ TEST_F(DesignerStartup, ASessionEndKeepsTheLabelsForTheRestartAndANormalStartOpe
     ASSERT_TRUE(std::filesystem::exists(RestartManagerIniPath()));
 
     AnalyseCommandLine({"Design"});
-    lumoApp app;
-    std::vector<std::pair<std::string, bool>> reopened;
-    TAfterStartup step([&] {
-        for (TDocument* doc = nullptr; (doc = app.GetDocManager()->GetDocList().Next(doc));)
-            reopened.emplace_back(doc->GetDocPath() ? doc->GetDocPath() : "", doc->IsDirty());
-        while (TDocument* doc = app.GetDocManager()->GetDocList().Next(nullptr)) {
-            doc->SetDirty(false);
-            app.GetDocManager()->CloseDoc(*doc);
-        }
-        app.GetMainWindow()->CloseWindow();
-    });
-    app.Run();
+    std::vector<std::pair<std::string, bool>> reopened = NextStartReopens();
     ASSERT_EQ(reopened.size(), 2u);
-    std::sort(reopened.begin(), reopened.end());
     EXPECT_EQ(reopened[0], (std::pair<std::string, bool>{"", false}));
     EXPECT_EQ(reopened[1], (std::pair<std::string, bool>{file, true}));
     EXPECT_FALSE(std::filesystem::exists(RestartManagerIniPath()));
