@@ -11,7 +11,12 @@
 
 TCommonDocData::TCommonDocData() = default;
 
+TLabel* PendingLabel = nullptr;
+TLabel* PendingStock = nullptr;
+
 TCommonDocData::TCommonDocData(std::unique_ptr<TLabel> label) : Label(std::move(label)) {}
+
+TCommonDocData::TCommonDocData(int kind) : Label(TakePendingOrNewLabel(kind)) {}
 
 TCommonDocData::~TCommonDocData()
 {
@@ -36,16 +41,15 @@ void TCommonDocData::SetLabel(std::unique_ptr<TLabel> label)
     Label = std::move(label);
 }
 
-std::unique_ptr<TLabel> TCommonDocData::TakePendingOrDefaultLabel()
+std::unique_ptr<TLabel> TCommonDocData::TakePendingOrNewLabel(int kind)
 {
-    if (PendingLabel) {
-        std::unique_ptr<TLabel> label(PendingLabel);
-        PendingLabel = nullptr;
+    TLabel*& slot = kind == LabelKindStock ? PendingStock : PendingLabel;
+    if (slot) {
+        std::unique_ptr<TLabel> label(slot);
+        slot = nullptr;
         return label;
     }
-    auto label = std::make_unique<TLabel>();
-    label->SetDefaultSetup();
-    return label;
+    return std::make_unique<TLabel>(kind == LabelKindStock ? LabelKindStock : LabelKindLabel);
 }
 
 // ---------------------------------------------------------------- contents record

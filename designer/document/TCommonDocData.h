@@ -16,6 +16,9 @@ public:
     TCommonDocData();
     // Holds label (may be null).
     explicit TCommonDocData(std::unique_ptr<TLabel> label);
+    // Holds the label of the hand-over slot of kind (0 label, 1 stock), or a
+    // new label of that kind.
+    explicit TCommonDocData(int kind);
     ~TCommonDocData();
     TCommonDocData(const TCommonDocData&) = delete;
     TCommonDocData& operator=(const TCommonDocData&) = delete;
@@ -27,10 +30,10 @@ public:
     // Holds label instead of the one held (which is deleted).
     void SetLabel(std::unique_ptr<TLabel> label);
 
-    // The label a new document starts with: the pending label when one is
-    // set (PendingLabel is then cleared), else a label with its default
-    // setup.
-    static std::unique_ptr<TLabel> TakePendingOrDefaultLabel();
+    // The label a new document of kind (0 label, 1 stock) starts with: the
+    // label of the hand-over slot of that kind when it holds one (the slot
+    // is then emptied), else a new label of that kind.
+    static std::unique_ptr<TLabel> TakePendingOrNewLabel(int kind);
 
     // The view data of the views that show this holder's label; they are
     // told when the holder goes.
@@ -41,6 +44,13 @@ private:
     std::unique_ptr<TLabel> Label;
     std::vector<TCommonViewData*> ViewData;
 };
+
+// The hand-over slots: a label prepared for the next label document, and
+// one for the next stock document. The code that fills a slot detaches the
+// label from its old holder first and fills it just before it creates the
+// document; the first holder of the matching kind takes it.
+extern TLabel* PendingLabel;
+extern TLabel* PendingStock;
 
 // The contents record: lines "key=value" after a first line naming the
 // kind ("KavexDesigner label" or "KavexDesigner stock"), ended by CR LF.

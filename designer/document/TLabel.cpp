@@ -1,32 +1,296 @@
 #include "designer/document/TLabel.h"
 
+#include "components/barkern/TLabelBarServer.h"
 #include "designer/objects/TObject.h"
 #include "designer/printing/TRFIDTag.h"
 #include "designer/shell/services/ApplicationState.h"
+#include "designer/shell/services/RunLog.h"
+#include "designer/shell/services/StartupGlobals.h"
+#include "designer/shell/services/TDeskTop.h"
+#include "designer/shell/services/TLumoProfile.h"
 #include "designer/variables/TExportDef.h"
 #include "designer/variables/TOperator.h"
 #include "designer/variables/TVar.h"
 #include "platform/framework/TWindow.h"
+#include "platform/win/folders/Folders.h"
+#include "platform/win/gdi/Gdi.h"
 #include "platform/win/printing/Printers.h"
 
 #include <algorithm>
 #include <cctype>
 
-TLabel::TLabel()
+namespace {
+
+// The resolution of a device context (the screen's, or an information
+// context of a printer) into a scale; false when none can be made.
+bool TakeResolution(HDC dc, TXY& scale)
+{
+    if (!dc)
+        return false;
+    const int dpiX = GetDeviceCaps(dc, LOGPIXELSX);
+    const int dpiY = GetDeviceCaps(dc, LOGPIXELSY);
+    DeleteDC(dc);
+    if (dpiX <= 0 || dpiY <= 0)
+        return false;
+    scale.SetFromResolution(dpiX, dpiY);
+    return true;
+}
+
+} // namespace
+
+TLabel::TLabel(int kind)
     : svisor_(this), variables_(std::make_unique<TVars>(this, true)), operators_(std::make_unique<TOperators>(this)),
       fileVersion_(CurrentLabelFileVersion)
 {
+    // A stock takes the orientation of its printer's device mode.
+    Orientation = 0;
+    if (kind == LabelKindStock)
+        Orientation = printer_.GetDevMode().dmOrientation ? printer_.GetDevMode().dmOrientation : 1;
+    if (BarServer)
+        barServer_ = std::make_unique<TLabelBarServer>(BarServer);
+    kind_ = kind == LabelKindStock ? LabelKindStock : LabelKindLabel;
+    NewLabel = 1;
+    NoPrinter = false;
+    SetZoom(100);
+    FitMode = 0;
+    objectCounter_ = 1;
+    TakeResolution(CreateICA("DISPLAY", nullptr, nullptr, nullptr), ScreenScale);
+    MemoryScale = ScreenScale;
+    ReadLabelDefaults();
+    CurrentScale = &ScreenScale;
+    if (kind_ == LabelKindStock)
+        Settings.LabelCount = TSizePair{-1, -1}; // as many as fit, once a printer is bound
+    unitType_ = (DeskTop.CurrentUnit >= 0 && DeskTop.CurrentUnit <= 3) ? DeskTop.CurrentUnit : 0;
+    LabelSetupPending = 1;
+    // The default printer; a label is also made without one.
+    std::string name;
+    if (GetDefaultPrinter(name) && !name.empty() && printer_.Bind(name.c_str())) {
+        TakePrinterResolution();
+        if (barServer_)
+            barServer_->SetPrinter(printer_, Settings.BarcodePrinting);
+        if (kind_ == LabelKindStock && printer_.GetDevMode().dmOrientation)
+            Orientation = printer_.GetDevMode().dmOrientation;
+    } else {
+        printer_.DeviceName = name;
+    }
+    DataMode = -1;
+    RunLog("TLabel Constructor \r\n");
+    skipDefaultsOnce_ = false;
+    LabelColor = DeskTop.LabelColor;
+}
+
+void TLabel::ReadLabelDefaults()
+{
+    const std::string file = WindowsFolder() + "/LUMO.INI";
+    TLumoProfile profile("LABEL DEFAULTS", file.c_str());
+    const auto length = [&](const char* key, int def) { return std::clamp(profile.GetInt(key, def), 0, 1000000); };
+    Settings.LabelSize = TSizePair{std::max(1, length("Width", 10000)), std::max(1, length("Height", 6000))};
+    Settings.LabelOffset = TSizePair{length("X Offset", 0), length("Y Offset", 0)};
+    Settings.Gap = TSizePair{length("X Gap", 0), length("Y Gap", 0)};
+    Settings.LabelCount = TSizePair{std::clamp(profile.GetInt("X Web", 1), 1, 1000),
+                                    std::clamp(profile.GetInt("Y Web", 1), 1, 1000)};
+    // The paper follows from the labels until the first printer binding
+    // takes the printer's paper.
+    const TSizePair paper{
+        Settings.LabelOffset.X + Settings.LabelCount.X * Settings.LabelSize.X +
+            (Settings.LabelCount.X - 1) * Settings.Gap.X,
+        Settings.LabelOffset.Y + Settings.LabelCount.Y * Settings.LabelSize.Y +
+            (Settings.LabelCount.Y - 1) * Settings.Gap.Y};
+    Settings.PaperSize = paper;
+    Settings.PaperSize2 = paper;
+    Settings.LastSize = Settings.LabelSize;
+    Settings.SetupUnits(GetUnitType());
+}
+
+void TLabel::TakePrinterResolution()
+{
+    const DEVMODE& dm = printer_.GetDevMode();
+    TakeResolution(CreateICA(printer_.DriverName.c_str(), printer_.DeviceName.c_str(), nullptr, &dm), PrinterScale);
+    if (PrinterScale.dotsPerInchX > 0) {
+        Settings.ResolutionX = PrinterScale.dotsPerInchX;
+        Settings.ResolutionY = PrinterScale.dotsPerInchY;
+    }
 }
 
 TLabel::~TLabel()
 {
-    // Objects point at variables, functions at both: the objects go first,
-    // then the functions, then the variables.
+    rfidTag_.reset();
+    RunLog("TLabel Destructor \r\n");
+    // Functions keep their state across labels only while the variable
+    // contents are shown in data mode.
+    if (DataMode == 1)
+        for (TOperator* op : *operators_)
+            if (op)
+                op->ResetCounter(0, 0);
+    exportDef_.reset();
+    // Objects point at variables, functions at both: the functions and the
+    // variables go after the objects have left the selection and drawing
+    // order, and the objects are deleted once, through the object list.
+    selection_.clear();
+    zOrder_.clear();
+    for (TObject* object : objects_)
+        delete object;
     objects_.clear();
     for (TOperator* op : *operators_)
         delete op;
     operators_->clear();
     variables_->Clear();
+    formats_.clear();
+    barServer_.reset();
+}
+
+// ---------------------------------------------------------------- objects
+
+void TLabel::AddObject(TObject* object, bool keepZOrder)
+{
+    if (!object || std::find(objects_.begin(), objects_.end(), object) != objects_.end())
+        return;
+    const auto place = std::upper_bound(objects_.begin(), objects_.end(), object,
+                                        [](const TObject* a, const TObject* b) { return TObject::CompareByArea(*a, *b); });
+    objects_.insert(place, object);
+    if (object->EditState != 0) {
+        const auto at = std::upper_bound(selection_.begin(), selection_.end(), object,
+                                         [](const TObject* a, const TObject* b) { return TObject::CompareByArea(*a, *b); });
+        selection_.insert(at, object);
+    }
+    const int32_t remembered = object->ZOrder;
+    if (keepZOrder) {
+        auto at = std::find_if(zOrder_.begin(), zOrder_.end(), [&](const TObject* o) { return o->ZOrder >= remembered; });
+        zOrder_.insert(at, object);
+    } else if (remembered >= 0 && size_t(remembered) <= zOrder_.size()) {
+        zOrder_.insert(zOrder_.begin() + remembered, object);
+    } else {
+        zOrder_.push_back(object);
+    }
+    for (size_t i = 0; i < zOrder_.size(); ++i)
+        zOrder_[i]->ZOrder = int32_t(i);
+    if (object->Id >= objectCounter_)
+        objectCounter_ = object->Id + 1;
+}
+
+void TLabel::RemoveObject(TObject* object, bool destroy)
+{
+    if (!object)
+        return;
+    selection_.erase(std::remove(selection_.begin(), selection_.end(), object), selection_.end());
+    const auto listed = std::find(objects_.begin(), objects_.end(), object);
+    if (listed == objects_.end())
+        return;
+    objects_.erase(listed);
+    const auto drawn = std::find(zOrder_.begin(), zOrder_.end(), object);
+    if (drawn != zOrder_.end()) {
+        object->ZOrder = int32_t(drawn - zOrder_.begin());
+        zOrder_.erase(drawn);
+    }
+    if (destroy) {
+        delete object;
+        for (size_t i = 0; i < zOrder_.size(); ++i)
+            zOrder_[i]->ZOrder = int32_t(i);
+    }
+}
+
+TObject* TLabel::FindObjectByName(const std::string& name) const
+{
+    for (TObject* object : objects_)
+        if (object->Name == name)
+            return object;
+    return nullptr;
+}
+
+void TLabel::AddDependentName(const std::string& name)
+{
+    if (std::find(dependentNames_.begin(), dependentNames_.end(), name) == dependentNames_.end())
+        dependentNames_.push_back(name);
+}
+
+void TLabel::RepositionAnchoredObjects(bool repaint)
+{
+    for (TObject* object : objects_)
+        object->Positioned = object->Anchor.IsAnchored() ? 0 : 1;
+    // Each pass places the objects whose targets are placed; the passes end
+    // when one places nothing (all placed, or the rest wait on each other).
+    for (bool placed = true; placed;) {
+        placed = false;
+        for (TObject* object : objects_) {
+            if (object->Positioned || !object->Anchor.TargetsPositioned())
+                continue;
+            if (repaint)
+                object->Invalidate();
+            object->Anchor.ApplyPosition();
+            if (repaint)
+                object->Invalidate();
+            object->Positioned = 1;
+            placed = true;
+        }
+    }
+}
+
+TFormat* TLabel::FindFormat(int32_t id) const
+{
+    if (TFormat* format = FindFormatById(formats_, id))
+        return format;
+    return FindFormatById(GlobalFormats, id);
+}
+
+void TLabel::InvalidateObjectArea(const TObject& object)
+{
+    if (!Window || !Window->IsWindow())
+        return;
+    RECT r = LogicalToDeviceRect(ScreenScale, object.Rect.left, object.Rect.top, object.Rect.right, object.Rect.bottom);
+    const TXY* saved = CurrentScale;
+    CurrentScale = &ScreenScale;
+    const POINT origin = GetDrawOrigin();
+    CurrentScale = const_cast<TXY*>(saved);
+    r.left -= origin.x + 11;
+    r.right -= origin.x - 11;
+    r.top -= origin.y + 11;
+    r.bottom -= origin.y - 11;
+    Window->InvalidateRect(r);
+}
+
+void TLabel::ClearForStock()
+{
+    kind_ = LabelKindStock;
+    for (TOperator* op : *operators_)
+        delete op;
+    operators_->clear();
+    variables_->Clear();
+    // The label's formats are its own copies; the program's global formats
+    // stay as they are.
+    formats_.clear();
+    selection_.clear();
+    zOrder_.clear();
+    for (TObject* object : objects_)
+        delete object;
+    objects_.clear();
+}
+
+bool TLabel::RectMeets(const RECT& first, const RECT& second, bool touch)
+{
+    if (touch)
+        return first.left < second.right && second.left < first.right && first.top < second.bottom &&
+               second.top < first.bottom;
+    return second.left >= first.left && second.right <= first.right && second.top >= first.top &&
+           second.bottom <= first.bottom;
+}
+
+int TLabel::GetResolutionX() const
+{
+    return PrinterScale.dotsPerInchX > 0 ? PrinterScale.dotsPerInchX : Settings.ResolutionX;
+}
+
+int TLabel::GetResolutionY() const
+{
+    return PrinterScale.dotsPerInchY > 0 ? PrinterScale.dotsPerInchY : Settings.ResolutionY;
+}
+
+POINT TLabel::GetDrawOrigin() const
+{
+    if (CurrentScale == &PrinterScale)
+        return POINT{-DrawingOrigin.x - PrintOffset.x, -DrawingOrigin.y - PrintOffset.y};
+    if (CurrentScale == &MemoryScale || (CurrentScale->dotsPerMmX == 1.0 && CurrentScale->dotsPerMmY == 1.0))
+        return POINT{-ViewMargin.x, -ViewMargin.y};
+    return POINT{ViewScroll.x - ViewMargin.x, ViewScroll.y - ViewMargin.y};
 }
 
 TExportDef* TLabel::GetExportDef()
@@ -82,7 +346,8 @@ void TLabel::SaveUndo(int kind, const std::vector<TObject*>& objects)
     for (TObject* object : objects) {
         if (!object)
             continue;
-        step.Objects.push_back(TUndoObject{object, object->X, object->Y, object->Width, object->Height});
+        step.Objects.push_back(TUndoObject{object, object->Rect.left, object->Rect.top, object->GetWidth(),
+                                           object->GetHeight()});
     }
 }
 
@@ -144,6 +409,10 @@ int TLabel::ChangePrinter(TLumoPrinter* printer, int, int)
     printer_ = bound;
     printer_.SetPrinting(printing);
     PrinterFailure = 0;
+    NoPrinter = false;
+    TakePrinterResolution();
+    if (barServer_)
+        barServer_->SetPrinter(printer_, Settings.BarcodePrinting);
     return 0;
 }
 

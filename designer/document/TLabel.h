@@ -1,10 +1,17 @@
-// The label model, as far as the variables, functions, pictures and formats
-// use it: the label's own lists (variables, functions, objects, formats),
-// its printer and driver supervisor, the file version and saving program of
-// the label being read or written, and the states the label is in while it
-// is drawn, written or printed.
+// The label model: one label (or one stock, a label shown as a sheet of
+// labels) with its objects, their selection and drawing order, its
+// variables, functions and formats, its settings, the printer it is bound to
+// with the driver supervisor and barcode server of that printer, the three
+// output scales, the view state and the transient flags of the operations in
+// progress.
+//
+// The label owns its objects (through the object list, kept in ascending
+// area of their frames, ties by id), variables, functions, formats, the
+// barcode server and the export definition. The selection and the drawing
+// order only refer to objects of the object list.
 #pragma once
 
+#include "components/lgood/TDeviceScale.h"
 #include "designer/document/TLabelSettings.h"
 #include "designer/printing/TLumoPrinter.h"
 #include "designer/printing/TSVisor.h"
@@ -15,7 +22,10 @@
 #include <string>
 #include <vector>
 
+class TCommonViewData;
+class TDocument;
 class TExportDef;
+class TLabelBarServer;
 class TObject;
 class TOperators;
 class TProduction;
@@ -23,10 +33,18 @@ class TRFIDTag;
 class TVars;
 class TWindow;
 
+// Kinds of label.
+constexpr int LabelKindLabel = 0;
+constexpr int LabelKindStock = 1;
+
 class TLabel {
 public:
-    TLabel();
-    // Deletes the objects, then the functions, then the variables.
+    // A new label (or stock) with the defaults of "LABEL DEFAULTS" in
+    // LUMO.INI, bound to the default printer when there is one.
+    explicit TLabel(int kind = LabelKindLabel);
+    // Releases what the label owns: the functions, variables and formats,
+    // then the objects (deleted once, through the object list), then the
+    // barcode server.
     ~TLabel();
     TLabel(const TLabel&) = delete;
     TLabel& operator=(const TLabel&) = delete;
@@ -56,9 +74,108 @@ public:
     // The label's functions (owned by the label).
     TOperators& GetOperators() { return *operators_; }
     const TOperators& GetOperators() const { return *operators_; }
-    // The label's objects (owned by the label), in z-order.
-    std::vector<std::unique_ptr<TObject>>& GetObjects() { return objects_; }
-    const std::vector<std::unique_ptr<TObject>>& GetObjects() const { return objects_; }
+    // ---- objects
+    // The label's objects (owned by the label), in ascending area of their
+    // frames, ties by ascending id.
+    const std::vector<TObject*>& GetObjects() const { return objects_; }
+    // The selected objects, in the same order.
+    const std::vector<TObject*>& GetSelection() const { return selection_; }
+    // Every object in drawing order, first drawn first.
+    const std::vector<TObject*>& GetZOrder() const { return zOrder_; }
+    // Takes the object into the label (which owns it from then on): into
+    // the object list at its place, into the selection when its edit state
+    // is not idle, and into the drawing order: with keepZOrder before the
+    // first object whose remembered position is not smaller, else at its
+    // remembered position, or at the end when that is negative or past the
+    // end. Positions are renumbered.
+    void AddObject(TObject* object, bool keepZOrder);
+    // Takes the object out of the selection, the object list and the
+    // drawing order, remembering its position in its ZOrder; with destroy it
+    // is deleted.
+    void RemoveObject(TObject* object, bool destroy);
+    // The object of that name, or null.
+    TObject* FindObjectByName(const std::string& name) const;
+    // The names of the objects that refer to an object being deleted.
+    void AddDependentName(const std::string& name);
+    std::vector<std::string>& GetDependentNames() { return dependentNames_; }
+    // The names of objects whose stored values a reader had to change.
+    std::vector<std::string>& GetAdjustedObjects() { return adjustedObjects_; }
+    // The running source of object ids: the next id, then one more.
+    int32_t NextObjectId() { return objectCounter_++; }
+    int32_t GetObjectCounter() const { return objectCounter_; }
+    void SetObjectCounter(int32_t counter) { objectCounter_ = counter; }
+    // Places every anchored object from its targets, pass after pass, in
+    // the order of their dependencies. The passes end when a pass positions
+    // nothing new, so anchors that lead in a circle leave their objects
+    // where they are. With repaint the moved objects are invalidated.
+    void RepositionAnchoredObjects(bool repaint);
+    // The label's format of that id; the program's global formats stand in
+    // for the label's list where it does not hold the id.
+    TFormat* FindFormat(int32_t id) const;
+    // An object record named a variable (id above 9999) that the label
+    // does not have.
+    bool HasMissingVariable() const { return missingVariable_; }
+    void SetMissingVariable(bool on) { missingVariable_ = on; }
+    // The next new object does not take its class defaults (once).
+    bool GetSkipDefaultsOnce() const { return skipDefaultsOnce_; }
+    void SetSkipDefaultsOnce(bool on) { skipDefaultsOnce_ = on; }
+    // Repaints the screen area of one object (its frame inflated by 11
+    // pixels for the handles) in the label's view.
+    void InvalidateObjectArea(const TObject& object);
+    // Turns the label into an empty stock: no functions, variables, formats
+    // or objects.
+    void ClearForStock();
+    // With touch, true when the rectangles overlap; else when the second
+    // lies inside the first.
+    static bool RectMeets(const RECT& first, const RECT& second, bool touch);
+
+    // ---- kind, scales and drawing origins
+    int GetKind() const { return kind_; }
+    bool IsStock() const { return kind_ == LabelKindStock; }
+    // The screen view, the bound printer and memory bitmaps; the current
+    // scale is one of the three.
+    TXY ScreenScale;
+    TXY PrinterScale;
+    TXY MemoryScale;
+    TXY* CurrentScale = &ScreenScale;
+    bool IsAtPrinterScale() const { return CurrentScale == &PrinterScale; }
+    // The printer's resolution in dots per inch (the printer scale's, else
+    // the one the settings keep; 0 when neither is known).
+    int GetResolutionX() const;
+    int GetResolutionY() const;
+    // The point subtracted from converted label co-ordinates for the
+    // current output: on the printer scale minus the drawing origin minus
+    // the print offset; on the memory scale, or a scale of one dot per
+    // millimetre, minus the view margin; on the screen the view's scroll
+    // position (in pixels) minus the view margin.
+    POINT GetDrawOrigin() const;
+    POINT ViewMargin{100, 100};
+    POINT DrawingOrigin{};
+    POINT PrintOffset{};
+    POINT PrinterDrawingOrigin{};
+    // The view's scroll position times its scroll unit, in pixels.
+    POINT ViewScroll{};
+    POINT ScrollOrigin{};
+    // The current side (1 front, 2 back) and pass (0, 1).
+    int GetCurrentSide() const { return Settings.CurrentSide; }
+    int GetCurrentPass() const { return Settings.CurrentPass; }
+    // The label's barcode server, null without the program's barcode engine.
+    TLabelBarServer* GetBarServer() const { return barServer_.get(); }
+
+    // ---- view, document and transient state
+    TCommonViewData* ViewData = nullptr;
+    TDocument* Document = nullptr;
+    uint8_t StockEditing = 0;
+    int32_t FitMode = 0;
+    bool LoadedFromFile = false;
+    // Set at construction; cleared when the label is read or the setup is
+    // shown or not offered.
+    uint8_t LabelSetupPending = 1;
+    bool NoPrinter = false;
+    bool NoObjectWizard = false;
+    // The display mode of variable contents last applied; -1 at first.
+    int32_t DataMode = -1;
+    TColor LabelColor;
 
     // The RFID tag data of the label, or null.
     TRFIDTag* GetRFIDTag() const { return rfidTag_.get(); }
@@ -166,9 +283,9 @@ public:
     // ---- Orientation and settings ------------------------------------------
     // The label's size settings (paper, label, margins, gaps, counts).
     TLabelSettings Settings;
-    // The orientation of the label's printer device mode: 1 portrait, 2
-    // landscape.
-    int Orientation = 1;
+    // The orientation of the label's printer device mode: 0 for a new
+    // label, 1 portrait, 2 landscape.
+    int Orientation = 0;
     // The background picture object, or null. Not owned: the object it
     // points at belongs to whoever set it (the object list, or the document
     // that loaded the picture), which clears it before deleting the object.
@@ -191,6 +308,9 @@ public:
     static constexpr size_t MaxUndoSteps = 32;
 
 private:
+    void ReadLabelDefaults();
+    void TakePrinterResolution();
+
     std::vector<TUndoStep> undoSteps_;
 
 private:
@@ -200,13 +320,22 @@ private:
     std::string filePath_;
 
 private:
+    int kind_ = LabelKindLabel;
+    std::vector<std::string> dependentNames_;
+    std::vector<std::string> adjustedObjects_;
+    std::vector<TObject*> objects_;
+    std::vector<TObject*> selection_;
+    std::vector<TObject*> zOrder_;
+    int32_t objectCounter_ = 1;
+    bool missingVariable_ = false;
+    bool skipDefaultsOnce_ = false;
+    std::unique_ptr<TLabelBarServer> barServer_;
     TFormatList formats_;
     TSVisor svisor_;
     TLumoPrinter printer_;
     std::unique_ptr<TExportDef> exportDef_;
     std::unique_ptr<TVars> variables_;
     std::unique_ptr<TOperators> operators_;
-    std::vector<std::unique_ptr<TObject>> objects_;
     std::unique_ptr<TRFIDTag> rfidTag_;
     int32_t fileVersion_;
     std::string savedProgramVersion_;

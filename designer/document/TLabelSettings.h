@@ -67,6 +67,16 @@ public:
     int32_t ResolutionX = 0;
     int32_t ResolutionY = 0;
 
+    // The side being edited (1 front, 2 back) and the pass (0 or 1: the
+    // side of a label that the printer prints on both sides in one run).
+    int32_t CurrentSide = 1;
+    int32_t CurrentPass = 0;
+    // The label's length follows its contents (a label of variable length).
+    bool VariableLength = false;
+    // The barcode printing option handed to the label's barcode server: use
+    // the driver's own barcodes where it has them.
+    bool BarcodePrinting = true;
+
     // Swaps X and Y of the seven pairs; the unit values are not touched:
     // call SetupUnits afterwards. The resolution is the printer's and is
     // read again when the label is bound to its printer.

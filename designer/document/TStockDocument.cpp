@@ -14,7 +14,7 @@ constexpr std::streamsize MaxStockFileSize = 64 * 1024;
 } // namespace
 
 TStockDocument::TStockDocument(TDocument* parent)
-    : TDocument(parent), Data(TCommonDocData::TakePendingOrDefaultLabel())
+    : TDocument(parent), Data(TCommonDocData::TakePendingOrNewLabel(LabelKindStock))
 {
 }
 

@@ -7,7 +7,6 @@
 
 #include <filesystem>
 
-TLabel* PendingLabel = nullptr;
 
 namespace {
 
@@ -17,7 +16,7 @@ constexpr const char* ProgramName = "KavexDesigner";
 } // namespace
 
 lumoDocument::lumoDocument(TDocument* parent)
-    : TOleDocument(parent), Data(TCommonDocData::TakePendingOrDefaultLabel())
+    : TOleDocument(parent), Data(TCommonDocData::TakePendingOrNewLabel(LabelKindLabel))
 {
 }
 

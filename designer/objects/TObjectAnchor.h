@@ -1,96 +1,115 @@
-// The anchor of a label object: along each axis the object may be tied to
-// the label or to another object, so that one of its edges (or its centre)
-// keeps a fixed distance (the offset) from an edge (or the centre) of what
-// it is tied to.
+// The anchor of a label object: along x and along y separately the object
+// may be tied to an edge of the label or to an edge of another object of the
+// same label, at a fixed offset. When what it is tied to moves or changes
+// size, the label's reposition pass puts the object's reference point back at
+// that offset from the edge.
 //
-// Edge codes along the horizontal axis: 0 left, 1 centre, 2 right; along
-// the vertical axis: 0 top, 1 centre, 2 bottom. Lengths are in hundredths
-// of a millimetre, like the object's geometry.
+// Kinds: 0 not anchored, 1 to the label, 2 to an object named by the target.
+// Edge codes: 1 left, 2 top, 3 right, 4 bottom (x normally uses 1 or 3, y 2
+// or 4); any other code leaves the co-ordinate where it is. Offsets are kept
+// twice: in label units (hundredths of a millimetre, the raw offset) and as a
+// TUnit in the label's display unit.
 //
-// A quarter turn (see TObject::TurnQuarter) turns the label counter-clockwise:
-// the old vertical axis becomes the horizontal one with top -> left and
-// bottom -> right, and the old horizontal axis becomes the vertical one
-// running the other way, left -> bottom and right -> top. Three quarter
-// turns are one clockwise turn: the vertical axis becomes the horizontal one
-// reversed (top -> right), the horizontal axis becomes the vertical one
-// (left -> top).
+// Targets are found by name. A file may hold anchors that lead in a circle
+// (an object may even name itself): every walk along the targets here stops
+// at an object it has already visited, and the reposition pass ends when a
+// pass positions nothing new.
 #pragma once
+
+#include "components/lgood/TUnit.h"
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
+class TIO;
 class TLabel;
 class TObject;
 
-// Where an axis of an anchor is tied to.
 enum TAnchorKind : int32_t {
-    akNone = 0,   // not anchored along this axis
-    akLabel = 1,  // to the label's edges
-    akObject = 2, // to another object, named by Target
+    akNone = 0,
+    akLabel = 1,
+    akObject = 2,
 };
 
-// Edge codes of an axis.
 enum TAnchorEdge : int32_t {
-    aeNear = 0,   // left or top
-    aeCentre = 1,
-    aeFar = 2,    // right or bottom
+    aeLeft = 1,
+    aeTop = 2,
+    aeRight = 3,
+    aeBottom = 4,
 };
 
-// One axis of an anchor.
-struct TAnchorAxis {
-    int32_t Kind = akNone;
-    // The name of the object tied to (Kind akObject), else empty.
-    std::string Target;
-    // The edge of the anchored object and the edge of the target.
-    int32_t Edge = aeNear;
-    int32_t TargetEdge = aeNear;
-    // The object's edge minus the target's edge, along the axis.
-    int32_t Offset = 0;
-
-    bool operator==(const TAnchorAxis&) const = default;
-};
+// The sub-stream of the object record that holds the anchor.
+constexpr int AnchorStream = 34;
 
 class TObjectAnchor {
 public:
-    // A fresh anchor of object (in label) that is not anchored.
-    TObjectAnchor(TLabel* label, TObject* object);
+    // The empty anchor; with a label, the offsets are 0 in the label's
+    // display unit at its resolution.
+    TObjectAnchor(TLabel* label, TObject* owner);
+    ~TObjectAnchor() = default;
+    TObjectAnchor(const TObjectAnchor&) = delete;
+    TObjectAnchor& operator=(const TObjectAnchor&) = delete;
 
-    // Copies the anchor kinds, target names, edge codes and offsets of
-    // other; the label and object stay this anchor's own.
+    // Copies kinds, targets, edges and both offsets; owner and label stay.
     void Assign(const TObjectAnchor& other);
-    // Back to not anchored along either axis.
-    void Reset();
+    // Back to the empty anchor.
+    void Clear();
 
-    // True when the object is anchored horizontally or vertically, to the
-    // label or to another object.
+    // The anchor record, inside sub-stream 34. Reading: a record that is
+    // missing or ends early leaves the empty anchor (never throws).
+    void Read(TIO& io);
+    void Write(TIO& io) const;
+
     bool IsAnchored() const;
+    bool IsAnchoredToLabel() const;
+    bool IsAnchoredToObject() const;
 
-    // Exchanges the horizontal and vertical axes and remaps their edge
-    // codes for quarterTurns (1 or 3) counter-clockwise quarter turns;
-    // other values change nothing.
-    void SwapAxes(int quarterTurns);
+    // The object an axis of kind 2 names, else null.
+    TObject* GetHorizontalTarget() const;
+    TObject* GetVerticalTarget() const;
 
-    // Stores the object's current distances from its anchor edges as the
-    // offsets of the anchored axes. An axis whose target cannot be found (no
-    // label, no object of that name) keeps its offset.
+    // True on a label of variable length when the anchor leads, directly or
+    // through its targets, to the label's trailing edge in the feed
+    // direction.
+    bool DependsOnLabelEnd() const;
+    // True unless an axis of kind 2 names an object not yet positioned in
+    // the current pass.
+    bool TargetsPositioned() const;
+    // Moves the owner so that its reference point sits at the offsets from
+    // its anchor edges.
+    void ApplyPosition();
+    // Stores the owner's present distances from its anchor edges as the
+    // offsets. An axis whose target is missing keeps its offset.
     void UpdateOffsets();
+    // Exchanges the axes for a quarter turn of the whole label: direction 3
+    // (a clockwise turn) or any other (counter-clockwise). Offsets are left
+    // for UpdateOffsets once the objects are turned.
+    void SwapAxes(int direction);
 
-    // The edge code that edge becomes on the axis it moves to, when the
-    // axis it lies on is turned quarterTurns (1 or 3) quarter turns.
-    static int32_t RemapEdge(int32_t edge, bool horizontalAxis, int quarterTurns);
+    // Unit upkeep of the two offsets (called from the owner's unit slots).
+    void UnitsFromRaw();
+    void ConvertUnits(int unitType);
+    void SetResolution();
+    void ChangeResolution();
 
+    TObject* GetOwner() const { return Owner; }
     TLabel* GetLabel() const { return Label; }
-    TObject* GetObject() const { return Object; }
-    void SetOwner(TLabel* label, TObject* object)
-    {
-        Label = label;
-        Object = object;
-    }
 
-    TAnchorAxis Horizontal;
-    TAnchorAxis Vertical;
+    int32_t HorizontalKind = akNone;
+    int32_t VerticalKind = akNone;
+    std::string HorizontalTarget;
+    std::string VerticalTarget;
+    int32_t HorizontalEdge = 0;
+    int32_t VerticalEdge = 0;
+    TUnit HorizontalOffset;
+    TUnit VerticalOffset;
+    int32_t HorizontalRawOffset = 0;
+    int32_t VerticalRawOffset = 0;
 
 private:
+    bool DependsOnLabelEnd(std::vector<const TObject*>& visited) const;
+
+    TObject* Owner = nullptr;
     TLabel* Label = nullptr;
-    TObject* Object = nullptr;
 };

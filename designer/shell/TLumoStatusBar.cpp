@@ -58,6 +58,10 @@ TLumoStatusBar::TLumoStatusBar(TWindow* parent, const char* faceName)
             if (StatusBar)
                 StatusBar->SetFileName(view, text);
         });
+    PublishStatusBarMessage([](const void* view, const char* text) {
+        if (StatusBar)
+            StatusBar->SetMessage(view, text);
+    });
 }
 
 TLumoStatusBar::~TLumoStatusBar()

@@ -351,13 +351,13 @@ void lumoChild::CmTurnLabel()
     const bool mismatch = svisor.HasSetting291() && landscape != flip;
 
     // Detach the anchors: the objects move freely while they turn.
-    auto& objects = label.GetObjects();
-    for (auto& object : objects) {
-        if (!object || !object->Anchor.IsAnchored())
+    const std::vector<TObject*> objects = label.GetObjects();
+    for (TObject* object : objects) {
+        if (!object->Anchor.IsAnchored())
             continue;
-        object->SavedAnchor = std::make_unique<TObjectAnchor>(&label, object.get());
+        object->SavedAnchor = std::make_unique<TObjectAnchor>(&label, object);
         object->SavedAnchor->Assign(object->Anchor);
-        object->Anchor.Reset();
+        object->Anchor.Clear();
     }
 
     const int turns = (svisor.HasSetting291() || !landscape) ? 3 : 1;
@@ -392,22 +392,18 @@ void lumoChild::CmTurnLabel()
     const auto turn = [&](TObject& object) {
         if (turns == 3) {
             object.TurningMark = 1;
-            object.TurnQuarter(squareH);
-            object.TurnQuarter(squareW);
-            object.TurnQuarter(squareH);
+            object.Rotate90(squareH);
+            object.Rotate90(squareW);
+            object.Rotate90(squareH);
             object.TurningMark = 0;
         } else {
-            object.TurnQuarter(squareH);
+            object.Rotate90(squareH);
         }
     };
 
     // Turn the objects, after recording them for undo.
     if (!objects.empty()) {
-        std::vector<TObject*> all;
-        all.reserve(objects.size());
-        for (auto& object : objects)
-            if (object)
-                all.push_back(object.get());
+        const std::vector<TObject*>& all = objects;
         label.PushUndo(1);
         label.SaveUndo(4, all);
         for (TObject* object : all)
@@ -417,16 +413,13 @@ void lumoChild::CmTurnLabel()
     // The background picture turns with them (once, also when it is one of
     // the objects).
     if (TObject* background = label.Background) {
-        const bool listed = std::any_of(objects.begin(), objects.end(),
-                                        [&](const auto& object) { return object.get() == background; });
+        const bool listed = std::find(objects.begin(), objects.end(), background) != objects.end();
         if (!listed)
             turn(*background);
     }
 
     // Reattach the anchors, with their axes exchanged for the turn.
-    for (auto& object : objects) {
-        if (!object)
-            continue;
+    for (TObject* object : objects) {
         object->TurningMark = 0;
         if (object->SavedAnchor) {
             object->Anchor.Assign(*object->SavedAnchor);

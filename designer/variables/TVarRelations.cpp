@@ -207,7 +207,7 @@ bool TVar::IsPrinterBound(TLabel* label)
     if (!label)
         return false;
     for (const auto& object : label->GetObjects())
-        if (object->IsBoundTo(this) && object->IsPrintedByPrinter())
+        if (object->IsBoundTo(this) && object->UsesPrinterResident())
             return true;
     return RfidLinked(label, this);
 }
@@ -229,8 +229,8 @@ bool TVar::IsPrintedByPrinter(TLabel* label)
         return false;
     if (InputType != VarRichText) {
         for (const auto& object : label->GetObjects()) {
-            TVar* bound = object->Variable;
-            if (!bound || bound->InputType == VarFunctionOutput || !object->IsPrintedByPrinter())
+            TVar* bound = object->Var;
+            if (!bound || bound->InputType == VarFunctionOutput || !object->UsesPrinterResident())
                 continue;
             if (bound->ID == ID || IsPrintedThrough(bound, 0))
                 return true;
@@ -248,7 +248,7 @@ bool TVar::HasPlainBoundObject(TLabel* label)
         if (!object->IsBoundTo(this))
             continue;
         bound = true;
-        if (!object->IsPrintedByPrinter())
+        if (!object->UsesPrinterResident())
             return true;
     }
     return bound && (InputType == VarFunctionOutput || InputType == VarRichText);
@@ -263,7 +263,7 @@ bool TVar::AllBoundObjectsUsePrinterVar(TLabel* label) const
         if (!object->IsBoundTo(this))
             continue;
         any = true;
-        if (!object->PrinterVariable)
+        if (!object->PrinterSideVariable)
             return false;
     }
     return any;
@@ -392,9 +392,9 @@ int TVar::GetBoundAlignment()
     for (const auto& object : Label->GetObjects()) {
         if ((object->Type != ObjectText && object->Type != ObjectBarcode) || !object->IsBoundTo(this))
             continue;
-        if (!object->GetPrinterJustify())
+        if (!object->GetJustification())
             return 3;
-        switch (object->ReferencePoint) {
+        switch (object->RefPoint) {
         case 1:
         case 4:
         case 7:

@@ -2,6 +2,7 @@
 
 #include "designer/document/TCommonDocData.h"
 #include "designer/document/TLabel.h"
+#include "designer/shell/services/ApplicationState.h"
 
 TCommonViewData::TCommonViewData(TCommonDocData* data) : Data(nullptr)
 {
@@ -20,6 +21,30 @@ void TCommonViewData::SetData(TCommonDocData* data)
     Data = data;
     if (Data)
         Data->AddViewData(this);
+}
+
+void TCommonViewData::Clear()
+{
+    SetData(nullptr);
+    Child = nullptr;
+}
+
+void TCommonViewData::ShowStatusText(const char* text) const
+{
+    if (Child)
+        ShowMessageInStatusBar(Child, text);
+}
+
+void TCommonViewData::ShowStatusFileName(const char* text) const
+{
+    if (Child)
+        ShowFileNameInStatusBar(Child, text);
+}
+
+void TCommonViewData::ShowStatusMessage(const char* text) const
+{
+    if (Child)
+        ShowMessageInStatusBar(Child, text);
 }
 
 TLabel* TCommonViewData::GetLabel(bool refresh) const

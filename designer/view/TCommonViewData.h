@@ -25,6 +25,15 @@ public:
     void SetChild(TMDIChild* child) { Child = child; }
     TMDIChild* GetChild() const { return Child; }
 
+    // Both members back to null (the view data leaves its holder's list).
+    void Clear();
+    // The status bar's information text, file-name field and message text
+    // for the view's child window; nothing without a child window (and the
+    // status bar changes only for the active child).
+    void ShowStatusText(const char* text) const;
+    void ShowStatusFileName(const char* text) const;
+    void ShowStatusMessage(const char* text) const;
+
     void SetData(TCommonDocData* data);
     TCommonDocData* GetData() const { return Data; }
 

@@ -8,6 +8,7 @@ namespace {
 int* printJobCounter = nullptr;
 TStatusBarText printerNameText;
 TStatusBarText fileNameText;
+TStatusBarText messageText;
 
 } // namespace
 
@@ -40,6 +41,17 @@ void ShowPrinterNameInStatusBar(const void* view, const char* text)
 {
     if (printerNameText)
         printerNameText(view, text);
+}
+
+void PublishStatusBarMessage(TStatusBarText message)
+{
+    messageText = std::move(message);
+}
+
+void ShowMessageInStatusBar(const void* view, const char* text)
+{
+    if (messageText)
+        messageText(view, text);
 }
 
 void ShowFileNameInStatusBar(const void* view, const char* text)

@@ -25,3 +25,6 @@ using TStatusBarText = std::function<void(const void* view, const char* text)>;
 void PublishStatusBarTexts(TStatusBarText printerName, TStatusBarText fileName);
 void ShowPrinterNameInStatusBar(const void* view, const char* text);
 void ShowFileNameInStatusBar(const void* view, const char* text);
+// The status bar's information and message text of a view.
+void PublishStatusBarMessage(TStatusBarText message);
+void ShowMessageInStatusBar(const void* view, const char* text);

@@ -61,14 +61,14 @@ protected:
     std::unique_ptr<lumoDocManager> manager;
 };
 
-TEST_F(LabelDocument, NewLabelHasTheDefaultSetup)
+TEST_F(LabelDocument, NewLabelTakesTheLabelDefaultsAndTheDefaultPrinter)
 {
     lumoDocument* doc = NewLabel();
     ASSERT_NE(doc, nullptr);
     TLabel* label = doc->GetLabel();
     ASSERT_NE(label, nullptr);
     EXPECT_EQ(label->GetLabelWidth(), 10000);
-    EXPECT_EQ(label->GetLabelHeight(), 5000);
+    EXPECT_EQ(label->GetLabelHeight(), 6000);
     EXPECT_EQ(label->GetPrinter().DeviceName, "Kavex Virtual Printer");
     EXPECT_EQ(label->NewLabel, 1);
     EXPECT_EQ(doc->GetDocPath(), nullptr);

@@ -32,17 +32,14 @@ namespace {
 // whether its turning mark was set.
 class TTurnRecorder : public TObject {
 public:
-    TTurnRecorder(TLabel* label, int32_t x, int32_t y, int32_t w, int32_t h) : TObject(label, ObjectBox)
+    TTurnRecorder(TLabel* label, int32_t x, int32_t y, int32_t w, int32_t h) : TObject(label, 0, x, y, w, h)
     {
-        X = x;
-        Y = y;
-        Width = w;
-        Height = h;
+        Type = ObjectBox;
     }
-    void TurnQuarter(const RECT& square) override
+    void Rotate90(const RECT& square) override
     {
         Turns.emplace_back(square.right, TurningMark != 0);
-        TObject::TurnQuarter(square);
+        TObject::Rotate90(square);
     }
     std::vector<std::pair<LONG, bool>> Turns;
 };
@@ -427,11 +424,10 @@ TEST_F(LumoChild, PortraitTurnsToLandscapeWithThreeTurnsAndBackWithOne)
     lumoChild* child = Make("a");
     TLabel label;
     SetupLabel(label, DMORIENT_PORTRAIT);
-    auto& objects = label.GetObjects();
-    objects.push_back(std::make_unique<TTurnRecorder>(&label, 1000, 500, 2000, 800));
-    objects.push_back(std::make_unique<TTurnRecorder>(&label, 7000, 3000, 1500, 1500));
-    auto* first = static_cast<TTurnRecorder*>(objects[0].get());
-    auto* second = static_cast<TTurnRecorder*>(objects[1].get());
+    auto* first = new TTurnRecorder(&label, 1000, 500, 2000, 800);
+    auto* second = new TTurnRecorder(&label, 7000, 3000, 1500, 1500);
+    label.AddObject(first, false);
+    label.AddObject(second, false);
     TTurnRecorder background(&label, 0, 0, 10000, 5000);
     label.Background = &background;
     child->SetLabel(&label);
@@ -458,8 +454,8 @@ TEST_F(LumoChild, PortraitTurnsToLandscapeWithThreeTurnsAndBackWithOne)
     EXPECT_EQ(second->Turns, three);
     EXPECT_EQ(background.Turns, three);
     EXPECT_EQ(first->TurningMark, 0);
-    EXPECT_EQ((RECT{first->X, first->Y, first->Width, first->Height}), (RECT{3700, 1000, 800, 2000}));
-    EXPECT_EQ((RECT{second->X, second->Y, second->Width, second->Height}), (RECT{500, 7000, 1500, 1500}));
+    EXPECT_EQ(first->Rect, (RECT{3700, 1000, 4500, 3000}));
+    EXPECT_EQ(second->Rect, (RECT{500, 7000, 2000, 8500}));
 
     // The turn was recorded for undo with the objects as they were.
     ASSERT_FALSE(label.GetUndoSteps().empty());
@@ -477,7 +473,7 @@ TEST_F(LumoChild, PortraitTurnsToLandscapeWithThreeTurnsAndBackWithOne)
     EXPECT_EQ(label.GetPrinter().GetDevMode().dmOrientation, DMORIENT_PORTRAIT);
     EXPECT_EQ(label.Settings.LabelSize, (TSizePair{10000, 5000}));
     EXPECT_EQ(first->Turns, (std::vector<std::pair<LONG, bool>>{{5000, false}}));
-    EXPECT_EQ((RECT{first->X, first->Y, first->Width, first->Height}), (RECT{1000, 500, 2000, 800}));
+    EXPECT_EQ(first->Rect, (RECT{1000, 500, 3000, 1300}));
     EXPECT_EQ(label.GetUndoSteps().size(), 2u);
 }
 
@@ -513,8 +509,8 @@ TEST_P(LumoChildTurn, TurnsAndRotationFollowTheDriver)
     label.GetSVisor().SetHasSetting291(c.setting291);
     label.GetSVisor().SetFlagsWord(c.flags);
     label.GetSVisor().SetParameter304(c.rotateBefore);
-    label.GetObjects().push_back(std::make_unique<TTurnRecorder>(&label, 0, 0, 100, 100));
-    auto* object = static_cast<TTurnRecorder*>(label.GetObjects()[0].get());
+    auto* object = new TTurnRecorder(&label, 0, 0, 100, 100);
+    label.AddObject(object, false);
     child->SetLabel(&label);
     child->CmTurnLabel();
     EXPECT_EQ(object->Turns.size(), c.turns);
@@ -541,44 +537,41 @@ TEST_F(LumoChild, AnchoredObjectKeepsItsAnchoringWithAxesExchanged)
     lumoChild* child = Make("a");
     TLabel label;
     SetupLabel(label, DMORIENT_PORTRAIT);
-    label.GetObjects().push_back(std::make_unique<TObject>(&label, ObjectText));
-    TObject& object = *label.GetObjects()[0];
-    object.X = 8000;
-    object.Y = 1000;
-    object.Width = 1000;
-    object.Height = 500;
-    // Right edge 1 cm from the label's right edge, top 1 cm from its top.
-    object.Anchor.Horizontal.Kind = akLabel;
-    object.Anchor.Horizontal.Edge = object.Anchor.Horizontal.TargetEdge = aeFar;
-    object.Anchor.Vertical.Kind = akLabel;
-    object.Anchor.Vertical.Edge = object.Anchor.Vertical.TargetEdge = aeNear;
+    auto* added = new TObject(&label, 1, 8000, 1000, 1000, 500);
+    label.AddObject(added, false);
+    TObject& object = *added;
+    // Top left corner 2 cm left of the label's right edge and 1 cm below
+    // its top.
+    object.Anchor.HorizontalKind = akLabel;
+    object.Anchor.HorizontalEdge = aeRight;
+    object.Anchor.VerticalKind = akLabel;
+    object.Anchor.VerticalEdge = aeTop;
     object.Anchor.UpdateOffsets();
-    ASSERT_EQ(object.Anchor.Horizontal.Offset, -1000);
-    ASSERT_EQ(object.Anchor.Vertical.Offset, 1000);
+    ASSERT_EQ(object.Anchor.HorizontalRawOffset, -2000);
+    ASSERT_EQ(object.Anchor.VerticalRawOffset, 1000);
     child->SetLabel(&label);
 
     child->CmTurnLabel();
 
     // A clockwise turn: the top edge is now the right one, the right edge
-    // the bottom one; the distances stay.
+    // the bottom one; the reference point keeps its distances from them.
     EXPECT_TRUE(object.Anchor.IsAnchored());
     EXPECT_EQ(object.SavedAnchor, nullptr);
-    EXPECT_EQ(object.Anchor.Horizontal.Kind, akLabel);
-    EXPECT_EQ(object.Anchor.Horizontal.Edge, aeFar);
-    EXPECT_EQ(object.Anchor.Horizontal.TargetEdge, aeFar);
-    EXPECT_EQ(object.Anchor.Horizontal.Offset, -1000);
-    EXPECT_EQ(object.Anchor.Vertical.Kind, akLabel);
-    EXPECT_EQ(object.Anchor.Vertical.Edge, aeFar);
-    EXPECT_EQ(object.Anchor.Vertical.Offset, -1000);
-    EXPECT_EQ(object.X + object.Width, 5000 - 1000);
+    EXPECT_EQ(object.Anchor.HorizontalKind, akLabel);
+    EXPECT_EQ(object.Anchor.HorizontalEdge, aeRight);
+    EXPECT_EQ(object.Anchor.HorizontalRawOffset, -1000);
+    EXPECT_EQ(object.Anchor.VerticalKind, akLabel);
+    EXPECT_EQ(object.Anchor.VerticalEdge, aeBottom);
+    EXPECT_EQ(object.Anchor.VerticalRawOffset, -2000);
+    EXPECT_EQ(object.Rect, (RECT{3500, 8000, 4000, 9000}));
 
     // Turning back restores the anchor as it was.
     child->CmTurnLabel();
-    EXPECT_EQ(object.Anchor.Horizontal.Edge, aeFar);
-    EXPECT_EQ(object.Anchor.Horizontal.Offset, -1000);
-    EXPECT_EQ(object.Anchor.Vertical.Edge, aeNear);
-    EXPECT_EQ(object.Anchor.Vertical.Offset, 1000);
-    EXPECT_EQ((RECT{object.X, object.Y, object.Width, object.Height}), (RECT{8000, 1000, 1000, 500}));
+    EXPECT_EQ(object.Anchor.HorizontalEdge, aeRight);
+    EXPECT_EQ(object.Anchor.HorizontalRawOffset, -2000);
+    EXPECT_EQ(object.Anchor.VerticalEdge, aeTop);
+    EXPECT_EQ(object.Anchor.VerticalRawOffset, 1000);
+    EXPECT_EQ(object.Rect, (RECT{8000, 1000, 9000, 1500}));
 }
 
 } // namespace

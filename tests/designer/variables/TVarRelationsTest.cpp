@@ -17,7 +17,7 @@ protected:
     {
         auto object = std::make_unique<TTestObject>(label.get(), type, v, byPrinter);
         TTestObject* raw = object.get();
-        label->GetObjects().push_back(std::move(object));
+        label->AddObject(object.release(), false);
         return raw;
     }
     template <typename Op = TTestOperator>
@@ -143,14 +143,14 @@ TEST_F(Relations, BoundAlignmentFollowsTheFirstTextOrBarcode)
     Bind(v, ObjectBox);
     TTestObject* text = Bind(v, ObjectText);
     TTestObject* barcode = Bind(v, ObjectBarcode);
-    barcode->SetPrinterJustify(true);
-    barcode->ReferencePoint = 1;
+    barcode->SetJustification(true);
+    barcode->RefPoint = 1;
     // The first text has printer justification off.
     EXPECT_EQ(v->GetBoundAlignment(), 3);
-    text->SetPrinterJustify(true);
+    text->SetJustification(true);
     const int expected[9] = {0, 1, 2, 0, 1, 2, 0, 1, 2};
     for (int point = 0; point < 9; ++point) {
-        text->ReferencePoint = point;
+        text->RefPoint = point;
         EXPECT_EQ(v->GetBoundAlignment(), expected[point]) << point;
     }
 }
@@ -287,9 +287,9 @@ TEST_F(Relations, PlainBoundObjectsAndPrinterVariables)
     v->InputType = VarPlain;
     TTestObject* second = Bind(v, ObjectBarcode, false);
     EXPECT_TRUE(v->HasPlainBoundObject(label.get()));
-    first->PrinterVariable = true;
+    first->PrinterSideVariable = true;
     EXPECT_FALSE(v->AllBoundObjectsUsePrinterVar(label.get()));
-    second->PrinterVariable = true;
+    second->PrinterSideVariable = true;
     EXPECT_TRUE(v->AllBoundObjectsUsePrinterVar(label.get()));
     EXPECT_TRUE(v->IsBoundToObject(label.get()));
     EXPECT_FALSE(Add(2)->IsBoundToObject(label.get()));

@@ -382,7 +382,7 @@ TEST_F(ResetTest, ASuppliedVariableTakesItsNextQueuedValue)
 TEST_F(ResetTest, RecallPrintingNeedsPrinterSupportForWhatThePrinterKeeps)
 {
     TVar* v = Add(1);
-    label->GetObjects().push_back(std::make_unique<TTestObject>(label.get(), ObjectText, v, true));
+    label->AddObject(new TTestObject(label.get(), ObjectText, v, true), false);
     label->SetRecallPrinting(1);
     v->MultiLine = true;
     EXPECT_EQ(v->Reset(1), VarPrinterNoMultiLine);

@@ -663,7 +663,7 @@ TEST_F(VarFixture, PrinterSupportChecksWhatThePrinterKeeps)
 {
     TVar* v = Add(1);
     v->UseCount = 1;
-    label->GetObjects().push_back(std::make_unique<TTestObject>(label.get(), ObjectText, v, true));
+    label->AddObject(new TTestObject(label.get(), ObjectText, v, true), false);
     v->MultiLine = true;
     EXPECT_EQ(v->CheckPrinterSupport(), VarPrinterNoMultiLine);
     v->MultiLine = false;

@@ -109,11 +109,12 @@ protected:
 class TTestObject : public TObject {
 public:
     TTestObject(TLabel* label, uint32_t type, TVar* var, bool byPrinter = false)
-        : TObject(label, type), printedByPrinter(byPrinter)
+        : TObject(label, 0), printedByPrinter(byPrinter)
     {
-        Variable = var;
+        Type = type;
+        Var = var;
     }
-    bool IsPrintedByPrinter() override { return printedByPrinter; }
+    bool UsesPrinterResident() override { return printedByPrinter; }
     bool printedByPrinter;
 };
 
