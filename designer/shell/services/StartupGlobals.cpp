@@ -22,7 +22,9 @@
 #include "platform/win/locale/Locale.h"
 #include "platform/win/shell/FileSecurity.h"
 #include "platform/win/shell/MessageBox.h"
+#include "platform/win/files/AtomicFile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -212,6 +214,8 @@ void ReadEuroDef(const std::string& sharedFolder)
     }
 }
 
+constexpr size_t kMaxDefaultsFileSize = 1024 * 1024;
+
 void ReadDefaultSettingsFiles(const std::string& sharedFolder, TDeskTop& desk)
 {
     // The version of the default-settings files; a file that cannot be
@@ -247,16 +251,19 @@ void ReadDefaultSettingsFiles(const std::string& sharedFolder, TDeskTop& desk)
     for (const DefaultsFile& d : kDefaultsFiles) {
         if (outdated && d.removedWhenOutdated)
             continue;
-        FILE* f = std::fopen(SharedFilePath(sharedFolder, d.name).c_str(), "rb");
-        if (!f)
+        // The nominal size is where a block starts, never a cut: an image
+        // longer than it (a text with a long face name and contents) is read
+        // whole, up to a bound no defaults image comes near.
+        std::string bytes;
+        if (!ReadWholeFile(SharedFilePath(sharedFolder, d.name), &bytes, nullptr, kMaxDefaultsFileSize))
             continue;
-        HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, d.blockSize);
+        HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, std::max<size_t>(d.blockSize, bytes.size()));
         if (block) {
-            std::fread(GlobalLock(block), 1, d.blockSize, f);
+            if (!bytes.empty())
+                std::memcpy(GlobalLock(block), bytes.data(), bytes.size());
             GlobalUnlock(block);
             desk.SetDefaultsBlock(d.kind, block);
         }
-        std::fclose(f);
     }
 }
 
