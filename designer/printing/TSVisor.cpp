@@ -1,10 +1,12 @@
 #include "designer/printing/TSVisor.h"
 
 #include "designer/document/TLabel.h"
+#include "designer/shell/services/RunLog.h"
 #include "designer/shell/services/TDeskTop.h"
 #include "designer/variables/TExportDef.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstring>
 
@@ -60,4 +62,81 @@ bool TSVisor::CanExportVariables() const
     if (!def || def->GetPrinterTargetCount(ExportLimitationPrinter) <= 1)
         return true;
     return (functionCaps_.GetTargetFlags(exportTarget_) & TFunctionCapsRecord::TargetExportsFunctions) != 0;
+}
+
+// ---------------------------------------------------------------- the driver link
+
+bool DriverPictureRendering = false;
+
+namespace {
+
+std::vector<std::string>& CuttingPrinters()
+{
+    static std::vector<std::string> names;
+    return names;
+}
+
+} // namespace
+
+bool IsMaxCm200Printer(const std::string& deviceName)
+{
+    const auto& names = CuttingPrinters();
+    return std::find(names.begin(), names.end(), deviceName) != names.end();
+}
+
+void SetMaxCm200Printer(const std::string& deviceName, bool cutting)
+{
+    auto& names = CuttingPrinters();
+    names.erase(std::remove(names.begin(), names.end(), deviceName), names.end());
+    if (cutting)
+        names.push_back(deviceName);
+}
+
+int TSVisor::SendCommand(HDC dc, int command, int length, void* record, int* result, bool retry)
+{
+    if (!dc || length < 0 || (length > 0 && !record) || length > 0x7FFF - 6)
+        return -1;
+    if (DeskTop.DriverCommunicationLogging)
+        errno = 0;
+    const size_t n = size_t(length) + 6;
+    std::vector<char> packet(n, 0);
+    const auto putWord = [&](size_t at, int value) {
+        packet[at] = char(value & 0xFF);
+        packet[at + 1] = char((value >> 8) & 0xFF);
+    };
+    putWord(0, int(n - 2));
+    putWord(2, command);
+    if (length > 0)
+        std::memcpy(packet.data() + 6, record, size_t(length));
+    int code = 0;
+    if (UsesExtendedEscape()) {
+        std::vector<char> answer(packet);
+        code = ExtEscape(dc, PASSTHROUGH, int(n), packet.data(), int(n), answer.data());
+        packet = answer;
+        if (code >= 0) {
+            // The extended path confirms the command with its negated number.
+            std::vector<char> confirm(packet);
+            const int negated = -command;
+            confirm[2] = char(negated & 0xFF);
+            confirm[3] = char((negated >> 8) & 0xFF);
+            Escape(dc, PASSTHROUGH, int(n), confirm.data(), nullptr);
+        }
+    } else {
+        code = Escape(dc, PASSTHROUGH, int(n), packet.data(), nullptr);
+    }
+    if (code >= 0) {
+        if (length > 0)
+            std::memcpy(record, packet.data() + 6, size_t(length));
+        if (result)
+            *result = int(int16_t(uint16_t(uint8_t(packet[4]) | (uint8_t(packet[5]) << 8))));
+    }
+    if (DeskTop.DriverCommunicationLogging && code < 0) {
+        DriverLog("Send escape failed with return code: %i\r\n", code);
+        if (!retry) {
+            const int again = SendCommand(dc, command, length, record, result, true);
+            if (again >= 0)
+                DriverLog("Resend data (SenEscape) succeeded with return code: %i\r\n", again);
+        }
+    }
+    return code;
 }

@@ -2,8 +2,11 @@
 // driver when it bound the label to the printer.
 #pragma once
 
+#include "platform/win/gdi/Gdi.h"
 #include "platform/win/types/WinTypes.h"
 
+#include <array>
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -88,6 +91,35 @@ static_assert(TFunctionCapsRecord::TargetNamesOffset + TFunctionCapsRecord::Targ
 
 class TLabel;
 
+// Set while a label's objects are drawn into the picture that goes to the
+// driver; objects then draw for the printer and leave out their marks.
+extern bool DriverPictureRendering;
+
+// Cutting printers: the printers whose objects are drawn as cut outlines.
+// A printer is recognised by its device mode when the printer list is made;
+// until then the list of names is kept here.
+bool IsMaxCm200Printer(const std::string& deviceName);
+void SetMaxCm200Printer(const std::string& deviceName, bool cutting);
+
+// The driver's capability blocks for the shapes, copied when the printer is
+// bound: little-endian words; word 2 (bytes 4-5) is the support level, 0 =
+// not supported.
+constexpr size_t RectangleCapsSize = 32; // command 10
+constexpr size_t LineCapsSize = 20;      // command 11
+constexpr size_t InverseCapsSize = 12;   // command 12
+constexpr size_t EllipseCapsSize = 24;   // command 17
+using TRectangleCaps = std::array<BYTE, RectangleCapsSize>;
+using TLineCaps = std::array<BYTE, LineCapsSize>;
+using TInverseCaps = std::array<BYTE, InverseCapsSize>;
+using TEllipseCaps = std::array<BYTE, EllipseCapsSize>;
+
+// The three feature words of the label's printer data.
+struct TPrinterFeatureFlags {
+    WORD PrintMode = 0;        // 3: pictures and OLE objects stay out of driver passes
+    WORD CompressedBits = 0;   // 2: compressed bitmap bits are allowed
+    WORD EmptyObjects = 0;     // non-zero: objects with an empty frame go to the driver
+};
+
 // Flags of the clock record.
 constexpr WORD ClockKeepsKindMask = 0x1 | 0x2 | 0x8 | 0x10; // clock kinds the printer keeps
 constexpr WORD ClockFunctionOutputMask = 0x4 | 0x20;        // function outputs, with prefix and suffix
@@ -151,6 +183,61 @@ public:
     // The driver's colour list (empty without a driver).
     const std::vector<COLORREF>& GetColorList() const { return colorList_; }
     void SetColorList(std::vector<COLORREF> colors) { colorList_ = std::move(colors); }
+    // The driver's two colour tables (table 0 is the list above) and their
+    // number of entries; table 1 is empty unless the driver gave one.
+    const std::vector<COLORREF>& GetColorList(int table) const { return table == 1 ? colorList2_ : colorList_; }
+    int GetColorCount(int table) const { return int(GetColorList(table).size()); }
+    void SetColorList(int table, std::vector<COLORREF> colors)
+    {
+        (table == 1 ? colorList2_ : colorList_) = std::move(colors);
+    }
+
+    // ---- the driver link ----------------------------------------------------
+    // True while the label's printer runs one of the maker's label-printer
+    // drivers with driver support on.
+    bool IsActive() const { return attached_; }
+    // The driver's interface value as its device-mode trailer gives it; a
+    // value makes the supervisor attached, 0 detaches it.
+    void SetDriverValue(int32_t value)
+    {
+        driverValue_ = value;
+        attached_ = value != 0;
+    }
+    int32_t GetDriverValue() const { return driverValue_; }
+    // The interface level: values above 500 less 500 (those drivers take
+    // the extended escape path).
+    int GetDriverLevel() const { return driverValue_ > 500 ? driverValue_ - 500 : driverValue_; }
+    bool UsesExtendedEscape() const { return driverValue_ > 500; }
+    // Sends one driver command through the pass-through escape of the
+    // printer context: a packet of the size word (payload + 4), the
+    // command word, the result word and the payload. On success (a code of
+    // 0 or more) the payload comes back into record and the result word
+    // into *result. Answers the escape's code, negative on failure (the
+    // record is then left alone); -1 without a context or with a negative
+    // length.
+    int SendCommand(HDC dc, int command, int length, void* record, int* result = nullptr, bool retry = false);
+    // The driver takes objects as separate elements (it answered 3 to the
+    // object-mode query); with the flag, bit 0 of its capability word also
+    // says that it accepts raw bitmap bits.
+    bool IsDriverObjectMode() const { return attached_ && objectModeWord_ == 3; }
+    bool IsDriverObjectModeWithFlag() const { return IsDriverObjectMode() && (capabilityWord_ & 1) != 0; }
+    void SetCapabilityWord(uint16_t word) { capabilityWord_ = word; }
+    uint16_t GetCapabilityWord() const { return capabilityWord_; }
+    // The shape capability blocks (all zero: not supported).
+    TRectangleCaps PrinterRectangleCaps{};
+    TLineCaps PrinterLineCaps{};
+    TEllipseCaps PrinterEllipseCaps{};
+    TInverseCaps PrinterInverseCaps{};
+    const TLineCaps& GetLineCaps() const { return PrinterLineCaps; }
+    // The printer's feature words.
+    TPrinterFeatureFlags FeatureFlags;
+    void CopyPrinterFeatureFlags(TPrinterFeatureFlags& record) const { record = FeatureFlags; }
+    // The driver's default line widths for new shapes, in printer dots.
+    int DefaultBorderWidthH = 0;
+    int DefaultBorderWidthV = 0;
+    int DefaultCornerWidth = 0;
+    int DefaultLineWidth = 0;
+    int DefaultEllipseWidth = 0;
     // True when the label printer's driver reports its setting 291.
     bool HasSetting291() const { return hasSetting291_; }
     void SetHasSetting291(bool has) { hasSetting291_ = has; }
@@ -177,6 +264,10 @@ private:
     uint16_t objectModeWord_ = 0;
     uint16_t fontStyleWord_ = 0;
     std::vector<COLORREF> colorList_;
+    std::vector<COLORREF> colorList2_;
+    bool attached_ = false;
+    int32_t driverValue_ = 0;
+    uint16_t capabilityWord_ = 0;
     bool hasSetting291_ = false;
     int rotate180_ = 0;
     uint16_t printerLanguageId_ = 0;

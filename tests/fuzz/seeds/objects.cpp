@@ -1,0 +1,55 @@
+// Seeds of the object record harness: base records of a plain, a turned and
+// an anchored object in the full and in the defaults form, written at the
+// current version and at an old one.
+#include "components/lgood/TIO.h"
+#include "designer/document/TLabel.h"
+#include "designer/objects/TObject.h"
+#include "tests/fuzz/FuzzSeeds.h"
+#include "tests/fuzz/FuzzVarSupport.h"
+
+#include <sstream>
+
+namespace {
+
+std::string Record(TObject& object, bool defaults)
+{
+    std::ostringstream stream;
+    TIO io;
+    io.AttachSingleOutStream(&stream);
+    io.Open();
+    object.Save(io, defaults);
+    io.Close();
+    return stream.str();
+}
+
+} // namespace
+
+KAVEX_FUZZ_SEEDS(object_record)
+{
+    for (const int version : {29, 7}) {
+        auto label = fuzz::MakeLabel();
+        label->SetFileVersion(version);
+        TObject plain(label.get(), 1, 100, 200, 3000, 1500);
+        plain.Name = "Text1";
+        TObject turned(label.get(), 2, 500, 500, 800, 400);
+        turned.Name = "Box1";
+        turned.RotationMode = RotationFree;
+        turned.Rotation = 135;
+        turned.RefPoint = 4;
+        TObject anchored(label.get(), 3, 4000, 100, 1000, 1000);
+        anchored.Name = "Barcode1";
+        anchored.Anchor.HorizontalKind = akObject;
+        anchored.Anchor.HorizontalTarget = "Text1";
+        anchored.Anchor.HorizontalEdge = aeRight;
+        anchored.Anchor.HorizontalRawOffset = 200;
+        anchored.Anchor.VerticalKind = akLabel;
+        anchored.Anchor.VerticalEdge = aeBottom;
+        anchored.Anchor.VerticalRawOffset = -300;
+        const char mode = char(version - 1);
+        const std::string v = std::to_string(version);
+        fuzz::WriteSeed(folder, "plain" + v, std::string(1, mode) + Record(plain, false));
+        fuzz::WriteSeed(folder, "turned" + v, std::string(1, mode) + Record(turned, false));
+        fuzz::WriteSeed(folder, "anchored" + v, std::string(1, mode) + Record(anchored, false));
+        fuzz::WriteSeed(folder, "defaults" + v, std::string(1, char(mode | 0x20)) + Record(plain, true));
+    }
+}
