@@ -169,7 +169,7 @@ TEST_F(StartupGlobals, OutdatedDefaultSettingsInTheUsersFolderAreReplaced)
     EXPECT_EQ(testsupport::ReadFile(shared_ + "/DEFVER.DV"), std::string("\x04\x01\x00\x00", 4));
     HGLOBAL ellipse = desk.GetDefaultsBlock(TDeskTop::DefaultsEllipse);
     ASSERT_NE(ellipse, nullptr);
-    EXPECT_EQ(GlobalSize(ellipse), 512u);  // only the first 512 bytes of the longer file
+    EXPECT_EQ(GlobalSize(ellipse), 2000u);  // the whole file: a block only starts at 512 bytes
     EXPECT_EQ(desk.GetDefaultsBlock(TDeskTop::DefaultsBox), nullptr);
 }
 
@@ -188,7 +188,7 @@ TEST_F(StartupGlobals, OutdatedDefaultSettingsOutsideTheUsersFolderAreLeftAlone)
     fs::remove_all(tmpl);
 }
 
-TEST_F(StartupGlobals, CurrentDefaultSettingsLoadIntoBlocksOfTheirSize)
+TEST_F(StartupGlobals, CurrentDefaultSettingsLoadWholeIntoBlocksOfAtLeastTheirSize)
 {
     WriteDefaults(shared_, 260);
     testsupport::WriteFile(shared_ + "/DT.DOB", "short");
@@ -196,11 +196,15 @@ TEST_F(StartupGlobals, CurrentDefaultSettingsLoadIntoBlocksOfTheirSize)
     ReadDefaultSettingsFiles(shared_, desk);
     HGLOBAL barcode = desk.GetDefaultsBlock(TDeskTop::DefaultsBarcode);
     ASSERT_NE(barcode, nullptr);
-    EXPECT_EQ(GlobalSize(barcode), 1024u);
+    EXPECT_EQ(GlobalSize(barcode), 2000u);
+    const char* image = static_cast<const char*>(GlobalLock(barcode));
+    EXPECT_EQ(std::string(image, 2000), std::string(2000, 'x'));
+    GlobalUnlock(barcode);
     HGLOBAL text = desk.GetDefaultsBlock(TDeskTop::DefaultsText);
     ASSERT_NE(text, nullptr);
     const char* bytes = static_cast<const char*>(GlobalLock(text));
     EXPECT_EQ(std::string(bytes, 6), std::string("short\0", 6));  // zeros after the file's data
+    EXPECT_EQ(GlobalSize(text), 512u);
     GlobalUnlock(text);
 }
 
