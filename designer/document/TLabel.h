@@ -173,6 +173,11 @@ public:
     uint8_t LabelSetupPending = 1;
     bool NoPrinter = false;
     bool NoObjectWizard = false;
+    // Objects are drawn for output (printer, preview), not for the design
+    // view: no grid, no design marks.
+    bool OutputRendering = false;
+    // The label is rendered into a picture that goes to the driver.
+    bool PictureOutput = false;
     // The display mode of variable contents last applied; -1 at first.
     int32_t DataMode = -1;
     TColor LabelColor;

@@ -73,6 +73,17 @@ public:
     int32_t CurrentPass = 0;
     // The label's length follows its contents (a label of variable length).
     bool VariableLength = false;
+    // The printer prints both sides of a label.
+    bool PrintedOnBothSides = false;
+    // Multiband printing: a label longer than the printer's band is printed
+    // in BandCount bands that overlap by BandOverlap (label units).
+    bool MultibandPrinting = false;
+    int32_t BandCount = 1;
+    int32_t BandOverlap = 0;
+    // Store-and-recall printing: both 1 while the label is being stored in
+    // the printer.
+    int32_t StoreMode = 0;
+    int32_t PrintStoreState = 0;
     // The barcode printing option handed to the label's barcode server: use
     // the driver's own barcodes where it has them.
     bool BarcodePrinting = true;

@@ -679,7 +679,9 @@ void TObject::Rotate90(const RECT& around)
         for (int guard = 0; guard < 8; ++guard) {
             bool reached = false;
             for (int k = 1; k <= 4; ++k) {
-                const int candidate = (Rotation + k) % 4;
+                // A damaged record may hold any number of turns: the steps
+                // go round the four quarter turns all the same.
+                const int candidate = ((Rotation + k) % 4 + 4) % 4;
                 const bool allowed = candidate == 0 || (RotationMode & (1 << (candidate - 1))) != 0;
                 if (allowed) {
                     Rotation = candidate;

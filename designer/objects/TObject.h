@@ -51,6 +51,12 @@ constexpr uint32_t ObjectDataSource316 = 316;
 constexpr uint32_t ObjectGroup = 319;
 constexpr uint32_t ObjectText320 = 320;
 
+// The largest distance from the label's origin that an object co-ordinate,
+// size or anchor offset may have (100 m in hundredths of a millimetre).
+// Values read from a file are kept inside it, so that sums and differences
+// of co-ordinates never leave the 32-bit range.
+constexpr int32_t MaxObjectCoordinate = 10000000;
+
 // Object states.
 constexpr int32_t ObjectStateNormal = 0;
 constexpr int32_t ObjectStateError = 1;      // ErrorText says why
@@ -213,6 +219,16 @@ public:
     // The extent of a w x h box turned by degrees: mode 0 its bounding box,
     // mode 1 that box fitted into frame, mode 2 the frame's size.
     static SIZE RotatedExtent(int mode, const RECT& frame, int w, int h, int degrees);
+    // The colour a brush or pen of the object uses for c: red in error,
+    // washed out when kept out of printing, red when edited in place
+    // outside the label; unchanged at the printer scale.
+    TColor AdjustColorForState(TColor c) const;
+    // Downloads the object (or one part of it) to the driver as a picture
+    // (driver command 6116). Answers 0.
+    int SendAsPicture(TDC& printerDC, const RECT& elementRect, TColor passColor);
+    // Merges a value into a mask: each placeholder of the mask takes the
+    // next character of the value; what the value leaves over is appended.
+    static TLumoContents ApplyMask(const TLumoContents& value, const std::string& mask, char placeholder);
     // True when a variable with the same id is bound.
     bool IsBoundTo(const TVar* var) const;
 
@@ -293,6 +309,9 @@ protected:
 
 private:
     void InitFromLabel();
+    // The name tag of the design view: text centred in the device
+    // rectangle, its font shrinking until it fits (not below 3).
+    void DrawNameTag(TDC& dc, const RECT& deviceRect, const std::string& text);
     bool ShowsDependentVariable(std::vector<const TObject*>& visited) const;
 };
 

@@ -140,8 +140,8 @@ void TObjectAnchor::Read(TIO& io)
     VerticalEdge = edges[1];
     HorizontalOffset.Value = offsets[0];
     VerticalOffset.Value = offsets[1];
-    HorizontalRawOffset = raw[0];
-    VerticalRawOffset = raw[1];
+    HorizontalRawOffset = std::clamp(raw[0], -MaxObjectCoordinate, MaxObjectCoordinate);
+    VerticalRawOffset = std::clamp(raw[1], -MaxObjectCoordinate, MaxObjectCoordinate);
 }
 
 // ---------------------------------------------------------------- queries
@@ -234,8 +234,11 @@ void TObjectAnchor::ApplyPosition()
             c = EdgeValue(labelRect, edge, offset, c);
         }
     };
-    place(HorizontalKind, GetHorizontalTarget(), HorizontalEdge, HorizontalOffset.GetIntValue(), true);
-    place(VerticalKind, GetVerticalTarget(), VerticalEdge, VerticalOffset.GetIntValue(), false);
+    const auto offset = [](const TUnit& unit) {
+        return std::clamp(unit.GetIntValue(), -MaxObjectCoordinate, MaxObjectCoordinate);
+    };
+    place(HorizontalKind, GetHorizontalTarget(), HorizontalEdge, offset(HorizontalOffset), true);
+    place(VerticalKind, GetVerticalTarget(), VerticalEdge, offset(VerticalOffset), false);
     Owner->PlaceAtRefPoint(p, s);
     Owner->UnitsStale = 1;
 }

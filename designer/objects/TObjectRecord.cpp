@@ -18,6 +18,7 @@
 #include "designer/variables/TVar.h"
 #include "platform/win/files/AtomicFile.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -169,11 +170,14 @@ void TObject::Load(TIO& io, bool defaults, bool fromClipboard)
     if (!defaults) {
         if (version >= 5)
             State = io.ReadInt();
+        const auto coordinate = [&io] {
+            return std::clamp(io.ReadLong(), -MaxObjectCoordinate, MaxObjectCoordinate);
+        };
         RECT r;
-        r.left = io.ReadLong();
-        r.top = io.ReadLong();
-        r.right = io.ReadLong();
-        r.bottom = io.ReadLong();
+        r.left = coordinate();
+        r.top = coordinate();
+        r.right = coordinate();
+        r.bottom = coordinate();
         Rect = r;
         if (version < 8) {
             UnitsFromRect();

@@ -1,6 +1,7 @@
 #include "designer/objects/TResizeData.h"
 
 #include "designer/document/TLabel.h"
+#include "designer/objects/TObject.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -9,15 +10,15 @@
 
 namespace {
 
-// A product taken to the nearest integer by adding 0.5 and truncating, kept
-// inside the 32-bit range.
+// A product taken to the nearest integer by adding 0.5 and truncating,
+// kept inside the range of object co-ordinates.
 int32_t Nearest(double value)
 {
     const double v = value + 0.5;
-    if (!(v > double(std::numeric_limits<int32_t>::min())))
-        return std::numeric_limits<int32_t>::min();
-    if (!(v < double(std::numeric_limits<int32_t>::max())))
-        return std::numeric_limits<int32_t>::max();
+    if (!(v > -double(MaxObjectCoordinate)))
+        return -MaxObjectCoordinate;
+    if (!(v < double(MaxObjectCoordinate)))
+        return MaxObjectCoordinate;
     return int32_t(v);
 }
 
