@@ -60,7 +60,10 @@ namespace {
 // are searched apart:
 //   - a position whose byte repeats fewer than 4 times: its 4 bytes tell the
 //     length of that run, so the candidates are the positions with the same
-//     4 bytes, linked in hash chains from the nearest back;
+//     4 bytes, linked in hash chains from the nearest back. A second chain
+//     links the positions with the same 8 bytes: a repeat of 8 or more lies
+//     on it, so when it holds one the shorter chain (much longer on data of
+//     few byte values) need not be walked;
 //   - a position inside a run of 4 or more equal bytes: its candidates lie in
 //     earlier runs of the same byte, and the length of a repeat within one
 //     run follows from the two run lengths alone (only the candidate whose
@@ -72,7 +75,8 @@ namespace {
 // answers the same repeat in time proportional to the window.
 class TRepeatFinder {
 public:
-    TRepeatFinder(const uint8_t* input, uint32_t n) : In(input), N(n), Run(n), Prev(n, -1), Head(kHashSize, -1)
+    TRepeatFinder(const uint8_t* input, uint32_t n)
+        : In(input), N(n), Run(n), Prev(n, -1), Head(kHashSize, -1), Prev8(n, -1), Head8(kHashSize, -1)
     {
         LastRun.fill(-1);
         // Length of the run of equal bytes that starts at each position.
@@ -131,8 +135,16 @@ private:
         return (v * 2654435761u) >> (32 - kHashBits);
     }
 
+    uint32_t Hash8(uint32_t at) const
+    {
+        uint64_t v;
+        std::memcpy(&v, In + at, 8);
+        return uint32_t((v * 0x9E3779B97F4A7C15ull) >> (64 - kHashBits));
+    }
+
     // Makes the positions up to pos - 4 (the nearest a match may reach)
-    // candidates: into their hash chain, or their run into its byte's list.
+    // candidates: into their hash chains, or their run into its byte's list.
+    // (Their 8 bytes end by pos + 4, inside the input when a search runs.)
     void Admit(uint32_t pos)
     {
         for (; Admitted + 4 <= pos; ++Admitted) {
@@ -140,6 +152,9 @@ private:
                 const uint32_t h = Hash(Admitted);
                 Prev[Admitted] = Head[h];
                 Head[h] = int32_t(Admitted);
+                const uint32_t h8 = Hash8(Admitted);
+                Prev8[Admitted] = Head8[h8];
+                Head8[h8] = int32_t(Admitted);
             }
         }
         for (; NextRun < Runs.size() && Runs[NextRun].Start + 4 <= pos; ++NextRun)
@@ -156,12 +171,31 @@ private:
         }
     }
 
-    // Candidates with the same 4 bytes and a run shorter than 4. False when
-    // the search ran out of its budget.
+    // Candidates with the same 8 bytes, then, when none of them gives 8 bytes
+    // or more, all with the same 4 bytes (those include the first, so the
+    // search starts over to keep the nearest of equally long ones). False
+    // when the search ran out of its budget.
     bool SearchChain(uint32_t pos, uint32_t rem, uint32_t window)
     {
         int64_t work = 0;
-        for (int32_t q = Head[Hash(pos)]; q >= 0 && pos - uint32_t(q) <= window; q = Prev[q]) {
+        if (rem >= 8) {
+            if (!WalkChain(Head8[Hash8(pos)], Prev8, pos, rem, window, &work))
+                return false;
+            if (Best >= 8)
+                return true;
+            Best = 3;
+            Dist = 0;
+        }
+        return WalkChain(Head[Hash(pos)], Prev, pos, rem, window, &work);
+    }
+
+    // Walks one hash chain from its latest position back to the window's
+    // start, offering every candidate that can be longer than the best.
+    bool WalkChain(int32_t first, const std::vector<int32_t>& chain, uint32_t pos, uint32_t rem, uint32_t window,
+                   int64_t* spent)
+    {
+        int64_t& work = *spent;
+        for (int32_t q = first; q >= 0 && pos - uint32_t(q) <= window; q = chain[size_t(q)]) {
             const uint32_t d = pos - uint32_t(q);
             const uint32_t most = std::min(d, rem);
             ++work;
@@ -276,6 +310,8 @@ private:
     std::vector<uint32_t> Run;   // run length from each position
     std::vector<int32_t> Prev;   // hash chain: the previous position with the same hash
     std::vector<int32_t> Head;   // hash chain: the latest position of each hash
+    std::vector<int32_t> Prev8;  // the same for the hash of 8 bytes
+    std::vector<int32_t> Head8;
     std::vector<TRun> Runs;      // runs of 4 bytes or more, in order
     std::array<int32_t, 256> LastRun{}; // latest admitted run of each byte
     uint32_t Admitted = 0;
