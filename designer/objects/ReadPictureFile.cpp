@@ -1,7 +1,9 @@
 #include "designer/objects/ReadPictureFile.h"
 
 #include "components/ldibl/LDibl.h"
+#include "platform/win/gdi/Dib.h"
 
+#include <cmath>
 #include <cstring>
 
 TDib::TDib(HGLOBAL block, bool autoDelete) : Block(block), AutoDelete(autoDelete)
@@ -49,4 +51,96 @@ TDib* ReadPictureFile(const std::string& path)
     if (ldibl4Read(path.c_str(), &dib) != LDIBL_OK || !dib)
         return nullptr;
     return new TDib(dib, true);
+}
+
+HGLOBAL DibToGlobalBmp(const TDib* dib)
+{
+    if (!dib || !dib->GetHandle())
+        return nullptr;
+    // The file header is made from the checked DIB: its colour table and
+    // bits must lie inside the block before bfOffBits can tell where the
+    // bits start.
+    const std::vector<uint8_t> packed = dib->Bytes();
+    const std::vector<uint8_t> file = PackedDibToBmpFile(packed.data(), packed.size());
+    if (file.empty())
+        return nullptr;
+    HGLOBAL block = GlobalAlloc(GHND, file.size());
+    if (!block)
+        return nullptr;
+    std::memcpy(GlobalLock(block), file.data(), file.size());
+    GlobalUnlock(block);
+    return block;
+}
+
+namespace {
+
+// Runs one library conversion on the bitmap's file image and takes what it
+// answers into a new bitmap. The image is freed before the result is looked
+// at; a result block that came with an error is freed too.
+template <typename Conversion>
+TDib* ConvertDib(const TDib* dib, Conversion conversion)
+{
+    HGLOBAL image = DibToGlobalBmp(dib);
+    if (!image)
+        return nullptr;
+    HGLOBAL result = nullptr;
+    const int code = conversion(image, &result);
+    GlobalFree(image);
+    if (code != LDIBL_OK) {
+        if (result)
+            GlobalFree(result);
+        return nullptr;
+    }
+    if (!result)
+        return nullptr;
+    return new TDib(result, true);
+}
+
+} // namespace
+
+TDib* TransformDib(const TDib* dib, double angle, int mirror1, int mirror2)
+{
+    // Whole degrees, cut towards zero; angles outside the int range (or not
+    // a number) are no turn the library could make.
+    if (!std::isfinite(angle) || std::fabs(angle) >= 2147483647.0)
+        return nullptr;
+    const int degrees = static_cast<int>(angle);
+    return ConvertDib(dib, [&](HGLOBAL image, HGLOBAL* out) {
+        return ldibl4Transform(image, out, degrees, mirror1, mirror2);
+    });
+}
+
+TDib* MirrorDib(const TDib* dib, int flags)
+{
+    return TransformDib(dib, 0.0, flags & 1, (flags >> 1) & 1);
+}
+
+TDib* AdjustDibBrightness(const TDib* dib, int level)
+{
+    return ConvertDib(dib, [&](HGLOBAL image, HGLOBAL* out) { return ldibl4AdjustBrightness(image, out, level); });
+}
+
+bool SaveDibToFile(const TDib* dib, const std::string& path, bool explicitFormat, int format, int option)
+{
+    HGLOBAL image = DibToGlobalBmp(dib);
+    if (!image)
+        return false;
+    const int code = explicitFormat ? ldibl4SaveEx(image, format, path.c_str(), option)
+                                    : ldibl4Save(image, path.c_str());
+    GlobalFree(image);
+    return code == LDIBL_OK;
+}
+
+UINT GetEnhMetaHeader(HENHMETAFILE metafile, UINT size, ENHMETAHEADER* header)
+{
+    if (!metafile)
+        return 0;
+    return GetEnhMetaFileHeader(metafile, size, header);
+}
+
+UINT GetEnhMetaBits(HENHMETAFILE metafile, UINT size, BYTE* data)
+{
+    if (!metafile)
+        return 0;
+    return GetEnhMetaFileBits(metafile, size, data);
 }

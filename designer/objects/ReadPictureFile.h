@@ -1,6 +1,17 @@
-// Bitmaps of label objects and variables, and the reading of picture files.
+// Bitmaps of label objects and variables, and the designer's use of the
+// picture library (components/ldibl): reading picture files, and the helpers
+// through which the label objects turn, mirror, brighten and save bitmaps.
+//
+// The library takes a packed BMP file image (14-byte BITMAPFILEHEADER and the
+// packed DIB) and answers new packed DIBs. Every helper makes the image,
+// calls the library, frees the image and only then looks at the result; the
+// library never keeps the caller's image, and what it answers becomes a new
+// TDib that owns it. A null TDib, a damaged DIB, a failed allocation and a
+// library error all give null (or false): the callers then keep the picture
+// as it was.
 #pragma once
 
+#include "platform/win/metafile/Metafile.h"
 #include "platform/win/types/GlobalMemory.h"
 
 #include <cstddef>
@@ -33,3 +44,46 @@ private:
 // A new bitmap holding the picture of the file, or null when the file cannot
 // be read (through the picture library).
 TDib* ReadPictureFile(const std::string& path);
+
+// A new movable block holding the bitmap as a packed BMP file image:
+// "BM", bfSize = the bitmap's block size + 14, reserved words 0, bfOffBits =
+// 14 + the bytes from the start of the info header to the bits (colour table
+// or masks included), then the bitmap's block unchanged. The caller frees it.
+// Null for a null or damaged bitmap (one the library could not read either)
+// and when the block cannot be allocated.
+HGLOBAL DibToGlobalBmp(const TDib* dib);
+
+// The bitmap mirrored (mirror1 left to right, mirror2 top to bottom) and
+// then turned counter-clockwise by angle degrees, as a new bitmap. The
+// library turns by whole degrees: the angle is truncated towards zero
+// (45.7 turns by 45, -45.7 by -45). Null on failure; the caller then draws
+// the picture untransformed.
+TDib* TransformDib(const TDib* dib, double angle, int mirror1, int mirror2);
+
+// TransformDib without turning: flags bit 0 mirrors left to right, bit 1 top
+// to bottom. With no bit set it still answers a new, equal bitmap, so the
+// callers can always own and free what they get.
+TDib* MirrorDib(const TDib* dib, int flags);
+
+// The bitmap brightened by level (the library adds it to every colour;
+// the designer passes 100), as a new bitmap; null on failure.
+TDib* AdjustDibBrightness(const TDib* dib, int level);
+
+// Writes the bitmap to a picture file: with explicitFormat through the
+// library's numbered formats (format, option), else in the format the path's
+// extension names. True when the file was written; the library writes a
+// temporary file and renames it, so a failure leaves an old file as it was.
+bool SaveDibToFile(const TDib* dib, const std::string& path, bool explicitFormat = false, int format = 0,
+                   int option = 0);
+
+// The header record of an enhanced metafile: up to size bytes of it into
+// header, answering the bytes copied; with header null the size of the
+// record. 0 for a null or unknown metafile. (The picture object reads the
+// first 100 bytes for the frame rectangle.)
+UINT GetEnhMetaHeader(HENHMETAFILE metafile, UINT size, ENHMETAHEADER* header);
+
+// The bytes of an enhanced metafile: with data null the size needed, else
+// the whole metafile into data when size holds it, answering its size; 0 for
+// a null or unknown metafile or a buffer that is too small. (Enhanced
+// metafiles are copied through their bits.)
+UINT GetEnhMetaBits(HENHMETAFILE metafile, UINT size, BYTE* data);
