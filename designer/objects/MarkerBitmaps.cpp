@@ -29,15 +29,21 @@ void Frame(HDC dc, int left, int top, int right, int bottom, COLORREF color)
 template <typename Paint>
 HBITMAP Make(int width, int height, Paint paint)
 {
-    HDC screen = CreateCompatibleDC(nullptr);
+    // Colour bitmaps: compatible with the screen, not with a fresh memory
+    // context (whose surface is monochrome).
+    HDC screen = CreateDCA("DISPLAY", nullptr, nullptr, nullptr);
+    HDC memory = CreateCompatibleDC(screen);
     HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
-    if (bitmap) {
-        HGDIOBJ old = SelectObject(screen, bitmap);
-        Fill(screen, 0, 0, width, height, RGB(255, 255, 255));
-        paint(screen);
-        SelectObject(screen, old);
+    if (bitmap && memory) {
+        HGDIOBJ old = SelectObject(memory, bitmap);
+        Fill(memory, 0, 0, width, height, RGB(255, 255, 255));
+        paint(memory);
+        SelectObject(memory, old);
     }
-    DeleteDC(screen);
+    if (memory)
+        DeleteDC(memory);
+    if (screen)
+        DeleteDC(screen);
     return bitmap;
 }
 

@@ -747,7 +747,7 @@ void TObject::RenderToBitmap(TDC* dc, const RECT& deviceRect, bool forPrinter, b
     HDC screen = nullptr;
     const TSVisor& svisor = Label->GetSVisor();
     if (!dc || (svisor.IsDriverObjectMode() && !svisor.IsDriverObjectModeWithFlag()))
-        screen = CreateCompatibleDC(nullptr);
+        screen = CreateDCA("DISPLAY", nullptr, nullptr, nullptr);
     HDC reference = screen ? screen : dc->GetHDC();
     HDC memory = CreateCompatibleDC(reference);
     HBITMAP bitmap = CreateCompatibleBitmap(reference, width, height);
