@@ -97,7 +97,10 @@ void TObject::Save(TIO& io, bool defaults)
 
     io.WriteUInt(nullptr, Type);
     if (!defaults) {
-        io.WriteInt(nullptr, State);
+        // State and the two ids are gated by version as Load reads them, so
+        // that a record written at an older version reads back in step.
+        if (version >= 5)
+            io.WriteInt(nullptr, State);
         io.WriteLong(nullptr, Rect.left);
         io.WriteLong(nullptr, Rect.top);
         io.WriteLong(nullptr, Rect.right);
@@ -112,7 +115,7 @@ void TObject::Save(TIO& io, bool defaults)
     WriteColorBytes(io, Color);
     io.WriteInt(nullptr, Rotation);
     WriteInStream(io, StreamRotationMode, [&] { io.WriteByte(nullptr, RotationMode); });
-    if (!defaults) {
+    if (!defaults && version >= 3) {
         if (Format)
             FormatId = Format->ID;
         io.WriteUInt(nullptr, Format ? uint32_t(FormatId) : 0u);
@@ -175,9 +178,7 @@ void TObject::Load(TIO& io, bool defaults, bool fromClipboard)
         r.right = io.ReadLong();
         r.bottom = io.ReadLong();
         Rect = r;
-        if (version < 8) {
-            UnitsFromRect();
-        } else {
+        if (version >= 8) {
             const int unit = Label ? Label->GetUnitType() : TUnit::Centimetres;
             double values[4];
             for (double& v : values)
@@ -264,6 +265,10 @@ void TObject::Load(TIO& io, bool defaults, bool fromClipboard)
         if (!defaults && Name.empty())
             SetDefaultName(nullptr, true, nullptr);
     }
+    // A record without unit values gets them from the frame, once the
+    // rotation and the reference point they are measured at are known.
+    if (!defaults && version < 8)
+        UnitsFromRect();
     if (Var && Var->InputType != VarDatabase)
         Var->LongName = Name;
 
