@@ -61,29 +61,36 @@ TColor ReadColorBytes(TIO& io)
     return TColor(COLORREF(bytes[0] | (bytes[1] << 8) | (bytes[2] << 16) | (uint32_t(bytes[3]) << 24)));
 }
 
-// Keeps the label's version at the current one while a class image is read
-// or written: the image belongs to the program, not to the label the new
-// object lands on, and is always in the current form.
-class CurrentVersionScope {
+// Keeps the label at the current version and in the binary form while a
+// class image is read or written: the image belongs to the program, not to
+// the label the new object lands on, and is always in the current binary
+// form, also while the label itself is read or written at an older version
+// or in its text form.
+class ClassImageScope {
 public:
-    explicit CurrentVersionScope(TLabel* label) : label_(label)
+    explicit ClassImageScope(TLabel* label) : label_(label)
     {
         if (label_) {
-            saved_ = label_->GetFileVersion();
+            savedVersion_ = label_->GetFileVersion();
+            savedProfile_ = label_->UsesProfileForm();
             label_->SetFileVersion(CurrentLabelFileVersion);
+            label_->SetProfileForm(false);
         }
     }
-    ~CurrentVersionScope()
+    ~ClassImageScope()
     {
-        if (label_)
-            label_->SetFileVersion(saved_);
+        if (label_) {
+            label_->SetFileVersion(savedVersion_);
+            label_->SetProfileForm(savedProfile_);
+        }
     }
-    CurrentVersionScope(const CurrentVersionScope&) = delete;
-    CurrentVersionScope& operator=(const CurrentVersionScope&) = delete;
+    ClassImageScope(const ClassImageScope&) = delete;
+    ClassImageScope& operator=(const ClassImageScope&) = delete;
 
 private:
     TLabel* label_;
-    int32_t saved_ = 0;
+    int32_t savedVersion_ = 0;
+    bool savedProfile_ = false;
 };
 
 } // namespace
@@ -211,7 +218,12 @@ void TObject::Load(TIO& io, bool defaults, bool fromClipboard)
         if (!Var && VarId > 9999 && Label)
             Label->SetMissingVariable(true);
     }
-    ZOrder = version < 16 ? -1 : io.ReadInt();
+    // The drawing place is the object's own: a class image (whose z-order is
+    // that of the object its settings were taken from) leaves it alone, so
+    // that a new object goes on top.
+    const int32_t zOrder = version < 16 ? -1 : io.ReadInt();
+    if (!defaults)
+        ZOrder = zOrder;
 
     int32_t side = 1;
     if (!ReadInStream(io, StreamSide, [&] { side = io.ReadInt(); }))
@@ -366,7 +378,7 @@ void TObject::LoadDefaults()
         return;
     }
     {
-        CurrentVersionScope scope(Label);
+        ClassImageScope scope(Label);
         TIO io;
         io.AttachBuffer2(block);
         try {
@@ -388,7 +400,7 @@ bool StoreClassDefaults(TObject& object, const std::string& sharedFolder)
     HGLOBAL block = object.GetDefaultsBlock(true);
     if (name.empty() || !block)
         return false;
-    CurrentVersionScope scope(object.Label);
+    ClassImageScope scope(object.Label);
     bool written = true;
     {
         TIO io;

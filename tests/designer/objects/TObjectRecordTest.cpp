@@ -438,7 +438,9 @@ TEST_F(Records, TheDefaultsFormLeavesIdentityFramePassAndSide)
     dst.State = ObjectStateError;
     dst.Pass = 0;
     dst.Side = 1;
+    dst.ZOrder = 2;
     LoadFromBlock(dst, block.h, true);
+    EXPECT_EQ(dst.ZOrder, 2);
     EXPECT_EQ(dst.GetName(), "Mine");
     EXPECT_TRUE(SameRect(dst.Rect, RECT{7, 8, 97, 48})) << Show(dst.Rect);
     EXPECT_EQ(dst.State, ObjectStateError);
@@ -500,6 +502,58 @@ TEST_F(Records, LoadDefaultsSkipsOnceWhenTheLabelAsks)
     TBlockObject none(label.get(), 5);
     EXPECT_NO_THROW(none.LoadDefaults());
     EXPECT_EQ(none.Color.GetValue(), COLORREF(0));
+}
+
+// The class image belongs to the program: it is written and read in the
+// current binary form while the label reads or writes an older version or
+// its text form (a picture named in a label text file is made while the
+// text form is read), and a new object keeps its own drawing place.
+TEST_F(Records, ClassImagesAreBinaryAndCurrentWhateverTheLabelIsDoing)
+{
+    for (bool storedInTextForm : {false, true}) {
+    SCOPED_TRACE(storedInTextForm ? "stored while the text form is on" : "read while the text form is on");
+    TBlock block;
+    label->SetFileVersion(4);
+    label->SetProfileForm(storedInTextForm);
+    TBlockObject src(label.get(), 1);
+    Fill(src);
+    src.block = block.h;
+    EXPECT_TRUE(StoreClassDefaults(src, testsupport::Home()));
+    EXPECT_EQ(testsupport::ReadFile(testsupport::Home() + "/TEST.DOB").size(), GlobalSize(block.h));
+
+    label->SetProfileForm(!storedInTextForm);
+    TBlockObject dst(label.get(), 2);
+    dst.block = block.h;
+    dst.LoadDefaults();
+    EXPECT_EQ(dst.Color.GetValue(), COLORREF(0x00123456));
+    EXPECT_EQ(dst.RotationMode, 3);
+    EXPECT_TRUE(dst.Locked);
+    EXPECT_EQ(dst.RefPoint, 5);
+    EXPECT_TRUE(dst.PrinterSideVariable);
+    EXPECT_EQ(dst.ColorIndex, 3);
+    EXPECT_EQ(dst.RfidField, 6);
+    EXPECT_EQ(dst.RfidSpare, 30);
+    EXPECT_EQ(dst.Anchor.HorizontalEdge, aeRight);
+    EXPECT_TRUE(dst.Justified);
+    EXPECT_TRUE(dst.MarkerLine);
+    EXPECT_EQ(dst.ZOrder, -1);
+    EXPECT_EQ(label->UsesProfileForm(), !storedInTextForm);
+    EXPECT_EQ(label->GetFileVersion(), 4);
+    }
+
+    // Added to the label, the new object goes on top of the drawing order.
+    TBlock block;
+    label->SetProfileForm(false);
+    TBlockObject src(label.get(), 1);
+    Fill(src);
+    SaveToBlock(src, block.h, true);
+    for (int32_t id = 10; id < 16; ++id)
+        Add(id, ("O" + std::to_string(id)).c_str());
+    auto* created = new TBlockObject(label.get(), 20);
+    created->block = block.h;
+    created->LoadDefaults();
+    label->AddObject(created, false);
+    EXPECT_EQ(label->GetZOrder().back(), created);
 }
 
 TEST_F(Records, ADuplicateNameGetsANumberUnlessPasted)
