@@ -198,6 +198,19 @@ TEST_F(Anchors, DependsOnLabelEndOnlyOnLabelsOfVariableLength)
     EXPECT_TRUE(o->Anchor.DependsOnLabelEnd());
     AnchorY(*o, nullptr, aeTop, 10);
     EXPECT_FALSE(o->Anchor.DependsOnLabelEnd());
+    // In landscape the feed runs along x: the right edge is the end.
+    TDevModeBuffer mode("Landscape");
+    mode.Get()->dmOrientation = 2;
+    label->GetPrinter().SetDevMode(mode);
+    AnchorY(*o, nullptr, aeBottom, -10);
+    EXPECT_FALSE(o->Anchor.DependsOnLabelEnd());
+    AnchorX(*o, nullptr, aeRight, -10);
+    EXPECT_TRUE(o->Anchor.DependsOnLabelEnd());
+    // Through a target as well.
+    TObject* follower = Add(2, "F", RECT{0, 0, 10, 10});
+    AnchorY(*follower, o, aeTop, 0);
+    EXPECT_TRUE(follower->Anchor.DependsOnLabelEnd());
+    EXPECT_TRUE(follower->ShowsDependentVariable());
 }
 
 TEST(TObjectAnchorSwap, SwapAxesForBothDirections)

@@ -49,6 +49,27 @@ TEST_F(ObjectFixture, ACloneIsTheSameObjectWithoutItsRunTimeParts)
     copy->Var = nullptr;
 }
 
+TEST_F(ObjectFixture, AGroupCopyKeepsTheNamesOfTheMembersOnly)
+{
+    auto* group = new TGroup(label.get(), 1);
+    label->AddObject(group, false);
+    EXPECT_EQ(group->GetName(), "Group1");
+    EXPECT_EQ(group->Type, ObjectGroup);
+    EXPECT_EQ(group->ResizeData.TurnsWithObject, 0);
+    TObject a(label.get(), 2);
+    a.Name = "A";
+    TObject b(label.get(), 3);
+    b.Name = "B";
+    group->Members = {&a, &b};
+    std::unique_ptr<TObject> copy(group->Clone());
+    auto* copied = dynamic_cast<TGroup*>(copy.get());
+    ASSERT_NE(copied, nullptr);
+    EXPECT_TRUE(copied->Members.empty());
+    EXPECT_EQ(copied->MemberNames, (std::vector<std::string>{"A", "B"}));
+    EXPECT_EQ(copied->GetName(), "Group1");
+    group->Members.clear();
+}
+
 TEST_F(ObjectFixture, HitTestTakesTheFrameSideAndPass)
 {
     TObject o(label.get(), 1, 100, 100, 50, 50);

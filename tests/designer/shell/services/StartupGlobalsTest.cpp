@@ -169,7 +169,7 @@ TEST_F(StartupGlobals, OutdatedDefaultSettingsInTheUsersFolderAreReplaced)
     EXPECT_EQ(testsupport::ReadFile(shared_ + "/DEFVER.DV"), std::string("\x04\x01\x00\x00", 4));
     HGLOBAL ellipse = desk.GetDefaultsBlock(TDeskTop::DefaultsEllipse);
     ASSERT_NE(ellipse, nullptr);
-    EXPECT_EQ(GlobalSize(ellipse), 512u);  // only the first 512 bytes of the longer file
+    EXPECT_EQ(GlobalSize(ellipse), 2000u);  // the whole of the longer file
     EXPECT_EQ(desk.GetDefaultsBlock(TDeskTop::DefaultsBox), nullptr);
 }
 
@@ -192,6 +192,9 @@ TEST_F(StartupGlobals, CurrentDefaultSettingsLoadIntoBlocksOfTheirSize)
 {
     WriteDefaults(shared_, 260);
     testsupport::WriteFile(shared_ + "/DT.DOB", "short");
+    testsupport::WriteFile(shared_ + "/DB.DOB", "bar");
+    // A file beyond any defaults image is not read.
+    testsupport::WriteFile(shared_ + "/DL.DOB", std::string(1024 * 1024 + 1, 'x'));
     TDeskTop desk;
     ReadDefaultSettingsFiles(shared_, desk);
     HGLOBAL barcode = desk.GetDefaultsBlock(TDeskTop::DefaultsBarcode);
@@ -199,9 +202,15 @@ TEST_F(StartupGlobals, CurrentDefaultSettingsLoadIntoBlocksOfTheirSize)
     EXPECT_EQ(GlobalSize(barcode), 1024u);
     HGLOBAL text = desk.GetDefaultsBlock(TDeskTop::DefaultsText);
     ASSERT_NE(text, nullptr);
+    EXPECT_EQ(GlobalSize(text), 512u);
     const char* bytes = static_cast<const char*>(GlobalLock(text));
     EXPECT_EQ(std::string(bytes, 6), std::string("short\0", 6));  // zeros after the file's data
     GlobalUnlock(text);
+    // A longer file is read whole: its block grows to it.
+    HGLOBAL box = desk.GetDefaultsBlock(TDeskTop::DefaultsBox);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(GlobalSize(box), 2000u);
+    EXPECT_EQ(desk.GetDefaultsBlock(TDeskTop::DefaultsLine), nullptr);
 }
 
 TEST(StartupHelpers, HelpNamesAndLanguageIndex)
