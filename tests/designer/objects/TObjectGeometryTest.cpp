@@ -288,6 +288,28 @@ TEST_F(ObjectFixture, RecalcSizeGivesAnEmptyFrameTheMinimumAndNoUpperLimit)
     EXPECT_EQ(large.GetWidth(), 900000);
 }
 
+TEST_F(ObjectFixture, RecalcSizeOfATurnedObjectWorksOnItsOwnAxes)
+{
+    // Turned once: the object's own width (allowed 100 or 300) runs down
+    // the frame, its own height (at least 100) across it.
+    TObject o(label.get(), 1, 1000, 1000, 50, 200);
+    o.Rotation = 1;
+    const int32_t steps[] = {1, 3};
+    o.ResizeData.HorizontalAxis.SetValues(steps, 2);
+    o.ResizeData.HorizontalSizes.Index = 1;
+    o.RecalcSize();
+    EXPECT_EQ(o.ResizeData.HorizontalSizes.Sizes, (std::vector<int32_t>{100, 300}));
+    EXPECT_EQ(o.ResizeData.VerticalSizes.Index, 100); // 50 across, raised to the minimum
+    // Reference point 0 turned once is the bottom left, which stays.
+    EXPECT_TRUE(SameRect(o.Rect, RECT{1000, 900, 1100, 1200})) << Show(o.Rect);
+    // Without limits the free axis keeps the extent.
+    o.NoSizeLimits = 1;
+    o.Rect = RECT{1000, 1000, 1050, 1200};
+    o.RecalcSize();
+    EXPECT_EQ(o.ResizeData.VerticalSizes.Index, 50);
+    EXPECT_TRUE(SameRect(o.Rect, RECT{1000, 900, 1050, 1200})) << Show(o.Rect);
+}
+
 // ---------------------------------------------------------------- handle resizing
 
 struct DragCase {

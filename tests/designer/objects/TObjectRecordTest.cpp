@@ -173,6 +173,11 @@ TEST_F(Records, RoundTripThroughAMemoryBlock)
     TObject dst(label.get(), 2);
     LoadFromBlock(dst, block.h, false);
     ExpectFilled(dst, "binary");
+    // An object of no label reads the record all the same.
+    TObject loose(nullptr, 3);
+    LoadFromBlock(loose, block.h, false);
+    EXPECT_EQ(loose.GetName(), "Box7");
+    EXPECT_TRUE(loose.MarkerLine);
 }
 
 TEST_F(Records, RoundTripThroughTheTextFormWithoutTheFiller)

@@ -42,9 +42,18 @@ TEST_F(ObjectFixture, ACloneIsTheSameObjectWithoutItsRunTimeParts)
     EXPECT_EQ(copy->Bitmap, nullptr);
     EXPECT_TRUE(copy->ValueCache.empty());
     EXPECT_EQ(copy->UnitsStale, 1);
-    // The allowed sizes are the copy's own.
+    // The allowed sizes are the copy's own, and so are those assigned.
     copy->ResizeData.HorizontalSizes.Sizes[0] = 5;
     EXPECT_EQ(o.ResizeData.HorizontalSizes.Sizes[0], 100);
+    const int32_t steps[] = {2, 4};
+    o.ResizeData.VerticalAxis.SetValues(steps, 2);
+    TResizeData assigned(nullptr);
+    assigned = o.ResizeData;
+    EXPECT_EQ(assigned.Label, label.get());
+    EXPECT_EQ(assigned.VerticalAxis.Steps, (std::vector<int32_t>{2, 4}));
+    EXPECT_FALSE(assigned.VerticalAxis.Horizontal);
+    assigned.HorizontalSizes.Sizes[1] = 7;
+    EXPECT_EQ(o.ResizeData.HorizontalSizes.Sizes[1], 200);
     o.Var = nullptr;
     copy->Var = nullptr;
 }
