@@ -749,7 +749,10 @@ SIZE TObject::RotatedExtent(int mode, const RECT& frame, int w, int h, int degre
     const double angle = r * 3.1415 / 180;
     double x = w * std::cos(angle) + h * std::sin(angle);
     double y = w * std::sin(angle) + h * std::cos(angle);
-    const int quarters = ((degrees / 90) % 4 + 4) % 4;
+    // The full quarter turns below the angle (floor division, so that -30
+    // degrees counts as 330), widened so that extreme angles do not overflow.
+    const int64_t fullTurns = (int64_t(degrees) - r) / 90;
+    const int quarters = int(((fullTurns % 4) + 4) % 4);
     if (quarters % 2 == 1)
         std::swap(x, y);
     const int32_t fw = frame.right - frame.left;

@@ -62,29 +62,36 @@ TColor ReadColorBytes(TIO& io)
     return TColor(COLORREF(bytes[0] | (bytes[1] << 8) | (bytes[2] << 16) | (uint32_t(bytes[3]) << 24)));
 }
 
-// Keeps the label's version at the current one while a class image is read
-// or written: the image belongs to the program, not to the label the new
-// object lands on, and is always in the current form.
-class CurrentVersionScope {
+// Keeps the label at the current version and in the binary form while a
+// class image is read or written: the image belongs to the program, not to
+// the label the new object lands on, and is always in the current binary
+// form, also while the label itself is read or written at an older version
+// or in its text form.
+class ClassImageScope {
 public:
-    explicit CurrentVersionScope(TLabel* label) : label_(label)
+    explicit ClassImageScope(TLabel* label) : label_(label)
     {
         if (label_) {
-            saved_ = label_->GetFileVersion();
+            savedVersion_ = label_->GetFileVersion();
+            savedProfile_ = label_->UsesProfileForm();
             label_->SetFileVersion(CurrentLabelFileVersion);
+            label_->SetProfileForm(false);
         }
     }
-    ~CurrentVersionScope()
+    ~ClassImageScope()
     {
-        if (label_)
-            label_->SetFileVersion(saved_);
+        if (label_) {
+            label_->SetFileVersion(savedVersion_);
+            label_->SetProfileForm(savedProfile_);
+        }
     }
-    CurrentVersionScope(const CurrentVersionScope&) = delete;
-    CurrentVersionScope& operator=(const CurrentVersionScope&) = delete;
+    ClassImageScope(const ClassImageScope&) = delete;
+    ClassImageScope& operator=(const ClassImageScope&) = delete;
 
 private:
     TLabel* label_;
-    int32_t saved_ = 0;
+    int32_t savedVersion_ = 0;
+    bool savedProfile_ = false;
 };
 
 } // namespace
@@ -98,7 +105,10 @@ void TObject::Save(TIO& io, bool defaults)
 
     io.WriteUInt(nullptr, Type);
     if (!defaults) {
-        io.WriteInt(nullptr, State);
+        // State and the two ids are gated by version as Load reads them, so
+        // that a record written at an older version reads back in step.
+        if (version >= 5)
+            io.WriteInt(nullptr, State);
         io.WriteLong(nullptr, Rect.left);
         io.WriteLong(nullptr, Rect.top);
         io.WriteLong(nullptr, Rect.right);
@@ -113,7 +123,7 @@ void TObject::Save(TIO& io, bool defaults)
     WriteColorBytes(io, Color);
     io.WriteInt(nullptr, Rotation);
     WriteInStream(io, StreamRotationMode, [&] { io.WriteByte(nullptr, RotationMode); });
-    if (!defaults) {
+    if (!defaults && version >= 3) {
         if (Format)
             FormatId = Format->ID;
         io.WriteUInt(nullptr, Format ? uint32_t(FormatId) : 0u);
@@ -179,9 +189,7 @@ void TObject::Load(TIO& io, bool defaults, bool fromClipboard)
         r.right = coordinate();
         r.bottom = coordinate();
         Rect = r;
-        if (version < 8) {
-            UnitsFromRect();
-        } else {
+        if (version >= 8) {
             const int unit = Label ? Label->GetUnitType() : TUnit::Centimetres;
             double values[4];
             for (double& v : values)
@@ -214,7 +222,12 @@ void TObject::Load(TIO& io, bool defaults, bool fromClipboard)
         if (!Var && VarId > 9999 && Label)
             Label->SetMissingVariable(true);
     }
-    ZOrder = version < 16 ? -1 : io.ReadInt();
+    // The drawing place is the object's own: a class image (whose z-order is
+    // that of the object its settings were taken from) leaves it alone, so
+    // that a new object goes on top.
+    const int32_t zOrder = version < 16 ? -1 : io.ReadInt();
+    if (!defaults)
+        ZOrder = zOrder;
 
     int32_t side = 1;
     if (!ReadInStream(io, StreamSide, [&] { side = io.ReadInt(); }))
@@ -268,6 +281,10 @@ void TObject::Load(TIO& io, bool defaults, bool fromClipboard)
         if (!defaults && Name.empty())
             SetDefaultName(nullptr, true, nullptr);
     }
+    // A record without unit values gets them from the frame, once the
+    // rotation and the reference point they are measured at are known.
+    if (!defaults && version < 8)
+        UnitsFromRect();
     if (Var && Var->InputType != VarDatabase)
         Var->LongName = Name;
 
@@ -365,7 +382,7 @@ void TObject::LoadDefaults()
         return;
     }
     {
-        CurrentVersionScope scope(Label);
+        ClassImageScope scope(Label);
         TIO io;
         io.AttachBuffer2(block);
         try {
@@ -387,7 +404,7 @@ bool StoreClassDefaults(TObject& object, const std::string& sharedFolder)
     HGLOBAL block = object.GetDefaultsBlock(true);
     if (name.empty() || !block)
         return false;
-    CurrentVersionScope scope(object.Label);
+    ClassImageScope scope(object.Label);
     bool written = true;
     {
         TIO io;

@@ -93,10 +93,12 @@ TEST_F(ObjectOutput, ShadesBrushesAndPens)
         LOGBRUSH lb{};
         ASSERT_TRUE(GetObject(brush, sizeof lb, &lb)) << b.pattern;
         EXPECT_EQ(lb.lbStyle, b.style) << b.pattern;
-        if (b.style == BS_HATCHED)
+        if (b.style == BS_HATCHED) {
             EXPECT_EQ(int(lb.lbHatch), b.hatch) << b.pattern;
-        if (b.style != BS_HOLLOW)
+        }
+        if (b.style != BS_HOLLOW) {
             EXPECT_EQ(lb.lbColor & 0xFFFFFF, b.color) << b.pattern;
+        }
         if (brush != GetStockObject(HOLLOW_BRUSH))
             DeleteObject(brush);
     }

@@ -192,20 +192,28 @@ TEST_F(StartupGlobals, CurrentDefaultSettingsLoadWholeIntoBlocksOfAtLeastTheirSi
 {
     WriteDefaults(shared_, 260);
     testsupport::WriteFile(shared_ + "/DT.DOB", "short");
+    testsupport::WriteFile(shared_ + "/DB.DOB", "bar");
+    // A file beyond any defaults image is not read.
+    testsupport::WriteFile(shared_ + "/DL.DOB", std::string(1024 * 1024 + 1, 'x'));
     TDeskTop desk;
     ReadDefaultSettingsFiles(shared_, desk);
     HGLOBAL barcode = desk.GetDefaultsBlock(TDeskTop::DefaultsBarcode);
     ASSERT_NE(barcode, nullptr);
-    EXPECT_EQ(GlobalSize(barcode), 2000u);
-    const char* image = static_cast<const char*>(GlobalLock(barcode));
-    EXPECT_EQ(std::string(image, 2000), std::string(2000, 'x'));
-    GlobalUnlock(barcode);
+    EXPECT_EQ(GlobalSize(barcode), 1024u);  // a short barcode file: the barcode's starting size
     HGLOBAL text = desk.GetDefaultsBlock(TDeskTop::DefaultsText);
     ASSERT_NE(text, nullptr);
+    EXPECT_EQ(GlobalSize(text), 512u);
     const char* bytes = static_cast<const char*>(GlobalLock(text));
     EXPECT_EQ(std::string(bytes, 6), std::string("short\0", 6));  // zeros after the file's data
-    EXPECT_EQ(GlobalSize(text), 512u);
     GlobalUnlock(text);
+    // A longer file is read whole: its block grows to it.
+    HGLOBAL box = desk.GetDefaultsBlock(TDeskTop::DefaultsBox);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(GlobalSize(box), 2000u);
+    const char* image = static_cast<const char*>(GlobalLock(box));
+    EXPECT_EQ(std::string(image, 2000), std::string(2000, 'x'));
+    GlobalUnlock(box);
+    EXPECT_EQ(desk.GetDefaultsBlock(TDeskTop::DefaultsLine), nullptr);
 }
 
 TEST(StartupHelpers, HelpNamesAndLanguageIndex)

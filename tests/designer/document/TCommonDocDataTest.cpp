@@ -1,0 +1,99 @@
+// The document data holder: the two hand-over slots, each serving its own
+// kind once, and the view data reaching the label.
+#include "designer/document/TCommonDocData.h"
+
+#include "designer/document/TLabel.h"
+#include "designer/view/TCommonViewData.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class HandOver : public ::testing::Test {
+protected:
+    void TearDown() override
+    {
+        delete PendingLabel;
+        PendingLabel = nullptr;
+        delete PendingStock;
+        PendingStock = nullptr;
+    }
+};
+
+TEST_F(HandOver, EachSlotServesItsOwnKindOnce)
+{
+    for (int kind : {LabelKindLabel, LabelKindStock}) {
+        TLabel*& slot = kind == LabelKindStock ? PendingStock : PendingLabel;
+        auto* prepared = new TLabel(kind);
+        slot = prepared;
+        TCommonDocData first(kind);
+        EXPECT_EQ(first.GetLabel(), prepared) << kind;
+        EXPECT_EQ(slot, nullptr) << kind;
+        TCommonDocData second(kind);
+        ASSERT_NE(second.GetLabel(), nullptr) << kind;
+        EXPECT_NE(second.GetLabel(), prepared) << kind;
+        EXPECT_EQ(second.GetLabel()->IsStock(), kind == LabelKindStock) << kind;
+    }
+}
+
+TEST_F(HandOver, TheOtherKindsSlotIsLeftAlone)
+{
+    auto* label = new TLabel(LabelKindLabel);
+    PendingLabel = label;
+    {
+        TCommonDocData stock(LabelKindStock);
+        ASSERT_NE(stock.GetLabel(), nullptr);
+        EXPECT_NE(stock.GetLabel(), label);
+        EXPECT_TRUE(stock.GetLabel()->IsStock());
+        EXPECT_EQ(stock.GetLabel()->Settings.LabelCount, (TSizePair{-1, -1}));
+    }
+    EXPECT_EQ(PendingLabel, label);
+
+    auto* stockLabel = new TLabel(LabelKindStock);
+    PendingStock = stockLabel;
+    delete PendingLabel;
+    PendingLabel = nullptr;
+    {
+        TCommonDocData plain(LabelKindLabel);
+        ASSERT_NE(plain.GetLabel(), nullptr);
+        EXPECT_NE(plain.GetLabel(), stockLabel);
+        EXPECT_FALSE(plain.GetLabel()->IsStock());
+    }
+    EXPECT_EQ(PendingStock, stockLabel);
+    // The slot's label goes to the first stock holder, which deletes it.
+    {
+        TCommonDocData stock(LabelKindStock);
+        EXPECT_EQ(stock.GetLabel(), stockLabel);
+    }
+    EXPECT_EQ(PendingStock, nullptr);
+}
+
+TEST_F(HandOver, ViewDataReachesTheLabelWithoutAChildWindow)
+{
+    TCommonDocData data(LabelKindLabel);
+    TCommonViewData view(&data);
+    EXPECT_EQ(view.GetChild(), nullptr);
+    EXPECT_EQ(view.GetLabel(true), data.GetLabel());
+    EXPECT_EQ(view.GetLabel(false), data.GetLabel());
+    // Without a child the status texts go nowhere.
+    view.ShowStatusText("text");
+    view.ShowStatusFileName("file");
+    view.ShowStatusMessage("message");
+    view.Clear();
+    EXPECT_EQ(view.GetLabel(true), nullptr);
+}
+
+TEST_F(HandOver, ViewDataOutlivingItsHolderHoldsNoLabel)
+{
+    TCommonViewData view;
+    {
+        TCommonDocData data(LabelKindLabel);
+        view.SetData(&data);
+        EXPECT_NE(view.GetLabel(true), nullptr);
+    }
+    EXPECT_EQ(view.GetData(), nullptr);
+    EXPECT_EQ(view.GetLabel(true), nullptr);
+    EXPECT_EQ(view.ChangePrinter(), TLabel::NoPrinterName);
+}
+
+} // namespace
