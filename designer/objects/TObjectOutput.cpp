@@ -336,11 +336,17 @@ void TObject::DrawOverlay(TDC& dc)
 
 void TObject::DrawCodes(TDC& dc, const POINT* points, const BYTE* types, int count)
 {
-    // Replays a recorded path: moves, lines and Bezier curves (three points
-    // each), closing a figure where the type says so.
+    // Replays a recorded path: moves, lines and cubic Bezier curves (three
+    // points each, from the current position). The last point of a closed
+    // figure carries the close flag: the figure is closed by a line back to
+    // its start.
     if (!points || !types || count <= 0)
         return;
     POINT start{};
+    const auto close = [&](const POINT& at) {
+        MoveToEx(dc, at.x, at.y, nullptr);
+        LineTo(dc, start.x, start.y);
+    };
     for (int i = 0; i < count; ++i) {
         const BYTE type = types[i] & BYTE(~PT_CLOSEFIGURE);
         if (type == PT_MOVETO) {
@@ -348,14 +354,17 @@ void TObject::DrawCodes(TDC& dc, const POINT* points, const BYTE* types, int cou
             start = points[i];
         } else if (type == PT_LINETO) {
             LineTo(dc, points[i].x, points[i].y);
+            if (types[i] & PT_CLOSEFIGURE)
+                close(points[i]);
         } else if (type == PT_BEZIERTO) {
             if (i + 2 >= count)
                 break;
-            PolyBezierTo(dc, points + i, 3);
+            const BYTE curve[3] = {PT_BEZIERTO, PT_BEZIERTO, PT_BEZIERTO};
+            PolyDraw(dc, points + i, curve, 3);
             i += 2;
+            if (types[i] & PT_CLOSEFIGURE)
+                close(points[i]);
         }
-        if (types[i] & PT_CLOSEFIGURE)
-            LineTo(dc, start.x, start.y);
     }
 }
 

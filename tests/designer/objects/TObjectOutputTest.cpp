@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -395,6 +396,88 @@ TEST_F(ObjectOutput, PictureDownloadsAreExact)
     EXPECT_EQ(picture[14], 0x0A);
     EXPECT_EQ(object.Bitmap, nullptr);
     DeleteDC(dc);
+}
+
+TEST_F(ObjectOutput, PcxPicturesAreTurnedAsThePrinterFeedsTheLabel)
+{
+    auto driver = std::make_shared<TDriverRecorder>(203, 1);
+    HDC dc = CreatePrinterDC(driver);
+    TDC printer(dc);
+    TSVisor& svisor = label->GetSVisor();
+    svisor.SetDriverValue(3);
+    svisor.SetObjectModeWord(3);
+    label->CurrentScale = &label->PrinterScale;
+    TObject object(label.get(), 1, 0, 0, 200, 100); // 16 x 8 dots
+    // The PCX window (bytes 8-11 of its header: last column, last row) shows
+    // the turn; the 6116 header keeps the size as rendered.
+    struct Case {
+        int orientation;
+        int rotate180;
+        int lastColumn;
+        int lastRow;
+    };
+    for (const Case& k : {Case{1, 0, 15, 7}, Case{1, 1, 15, 7}, Case{2, 0, 7, 15}, Case{2, 1, 7, 15}}) {
+        label->Orientation = k.orientation;
+        svisor.SetParameter304(k.rotate180);
+        driver->Commands.clear();
+        object.SendAsPicture(printer, object.Rect, TColor(COLORREF(0xFFFFFFFF)));
+        ASSERT_EQ(driver->Commands.size(), 1u);
+        const auto& p = driver->Commands[0].Payload;
+        ASSERT_GT(p.size(), 14u + 12u);
+        EXPECT_EQ(p[2] | (p[3] << 8), 16);
+        EXPECT_EQ(p[4] | (p[5] << 8), 8);
+        EXPECT_EQ(p[14 + 8] | (p[14 + 9] << 8), k.lastColumn) << k.orientation << k.rotate180;
+        EXPECT_EQ(p[14 + 10] | (p[14 + 11] << 8), k.lastRow) << k.orientation << k.rotate180;
+    }
+    DeleteDC(dc);
+}
+
+TEST_F(ObjectOutput, RecordedPathsReplayWithExactlyTheirPoints)
+{
+    HDC display = CreateDCA("DISPLAY", nullptr, nullptr, nullptr);
+    HDC screen = CreateCompatibleDC(display);
+    HBITMAP target = CreateCompatibleBitmap(display, 100, 100);
+    DeleteDC(display);
+    HGDIOBJ old = SelectObject(screen, target);
+    BeginPath(screen);
+    MoveToEx(screen, 10, 10, nullptr);
+    LineTo(screen, 60, 10);
+    const POINT curve[3] = {{70, 20}, {70, 40}, {60, 50}};
+    PolyBezierTo(screen, curve, 3);
+    LineTo(screen, 10, 50);
+    CloseFigure(screen);
+    MoveToEx(screen, 80, 80, nullptr);
+    LineTo(screen, 90, 90);
+    EndPath(screen);
+    const int count = GetPath(screen, nullptr, nullptr, 0);
+    ASSERT_GT(count, 0);
+    std::vector<POINT> points(static_cast<size_t>(count));
+    std::vector<BYTE> types(static_cast<size_t>(count));
+    GetPath(screen, points.data(), types.data(), count);
+
+    TObject object(label.get(), 1);
+    TDC dc(screen);
+    BeginPath(screen);
+    object.DrawCodes(dc, points.data(), types.data(), count);
+    EndPath(screen);
+    // The replay draws through the recorded points only: each figure's
+    // segments and curves as recorded, a closed figure closed by a line back
+    // to its start.
+    const int replayed = GetPath(screen, nullptr, nullptr, 0);
+    std::vector<POINT> again(static_cast<size_t>(replayed));
+    std::vector<BYTE> againTypes(static_cast<size_t>(replayed));
+    GetPath(screen, again.data(), againTypes.data(), replayed);
+    std::vector<POINT> drawn;
+    for (int i = 0; i < replayed; ++i)
+        drawn.push_back(again[size_t(i)]);
+    for (const POINT& p : drawn)
+        EXPECT_NE(std::find(points.begin(), points.end(), p), points.end()) << p.x << "," << p.y;
+    for (const POINT& p : points)
+        EXPECT_NE(std::find(drawn.begin(), drawn.end(), p), drawn.end()) << p.x << "," << p.y;
+    EXPECT_EQ(std::count(againTypes.begin(), againTypes.end(), PT_BEZIERTO), 3);
+    SelectObject(screen, old);
+    DeleteObject(target);
+    DeleteDC(screen);
 }
 
 TEST_F(ObjectOutput, LargeRawBitsAreCompressedWhenTheDriverAllows)
