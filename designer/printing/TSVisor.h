@@ -232,6 +232,14 @@ public:
     // The printer's feature words.
     TPrinterFeatureFlags FeatureFlags;
     void CopyPrinterFeatureFlags(TPrinterFeatureFlags& record) const { record = FeatureFlags; }
+    // The driver's barcode capability words (command 8); bit 0 of the
+    // second: the driver answers per barcode whether it draws it itself.
+    DWORD BarcodeCaps[2] = {};
+    void GetBarcodeCaps(DWORD& first, DWORD& second) const
+    {
+        first = BarcodeCaps[0];
+        second = BarcodeCaps[1];
+    }
     // The driver's default line widths for new shapes, in printer dots.
     int DefaultBorderWidthH = 0;
     int DefaultBorderWidthV = 0;
