@@ -205,6 +205,10 @@ public:
     // True while the label renders its document preview picture.
     bool IsRenderingPreview() const { return renderingPreview_; }
     void SetRenderingPreview(bool on) { renderingPreview_ = on; }
+    // True while the objects are drawn for output (printer, preview) rather
+    // than for the design view: design marks are left out.
+    bool IsRenderingForOutput() const { return renderingForOutput_; }
+    void SetRenderingForOutput(bool on) { renderingForOutput_ = on; }
     // True while the label's current drawing context is the screen.
     bool IsDrawingOnScreen() const { return drawingOnScreen_; }
     void SetDrawingOnScreen(bool on) { drawingOnScreen_ = on; }
@@ -343,6 +347,7 @@ private:
     bool xmlMode_ = false;
     bool showingDesignValues_ = false;
     bool renderingPreview_ = false;
+    bool renderingForOutput_ = false;
     bool drawingOnScreen_ = false;
     bool preparingPrint_ = false;
     int32_t recallPrinting_ = 0;
