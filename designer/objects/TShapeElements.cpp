@@ -327,8 +327,9 @@ void DrawPathCodes(TDC& dc, const POINT* points, const BYTE* types, int count)
             // the walk.
             if (i + 2 >= count)
                 break;
-            const BYTE curve[3] = {PT_BEZIERTO, PT_BEZIERTO, PT_BEZIERTO};
-            PolyDraw(dc, points + i, curve, 3);
+            // One cubic Bezier from the current position (PolyBezierTo adds
+            // no figure start of its own to a path being recorded).
+            PolyBezierTo(dc, points + i, 3);
             if (types[i + 2] & PT_CLOSEFIGURE) {
                 dc.MoveTo(points[i + 2].x, points[i + 2].y);
                 dc.LineTo(start.x, start.y);

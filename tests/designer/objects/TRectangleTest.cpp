@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <string>
@@ -64,6 +65,39 @@ TEST_F(ShapeTest, TheFlagsChooseTheKindInOrder)
     EXPECT_EQ(box.FillPattern, 0);
     EXPECT_EQ(box.GetDefaultsName(), "DR.DOB");
     EXPECT_EQ(Line(10, 1).GetDefaultsName(), "DL.DOB");
+}
+
+TEST_F(ShapeTest, EachKindHasItsOwnDefaultsBlock)
+{
+    TRectangle kinds[] = {Box(10, 10), Line(10, 1), Ellipse(10, 10),
+                          TRectangle(label.get(), 1, 0, 0, 10, 10, false, true, false)};
+    std::vector<HGLOBAL> blocks;
+    for (TRectangle& k : kinds) {
+        HGLOBAL block = k.GetDefaultsBlock(true);
+        ASSERT_NE(block, nullptr);
+        EXPECT_EQ(k.GetDefaultsBlock(false), block);
+        EXPECT_EQ(std::count(blocks.begin(), blocks.end(), block), 0);
+        blocks.push_back(block);
+    }
+    TRectangle other = Box(10, 10);
+    other.Type = ObjectPicture;
+    EXPECT_EQ(other.GetDefaultsBlock(true), nullptr);
+    EXPECT_EQ(other.GetDefaultsName(), "");
+}
+
+TEST_F(ShapeTest, ThicknessUnitsKeepTheResolutionOfTheirAxis)
+{
+    label = MakeLabel(300, 600);
+    TRectangle box = Box(1000, 1000);
+    box.UnitsFromRect();
+    EXPECT_EQ(box.EdgeHeightUnit.Resolution, 600);
+    EXPECT_EQ(box.EdgeWidthUnit.Resolution, 300);
+    EXPECT_EQ(box.OutlineWidthUnit.Resolution, 300);
+    box.EdgeHeightUnit.Resolution = box.EdgeWidthUnit.Resolution = 0;
+    box.SetUnitResolution();
+    EXPECT_EQ(box.EdgeHeightUnit.Resolution, 600);
+    EXPECT_EQ(box.EdgeWidthUnit.Resolution, 300);
+    EXPECT_EQ(box.CornerRadiusUnit.Resolution, 300);
 }
 
 TEST_F(ShapeTest, ACloneKeepsTheShapeButNotTheDrag)

@@ -198,6 +198,11 @@ INSTANTIATE_TEST_SUITE_P(
                       303},
         PrintTypeCase{"VerticalLineThicknessIsItsWidth", Line, 100, 2000, [](TRectangle& s) { s.Rotation = 1; },
                       LineWord(MaxThickness, 8), 203, 203, 305},
+        // 100 units across a horizontal line are 24 dots down at 600 dpi.
+        PrintTypeCase{"HorizontalLineThicknessMeasuredDown", Line, 2000, 100, nullptr, LineWord(MaxThickness, 12),
+                      300, 600, 303},
+        PrintTypeCase{"VerticalLineThicknessMeasuredAcross", Line, 100, 2000, [](TRectangle& s) { s.Rotation = 1; },
+                      LineWord(MaxThickness, 12), 300, 600, 305},
         PrintTypeCase{"LineWithoutSupport", Line, 2000, 100, nullptr, LineWord(Support, 0), 203, 203, 303},
         PrintTypeCase{"FreelyRotatedLine", Line, 2000, 1000, [](TRectangle& s) { s.SetFreeRotation(true); }, nullptr,
                       203, 203, 303},
