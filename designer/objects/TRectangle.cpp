@@ -355,6 +355,14 @@ void TRectangle::Rotate90(const RECT& around)
 
 // ---------------------------------------------------------------- resizing
 
+void TRectangle::SaveRectForResize()
+{
+    TObject::SaveRectForResize();
+    // A line turned in the previous drag starts this one unturned, so that
+    // its offsets are not corrected by a frame of that drag.
+    TurnedInDrag = false;
+}
+
 void TRectangle::DragResize(POINT& delta)
 {
     const RECT before = Rect;

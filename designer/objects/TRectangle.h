@@ -50,6 +50,9 @@ public:
     bool UsesPrinterResident() override;
     void DrawOutline(TDC& dc, const RECT& rect) override;
     bool MeetsRect(const RECT& r) override;
+    // The start of a resize drag: the base's, and a turn of an earlier drag
+    // is forgotten.
+    void SaveRectForResize() override;
     void DragResize(POINT& delta) override;
     void Rotate90(const RECT& around) override;
     void UpdatePrinterMetrics() override;

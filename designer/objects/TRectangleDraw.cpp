@@ -8,8 +8,10 @@
 #include "designer/shell/services/TDeskTop.h"
 #include "platform/framework/TDC.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <vector>
 
 namespace {
 

@@ -14,11 +14,13 @@
 #include "designer/shell/services/TDeskTop.h"
 #include "platform/framework/TDC.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <vector>
 
 namespace {
 
-// The payload of a record as bytes.
+// Sends one element record to the driver; the answer is not looked at.
 template <typename T>
 int SendElement(TLabel& label, TDC& dc, int command, T element)
 {
@@ -175,8 +177,8 @@ int TRectangle::PrepareForPrinter(TDC& printerDC, const RECT& deviceRect)
     if (!Label)
         return 0;
     if (GetPrintType() == int(ObjectPicture)) {
-        // The picture road of the object base takes the shape (rendered
-        // into the element rectangle and downloaded).
+        // A shape the driver cannot draw is left to the object base's
+        // picture road.
         return TObject::PrepareForPrinter(printerDC, deviceRect);
     }
     switch (Type) {

@@ -238,6 +238,27 @@ TEST(ShapeDrawing, EditedInPlaceTheFrameInsideTheEdgesIsDrawn)
     EXPECT_FALSE(IsBlack(image, 4, 40));
 }
 
+TEST(ShapeDrawing, EmptyAndInvertedFramesDrawWithoutHarm)
+{
+    auto label = MakeLabel(203, 203);
+    TProduction run(label.get(), 0, nullptr);
+    for (const RECT frame : {RECT{50, 50, 50, 50}, RECT{500, 500, 100, 100}}) {
+        for (int kind = 0; kind < 4; ++kind) {
+            TRectangle shape(label.get(), 1, 0, 0, 10, 10, kind == 1, kind == 2, kind == 3);
+            shape.Rect = frame;
+            shape.EdgeHeight = shape.EdgeWidth = shape.OutlineWidth = 0;
+            TBitmapContext bitmap(Side, Side, 1);
+            shape.Draw(bitmap.Dc, shape.Rect);
+            label->SetProduction(&run);
+            shape.DrawOutline(bitmap.Dc, shape.Rect);
+            label->SetProduction(nullptr);
+            shape.SetFreeRotation(true);
+            shape.Draw(bitmap.Dc, shape.Rect);
+            EXPECT_FALSE(IsBlack(bitmap.Image(), 150, 150));
+        }
+    }
+}
+
 // ---------------------------------------------------------------- marking
 
 TEST(ShapeDrawing, ShapesThePrinterDrawsAreMarkedOnScreen)

@@ -348,6 +348,27 @@ TEST_F(ShapeTest, DraggingTheEndOfALineAcrossTurnsItAndBack)
     EXPECT_GT(line.GetWidth(), line.GetHeight());
 }
 
+TEST_F(ShapeTest, ALineTurnedInOneDragStartsTheNextUnturned)
+{
+    AcceptEverything(label->GetSVisor());
+    TRectangle line = Line(1000, 100);
+    line.RecalcSize();
+    line.SaveRectForResize();
+    line.ActiveHandle = 5;
+    POINT delta{0, 1500};
+    line.DragResize(delta);
+    ASSERT_TRUE(line.TurnedInDrag);
+    // The next drag pulls the lower end down by 100 from where it is.
+    const RECT start = line.Rect;
+    line.SaveRectForResize();
+    EXPECT_FALSE(line.TurnedInDrag);
+    line.ActiveHandle = 7;
+    delta = POINT{0, 100};
+    line.DragResize(delta);
+    EXPECT_EQ(line.Rect.bottom, start.bottom + 100);
+    EXPECT_EQ(line.Rect.top, start.top);
+}
+
 TEST_F(ShapeTest, AFreeLineWithoutAnAngleKeepsItsLastSolvedFrame)
 {
     AcceptEverything(label->GetSVisor());
