@@ -176,8 +176,6 @@ public:
     // Objects are drawn for output (printer, preview), not for the design
     // view: no grid, no design marks.
     bool OutputRendering = false;
-    // The label is rendered into a picture that goes to the driver.
-    bool PictureOutput = false;
     // The display mode of variable contents last applied; -1 at first.
     int32_t DataMode = -1;
     TColor LabelColor;

@@ -7,6 +7,10 @@
 
 #include "platform/win/gdi/Gdi.h"
 
+// Cells of the strip.
+constexpr int MarkerCellPrinterElement = 0;
+constexpr int MarkerCellLocked = 8;
+
 enum TMarkerBitmap {
     MarkerStrip = 608,
     MarkerPrinterVariable = 609,

@@ -574,7 +574,7 @@ void TBarcode::Draw(TDC& dc, const RECT& rect)
     if (Contents.empty() || !Label)
         return;
     const bool element = Data.PrinterElement && !Data.PrinterElementRefused;
-    if (Label->PictureOutput && element)
+    if (DriverPictureRendering && element)
         return;
     Data.BarColor = GetDrawColor();
     TLumoContents text = Contents;

@@ -315,6 +315,11 @@ private:
     bool ShowsDependentVariable(std::vector<const TObject*>& visited) const;
 };
 
+// A colour in an object record: a block of 4 bytes, the colour reference
+// value little-endian.
+void WriteColorBytes(TIO& io, TColor color);
+TColor ReadColorBytes(TIO& io);
+
 // Writes object's defaults image into its class's block (made when there is
 // none) and into the class file of the shared folder, as the dialogs that
 // change a class's defaults do. False when the class has none or the file

@@ -334,36 +334,47 @@ void TObject::DrawOverlay(TDC& dc)
     TMyUIHandle(r, 137, 10, HandleMask, -1).Paint(dc);
 }
 
+// Replays a recorded path: moves, lines and cubic Bezier curves (three
+// points each, from the current position). The last point of a closed
+// figure carries the close flag: the figure is closed by a line back to its
+// start.
 void TObject::DrawCodes(TDC& dc, const POINT* points, const BYTE* types, int count)
 {
-    // Replays a recorded path: moves, lines and cubic Bezier curves (three
-    // points each, from the current position). The last point of a closed
-    // figure carries the close flag: the figure is closed by a line back to
-    // its start.
     if (!points || !types || count <= 0)
         return;
     POINT start{};
-    const auto close = [&](const POINT& at) {
-        MoveToEx(dc, at.x, at.y, nullptr);
-        LineTo(dc, start.x, start.y);
-    };
-    for (int i = 0; i < count; ++i) {
-        const BYTE type = types[i] & BYTE(~PT_CLOSEFIGURE);
-        if (type == PT_MOVETO) {
-            MoveToEx(dc, points[i].x, points[i].y, nullptr);
+    int i = 0;
+    while (i < count) {
+        const BYTE type = types[i];
+        const BYTE kind = type & ~PT_CLOSEFIGURE;
+        const bool closes = (type & PT_CLOSEFIGURE) != 0;
+        if (kind == PT_MOVETO) {
+            dc.MoveTo(points[i].x, points[i].y);
             start = points[i];
-        } else if (type == PT_LINETO) {
-            LineTo(dc, points[i].x, points[i].y);
-            if (types[i] & PT_CLOSEFIGURE)
-                close(points[i]);
-        } else if (type == PT_BEZIERTO) {
+            ++i;
+        } else if (kind == PT_LINETO) {
+            dc.LineTo(points[i].x, points[i].y);
+            if (closes) {
+                dc.MoveTo(points[i].x, points[i].y);
+                dc.LineTo(start.x, start.y);
+            }
+            ++i;
+        } else if (kind == PT_BEZIERTO) {
+            // A curve needs its two further points; a path cut short ends
+            // the walk.
             if (i + 2 >= count)
                 break;
-            const BYTE curve[3] = {PT_BEZIERTO, PT_BEZIERTO, PT_BEZIERTO};
-            PolyDraw(dc, points + i, curve, 3);
-            i += 2;
-            if (types[i] & PT_CLOSEFIGURE)
-                close(points[i]);
+            // One cubic Bezier from the current position (PolyBezierTo adds
+            // no figure start of its own to a path being recorded).
+            PolyBezierTo(dc, points + i, 3);
+            if (types[i + 2] & PT_CLOSEFIGURE) {
+                dc.MoveTo(points[i + 2].x, points[i + 2].y);
+                dc.LineTo(start.x, start.y);
+            }
+            i += 3;
+        } else {
+            // A point type no path holds: passed over.
+            ++i;
         }
     }
 }
@@ -532,7 +543,7 @@ bool TObject::BelongsToPass(const TPassEntry* table, int count)
     TPrinterFeatureFlags features;
     if (Label)
         Label->GetSVisor().CopyPrinterFeatureFlags(features);
-    if ((type == int(ObjectPicture) || type == int(ObjectOle)) && (features.PrintMode == 3 || (Label && Label->PictureOutput)))
+    if ((type == int(ObjectPicture) || type == int(ObjectOle)) && (features.PrintMode == 3 || DriverPictureRendering))
         return false;
     if (State == ObjectStateError && !DeskTop.PrintInvalidElements)
         return false;

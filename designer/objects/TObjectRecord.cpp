@@ -47,20 +47,6 @@ bool ProfileForm(const TLabel* label)
     return label && label->UsesProfileForm();
 }
 
-void WriteColorBytes(TIO& io, TColor color)
-{
-    const COLORREF value = color.GetValue();
-    const uint8_t bytes[4] = {uint8_t(value & 0xFF), uint8_t((value >> 8) & 0xFF), uint8_t((value >> 16) & 0xFF),
-                              uint8_t((value >> 24) & 0xFF)};
-    io.WriteBlock(nullptr, bytes, sizeof bytes);
-}
-
-TColor ReadColorBytes(TIO& io)
-{
-    uint8_t bytes[4] = {};
-    io.ReadBlock(bytes, sizeof bytes);
-    return TColor(COLORREF(bytes[0] | (bytes[1] << 8) | (bytes[2] << 16) | (uint32_t(bytes[3]) << 24)));
-}
 
 // Keeps the label at the current version and in the binary form while a
 // class image is read or written: the image belongs to the program, not to
@@ -427,4 +413,21 @@ bool StoreClassDefaults(TObject& object, const std::string& sharedFolder)
         std::memcpy(bytes.data(), GlobalLock(block), size);
     GlobalUnlock(block);
     return AtomicWriteFile(SharedFilePath(sharedFolder, name), bytes);
+}
+
+// ---------------------------------------------------------------- colours in records
+
+void WriteColorBytes(TIO& io, TColor color)
+{
+    const COLORREF value = color.GetValue();
+    const uint8_t bytes[4] = {uint8_t(value & 0xFF), uint8_t((value >> 8) & 0xFF), uint8_t((value >> 16) & 0xFF),
+                              uint8_t((value >> 24) & 0xFF)};
+    io.WriteBlock(nullptr, bytes, sizeof bytes);
+}
+
+TColor ReadColorBytes(TIO& io)
+{
+    uint8_t bytes[4] = {};
+    io.ReadBlock(bytes, sizeof bytes);
+    return TColor(COLORREF(bytes[0] | (bytes[1] << 8) | (bytes[2] << 16) | (uint32_t(bytes[3]) << 24)));
 }

@@ -229,6 +229,10 @@ public:
     TEllipseCaps PrinterEllipseCaps{};
     TInverseCaps PrinterInverseCaps{};
     const TLineCaps& GetLineCaps() const { return PrinterLineCaps; }
+    // Noted while a pass of objects is sent: the pass table holds an entry
+    // of type 314 or 315, so lines and inverse boxes go to those entries.
+    void NoteShapePassEntries(bool on) { shapePassEntries_ = on; }
+    bool HasShapePassEntries() const { return shapePassEntries_; }
     // The printer's feature words.
     TPrinterFeatureFlags FeatureFlags;
     void CopyPrinterFeatureFlags(TPrinterFeatureFlags& record) const { record = FeatureFlags; }
@@ -279,4 +283,5 @@ private:
     bool hasSetting291_ = false;
     int rotate180_ = 0;
     uint16_t printerLanguageId_ = 0;
+    bool shapePassEntries_ = false;
 };
