@@ -4,6 +4,7 @@
 #include "components/lgood/TIO.h"
 #include "designer/document/TLabel.h"
 #include "designer/objects/TObject.h"
+#include "designer/objects/TRectangle.h"
 #include "tests/fuzz/FuzzSeeds.h"
 #include "tests/fuzz/FuzzVarSupport.h"
 
@@ -51,5 +52,19 @@ KAVEX_FUZZ_SEEDS(object_record)
         fuzz::WriteSeed(folder, "turned" + v, std::string(1, mode) + Record(turned, false));
         fuzz::WriteSeed(folder, "anchored" + v, std::string(1, mode) + Record(anchored, false));
         fuzz::WriteSeed(folder, "defaults" + v, std::string(1, char(mode | 0x20)) + Record(plain, true));
+    }
+}
+
+KAVEX_FUZZ_SEEDS(shape_record)
+{
+    auto label = fuzz::MakeLabel();
+    static const uint32_t kinds[4] = {ObjectBox, ObjectLine, ObjectInverseBox, ObjectEllipse};
+    for (int k = 0; k < 4; ++k) {
+        TRectangle shape(label.get(), k + 1);
+        shape.Type = kinds[k];
+        shape.Rect = RECT{100, 100, 2100, 1100};
+        const char mode = char(28 | k);
+        fuzz::WriteSeed(folder, "shape" + std::to_string(k), std::string(1, mode) + Record(shape, false));
+        fuzz::WriteSeed(folder, "defaults" + std::to_string(k), std::string(1, char(mode | 0x20)) + Record(shape, true));
     }
 }
