@@ -199,6 +199,13 @@ void TObject::Load(TIO& io, bool defaults, bool fromClipboard)
     } else if (Rotation > 3) {
         RotationMode = RotationFree;
     }
+    // A turn outside its range (a damaged record) is taken round the circle:
+    // degrees in free rotation, quarter turns otherwise.
+    if (RotationMode == RotationFree)
+        Rotation = (Rotation % 360 + 360) % 360;
+    else if (Rotation < 0 || Rotation > 3)
+        Rotation = (Rotation % 4 + 4) % 4;
+    TargetQuadrant = Rotation;
 
     if (!defaults && version >= 3) {
         FormatId = int32_t(io.ReadUInt());

@@ -488,8 +488,11 @@ void TRectangle::Load(TIO& io, bool defaults, bool fromClipboard)
     TObject::Load(io, defaults, fromClipboard);
     const int unit = Label ? Label->GetUnitType() : TUnit::Centimetres;
 
-    EdgeHeight = io.ReadLong();
-    EdgeWidth = io.ReadLong();
+    // Thicknesses read from a file stay within the range of co-ordinates, so
+    // that sums of them never leave the 32-bit range.
+    const auto length = [&io] { return std::clamp(io.ReadLong(), -MaxObjectCoordinate, MaxObjectCoordinate); };
+    EdgeHeight = length();
+    EdgeWidth = length();
     if (RecordVersion(Label) > ShapeUnitsVersion) {
         EdgeHeightUnit.Value = io.ReadDouble();
         EdgeHeightUnit.UnitType = unit;
@@ -503,9 +506,9 @@ void TRectangle::Load(TIO& io, bool defaults, bool fromClipboard)
     bool roundCorners = false, whiteArea = false, forcePicture = false;
     TColor fillColor = TColor(COLORREF(0));
     if (ReadInStream(io, StreamShapeDetails, [&] {
-            outlineWidth = io.ReadLong();
+            outlineWidth = length();
             outlineUnit = io.ReadDouble();
-            cornerRadius = io.ReadLong();
+            cornerRadius = length();
             cornerUnit = io.ReadDouble();
             if (!defaults) {
                 lineStyle = io.ReadInt();
