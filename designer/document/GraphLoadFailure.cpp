@@ -3,11 +3,10 @@
 // for another file, or report the failure.
 #include "designer/document/TLabel.h"
 #include "designer/objects/TGraphics.h"
+#include "designer/shell/services/DocumentFolders.h"
 #include "designer/shell/services/Messages.h"
 #include "designer/shell/services/TDeskTop.h"
 #include "designer/shell/services/TExtLumoError.h"
-
-TObject* CallPictureCreationHook(TLabel& label, POINT point);
 
 bool HandleGraphLoadFailure(TLabel& label, TGraphics* object, const TXGraphLoad& error)
 {
@@ -20,6 +19,8 @@ bool HandleGraphLoadFailure(TLabel& label, TGraphics* object, const TXGraphLoad&
         try {
             object->LoadPicture(true);
         } catch (const std::exception&) {
+            if (!PathExists(UnknownPicturePath()))
+                ReportMissingPlaceholder(UnknownPicturePath());
             delete object;
             return false;
         }

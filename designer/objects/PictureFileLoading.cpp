@@ -10,7 +10,9 @@
 #include "designer/printing/PrintJobFlags.h"
 #include "designer/printing/TProduction.h"
 #include "designer/shell/services/DocumentFolders.h"
+#include "designer/shell/services/Messages.h"
 #include "designer/shell/services/TDeskTop.h"
+#include "designer/shell/services/TExtLumoError.h"
 #include "platform/win/folders/Folders.h"
 #include "platform/win/gdi/Dib.h"
 
@@ -131,15 +133,29 @@ std::string DownloadPicturePath()
     return DeskTop.SystemDirectory + "\\download.bmp";
 }
 
+void ReportMissingPlaceholder(const std::string& path)
+{
+    ExtLumoError().AddCode(15030, TLumoContents("FileName=" + path));
+    try {
+        ShowMessageById(nullptr, int32_t(GraphLoadNotFound));
+    } catch (const std::exception&) {
+        // No message server: the picture stays empty all the same.
+    }
+}
+
 // ---------------------------------------------------------------- loading
 
 namespace {
 
 // A bitmap read as the framework reads the placeholder pictures: the file
-// as it is, no search.
+// as it is, no search. A placeholder missing from the system folder is
+// reported, and the object stays without a picture.
 TDib* ReadPlaceholder(const std::string& path)
 {
-    return ReadPictureFile(path);
+    TDib* dib = ReadPictureFile(path);
+    if (!dib)
+        ReportMissingPlaceholder(path);
+    return dib;
 }
 
 bool Accessible(const std::string& path)

@@ -77,6 +77,10 @@ XFORM TurnTransform(int code, SIZE& extent)
 
 TPictureCreationHook CreationHook = nullptr;
 
+// The largest print picture made (a label of 50 x 50 cm at 300 dpi has
+// about 35 million pixels).
+constexpr int64_t MaxPrintPixels = int64_t(1) << 26;
+
 } // namespace
 
 void SetPictureCreationHook(TPictureCreationHook hook)
@@ -525,6 +529,9 @@ void TGraphics::MakePrintPicture()
     HDC printer = Label->PrinterDC;
     const int w = DeviceWidth;
     const int h = DeviceHeight;
+    // A frame far beyond any printable label makes no print picture.
+    if (w < 1 || h < 1 || int64_t(w) * h > MaxPrintPixels)
+        return;
     const bool colour = UsesColorPasses();
     HDC memory = CreateCompatibleDC(colour ? printer : nullptr);
     HBITMAP big = colour ? CreateCompatibleBitmap(printer, w, h) : CreateBitmap(w, h, 1, 1, nullptr);

@@ -259,6 +259,9 @@ private:
 // The system directory's placeholder pictures.
 std::string UnknownPicturePath();
 std::string DownloadPicturePath();
+// Reports a placeholder picture missing from the system directory: error
+// detail "FileName=" and its path under code 15030, message 1064.
+void ReportMissingPlaceholder(const std::string& path);
 
 // The label reader's answer to a picture that raised TXGraphLoad while it
 // was read (see GraphLoadFailure.cpp). Answers true when the object stays
@@ -269,4 +272,6 @@ bool HandleGraphLoadFailure(TLabel& label, TGraphics* object, const TXGraphLoad&
 // Picture creation at a device point by browsing for a file (the label's
 // object creation). Answers the new object, or null when none was made.
 using TPictureCreationHook = TObject* (*)(TLabel& label, POINT devicePoint);
+// The hook is a no-op until the label's object creation sets it.
 void SetPictureCreationHook(TPictureCreationHook hook);
+TObject* CallPictureCreationHook(TLabel& label, POINT devicePoint);

@@ -935,13 +935,15 @@ TEST_F(PictureRecords, AMissingFileAsksAndTheReaderActsOnTheAnswer)
     ASSERT_TRUE(error);
     EXPECT_EQ(error->GetErrorCode(), GraphLoadDiscard);
 
-    // Without its placeholder a kept object goes too.
+    // Without its placeholder a kept object goes too, with a message.
+    testsupport::TMessageRecorder recorder;
     std::filesystem::remove(system + "/unknown.bmp");
     TXGraphLoad ignore(GraphLoadIgnore, "IGNORE");
     EXPECT_FALSE(HandleGraphLoadFailure(*label, g.release(), ignore));
+    EXPECT_EQ(recorder.Numbers(), std::vector<int>{1064});
 
     // Any other number reports 1064 with the file name under 15030.
-    testsupport::TMessageRecorder recorder;
+    recorder.Shown.clear();
     TXGraphLoad other(GraphLoadEmpty, "x.bmp");
     EXPECT_FALSE(HandleGraphLoadFailure(*label, new TGraphics(label.get(), 11), other));
     EXPECT_EQ(recorder.Numbers(), std::vector<int>{1064});
@@ -985,6 +987,96 @@ TEST_F(Pictures, BoundPicturesShowThePlaceholderAndStoredOnesTheDownloadPicture)
     std::filesystem::remove(system + "/download.bmp");
     stored.FileName = folder + "/none.bmp";
     EXPECT_THROW(stored.LoadPicture(true), TXGraphLoad);
+
+    // A bound picture without its placeholder stays empty, with a message.
+    testsupport::TMessageRecorder recorder;
+    std::filesystem::remove(system + "/unknown.bmp");
+    bound.FileName = folder + "/none.bmp";
+    EXPECT_NO_THROW(bound.LoadPicture(false));
+    EXPECT_FALSE(bound.Dib);
+    EXPECT_EQ(recorder.Numbers(), std::vector<int>{1064});
+}
+
+TEST_F(Pictures, ValuesLoadTheNamedFileFittedBySizeMode)
+{
+    const std::string path = Save(Halves(), "value.bmp");
+    const SIZE natural = DeviceToLogicalSize(label->PrinterScale, 8, 4);
+    struct Case {
+        uint32_t mode;
+        SIZE size;
+    };
+    const Case cases[] = {{SizeModeNatural, natural}, {SizeModeProportional, {2000, 1000}},
+                          {SizeModeStretched, {2000, 2000}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        TGraphics g(label.get(), 1);
+        g.SizeMode = c.mode;
+        g.Rect = RECT{0, 0, 2000, 2000};
+        g.SaveState();
+        EXPECT_TRUE(g.SetContents(TLumoContents("  " + path + " "), 0, 0));
+        EXPECT_EQ(g.FileName.narrow(), path);
+        EXPECT_EQ(g.GetWidth(), c.size.cx);
+        EXPECT_EQ(g.GetHeight(), c.size.cy);
+    }
+    // A name that does not load: 15030 and the old name back.
+    TGraphics g(label.get(), 2);
+    g.FileName = path;
+    EXPECT_FALSE(g.SetContents(TLumoContents(folder + "/none.bmp"), 0, 0));
+    EXPECT_EQ(g.FileName.narrow(), path);
+    int32_t code = 0;
+    TLumoContents text;
+    ExtLumoError().GetEntry(code, text, 0);
+    EXPECT_EQ(code, 15030);
+    // Restoring the state reloads the saved name.
+    g.SaveState();
+    g.FileName = "other.bmp";
+    g.RestoreState();
+    EXPECT_EQ(g.FileName.narrow(), path);
+    EXPECT_TRUE(g.Dib);
+}
+
+TEST_F(Pictures, PrinterMetricsTurnDegreesIntoQuarterTurnsAndBack)
+{
+    struct Case {
+        bool stored;
+        uint8_t mode;
+        int32_t rotation;
+        uint8_t newMode;
+        int32_t newRotation;
+    };
+    const Case cases[] = {
+        {true, RotationFree, 45, RotationQuarterTurns, 1},  {true, RotationFree, 44, RotationQuarterTurns, 0},
+        {true, RotationFree, 315, RotationQuarterTurns, 0}, {true, RotationFree, 314, RotationQuarterTurns, 3},
+        {true, RotationFree, 135, RotationQuarterTurns, 2}, {true, RotationFree, 224, RotationQuarterTurns, 2},
+        {false, RotationQuarterTurns, 1, RotationFree, 90}, {false, RotationQuarterTurns, 3, RotationFree, 270},
+        {false, RotationFree, 45, RotationFree, 45},
+    };
+    TSVisor& svisor = label->GetSVisor();
+    TPictureMemoryRecord record;
+    record.Supported = 1;
+    svisor.SetPictureMemoryRecord(record);
+    TStoredPicture entry;
+    std::strcpy(entry.Entry.Name, "P");
+    svisor.SetStoredPictures({entry});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.rotation);
+        TGraphics g(label.get(), 1);
+        g.Kind = PictureDib;
+        g.StoredInPrinter = c.stored;
+        g.FileName = "p";
+        g.RotationMode = c.mode;
+        g.Rotation = c.rotation;
+        g.UpdatePrinterMetrics();
+        EXPECT_EQ(g.RotationMode, c.newMode);
+        EXPECT_EQ(g.Rotation, c.newRotation);
+        EXPECT_EQ(g.ResizeData.UnitKind, ResizeUnitDots);
+    }
+    // Metafiles always turn by quarters.
+    TGraphics m(label.get(), 2);
+    m.Kind = PictureMetafile;
+    m.RotationMode = RotationFree;
+    m.UpdatePrinterMetrics();
+    EXPECT_EQ(m.RotationMode, RotationQuarterTurns);
 }
 
 // ---------------------------------------------------------------- stored pictures and colours
