@@ -270,7 +270,13 @@ void TGraphics::Load(TIO& io, bool defaults, bool fromClipboard)
                 } else {
                     ExtLumoError().AddMessage(FoundPath, TLumoContents());
                     int32_t answer = 0;
-                    ShowMessageById(nullptr, MissingPictureMessage, &answer, FileName.narrow().c_str());
+                    try {
+                        ShowMessageById(nullptr, MissingPictureMessage, &answer, FileName.narrow().c_str());
+                    } catch (const std::exception&) {
+                        // No message server: nobody answered, the object
+                        // stays without a picture.
+                        answer = 0;
+                    }
                     if (answer == int32_t(GraphLoadIgnore))
                         throw TXGraphLoad(GraphLoadIgnore, "IGNORE");
                     if (answer == int32_t(GraphLoadDiscard))

@@ -742,6 +742,53 @@ TEST_F(PictureRecords, MetafilesAndStoredPicturesRoundTripInEveryForm)
     xml.Close();
 }
 
+TEST_F(PictureRecords, MissingSubStreamsLeaveTheirDefaults)
+{
+    // A record of a compound file without the sub-streams of later
+    // versions: the C string names the file, nothing is embedded, no found
+    // path.
+    const std::string path = Save(Halves(), "slots.bmp");
+    auto src = FromFile(path);
+    std::array<std::stringstream, TIO::MaxStreams> slots;
+    {
+        TIO out;
+        for (int i = 0; i < TIO::MaxStreams; ++i)
+            out.AttachOutStream(i, &slots[size_t(i)]);
+        out.Open();
+        src->Save(out, false);
+        out.Close();
+    }
+    TIO in;
+    for (int i = 0; i < TIO::MaxStreams; ++i)
+        in.AttachInStream(i, (i == 19 || i == 29 || i == 37 || i == 39) ? nullptr : &slots[size_t(i)]);
+    in.Open();
+    TGraphics dst(label.get(), 2);
+    dst.Load(in, false, false);
+    EXPECT_EQ(dst.FileName.narrow(), path);
+    EXPECT_EQ(dst.FoundPath.narrow(), path);
+    EXPECT_TRUE(dst.Dib);
+
+    // An embedded bitmap through the text form.
+    DeskTop.EmbedGraphics = true;
+    label->SetProfileForm(true);
+    const std::string text = testsupport::HomePath("embedded.lbt");
+    auto copy = std::unique_ptr<TGraphics>(static_cast<TGraphics*>(src->Clone()));
+    copy->FoundPath = TLumoContents();
+    {
+        TProfileIO out(text);
+        out.SetSection("OBJECT1", "object");
+        copy->Save(out, false);
+        out.Close();
+    }
+    TProfileIO textIn(text);
+    textIn.SetSection("OBJECT1", "object");
+    TGraphics fromText(label.get(), 3);
+    fromText.Load(textIn, false, false);
+    label->SetProfileForm(false);
+    ASSERT_TRUE(fromText.Dib);
+    EXPECT_EQ(fromText.Dib->Bytes(), src->Dib->Bytes());
+}
+
 TEST_F(PictureRecords, OlderVersionsLeaveTheLaterValuesAtTheirDefaults)
 {
     struct Case {
@@ -895,6 +942,13 @@ TEST_F(PictureRecords, AMissingFileAsksAndTheReaderActsOnTheAnswer)
     const Case cases[] = {{64, GraphLoadIgnore, "IGNORE", true},
                           {128, GraphLoadDiscard, "DISCARD", false},
                           {256, GraphLoadBrowse, "BROWSE", false}};
+    // Without a message server nobody answers: no picture, no exception.
+    {
+        ReleaseErrorHandler();
+        std::unique_ptr<TGraphics> g;
+        EXPECT_EQ(read(g), nullptr);
+        EXPECT_FALSE(g->Dib);
+    }
     int created = 0;
     SetPictureCreationHook([](TLabel&, POINT) -> TObject* { return nullptr; });
     for (const Case& c : cases) {
