@@ -212,7 +212,7 @@ TGraphics::~TGraphics() = default;
 TGraphics* TGraphics::TGraphicsFromFile(TLabel* label, int32_t id, int32_t x, int32_t y, const char* fileName)
 {
     auto* object = new TGraphics(label, id);
-    object->Rect = RECT{x, y, x + (object->Rect.right - object->Rect.left), y + (object->Rect.bottom - object->Rect.top)};
+    object->Rect = RECT{x, y, x + object->GetWidth(), y + object->GetHeight()};
     object->FileName = fileName ? fileName : "";
     try {
         object->LoadPicture(false);
@@ -624,9 +624,9 @@ void TGraphics::Draw(TDC& dc, const RECT& rect)
     }
     const bool preferPrint = modes.Mode == 3 || Label->Settings.OpaqueOutput;
     TProduction* production = Label->GetProduction();
-    const bool usePrint = (svisor.IsActive() || (production && (production->GetMode() == 2 || production->GetMode() == 3)) ||
-                           preferPrint) &&
-                          PrintDib && !svisor.IsDriverObjectMode();
+    const bool quietRun = production && (production->GetMode() == 2 || production->GetMode() == 3);
+    const bool usePrint =
+        (svisor.IsActive() || quietRun || preferPrint) && PrintDib && !svisor.IsDriverObjectMode();
 
     if (EditState == EditIdle || EditState == EditSelected) {
         HPALETTE oldPalette = nullptr;
@@ -891,8 +891,8 @@ bool TGraphics::SetContents(const TLumoContents& given, int labelNumber, int bat
     // Blanks around the value are dropped, unless nothing else is left.
     std::string text = given.narrow();
     const size_t first = text.find_first_not_of(' ');
-    const std::string stripped = first == std::string::npos ? std::string()
-                                                            : text.substr(first, text.find_last_not_of(' ') - first + 1);
+    const std::string stripped =
+        first == std::string::npos ? std::string() : text.substr(first, text.find_last_not_of(' ') - first + 1);
     const TLumoContents value = stripped.empty() ? given : TLumoContents(stripped);
 
     TProduction* production = Label ? Label->GetProduction() : nullptr;
@@ -905,8 +905,9 @@ bool TGraphics::SetContents(const TLumoContents& given, int labelNumber, int bat
         if (ValueCache[slot].narrow() == wanted) {
             ValueCacheNumbers[slot] = batchIndex;
             ContentsChanged = 0;
-            if (current == wanted ||
-                (current.size() >= wanted.size() && current.compare(current.size() - wanted.size(), wanted.size(), wanted) == 0))
+            const bool endsWith = current.size() >= wanted.size() &&
+                                  current.compare(current.size() - wanted.size(), wanted.size(), wanted) == 0;
+            if (endsWith)
                 return true;
         } else {
             ValueCache[slot] = value;

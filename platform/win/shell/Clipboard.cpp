@@ -122,7 +122,8 @@ HMETAFILE TClipboard::GetMetaFilePict(LONG* mm, LONG* xExt, LONG* yExt) const
     const QByteArray bytes = Bytes(MimeMetaFilePict);
     if (bytes.size() <= 12)
         return nullptr;
-    HMETAFILE metafile = SetMetaFileBitsEx(UINT(bytes.size() - 12), reinterpret_cast<const BYTE*>(bytes.constData()) + 12);
+    const auto* bits = reinterpret_cast<const BYTE*>(bytes.constData()) + 12;
+    HMETAFILE metafile = SetMetaFileBitsEx(UINT(bytes.size() - 12), bits);
     if (metafile) {
         if (mm)
             *mm = GetLong(bytes, 0);

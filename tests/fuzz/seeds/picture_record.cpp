@@ -54,7 +54,8 @@ KAVEX_FUZZ_SEEDS(picture_record)
         file.NaturalHeight = 3;
         file.Mirror1 = 1;
         fuzz::WriteSeed(folder, "file" + v, std::string(1, mode) + std::string(1, '\x05') + Record(file, false));
-        fuzz::WriteSeed(folder, "defaults" + v, std::string(1, char(mode | 0x20)) + std::string(1, char(0)) + Record(file, true));
+        const std::string defaultsMode{char(mode | 0x20), char(0)};
+        fuzz::WriteSeed(folder, "defaults" + v, defaultsMode + Record(file, true));
 
         TGraphics raw(label.get(), 2);
         raw.Kind = PictureDib;
