@@ -21,7 +21,10 @@
 #include "platform/win/shell/Clipboard.h"
 #include "tests/designer/objects/ObjectTestSupport.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QImage>
+#include <QMimeData>
 #include <QImageWriter>
 #include <QXmlStreamReader>
 
@@ -585,6 +588,28 @@ TEST_F(Pictures, ThePrintPictureIsTheBitmapScaledToTheFrame)
     EXPECT_EQ(print.height(), g->DeviceHeight);
     EXPECT_EQ(print.pixel(5, print.height() - 3) & 0xFFFFFF, 0u);
     EXPECT_EQ(print.pixel(5, 3) & 0xFFFFFF, 0xFFFFFFu);
+
+    // A wide picture is scaled in bands of 256 rows (2000 dots across),
+    // stacked from the bottom up: its black top half stays on top.
+    // (Each band takes whole source rows: 120 rows keep the seam within a
+    // few dots of its place.)
+    QImage halves(8, 120, QImage::Format_RGB32);
+    halves.fill(Qt::white);
+    for (int y = 0; y < 60; ++y)
+        for (int x = 0; x < 8; ++x)
+            halves.setPixel(x, y, qRgb(0, 0, 0));
+    auto wide = FromFile(Save(halves, "wide.bmp"));
+    Place(*wide, 2000, 600);
+    wide->RecalcSize();
+    ASSERT_TRUE(wide->PrintDib);
+    const Bytes wideBytes = wide->PrintDib->Bytes();
+    const QImage banded = PackedDibToQImage(wideBytes.data(), wideBytes.size(), nullptr);
+    ASSERT_EQ(banded.height(), wide->DeviceHeight);
+    ASSERT_GT(banded.height(), 2 * TGraphics::BandRows(banded.width()));
+    for (int y : {5, banded.height() / 4, banded.height() / 2 - 20})
+        EXPECT_EQ(banded.pixel(1000, y) & 0xFFFFFF, 0u) << y;
+    for (int y : {banded.height() / 2 + 20, 3 * banded.height() / 4, banded.height() - 5})
+        EXPECT_EQ(banded.pixel(1000, y) & 0xFFFFFF, 0xFFFFFFu) << y;
 
     // A frame of no width is widened by one unit on every side.
     g->Rect.right = g->Rect.left;
@@ -1296,6 +1321,22 @@ TEST_F(Pictures, PicturesTravelThroughTheClipboard)
     EXPECT_EQ(vector->Kind, PictureMetafile);
     Place(*vector, 80, 80);
     EXPECT_EQ(Render(*vector).pixel(40, 60) & 0xFFFFFF, 0u);
+
+    // Data unlike their formats read as absent: the paste is refused.
+    auto* data = new QMimeData;
+    const QByteArray noise(40, '\x5A');
+    for (const char* mime : {"application/x-kavex-cf-dib", "application/x-kavex-cf-metafilepict",
+                             "application/x-kavex-cf-enhmetafile", "application/x-kavex-cf-palette"})
+        data->setData(mime, noise.left(std::string(mime).find("palette") != std::string::npos ? 3 : 40));
+    QGuiApplication::clipboard()->setMimeData(data);
+    EXPECT_TRUE(clipboard.GetDib().empty());
+    EXPECT_TRUE(clipboard.GetPalette().empty());
+    try {
+        std::unique_ptr<TGraphics> none(TGraphics::TGraphicsFromDib(label.get(), 5, 0, 0, clipboard, 0));
+        FAIL() << "a picture was made";
+    } catch (const TXOwl& e) {
+        EXPECT_EQ(e.GetErrorCode(), NoClipboardPictureString);
+    }
     clipboard.EmptyClipboard();
 }
 
