@@ -400,6 +400,11 @@ TEST_F(Pictures, EveryFormatIsDrawnInPlace)
     // thousandths of an inch, a placeable one its bounding box.
     EXPECT_EQ(FromFile(folder + "/h.wmf")->NaturalWidth, LogicalToDevice(label->PrinterScale, 1270, true));
     EXPECT_EQ(FromFile(folder + "/p.wmf")->NaturalWidth, LogicalToDevice(label->PrinterScale, 254, true));
+    // An enhanced metafile's frame in hundredths of a millimetre counts as
+    // printer dots.
+    const auto emf = FromFile(folder + "/h.emf");
+    EXPECT_EQ(emf->NaturalWidth, 1000);
+    EXPECT_EQ(emf->NaturalHeight, 1000);
 }
 
 TEST_F(Pictures, BitmapsAreTurnedAndMirroredAndMetafilesTurnByQuarters)
