@@ -168,8 +168,8 @@ int ldibl4PNG2Dib(HGLOBAL png, HGLOBAL* dib)
     const size_t size = GlobalSize(png);
     const bool isPng = IsPng(data, size);
     QImage image;
-    QString reason;
-    if (isPng) {
+    QString reason = QStringLiteral("a chunk runs past the data");
+    if (isPng && ldibl::PngChunksFit(data, size)) {
         QByteArray bytes = QByteArray::fromRawData(static_cast<const char*>(data), qsizetype(size));
         QBuffer buffer(&bytes);
         buffer.open(QIODevice::ReadOnly);

@@ -174,6 +174,28 @@ QImage IndexedWhenFew(const QImage& image)
 
 } // namespace
 
+bool PngChunksFit(const void* data, size_t size)
+{
+    static const uint8_t signature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+    const uint8_t* b = static_cast<const uint8_t*>(data);
+    if (!b || size < 8 || std::memcmp(b, signature, 8) != 0)
+        return false;
+    size_t at = 8;
+    while (at < size) {
+        // Length, type, data and CRC.
+        if (size - at < 12)
+            return false;
+        const uint64_t length = (uint64_t(b[at]) << 24) | (uint64_t(b[at + 1]) << 16) | (uint64_t(b[at + 2]) << 8) |
+                                uint64_t(b[at + 3]);
+        if (length > size - at - 12)
+            return false;
+        if (std::memcmp(b + at + 4, "IEND", 4) == 0)
+            return true;
+        at += size_t(length) + 12;
+    }
+    return true;
+}
+
 bool DecodePicture(const void* data, size_t size, QImage* image, int* bitCount, std::vector<uint8_t>* plainDib,
                    std::string* error)
 {
@@ -205,6 +227,9 @@ bool DecodePicture(const void* data, size_t size, QImage* image, int* bitCount, 
         if (size < 18 || ReadLE32(b + 14) != 12)
             return Fail(error, "damaged BMP file: " + reason);
     }
+
+    if (size >= 8 && b[0] == 0x89 && b[1] == 'P' && b[2] == 'N' && b[3] == 'G' && !PngChunksFit(b, size))
+        return Fail(error, "damaged PNG file: a chunk runs past the data");
 
     if (LooksLikePcx(b, size)) {
         std::string reason;

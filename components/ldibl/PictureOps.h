@@ -27,6 +27,12 @@ constexpr int64_t kMaxTurnedPixels = 100'000'000;
 // 32 bits), *plainDib its exact bytes (else it is emptied); for other
 // formats *bitCount is 0. GIF pictures come back indexed (Format_Indexed8,
 // transparent parts laid over white). False with the reason in *error.
+// True when the bytes start with the PNG signature and every chunk up to
+// IEND (or the end of the data) lies inside them: the PNG reader takes a
+// chunk's length as given and allocates it before reading, so a chunk that
+// claims more than the data hold is refused before decoding.
+bool PngChunksFit(const void* data, size_t size);
+
 bool DecodePicture(const void* data, size_t size, QImage* image, int* bitCount, std::vector<uint8_t>* plainDib,
                    std::string* error);
 

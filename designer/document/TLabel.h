@@ -176,6 +176,14 @@ public:
     // Objects are drawn for output (printer, preview), not for the design
     // view: no grid, no design marks.
     bool OutputRendering = false;
+    // Flags the picture objects read: the label prints in colour passes,
+    // bitmaps are scaled with halftoning, variable values are being put into
+    // the objects; and the label's printer device context while one is open
+    // (not owned).
+    bool ColorPrinting = false;
+    bool HalftoneScaling = false;
+    bool ApplyingValues = false;
+    HDC PrinterDC = nullptr;
     // The display mode of variable contents last applied; -1 at first.
     int32_t DataMode = -1;
     TColor LabelColor;

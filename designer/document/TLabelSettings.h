@@ -87,6 +87,9 @@ public:
     // The barcode printing option handed to the label's barcode server: use
     // the driver's own barcodes where it has them.
     bool BarcodePrinting = true;
+    // The opaque-output setting (first byte of settings sub-stream 24):
+    // pictures are drawn opaque and prefer their printer-ready picture.
+    uint8_t OpaqueOutput = 0;
 
     // Swaps X and Y of the seven pairs; the unit values are not touched:
     // call SetupUnits afterwards. The resolution is the printer's and is

@@ -140,3 +140,52 @@ int TSVisor::SendCommand(HDC dc, int command, int length, void* record, int* res
     }
     return code;
 }
+
+// ---------------------------------------------------------------- picture memory
+
+void TSVisor::GetPictureMemoryCaps(TAxisData& x, TAxisData& y, uint8_t& rotationMode, uint8_t& mirror1,
+                                   uint8_t& mirror2) const
+{
+    if (!pictureMemory_.Supported)
+        return;
+    const auto fill = [](TAxisData& axis, const std::vector<WORD>& steps) {
+        std::vector<int32_t> values(steps.begin(), steps.end());
+        axis.SetValues(values.empty() ? nullptr : values.data(), int32_t(values.size()));
+    };
+    fill(x, pictureMemory_.XSteps);
+    fill(y, pictureMemory_.YSteps);
+    rotationMode = 7;
+    mirror1 = pictureMemory_.Mirror1 ? 1 : 0;
+    mirror2 = pictureMemory_.Mirror2 ? 1 : 0;
+}
+
+bool TSVisor::FindStoredPicture(const std::string& name, TStoredPictureEntry& entry, WORD* extra) const
+{
+    if (!pictureMemory_.Supported)
+        return false;
+    const auto lower = [](std::string text) {
+        for (char& c : text)
+            if (c >= 'A' && c <= 'Z')
+                c = char(c - 'A' + 'a');
+        return text;
+    };
+    const std::string wanted = lower(name);
+    for (const TStoredPicture& picture : storedPictures_) {
+        const char* stored = picture.Entry.Name;
+        const std::string storedName(stored, strnlen(stored, sizeof picture.Entry.Name));
+        if (lower(storedName) == wanted) {
+            entry = picture.Entry;
+            if (extra)
+                *extra = picture.Extra;
+            return true;
+        }
+    }
+    return false;
+}
+
+TStoredPicture TSVisor::GetStoredPictureEntry(int n) const
+{
+    if (n < 0 || n >= GetStoredPictureCount())
+        return TStoredPicture{};
+    return storedPictures_[size_t(n)];
+}

@@ -2,6 +2,7 @@
 // driver when it bound the label to the printer.
 #pragma once
 
+#include "components/lgood/TDeviceScale.h"
 #include "platform/win/gdi/Gdi.h"
 #include "platform/win/types/WinTypes.h"
 
@@ -88,6 +89,44 @@ struct TFunctionCapsRecord {
     }
 };
 static_assert(TFunctionCapsRecord::TargetNamesOffset + TFunctionCapsRecord::TargetNameSize * 8 <= 644);
+
+
+// ---------------------------------------------------------------- picture memory
+#pragma pack(push, 1)
+// One picture stored in the printer's memory as the driver lists it (query
+// 6113): 264 bytes, little-endian words.
+struct TStoredPictureEntry {
+    WORD Size = 0;        // bytes of the entry
+    WORD Number = 0;      // the printer's picture number
+    char Name[256] = {};  // zero-terminated
+    WORD Width = 0;       // printer dots
+    WORD Height = 0;      // printer dots
+};
+#pragma pack(pop)
+static_assert(sizeof(TStoredPictureEntry) == 264);
+
+// A stored picture with the further word the driver keeps with its entry.
+struct TStoredPicture {
+    TStoredPictureEntry Entry;
+    WORD Extra = 0;
+};
+
+// The driver's picture-memory record (query 6112) as the supervisor keeps it.
+struct TPictureMemoryRecord {
+    WORD Supported = 0;     // word 1: non-zero when the printer has picture memory
+    WORD RotationMask = 0;  // word 28: bit n allows quarter-turn code n; 0x10 marks a mask setting 291 remaps
+    std::vector<WORD> XSteps; // magnification steps across
+    std::vector<WORD> YSteps; // magnification steps down
+    WORD Mirror1 = 0;       // first mirror capability
+    WORD Mirror2 = 0;       // second mirror capability
+};
+
+// The driver's reply to query 4: how it wants inverse and opaque output drawn.
+struct TTextOutputModes {
+    WORD Size = 6;
+    WORD Mode = 0;        // 1 inverse by exclusive-or, 2 opaque copy, 3 the printer-ready picture
+    WORD EmptyCounts = 0; // non-zero: an empty text still counts as one element
+};
 
 class TLabel;
 
@@ -263,6 +302,34 @@ public:
     uint16_t GetPrinterLanguageId() const { return printerLanguageId_; }
     void SetPrinterLanguageId(uint16_t id) { printerLanguageId_ = id; }
 
+    // ---- picture memory, setting 291 and output modes ----------------------
+    // A copy of the picture-memory record (all zero without picture memory).
+    TPictureMemoryRecord GetPictureMemoryRecord() const { return pictureMemory_; }
+    void SetPictureMemoryRecord(const TPictureMemoryRecord& record) { pictureMemory_ = record; }
+    // Fills the two axes with the magnification steps, sets the rotation
+    // mode to 7 (quarter turns) and the mirror flags from the record; does
+    // nothing when the printer has no picture memory.
+    void GetPictureMemoryCaps(TAxisData& x, TAxisData& y, uint8_t& rotationMode, uint8_t& mirror1,
+                              uint8_t& mirror2) const;
+    // Looks the name up, letter case ignored, among the stored pictures and
+    // copies its entry and further word; false when not found or without
+    // picture memory.
+    bool FindStoredPicture(const std::string& name, TStoredPictureEntry& entry, WORD* extra = nullptr) const;
+    int GetStoredPictureCount() const { return pictureMemory_.Supported ? int(storedPictures_.size()) : 0; }
+    // A copy of stored picture n (an empty entry outside the list).
+    TStoredPicture GetStoredPictureEntry(int n) const;
+    void SetStoredPictures(std::vector<TStoredPicture> pictures) { storedPictures_ = std::move(pictures); }
+    // The value of the driver's setting 291 (meaningful when HasSetting291).
+    int GetSetting291() const { return setting291_; }
+    void SetSetting291(int value)
+    {
+        setting291_ = value;
+        hasSetting291_ = true;
+    }
+    // A copy of the driver's reply to query 4 (mode 0 without a driver).
+    TTextOutputModes GetTextOutputModes() const { return outputModes_; }
+    void SetTextOutputModes(const TTextOutputModes& modes) { outputModes_ = modes; }
+
 private:
     TLabel* Label = nullptr;
     bool blockingPrintMode_ = false;
@@ -284,4 +351,9 @@ private:
     int rotate180_ = 0;
     uint16_t printerLanguageId_ = 0;
     bool shapePassEntries_ = false;
+    // picture memory, setting 291 and output modes
+    TPictureMemoryRecord pictureMemory_;
+    std::vector<TStoredPicture> storedPictures_;
+    int setting291_ = 0;
+    TTextOutputModes outputModes_;
 };

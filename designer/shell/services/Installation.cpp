@@ -14,7 +14,7 @@ namespace fs = std::filesystem;
 namespace {
 
 const char* const kSharedFiles[] = {"PICTURES.DEF", "EURO.DEF",   "FORMATS.DEF",   "APPI.DEF", "export.def",
-                                    "DEFVER.DV",    "codepages.ini", "VRXConfig.cfg"};
+                                    "DEFVER.DV",    "codepages.ini", "VRXConfig.cfg", "unknown.bmp", "download.bmp"};
 
 void CopyIfMissing(const fs::path& from, const fs::path& to)
 {

@@ -160,6 +160,9 @@ public:
     bool ExportingToPrinter = false;     // function definitions and variables go to the printer
     bool SendingObjectAsPicture = false; // an object is drawn for the driver as a picture
     bool Silent = false;                 // no user interface
+    // Set by the label reader while it creates pictures: creation then
+    // neither selects them nor refreshes the label.
+    bool PictureCreationByReader = false;
     bool StartedByOle = false;           // started for automation or embedding
     bool LoadingObjects = false;         // a label's objects are being read
 

@@ -290,6 +290,19 @@ TEST(LDibl, Png2DibRefusesOtherData)
     EXPECT_EQ(ldibl4PNG2Dib(cut, &dib), LDIBL_ERR_FORMAT);
     EXPECT_EQ(dib, nullptr);
     GlobalFree(cut);
+
+    // A chunk after the header that claims 2 GB in a few dozen bytes is
+    // refused before the PNG reader allocates it.
+    std::vector<uint8_t> whole = Bytes(png);
+    std::vector<uint8_t> huge(whole.begin(), whole.begin() + 33);
+    const uint8_t chunk[] = {0x7F, 0xFF, 0xFF, 0xF0, 'z', 'T', 'X', 't', 'a', 0, 0, 0, 0, 0, 0, 0};
+    huge.insert(huge.end(), std::begin(chunk), std::end(chunk));
+    HGLOBAL claims = Block(huge);
+    EXPECT_EQ(ldibl4PNG2Dib(claims, &dib), LDIBL_ERR_FORMAT);
+    EXPECT_EQ(dib, nullptr);
+    GlobalFree(claims);
+    EXPECT_TRUE(ldibl::PngChunksFit(whole.data(), whole.size()));
+    EXPECT_FALSE(ldibl::PngChunksFit(huge.data(), huge.size()));
     GlobalFree(png);
     GlobalFree(bmp);
 }

@@ -1,0 +1,54 @@
+// The label reader's answers to a picture whose record raised the
+// picture-load exception: keep it with the placeholder, discard it, browse
+// for another file, or report the failure.
+#include "designer/document/TLabel.h"
+#include "designer/objects/TGraphics.h"
+#include "designer/shell/services/DocumentFolders.h"
+#include "designer/shell/services/Messages.h"
+#include "designer/shell/services/TDeskTop.h"
+#include "designer/shell/services/TExtLumoError.h"
+
+bool HandleGraphLoadFailure(TLabel& label, TGraphics* object, const TXGraphLoad& error)
+{
+    if (!object)
+        return false;
+    switch (error.GetErrorCode()) {
+    case GraphLoadIgnore:
+        // The placeholder picture stands in; without it the object goes.
+        object->State = PictureStatePlaceholder;
+        try {
+            object->LoadPicture(true);
+        } catch (const std::exception&) {
+            if (!PathExists(UnknownPicturePath()))
+                ReportMissingPlaceholder(UnknownPicturePath());
+            delete object;
+            return false;
+        }
+        label.AddObject(object, true);
+        return true;
+    case GraphLoadDiscard:
+        delete object;
+        return false;
+    case GraphLoadBrowse: {
+        // A new picture at the old one's top-left corner, chosen by browsing.
+        const POINT point{LogicalToDevice(*label.CurrentScale, object->Rect.left, true),
+                          LogicalToDevice(*label.CurrentScale, object->Rect.top, false)};
+        const bool saved = DeskTop.PictureCreationByReader;
+        DeskTop.PictureCreationByReader = true;
+        CallPictureCreationHook(label, point);
+        DeskTop.PictureCreationByReader = saved;
+        label.NextObjectId();
+        delete object;
+        return false;
+    }
+    default:
+        ExtLumoError().AddCode(15030, TLumoContents("FileName=" + error.GetText()));
+        try {
+            ShowMessageById(nullptr, int32_t(GraphLoadNotFound));
+        } catch (const std::exception&) {
+            // No message server: the object goes all the same.
+        }
+        delete object;
+        return false;
+    }
+}
