@@ -5,6 +5,9 @@
 #include "designer/document/TLabel.h"
 #include "designer/objects/TObject.h"
 #include "designer/objects/TRectangle.h"
+#include "components/barkern/TBarServerBase.h"
+#include "designer/objects/TBarcode.h"
+#include "designer/shell/services/StartupGlobals.h"
 #include "tests/fuzz/FuzzSeeds.h"
 #include "tests/fuzz/FuzzVarSupport.h"
 
@@ -67,4 +70,25 @@ KAVEX_FUZZ_SEEDS(shape_record)
         fuzz::WriteSeed(folder, "shape" + std::to_string(k), std::string(1, mode) + Record(shape, false));
         fuzz::WriteSeed(folder, "defaults" + std::to_string(k), std::string(1, char(mode | 0x20)) + Record(shape, true));
     }
+}
+
+KAVEX_FUZZ_SEEDS(barcode_object_record)
+{
+    static TBarServerBase engine(1, "", false, nullptr, false, 12);
+    BarServer = &engine;
+    const std::pair<int, const char*> kinds[] = {{24, "LOT-1234"}, {26, "[00]106141412345678908"}, {75, "QR data"}};
+    int n = 0;
+    for (const auto& [kind, data] : kinds) {
+        for (const int version : {29, 9}) {
+            auto label = fuzz::MakeLabel();
+            label->SetFileVersion(version);
+            TBarcode barcode(label.get(), 1);
+            barcode.Data.Kind = kind;
+            barcode.Data.FormatId = 0;
+            barcode.SetContents(TLumoContents(data), -1, 0);
+            const char mode = char(version - 1);
+            fuzz::WriteSeed(folder, "barcode" + std::to_string(n++), std::string(1, mode) + Record(barcode, false));
+        }
+    }
+    BarServer = nullptr;
 }
