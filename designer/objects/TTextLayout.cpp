@@ -346,11 +346,13 @@ void TTextLayout::Measure(TFCInfo* entry, bool fill)
                 GetTextExtentPoint32A(dc, narrow.data(), n, &e);
             if (rotatedExtents && t.FontKind == FontKindScalable)
                 std::swap(e.cx, e.cy);
-            int32_t w = e.cx;
+            int64_t wide64 = e.cx;
             lineHeight = std::max<int32_t>(lineHeight, e.cy);
             if (pass == 1 && entry && entry->QuestionMarkSubstitute && !wide)
-                w += int32_t(std::count(narrow.begin(), narrow.end(), '?')) * int32_t(entry->Widths['?'].abcB);
-            w += (n - 1) * LogicalToDevice(printer, S, along);
+                wide64 += int64_t(std::count(narrow.begin(), narrow.end(), '?')) * int64_t(entry->Widths['?'].abcB);
+            wide64 += int64_t(n - 1) * LogicalToDevice(printer, S, along);
+            // A negative spacing cannot make a line narrower than nothing.
+            int32_t w = int32_t(std::clamp<int64_t>(wide64, 0, MaxObjectCoordinate));
 
             // Overhangs.
             int32_t offset = 0;

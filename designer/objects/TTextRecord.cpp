@@ -21,6 +21,10 @@ constexpr int StreamRequestedFont = 24;
 constexpr int StreamExtraRoom = 29;
 constexpr int StreamOverflow = 56;
 constexpr size_t StyleFillerSize = 58;
+// The largest font size in printer dots and the largest spacing in label
+// units a record may give (about 1.3 m and 10 m).
+constexpr LONG MaxFontDots = 10000;
+constexpr int32_t MaxSpacing = 1000000;
 
 // A face is written as a C string in the text form of a label (not in a
 // defaults image), else as a 32-byte buffer.
@@ -267,8 +271,20 @@ void TText::Load(TIO& io, bool defaults, bool fromClipboard)
     }
     if (Alignment < 0 || Alignment > 3)
         Alignment = 0;
-    FontHeight = std::clamp(FontHeight, 1, 100000);
-    FontWidth = std::clamp(FontWidth, 0, 100000);
+    // Sizes and spacings from outside stay within what a printer can hold,
+    // so that the layout's sums stay within 32 bits.
+    // (LOGFONT is packed: its members are copied, never bound by reference.)
+    const auto limit = [](LONG v) { return v < -MaxFontDots ? -MaxFontDots : v > MaxFontDots ? MaxFontDots : v; };
+    for (LOGFONT* f : {&Font, &RequestedFont}) {
+        f->lfHeight = limit(f->lfHeight);
+        f->lfWidth = limit(f->lfWidth);
+        const LONG escapement = f->lfEscapement;
+        f->lfEscapement = f->lfOrientation = ((escapement % 3600) + 3600) % 3600;
+    }
+    CharSpacing = std::clamp(CharSpacing, -MaxSpacing, MaxSpacing);
+    LineSpacing = std::clamp(LineSpacing, -MaxSpacing, MaxSpacing);
+    FontHeight = std::clamp(FontHeight, 1, 36000);
+    FontWidth = std::clamp(FontWidth, 0, 36000);
     WidthScale = std::clamp(WidthScale, 1, 10000);
     SplitLines();
 }

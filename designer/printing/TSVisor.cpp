@@ -331,7 +331,8 @@ void TSVisor::ResolvePrinterFont(TWindow*, LOGFONT& font, TAxisData& widths, TAx
             SetLogFontFace(&font, "Arial");
             out.FontKind = 3;
             widths.Value1 = heights.Value1 = 5;
-            const LONG h = font.lfHeight < 0 ? -font.lfHeight : font.lfHeight;
+            const int64_t height = font.lfHeight;
+            const LONG h = LONG(std::min<int64_t>(height < 0 ? -height : height, 0x7FFF));
             out.MinCharSpacing = -(h / 2);
             out.MaxCharSpacing = 99;
             if (owned)
@@ -362,8 +363,11 @@ void TSVisor::ResolvePrinterFont(TWindow*, LOGFONT& font, TAxisData& widths, TAx
             // Fixed sizes: the cell and its whole magnifications.
             out.FontKind = 1;
             out.ScaleSpacing = true;
-            const int32_t h = std::max<int32_t>(1, match->Font.lfHeight);
-            const int32_t w = std::max<int32_t>(1, match->Font.lfWidth);
+            // (LOGFONT is packed: its members are copied before use.)
+            const int32_t cellHeight = match->Font.lfHeight;
+            const int32_t cellWidth = match->Font.lfWidth;
+            const int32_t h = std::clamp<int32_t>(cellHeight, 1, 0x7FFF / PrinterFontMagnifications);
+            const int32_t w = std::clamp<int32_t>(cellWidth, 1, 0x7FFF / PrinterFontMagnifications);
             std::vector<int32_t> hs, ws;
             for (int m = 1; m <= PrinterFontMagnifications; ++m) {
                 hs.push_back(h * m);
@@ -384,8 +388,10 @@ void TSVisor::ResolvePrinterFont(TWindow*, LOGFONT& font, TAxisData& widths, TAx
     } else {
         out.FontKind = 3;
         widths.Value1 = heights.Value1 = 5;
-        const LONG h = font.lfHeight < 0 ? -font.lfHeight : font.lfHeight;
-        out.MinCharSpacing = font.lfWidth >= 1 ? -(font.lfWidth / 2) : -(h / 2);
+        const int64_t height = font.lfHeight;
+        const int64_t width = font.lfWidth;
+        const LONG h = LONG(std::min<int64_t>(height < 0 ? -height : height, 0x7FFF));
+        out.MinCharSpacing = width >= 1 ? -LONG(std::min<int64_t>(width, 0x7FFF) / 2) : -(h / 2);
         out.MaxCharSpacing = 99;
     }
     if (owned)
