@@ -79,7 +79,9 @@ struct TextLabel {
     }
     void Draw()
     {
-        PatBlt(dc, 0, 0, 812, 406, WHITENESS);
+        // A fresh white page, as StartPage gives each label.
+        if (QImage* page = GetDCImage(dc))
+            page->fill(Qt::white);
         label->CurrentScale = &label->PrinterScale;
         TDC printer(dc);
         for (auto& t : texts)

@@ -210,6 +210,7 @@ struct Realized {
     std::unordered_map<char32_t, quint32> glyphs;
     std::unordered_map<quint32, int> advances;
     std::unordered_map<quint32, QRectF> boxes;
+    mutable std::unordered_map<quint32, QPainterPath> outlines;
     std::shared_ptr<Realized> fallback;
 
     quint32 Glyph(char32_t c)
@@ -246,11 +247,17 @@ struct Realized {
         return box;
     }
 
+    // The outline of a glyph (pixels, y down), cached: loading an outline
+    // runs the font's instructions, which costs more than filling it.
     QPainterPath Outline(quint32 glyph) const
     {
+        auto it = outlines.find(glyph);
+        if (it != outlines.end())
+            return it->second;
         QPainterPath p = raw.pathForGlyph(glyph);
         if (sx != 1.0 || shear != 0.0)
             p = QTransform(sx, 0, -shear, 1, 0, 0).map(p);
+        outlines.emplace(glyph, p);
         return p;
     }
 };
