@@ -2,8 +2,10 @@
 // inches with 10 texts (several sizes, one turned a quarter, one inverse)
 // is drawn into a 1-bit page of 203 dpi, as each printed label is. The
 // texts are measured once as the design view leaves them, so their widths
-// come from the font cache; a second benchmark also gives every text a new
-// value per label through the batch cache, as a production run does.
+// come from the font cache; a second benchmark also gives the four texts
+// bound to variables (best before, lot, the two prices) a new value per
+// label through the batch cache, as a production run does. (The label holds
+// no rectangles: the shape objects are not in the tree yet.)
 #include "designer/document/TLabel.h"
 #include "designer/objects/TFontCache.h"
 #include "designer/objects/TText.h"
@@ -24,6 +26,7 @@ namespace {
 struct TextLabel {
     std::unique_ptr<TLabel> label = std::make_unique<TLabel>();
     std::vector<std::unique_ptr<TText>> texts;
+    std::vector<TText*> bound;
     std::shared_ptr<TMemoryPrinterDevice> device = TMemoryPrinterDevice::Make(203, 203, 4, 2, 1);
     HDC dc = CreatePrinterDC(device);
     TVar var{label.get(), 7};
@@ -38,18 +41,19 @@ struct TextLabel {
             int x, y, points, rotation;
             bool inverse;
             const char* contents;
+            bool bound;
         };
         const Spec specs[] = {
-            {200, 200, 24, 0, false, "KAVEX FRESH PRODUCE"},
-            {200, 1300, 12, 0, false, "Best before: 2026-12-31"},
-            {200, 1900, 10, 0, false, "Lot 4711-0815 / Line 3"},
-            {200, 2400, 8, 0, false, "Keep refrigerated between 2 and 7 degrees"},
-            {200, 2800, 8, 0, false, "Packed in a protective atmosphere"},
-            {200, 3300, 14, 0, true, "NET 500 g"},
-            {5200, 1300, 18, 0, false, "EUR 3.49"},
-            {5200, 2300, 10, 0, false, "EUR 6.98 / kg"},
-            {5200, 3300, 6, 0, false, "Kavex Technologies, Label Street 1\r\n12345 Sample Town"},
-            {9200, 300, 9, 90, false, "Made in the EU"},
+            {200, 200, 24, 0, false, "KAVEX FRESH PRODUCE", false},
+            {200, 1300, 12, 0, false, "Best before: 2026-12-31", true},
+            {200, 1900, 10, 0, false, "Lot 4711-0815 / Line 3", true},
+            {200, 2400, 8, 0, false, "Keep refrigerated between 2 and 7 degrees", false},
+            {200, 2800, 8, 0, false, "Packed in a protective atmosphere", false},
+            {200, 3300, 14, 0, true, "NET 500 g", false},
+            {5200, 1300, 18, 0, false, "EUR 3.49", true},
+            {5200, 2300, 10, 0, false, "EUR 6.98 / kg", true},
+            {5200, 3300, 6, 0, false, "Kavex Technologies, Label Street 1\r\n12345 Sample Town", false},
+            {9200, 300, 9, 90, false, "Made in the EU", false},
         };
         for (const Spec& s : specs) {
             auto t = std::make_unique<TText>(label.get(), label->NextObjectId(), s.x, s.y);
@@ -60,8 +64,11 @@ struct TextLabel {
             t->Inverse = s.inverse;
             t->Contents = s.contents;
             t->RecalcSize();
-            t->Var = &var;
-            t->AllocValueCache(1);
+            if (s.bound) {
+                t->Var = &var;
+                t->AllocValueCache(1);
+                bound.push_back(t.get());
+            }
             texts.push_back(std::move(t));
         }
         DOCINFOA info{};
@@ -117,14 +124,14 @@ void SetContentsAndDrawTextLabel(benchmark::State& state)
     TProduction production(l.label.get(), 1, nullptr);
     l.label->SetProduction(&production);
     std::vector<std::string> base;
-    for (auto& t : l.texts)
+    for (TText* t : l.bound)
         base.push_back(t->Contents.narrow());
     int serial = 0;
     for (auto _ : state) {
         ++serial;
         const std::string number = std::to_string(serial % 1000);
-        for (size_t i = 0; i < l.texts.size(); ++i)
-            l.texts[i]->SetContents(TLumoContents(base[i] + " " + number), serial, 0);
+        for (size_t i = 0; i < l.bound.size(); ++i)
+            l.bound[i]->SetContents(TLumoContents(base[i] + " " + number), serial, 0);
         l.Draw();
         benchmark::ClobberMemory();
     }
