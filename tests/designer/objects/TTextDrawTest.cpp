@@ -10,6 +10,8 @@
 
 #include <QImage>
 
+#include <cstring>
+
 namespace {
 
 struct TRaster {
@@ -206,6 +208,71 @@ TEST_F(TextDraw, CasesThatDrawNothing)
     const TRaster r = Render(*gap);
     const TBox b = BlackBox(r.Page);
     EXPECT_GT(b.Top, r.Frame.top + (r.Frame.bottom - r.Frame.top) / 2 - 4);
+}
+
+} // namespace
+
+namespace {
+
+class TextOnScreen : public TextDraw {
+protected:
+    // Draws the text at the screen scale onto a white 32-bit bitmap.
+    QImage RenderOnScreen(TText& t)
+    {
+        HDC memory = CreateCompatibleDC(nullptr);
+        QImage white(800, 600, QImage::Format_RGB32);
+        white.fill(Qt::white);
+        HBITMAP bitmap = CreateBitmapFromQImage(white, 32);
+        HGDIOBJ old = SelectObject(memory, bitmap);
+        label->CurrentScale = &label->ScreenScale;
+        TDC screen(memory);
+        t.Draw(screen, t.Rect);
+        QImage out = GetDCImage(memory)->copy();
+        SelectObject(memory, old);
+        DeleteObject(bitmap);
+        DeleteDC(memory);
+        return out;
+    }
+    static int Dark(const QImage& image)
+    {
+        int n = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                n += qGray(image.pixel(x, y)) < 128;
+        return n;
+    }
+    static int Count(const QImage& image, QRgb colour)
+    {
+        int n = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                n += (image.pixel(x, y) & 0xFFFFFF) == (colour & 0xFFFFFF);
+        return n;
+    }
+};
+
+TEST_F(TextOnScreen, PrinterFontsShowInTheirScreenFaceWithTheElementMark)
+{
+    UsePrinter(203, texttest::ResidentFonts());
+    TText t(label.get(), 1, 500, 500);
+    SetLogFontFace(&t.Font, "KAVEX 0");
+    t.UpdatePrinterMetrics();
+    t.SyncFontSize(false);
+    t.Contents = "Resident";
+    t.RecalcSize();
+    ASSERT_EQ(t.FontKind, FontKindPrinterList);
+    std::strcpy(t.ScreenFace, "Liberation Mono");
+    const QImage shown = RenderOnScreen(t);
+    EXPECT_GT(Dark(shown), 20); // smoothed on the screen
+    // The dotted green frame of a printer element around an idle text.
+    EXPECT_GT(Count(shown, qRgb(0, 255, 0)), 20);
+    // Selected texts keep the mark but lose the frame.
+    t.EditState = EditSelected;
+    EXPECT_EQ(Count(RenderOnScreen(t), qRgb(0, 255, 0)), 0);
+    // TrueType texts carry no mark.
+    auto trueType = Text("Outline");
+    trueType->EditState = EditIdle;
+    EXPECT_EQ(Count(RenderOnScreen(*trueType), qRgb(0, 255, 0)), 0);
 }
 
 } // namespace
