@@ -833,8 +833,10 @@ void TText::LoadDefaults()
     const int index = BarsLibrary.TextBarGetFontSelIndex();
     if (index >= 0 && (BarsLibrary.TextBarGetFontData(index) & 0x20000))
         return;
-    const bool nt = true; // the platform is of the NT family
-    if (Font.lfCharSet == 1 || (Font.lfCharSet == 0 && (nt || !DeskTop.ShowCodepages)))
+    // The default charset, and on this platform (of the NT family, where
+    // the "Show Codepages" preference does not matter) the ANSI charset too,
+    // follow the keyboard layout; any other charset stays.
+    if (Font.lfCharSet == 1 || Font.lfCharSet == 0)
         Font.lfCharSet = BYTE(KeyboardLayoutCharset());
 }
 

@@ -11,6 +11,8 @@
 #include "tests/support/TestHome.h"
 
 #include <array>
+#include <fstream>
+#include <iterator>
 #include <set>
 #include <sstream>
 
@@ -320,6 +322,39 @@ TEST_F(TextRecord, XmlFormNamesTheValues)
     EXPECT_NE(text.find("stream=\"19\">Caf\xc3\xa9&#13;\n\xd7\x90" "b<"), std::string::npos);
     EXPECT_NE(text.find("[****]"), std::string::npos);
     EXPECT_NE(text.find("stream=\"24\""), std::string::npos);
+}
+
+TEST_F(TextRecord, FuzzRegressionsReadWithinBounds)
+{
+    // Inputs that once broke the reader: a mode byte (the low five bits the
+    // file version less 1, 0x20 the defaults form), then the record.
+    for (const char* name : {"text-record-huge-font-height", "text-record-packed-font"}) {
+        std::string path = KAVEX_TEST_DATA;
+        path.append("/fuzz-regressions/").append(name);
+        std::ifstream file(path, std::ios::binary);
+        const std::string bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+        ASSERT_FALSE(bytes.empty()) << name;
+        const uint8_t mode = uint8_t(bytes[0]);
+        label->SetFileVersion(int32_t(mode & 0x1F) + 1);
+        std::istringstream stream(bytes.substr(1));
+        TIO io;
+        io.AttachSingleInStream(&stream);
+        io.Open();
+        TText t(label.get(), 1);
+        const bool defaults = (mode & 0x20) != 0;
+        try {
+            if (!defaults)
+                (void)io.ReadUInt();
+            t.Load(io, defaults, (mode & 0x40) != 0);
+        } catch (const TXIO&) {
+            continue;
+        }
+        t.UpdatePrinterMetrics();
+        t.RecalcSize();
+        EXPECT_GE(t.BlockWidth, 0) << name;
+        EXPECT_LE(std::abs(t.Font.lfHeight), 10000) << name;
+    }
+    label->SetFileVersion(CurrentLabelFileVersion);
 }
 
 } // namespace
