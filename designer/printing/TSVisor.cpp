@@ -3,7 +3,12 @@
 #include "designer/document/TLabel.h"
 #include "designer/shell/services/RunLog.h"
 #include "designer/shell/services/TDeskTop.h"
+#include "designer/objects/TText.h"
 #include "designer/variables/TExportDef.h"
+#include "platform/win/codepage/CodePage.h"
+#include "platform/win/gdi/GdiQt.h"
+
+#include <QLocale>
 
 #include <algorithm>
 #include <cerrno>
@@ -188,4 +193,256 @@ TStoredPicture TSVisor::GetStoredPictureEntry(int n) const
     if (n < 0 || n >= GetStoredPictureCount())
         return TStoredPicture{};
     return storedPictures_[size_t(n)];
+}
+
+// ---------------------------------------------------------------- fonts
+
+int CharsetFromCodePageBits(DWORD bits)
+{
+    switch (bits & 0xFF) {
+    case 1:
+        return 0;
+    case 2:
+        return 238;
+    case 4:
+        return 204;
+    case 8:
+        return 161;
+    case 16:
+        return 162;
+    case 32:
+        return 177;
+    case 64:
+        return 178;
+    case 128:
+        return 186;
+    default:
+        return 1;
+    }
+}
+
+namespace {
+
+// The default code-page bits of a locale's font signature: the ANSI code
+// page its language writes in (1252, 1250, 1251, 1253, 1254, 1255, 1256,
+// 1257 as bits 0 to 7; Thai and the double-byte pages lie above the low
+// byte).
+DWORD LocaleCodePageBits(const QLocale& locale)
+{
+    switch (locale.language()) {
+    case QLocale::Polish:
+    case QLocale::Czech:
+    case QLocale::Slovak:
+    case QLocale::Hungarian:
+    case QLocale::Slovenian:
+    case QLocale::Croatian:
+    case QLocale::Romanian:
+    case QLocale::Albanian:
+        return 0x2;
+    case QLocale::Russian:
+    case QLocale::Ukrainian:
+    case QLocale::Bulgarian:
+    case QLocale::Belarusian:
+    case QLocale::Macedonian:
+    case QLocale::Kazakh:
+        return 0x4;
+    case QLocale::Serbian:
+        return locale.script() == QLocale::LatinScript ? 0x2 : 0x4;
+    case QLocale::Greek:
+        return 0x8;
+    case QLocale::Turkish:
+    case QLocale::Azerbaijani:
+        return 0x10;
+    case QLocale::Hebrew:
+        return 0x20;
+    case QLocale::Arabic:
+    case QLocale::Persian:
+    case QLocale::Urdu:
+        return 0x40;
+    case QLocale::Estonian:
+    case QLocale::Latvian:
+    case QLocale::Lithuanian:
+        return 0x80;
+    case QLocale::Thai:
+        return 0x10000;
+    case QLocale::Japanese:
+        return 0x20000;
+    case QLocale::Chinese:
+        return locale.territory() == QLocale::Taiwan || locale.territory() == QLocale::HongKong ? 0x100000
+                                                                                                : 0x40000;
+    case QLocale::Korean:
+        return 0x80000;
+    default:
+        return 0x1;
+    }
+}
+
+struct TFontMatch {
+    LOGFONT Font{};
+    DWORD Type = 0;
+};
+
+int CollectFont(const LOGFONT* font, const TEXTMETRIC*, DWORD type, LPARAM data)
+{
+    auto* list = reinterpret_cast<std::vector<TFontMatch>*>(data);
+    if (font && list->size() < 256)
+        list->push_back(TFontMatch{*font, type});
+    return 1;
+}
+
+std::vector<TFontMatch> EnumerateFace(HDC dc, const char* face)
+{
+    std::vector<TFontMatch> found;
+    if (dc && face && face[0])
+        EnumFonts(dc, face, &CollectFont, LPARAM(&found));
+    return found;
+}
+
+std::string FaceOf(const LOGFONT& font)
+{
+    return std::string(font.lfFaceName, strnlen(font.lfFaceName, LF_FACESIZE));
+}
+
+void EmptyAxis(TAxisData& axis)
+{
+    axis.Value1 = axis.Value2 = axis.Value3 = axis.Value4 = 0;
+    axis.SetValues(nullptr, 0);
+}
+
+} // namespace
+
+// The keyboard layout of this system is the application's locale (its
+// default locale, the system's unless the program chose another).
+int KeyboardLayoutCharset()
+{
+    return CharsetFromCodePageBits(LocaleCodePageBits(QLocale()));
+}
+
+HDC TSVisor::GetMeasureDC(bool& owned) const
+{
+    owned = false;
+    if (printerDC_)
+        return printerDC_;
+    owned = true;
+    if (Label) {
+        const TLumoPrinter& printer = Label->GetPrinter();
+        if (!printer.DeviceName.empty()) {
+            HDC dc = CreateDC(printer.DriverName.c_str(), printer.DeviceName.c_str(), printer.PortName.c_str(),
+                              &printer.GetDevMode());
+            if (dc)
+                return dc;
+        }
+    }
+    // No installed printer: a memory printer of the label's resolution
+    // measures as the printer would.
+    int dpiX = Label ? Label->PrinterScale.dotsPerInchX : 0;
+    int dpiY = Label ? Label->PrinterScale.dotsPerInchY : 0;
+    if (dpiX <= 0 || dpiY <= 0)
+        dpiX = dpiY = 203;
+    return CreatePrinterDC(TMemoryPrinterDevice::Make(dpiX, dpiY, 4, 6, 1));
+}
+
+void TSVisor::ResolvePrinterFont(TWindow*, LOGFONT& font, TAxisData& widths, TAxisData& heights, TResolvedFont& out,
+                                 const LOGFONT* requested, int32_t, int32_t)
+{
+    bool owned = false;
+    HDC dc = GetMeasureDC(owned);
+    const LOGFONT asked = font;
+    out = TResolvedFont();
+    EmptyAxis(widths);
+    EmptyAxis(heights);
+
+    std::vector<TFontMatch> found = EnumerateFace(dc, font.lfFaceName);
+    if (found.empty() && requested && DeskTop.FontConversion && FaceOf(*requested) != FaceOf(font)) {
+        found = EnumerateFace(dc, requested->lfFaceName);
+        if (!found.empty())
+            SetLogFontFace(&font, requested->lfFaceName);
+    }
+    if (found.empty()) {
+        // Nothing of that face: the printer's default face in the charset of
+        // the keyboard layout, and at last Arial.
+        const BYTE charset = BYTE(KeyboardLayoutCharset());
+        const LONG height = font.lfHeight;
+        font = LOGFONT{};
+        font.lfHeight = height;
+        font.lfWeight = 400;
+        font.lfCharSet = charset;
+        font.lfOutPrecision = 7;
+        font.lfClipPrecision = 32;
+        font.lfQuality = 1;
+        font.lfPitchAndFamily = 2;
+        const std::string fallback = GetDefaultTextFontName(Label);
+        if (fallback != "Arial" && fallback != FaceOf(asked)) {
+            SetLogFontFace(&font, fallback.c_str());
+            found = EnumerateFace(dc, font.lfFaceName);
+        }
+        if (found.empty()) {
+            SetLogFontFace(&font, "Arial");
+            out.FontKind = 3;
+            widths.Value1 = heights.Value1 = 5;
+            const int64_t height = font.lfHeight;
+            const LONG h = LONG(std::min<int64_t>(height < 0 ? -height : height, 0x7FFF));
+            out.MinCharSpacing = -(h / 2);
+            out.MaxCharSpacing = 99;
+            if (owned)
+                DeleteDC(dc);
+            return;
+        }
+    }
+
+    // The first font of the face with the asked weight and italic, else the
+    // first font of the face.
+    const TFontMatch* match = &found.front();
+    for (const TFontMatch& m : found)
+        if ((m.Font.lfWeight > 400) == (font.lfWeight > 400) && (m.Font.lfItalic != 0) == (font.lfItalic != 0)) {
+            match = &m;
+            break;
+        }
+    SetLogFontFace(&font, match->Font.lfFaceName);
+    if (match->Type & DEVICE_FONTTYPE) {
+        out.PrinterFont = true;
+        out.PrinterCaps = 0x1;
+        const std::string face = FaceOf(match->Font);
+        if (face.size() >= 7 && CompareNoCase(face.substr(face.size() - 7), "Unicode") == 0)
+            out.FontFlags |= PrinterFontUnicode;
+        out.MinCharSpacing = 0;
+        out.MaxCharSpacing = 99;
+        font.lfCharSet = match->Font.lfCharSet;
+        if (match->Type & RASTER_FONTTYPE) {
+            // Fixed sizes: the cell and its whole magnifications.
+            out.FontKind = 1;
+            out.ScaleSpacing = true;
+            // (LOGFONT is packed: its members are copied before use.)
+            const int32_t cellHeight = match->Font.lfHeight;
+            const int32_t cellWidth = match->Font.lfWidth;
+            const int32_t h = std::clamp<int32_t>(cellHeight, 1, 0x7FFF / PrinterFontMagnifications);
+            const int32_t w = std::clamp<int32_t>(cellWidth, 1, 0x7FFF / PrinterFontMagnifications);
+            std::vector<int32_t> hs, ws;
+            for (int m = 1; m <= PrinterFontMagnifications; ++m) {
+                hs.push_back(h * m);
+                ws.push_back(w * m);
+            }
+            widths.Value1 = heights.Value1 = 1;
+            widths.SetValues(ws.data(), int32_t(ws.size()));
+            heights.SetValues(hs.data(), int32_t(hs.size()));
+        } else {
+            out.FontKind = 2;
+            widths.Value1 = heights.Value1 = 10;
+        }
+        // The printer font takes the asked style only where the driver
+        // says it can.
+        font.lfWeight = (fontAttributeFlags_ & 0x02) ? asked.lfWeight : 400;
+        font.lfItalic = (fontAttributeFlags_ & 0x04) ? asked.lfItalic : 0;
+        font.lfUnderline = (fontAttributeFlags_ & 0x40) ? asked.lfUnderline : 0;
+    } else {
+        out.FontKind = 3;
+        widths.Value1 = heights.Value1 = 5;
+        const int64_t height = font.lfHeight;
+        const int64_t width = font.lfWidth;
+        const LONG h = LONG(std::min<int64_t>(height < 0 ? -height : height, 0x7FFF));
+        out.MinCharSpacing = width >= 1 ? -LONG(std::min<int64_t>(width, 0x7FFF) / 2) : -(h / 2);
+        out.MaxCharSpacing = 99;
+    }
+    if (owned)
+        DeleteDC(dc);
 }

@@ -121,14 +121,63 @@ struct TPictureMemoryRecord {
     WORD Mirror2 = 0;       // second mirror capability
 };
 
-// The driver's reply to query 4: how it wants inverse and opaque output drawn.
+class TLabel;
+class TWindow;
+
+// The driver's reply to its text output query (query 4).
 struct TTextOutputModes {
     WORD Size = 6;
-    WORD Mode = 0;        // 1 inverse by exclusive-or, 2 opaque copy, 3 the printer-ready picture
-    WORD EmptyCounts = 0; // non-zero: an empty text still counts as one element
+    // 1 inverse text is drawn by exclusive-or, 2 by copying, 3 the
+    // printer-ready picture is drawn.
+    WORD Mode = 0;
+    // Non-zero: an empty text still counts as one element.
+    WORD EmptyCounts = 0;
 };
 
-class TLabel;
+// The driver's object feature record.
+struct TObjectFeatures {
+    // 0x40: the printer keeps variables.
+    WORD Flags = 0;
+    // Non-zero: inverse texts print in the object's colour.
+    BYTE InverseInObjectColor = 0;
+};
+
+// What a font resolution hands back besides the LOGFONT: the font kind, the
+// printer font and its abilities.
+struct TResolvedFont {
+    uint8_t KeepAspect = 0;       // a list font's width follows its height
+    bool PrinterFont = false;     // the font is resident in the printer
+    int32_t FontKind = 3;         // 1 list, 2 scalable, 3 TrueType
+    int32_t FormatId = 0;         // the character set format the font takes
+    int32_t MinCharSpacing = 0;   // range of the character spacing, printer dots
+    int32_t MaxCharSpacing = 0;
+    bool ScaleSpacing = false;    // spacing multiplies with the magnification
+    char ScreenFace[32] = {};     // face that shows the printer font on screen
+    int32_t HeightCorrection = 0; // dots per magnification step
+    uint16_t PrinterCaps = 0;     // 0x1: the printer prints the text as an element
+    uint16_t FontFlags = 0;       // 0x1000: the font takes Unicode text
+    uint16_t FontFlags2 = 0;
+};
+
+// Text features of the driver (GetTextFeatures).
+constexpr uint16_t TextFeatureBold = 0x2;
+constexpr uint16_t TextFeatureItalic = 0x4;
+constexpr uint16_t TextFeatureInverse = 0x8;
+constexpr uint16_t TextFeatureUnderline = 0x40;
+constexpr uint16_t TextFeatureMirror = 0x100;
+constexpr uint16_t TextFeatureLeftToRight = 0x400;
+constexpr uint16_t TextFeatureRightToLeft = 0x800;
+constexpr uint16_t TextFeatureAlignCentre = 0x4000;
+constexpr uint16_t TextFeatureAlignRight = 0x8000;
+
+// The magnification steps a printer list font offers in each direction.
+constexpr int PrinterFontMagnifications = 8;
+
+// The charset of the current keyboard layout's locale (from its font
+// signature's code-page bits): 1 -> 0, 2 -> 238, 4 -> 204, 8 -> 161,
+// 16 -> 162, 32 -> 177, 64 -> 178, 128 -> 186, anything else -> 1.
+int CharsetFromCodePageBits(DWORD bits);
+int KeyboardLayoutCharset();
 
 // Set while a label's objects are drawn into the picture that goes to the
 // driver; objects then draw for the printer and leave out their marks.
@@ -326,9 +375,41 @@ public:
         setting291_ = value;
         hasSetting291_ = true;
     }
-    // A copy of the driver's reply to query 4 (mode 0 without a driver).
-    TTextOutputModes GetTextOutputModes() const { return outputModes_; }
-    void SetTextOutputModes(const TTextOutputModes& modes) { outputModes_ = modes; }
+    // ---- text, object and variable features of the driver (all 0 until
+    // the driver answered)
+    uint16_t GetTextFeatures() const { return textFeatures_; }
+    void SetTextFeatures(uint16_t features) { textFeatures_ = features; }
+    TTextOutputModes GetTextOutputModes() const { return textOutputModes_; }
+    void SetTextOutputModes(const TTextOutputModes& modes) { textOutputModes_ = modes; }
+    TObjectFeatures GetObjectFeatures() const { return objectFeatures_; }
+    void SetObjectFeatures(const TObjectFeatures& features) { objectFeatures_ = features; }
+    uint16_t GetVariableFeatures() const { return variableFeatures_; }
+    void SetVariableFeatures(uint16_t features) { variableFeatures_ = features; }
+    // The font-attribute flags (command 6): 0x02 a printer font may take
+    // another weight, 0x04 italic, 0x40 underline.
+    uint16_t GetFontAttributeFlags() const { return fontAttributeFlags_; }
+    void SetFontAttributeFlags(uint16_t flags) { fontAttributeFlags_ = flags; }
+
+    // Matches font against the printer's fonts. A printer font of the face
+    // (a device font enumerated on the printer context) becomes a list font
+    // (kind 1) with magnified widths and heights in the axes when it has
+    // fixed sizes, else a scalable printer font (kind 2); an installed
+    // outline font becomes a TrueType font (kind 3). Without a match and
+    // with the "FontConversion" preference, requested is tried; then the
+    // charset is taken from the keyboard layout and the printer's default
+    // face is tried; the last resort is "Arial" as TrueType. Uses the
+    // label's printer context, else a temporary one.
+    void ResolvePrinterFont(TWindow* window, LOGFONT& font, TAxisData& widths, TAxisData& heights,
+                            TResolvedFont& out, const LOGFONT* requested, int32_t requestedKind,
+                            int32_t requestedSize);
+    // The printer context of the label's printer that measuring uses: the
+    // label's open one, else a new context of the printer (CreateDC), else
+    // a memory printer of the label's printer resolution. owned says
+    // whether the caller deletes it.
+    HDC GetMeasureDC(bool& owned) const;
+    // The printer context the label keeps open (not owned), or none.
+    void SetPrinterDC(HDC dc) { printerDC_ = dc; }
+    HDC GetPrinterDC() const { return printerDC_; }
 
 private:
     TLabel* Label = nullptr;
@@ -355,5 +436,10 @@ private:
     TPictureMemoryRecord pictureMemory_;
     std::vector<TStoredPicture> storedPictures_;
     int setting291_ = 0;
-    TTextOutputModes outputModes_;
+    uint16_t textFeatures_ = 0;
+    TTextOutputModes textOutputModes_;
+    TObjectFeatures objectFeatures_;
+    uint16_t variableFeatures_ = 0;
+    uint16_t fontAttributeFlags_ = 0;
+    HDC printerDC_ = nullptr;
 };

@@ -4,6 +4,7 @@
 #include "components/lgood/TProfileIO.h"
 #include "components/lgood/TXmlIO.h"
 #include "designer/document/TLabel.h"
+#include "designer/objects/TObject.h"
 #include "designer/shell/services/TDeskTop.h"
 #include "designer/shell/services/TExtLumoError.h"
 #include "designer/variables/TAlgoOperator.h"
@@ -349,8 +350,15 @@ void TOperator::UpdateObjects(TVar* var)
         return;
     TLumoContents value;
     var->GetDisplayValue(value, true, false);
-    // The label objects take their contents from the bound variable when
-    // they are drawn; nothing is pushed into them here.
+    // Every object bound to a variable of that identifier takes the value
+    // and is repainted where it was and where it is now.
+    for (TObject* object : Label->GetObjects()) {
+        if (!object || !object->Var || object->Var->ID != var->ID)
+            continue;
+        Label->InvalidateObjectArea(*object);
+        object->SetContents(value, -1, -1);
+        Label->InvalidateObjectArea(*object);
+    }
 }
 
 int TOperator::GiveOutput(TVar* out, TLumoContents& text, bool numeric)

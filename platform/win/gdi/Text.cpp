@@ -210,6 +210,9 @@ struct Realized {
     std::unordered_map<char32_t, quint32> glyphs;
     std::unordered_map<quint32, int> advances;
     std::unordered_map<quint32, QRectF> boxes;
+    mutable std::unordered_map<quint32, QPainterPath> outlines;
+    // Crisp pixels of a glyph at a quarter turn, its origin at (0, 0).
+    std::unordered_map<uint64_t, Spans> quarterSpans;
     std::shared_ptr<Realized> fallback;
 
     quint32 Glyph(char32_t c)
@@ -246,11 +249,17 @@ struct Realized {
         return box;
     }
 
+    // The outline of a glyph (pixels, y down), cached: loading an outline
+    // runs the font's instructions, which costs more than filling it.
     QPainterPath Outline(quint32 glyph) const
     {
+        auto it = outlines.find(glyph);
+        if (it != outlines.end())
+            return it->second;
         QPainterPath p = raw.pathForGlyph(glyph);
         if (sx != 1.0 || shear != 0.0)
             p = QTransform(sx, 0, -shear, 1, 0, 0).map(p);
+        outlines.emplace(glyph, p);
         return p;
     }
 };
@@ -632,6 +641,15 @@ struct TextGeometry {
     QPolygonF cell;           // the text's background box
     QPointF end;              // where the text ends on the base line (device)
     double baselineDx = 0, baselineDy = 0;  // unit vector along the base line (device)
+    // At a quarter turn on whole pixels (quarter 0..3, else -1) every glyph
+    // covers its own crisp pixels moved to its origin.
+    struct GlyphAt {
+        Realized* font;
+        quint32 glyph;
+        QPoint origin;
+    };
+    int quarter = -1;
+    std::vector<GlyphAt> glyphs;
 };
 
 TextGeometry BuildGeometry(Dc& d, DcFont& f, const Layout& lay, int x, int y, UINT align)
@@ -677,10 +695,19 @@ TextGeometry BuildGeometry(Dc& d, DcFont& f, const Layout& lay, int x, int y, UI
     // coordinates (half a pixel up and left).
     auto map = [&](double a, double b) { return ref + u * a + v * b - QPointF(0.5, 0.5); };
     QTransform local(u.x(), u.y(), v.x(), v.y(), ref.x() - 0.5, ref.y() - 0.5);
+    const bool wholePixels = d.state.graphicsMode != GM_ADVANCED && f.lf.lfEscapement % 900 == 0 &&
+                             u0 == std::floor(u0) && vBase == std::floor(vBase) && ref.x() == std::floor(ref.x()) &&
+                             ref.y() == std::floor(ref.y());
+    if (wholePixels)
+        g.quarter = ((f.lf.lfEscapement / 900) % 4 + 4) % 4;
     for (const Placed& p : lay.glyphs) {
         QPainterPath glyph = p.font->Outline(p.glyph);
         if (glyph.isEmpty())
             continue;
+        if (wholePixels) {
+            const QPointF origin = ref + u * (u0 + p.x) + v * vBase;
+            g.glyphs.push_back({p.font, p.glyph, QPoint(int(std::lround(origin.x())), int(std::lround(origin.y())))});
+        }
         glyph.translate(u0 + p.x, vBase);
         g.outline.addPath(local.map(glyph));
     }
@@ -729,6 +756,25 @@ Path OutlinePath(const QPainterPath& outline)
             path.Close();
     }
     return path;
+}
+
+// The crisp pixels of a glyph at a quarter turn with its origin at (0, 0),
+// sampled as the whole text's outline is (pixel centres, half a pixel up
+// and left of the device grid); moved by whole pixels they are the pixels
+// the glyph covers anywhere.
+const Spans& QuarterGlyphSpans(Realized& font, quint32 glyph, int quarter)
+{
+    const uint64_t key = (uint64_t(glyph) << 2) | uint64_t(quarter & 3);
+    auto it = font.quarterSpans.find(key);
+    if (it != font.quarterSpans.end())
+        return it->second;
+    static const QPointF us[4] = {{1, 0}, {0, -1}, {-1, 0}, {0, 1}};
+    static const QPointF vs[4] = {{0, 1}, {1, 0}, {0, -1}, {-1, 0}};
+    const QPointF u = us[quarter & 3], v = vs[quarter & 3];
+    const QTransform local(u.x(), u.y(), v.x(), v.y(), -0.5, -0.5);
+    const QRect everywhere(-(1 << 20), -(1 << 20), 1 << 21, 1 << 21);
+    Spans spans = FillPolygons(OutlinePath(local.map(font.Outline(glyph))).Flatten(), true, everywhere);
+    return font.quarterSpans.emplace(key, std::move(spans)).first->second;
 }
 
 bool Smooth(Dc& d, const DcFont& f, int bits)
@@ -857,7 +903,21 @@ BOOL TextOutCore(HDC dc, int x, int y, UINT options, const RECT* rect, const std
         Paint ink;
         ink.kind = Paint::Solid;
         ink.color = fore;
-        FillSpans(s, FillPolygons(OutlinePath(geo.outline).Flatten(), true, s.clipBounds), ink);
+        if (geo.quarter >= 0 && !f.lf.lfUnderline && !f.lf.lfStrikeOut) {
+            // Each glyph's cached pixels moved to its place; the ink is one
+            // colour, so glyphs that overlap give the same pixels.
+            Spans moved;
+            for (const TextGeometry::GlyphAt& at : geo.glyphs) {
+                const Spans& own = QuarterGlyphSpans(*at.font, at.glyph, geo.quarter);
+                moved.clear();
+                moved.reserve(own.size());
+                for (const Span& sp : own)
+                    moved.push_back(Span{sp.y + at.origin.y(), sp.x0 + at.origin.x(), sp.x1 + at.origin.x()});
+                FillSpans(s, moved, ink);
+            }
+        } else {
+            FillSpans(s, FillPolygons(OutlinePath(geo.outline).Flatten(), true, s.clipBounds), ink);
+        }
     }
     FinishSurface(*d);
     return TRUE;

@@ -8,6 +8,7 @@
 #include "components/barkern/TBarServerBase.h"
 #include "designer/objects/TBarcode.h"
 #include "designer/shell/services/StartupGlobals.h"
+#include "designer/objects/TText.h"
 #include "tests/fuzz/FuzzSeeds.h"
 #include "tests/fuzz/FuzzVarSupport.h"
 
@@ -91,4 +92,44 @@ KAVEX_FUZZ_SEEDS(barcode_object_record)
         }
     }
     BarServer = nullptr;
+}
+// Seeds of the text record harness: a plain text, a masked turned text with
+// every style, a wide Arabic text in the printer's Unicode font and a
+// vertical text, in the full form and in the defaults form.
+KAVEX_FUZZ_SEEDS(text_record)
+{
+    for (const int version : {29, 24}) {
+        auto label = fuzz::MakeLabel();
+        label->SetFileVersion(version);
+        const char mode = char(version - 1);
+        const std::string v = std::to_string(version);
+        // The harness takes the type code as the label's reader would.
+        const auto body = [](TObject& object, bool defaults) { return Record(object, defaults); };
+        TText plain(label.get(), 1, 100, 100);
+        plain.Contents = "Plain text\r\nsecond line";
+        TText styled(label.get(), 2, 500, 500);
+        styled.Contents = "12345678";
+        styled.Mask = "(***) ***-**";
+        styled.Inverse = styled.Mirror = styled.RightToLeft = true;
+        styled.Rotation = 2;
+        styled.CharSpacing = 40;
+        styled.LineSpacing = 15;
+        styled.Alignment = 2;
+        styled.ExtraRoom = POINT{200, 0};
+        styled.Font.lfWeight = 700;
+        styled.Font.lfItalic = 1;
+        TText arabic(label.get(), 3, 900, 900);
+        SetLogFontFace(&arabic.Font, "KAVEX Swiss Unicode");
+        arabic.Contents = TLumoContents(u"\u0628\u0644\u062f \u0661\u0662");
+        arabic.PrinterFont = true;
+        TText vertical(label.get(), 4, 300, 300);
+        vertical.Vertical = true;
+        vertical.Contents = "ABC\r\nD";
+        SetLogFontFace(&vertical.Font, "KAVEX 0");
+        fuzz::WriteSeed(folder, "text_plain" + v, std::string(1, mode) + body(plain, false));
+        fuzz::WriteSeed(folder, "text_styled" + v, std::string(1, char(mode | 0x80)) + body(styled, false));
+        fuzz::WriteSeed(folder, "text_arabic" + v, std::string(1, mode) + body(arabic, false));
+        fuzz::WriteSeed(folder, "text_vertical" + v, std::string(1, char(mode | 0x40)) + body(vertical, false));
+        fuzz::WriteSeed(folder, "text_defaults" + v, std::string(1, char(mode | 0x20)) + body(styled, true));
+    }
 }

@@ -515,6 +515,37 @@ TEST_F(GdiText, TextInAPathGivesGlyphOutlines)
     DeleteObject(f);
 }
 
+// Crisp text at quarter turns is drawn from each glyph's cached pixels: it
+// covers the same pixels as the filled outline of the same text, for
+// repeated glyphs at every place and every turn.
+TEST_F(GdiText, CachedGlyphPixelsMatchTheFilledOutlineAtEveryQuarterTurn)
+{
+    for (int escapement : {0, 900, 1800, 2700}) {
+        HFONT f = Font("Arial", -23, escapement);
+        const auto draw = [&](Canvas& c, bool path) {
+            SelectObject(c.dc, f);
+            if (path)
+                BeginPath(c.dc);
+            TextOut(c.dc, 100, 100, "gaga@Wiz", 8);
+            TextOut(c.dc, 37, 151, "gaga", 4);
+            if (path) {
+                EndPath(c.dc);
+                SelectObject(c.dc, GetStockObject(BLACK_BRUSH));
+                SetPolyFillMode(c.dc, WINDING);
+                FillPath(c.dc);
+            }
+            SelectObject(c.dc, GetStockObject(SYSTEM_FONT));
+        };
+        Canvas drawn(240, 240, 1), filled(240, 240, 1);
+        draw(drawn, false);
+        draw(drawn, false); // the second time from the cache
+        draw(filled, true);
+        EXPECT_GT(drawn.CountNotWhite(), 100) << escapement;
+        EXPECT_EQ(drawn.Checksum(), filled.Checksum()) << escapement;
+        DeleteObject(f);
+    }
+}
+
 TEST_F(GdiText, EnumerationListsLiberationAndTheWindowsNamesOfItsFaces)
 {
     HDC dc = Printer(203);
