@@ -6,6 +6,7 @@
 #include "designer/document/TLabel.h"
 #include "designer/objects/MarkerBitmaps.h"
 #include "designer/objects/TGroup.h"
+#include "designer/objects/TText.h"
 #include "designer/printing/PrintJobFlags.h"
 #include "designer/printing/TProduction.h"
 #include "designer/printing/TSVisor.h"
@@ -23,6 +24,7 @@
 #include "platform/win/codepage/CodePage.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -661,10 +663,56 @@ bool TBarcode::CheckPrinterElement(bool report)
 
 // ---------------------------------------------------------------- the separate text
 
-void TBarcode::AddSeparateText(std::vector<TObject*>&)
+void TBarcode::AddSeparateText(std::vector<TObject*>& list)
 {
-    // The human-readable line as a text object of its own comes with the
-    // text object; until then the engine paints the line with the bars.
+    if (!HasSeparateText() || !Label)
+        return;
+    // The human-readable line as a text of its own, bound to the same
+    // variable, in the engine's font.
+    auto* text = new TText(Label, Label->NextObjectId(), 10, 10);
+    text->Contents = Contents;
+    text->SplitLines();
+    text->Var = Var;
+    if (Var)
+        ++Var->UseCount;
+    text->RefPoint = 1;
+    text->Font = Data.TextFont;
+    // The engine's font height is in printer dots: to label units through
+    // the printer's scale, then to tenths of a point (720 per inch).
+    const int32_t dots = std::abs(Data.TextFont.lfHeight);
+    const int32_t hundredths = DeviceToLogical(Label->PrinterScale, dots, false);
+    text->FontHeight = int32_t(std::lround(hundredths * 720.0 / 2540.0));
+    text->PrintHelper = 1;
+    text->UpdatePrinterMetrics();
+    text->RecalcSize();
+    text->SyncFontSize(false);
+    text->Rotation = text->RotationMode == RotationFree ? Rotation * 90 : Rotation;
+    text->UpdatePrinterMetrics();
+    text->RecalcSize();
+
+    // The reference point goes beside the bars, on the side the text
+    // position names.
+    const int32_t l = Rect.left;
+    const int32_t t = Rect.top;
+    const int32_t r = Rect.right;
+    const int32_t b = Rect.bottom;
+    const int32_t cx = int32_t((int64_t(l) + r) / 2);
+    const int32_t cy = int32_t((int64_t(t) + b) / 2);
+    const int32_t w = text->GetWidth();
+    const int32_t h = text->GetHeight();
+    const bool otherSide = Data.TextPosition == 4;
+    POINT at{};
+    bool placed = true;
+    switch (Rotation) {
+    case 0: at = otherSide ? POINT{cx, t - h} : POINT{cx, b - h}; break;
+    case 1: at = otherSide ? POINT{l - w, cy} : POINT{r - w, cy}; break;
+    case 2: at = otherSide ? POINT{cx, b + h} : POINT{cx, t + h}; break;
+    case 3: at = otherSide ? POINT{r + w, cy} : POINT{l + w, cy}; break;
+    default: placed = false; break;
+    }
+    if (placed)
+        text->PlaceAtRefPoint(at, SIZE{w, h});
+    list.push_back(text);
 }
 
 // ---------------------------------------------------------------- the record

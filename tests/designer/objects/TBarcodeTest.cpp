@@ -4,6 +4,7 @@
 // bitmaps in all four quarter turns, read back by a barcode reader where it
 // knows the symbology.
 #include "designer/objects/TBarcode.h"
+#include "designer/objects/TText.h"
 
 #include "components/barkern/BarcodeKinds.h"
 #include "components/barkern/TBarServerBase.h"
@@ -336,6 +337,51 @@ TEST_F(Barcodes, PrinterElementsSendTheirDefinitionOrGoAsPictures)
     ASSERT_EQ(driver->Commands.size(), 1u);
     EXPECT_EQ(driver->Commands[0].Command, 6116);
     DeleteDC(dc);
+}
+
+TEST_F(Barcodes, SeparateTextsSitBesideTheBarsAtEveryRotation)
+{
+    TVar v(label.get(), 1);
+    v.UseCount = 1;
+    for (const int position : {1, 4}) {
+        for (int rotation = 0; rotation < 4; ++rotation) {
+            auto barcode = Make(24);
+            ASSERT_TRUE(barcode->SetContents(TLumoContents("SEPARATE"), -1, 0));
+            barcode->Rect = RECT{2000, 3000, 6000, 4000};
+            barcode->Rotation = rotation;
+            barcode->Data.PrinterElement = 1;
+            barcode->Data.SeparateText = 1;
+            barcode->Data.TextPosition = position;
+            barcode->Var = &v;
+            std::vector<TObject*> texts;
+            barcode->AddSeparateText(texts);
+            ASSERT_EQ(texts.size(), 1u);
+            std::unique_ptr<TObject> text(texts[0]);
+            auto* t = dynamic_cast<TText*>(text.get());
+            ASSERT_NE(t, nullptr);
+            EXPECT_EQ(t->Contents.narrow(), "SEPARATE");
+            EXPECT_EQ(t->Var, &v);
+            EXPECT_EQ(t->PrintHelper, 1);
+            const int32_t w = t->GetWidth();
+            const int32_t h = t->GetHeight();
+            const bool other = position == 4;
+            POINT expected{};
+            switch (rotation) {
+            case 0: expected = other ? POINT{4000, 3000 - h} : POINT{4000, 4000 - h}; break;
+            case 1: expected = other ? POINT{2000 - w, 3500} : POINT{6000 - w, 3500}; break;
+            case 2: expected = other ? POINT{4000, 4000 + h} : POINT{4000, 3000 + h}; break;
+            default: expected = other ? POINT{6000 + w, 3500} : POINT{2000 + w, 3500}; break;
+            }
+            EXPECT_EQ(t->GetRefPointPosition(), expected) << "rotation " << rotation << " position " << position;
+        }
+    }
+    EXPECT_EQ(v.UseCount, 1 + 8);
+    // A barcode drawn as a picture carries its text in the picture.
+    auto picture = Make(24);
+    picture->Data.SeparateText = 1;
+    std::vector<TObject*> none;
+    picture->AddSeparateText(none);
+    EXPECT_TRUE(none.empty());
 }
 
 // ---------------------------------------------------------------- every kind, drawn and read back
