@@ -91,10 +91,9 @@ int LoadGroupList(TLabel& label, std::vector<TObject*>& objects, TIO& io, bool c
                     return true;
             return false;
         };
-        if (group->Id <= 0 || label.FindObjectById(group->Id) || usedInRead(group->Id)) {
-            // An id that is taken (or none): the group takes a new one.
+        // An id that is taken (or none): the group takes the next free one.
+        while (group->Id <= 0 || label.FindObjectById(group->Id) || usedInRead(group->Id))
             group->Id = label.NextObjectId();
-        }
         if (group->LinkMembersByName(objects) < 2) {
             group->ReleaseMembers();
             continue;
