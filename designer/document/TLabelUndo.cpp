@@ -403,7 +403,7 @@ void TLabel::ApplyUndoEntry(TUndoData& entry)
                 group->Members.clear();
             }
             RemoveObject(object, false);
-            copy->Var = FindVarById(*variables_, copy->VarId);
+            copy->Var = copy->VarId != 0 ? FindVarById(*variables_, copy->VarId) : nullptr;
             copy->Group = nullptr;
             AddObject(copy, false);
             if (copy->Var != oldVar) {

@@ -5,6 +5,7 @@
 #include "tests/designer/document/EditingTestSupport.h"
 
 #include "designer/objects/TObjectAnchor.h"
+#include "designer/printing/TRFIDTag.h"
 #include "designer/variables/TEan128Operator.h"
 
 
@@ -202,6 +203,27 @@ TEST_F(Selection, ALockedObjectIsOnlyDeselected)
     EXPECT_EQ(Names(entry->Objects), std::vector<std::string>{"Free"});
     // Ids are not given again after a deletion.
     EXPECT_EQ(label->NextObjectId(), 3);
+}
+
+TEST_F(Selection, DeletingTheLastRfidObjectClearsTheLabelsMarkAndUndoSetsIt)
+{
+    TObject* rfid = Add(1, "Rfid", RECT{0, 0, 100, 100});
+    rfid->DataSource = DataSourceRfid;
+    Add(2, "Plain", RECT{200, 0, 300, 100});
+    TRFIDTag::RecheckRfidObjects(*label, nullptr);
+    EXPECT_TRUE(label->RfidObjectsPresent);
+    label->SetObjectSelected(rfid, true);
+    label->DeleteSelection();
+    EXPECT_FALSE(label->RfidObjectsPresent);
+    ASSERT_EQ(label->Undo(true), 1);
+    EXPECT_TRUE(label->RfidObjectsPresent);
+    // An object about to join the label counts as well.
+    TObject outside(label.get(), 9, 0, 0, 10, 10);
+    outside.DataSource = DataSourceRfid;
+    label->SetObjectSelected(ById(1), true);
+    label->DeleteSelection();
+    EXPECT_TRUE(TRFIDTag::RecheckRfidObjects(*label, &outside));
+    EXPECT_TRUE(label->RfidObjectsPresent);
 }
 
 // What deleting an object does to its variable, by input kind and by how

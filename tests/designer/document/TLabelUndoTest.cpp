@@ -132,6 +132,10 @@ TEST_F(Undo, AModifyEntrySwapsAndSelectsTheSavedIds)
     EXPECT_TRUE(SameRect(ById(1)->Rect, RECT{0, 0, 100, 100}));
     EXPECT_EQ(Selected(), std::vector<std::string>{"A"});
     EXPECT_EQ(label->GetUndoEntry(0)->Kind, UndoModify);
+    // The changed object went into the entry in place of its copy.
+    const std::vector<TObject*>& kept = label->GetUndoEntry(0)->Objects;
+    EXPECT_NE(std::find(kept.begin(), kept.end(), a), kept.end());
+    EXPECT_NE(ById(1), a);
     ASSERT_EQ(label->Redo(), 1);
     EXPECT_TRUE(SameRect(ById(1)->Rect, RECT{0, 0, 400, 400}));
     // The list stays in area order after the swaps.
@@ -187,6 +191,29 @@ TEST_F(Undo, ADeletedMemberComesBackIntoItsGroup)
     EXPECT_EQ(g->EditState, EditIdle);
     EXPECT_EQ(back->EditState, EditIdle);
     EXPECT_TRUE(Selected().empty());
+}
+
+TEST_F(Undo, ADeletedGroupComesBackWithItsMembers)
+{
+    TObject* a = Add(1, "A", RECT{0, 0, 100, 100});
+    TObject* b = Add(2, "B", RECT{200, 0, 300, 100});
+    Add(3, "Other", RECT{400, 0, 500, 100});
+    TGroup* g = Group(4, "G", {a, b});
+    label->SetObjectSelected(g, true);
+    label->DeleteSelection();
+    EXPECT_EQ(Names(label->GetObjects()), std::vector<std::string>{"Other"});
+
+    ASSERT_EQ(label->Undo(true), 1);
+    auto* again = dynamic_cast<TGroup*>(ById(4));
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(Names(again->Members), (std::vector<std::string>{"A", "B"}));
+    for (TObject* member : again->Members) {
+        EXPECT_EQ(member->Group, again);
+        EXPECT_EQ(member->EditState, EditSelected);
+    }
+    EXPECT_EQ(Selected(), (std::vector<std::string>{"A", "B", "G"}));
+    ASSERT_EQ(label->Redo(), 1);
+    EXPECT_EQ(Names(label->GetObjects()), std::vector<std::string>{"Other"});
 }
 
 TEST_F(Undo, UndoingAnUngroupFindsTheMembersAgain)
