@@ -420,6 +420,9 @@ private:
     void DropRedoEntries();
     void ApplyUndoEntry(TUndoData& entry);
     void RelinkGroupsFromIds(bool select);
+    // An object leaves the label for an undo entry: the label's references
+    // to it (background, last created object) go to its replacement.
+    void ForgetObject(const TObject* object, TObject* replacement);
     TVar* RestoreUndoVariable(TUndoData& entry, int32_t varId, bool& applyValues);
     void DeleteUndoRing();
 

@@ -446,6 +446,7 @@ void TLabel::DeleteSelection()
                     other->Group = nullptr;
             group->Members.clear();
         }
+        ForgetObject(object, nullptr);
         RemoveObject(object, true);
     }
 

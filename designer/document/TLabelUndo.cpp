@@ -277,6 +277,14 @@ TVar* TLabel::RestoreUndoVariable(TUndoData& entry, int32_t varId, bool& applyVa
     return FindVarById(op->OutVars, varId);
 }
 
+void TLabel::ForgetObject(const TObject* object, TObject* replacement)
+{
+    if (Background == object)
+        Background = replacement;
+    if (UndoLastObject == object)
+        UndoLastObject = replacement;
+}
+
 void TLabel::RelinkGroupsFromIds(bool select)
 {
     std::vector<TGroup*> joined;
@@ -338,6 +346,7 @@ void TLabel::ApplyUndoEntry(TUndoData& entry)
                 group->Members.clear();
             }
             RemoveObject(object, false);
+            ForgetObject(object, nullptr);
             delete copy;
             copy = object;
         }
@@ -403,6 +412,7 @@ void TLabel::ApplyUndoEntry(TUndoData& entry)
                 group->Members.clear();
             }
             RemoveObject(object, false);
+            ForgetObject(object, copy);
             copy->Var = copy->VarId != 0 ? FindVarById(*variables_, copy->VarId) : nullptr;
             copy->Group = nullptr;
             AddObject(copy, false);

@@ -190,9 +190,11 @@ TEST_F(Selection, ALockedObjectIsOnlyDeselected)
 {
     TObject* locked = Add(1, "Locked", RECT{0, 0, 100, 100});
     locked->Locked = true;
-    Add(2, "Free", RECT{200, 0, 300, 100});
+    label->Background = Add(2, "Free", RECT{200, 0, 300, 100});
     label->SelectAllOfType(ObjectBase);
     label->DeleteSelection();
+    // The label forgets the object it deleted.
+    EXPECT_EQ(label->Background, nullptr);
     EXPECT_EQ(Names(label->GetObjects()), std::vector<std::string>{"Locked"});
     EXPECT_EQ(locked->EditState, EditIdle);
     EXPECT_TRUE(label->GetSelection().empty());

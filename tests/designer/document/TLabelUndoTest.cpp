@@ -121,6 +121,7 @@ TEST_F(Undo, AModifyEntrySwapsAndSelectsTheSavedIds)
 {
     TObject* a = Add(1, "A", RECT{0, 0, 100, 100});
     Add(2, "B", RECT{200, 0, 300, 100});
+    label->Background = a;
     label->SetObjectSelected(a, true);
     label->PushUndo(UndoIdSnapshot);
     label->SaveUndo(UndoModify, {a, ById(2)});
@@ -132,12 +133,16 @@ TEST_F(Undo, AModifyEntrySwapsAndSelectsTheSavedIds)
     EXPECT_TRUE(SameRect(ById(1)->Rect, RECT{0, 0, 100, 100}));
     EXPECT_EQ(Selected(), std::vector<std::string>{"A"});
     EXPECT_EQ(label->GetUndoEntry(0)->Kind, UndoModify);
+    // The label's references follow the swap.
+    EXPECT_EQ(label->Background, ById(1));
     // The changed object went into the entry in place of its copy.
     const std::vector<TObject*>& kept = label->GetUndoEntry(0)->Objects;
     EXPECT_NE(std::find(kept.begin(), kept.end(), a), kept.end());
     EXPECT_NE(ById(1), a);
     ASSERT_EQ(label->Redo(), 1);
     EXPECT_TRUE(SameRect(ById(1)->Rect, RECT{0, 0, 400, 400}));
+    EXPECT_EQ(label->Background, ById(1));
+    label->Background = nullptr;
     // The list stays in area order after the swaps.
     EXPECT_EQ(Names(label->GetObjects()), (std::vector<std::string>{"B", "A"}));
 }

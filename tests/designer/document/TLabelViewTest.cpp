@@ -239,6 +239,20 @@ TEST_P(LabelSetup, RunsTheWizardAndRefitsWhenAccepted)
     label->Document = nullptr;
 }
 
+TEST_F(ViewFit, AStocksSetupHasTheStockCaption)
+{
+    TLabel stock(LabelKindStock);
+    stock.Window = window.get();
+    std::string caption;
+    TDialog::SetExecuteHook([&](TDialog& dialog) {
+        caption = dialog.GetWindowText();
+        return IDCANCEL;
+    });
+    EXPECT_EQ(stock.ShowLabelSetup(), TLabelWizard::Cancelled);
+    EXPECT_EQ(caption, "Stock");
+    stock.Window = nullptr;
+}
+
 INSTANTIATE_TEST_SUITE_P(Answers, LabelSetup,
                          ::testing::Values(SetupCase{"accepted", IDOK, TLabelWizard::Accepted, true},
                                            SetupCase{"cancelled", IDCANCEL, TLabelWizard::Cancelled, false}),
