@@ -131,6 +131,9 @@ TLabel::~TLabel()
     for (TObject* object : objects_)
         delete object;
     objects_.clear();
+    // The undo entries own their copies of objects, variables and
+    // functions; none of them is the label's.
+    DeleteUndoRing();
     for (TOperator* op : *operators_)
         delete op;
     operators_->clear();
@@ -193,6 +196,14 @@ TObject* TLabel::FindObjectByName(const std::string& name) const
 {
     for (TObject* object : objects_)
         if (object->Name == name)
+            return object;
+    return nullptr;
+}
+
+TObject* TLabel::FindObjectById(int32_t id) const
+{
+    for (TObject* object : objects_)
+        if (object->Id == id)
             return object;
     return nullptr;
 }
@@ -324,33 +335,6 @@ int32_t TLabel::GetSavedProgramMajorVersion() const
     return major;
 }
 
-// ---- Orientation and settings ----------------------------------------------
-
-void TLabel::PushUndo(int kind)
-{
-    if (undoSteps_.size() >= MaxUndoSteps)
-        undoSteps_.erase(undoSteps_.begin());
-    TUndoStep step;
-    step.Kind = kind;
-    undoSteps_.push_back(std::move(step));
-}
-
-void TLabel::SaveUndo(int kind, const std::vector<TObject*>& objects)
-{
-    // Fills the step PushUndo opened (or a new one when none is open).
-    if (undoSteps_.empty())
-        PushUndo(0);
-    TUndoStep& step = undoSteps_.back();
-    step.RecordKind = kind;
-    step.Objects.clear();
-    for (TObject* object : objects) {
-        if (!object)
-            continue;
-        step.Objects.push_back(TUndoObject{object, object->Rect.left, object->Rect.top, object->GetWidth(),
-                                           object->GetHeight()});
-    }
-}
-
 // ---------------------------------------------------------------- printer binding, size, view and status
 
 void TLabel::SetDefaultSetup()
@@ -432,13 +416,8 @@ void TLabel::ApplyVariableValues(TVars*, int, int)
 void TLabel::SetZoom(int percent)
 {
     zoom_ = std::clamp(percent, 10, 1600);
+    ScreenScale.zoom = zoom_;
     UpdateScrollRange(0);
-}
-
-void TLabel::UpdateScrollRange(int)
-{
-    if (Window && Window->IsWindow())
-        Window->Invalidate();
 }
 
 std::string TLabel::GetPrinterText() const

@@ -17,12 +17,16 @@
 #include "designer/printing/TSVisor.h"
 #include "designer/variables/TFormat.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
 class TCommonViewData;
+class TDC;
+class TOnScreenEditLink;
+class TUndoData;
 class TDocument;
 class TExportDef;
 class TLabelBarServer;
@@ -30,6 +34,7 @@ class TObject;
 class TOperators;
 class TProduction;
 class TRFIDTag;
+class TVar;
 class TVars;
 class TWindow;
 
@@ -95,6 +100,8 @@ public:
     void RemoveObject(TObject* object, bool destroy);
     // The object of that name, or null.
     TObject* FindObjectByName(const std::string& name) const;
+    // The object of that id, or null.
+    TObject* FindObjectById(int32_t id) const;
     // The names of the objects that refer to an object being deleted.
     void AddDependentName(const std::string& name);
     std::vector<std::string>& GetDependentNames() { return dependentNames_; }
@@ -273,8 +280,6 @@ public:
     // Cleared so that the next view update fits the zoom again.
     void SetInitialZoomDone(bool done) { initialZoomDone_ = done; }
     bool IsInitialZoomDone() const { return initialZoomDone_; }
-    // Recomputes the view's scroll ranges from zoom and label size.
-    void UpdateScrollRange(int);
 
     // Sends the printer text to the status bar's printer field.
     void ShowPrinterName();
@@ -301,28 +306,139 @@ public:
     // points at belongs to whoever set it (the object list, or the document
     // that loaded the picture), which clears it before deleting the object.
     TObject* Background = nullptr;
-    // The undo steps: a step is opened by PushUndo and filled by SaveUndo,
-    // which records the geometry of the listed objects before a change.
-    struct TUndoObject {
-        TObject* Object = nullptr;
-        int32_t X = 0, Y = 0, Width = 0, Height = 0;
-    };
-    struct TUndoStep {
-        int Kind = 0;       // the kind given to PushUndo
-        int RecordKind = 0; // the kind given to SaveUndo
-        std::vector<TUndoObject> Objects;
-    };
-    void PushUndo(int kind);
-    void SaveUndo(int kind, const std::vector<TObject*>& objects);
-    const std::vector<TUndoStep>& GetUndoSteps() const { return undoSteps_; }
-    // At most this many steps are kept; the oldest go first.
-    static constexpr size_t MaxUndoSteps = 32;
+    // ---- selection (TLabelSelection.cpp) -------------------------------
+    // Clears the selected state of every selected object (the groups last,
+    // because clearing a group clears its members) and empties the
+    // selection list.
+    void DeselectAll();
+    // Selects or deselects one object through its own operation and adds it
+    // to or takes it out of the selection list; nothing when its state
+    // already matches.
+    void SetObjectSelected(TObject* object, bool selected);
+    // Puts an object into the selection list (at its place) or takes it out,
+    // without touching its state: groups keep their members' entries so.
+    void AddToSelectionList(TObject* object);
+    void RemoveFromSelectionList(TObject* object);
+    // Makes the selection list hold exactly the objects whose edit state is
+    // not idle, in list order.
+    void SyncSelectionList();
+    // The rubber band (a device rectangle) selects the objects of the
+    // current side inside it (or touching it in touch mode); answers the
+    // number of selected objects of the current side afterwards.
+    int SelectObjectsInRect(const RECT& band, bool toggle, bool touch);
+    // Selects every object of the current side of a type (300: any type);
+    // answers the number selected afterwards.
+    int SelectAllOfType(uint32_t type);
+    // Tab: selects the next object of the current side in list order
+    // (backwards the previous one), wrapping round.
+    void SelectNextObject(bool backwards);
+    // The union of the selected objects' frames; with visibleOnly locked
+    // and fixed objects are left out. Empty for an empty selection.
+    RECT GetSelectionRect(bool visibleOnly) const;
+    // The union of all objects' frames (with picturesOnly, of those that
+    // print as pictures or OLE objects).
+    RECT GetObjectsRect(bool picturesOnly) const;
+    // The selection rectangle in screen pixels, with the handles' 11
+    // pixels around it when asked.
+    RECT GetSelectionDeviceRect(bool withHandles) const;
+    // Deletes the selection after the reference check, with its undo entry
+    // and the variable and function bookkeeping.
+    void DeleteSelection();
+    // The number of selected objects of a type.
+    int CountSelectedOfType(uint32_t type) const;
+    // The first object in list order hit at a screen point that accepts a
+    // 1 x 1 band there; null for none or for an OLE object.
+    TObject* ObjectAt(POINT devicePoint);
+    // Writes the selection's status text.
+    void ShowSelectionStatus(bool detail);
+    // The status text ShowSelectionStatus writes.
+    std::string GetSelectionStatusText() const;
+    // The reference rectangle of alignment, kept by the band and
+    // select-all selections (label units); empty when none.
+    RECT LastSelectionBounds{};
+    // The label holds objects that take their data from the RFID tag.
+    bool RfidObjectsPresent = false;
+    // The in-place text editor running on the label, or null (not owned).
+    TOnScreenEditLink* OnScreenEdit = nullptr;
+    // A point of the screen (device pixels, as the view gets them) in label
+    // units, and back.
+    POINT DeviceToLabelPoint(POINT devicePoint) const;
+    RECT LabelToDeviceRect(const RECT& r) const;
+
+    // ---- undo ring (TLabelUndo.cpp) ---------------------------------------
+    static constexpr int UndoRingSize = 20;
+    // Kind 1 keeps the ids of the selected objects for the next entry; any
+    // other kind opens a new entry at the current slot (the oldest goes when
+    // the ring is full). False when nothing could be made.
+    bool PushUndo(unsigned kind);
+    // Records one step: the redo entries are dropped and a new entry of the
+    // kind holds copies of the objects (see TLabelUndo.cpp). Answers 1.
+    int SaveUndo(int kind, const std::vector<TObject*>& objects);
+    int SaveUndoForObject(int kind, TObject* object);
+    // Applies the newest entry not undone (with step, the undone count
+    // grows). 0 when there is nothing to undo, else 1.
+    int Undo(bool step);
+    // Applies the last undone entry again; 0 when nothing is undone.
+    int Redo();
+    int GetUndoCount() const { return undoCount_; }
+    int GetUndoneCount() const { return undoUndone_; }
+    int GetUndoCurrent() const { return undoCurrent_; }
+    // The entry of a slot of the ring (0 to 19), or null.
+    const TUndoData* GetUndoEntry(int slot) const;
+    // The ids kept by the last PushUndo(1), for the next entry.
+    const std::vector<int32_t>& GetPendingUndoIds() const { return pendingIds_; }
+    // The object of the last creation or resize sized by a drag (not owned).
+    TObject* UndoLastObject = nullptr;
+
+    // ---- moving, resizing and aligning (TLabelEditing.cpp) -----------------
+    void SetRefPointFromHandle(POINT devicePoint);
+    // Starts a resize: (-1, -1) and (-2, -2) from the keyboard (width and
+    // height), any other point with the mouse on a handle.
+    void StartResizeSelection(POINT point);
+    void StartDragSelection();
+    bool CanMoveSelectionTo(POINT deviceOffset);
+    void MoveSelectionStep(TDC& dc, POINT deviceOffset);
+    void ResizeSelectionStep(TDC& dc, POINT deviceOffset);
+    void DrawSelectionImage(TDC& dc, const RECT& deviceRect);
+    void FinishDrag(TDC& dc);
+    void RotateSelection90();
+    void AlignSelection(unsigned flags);
+    // The selection rectangle when a move or resize began (label units).
+    RECT DragStartRect{};
+
+    // ---- view fitting and label setup (TLabelView.cpp) ---------------------
+    // The zoom bounds of fitting and of the scroll range.
+    static constexpr int MinFitZoom = 3;
+    static constexpr int MaxFitZoom = 3000;
+    void ZoomToFit(int fitMode);
+    // Recomputes the scroll range of the view's canvas (31 paper sizes
+    // each way) and centres it by kind: 0 keep, 1 label, 2 paper, 3
+    // objects.
+    void UpdateScrollRange(int centring);
+    void SyncScrollOrigin();
+    POINT GetScrollOriginOnPaper() const;
+    void RefitAfterSetup(SIZE labelSize, SIZE printableSize, SIZE paperSize);
+    // Runs the label setup wizard and refits; answers the wizard's result.
+    int ShowLabelSetup();
 
 private:
     void ReadLabelDefaults();
     void TakePrinterResolution();
+    // Undo internals (TLabelUndo.cpp).
+    void DropRedoEntries();
+    void ApplyUndoEntry(TUndoData& entry);
+    void RelinkGroupsFromIds(bool select);
+    // An object leaves the label for an undo entry: the label's references
+    // to it (background, last created object) go to its replacement.
+    void ForgetObject(const TObject* object, TObject* replacement);
+    TVar* RestoreUndoVariable(TUndoData& entry, int32_t varId, bool& applyValues);
+    void DeleteUndoRing();
 
-    std::vector<TUndoStep> undoSteps_;
+    std::array<TUndoData*, UndoRingSize> undoRing_{};
+    int undoCount_ = 0;
+    int undoUndone_ = 0;
+    int undoCurrent_ = 0;
+    std::vector<int32_t> pendingIds_;
 
 private:
     int zoom_ = 100;

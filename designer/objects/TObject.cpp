@@ -899,37 +899,3 @@ bool TObject::ShowsDependentVariable(std::vector<const TObject*>& visited) const
     }
     return Anchor.DependsOnLabelEnd();
 }
-
-// ---------------------------------------------------------------- the group
-
-TGroup::TGroup(TLabel* label, int32_t id) : TObject(label, id)
-{
-    Type = ObjectGroup;
-    ResizeData.KeepAspectCorners = 1;
-    ResizeData.TurnsWithObject = 0;
-    SetDefaultName(nullptr, false, nullptr);
-}
-
-TGroup::TGroup(const TGroup& other) : TObject(other)
-{
-    for (const TObject* member : other.Members)
-        if (member)
-            MemberNames.push_back(member->GetName());
-}
-
-TGroup::~TGroup()
-{
-    Members.clear();
-}
-
-TObject* TGroup::Clone() const
-{
-    return new TGroup(*this);
-}
-
-void TGroup::RenameMember(const std::string& from, const std::string& to)
-{
-    for (std::string& name : MemberNames)
-        if (name == from)
-            name = to;
-}

@@ -64,7 +64,9 @@ TEST(TLabelModel, ANewLabelStartsWithItsDefaults)
     EXPECT_EQ(label.LabelSetupPending, 1);
     EXPECT_EQ(label.NewLabel, 1);
     EXPECT_EQ(label.DataMode, -1);
-    EXPECT_TRUE(label.GetUndoSteps().empty());
+    EXPECT_EQ(label.GetUndoCount(), 0);
+    EXPECT_EQ(label.GetUndoneCount(), 0);
+    EXPECT_EQ(label.GetUndoCurrent(), 0);
     EXPECT_FALSE(label.GetSkipDefaultsOnce());
     EXPECT_FALSE(label.HasMissingVariable());
     EXPECT_EQ(label.CurrentScale, &label.ScreenScale);

@@ -6,6 +6,7 @@
 
 #include "components/lgood/TGoodControls.h"
 #include "designer/document/TLabel.h"
+#include "designer/document/TLabelUndo.h"
 #include "designer/objects/TObject.h"
 #include "designer/shell/services/ProgramFlags.h"
 #include "designer/shell/TLumoStatusBar.h"
@@ -458,14 +459,14 @@ TEST_F(LumoChild, PortraitTurnsToLandscapeWithThreeTurnsAndBackWithOne)
     EXPECT_EQ(second->Rect, (RECT{500, 7000, 2000, 8500}));
 
     // The turn was recorded for undo with the objects as they were.
-    ASSERT_FALSE(label.GetUndoSteps().empty());
-    const TLabel::TUndoStep& step = label.GetUndoSteps().back();
-    EXPECT_EQ(step.Kind, 1);
-    EXPECT_EQ(step.RecordKind, 4);
-    ASSERT_EQ(step.Objects.size(), 2u);
-    EXPECT_EQ(step.Objects[0].Object, first);
-    EXPECT_EQ(step.Objects[0].X, 1000);
-    EXPECT_EQ(step.Objects[1].Height, 1500);
+    ASSERT_EQ(label.GetUndoCount(), 1);
+    const TUndoData* step = label.GetUndoEntry(label.GetUndoCurrent() - 1);
+    ASSERT_NE(step, nullptr);
+    EXPECT_EQ(step->Kind, UndoModify);
+    ASSERT_EQ(step->Objects.size(), 2u);
+    EXPECT_EQ(step->Objects[0]->Id, first->Id);
+    EXPECT_EQ(step->Objects[0]->Rect.left, 1000);
+    EXPECT_EQ(step->Objects[1]->GetHeight(), 1500);
 
     // Back to portrait: one turn within the new height.
     first->Turns.clear();
@@ -474,7 +475,7 @@ TEST_F(LumoChild, PortraitTurnsToLandscapeWithThreeTurnsAndBackWithOne)
     EXPECT_EQ(label.Settings.LabelSize, (TSizePair{10000, 5000}));
     EXPECT_EQ(first->Turns, (std::vector<std::pair<LONG, bool>>{{5000, false}}));
     EXPECT_EQ(first->Rect, (RECT{1000, 500, 3000, 1300}));
-    EXPECT_EQ(label.GetUndoSteps().size(), 2u);
+    EXPECT_EQ(label.GetUndoCount(), 2);
 }
 
 TEST_F(LumoChild, TurnWithoutObjectsRecordsNoUndo)
@@ -485,7 +486,7 @@ TEST_F(LumoChild, TurnWithoutObjectsRecordsNoUndo)
     child->SetLabel(&label);
     child->CmTurnLabel();
     EXPECT_EQ(label.Settings.LabelSize, (TSizePair{5000, 10000}));
-    EXPECT_TRUE(label.GetUndoSteps().empty());
+    EXPECT_EQ(label.GetUndoCount(), 0);
 }
 
 struct DriverCase {

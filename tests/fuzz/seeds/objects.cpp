@@ -2,7 +2,10 @@
 // an anchored object in the full and in the defaults form, written at the
 // current version and at an old one.
 #include "components/lgood/TIO.h"
+#include "components/lgood/TProfileIO.h"
+#include "designer/document/GroupList.h"
 #include "designer/document/TLabel.h"
+#include "designer/objects/TGroup.h"
 #include "designer/objects/TObject.h"
 #include "designer/objects/TRectangle.h"
 #include "components/barkern/TBarServerBase.h"
@@ -132,4 +135,46 @@ KAVEX_FUZZ_SEEDS(text_record)
         fuzz::WriteSeed(folder, "text_vertical" + v, std::string(1, char(mode | 0x40)) + body(vertical, false));
         fuzz::WriteSeed(folder, "text_defaults" + v, std::string(1, char(mode | 0x20)) + body(styled, true));
     }
+KAVEX_FUZZ_SEEDS(group_record)
+{
+    // Groups of the harness's objects: a pair, a triple with a name twice
+    // and a name missing, and one naming an object already in a group.
+    const auto groups = [](TLabel& label) {
+        std::vector<TObject*> list;
+        const std::vector<std::vector<std::string>> names{
+            {"Text1", "Box1"}, {"Box2", "Line1", "Line1", "Missing"}, {"Text2", "Text1"}};
+        for (const auto& members : names) {
+            auto* group = new TGroup(&label, label.NextObjectId());
+            group->MemberNames = members;
+            list.push_back(group);
+        }
+        return list;
+    };
+    for (const bool clipboard : {false, true}) {
+        auto label = fuzz::MakeLabel();
+        std::vector<TObject*> list = groups(*label);
+        std::ostringstream stream;
+        TIO io;
+        io.AttachSingleOutStream(&stream);
+        io.Open();
+        SaveGroupList(*label, list, io, clipboard);
+        io.Close();
+        for (TObject* group : list)
+            delete group;
+        fuzz::WriteSeed(folder, clipboard ? "clipboard" : "binary", std::string(1, char(clipboard ? 2 : 0)) + stream.str());
+    }
+    auto label = fuzz::MakeLabel();
+    label->SetProfileForm(true);
+    std::vector<TObject*> list = groups(*label);
+    const std::string path = fuzz::ScratchFolder() + "/group-seed.lbt";
+    {
+        TProfileIO io(path);
+        io.SetSection("LABEL", "label");
+        io.Open();
+        SaveGroupList(*label, list, io, false);
+        io.Close();
+    }
+    for (TObject* group : list)
+        delete group;
+    fuzz::WriteSeed(folder, "profile", std::string(1, char(1)) + fuzz::ReadWholeFile(path));
 }
