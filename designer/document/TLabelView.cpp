@@ -194,8 +194,8 @@ void TLabel::RefitAfterSetup(SIZE labelSize, SIZE printableSize, SIZE paperSize)
     int centring = 0;
     if (!same(labelSize, Settings.LabelSize) || !same(printableSize, Settings.PaperSize2) ||
         !same(paperSize, Settings.PaperSize)) {
-        ZoomToFit(DeskTop.DefaultFitMode);
-        centring = DeskTop.DefaultFitMode;
+        centring = DeskTop.GetDefaultFitMode();
+        ZoomToFit(centring);
     }
     UpdateScrollRange(centring);
 }

@@ -184,8 +184,8 @@ public:
     // DESKTOP "Current unit" (TUnit unit types; 1 inches, 0 centimetres).
     int32_t CurrentUnit = TUnit::Centimetres;
     // The fit mode a label view takes after the label setup changed the
-    // label (1 label, 2 paper, 3 objects; 0 keeps the zoom).
-    int32_t DefaultFitMode = 1;
+    // label: "Default Zoom" 1 fits the label, any other value the paper.
+    int32_t GetDefaultFitMode() const { return DefaultZoom == 1 ? 1 : 2; }
 
     // Grid.
     bool GridVisible = false;

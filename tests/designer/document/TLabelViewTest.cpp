@@ -188,7 +188,7 @@ TEST_F(ViewFit, WithoutAViewNothingIsComputed)
 
 TEST_F(ViewFit, RefittingFollowsAChangedSetupOnly)
 {
-    DeskTop.DefaultFitMode = 1;
+    DeskTop.DefaultZoom = 1;
     label->ZoomToFit(2);
     const int zoom = label->GetZoom();
     label->RefitAfterSetup(SIZE{10000, 5000}, SIZE{10000, 5000}, SIZE{10000, 5000});
@@ -214,7 +214,7 @@ class LabelSetup : public ViewFit, public ::testing::WithParamInterface<SetupCas
 TEST_P(LabelSetup, RunsTheWizardAndRefitsWhenAccepted)
 {
     const SetupCase& c = GetParam();
-    DeskTop.DefaultFitMode = 1;
+    DeskTop.DefaultZoom = 1;
     TDocument document;
     label->Document = &document;
     document.SetDirty(false);
