@@ -306,6 +306,11 @@ public:
     // points at belongs to whoever set it (the object list, or the document
     // that loaded the picture), which clears it before deleting the object.
     TObject* Background = nullptr;
+    // The background picture's state: a picture is set, it is embedded in
+    // the label file, and it is printed with the labels.
+    bool BackgroundPresent = false;
+    bool BackgroundEmbedded = false;
+    bool PrintBackground = false;
     // ---- selection (TLabelSelection.cpp) -------------------------------
     // Clears the selected state of every selected object (the groups last,
     // because clearing a group clears its members) and empties the

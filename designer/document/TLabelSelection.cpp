@@ -288,6 +288,12 @@ RECT TLabel::GetObjectsRect(bool picturesOnly) const
         }
         Include(bounds, any, object->Rect);
     }
+    // A background picture that is printed belongs to what goes to the
+    // printer when the driver draws the printer-ready picture, or the label
+    // prints opaque.
+    const bool opaque = svisor_.GetTextOutputModes().Mode == 3 || Settings.OpaqueOutput != 0;
+    if (opaque && BackgroundPresent && PrintBackground && Background && IsAtPrinterScale())
+        Include(bounds, any, Background->Rect);
     return bounds;
 }
 

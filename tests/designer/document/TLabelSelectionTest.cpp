@@ -358,3 +358,36 @@ TEST_F(Gs1Delete, AFunctionWhoseOtherOutputIsUsedStays)
 }
 
 } // namespace
+
+namespace {
+
+class ObjectsRect : public edittest::EditFixture {};
+
+TEST_F(ObjectsRect, UnitesObjectsPicturesOnlyAndAPrintedBackground)
+{
+    TObject* box = Add(1, "Box1", RECT{100, 100, 500, 400});
+    box->Type = ObjectBox;
+    TObject* picture = Add(2, "Picture1", RECT{1000, 2000, 1500, 2600});
+    picture->Type = ObjectPicture;
+    EXPECT_EQ(label->GetObjectsRect(false), (RECT{100, 100, 1500, 2600}));
+    EXPECT_EQ(label->GetObjectsRect(true), (RECT{1000, 2000, 1500, 2600}));
+
+    // A printed background joins at the printer scale when the label prints
+    // opaque or the driver draws the printer-ready picture.
+    TObject background(label.get(), 3, 0, 0, 9000, 5000);
+    label->Background = &background;
+    label->BackgroundPresent = true;
+    label->PrintBackground = true;
+    label->CurrentScale = &label->PrinterScale;
+    EXPECT_EQ(label->GetObjectsRect(true), (RECT{1000, 2000, 1500, 2600}));
+    label->Settings.OpaqueOutput = 1;
+    EXPECT_EQ(label->GetObjectsRect(true), (RECT{0, 0, 9000, 5000}));
+    label->CurrentScale = &label->ScreenScale;
+    EXPECT_EQ(label->GetObjectsRect(true), (RECT{1000, 2000, 1500, 2600}));
+    label->CurrentScale = &label->PrinterScale;
+    label->PrintBackground = false;
+    EXPECT_EQ(label->GetObjectsRect(true), (RECT{1000, 2000, 1500, 2600}));
+    label->Background = nullptr;
+}
+
+} // namespace
