@@ -13,7 +13,7 @@ public:
 
     // The panel's own Enabled property (a panel inside a disabled window
     // keeps its own state and look).
-    bool Enabled() const { return !testAttribute(Qt::WA_Disabled); }
+    bool Enabled() const { return !testAttribute(Qt::WA_ForceDisabled); }
 
     bool DisableAllControls() const { return disableAllControls_; }
     void SetDisableAllControls(bool value) { disableAllControls_ = value; }

@@ -216,6 +216,17 @@ QString TIvBinaryDictionary::TranslateTo(const QString& text, int index) const
     return text;
 }
 
+bool TIvBinaryDictionary::HasTranslation(const QString& text, int index) const
+{
+    auto it = entries_.constFind(text);
+    if (it == entries_.constEnd())
+        return false;
+    for (const auto& t : *it)
+        if (t.first == index)
+            return true;
+    return false;
+}
+
 // ---------------------------------------------------------------- translator
 
 namespace {

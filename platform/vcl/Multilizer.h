@@ -55,6 +55,8 @@ public:
     // The text in the given language, with the same fall-back.
     QString TranslateTo(const QString& text, int index) const;
 
+    // Whether the dictionary holds a translation of text into that language.
+    bool HasTranslation(const QString& text, int index) const;
     // The number of source texts, and whether a language has a name or at
     // least one translation in the file.
     int EntryCount() const { return int(entries_.size()); }
