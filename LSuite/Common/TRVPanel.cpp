@@ -126,12 +126,13 @@ void TRVPanel::paintEvent(QPaintEvent*)
     if (!title_.isEmpty())
         DrawText(painter, l.titleRect, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, title_);
 
-    // The etched line: shadow, and one pixel lower the highlight.
-    if (l.lineEndX >= l.lineStart.x()) {
+    // The etched line: shadow, and one pixel lower the highlight. Like a
+    // line drawn to a point on the platform, it stops short of its end.
+    if (l.lineEndX > l.lineStart.x()) {
         painter.setPen(palette().color(QPalette::Dark));
-        painter.drawLine(l.lineStart.x(), l.lineStart.y(), l.lineEndX, l.lineStart.y());
+        painter.drawLine(l.lineStart.x(), l.lineStart.y(), l.lineEndX - 1, l.lineStart.y());
         painter.setPen(palette().color(QPalette::Light));
-        painter.drawLine(l.lineStart.x(), l.lineStart.y() + 1, l.lineEndX, l.lineStart.y() + 1);
+        painter.drawLine(l.lineStart.x(), l.lineStart.y() + 1, l.lineEndX - 1, l.lineStart.y() + 1);
     }
 
     if (l.imageDrawn)

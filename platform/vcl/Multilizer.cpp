@@ -99,11 +99,19 @@ bool TIvBinaryDictionary::Open()
         Problem(FileName, 0, QStringLiteral("cannot be read: ") + file.errorString());
         return false;
     }
-    if (file.size() > MaxFileSize) {
+    // Read in pieces: asking for the largest size at once would reserve it.
+    QByteArray bytes;
+    while (bytes.size() <= MaxFileSize) {
+        const QByteArray piece = file.read(64 * 1024);
+        if (piece.isEmpty())
+            break;
+        bytes += piece;
+    }
+    if (bytes.size() > MaxFileSize) {
         Problem(FileName, 0, QStringLiteral("is too large to be a dictionary"));
         return false;
     }
-    return LoadFromBytes(file.read(MaxFileSize + 1), FileName);
+    return LoadFromBytes(bytes, FileName);
 }
 
 bool TIvBinaryDictionary::LoadFromBytes(const QByteArray& bytes, const QString& sourceName)
@@ -117,6 +125,7 @@ bool TIvBinaryDictionary::LoadFromBytes(const QByteArray& bytes, const QString& 
     if (data.startsWith("\xEF\xBB\xBF"))
         data = data.sliced(3);
 
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     TTranslations* current = nullptr;
     int lineNumber = 0;
     qsizetype pos = 0;
@@ -132,7 +141,7 @@ bool TIvBinaryDictionary::LoadFromBytes(const QByteArray& bytes, const QString& 
         if (raw.isEmpty() || raw.startsWith('#'))
             continue;
 
-        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        decoder.resetState();
         QString line = decoder.decode(raw);
         if (decoder.hasError() || line.contains(QChar(0))) {
             Problem(sourceName, lineNumber, QStringLiteral("not UTF-8 text"));

@@ -97,13 +97,15 @@ TEST_F(PanelPaint, TitleThenTheEtchedLine)
     const int tw = QFontMetrics(panel.font()).horizontalAdvance(QStringLiteral("Folders"));
     const QImage image = Paint();
     const int y = th / 2 + 8;
-    // The line: shadow from x = TW + 16 to width - 8, highlight one pixel lower.
+    // The line: shadow from x = TW + 16 to width - 8 (its end point left
+    // out, as the platform draws lines), highlight one pixel lower.
     EXPECT_EQ(At(image, tw + 16, y), Shadow);
-    EXPECT_EQ(At(image, 312, y), Shadow);
+    EXPECT_EQ(At(image, 311, y), Shadow);
     EXPECT_EQ(At(image, tw + 16, y + 1), Highlight);
-    EXPECT_EQ(At(image, 312, y + 1), Highlight);
+    EXPECT_EQ(At(image, 311, y + 1), Highlight);
     EXPECT_EQ(At(image, tw + 15, y), Background);
-    EXPECT_EQ(At(image, 313, y), Background);
+    EXPECT_EQ(At(image, 312, y), Background);
+    EXPECT_EQ(At(image, 312, y + 1), Background);
     // The title's text lies from x = 8 in the rows 8 to TH + 8.
     const int left = LeftmostOf(image, TextColour, 8, th + 8);
     EXPECT_GE(left, 8);
@@ -116,9 +118,10 @@ TEST_F(PanelPaint, WithoutTitleTheLineStartsAtTheCorner)
 {
     const QImage image = Paint();
     EXPECT_EQ(At(image, 8, 8), Shadow);
-    EXPECT_EQ(At(image, 312, 8), Shadow);
+    EXPECT_EQ(At(image, 311, 8), Shadow);
     EXPECT_EQ(At(image, 8, 9), Highlight);
     EXPECT_EQ(At(image, 7, 8), Background);
+    EXPECT_EQ(At(image, 7, 9), Background);
     EXPECT_EQ(CountOf(image, TextColour, panel.rect()), 0);
 }
 
