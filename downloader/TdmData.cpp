@@ -5,7 +5,6 @@
 #include "platform/win/folders/Folders.h"
 
 #include <QPainter>
-#include <QPainterPath>
 #include <QPixmap>
 
 TdmData* dmData = nullptr;
