@@ -319,3 +319,15 @@ TEST_F(MultLangTest, FormsTakeTheDesktopFontAtTheirDesignedSize)
     EXPECT_EQ(f->font().family(), desktop);
     AdjustFormFont(nullptr);
 }
+
+TEST_F(MultLangTest, AFormWithoutTranslatorGivesTextsUnchanged)
+{
+    // Made without Create: no translator is attached.
+    TTestForm form(nullptr);
+    EXPECT_EQ(form.translator, nullptr);
+    EXPECT_EQ(form.TranslateText(QStringLiteral("Cancel")), QStringLiteral("Cancel"));
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("Options"));
+    form.TranslatedMessageBox(QStringLiteral("Cancel"), QStringLiteral("Error!"), MB_OK);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, u"Cancel");
+}

@@ -7,6 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QLabel>
+
+#include <memory>
 
 TEST(TdmData, PublishesItsDictionaryAndImages)
 {
@@ -80,3 +83,36 @@ INSTANTIATE_TEST_SUITE_P(Cases, DataDictionaryFile,
                                            BadDictionaryCase{"garbage", "\x01\x02\xff\xfe\n\n>\n3\n", true, "Options"},
                                            BadDictionaryCase{"half good", "> Options\n3 Optionen\n3 \xff\n> Cancel\n", true,
                                                              "Optionen"}));
+
+namespace {
+
+// The controls of the Options dialog, as a translated form sees them.
+class TOptionsLikeForm : public TMultiLangForm {
+public:
+    explicit TOptionsLikeForm(QWidget* owner) : TMultiLangForm(owner)
+    {
+        setWindowTitle(QStringLiteral("Options"));
+        pictures = new QLabel(QStringLiteral("&Pictures:"), this);
+        ok = new QLabel(QStringLiteral("Cancel"), this);
+    }
+    QLabel* pictures;
+    QLabel* ok;
+};
+
+} // namespace
+
+TEST(TdmData, FormsAreTranslatedThroughTheShippedDictionary)
+{
+    dltest::App();
+    TdmData data(dltest::ShippedFolder());
+    ASSERT_TRUE(data.OpenDictionary());
+    data.SelectLanguage(4);
+    std::unique_ptr<TOptionsLikeForm> german(TMultiLangForm::Create<TOptionsLikeForm>(nullptr));
+    EXPECT_EQ(german->windowTitle(), QStringLiteral("Optionen"));
+    EXPECT_EQ(german->pictures->text(), QStringLiteral("&Bilder:"));
+    EXPECT_EQ(german->ok->text(), QStringLiteral("Abbrechen"));
+    data.SelectLanguage(1);
+    std::unique_ptr<TOptionsLikeForm> english(TMultiLangForm::Create<TOptionsLikeForm>(nullptr));
+    EXPECT_EQ(english->windowTitle(), QStringLiteral("Options"));
+    EXPECT_EQ(english->pictures->text(), QStringLiteral("&Pictures:"));
+}
