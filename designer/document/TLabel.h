@@ -30,6 +30,9 @@ class TUndoData;
 class TDocument;
 class TExportDef;
 class TLabelBarServer;
+class TOcPart;
+class TOleDocument;
+class TOleObject;
 class TObject;
 class TOperators;
 class TProduction;
@@ -369,6 +372,26 @@ public:
     // units, and back.
     POINT DeviceToLabelPoint(POINT devicePoint) const;
     RECT LabelToDeviceRect(const RECT& r) const;
+
+    // ---- embedded objects of the document (TLabelOle.cpp) -------------------
+    // Ties the label's OLE objects to the document's embedded parts by part
+    // name. Mode 0 also attaches each matched part to its object; mode 1
+    // makes a new OLE object for every part no object names (with an undo
+    // entry); modes 0 and 2 remove the OLE objects left without a part.
+    // Answers the number of objects tied to a part.
+    int BindOleParts(TOleDocument* document, int mode);
+    // A new selected OLE object for part, with an empty frame at the part's
+    // place (the part gives it its size when first drawn).
+    TOleObject* AddOlePart(TOcPart* part);
+    // The OLE object hit first at a screen point (null when the first object
+    // hit there is of another kind, or none is).
+    TOleObject* FindOleObjectAt(POINT devicePoint);
+    // The part of the first selected OLE object, or null.
+    TOcPart* GetSelectedOlePart() const;
+    // The OLE object whose part name is the part's name, or null.
+    TOleObject* FindOleObjectForPart(const TOcPart* part) const;
+    // Exactly one object is selected, and it is an OLE object.
+    bool IsSingleOleSelected() const;
 
     // ---- undo ring (TLabelUndo.cpp) ---------------------------------------
     static constexpr int UndoRingSize = 20;

@@ -17,6 +17,7 @@
 #pragma once
 
 #include "platform/framework/TDocument.h"
+#include "platform/framework/TOcPart.h"
 #include "platform/win/storage/CompoundFile.h"
 
 #include <memory>
@@ -82,7 +83,12 @@ public:
     // ChooseOpenMode, then the storage document's InitDoc.
     bool InitDoc() override;
 
+    // The document's embedded objects.
+    TOcPartCollection& GetParts() { return Parts; }
+
 protected:
+    TOcPartCollection Parts;
+
     // Settles the open mode before the storage is opened. The base keeps a
     // mode already set; else read-write and transacted, or read and
     // transacted when the file exists and is not writable.
