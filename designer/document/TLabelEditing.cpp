@@ -8,6 +8,7 @@
 // Locked objects and program-made fixed objects (MarkerLine) are never moved
 // or resized.
 #include "designer/document/TLabel.h"
+#include "designer/objects/TText.h"
 
 #include "components/barkern/TLabelBarServer.h"
 #include "components/lgood/TMyUIHandle.h"
@@ -94,11 +95,12 @@ void TLabel::SetRefPointFromHandle(POINT devicePoint)
             continue;
         const int refPoint = object->RotateRefPoint(handle);
         object->RefPoint = refPoint;
-        if (object->Type == ObjectText && TLabelHooks::SetTextJustification) {
+        if (object->Type == ObjectText) {
             // Left column left-justified, centre column centred, right
             // column right-justified.
             static constexpr int ByColumn[3] = {1, 2, 3};
-            TLabelHooks::SetTextJustification(*object, ByColumn[((refPoint % 3) + 3) % 3]);
+            if (auto* text = dynamic_cast<TText*>(object))
+                text->Alignment = ByColumn[((refPoint % 3) + 3) % 3];
         }
         object->RefPointChanged(refPoint);
         if (Window && Window->IsWindow())

@@ -1,8 +1,7 @@
-// Kind-specific steps that the label's editing operations need of object
-// kinds the label does not know by class (texts, paragraphs, rich texts and
-// pictures). Each kind sets its hook when its class is linked into the
-// program (its registration runs once at start-up); an empty hook means the
-// kind is not there and the step is left out.
+// Steps that the label's editing operations leave to the object creation
+// of the program: completing a new paragraph or rich text after the drag
+// that sized it. The creation code sets the hook; an empty hook leaves the
+// step out.
 #pragma once
 
 #include <cstddef>
@@ -12,13 +11,7 @@ class TLabel;
 class TObject;
 
 struct TLabelHooks {
-    // Sets a text object's horizontal justification (1 left, 2 centre, 3
-    // right) when its reference point is chosen from a handle.
-    static inline std::function<void(TObject& text, int justification)> SetTextJustification;
     // Completes a new paragraph (309) or rich text (312) after the drag that
     // sized it is finished (its wizard or editor, its contents).
     static inline std::function<void(TLabel& label, TObject& object)> CompleteNewText;
-    // The size in bytes of a picture object's packed DIB (header, palette
-    // and bits); undo snapshots stop at pictures above the limit.
-    static inline std::function<size_t(const TObject& picture)> PictureDibSize;
 };

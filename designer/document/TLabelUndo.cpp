@@ -12,6 +12,7 @@
 #include "designer/document/TLabelUndo.h"
 
 #include "designer/document/TLabel.h"
+#include "designer/objects/TGraphics.h"
 #include "designer/document/TLabelHooks.h"
 #include "designer/objects/TGroup.h"
 #include "designer/objects/TObject.h"
@@ -47,12 +48,13 @@ TOperator* ProducerOf(const TOperators& list, int32_t id)
 // Whether a snapshot of these objects would hold a picture above the limit.
 bool ExceedsPictureLimit(int kind, const std::vector<TObject*>& objects)
 {
-    if (!TLabelHooks::PictureDibSize)
-        return false;
     for (const TObject* object : objects) {
         if (!object || object->Type == ObjectOle || (kind == UndoDelete && object->Locked))
             continue;
-        if (object->Type == ObjectPicture && TLabelHooks::PictureDibSize(*object) > UndoPictureLimit)
+        if (object->Type != ObjectPicture)
+            continue;
+        const auto* picture = dynamic_cast<const TGraphics*>(object);
+        if (picture && picture->Dib && picture->Dib->Size() > UndoPictureLimit)
             return true;
     }
     return false;

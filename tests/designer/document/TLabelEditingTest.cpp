@@ -4,6 +4,8 @@
 // reference point chosen from a handle.
 #include "tests/designer/document/EditingTestSupport.h"
 
+#include "designer/objects/TText.h"
+
 #include "components/lgood/TMyUIHandle.h"
 #include "designer/document/TLabelHooks.h"
 #include "designer/document/TOnScreenEditLink.h"
@@ -56,7 +58,6 @@ protected:
     }
     void TearDown() override
     {
-        TLabelHooks::SetTextJustification = nullptr;
         TLabelHooks::CompleteNewText = nullptr;
         EditFixture::TearDown();
     }
@@ -385,15 +386,14 @@ class RefPoint : public Editing, public ::testing::WithParamInterface<RefCase> {
 TEST_P(RefPoint, TheClickedHandleBecomesTheReferencePoint)
 {
     const RefCase& c = GetParam();
-    TObject* text = Add(1, "Text", RECT{100, 100, 300, 200});
-    text->Type = ObjectText;
+    auto* text = new TText(label.get(), 1, 100, 100);
+    text->Rect = RECT{100, 100, 300, 200};
     text->Rotation = c.rotation;
-    int justification = 0;
-    TLabelHooks::SetTextJustification = [&](TObject&, int value) { justification = value; };
+    label->AddObject(text, false);
     label->SetObjectSelected(text, true);
     label->SetRefPointFromHandle(HandlePoint(text->Rect, c.handle));
     EXPECT_EQ(text->RefPoint, c.refPoint);
-    EXPECT_EQ(justification, c.justification);
+    EXPECT_EQ(text->Alignment, c.justification);
 }
 
 INSTANTIATE_TEST_SUITE_P(Handles, RefPoint,

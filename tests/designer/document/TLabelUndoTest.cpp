@@ -3,6 +3,9 @@
 // objects a snapshot never copies, the picture limit and who owns what.
 #include "tests/designer/document/EditingTestSupport.h"
 
+#include "designer/objects/ReadPictureFile.h"
+#include "designer/objects/TGraphics.h"
+
 #include "designer/document/TLabelHooks.h"
 
 using namespace edittest;
@@ -11,11 +14,6 @@ namespace {
 
 class Undo : public EditFixture {
 protected:
-    void TearDown() override
-    {
-        TLabelHooks::PictureDibSize = nullptr;
-        EditFixture::TearDown();
-    }
     // Records a modify step for one object and moves it right by 10.
     void Step(int32_t id)
     {
@@ -285,9 +283,18 @@ TEST_F(Undo, OleAndLockedObjectsAreNotCopied)
 TEST_F(Undo, ASnapshotStoppedByThePictureLimitLeavesTheRingAsItWas)
 {
     Add(1, "A", RECT{0, 0, 100, 100});
-    Add(2, "Picture", RECT{200, 0, 300, 100})->Type = ObjectPicture;
-    size_t size = UndoPictureLimit;
-    TLabelHooks::PictureDibSize = [&](const TObject&) { return size; };
+    auto* picture = new TGraphics(label.get(), 2);
+    picture->Name = "Picture";
+    picture->Rect = RECT{200, 0, 300, 100};
+    label->AddObject(picture, false);
+    // The picture's bitmap of a given size (its bytes need not be a
+    // picture for the limit).
+    const auto setSize = [&](size_t size) {
+        auto* graphics = dynamic_cast<TGraphics*>(ById(2));
+        ASSERT_NE(graphics, nullptr);
+        graphics->Dib = std::make_unique<TDib>(GlobalAlloc(GHND, size), true);
+    };
+    setSize(UndoPictureLimit);
     Step(1);
     Step(1);
     ASSERT_EQ(label->Undo(true), 1);
@@ -297,7 +304,7 @@ TEST_F(Undo, ASnapshotStoppedByThePictureLimitLeavesTheRingAsItWas)
     EXPECT_EQ(label->GetUndoCount(), 2);
     ASSERT_EQ(label->Undo(true), 1);
 
-    size = UndoPictureLimit + 1;
+    setSize(UndoPictureLimit + 1);
     label->PushUndo(UndoIdSnapshot);
     EXPECT_EQ(label->SaveUndo(UndoModify, {ById(1), ById(2)}), 1);
     EXPECT_EQ(label->GetUndoCount(), 2);
