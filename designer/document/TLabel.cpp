@@ -102,6 +102,26 @@ void TLabel::ReadLabelDefaults()
     Settings.SetupUnits(GetUnitType());
 }
 
+HDC TLabel::MakePrinterContext()
+{
+    if (PrinterDC)
+        return PrinterDC;
+    if (printer_.DeviceName.empty())
+        return nullptr;
+    const DEVMODE& dm = printer_.GetDevMode();
+    PrinterDC = CreateDCA(printer_.DriverName.c_str(), printer_.DeviceName.c_str(), printer_.PortName.c_str(), &dm);
+    printerDCOwned_ = PrinterDC != nullptr;
+    return PrinterDC;
+}
+
+void TLabel::DropPrinterContext()
+{
+    if (PrinterDC && printerDCOwned_)
+        DeleteDC(PrinterDC);
+    PrinterDC = nullptr;
+    printerDCOwned_ = false;
+}
+
 void TLabel::TakePrinterResolution()
 {
     const DEVMODE& dm = printer_.GetDevMode();
@@ -139,6 +159,7 @@ TLabel::~TLabel()
     operators_->clear();
     variables_->Clear();
     formats_.clear();
+    DropPrinterContext();
     barServer_.reset();
 }
 
@@ -390,6 +411,7 @@ int TLabel::ChangePrinter(TLumoPrinter* printer, int, int)
     if (other)
         bound.SetDevMode(printer->CopyDevMode());
     const bool printing = printer_.IsPrinting();
+    DropPrinterContext();
     printer_ = bound;
     printer_.SetPrinting(printing);
     PrinterFailure = 0;

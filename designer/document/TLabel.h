@@ -194,6 +194,11 @@ public:
     bool HalftoneScaling = false;
     bool ApplyingValues = false;
     HDC PrinterDC = nullptr;
+    // Makes a context for the bound printer when there is none (the label
+    // owns the contexts it makes), and drops it (when the printer changes or
+    // the label setup may change it).
+    HDC MakePrinterContext();
+    void DropPrinterContext();
     // The display mode of variable contents last applied; -1 at first.
     int32_t DataMode = -1;
     TColor LabelColor;
@@ -476,6 +481,7 @@ private:
 
 private:
     int kind_ = LabelKindLabel;
+    bool printerDCOwned_ = false;
     std::vector<std::string> dependentNames_;
     std::vector<std::string> adjustedObjects_;
     std::vector<TObject*> objects_;

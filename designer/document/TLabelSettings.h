@@ -91,6 +91,43 @@ public:
     // pictures are drawn opaque and prefer their printer-ready picture.
     uint8_t OpaqueOutput = 0;
 
+    // The sides of a two-sided sheet and the faces of two-face printing:
+    // while the second side (or face) is shown, the labels are laid out
+    // from the other side of the page and the horizontal offset is
+    // mirrored.
+    int32_t SideCount = 1;
+    bool LeadingSide = false;
+    bool TrailingSide = false;
+    bool TwoFaceMode = false;
+    int32_t CurrentFace = 0;
+    bool OffsetsSaved = false;
+    TSizePair SavedOffset;
+    bool IsColumnOrderReversed() const
+    {
+        return (SideCount == 2 && !LeadingSide && !TrailingSide && CurrentSide == 2) ||
+               (TwoFaceMode && CurrentFace == 1);
+    }
+    void SaveOffsets()
+    {
+        OffsetsSaved = true;
+        SavedOffset = LabelOffset;
+    }
+    // Restores the remembered offsets once.
+    void RestoreOffsets()
+    {
+        if (!OffsetsSaved)
+            return;
+        OffsetsSaved = false;
+        LabelOffset = SavedOffset;
+    }
+    void MirrorHorizontalOffset()
+    {
+        const int64_t columns = LabelCount.X;
+        const int64_t rest = int64_t(PaperSize.X) - int64_t(LabelSize.X) * columns - (columns - 1) * Gap.X -
+                             LabelOffset.X;
+        LabelOffset.X = int32_t(rest > 0 ? rest : 0);
+    }
+
     // Swaps X and Y of the seven pairs; the unit values are not touched:
     // call SetupUnits afterwards. The resolution is the printer's and is
     // read again when the label is bound to its printer.

@@ -5,6 +5,7 @@
 // scroll position consistent with that canvas, and run the label setup
 // wizard with a refit afterwards.
 #include "designer/document/TLabel.h"
+#include "designer/shell/services/ApplicationState.h"
 
 #include "designer/document/TOnScreenEditLink.h"
 #include "designer/objects/TObject.h"
@@ -212,11 +213,24 @@ int TLabel::ShowLabelSetup()
     const SIZE labelSize{Settings.LabelSize.X, Settings.LabelSize.Y};
     const SIZE printableSize{Settings.PaperSize2.X, Settings.PaperSize2.Y};
     const SIZE paperSize{Settings.PaperSize.X, Settings.PaperSize.Y};
+    // The wizard may change the printer: the label's printer context goes,
+    // and the unmirrored offsets come back while the wizard shows them.
+    DropPrinterContext();
+    const bool reversed = Settings.IsColumnOrderReversed();
+    if (reversed)
+        Settings.RestoreOffsets();
     const int result = wizard.Execute();
+    if (result == TLabelWizard::Cancelled && !PrinterDC)
+        MakePrinterContext();
     if (result == TLabelWizard::Accepted) {
+        if (reversed) {
+            Settings.SaveOffsets();
+            Settings.MirrorHorizontalOffset();
+        }
         RefitAfterSetup(labelSize, printableSize, paperSize);
         if (Document)
             Document->SetDirty(true);
+        RefreshAfterLabelSetup(Window ? Window->GetParent() : nullptr, GetUnitType());
     }
     ShowSideStatus();
     RefreshObjects();

@@ -13,6 +13,8 @@
 #include "designer/shell/services/TDeskTop.h"
 #include "designer/shell/TExBarEnabler.h"
 #include "designer/shell/TSideBarWindow.h"
+#include "designer/shell/lumoChild.h"
+#include "designer/shell/services/ApplicationState.h"
 #include "designer/shell/TTextControlBar.h"
 #include "designer/shell/lumoApp.h"
 #include "platform/framework/KeyboardInput.h"
@@ -196,10 +198,18 @@ TLumoFrame::TLumoFrame(TLanguageModule* languageModule, const char* title, int, 
     ButtonStates = MakeButtonStates(PolledCommands, PolledCommandCount);
     HiddenCommands.reserve(FixedHiddenCommandCount + ExtraHiddenCommandRoom);
     HiddenCommands.assign(FixedHiddenCommands, FixedHiddenCommands + FixedHiddenCommandCount);
+    PublishLabelSetupRefresh([this](TWindow* child, int unit) {
+        if (auto* frame = dynamic_cast<lumoChild*>(child))
+            frame->InvalidateRulers(unit);
+        for (TSideBarWindow* side : SideWindows)
+            if (side && side->IsWindow())
+                side->Invalidate();
+    });
 }
 
 TLumoFrame::~TLumoFrame()
 {
+    PublishLabelSetupRefresh(nullptr);
     Destroy();
     // The module published for the whole program goes with the frame.
     if (CurrentLanguageModule == LanguageModule)

@@ -445,3 +445,14 @@ void lumoChild::CmTurnLabel()
     if (view && view->IsWindow())
         view->SetFocus();
 }
+
+void lumoChild::InvalidateRulers(int unit)
+{
+    for (TRuler* ruler : {HRuler, VRuler}) {
+        if (!ruler)
+            continue;
+        ruler->SetUnit(unit);
+        if (ruler->IsWindow())
+            ruler->Invalidate();
+    }
+}

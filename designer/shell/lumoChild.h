@@ -83,6 +83,8 @@ public:
     void StatusBarSetMessage(const char* text);
 
     // The parts, for the frame's owner and for tests.
+    // Both rulers take the unit and repaint.
+    void InvalidateRulers(int unit);
     TRuler* GetHorizontalRuler() const { return HRuler; }
     TRuler* GetVerticalRuler() const { return VRuler; }
     TBitmapButton* GetOrientationButton() const { return OrientationButton; }

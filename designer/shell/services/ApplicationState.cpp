@@ -9,6 +9,7 @@ int* printJobCounter = nullptr;
 TStatusBarText printerNameText;
 TStatusBarText fileNameText;
 TStatusBarText messageText;
+TLabelSetupRefresh labelSetupRefresh;
 
 } // namespace
 
@@ -41,6 +42,17 @@ void ShowPrinterNameInStatusBar(const void* view, const char* text)
 {
     if (printerNameText)
         printerNameText(view, text);
+}
+
+void PublishLabelSetupRefresh(TLabelSetupRefresh refresh)
+{
+    labelSetupRefresh = std::move(refresh);
+}
+
+void RefreshAfterLabelSetup(TWindow* child, int unit)
+{
+    if (labelSetupRefresh)
+        labelSetupRefresh(child, unit);
 }
 
 void PublishStatusBarMessage(TStatusBarText message)

@@ -25,6 +25,13 @@ using TStatusBarText = std::function<void(const void* view, const char* text)>;
 void PublishStatusBarTexts(TStatusBarText printerName, TStatusBarText fileName);
 void ShowPrinterNameInStatusBar(const void* view, const char* text);
 void ShowFileNameInStatusBar(const void* view, const char* text);
+// After an accepted label setup: the view's child window repaints its
+// rulers in the label's unit, and the frame repaints its side bars.
+class TWindow;
+using TLabelSetupRefresh = std::function<void(TWindow* child, int unit)>;
+void PublishLabelSetupRefresh(TLabelSetupRefresh refresh);
+void RefreshAfterLabelSetup(TWindow* child, int unit);
+
 // The status bar's information and message text of a view.
 void PublishStatusBarMessage(TStatusBarText message);
 void ShowMessageInStatusBar(const void* view, const char* text);

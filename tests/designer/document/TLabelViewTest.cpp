@@ -4,6 +4,8 @@
 // setup wizard with the refit after it.
 #include "tests/designer/document/EditingTestSupport.h"
 
+#include "designer/shell/services/ApplicationState.h"
+
 #include "designer/shell/services/TDeskTop.h"
 #include "designer/wizards/TLabelWizard.h"
 #include "platform/framework/TDocument.h"
@@ -237,6 +239,54 @@ TEST_P(LabelSetup, RunsTheWizardAndRefitsWhenAccepted)
     label->ShowLabelSetup();
     EXPECT_FALSE(firstSetup);
     label->Document = nullptr;
+}
+
+TEST_F(ViewFit, TheSetupOfASecondSideWorksOnUnmirroredOffsetsAndRefreshesTheFrame)
+{
+    // A two-sided sheet showing its second side: offsets mirrored.
+    TLabelSettings& s = label->Settings;
+    s.PaperSize = TSizePair{20000, 10000};
+    s.LabelSize = TSizePair{5000, 3000};
+    s.LabelCount = TSizePair{3, 2};
+    s.Gap = TSizePair{500, 0};
+    s.LabelOffset = TSizePair{1000, 700};
+    s.SideCount = 2;
+    s.CurrentSide = 2;
+    ASSERT_TRUE(s.IsColumnOrderReversed());
+    s.SaveOffsets();
+    s.MirrorHorizontalOffset();
+    ASSERT_EQ(s.LabelOffset, (TSizePair{20000 - 15000 - 1000 - 1000, 700}));
+    int refreshedUnit = -1;
+    PublishLabelSetupRefresh([&](TWindow*, int unit) { refreshedUnit = unit; });
+    TSizePair seen;
+    TDialog::SetExecuteHook([&](TDialog&) {
+        seen = label->Settings.LabelOffset;
+        label->Settings.LabelOffset.X = 1200; // the user moves the labels
+        return IDOK;
+    });
+    EXPECT_EQ(label->ShowLabelSetup(), TLabelWizard::Accepted);
+    EXPECT_EQ(seen, (TSizePair{1000, 700}));
+    EXPECT_EQ(s.LabelOffset, (TSizePair{20000 - 15000 - 1000 - 1200, 700}));
+    EXPECT_EQ(refreshedUnit, label->GetUnitType());
+    // Back to the first side: the offsets the user set.
+    s.CurrentSide = 1;
+    s.RestoreOffsets();
+    EXPECT_EQ(s.LabelOffset, (TSizePair{1200, 700}));
+    s.RestoreOffsets(); // only once
+    EXPECT_EQ(s.LabelOffset, (TSizePair{1200, 700}));
+    PublishLabelSetupRefresh(nullptr);
+}
+
+TEST_F(ViewFit, ACancelledSetupLeavesThePrinterContextMade)
+{
+    ASSERT_EQ(label->MakePrinterContext() != nullptr, !label->GetPrinter().DeviceName.empty());
+    TDialog::SetExecuteHook([&](TDialog&) {
+        // The wizard runs without the label's printer context.
+        EXPECT_EQ(label->PrinterDC, nullptr);
+        return IDCANCEL;
+    });
+    EXPECT_EQ(label->ShowLabelSetup(), TLabelWizard::Cancelled);
+    EXPECT_EQ(label->PrinterDC != nullptr, !label->GetPrinter().DeviceName.empty());
 }
 
 TEST_F(ViewFit, AStocksSetupHasTheStockCaption)
