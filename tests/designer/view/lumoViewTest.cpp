@@ -5,6 +5,8 @@
 #include "designer/document/TStockDocument.h"
 #include "designer/document/lumoDocManager.h"
 #include "designer/document/lumoDocument.h"
+#include "designer/objects/TRectangle.h"
+#include "platform/framework/TDC.h"
 #include "designer/shell/services/ShowHelp.h"
 #include "designer/shell/lumoApp.h"
 #include "designer/view/TStockView.h"
@@ -72,6 +74,42 @@ TEST_F(LabelView, PaintsTheLabelAsAWhiteSheetOnTheDesk)
     EXPECT_EQ(qGreen(desk), 128);
     EXPECT_EQ(qBlue(desk), 128);
     EXPECT_EQ(doc->GetLabel()->Window, view);
+}
+
+TEST_F(LabelView, ASelectionDraggedInTheViewComesBackWithUndo)
+{
+    TLabel* label = doc->GetLabel();
+    label->SetLabelSize(5080, 2540);
+    view->Attr.W = 400;
+    view->Attr.H = 300;
+    view->Create();
+    view->ShowWindow(SW_SHOW);
+    fwtest::Pump();
+    auto* box = new TRectangle(label, label->NextObjectId());
+    box->Type = ObjectBox;
+    box->Rect = RECT{500, 500, 1500, 1000};
+    label->AddObject(box, false);
+    label->SetObjectSelected(box, true);
+
+    // The drag the view makes of a mouse move: 20 pixels right, 10 down.
+    TClientDC dc(*view);
+    label->StartDragSelection();
+    ASSERT_TRUE(label->CanMoveSelectionTo(POINT{20, 10}));
+    label->MoveSelectionStep(dc, POINT{20, 10});
+    label->FinishDrag(dc);
+    fwtest::Pump();
+    const RECT moved = label->GetSelection().empty() ? RECT{} : label->GetSelection().front()->Rect;
+    EXPECT_GT(moved.left, 500);
+    EXPECT_GT(moved.top, 500);
+    EXPECT_EQ(moved.right - moved.left, 1000);
+
+    // Undo puts it back where it was; redo moves it again.
+    ASSERT_EQ(label->Undo(true), 1);
+    fwtest::Pump();
+    ASSERT_EQ(label->GetObjects().size(), 1u);
+    EXPECT_EQ(label->GetObjects().front()->Rect, (RECT{500, 500, 1500, 1000}));
+    ASSERT_EQ(label->Redo(), 1);
+    EXPECT_EQ(label->GetObjects().front()->Rect, moved);
 }
 
 TEST_F(LabelView, SetupMarkRefusesClosing)
