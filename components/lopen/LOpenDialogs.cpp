@@ -77,10 +77,12 @@ int CheckGivenResult(const FileDialogBlock& block)
     return 0;
 }
 
-// Writes the paths chosen into the result: one full path, or the folder and
-// the names each followed by a NUL and a closing empty name.
-bool WriteResult(FileDialogBlock& block, const std::vector<std::string>& paths)
+} // namespace
+
+bool WriteDialogResult(FileDialogBlock& block, const std::vector<std::string>& paths)
 {
+    if (paths.empty())
+        return false;
     std::vector<std::u16string> items;
     if (paths.size() == 1) {
         items.push_back(Utf8ToWide(paths[0]));
@@ -105,6 +107,8 @@ bool WriteResult(FileDialogBlock& block, const std::vector<std::string>& paths)
     block.Result[at] = u'\0';
     return true;
 }
+
+namespace {
 
 int RunDialog(FileDialogBlock* block, bool save)
 {
@@ -136,7 +140,7 @@ int RunDialog(FileDialogBlock* block, bool save)
         return ErrorCancelled;
     if (!multi)
         paths.resize(1);
-    if (!WriteResult(*block, paths))
+    if (!WriteDialogResult(*block, paths))
         return Fail(ErrorNameTooLong, "The files chosen do not fit into the dialog result.");
     block->FilterIndex = data.FilterIndex;
     block->Flags = (block->Flags & ~DialogReadOnlyTicked) | ((data.Flags & OFN_READONLY) ? DialogReadOnlyTicked : 0);

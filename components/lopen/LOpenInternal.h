@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 namespace lopen {
 
@@ -22,6 +23,13 @@ bool ReadName(const char16_t* text, std::u16string& out);
 std::string Quoted(const std::u16string& name);
 // The path's lower-case form contains "http://".
 bool IsStorePath(const std::u16string& path);
+
+struct FileDialogBlock;
+// Writes the paths a dialog chose into the block's result: one full path, or
+// (several paths of one folder) the folder and the names, each followed by a
+// NUL, and a closing empty name. False, and the result left alone, when
+// there are none or they do not fit.
+bool WriteDialogResult(FileDialogBlock& block, const std::vector<std::string>& paths);
 
 // Drops the record of the files held open.
 void ForgetHeldFiles();

@@ -1,4 +1,5 @@
 #include "components/lopen/LOpen.h"
+#include "components/lopen/LOpenInternal.h"
 
 #include "platform/win/codepage/CodePage.h"
 #include "platform/win/registry/Registry.h"
@@ -338,6 +339,24 @@ TEST_F(DialogBlock, UnendedTextsAndWrongSizesAreRefused)
         EXPECT_NE(WideToUtf8(LastError()).find(c.mentioned), std::string::npos) << c.name;
     }
     EXPECT_EQ(lopen::LumoFileOpenDialog(nullptr), lopen::ErrorBadBlock);
+}
+
+TEST_F(DialogBlock, ChosenFilesAreWrittenAsOnePathOrAFolderAndNames)
+{
+    ASSERT_TRUE(lopen::WriteDialogResult(*block, {"/labels/a.lbl"}));
+    EXPECT_EQ(std::u16string(block->Result, 14), std::u16string(u"/labels/a.lbl\0", 14));
+
+    ASSERT_TRUE(lopen::WriteDialogResult(*block, {"/labels/a.lbl", "/labels/b.lbl"}));
+    EXPECT_EQ(std::u16string(block->Result, 21), std::u16string(u"/labels\0a.lbl\0b.lbl\0\0", 21));
+    block->Flags = lopen::DialogMultiSelect;
+    EXPECT_EQ(lopen::LumoFileOpenDialog(block.get()), 0);
+
+    // Names that do not fit leave the result as it was.
+    const std::vector<std::string> many(4000, "/labels/" + std::string(10, 'n'));
+    EXPECT_FALSE(lopen::WriteDialogResult(*block, many));
+    EXPECT_EQ(std::u16string(block->Result, 7), u"/labels");
+    EXPECT_EQ(std::u16string(block->Result + 8), u"a.lbl");
+    EXPECT_FALSE(lopen::WriteDialogResult(*block, {}));
 }
 
 } // namespace
