@@ -1,14 +1,14 @@
 #include "designer/document/LabelFileLibrary.h"
 
-#include "components/lopen/LOpen.h"
 #include "designer/shell/services/LanguageModule.h"
+#include "designer/shell/services/Messages.h"
 #include "platform/win/codepage/CodePage.h"
 #include "platform/win/folders/Folders.h"
 
 #include <cctype>
+#include <climits>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <vector>
 
 void InitLabelFileLibrary()
 {
@@ -21,55 +21,150 @@ void ReleaseLabelFileLibrary()
     lopen::LOpenRelease();
 }
 
-// ---------------------------------------------------------------- opening label files
+void SetLabelFileLibraryParent(HWND parent)
+{
+    lopen::LSetParent(parent);
+}
+
+void SetLabelFileLibrarySilent(bool silent)
+{
+    lopen::LSetSilentMode(silent);
+}
 
 namespace {
 
-int LastErrorCode = 0;
-std::string LastErrorText;
-
-int Fail(int code, std::string text)
+// The library's owner and silent mode follow the application before every
+// open and save.
+void TellLibraryTheApplication()
 {
-    LastErrorCode = code;
-    LastErrorText = std::move(text);
-    return code;
+    if (HWND main = MainWindowHandle()) {
+        SetLabelFileLibraryParent(main);
+        SetLabelFileLibrarySilent(bool(SilentMode));
+    }
 }
 
 } // namespace
 
+bool SplitLabelFileQuery(const std::u16string& path, std::u16string& out, int* version)
+{
+    out = path;
+    const size_t q = path.find(u'?');
+    if (q == std::u16string::npos)
+        return true;
+    out.resize(q);
+    if (!version)
+        return true;
+    // The key counts only where a key starts: right after the "?" or an "&".
+    const std::u16string key = u"v=";
+    const std::u16string query = path.substr(q + 1);
+    size_t at = 0;
+    while ((at = query.find(key, at)) != std::u16string::npos) {
+        if (at == 0 || query[at - 1] == u'&')
+            break;
+        ++at;
+    }
+    if (at == std::u16string::npos)
+        return true;
+    const std::string digits = WideToUtf8(query.substr(at + key.size(), 64));
+    long long value = 0;
+    size_t n = 0;
+    while (n < digits.size() && digits[n] >= '0' && digits[n] <= '9') {
+        value = value * 10 + (digits[n] - '0');
+        if (value > INT_MAX)
+            return false;
+        ++n;
+    }
+    if (n == 0)
+        return false;
+    *version = int(value);
+    return true;
+}
+
 int OpenLabelFile(const std::u16string& name, std::u16string& localName, int& openMode, int* version)
 {
-    LastErrorCode = 0;
-    LastErrorText.clear();
-    const bool nameOnly = openMode == LabelFileLocalNameOnly;
+    TellLibraryTheApplication();
     localName.clear();
-    const std::string path = WideToUtf8(name);
-    if (path.empty())
-        return Fail(LabelFileErrorEmptyName, "No label file was named.");
-    if (IsUrlPathString(path.c_str()))
-        return Fail(LabelFileErrorAddress, "Label files at an address cannot be opened: " + path);
-    // A local file is its own local copy.
-    if (name.size() > 259)
-        return Fail(LabelFileErrorNameTooLong, "The label file's name is longer than 259 characters: " + path);
-    localName = name;
-    if (nameOnly)
-        return 0;
-    const std::string native = ToNativePath(path);
-    struct stat st {};
-    if (::stat(native.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
-        localName.clear();
-        return Fail(LabelFileErrorNotFound, "The label file does not exist: " + path);
+    if (name.empty()) {
+        lopen::LSetLastError(LabelFileErrorEmptyName, u"No label file was named.");
+        return -1;
     }
-    openMode = ::access(native.c_str(), W_OK) == 0 ? LabelFileOpen : LabelFileReadOnly;
-    if (version)
-        *version = -1;
-    return 0;
+    const int before = version ? *version : 0;
+    std::u16string cut;
+    if (!SplitLabelFileQuery(name, cut, version)) {
+        const std::u16string text =
+            u"The version asked for in the label path \"" + name + u"\" is not a number.";
+        lopen::LSetLastError(LabelFileErrorBadVersion, text);
+        return LabelFileErrorBadVersion;
+    }
+    char16_t local[lopen::LocalNameSize] = {};
+    int result;
+    if (version) {
+        result = lopen::LumoFileOpenEx(cut.c_str(), local, &openMode, version);
+        if (*version == lopen::NoVersion)
+            *version = before;
+    } else {
+        result = lopen::LumoFileOpen(cut.c_str(), local, &openMode);
+    }
+    localName = local;
+    return result;
+}
+
+int SaveLabelFile(const std::u16string& sourcePath, const std::u16string& localPath)
+{
+    TellLibraryTheApplication();
+    return lopen::LumoFileSave(sourcePath.c_str(), localPath.c_str());
+}
+
+int CloseLabelFile(const std::u16string& path)
+{
+    return lopen::LumoFileClose(path.c_str(), u"");
+}
+
+int LabelFileExists(const std::u16string& path)
+{
+    return lopen::LumoFileExists(path.c_str());
+}
+
+int ShowLabelOpenDialog(FileDialogBlock& block)
+{
+    return lopen::LumoFileOpenDialog(&block);
+}
+
+int ShowLabelSaveDialog(FileDialogBlock& block)
+{
+    return lopen::LumoFileSaveDialog(&block);
+}
+
+int GetLabelFileLibraryError(TLumoContents& text)
+{
+    const int length = lopen::LGetLastError(nullptr);
+    if (length < 1)
+        return 0;
+    std::vector<char16_t> buffer(size_t(length) + 1, u'\0');
+    const int code = lopen::LGetLastError(buffer.data(), length + 1);
+    text = std::u16string(buffer.data());
+    return code;
 }
 
 int GetLabelFileLibraryError(std::string& text)
 {
-    text = LastErrorText;
-    return LastErrorCode;
+    TLumoContents contents;
+    const int code = GetLabelFileLibraryError(contents);
+    text = code ? contents.utf8() : std::string();
+    return code;
+}
+
+int GetLabelFileAccess(int kind, const TLumoContents& path)
+{
+    if (path.empty())
+        return -1;
+    const std::u16string copy = path.wide();
+    return lopen::LumoGetAccess(copy.c_str(), kind);
+}
+
+bool IsUrlPath(const TLumoContents& path)
+{
+    return WideToLower(path.wide()).find(u"http://") != std::u16string::npos;
 }
 
 bool IsUrlPathString(const char* path)

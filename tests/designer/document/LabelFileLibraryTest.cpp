@@ -38,6 +38,7 @@ struct FailCase {
     std::string path;
     int mode;
     int code;
+    int result;  // what OpenLabelFile answers: the code, or -1 for an empty name
 };
 
 void PrintTo(const FailCase& c, std::ostream* os)
@@ -53,7 +54,7 @@ TEST_P(LabelFileFailure, GivesItsErrorText)
     const FailCase& c = GetParam();
     std::u16string local = u"stale";
     int mode = c.mode;
-    EXPECT_EQ(OpenLabelFile(Utf8ToWide(c.path), local, mode, nullptr), c.code);
+    EXPECT_EQ(OpenLabelFile(Utf8ToWide(c.path), local, mode, nullptr), c.result);
     EXPECT_TRUE(local.empty());
     std::string text;
     EXPECT_EQ(GetLabelFileLibraryError(text), c.code);
@@ -62,11 +63,13 @@ TEST_P(LabelFileFailure, GivesItsErrorText)
 
 INSTANTIATE_TEST_SUITE_P(
     Names, LabelFileFailure,
-    ::testing::Values(FailCase{"Missing", "/no/such/folder/a.lbl", LabelFileOpen, LabelFileErrorNotFound},
-                      FailCase{"Empty", "", LabelFileOpen, LabelFileErrorEmptyName},
-                      FailCase{"Address", "HTTP://store/a.lbl", LabelFileLocalNameOnly, LabelFileErrorAddress},
+    ::testing::Values(FailCase{"Missing", "/no/such/folder/a.lbl", LabelFileOpen, LabelFileErrorNotFound,
+                               LabelFileErrorNotFound},
+                      FailCase{"Empty", "", LabelFileOpen, LabelFileErrorEmptyName, -1},
+                      FailCase{"Address", "HTTP://store/a.lbl", LabelFileLocalNameOnly, LabelFileErrorAddress,
+                               LabelFileErrorAddress},
                       FailCase{"TooLong", "/" + std::string(300, 'a') + ".lbl", LabelFileLocalNameOnly,
-                               LabelFileErrorNameTooLong}),
+                               LabelFileErrorNameTooLong, LabelFileErrorNameTooLong}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(LabelFileLibrary, LocalNameOnlyNeedsNoFile)
