@@ -790,6 +790,55 @@ INSTANTIATE_TEST_SUITE_P(Types, EditAt,
                                            EditCase{"richText", ObjectRichText, TOpened::None, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+struct PictureEditCase {
+    const char* name;
+    const char* chosen; // null: cancelled; "": the damaged file
+    bool changed;
+};
+
+class PictureEdit : public Creation, public ::testing::WithParamInterface<PictureEditCase> {};
+
+TEST_P(PictureEdit, TakesTheChosenFileOrKeepsTheOldOne)
+{
+    const PictureEditCase& c = GetParam();
+    TDetailRecorder messages;
+    const std::string old = PictureFile("old.bmp", 100, 50);
+    std::unique_ptr<TGraphics> made(TGraphics::TGraphicsFromFile(label.get(), 90, 100, 100, old.c_str()));
+    TGraphics* picture = made.release();
+    label->AddObject(picture, false);
+    label->SetObjectSelected(picture, true);
+    std::string path;
+    if (c.chosen && *c.chosen)
+        path = PictureFile(c.chosen, 30, 30);
+    else if (c.chosen) {
+        path = testsupport::HomePath("pictures/damaged.bmp");
+        testsupport::WriteFile(path, "BMnot really");
+    }
+    ldibl::OpenRequest request;
+    ChoosePicture(path, nullptr, &request);
+    const int undo = label->GetUndoCount();
+    label->EditObjectAt(POINT{150, 150}, false, 0);
+    // The dialog starts at the picture's own file.
+    EXPECT_EQ(request.currentFile, old);
+    EXPECT_TRUE(opened.empty());
+    ASSERT_EQ(label->FindObjectById(90), picture);
+    if (!c.chosen) {
+        EXPECT_EQ(label->GetUndoCount(), undo);
+        EXPECT_EQ(picture->FileName.narrow(), old);
+        return;
+    }
+    EXPECT_EQ(NewEntryKinds(undo), std::vector<int>{UndoModify});
+    EXPECT_EQ(picture->FileName.narrow(), c.changed ? path : old);
+    EXPECT_EQ(messages.Shown.size(), c.changed ? 0u : 1u);
+    EXPECT_TRUE(picture->Dib != nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Choices, PictureEdit,
+                         ::testing::Values(PictureEditCase{"cancelled", nullptr, false},
+                                           PictureEditCase{"newFile", "new.bmp", true},
+                                           PictureEditCase{"damaged", "", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(Creation, ATextKindWithoutAnEditorOpensNothingAtADoubleClick)
 {
     auto* paragraph = new TParagraph(label.get(), 60, 100, 100);
@@ -805,8 +854,12 @@ TEST_F(Creation, DoubleClickingEmptySpaceOpensTheLabelSetup)
     label->AddObject(box, false);
     label->SetObjectSelected(box, true);
     answer = IDCANCEL;
+    std::vector<int> modes;
+    TLabelHooks::SetViewMode = [&](TLabel&, int mode) { modes.push_back(mode); };
     label->EditObjectAt(POINT{2000, 2000}, false, 0);
     EXPECT_EQ(opened, std::vector<TOpened>{TOpened::LabelSetup});
+    EXPECT_EQ(modes, std::vector<int>{3});
+    EXPECT_EQ(label->LabelSetupPending, 0);
     // With the all flag every selected object is edited and the setup stays shut.
     opened.clear();
     label->EditObjectAt(POINT{2000, 2000}, true, 0);
