@@ -369,6 +369,24 @@ INSTANTIATE_TEST_SUITE_P(
                   TShapeEnd::Gone, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(Creation, AShapeSizedByADragIsOneUndoStep)
+{
+    const int undo = label->GetUndoCount();
+    ASSERT_EQ(label->CreateObject(ObjectBox, POINT{100, 100}, 0, 0), 0);
+    TObject* box = label->UndoLastObject;
+    ASSERT_NE(box, nullptr);
+    TCanvas canvas;
+    label->ResizeSelectionStep(*canvas, POINT{300, 200});
+    label->FinishDrag(*canvas);
+    EXPECT_EQ(box->GetWidth(), 2000 + 300);
+    EXPECT_EQ(box->EditState, EditSelected);
+    EXPECT_EQ(NewEntryKinds(undo), std::vector<int>{UndoCreate});
+    ASSERT_EQ(label->Undo(true), 1);
+    EXPECT_TRUE(label->GetObjects().empty());
+    ASSERT_EQ(label->Redo(), 1);
+    EXPECT_EQ(label->GetObjects().size(), 1u);
+}
+
 TEST_F(Creation, ShapesTakeTheirThicknessesFromThePrinterLimitedTo100)
 {
     auto put = [](BYTE* block, size_t offset, int16_t value) {
@@ -747,6 +765,7 @@ TEST_P(EditAt, OpensTheEditorOfTheTypeAndNeverTheLabelSetup)
     TObject* object = nullptr;
     switch (c.type) {
     case ObjectText:
+    case ObjectText311:
         object = new TText(label.get(), 50, 100, 100);
         break;
     case ObjectParagraph:
@@ -787,7 +806,8 @@ INSTANTIATE_TEST_SUITE_P(Types, EditAt,
                                            EditCase{"line", ObjectLine, TOpened::None, false},
                                            EditCase{"inverse", ObjectInverseBox, TOpened::None, false},
                                            EditCase{"paragraph", ObjectParagraph, TOpened::None, true},
-                                           EditCase{"richText", ObjectRichText, TOpened::None, true}),
+                                           EditCase{"richText", ObjectRichText, TOpened::None, true},
+                                           EditCase{"furtherTextKind", ObjectText311, TOpened::None, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 struct PictureEditCase {
