@@ -29,6 +29,7 @@ class TOnScreenEditLink;
 class TUndoData;
 class TDocument;
 class TExportDef;
+class TGraphics;
 class TLabelBarServer;
 class TOcPart;
 class TOleDocument;
@@ -439,6 +440,29 @@ public:
     // The selection rectangle when a move or resize began (label units).
     RECT DragStartRect{};
 
+    // ---- object creation and editing (TLabelCreation.cpp) -------------------
+    // Flags of CreateObject.
+    static constexpr unsigned CreateNoSizing = 0x1;      // no drag or on-screen edit; a box takes the selection's size
+    static constexpr unsigned CreateFromClipboard = 0x2; // contents from the clipboard in the given format
+    static constexpr unsigned CreateClipart = 0x4;       // pictures: a clip-art file
+    static constexpr unsigned CreateMarked = 0x8;        // texts and barcodes: mark value 450
+    static constexpr unsigned CreateOnScreen = 0x10;     // texts: edited on screen
+    // Makes a new object of a type at a screen point: through its wizard,
+    // the on-screen editor or a drag that sizes it. 0, or -1 when nothing
+    // was made (refused, failed, or too long for the clipboard).
+    int CreateObject(uint32_t type, POINT devicePoint, unsigned flags, int clipboardFormat);
+    // Opens the editor of the selected object under a screen point (of
+    // every selected object with all), or the label setup on empty space;
+    // labelPoint, when given, replaces the screen point.
+    void EditObjectAt(POINT devicePoint, bool all, int barcodeWizardFlag, const POINT* labelPoint = nullptr);
+    // Completes a new paragraph or rich text after the drag that sized it:
+    // its editor runs and it is removed when the user leaves it empty.
+    void CompleteNewTextObject(TObject& object);
+    // Ends and forgets a running on-screen editor.
+    void CloseOnScreenEdit();
+    // The folder of the last picture chosen for a new picture (program-wide).
+    static inline std::string LastPictureFolder;
+
     // ---- view fitting and label setup (TLabelView.cpp) ---------------------
     // The zoom bounds of fitting and of the scroll range.
     static constexpr int MinFitZoom = 3;
@@ -508,4 +532,10 @@ private:
     bool preparingPrint_ = false;
     int32_t recallPrinting_ = 0;
     TProduction* production_ = nullptr;
+    // Set by EditObjectAt when an editor or wizard ran on an object.
+    bool editorRan_ = false;
+    // The picture road of CreateObject, and the new file of a picture at a
+    // double click (true when a file was chosen). TLabelCreation.cpp.
+    int CreatePicture(int32_t id, POINT at, unsigned flags, int clipboardFormat);
+    bool EditPicture(TGraphics& picture, TObject& copy);
 };

@@ -364,9 +364,13 @@ void TLabel::FinishDrag(TDC& dc)
         UndoLastObject = nullptr;
         if (!last || last->Type != ObjectParagraph)
             SaveUndo(UndoCreate, selection_);
-        if ((created->Type == ObjectParagraph || created->Type == ObjectRichText) && TLabelHooks::CompleteNewText &&
-            FindObjectById(created->Id) == created)
-            TLabelHooks::CompleteNewText(*this, *created);
+        if ((created->Type == ObjectParagraph || created->Type == ObjectRichText) &&
+            FindObjectById(created->Id) == created) {
+            if (TLabelHooks::CompleteNewText)
+                TLabelHooks::CompleteNewText(*this, *created);
+            else
+                CompleteNewTextObject(*created);
+        }
     }
 
     for (TGroup* group : groups)

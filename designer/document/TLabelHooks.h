@@ -1,7 +1,8 @@
-// Steps that the label's editing operations leave to the object creation
-// of the program: completing a new paragraph or rich text after the drag
-// that sized it. The creation code sets the hook; an empty hook leaves the
-// step out.
+// Steps of the label's editing operations that belong to the view and to
+// the editors of the program: completing a new paragraph or rich text after
+// the drag that sized it (an empty hook: the label's own completion runs),
+// starting the in-place text editor, and the editors of the text kinds
+// that have no wizard.
 #pragma once
 
 #include <cstddef>
@@ -9,9 +10,21 @@
 
 class TLabel;
 class TObject;
+class TOnScreenEditLink;
 
 struct TLabelHooks {
     // Completes a new paragraph (309) or rich text (312) after the drag that
     // sized it is finished (its wizard or editor, its contents).
     static inline std::function<void(TLabel& label, TObject& object)> CompleteNewText;
+    // Starts the in-place editor of the view on a new text, which takes the
+    // text over (the text is not on the label yet); answers the running
+    // editor, or null when none can run (the text wizard runs instead).
+    static inline std::function<TOnScreenEditLink*(TLabel& label, TObject& text)> StartOnScreenEdit;
+    // Opens the editor of a paragraph, rich text, OLE object, printer-held
+    // picture or further text kind (types 307 to 312) at a double click;
+    // answers 1 when the user accepted it. An empty hook: no editor opens.
+    static inline std::function<int(TLabel& label, TObject& object)> EditTextObject;
+    // Sets the view's mouse mode (1 pointer with nothing selected, 3 with a
+    // selection) when an editor opens at a double click.
+    static inline std::function<void(TLabel& label, int mode)> SetViewMode;
 };

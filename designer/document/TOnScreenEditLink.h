@@ -16,4 +16,7 @@ public:
     virtual void ShowCaret() = 0;
     // Lays the edited lines out again after the object changed.
     virtual void RebuildLines() = 0;
+    // Ends the edit (mode 2: the edited text is taken as it is); the editor
+    // goes away and the label forgets it.
+    virtual void EndEdit(int mode) { (void)mode; }
 };
