@@ -812,3 +812,152 @@ TEST_F(DocManagerTest, TextLabelWithoutTextFilesIsSavedAsALabelCopy)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(DocManagerTest, DamagedStockAndTextLabelAreRefusedAndLeftAlone)
+{
+    struct Case {
+        const char* name;
+        int filter;  // label 1, stock 2, text label 3
+        const char* bytes;
+    } cases[] = {
+        {"bad.stk", 2, "KavexDesigner label\r\nWidth=1\r\n"},
+        {"bad.lbt", 3, "KavexDesigner label\r\nWidth=abc\r\n"},
+        {"empty.stk", 2, ""},
+    };
+    for (const Case& c : cases) {
+        boxes.clear();
+        const std::string path = Path(c.name);
+        testsupport::WriteFile(path, c.bytes);
+        dialogAnswers.push_back({{path}, c.filter});
+        EXPECT_EQ(manager->CreateAnyDoc(nullptr, 0), nullptr) << c.name;
+        EXPECT_EQ(manager->GetDocList().Count(), 0) << c.name;
+        EXPECT_TRUE(ShownText(c.name)) << c.name;
+        EXPECT_EQ(testsupport::ReadFile(path), c.bytes) << c.name;
+    }
+    EXPECT_TRUE(recent.empty());
+}
+
+TEST_F(DocManagerTest, RunLogTellsTheRightsCheckAndAnOpenFile)
+{
+    const std::string path = SavedLabel("log.lbl");
+    lumoDocManager::SetRightsCheck([](const std::string&, DWORD& rights) {
+        rights = 0x00120089;  // reading only
+        return true;
+    });
+    neighbourtest::TRunLogCapture log;
+    ASSERT_NE(OpenLabel(path), nullptr);
+    EXPECT_TRUE(log.Has("....newDoc = 0\r\n"));
+    EXPECT_TRUE(log.Has("....Checking file security information...\r\n"));
+    EXPECT_TRUE(log.Has("....Security info retrieved, bReadOnly set to true, checking for rights...\r\n"));
+    EXPECT_FALSE(log.Has("bReadOnly set to false"));
+    EXPECT_TRUE(dynamic_cast<lumoDocument*>(manager->Current)->IsReadOnly());
+    EXPECT_EQ(OpenLabel(path), nullptr);
+    EXPECT_TRUE(log.Has("....Document already opened\r\n"));
+
+    // A rights query that throws is logged and opening goes on.
+    manager->CloseDoc(*manager->Current);
+    lumoDocManager::SetRightsCheck([](const std::string&, DWORD&) -> bool { throw std::runtime_error("no rights"); });
+    ASSERT_NE(OpenLabel(path), nullptr);
+    EXPECT_TRUE(log.Has("....EXCEPTION - while checking file security information\r\n"));
+    EXPECT_TRUE(log.Has("....bReadOnly = false\r\n"));
+}
+
+TEST_F(DocManagerTest, SaveDialogOffersTextLabelsOnlyWithEnableLbtFiles)
+{
+    std::vector<std::string> filters;
+    lumoDocManager::SetLabelDialog([&](FileDialogBlock& block, bool) {
+        filters.push_back(QString::fromStdU16String(std::u16string(block.Filter)).toStdString());
+        return int(lopen::ErrorCancelled);
+    });
+    lumoDocument* doc = NewLabel();
+    doc->SetDirty(true);
+    DeskTop.EnableLBTFiles = false;
+    manager->SaveAsStock();
+    DeskTop.EnableLBTFiles = true;
+    manager->SaveAsStock();
+    ASSERT_EQ(filters.size(), 2u);
+    EXPECT_EQ(filters[0].find("*.lbt"), std::string::npos);
+    EXPECT_NE(filters[0].find("*.stk"), std::string::npos);
+    EXPECT_NE(filters[1].find("*.lbt"), std::string::npos);
+    EXPECT_FALSE(TextLabelTemplate()->IsFlagSet(dtHidden));
+    EXPECT_EQ(doc->GetDocPath(), nullptr);  // cancelled: no path given
+}
+
+TEST_F(DocManagerTest, FileSaveWritesInPlaceAndOffersSaveAsAfterAFailure)
+{
+    const std::string path = SavedLabel("s.lbl", 5000);
+    lumoDocument* doc = OpenLabel(path);
+    ASSERT_NE(doc, nullptr);
+    recent.clear();
+
+    // Not modified: nothing is written.
+    const auto stamp = std::filesystem::last_write_time(path);
+    manager->CmFileSave();
+    EXPECT_EQ(std::filesystem::last_write_time(path), stamp);
+
+    doc->GetLabel()->SetLabelSize(5600, 3000);
+    doc->SetDirty(true);
+    manager->CmFileSave();
+    EXPECT_FALSE(doc->IsDirty());
+    EXPECT_TRUE(boxes.empty());
+
+    // A failed write: 6532; its answer OK goes on to Save As.
+    const std::string before = testsupport::ReadFile(path);
+    doc->GetLabel()->SetLabelSize(5700, 3000);
+    doc->SetDirty(true);
+    answers = {IDOK};
+    {
+        TDiskFull full;
+        manager->CmFileSave();
+    }
+    EXPECT_TRUE(ShownText("could not be written"));
+    EXPECT_EQ(dialogs, (std::vector<bool>{false, true}));  // the open, then Save As (cancelled)
+    EXPECT_TRUE(doc->IsDirty());
+    EXPECT_EQ(testsupport::ReadFile(path), before);
+    EXPECT_TRUE(recent.empty());
+    EXPECT_TRUE(LeftOvers().empty());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DocManagerTest, TextLabelAndLabelTradePlacesKeepingTheLabelObject)
+{
+    DeskTop.EnableLBTFiles = true;
+    lumoDocument* doc = NewLabel();
+    TLabel* label = doc->GetLabel();
+    label->SetLabelSize(4400, 2000);
+    doc->SetDirty(true);
+
+    // Label to text label: the same document, marked as text.
+    dialogAnswers.push_back({{Path("k.lbt")}, 3});
+    manager->SaveAsStock();
+    ASSERT_EQ(manager->Current, doc);
+    EXPECT_TRUE(doc->IsTextForm());
+    EXPECT_EQ(doc->GetTemplate(), TextLabelTemplate());
+
+    // Text label back to a label: a new label document with the same label.
+    dialogAnswers.push_back({{Path("k.lbl")}, 1});
+    manager->SaveAsStock();
+    auto* back = dynamic_cast<lumoDocument*>(manager->Current);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->GetLabel(), label);
+    EXPECT_FALSE(back->IsTextForm());
+    EXPECT_EQ(back->GetTemplate(), LabelTemplate());
+    EXPECT_EQ(manager->GetDocList().Count(), 1);
+    EXPECT_EQ(recent, (std::vector<std::string>{Path("k.lbt"), Path("k.lbl")}));
+
+    // Both files read back.
+    manager->CloseDoc(*back);
+    dialogAnswers.push_back({{Path("k.lbt")}, 3});
+    auto* text = dynamic_cast<lumoDocument*>(manager->CreateAnyDoc(nullptr, 0));
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->GetLabel()->GetLabelWidth(), 4400);
+    ASSERT_NE(OpenLabel(Path("k.lbl")), nullptr);
+    EXPECT_EQ(dynamic_cast<lumoDocument*>(manager->Current)->GetLabel()->GetLabelWidth(), 4400);
+}
+
+} // namespace
