@@ -15,6 +15,7 @@
 #include "designer/shell/services/TDeskTop.h"
 #include "designer/shell/services/TNTSecurity.h"
 #include "platform/framework/TCommandEnabler.h"
+#include "platform/framework/TView.h"
 #include "platform/framework/TWindow.h"
 #include "platform/framework/TXOwl.h"
 #include "platform/win/automation/Automation.h"
@@ -694,6 +695,12 @@ void lumoDocManager::CmFileClose()
 {
     if (HelpInstead(CM_FILECLOSE))
         return;
+    // The label's window view is asked first (it refuses while a label
+    // setup runs); its refusal ends the command.
+    if (auto* label = dynamic_cast<lumoDocument*>(GetCurrentDoc()))
+        if (TView* view = label->GetViewList())
+            if (TWindow* window = view->GetWindow(); window && !window->CanClose())
+                return;
     TDocManager::CmFileClose();
 }
 
@@ -1108,6 +1115,12 @@ bool lumoDocManager::FlushDoc(TDocument& doc)
             break;
         }
         ShowMessage(MessageSaveFailed, DocPathOf(doc));
+        // An embedded document is not asked, so asking again would repeat
+        // the same failure: it stays open with its changes.
+        if (doc.IsEmbedded()) {
+            result = false;
+            break;
+        }
     }
     if (result && !hadPath && doc.GetDocPath())
         RememberRecent(doc);

@@ -4,9 +4,12 @@
 #include "designer/document/lumoDocManager.h"
 #include "designer/shell/services/RunLog.h"
 #include "designer/document/DocTemplates.h"
+#include "designer/document/LabelFileLibrary.h"
 #include "platform/framework/TDocTemplate.h"
 #include "platform/win/files/AtomicFile.h"
 #include "platform/win/storage/PropertySet.h"
+
+#include <QString>
 
 #include <cstring>
 #include <filesystem>
@@ -246,6 +249,15 @@ bool lumoDocument::Revert(bool clear)
     if (IsTextForm() || !Storage)
         return TDocument::Revert(clear);
     return TOleDocument::Revert(clear);
+}
+
+bool lumoDocument::Close()
+{
+    if (!TOleDocument::Close())
+        return false;
+    if (!SourcePath.empty())
+        CloseLabelFile(QString::fromStdString(SourcePath).toStdU16String());
+    return true;
 }
 
 bool lumoDocument::IsReadOnly() const

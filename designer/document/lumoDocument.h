@@ -40,6 +40,9 @@ public:
     bool Commit(bool force = false) override;
     bool CanClose() override;
     bool Revert(bool clear = false) override;
+    // The framework's close, then the label-file library lets go of the
+    // file the label was opened from.
+    bool Close() override;
     void SetDirty(bool dirty = true) override { TOleDocument::SetDirty(dirty); }
     bool SetDocPath(const char* path) override;
 

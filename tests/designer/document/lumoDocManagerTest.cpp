@@ -961,3 +961,43 @@ TEST_F(DocManagerTest, TextLabelAndLabelTradePlacesKeepingTheLabelObject)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(DocManagerTest, FileCloseAsksForAModifiedLabel)
+{
+    const std::string path = SavedLabel("c.lbl", 5000);
+    lumoDocument* doc = OpenLabel(path);
+    ASSERT_NE(doc, nullptr);
+    const std::string before = testsupport::ReadFile(path);
+    doc->GetLabel()->SetLabelSize(4000, 2000);
+    doc->SetDirty(true);
+
+    answers = {IDCANCEL};
+    manager->CmFileClose();
+    EXPECT_EQ(manager->GetDocList().Count(), 1);
+    EXPECT_TRUE(doc->IsDirty());
+
+    answers = {IDNO};
+    manager->CmFileClose();
+    EXPECT_EQ(manager->GetDocList().Count(), 0);
+    EXPECT_EQ(testsupport::ReadFile(path), before);
+    EXPECT_EQ(boxes.size(), 2u);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DocManagerTest, AnEmbeddedLabelThatCannotBeWrittenStaysOpen)
+{
+    lumoDocument* doc = NewLabel();  // no path: nothing to write to
+    doc->SetEmbedded(true);
+    doc->SetDirty(true);
+    EXPECT_FALSE(manager->FlushDoc(*doc));
+    EXPECT_TRUE(doc->IsDirty());
+    EXPECT_TRUE(ShownText("could not be written"));
+    EXPECT_TRUE(dialogs.empty());
+}
+
+} // namespace
