@@ -2,7 +2,9 @@
 
 #include "designer/document/TLabel.h"
 #include "designer/document/lumoDocManager.h"
+#include "designer/shell/services/Messages.h"
 #include "designer/shell/services/RunLog.h"
+#include "platform/win/automation/Automation.h"
 #include "designer/document/DocTemplates.h"
 #include "designer/document/LabelFileLibrary.h"
 #include "platform/framework/TDocTemplate.h"
@@ -203,7 +205,7 @@ bool lumoDocument::Commit(bool force)
         return false;
     }
     if (IsTextForm())
-        return CommitTextLabel(force);
+        return CommitTextLabel(force) && WriteBackToStore();
     // The storage of the path to write: made for a new label, moved along
     // (content and all) when the label took another path.
     std::string error;
@@ -229,7 +231,33 @@ bool lumoDocument::Commit(bool force)
     }
     if (TLabel* label = GetLabel())
         label->SetFilePath(path);
-    return true;
+    return WriteBackToStore();
+}
+
+bool lumoDocument::WriteBackToStore()
+{
+    if (SourcePath.empty() || !IsUrlPathString(SourcePath.c_str()))
+        return true;
+    // The local copy just written goes back to the store as its next version.
+    const std::u16string source = QString::fromStdString(SourcePath).toStdU16String();
+    std::u16string local;
+    int mode = LabelFileLocalNameOnly;
+    int rc = OpenLabelFile(source, local, mode, nullptr);
+    if (rc == 0)
+        rc = SaveLabelFile(source, local);
+    if (rc == 0)
+        return true;
+    TLumoContents text;
+    if (GetLabelFileLibraryError(text) != 0)
+        ExtLumoError().AddMessage(TLumoContents(""), text);
+    try {
+        ShowMessageById(nullptr, LabelFileSaveFailedMessage, nullptr, ("File=" + SourcePath).c_str());
+    } catch (const TXAuto&) {
+        ExtLumoError().Clear();
+    }
+    LastError = "The label could not be written back to " + SourcePath + ".";
+    SetDirty(true);
+    return false;
 }
 
 bool lumoDocument::CanClose()

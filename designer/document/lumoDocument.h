@@ -72,6 +72,9 @@ private:
     bool WriteLabel();
     bool ReadTextLabel();
     bool CommitTextLabel(bool force);
+    // After a commit: a label opened from a store path is written back there
+    // (message 180012 with the path when the store refuses it).
+    bool WriteBackToStore();
 
     TCommonDocData Data;
     std::string SourcePath;

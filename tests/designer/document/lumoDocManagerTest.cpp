@@ -12,6 +12,7 @@
 #include "designer/shell/services/ProgramFlags.h"
 #include "designer/shell/services/TDeskTop.h"
 #include "platform/framework/TCommandEnabler.h"
+#include "platform/win/registry/Registry.h"
 #include "tests/designer/document/NeighbourTestSupport.h"
 
 #include <QString>
@@ -998,6 +999,38 @@ TEST_F(DocManagerTest, AnEmbeddedLabelThatCannotBeWrittenStaysOpen)
     EXPECT_TRUE(doc->IsDirty());
     EXPECT_TRUE(ShownText("could not be written"));
     EXPECT_TRUE(dialogs.empty());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DocManagerTest, AStoreLabelOpensFromItsVersionAndIsSavedAsTheNext)
+{
+    const std::string store = testsupport::HomePath("store");
+    {
+        TRegistryKey key(HKEY_CURRENT_USER, lopen::StoreKey, KEY_ALL_ACCESS, true);
+        ASSERT_EQ(key.SetString(lopen::StoreFolderValue, store), ERROR_SUCCESS);
+    }
+    const std::string label = SavedLabel("shop.lbl", 4700);
+    std::filesystem::create_directories(store + "/shop/price.lbl");
+    std::filesystem::copy_file(label, store + "/shop/price.lbl/1");
+
+    auto* doc = OpenLabel("http://shop/price.lbl?v=1");
+    ASSERT_NE(doc, nullptr) << (boxes.empty() ? "" : Utf8(boxes[0].text));
+    EXPECT_EQ(doc->GetSourcePath(), "http://shop/price.lbl");
+    EXPECT_EQ(doc->GetLabel()->GetLabelWidth(), 4700);
+    EXPECT_EQ(recent.back(), "http://shop/price.lbl?v=1");  // as chosen, with the version
+
+    doc->GetLabel()->SetLabelSize(4800, 3000);
+    doc->SetDirty(true);
+    manager->CmFileSave();
+    EXPECT_TRUE(boxes.empty()) << (boxes.empty() ? "" : Utf8(boxes[0].text));
+    EXPECT_FALSE(doc->IsDirty());
+    EXPECT_TRUE(std::filesystem::exists(store + "/shop/price.lbl/2"));
+    EXPECT_EQ(testsupport::ReadFile(store + "/shop/price.lbl/2"), testsupport::ReadFile(doc->GetDocPath()));
+    manager->CloseDoc(*doc);
+    ReleaseLabelFileLibrary();
 }
 
 } // namespace
