@@ -2,16 +2,27 @@
 
 #include "designer/document/TLabel.h"
 #include "designer/document/lumoDocManager.h"
+#include "designer/shell/services/Messages.h"
 #include "designer/shell/services/RunLog.h"
+#include "platform/win/automation/Automation.h"
+#include "designer/document/DocTemplates.h"
+#include "designer/document/LabelFileLibrary.h"
+#include "platform/framework/TDocTemplate.h"
+#include "platform/win/files/AtomicFile.h"
 #include "platform/win/storage/PropertySet.h"
 
+#include <QString>
+
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 
 
 namespace {
 
 constexpr const char* ContentsStream = "Contents";
 constexpr const char* ProgramName = "KavexDesigner";
+constexpr size_t MaxTextLabelSize = 64 * 1024;
 
 } // namespace
 
@@ -36,9 +47,38 @@ void lumoDocument::ChooseOpenMode()
         SetOpenMode(GetOpenMode() | ofNoCreate);
 }
 
+bool lumoDocument::IsTextForm() const
+{
+    return TextForm;
+}
+
+namespace {
+
+// Whether the file starts with the signature of a compound file.
+bool IsCompoundFile(const char* path)
+{
+    static constexpr unsigned char Signature[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
+    std::ifstream in(path, std::ios::binary);
+    char head[8] = {};
+    return in.read(head, sizeof head) && std::memcmp(head, Signature, sizeof head) == 0;
+}
+
+} // namespace
+
 bool lumoDocument::InitDoc()
 {
     LastError.clear();
+    // A document of the text label template is a text label, unless its
+    // file turns out to be a compound file (a label under a text name).
+    if (GetTemplate() && GetTemplate() == TextLabelTemplate())
+        TextForm = !(GetDocPath() && IsCompoundFile(GetDocPath()));
+    if (IsTextForm()) {
+        // A text label has no compound file: only the open mode is settled.
+        auto* manager = dynamic_cast<lumoDocManager*>(GetDocManager());
+        if (GetDocPath() && manager && manager->IsReadOnlyMode())
+            ReadOnlyPath = GetDocPath();
+        return TDocument::InitDoc();
+    }
     if (!TOleDocument::InitDoc()) {
         LastError = GetStorageError();
         RunLog("....Label document \"%s\" not opened: %s\r\n", GetDocPath() ? GetDocPath() : "",
@@ -51,6 +91,15 @@ bool lumoDocument::InitDoc()
 bool lumoDocument::Open(int mode, const char* path)
 {
     LastError.clear();
+    if (IsTextForm()) {
+        if (path && *path)
+            SetDocPath(path);
+        if (GetDocPath() && !ReadTextLabel()) {
+            RunLog("....Text label \"%s\" not read: %s\r\n", GetDocPath(), LastError.c_str());
+            return false;
+        }
+        return TDocument::Open(mode, nullptr);
+    }
     if (!TOleDocument::Open(mode, path)) {
         LastError = GetStorageError();
         return false;
@@ -74,6 +123,47 @@ bool lumoDocument::ReadLabel()
     }
     label->NewLabel = 0;
     label->SetFilePath(GetDocPath() ? GetDocPath() : "");
+    return true;
+}
+
+bool lumoDocument::ReadTextLabel()
+{
+    std::string record;
+    std::string error;
+    if (!ReadWholeFile(GetDocPath(), &record, &error, MaxTextLabelSize)) {
+        LastError = error.empty() ? "The text label cannot be read." : error;
+        return false;
+    }
+    TLabel* label = GetLabel();
+    if (!label)
+        return true;
+    if (!DecodeLabelContents(record, LabelContentsKind, *label, LastError))
+        return false;
+    label->NewLabel = 0;
+    label->SetFilePath(GetDocPath());
+    return true;
+}
+
+bool lumoDocument::CommitTextLabel(bool force)
+{
+    TLabel* label = GetLabel();
+    if (!label) {
+        LastError = "The document holds no label.";
+        return false;
+    }
+    // The whole file is written beside the target and renamed over it.
+    std::string error;
+    if (!AtomicWriteFile(GetDocPath(), EncodeLabelContents(*label, LabelContentsKind), &error)) {
+        LastError = error.empty() ? "The text label cannot be written." : error;
+        return false;
+    }
+    // The compound file the label may have come from is no longer its file.
+    Storage.reset();
+    if (!TDocument::Commit(force)) {
+        LastError = "The views refused the save.";
+        return false;
+    }
+    label->SetFilePath(GetDocPath());
     return true;
 }
 
@@ -114,6 +204,8 @@ bool lumoDocument::Commit(bool force)
         LastError = "The label was opened read-only.";
         return false;
     }
+    if (IsTextForm())
+        return CommitTextLabel(force) && WriteBackToStore();
     // The storage of the path to write: made for a new label, moved along
     // (content and all) when the label took another path.
     std::string error;
@@ -139,7 +231,33 @@ bool lumoDocument::Commit(bool force)
     }
     if (TLabel* label = GetLabel())
         label->SetFilePath(path);
-    return true;
+    return WriteBackToStore();
+}
+
+bool lumoDocument::WriteBackToStore()
+{
+    if (SourcePath.empty() || !IsUrlPathString(SourcePath.c_str()))
+        return true;
+    // The local copy just written goes back to the store as its next version.
+    const std::u16string source = QString::fromStdString(SourcePath).toStdU16String();
+    std::u16string local;
+    int mode = LabelFileLocalNameOnly;
+    int rc = OpenLabelFile(source, local, mode, nullptr);
+    if (rc == 0)
+        rc = SaveLabelFile(source, local);
+    if (rc == 0)
+        return true;
+    TLumoContents text;
+    if (GetLabelFileLibraryError(text) != 0)
+        ExtLumoError().AddMessage(TLumoContents(""), text);
+    try {
+        ShowMessageById(nullptr, LabelFileSaveFailedMessage, nullptr, ("File=" + SourcePath).c_str());
+    } catch (const TXAuto&) {
+        ExtLumoError().Clear();
+    }
+    LastError = "The label could not be written back to " + SourcePath + ".";
+    SetDirty(true);
+    return false;
 }
 
 bool lumoDocument::CanClose()
@@ -152,6 +270,22 @@ bool lumoDocument::CanClose()
         return true;
     }
     return TOleDocument::CanClose();
+}
+
+bool lumoDocument::Revert(bool clear)
+{
+    if (IsTextForm() || !Storage)
+        return TDocument::Revert(clear);
+    return TOleDocument::Revert(clear);
+}
+
+bool lumoDocument::Close()
+{
+    if (!TOleDocument::Close())
+        return false;
+    if (!SourcePath.empty())
+        CloseLabelFile(QString::fromStdString(SourcePath).toStdU16String());
+    return true;
 }
 
 bool lumoDocument::IsReadOnly() const

@@ -39,12 +39,23 @@ public:
     bool Open(int mode, const char* path = nullptr) override;
     bool Commit(bool force = false) override;
     bool CanClose() override;
+    bool Revert(bool clear = false) override;
+    // The framework's close, then the label-file library lets go of the
+    // file the label was opened from.
+    bool Close() override;
     void SetDirty(bool dirty = true) override { TOleDocument::SetDirty(dirty); }
     bool SetDocPath(const char* path) override;
 
     // The path or address the label was opened from, without a "?" query.
     void SetSourcePath(const char* name);
     const std::string& GetSourcePath() const { return SourcePath; }
+
+    // A text label: read and written as a plain file (a document of the
+    // text label template whose file is no compound file, or one marked so
+    // for Save As). It is written to a temporary file renamed over the
+    // target.
+    void SetTextForm(bool textForm) { TextForm = textForm; }
+    bool IsTextForm() const;
 
     // Opened while the document manager opened documents read-only, and
     // still under the path it was opened from.
@@ -59,10 +70,16 @@ protected:
 private:
     bool ReadLabel();
     bool WriteLabel();
+    bool ReadTextLabel();
+    bool CommitTextLabel(bool force);
+    // After a commit: a label opened from a store path is written back there
+    // (message 180012 with the path when the store refuses it).
+    bool WriteBackToStore();
 
     TCommonDocData Data;
     std::string SourcePath;
     std::string LastError;
     // The path a read-only document was opened from (empty: none).
     std::string ReadOnlyPath;
+    bool TextForm = false;
 };

@@ -254,6 +254,8 @@ lumoApp::lumoApp() : TApplication(AppName)
 {
     DocManager = std::make_unique<lumoDocManager>(dmMDI | dmMenu, this);
     RegisterDocTemplates(*DocManager);
+    // Files the document manager opened or saved go to the recent-file list.
+    DocManager->AddRecentFile = [this](const char* path) { AddRecentFile(path); };
     PendingDde.reserve(10);
     PublishPrintJobCounter(&PrintJobCount);
 }

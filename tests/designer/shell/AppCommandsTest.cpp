@@ -24,6 +24,7 @@
 #include "platform/win/registry/Registry.h"
 #include "platform/win/shell/Mail.h"
 #include "platform/win/shell/Modules.h"
+#include "tests/designer/DocDialogTestSupport.h"
 #include "tests/designer/shell/MessageRecorder.h"
 #include "tests/platform/framework/FrameworkTestSupport.h"
 #include "tests/support/TestHome.h"
@@ -112,7 +113,7 @@ protected:
     {
         app.reset();
         ProgramPath = savedProgramPath;
-        TDocManager::SetFileDialog(nullptr);
+        designertest::SetDocFileDialogs(nullptr);
         if (BarsLibrary.IsLoaded())
             BarsLibrary.CloseBars();
         DeskTop.Silent = false;
@@ -586,7 +587,7 @@ TEST_F(AppCommands, ALabelOpenedFromTheTemplatesIsUntitledAndModified)
     DeskTop.TemplatesDirectory = testsupport::HomePath("labels");
     DeskTop.LabelsDirectory = testsupport::HomePath("mine");
     std::string offeredFolder;
-    TDocManager::SetFileDialog([&](TDocFileDialogRequest& r) {
+    designertest::SetDocFileDialogs([&](TDocFileDialogRequest& r) {
         offeredFolder = r.InitialDir;
         EXPECT_EQ(r.Filter.find(".lbt"), std::string::npos);
         r.Path = templ;

@@ -31,6 +31,7 @@
 #include "platform/win/registry/Registry.h"
 #include "platform/win/shell/HtmlHelp.h"
 #include "platform/win/shell/MessageBox.h"
+#include "tests/designer/DocDialogTestSupport.h"
 #include "tests/platform/framework/FrameworkTestSupport.h"
 #include "tests/support/TestHome.h"
 
@@ -505,7 +506,7 @@ TEST_F(DesignerStartup, KeysOfTheMainAcceleratorsReachTheirCommands)
 TEST_F(DesignerStartup, ANewLabelIsSavedClosedAndOpenedAgainFromTheCommandLine)
 {
     const std::string file = testsupport::HomePath("labels/first.lbl");
-    TDocManager::SetFileDialog([&](TDocFileDialogRequest& request) {
+    designertest::SetDocFileDialogs([&](TDocFileDialogRequest& request) {
         request.Path = file;
         return true;
     });
@@ -520,7 +521,7 @@ TEST_F(DesignerStartup, ANewLabelIsSavedClosedAndOpenedAgainFromTheCommandLine)
         });
         app.Run();
     }
-    TDocManager::SetFileDialog(nullptr);
+    designertest::SetDocFileDialogs(nullptr);
     ASSERT_TRUE(std::filesystem::exists(file));
 
     // The next start opens it: one child frame, titled after the file.
@@ -709,7 +710,7 @@ TEST_F(DesignerStartup, WindowAndCloseCommandsWorkOnTheLabelWindows)
 TEST_F(DesignerStartup, LabelsSavedForTheRestartManagerOpenAgainInTheNextRun)
 {
     const std::string file = testsupport::HomePath("labels/kept.lbl");
-    TDocManager::SetFileDialog([&](TDocFileDialogRequest& request) {
+    designertest::SetDocFileDialogs([&](TDocFileDialogRequest& request) {
         request.Path = file;
         return true;
     });
@@ -729,7 +730,7 @@ TEST_F(DesignerStartup, LabelsSavedForTheRestartManagerOpenAgainInTheNextRun)
         });
         app.Run();
     }
-    TDocManager::SetFileDialog(nullptr);
+    designertest::SetDocFileDialogs(nullptr);
 
     AnalyseCommandLine({"Design", "/restartmanager"});
     std::vector<std::pair<std::string, bool>> reopened = NextStartReopens();
@@ -766,7 +767,7 @@ TEST_F(DesignerStartup, ASessionEndKeepsTheLabelsForTheRestartAndANormalStartOpe
     PrepareCrashHandling();
     RemoveCrashHandler();
     const std::string file = testsupport::HomePath("labels/kept.lbl");
-    TDocManager::SetFileDialog([&](TDocFileDialogRequest& request) {
+    designertest::SetDocFileDialogs([&](TDocFileDialogRequest& request) {
         request.Path = file;
         return true;
     });
@@ -787,7 +788,7 @@ TEST_F(DesignerStartup, ASessionEndKeepsTheLabelsForTheRestartAndANormalStartOpe
         });
         app.Run();
     }
-    TDocManager::SetFileDialog(nullptr);
+    designertest::SetDocFileDialogs(nullptr);
     UnregisterApplicationRestart();
     EXPECT_TRUE(mayEnd);
     EXPECT_EQ(manager.command, (std::vector<std::string>{ProgramFilePath(), "/restartmanager"}));
