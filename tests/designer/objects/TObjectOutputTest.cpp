@@ -6,6 +6,7 @@
 
 #include "designer/document/TLabel.h"
 #include "designer/objects/MarkerBitmaps.h"
+#include "designer/objects/TGroup.h"
 #include "designer/printing/PrintJobFlags.h"
 #include "designer/printing/TProduction.h"
 #include "designer/shell/services/TDeskTop.h"
@@ -550,6 +551,41 @@ TEST_F(ObjectOutput, LockedObjectsShowTheirMarkAtTheCorner)
     label->CurrentScale = &label->PrinterScale;
     object.Draw(dc, object.Rect);
     EXPECT_EQ(GetPixel(screen, 0, 0) & 0xFFFFFF, RGB(255, 255, 255));
+    SelectObject(screen, old);
+    DeleteObject(target);
+    DeleteDC(screen);
+}
+
+TEST_F(ObjectOutput, SelectedObjectsShowTheirHandlesAndGroupedOnesNone)
+{
+    label->ViewMargin = POINT{0, 0};
+    HDC display = CreateDCA("DISPLAY", nullptr, nullptr, nullptr);
+    HDC screen = CreateCompatibleDC(display);
+    HBITMAP target = CreateCompatibleBitmap(display, 300, 200);
+    DeleteDC(display);
+    HGDIOBJ old = SelectObject(screen, target);
+    TDC dc(screen);
+    const auto marked = [&](int x, int y) { return (GetPixel(screen, x, y) & 0xFFFFFF) != RGB(255, 255, 255); };
+    // 40 .. 240 x 40 .. 140 pixels at 96 dpi.
+    TObject object(label.get(), 1, 1058, 1058, 5292, 2646);
+    for (const bool grouped : {false, true}) {
+        PatBlt(screen, 0, 0, 300, 200, WHITENESS);
+        object.EditState = EditSelected;
+        TGroup group(label.get(), 9);
+        object.Group = grouped ? &group : nullptr;
+        object.DrawOverlay(dc);
+        object.Group = nullptr;
+        // The handles sit outside the frame grown by a pixel.
+        EXPECT_EQ(marked(34, 34), !grouped);   // top-left handle
+        EXPECT_EQ(marked(245, 145), !grouped); // bottom-right handle
+        EXPECT_EQ(marked(140, 34), !grouped);  // top-centre handle
+        EXPECT_FALSE(marked(140, 90));         // nothing inside
+    }
+    // An object that is not selected shows none.
+    PatBlt(screen, 0, 0, 300, 200, WHITENESS);
+    object.EditState = EditIdle;
+    object.DrawOverlay(dc);
+    EXPECT_FALSE(marked(34, 34));
     SelectObject(screen, old);
     DeleteObject(target);
     DeleteDC(screen);
