@@ -2,6 +2,7 @@
 
 #include "designer/document/DocTemplates.h"
 #include "designer/document/TLabel.h"
+#include "designer/document/TOnScreenEditLink.h"
 #include "designer/document/TStockDocument.h"
 #include "designer/document/lumoDocument.h"
 #include "designer/objects/TGraphics.h"
@@ -322,7 +323,7 @@ void lumoDocManager::FillFileDialogBlock(FileDialogBlock& block, TDocTemplate** 
 {
     std::memset(&block, 0, sizeof block);
     block.Size = lopen::kFileDialogBlockSize;
-    block.Owner = 0;
+    block.Owner = HandleToLong(MainWindowHandle());
     const std::vector<TDocTemplate*> list(tplList, tplList + tplCount);
     CopyText(block.Filter, std::size(block.Filter), Wide(GetTemplateDescription(list)));
     CopyText(block.InitialFolder, std::size(block.InitialFolder), Wide(initialFolder));
@@ -997,8 +998,26 @@ void lumoDocManager::CmFileSave()
         SaveAsStock();
 }
 
+namespace {
+
+// An in-place edit running on the document's label ends, its text taken as
+// it stands, before the label is written.
+void EndOnScreenEdit(TDocument& doc)
+{
+    auto* label = dynamic_cast<lumoDocument*>(&doc);
+    TLabel* model = label ? label->GetLabel() : nullptr;
+    if (model && model->OnScreenEdit) {
+        TOnScreenEditLink* editor = model->OnScreenEdit;
+        model->OnScreenEdit = nullptr;
+        editor->EndEdit(2);
+    }
+}
+
+} // namespace
+
 bool lumoDocManager::WriteCopy(TDocument& doc, TDocTemplate& tpl, const std::string& newPath)
 {
+    EndOnScreenEdit(doc);
     auto* label = dynamic_cast<lumoDocument*>(&doc);
     if (!label || !label->GetLabel())
         throw TXOwl("Can not downcast lumoDoc");
@@ -1110,6 +1129,7 @@ bool lumoDocManager::FlushDoc(TDocument& doc)
                 continue;
             }
         }
+        EndOnScreenEdit(doc);
         if (doc.Commit(false)) {
             result = true;
             break;

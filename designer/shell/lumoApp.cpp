@@ -256,6 +256,12 @@ lumoApp::lumoApp() : TApplication(AppName)
     RegisterDocTemplates(*DocManager);
     // Files the document manager opened or saved go to the recent-file list.
     DocManager->AddRecentFile = [this](const char* path) { AddRecentFile(path); };
+    // Each file of a multi-selection opens after the MDI children were
+    // cascaded.
+    DocManager->CascadeChildren = [this] {
+        if (lumoClient* client = GetMainWindowClient())
+            client->CascadeChildren();
+    };
     PendingDde.reserve(10);
     PublishPrintJobCounter(&PrintJobCount);
 }

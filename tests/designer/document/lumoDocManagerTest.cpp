@@ -2,6 +2,7 @@
 // label-file library's dialog, and Save, Save As and the save prompt with
 // their messages and the files they leave on disk.
 #include "designer/document/lumoDocManager.h"
+#include "designer/document/TOnScreenEditLink.h"
 
 #include "designer/document/DocTemplates.h"
 #include "designer/document/TLabel.h"
@@ -770,6 +771,31 @@ TEST_F(DocManagerTest, SavePromptForANewLabelChoosesATargetAndListsIt)
     EXPECT_TRUE(ShownText("could not be written"));
     EXPECT_EQ(testsupport::ReadFile(Path("prompt.lbl")), before);
     EXPECT_TRUE(LeftOvers().empty());
+}
+
+// An in-place editor that notes when it is ended.
+class TEndingEditor : public TOnScreenEditLink {
+public:
+    TObject* GetEditedObject() const override { return nullptr; }
+    void HideCaret() override {}
+    void ShowCaret() override {}
+    void RebuildLines() override {}
+    void EndEdit(int mode) override { endedWith = mode; }
+    int endedWith = 0;
+};
+
+TEST_F(DocManagerTest, SavePromptEndsAnInPlaceEditBeforeWriting)
+{
+    const std::string path = SavedLabel("e.lbl", 5000);
+    lumoDocument* doc = OpenLabel(path);
+    ASSERT_NE(doc, nullptr);
+    TEndingEditor editor;
+    doc->GetLabel()->OnScreenEdit = &editor;
+    doc->SetDirty(true);
+    answers = {IDYES};
+    EXPECT_TRUE(manager->FlushDoc(*doc));
+    EXPECT_EQ(editor.endedWith, 2);
+    EXPECT_EQ(doc->GetLabel()->OnScreenEdit, nullptr);
 }
 
 TEST_F(DocManagerTest, SavePromptOfAReadOnlyLabelWritesACopy)
