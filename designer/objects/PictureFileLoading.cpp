@@ -6,6 +6,7 @@
 
 #include "designer/document/LabelFileLibrary.h"
 #include "designer/document/TLabel.h"
+#include "designer/document/lumoDocManager.h"
 #include "designer/document/lumoDocument.h"
 #include "designer/printing/PrintJobFlags.h"
 #include "designer/printing/TProduction.h"
@@ -175,6 +176,10 @@ std::string TGraphics::ResolvePath(const std::string& name)
         if (auto* doc = dynamic_cast<lumoDocument*>(Label->Document))
             sourcePath = doc->GetSourcePath();
     }
+    // While a document is being opened its source path is not set yet: the
+    // path being opened stands in for it.
+    if (sourcePath.empty())
+        sourcePath = OpeningSourcePath;
     bool url = false;
     const std::string path =
         ResolveGraphicsFilePath(name, labelPath, "graphics", DeskTop.GraphicsDirectory, sourcePath, url, true);
