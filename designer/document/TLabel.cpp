@@ -316,6 +316,26 @@ int TLabel::GetResolutionY() const
     return PrinterScale.dotsPerInchY > 0 ? PrinterScale.dotsPerInchY : Settings.ResolutionY;
 }
 
+RECT TLabel::ToOutputRect(const TXY& scale, const RECT& r) const
+{
+    RECT d = LogicalToDeviceRect(scale, r.left, r.top, r.right, r.bottom);
+    const POINT origin = GetDrawOrigin();
+    d.left -= origin.x;
+    d.right -= origin.x;
+    d.top -= origin.y;
+    d.bottom -= origin.y;
+    return d;
+}
+
+POINT TLabel::ToOutputPoint(const TXY& scale, int32_t x, int32_t y) const
+{
+    POINT p = LogicalToDevicePoint(scale, x, y);
+    const POINT origin = GetDrawOrigin();
+    p.x -= origin.x;
+    p.y -= origin.y;
+    return p;
+}
+
 POINT TLabel::GetDrawOrigin() const
 {
     if (CurrentScale == &PrinterScale)

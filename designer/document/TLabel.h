@@ -160,6 +160,10 @@ public:
     // millimetre, minus the view margin; on the screen the view's scroll
     // position (in pixels) minus the view margin.
     POINT GetDrawOrigin() const;
+    // A label rectangle (or point) in device units of scale, moved by the
+    // drawing origin of the current output: where the objects draw it.
+    RECT ToOutputRect(const TXY& scale, const RECT& r) const;
+    POINT ToOutputPoint(const TXY& scale, int32_t x, int32_t y) const;
     POINT ViewMargin{100, 100};
     POINT DrawingOrigin{};
     POINT PrintOffset{};

@@ -144,3 +144,32 @@ UINT GetEnhMetaBits(HENHMETAFILE metafile, UINT size, BYTE* data)
         return 0;
     return GetEnhMetaFileBits(metafile, size, data);
 }
+
+HGLOBAL BitmapToPackedDib(HBITMAP bitmap, int width, int height)
+{
+    if (!bitmap || width <= 0 || height <= 0)
+        return nullptr;
+    const size_t stride = size_t((width * 3 + 3) & ~3);
+    const size_t size = sizeof(BITMAPINFOHEADER) + stride * size_t(height);
+    HGLOBAL block = GlobalAlloc(GHND, size);
+    if (!block)
+        return nullptr;
+    auto* header = static_cast<BITMAPINFOHEADER*>(GlobalLock(block));
+    header->biSize = sizeof(BITMAPINFOHEADER);
+    header->biWidth = width;
+    header->biHeight = height;
+    header->biPlanes = 1;
+    header->biBitCount = 24;
+    header->biCompression = BI_RGB;
+    header->biSizeImage = DWORD(stride * size_t(height));
+    HDC dc = CreateCompatibleDC(nullptr);
+    const int lines = GetDIBits(dc, bitmap, 0, UINT(height), reinterpret_cast<uint8_t*>(header + 1),
+                                reinterpret_cast<BITMAPINFO*>(header), DIB_RGB_COLORS);
+    DeleteDC(dc);
+    GlobalUnlock(block);
+    if (lines <= 0) {
+        GlobalFree(block);
+        return nullptr;
+    }
+    return block;
+}

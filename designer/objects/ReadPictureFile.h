@@ -12,6 +12,7 @@
 #pragma once
 
 #include "platform/win/metafile/Metafile.h"
+#include "platform/win/gdi/Gdi.h"
 #include "platform/win/types/GlobalMemory.h"
 
 #include <cstddef>
@@ -40,6 +41,11 @@ private:
     HGLOBAL Block = nullptr;
     bool AutoDelete = true;
 };
+
+// A packed 24-bit DIB (bottom-up rows) of a bitmap of width x height, in a
+// new block the caller owns; null for an empty size or when the bits
+// cannot be read.
+HGLOBAL BitmapToPackedDib(HBITMAP bitmap, int width, int height);
 
 // A new bitmap holding the picture of the file, or null when the file cannot
 // be read (through the picture library).

@@ -594,12 +594,7 @@ void TBarcode::Draw(TDC& dc, const RECT& rect)
     // cell at the corner and a dotted green frame.
     if (!Label->OutputRendering && DeskTop.ViewPrinterElements && !Label->GetProduction() && element &&
         !Label->IsAtPrinterScale() && (EditState == EditIdle || EditState == EditSelected)) {
-        RECT r = LogicalToDeviceRect(*Label->CurrentScale, Rect.left, Rect.top, Rect.right, Rect.bottom);
-        const POINT origin = Label->GetDrawOrigin();
-        r.left -= origin.x;
-        r.right -= origin.x;
-        r.top -= origin.y;
-        r.bottom -= origin.y;
+        const RECT r = Label->ToOutputRect(*Label->CurrentScale, Rect);
         DrawMarkerBitmap(dc, MarkerStrip, 0, r.right - IndicatorOffset - 16, r.bottom - 16);
         IndicatorOffset += 16;
         if (EditState == EditIdle) {

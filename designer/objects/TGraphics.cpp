@@ -598,12 +598,7 @@ void TGraphics::Draw(TDC& dc, const RECT& rect)
     if ((FileName.empty() && Var) || (StoredInPrinter && DriverPictureRendering))
         return;
     const TXY& scale = *Label->CurrentScale;
-    const POINT origin = Label->GetDrawOrigin();
-    RECT r = LogicalToDeviceRect(scale, Rect.left, Rect.top, Rect.right, Rect.bottom);
-    r.left -= origin.x;
-    r.right -= origin.x;
-    r.top -= origin.y;
-    r.bottom -= origin.y;
+    RECT r = Label->ToOutputRect(scale, Rect);
 
     if (Dib) {
         const RECT plain = LogicalToDeviceRect(scale, Rect.left, Rect.top, Rect.right, Rect.bottom);
@@ -704,12 +699,7 @@ void TGraphics::Draw(TDC& dc, const RECT& rect)
         else if ((State == ObjectStateError || UnknownPicture) && !printing)
             frame = RGB(255, 128, 128);
         if (frame != COLORREF(0xFFFFFFFF)) {
-            const POINT screenOrigin = Label->GetDrawOrigin();
-            RECT s = LogicalToDeviceRect(Label->ScreenScale, Rect.left, Rect.top, Rect.right, Rect.bottom);
-            s.left -= screenOrigin.x;
-            s.right -= screenOrigin.x;
-            s.top -= screenOrigin.y;
-            s.bottom -= screenOrigin.y;
+            const RECT s = Label->ToOutputRect(Label->ScreenScale, Rect);
             HPEN pen = CreatePen(PS_SOLID, 1, frame);
             HGDIOBJ oldPen = SelectObject(dc, pen);
             HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(HOLLOW_BRUSH));

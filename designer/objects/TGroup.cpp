@@ -21,14 +21,7 @@ namespace {
 RECT OutputRect(const TObject& object)
 {
     const TLabel* label = object.Label;
-    RECT r = LogicalToDeviceRect(*label->CurrentScale, object.Rect.left, object.Rect.top, object.Rect.right,
-                                 object.Rect.bottom);
-    const POINT origin = label->GetDrawOrigin();
-    r.left -= origin.x;
-    r.right -= origin.x;
-    r.top -= origin.y;
-    r.bottom -= origin.y;
-    return r;
+    return label->ToOutputRect(*label->CurrentScale, object.Rect);
 }
 
 RECT Grown(RECT r, int by)
@@ -38,34 +31,6 @@ RECT Grown(RECT r, int by)
     r.right += by;
     r.bottom += by;
     return r;
-}
-
-// A packed 24-bit DIB of a bitmap (bottom-up rows), null when none can be
-// made.
-HGLOBAL PackedDibOf(HBITMAP bitmap, int width, int height)
-{
-    const size_t stride = size_t((width * 3 + 3) & ~3);
-    HGLOBAL block = GlobalAlloc(GHND, sizeof(BITMAPINFOHEADER) + stride * size_t(height));
-    if (!block)
-        return nullptr;
-    auto* header = static_cast<BITMAPINFOHEADER*>(GlobalLock(block));
-    header->biSize = sizeof(BITMAPINFOHEADER);
-    header->biWidth = width;
-    header->biHeight = height;
-    header->biPlanes = 1;
-    header->biBitCount = 24;
-    header->biCompression = BI_RGB;
-    header->biSizeImage = DWORD(stride * size_t(height));
-    HDC dc = CreateCompatibleDC(nullptr);
-    const int lines = GetDIBits(dc, bitmap, 0, UINT(height), reinterpret_cast<uint8_t*>(header + 1),
-                                reinterpret_cast<BITMAPINFO*>(header), DIB_RGB_COLORS);
-    DeleteDC(dc);
-    GlobalUnlock(block);
-    if (lines <= 0) {
-        GlobalFree(block);
-        return nullptr;
-    }
-    return block;
 }
 
 bool LeftOutOfDragImage(uint32_t type)
@@ -249,7 +214,7 @@ void TGroup::RenderToBitmap(TDC* dc, const RECT& deviceRect, bool useBase, bool 
         }
         SelectObject(memory, oldBitmap);
         if (brighten) {
-            if (HGLOBAL block = PackedDibOf(bitmap, width, height)) {
+            if (HGLOBAL block = BitmapToPackedDib(bitmap, width, height)) {
                 TDib dib(block, true);
                 std::unique_ptr<TDib> bright(AdjustDibBrightness(&dib, 100));
                 if (bright) {

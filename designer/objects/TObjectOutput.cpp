@@ -54,15 +54,9 @@ const TColor White(BYTE(255), BYTE(255), BYTE(255));
 // of the label's current output.
 RECT DeviceRect(const TObject& object, const TXY& scale)
 {
-    RECT r = LogicalToDeviceRect(scale, object.Rect.left, object.Rect.top, object.Rect.right, object.Rect.bottom);
-    if (object.Label) {
-        const POINT origin = object.Label->GetDrawOrigin();
-        r.left -= origin.x;
-        r.right -= origin.x;
-        r.top -= origin.y;
-        r.bottom -= origin.y;
-    }
-    return r;
+    if (object.Label)
+        return object.Label->ToOutputRect(scale, object.Rect);
+    return LogicalToDeviceRect(scale, object.Rect.left, object.Rect.top, object.Rect.right, object.Rect.bottom);
 }
 
 // The label draws for the design view at the screen scale, without a print
@@ -119,36 +113,6 @@ std::vector<uint8_t> BitmapBits(HBITMAP bitmap, BITMAP& info)
     bits.resize(size_t(size));
     GetBitmapBits(bitmap, size, bits.data());
     return bits;
-}
-
-// A packed 24-bit DIB of a bitmap (bottom-up rows).
-HGLOBAL BitmapToPackedDib(HBITMAP bitmap, int width, int height)
-{
-    if (!bitmap || width <= 0 || height <= 0)
-        return nullptr;
-    const size_t stride = size_t((width * 3 + 3) & ~3);
-    const size_t size = sizeof(BITMAPINFOHEADER) + stride * size_t(height);
-    HGLOBAL block = GlobalAlloc(GHND, size);
-    if (!block)
-        return nullptr;
-    auto* header = static_cast<BITMAPINFOHEADER*>(GlobalLock(block));
-    header->biSize = sizeof(BITMAPINFOHEADER);
-    header->biWidth = width;
-    header->biHeight = height;
-    header->biPlanes = 1;
-    header->biBitCount = 24;
-    header->biCompression = BI_RGB;
-    header->biSizeImage = DWORD(stride * size_t(height));
-    HDC dc = CreateCompatibleDC(nullptr);
-    const int lines = GetDIBits(dc, bitmap, 0, UINT(height), reinterpret_cast<uint8_t*>(header + 1),
-                                reinterpret_cast<BITMAPINFO*>(header), DIB_RGB_COLORS);
-    DeleteDC(dc);
-    GlobalUnlock(block);
-    if (lines <= 0) {
-        GlobalFree(block);
-        return nullptr;
-    }
-    return block;
 }
 
 // The 24-bit PCX picture of a packed DIB (empty when it cannot be made).

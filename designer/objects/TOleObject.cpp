@@ -100,12 +100,7 @@ void TOleObject::Draw(TDC& dc, const RECT& rect)
             return;
     }
     if (part && Label && (EditState == EditIdle || EditState == EditSelected)) {
-        RECT r = LogicalToDeviceRect(*Label->CurrentScale, Rect.left, Rect.top, Rect.right, Rect.bottom);
-        const POINT origin = Label->GetDrawOrigin();
-        r.left -= origin.x;
-        r.right -= origin.x;
-        r.top -= origin.y;
-        r.bottom -= origin.y;
+        const RECT r = Label->ToOutputRect(*Label->CurrentScale, Rect);
         part->Draw(dc, r);
     }
     TObject::Draw(dc, rect);

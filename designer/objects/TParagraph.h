@@ -1,7 +1,9 @@
-// The paragraph object (type 309): a text whose lines are broken to the
-// width of its frame. It is measured, drawn and stored as a text for now;
-// what it adds is its type and the mark of a paragraph just drawn on the
-// label, which its creation keeps until the user has filled it.
+// The paragraph object (type 309) as object creation and editing use it:
+// its type, its class defaults ("DP.DOB") and the mark of a paragraph just
+// drawn on the label, which its creation keeps until the user has filled
+// it. It measures, draws and stores itself through the text object; the
+// paragraph's own line breaking, fitting and record part are not part of
+// this class.
 #pragma once
 
 #include "designer/objects/TText.h"

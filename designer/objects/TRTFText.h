@@ -1,8 +1,9 @@
-// The rich-text object (type 312): formatted text kept as RTF in its
-// contents and bound to a variable of input kind 8 that carries it. It is
-// measured, drawn and stored as a text for now; what it adds is its type,
-// the mark of a rich text just drawn on the label, and the road to the
-// outside rich-text editor.
+// The rich-text object (type 312) as object creation and editing use it:
+// formatted text kept as RTF in its contents, its type, its class defaults
+// ("DRTF.DOB"), the mark of a rich text just drawn on the label, and the
+// road to the outside rich-text editor. It measures, draws and stores
+// itself through the text object; rendering the RTF, its fitting and its
+// record part are not part of this class.
 #pragma once
 
 #include "designer/objects/TText.h"

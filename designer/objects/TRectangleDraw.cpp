@@ -21,13 +21,7 @@ constexpr long double Pi = std::numbers::pi_v<long double>;
 // origin.
 RECT ToDevice(const TLabel& label, const TXY& scale, int32_t left, int32_t top, int32_t right, int32_t bottom)
 {
-    RECT d = LogicalToDeviceRect(scale, left, top, right, bottom);
-    const POINT origin = label.GetDrawOrigin();
-    d.left -= origin.x;
-    d.right -= origin.x;
-    d.top -= origin.y;
-    d.bottom -= origin.y;
-    return d;
+    return label.ToOutputRect(scale, RECT{left, top, right, bottom});
 }
 
 RECT Grown(RECT r, int by)
@@ -205,12 +199,8 @@ void TRectangle::DrawFreeLine(TDC& dc, bool outline)
     if (!Label)
         return;
     const TXY& scale = *Label->CurrentScale;
-    const POINT origin = Label->GetDrawOrigin();
     const auto point = [&](long double x, long double y) {
-        POINT p = LogicalToDevicePoint(scale, int32_t(std::llround(x)), int32_t(std::llround(y)));
-        p.x -= origin.x;
-        p.y -= origin.y;
-        return p;
+        return Label->ToOutputPoint(scale, int32_t(std::llround(x)), int32_t(std::llround(y)));
     };
 
     const int q = GetQuarterTurnsRaw();

@@ -362,14 +362,8 @@ void TRectangle::DrawOutline(TDC& dc, const RECT& rect)
         return;
     }
     const TXY& scale = *Label->CurrentScale;
-    const POINT origin = Label->GetDrawOrigin();
     const auto device = [&](int32_t l, int32_t t, int32_t r, int32_t b) {
-        RECT d = LogicalToDeviceRect(scale, l, t, r, b);
-        d.left -= origin.x;
-        d.right -= origin.x;
-        d.top -= origin.y;
-        d.bottom -= origin.y;
-        return d;
+        return Label->ToOutputRect(scale, RECT{l, t, r, b});
     };
     const auto contour = [&dc](const RECT& r) {
         dc.MoveTo(r.left, r.top);

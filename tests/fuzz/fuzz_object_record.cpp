@@ -3,71 +3,15 @@
 // a class file, on a label that already holds objects with names, anchors
 // and a variable. An object that reads is then measured, turned, resized,
 // written again and repositioned with the label's other objects.
-#include "components/lgood/TIO.h"
-#include "designer/document/TLabel.h"
-#include "designer/objects/TObject.h"
-#include "designer/variables/TPromptVar.h"
-#include "tests/fuzz/FuzzSupport.h"
-#include "tests/fuzz/FuzzVarSupport.h"
-
-#include <sstream>
+#include "tests/fuzz/FuzzObjectSupport.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     fuzz::Start();
     fuzz::TInput input(data, size);
     const uint8_t mode = input.Byte();
-    auto label = fuzz::MakeLabel();
-    label->SetFileVersion(int32_t(mode & 0x1F) + 1);
-    auto* v = new TPromptVar(label.get());
-    v->ID = 5;
-    label->GetVariables().Add(v);
-    // Neighbours the record may name as anchor targets, one anchored to
-    // the other and to a third that does not exist.
-    auto* first = new TObject(label.get(), label->NextObjectId(), 100, 100, 500, 300);
-    first->Name = "Text1";
-    auto* second = new TObject(label.get(), label->NextObjectId(), 800, 100, 200, 200);
-    second->Name = "Box1";
-    second->Anchor.HorizontalKind = akObject;
-    second->Anchor.HorizontalTarget = "Text1";
-    second->Anchor.HorizontalEdge = aeRight;
-    second->Anchor.VerticalKind = akObject;
-    second->Anchor.VerticalTarget = "Missing";
-    second->Anchor.VerticalEdge = aeBottom;
-    label->AddObject(first, false);
-    label->AddObject(second, false);
-
-    const bool defaults = (mode & 0x20) != 0;
-    const bool clipboard = (mode & 0x40) != 0;
+    auto label = fuzz::MakeLabelWithNeighbours(mode);
     auto object = std::make_unique<TObject>(label.get(), label->NextObjectId());
-    std::istringstream stream{std::string(input.Rest())};
-    TIO io;
-    io.AttachSingleInStream(&stream);
-    io.Open();
-    try {
-        object->Load(io, defaults, clipboard);
-    } catch (const TXIO&) {
-        return 0;
-    }
-    object->RecalcSize();
-    object->UnitsFromRect();
-    object->Rotate90(RECT{0, 0, 10000, 10000});
-    object->ActiveHandle = (mode >> 4) % 9;
-    object->SaveRectForResize();
-    POINT delta{37, -21};
-    object->DragResize(delta);
-    (void)object->GetRefPointPosition();
-    (void)object->ShowsDependentVariable();
-    (void)object->Anchor.DependsOnLabelEnd();
-    std::ostringstream out;
-    TIO writer;
-    writer.AttachSingleOutStream(&out);
-    writer.Open();
-    object->Save(writer, defaults);
-    writer.Close();
-    TObject* added = object.release();
-    label->AddObject(added, mode & 0x80);
-    label->RepositionAnchoredObjects(false);
-    label->RemoveObject(added, true);
+    fuzz::ReadAndUseObject(*label, std::move(object), mode, input.Rest(), [](TObject& o) { o.RecalcSize(); }, false);
     return 0;
 }

@@ -15,6 +15,7 @@
 #include "designer/shell/services/LanguageModule.h"
 #include "designer/variables/TOperator.h"
 #include "designer/variables/TVar.h"
+#include "platform/framework/TDC.h"
 
 #include <gtest/gtest.h>
 
@@ -23,6 +24,34 @@
 #include <vector>
 
 namespace edittest {
+
+// A memory device context of 800 x 600 pixels for drag steps and their end.
+class TCanvas {
+public:
+    TCanvas()
+    {
+        dc = CreateCompatibleDC(nullptr);
+        bitmap = CreateCompatibleBitmap(dc, 800, 600);
+        old = SelectObject(dc, bitmap);
+        target = std::make_unique<TDC>(dc);
+    }
+    ~TCanvas()
+    {
+        target.reset();
+        SelectObject(dc, old);
+        DeleteObject(bitmap);
+        DeleteDC(dc);
+    }
+    TCanvas(const TCanvas&) = delete;
+    TCanvas& operator=(const TCanvas&) = delete;
+    TDC& operator*() { return *target; }
+
+private:
+    HDC dc = nullptr;
+    HBITMAP bitmap = nullptr;
+    HGDIOBJ old = nullptr;
+    std::unique_ptr<TDC> target;
+};
 
 class EditFixture : public ::testing::Test {
 protected:

@@ -34,32 +34,6 @@ using namespace edittest;
 
 namespace {
 
-// A memory device context for finishing drags.
-class TCanvas {
-public:
-    TCanvas()
-    {
-        dc = CreateCompatibleDC(nullptr);
-        bitmap = CreateCompatibleBitmap(dc, 400, 300);
-        old = SelectObject(dc, bitmap);
-        target = std::make_unique<TDC>(dc);
-    }
-    ~TCanvas()
-    {
-        target.reset();
-        SelectObject(dc, old);
-        DeleteObject(bitmap);
-        DeleteDC(dc);
-    }
-    TDC& operator*() { return *target; }
-
-private:
-    HDC dc = nullptr;
-    HBITMAP bitmap = nullptr;
-    HGDIOBJ old = nullptr;
-    std::unique_ptr<TDC> target;
-};
-
 // The in-place editor as the view would run it: it holds the new text.
 class TFakeEditor : public TOnScreenEditLink {
 public:

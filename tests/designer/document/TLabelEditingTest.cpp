@@ -18,32 +18,6 @@ using namespace edittest;
 
 namespace {
 
-// A memory device context of 800 x 600 pixels for the drag steps.
-class TCanvas {
-public:
-    TCanvas()
-    {
-        dc = CreateCompatibleDC(nullptr);
-        bitmap = CreateCompatibleBitmap(dc, 800, 600);
-        old = SelectObject(dc, bitmap);
-        target = std::make_unique<TDC>(dc);
-    }
-    ~TCanvas()
-    {
-        target.reset();
-        SelectObject(dc, old);
-        DeleteObject(bitmap);
-        DeleteDC(dc);
-    }
-    TDC& operator*() { return *target; }
-
-private:
-    HDC dc = nullptr;
-    HBITMAP bitmap = nullptr;
-    HGDIOBJ old = nullptr;
-    std::unique_ptr<TDC> target;
-};
-
 class Editing : public EditFixture {
 protected:
     void SetUp() override

@@ -96,6 +96,7 @@ KAVEX_FUZZ_SEEDS(barcode_object_record)
     }
     BarServer = nullptr;
 }
+
 // Seeds of the text record harness: a plain text, a masked turned text with
 // every style, a wide Arabic text in the printer's Unicode font and a
 // vertical text, in the full form and in the defaults form.
@@ -135,6 +136,8 @@ KAVEX_FUZZ_SEEDS(text_record)
         fuzz::WriteSeed(folder, "text_vertical" + v, std::string(1, char(mode | 0x40)) + body(vertical, false));
         fuzz::WriteSeed(folder, "text_defaults" + v, std::string(1, char(mode | 0x20)) + body(styled, true));
     }
+}
+
 KAVEX_FUZZ_SEEDS(group_record)
 {
     // Groups of the harness's objects: a pair, a triple with a name twice
