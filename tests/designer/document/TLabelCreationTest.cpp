@@ -4,6 +4,7 @@
 // object counter on every road; pictures fitted to the label; pasting
 // texts, pictures and rich texts; completing new paragraphs and rich texts;
 // the editor opened per type and the label setup on empty space.
+#include "tests/support/WidgetApplication.h"
 #include "tests/designer/document/EditingTestSupport.h"
 
 #include "components/ldibl/LDibl.h"
@@ -22,7 +23,6 @@
 #include "platform/framework/TDC.h"
 #include "platform/win/gdi/Gdi.h"
 
-#include <QApplication>
 #include <QClipboard>
 #include <QImage>
 #include <QMimeData>
@@ -78,12 +78,7 @@ class Creation : public EditFixture {
 protected:
     void SetUp() override
     {
-        if (!QCoreApplication::instance()) {
-            static int argc = 1;
-            static char name[] = "designer_document_tests";
-            static char* argv[] = {name, nullptr};
-            new QApplication(argc, argv);
-        }
+        testsupport::WidgetApplication();
         EditFixture::SetUp();
         savedOse = DeskTop.DefaultOSE;
         savedWizards = DeskTop.WizardUsageFlags;

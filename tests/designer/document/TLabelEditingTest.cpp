@@ -2,6 +2,7 @@
 // resize starts, move and resize steps (the list stays in area order), the
 // end of a drag, the quarter turn, aligning and distributing, and the
 // reference point chosen from a handle.
+#include "tests/support/WidgetApplication.h"
 #include "tests/designer/document/EditingTestSupport.h"
 
 #include "designer/objects/TText.h"
@@ -12,7 +13,6 @@
 #include "platform/framework/TDC.h"
 #include "platform/win/gdi/Gdi.h"
 
-#include <QApplication>
 
 using namespace edittest;
 
@@ -22,12 +22,7 @@ class Editing : public EditFixture {
 protected:
     void SetUp() override
     {
-        if (!QCoreApplication::instance()) {
-            static int argc = 1;
-            static char name[] = "designer_document_tests";
-            static char* argv[] = {name, nullptr};
-            new QApplication(argc, argv);
-        }
+        testsupport::WidgetApplication();
         EditFixture::SetUp();
     }
     void TearDown() override

@@ -2,6 +2,7 @@
 // allowance and the zoom bounds, the scroll range and position of the
 // canvas (never negative, always ending), the scroll origin, and the label
 // setup wizard with the refit after it.
+#include "tests/support/WidgetApplication.h"
 #include "tests/designer/document/EditingTestSupport.h"
 
 #include "designer/shell/services/ApplicationState.h"
@@ -12,7 +13,6 @@
 #include "platform/framework/TScroller.h"
 #include "platform/framework/TWindow.h"
 
-#include <QApplication>
 
 using namespace edittest;
 
@@ -24,12 +24,7 @@ class ViewFit : public EditFixture {
 protected:
     void SetUp() override
     {
-        if (!QCoreApplication::instance()) {
-            static int argc = 1;
-            static char name[] = "designer_document_tests";
-            static char* argv[] = {name, nullptr};
-            new QApplication(argc, argv);
-        }
+        testsupport::WidgetApplication();
         EditFixture::SetUp();
         label->ScreenScale.SetFromResolution(254, 254);
         label->ScreenScale.zoom = 100;

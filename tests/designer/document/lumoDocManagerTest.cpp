@@ -13,8 +13,12 @@
 #include "designer/shell/services/ProgramFlags.h"
 #include "designer/shell/services/TDeskTop.h"
 #include "platform/framework/TCommandEnabler.h"
+#include "platform/framework/TXOwl.h"
+#include "platform/framework/TWindow.h"
+#include "designer/shell/services/Messages.h"
 #include "platform/win/registry/Registry.h"
 #include "tests/designer/document/NeighbourTestSupport.h"
+#include "tests/support/WidgetApplication.h"
 
 #include <QString>
 
@@ -40,12 +44,21 @@ public:
     }
     TDocument* CreateDoc(TDocTemplate* tpl, const char* path, TDocument* parent, DWORD flags) override
     {
+        if (ThrowOnCreate)
+            throw TXOwl("The document cannot be made.", ThrowOnCreate);
         TDocument* doc = lumoDocManager::CreateDoc(tpl, path, parent, flags | dtNoAutoView);
         if (doc)
             Current = doc;
+        if (doc && ViewWindow)
+            if (auto* label = dynamic_cast<lumoDocument*>(doc))
+                label->GetLabel()->Window = ViewWindow;
         return doc;
     }
     TDocument* Current = nullptr;
+    // A framework error that the next creation raises (its message number).
+    UINT ThrowOnCreate = 0;
+    // The window that new labels show in.
+    TWindow* ViewWindow = nullptr;
 };
 
 // What the dialog answers: rc 0 with the result strings (a folder and names,
@@ -118,6 +131,7 @@ protected:
         manager->AddRecentFile = [this](const char* path) { recent.push_back(path); };
         lumoDocManager::SetLabelDialog([this](FileDialogBlock& block, bool save) {
             dialogs.push_back(save);
+            dialogFlags.push_back(block.Flags);
             if (dialogAnswers.empty())
                 return int(lopen::ErrorCancelled);
             TDialogAnswer a = dialogAnswers.front();
@@ -212,6 +226,7 @@ protected:
     std::deque<TDialogAnswer> dialogAnswers;
     std::deque<int> answers;
     std::vector<bool> dialogs;
+    std::vector<DWORD> dialogFlags;
     std::vector<std::string> recent;
     std::string folder;
     bool savedLbt = false;
@@ -489,6 +504,81 @@ TEST_F(DocManagerTest, NewLabelAndNewStockAndContextHelp)
         EXPECT_EQ(manager->GetDocList().Count(), docs) << command;
     }
     EXPECT_TRUE(dialogs.empty());
+}
+
+// The single-path form of the dialogs, which the framework's own roads use.
+TEST_F(DocManagerTest, SelectDocPathChoosesOneFile)
+{
+    const std::string path = SavedLabel("single.lbl");
+    std::vector<TDocTemplate*> templates;
+    ASSERT_GT(manager->GetNewTemplates(templates, false), 0);
+    const int count = int(templates.size());
+
+    // Opening: the library's local path comes back; the multi-selection and
+    // the other dialog bits the caller gave are cleared.
+    char buffer[300] = "";
+    dialogAnswers.push_back({{path}, 1});
+    EXPECT_EQ(manager->SelectDocPath(templates.data(), count, buffer, sizeof buffer, 0x2E4, false, nullptr), 1);
+    EXPECT_EQ(std::string(buffer), path);
+    EXPECT_EQ(dialogFlags.back() & 0x2E4, 0u);
+
+    // A file the library cannot fetch: 180123 with the name, nothing chosen.
+    boxes.clear();
+    std::strcpy(buffer, "");
+    dialogAnswers.push_back({{Path("missing.lbl")}, 1});
+    EXPECT_EQ(manager->SelectDocPath(templates.data(), count, buffer, sizeof buffer, 0, false, nullptr), 0);
+    EXPECT_TRUE(ShownText("The label cannot be opened."));
+    EXPECT_TRUE(ShownText("missing.lbl"));
+
+    // A path longer than the caller's buffer is refused, never cut.
+    char small[8] = "";
+    dialogAnswers.push_back({{path}, 1});
+    EXPECT_EQ(manager->SelectDocPath(templates.data(), count, small, sizeof small, 0, false, nullptr), 0);
+    EXPECT_EQ(std::string(small), "");
+
+    // Saving: the chosen target comes back; the read-only box is hidden.
+    lumoDocument* doc = NewLabel();
+    std::vector<TDocTemplate*> saveTemplates;
+    ASSERT_GT(manager->GetSaveTemplates(saveTemplates, *doc, false), 0);
+    std::strcpy(buffer, "");
+    dialogAnswers.push_back({{Path("target.lbl")}, 1});
+    EXPECT_EQ(manager->SelectDocPath(saveTemplates.data(), int(saveTemplates.size()), buffer, sizeof buffer, 0, true,
+                                     doc),
+              1);
+    EXPECT_EQ(std::string(buffer), Path("target.lbl"));
+    EXPECT_NE(dialogFlags.back() & 4, 0u);
+}
+
+// A framework error while a new document is made closes the current one and
+// shows the error's message; a new label's window becomes the active child.
+TEST_F(DocManagerTest, NewDocumentFailureAndActivation)
+{
+    testsupport::WidgetApplication();
+    std::vector<HWND> activated;
+    SetShellWindowHooks({nullptr, nullptr, [&](HWND child) { activated.push_back(child); }});
+    TWindow frameChild(nullptr, "child");
+    frameChild.Create();
+    TWindow view(&frameChild, "view");
+    manager->ViewWindow = &view;
+    manager->CmFileNew();
+    ASSERT_NE(manager->Current, nullptr);
+    EXPECT_EQ(activated, (std::vector<HWND>{frameChild.GetHandle()}));
+    manager->ViewWindow = nullptr;
+
+    for (const bool stock : {false, true}) {
+        boxes.clear();
+        NewLabel();
+        const int docs = manager->GetDocList().Count();
+        manager->ThrowOnCreate = 1162;
+        if (stock)
+            manager->CmFileNewStock();
+        else
+            manager->CmFileNew();
+        manager->ThrowOnCreate = 0;
+        EXPECT_EQ(manager->GetDocList().Count(), docs - 1) << stock;
+        EXPECT_TRUE(ShownText("Save the label before saving it as a stock.")) << stock;
+    }
+    SetShellWindowHooks({});
 }
 
 // ---------------------------------------------------------------- saving
