@@ -3,7 +3,9 @@
 // put into the device mode at the release.
 #include "tests/designer/document/EditingTestSupport.h"
 
+#include "designer/shell/services/ApplicationState.h"
 #include "designer/shell/services/TLumoProfile.h"
+#include "designer/view/TCommonViewData.h"
 #include "platform/win/folders/Folders.h"
 
 using namespace edittest;
@@ -265,6 +267,29 @@ TEST_F(StockEdit, TheLargestPaperTurnsWithTheDeviceMode)
     EXPECT_EQ(label->MaxPaperExtent.cy, 141400);
     EXPECT_EQ(label->DragStartPaper.cx, 12000);
     EXPECT_FALSE(label->HandlePreference); // a roll has no gap handles to prefer
+}
+
+TEST_F(StockEdit, StockModeShowsAndHidesTheDimensionsBar)
+{
+    std::vector<int> actions;
+    PublishDimensionsBar([&](TWindow*, TLabel* l, int action) {
+        EXPECT_EQ(l, label.get());
+        actions.push_back(action);
+    });
+    // Without a view only the mode changes.
+    label->SetStockMode(false);
+    EXPECT_EQ(label->StockEditing, 0);
+    label->RefreshDimensionsBar();
+    EXPECT_TRUE(actions.empty());
+    TCommonViewData view;
+    label->ViewData = &view;
+    label->SetStockMode(true);
+    EXPECT_EQ(label->StockEditing, 1);
+    label->RefreshDimensionsBar();
+    label->SetStockMode(false);
+    EXPECT_EQ(actions, (std::vector<int>{DimensionsBarShow, DimensionsBarUpdate, DimensionsBarHide}));
+    label->ViewData = nullptr;
+    PublishDimensionsBar(nullptr);
 }
 
 } // namespace

@@ -213,4 +213,35 @@ TEST_F(ObjectList, TypesAndASelectionChange)
     EXPECT_EQ(label->GetUndoCount(), 1);
 }
 
+// An object that notes its drawing and font steps.
+class TSteppedObject : public TObject {
+public:
+    TSteppedObject(TLabel* label, int32_t id, std::string& log)
+        : TObject(label, id, 0, 0, 10 * id, 10), log_(log)
+    {
+    }
+    void Draw(TDC&, const RECT&) override { log_ += "d" + std::to_string(Id); }
+    void StepFontSize(bool up) override { log_ += (up ? "+" : "-") + std::to_string(Id); }
+
+private:
+    std::string& log_;
+};
+
+TEST_F(ObjectList, FontStepsDrawBeforeAndAfterAndSkipLocked)
+{
+    std::string log;
+    for (int32_t id = 1; id <= 3; ++id) {
+        auto* o = new TSteppedObject(label.get(), id, log);
+        o->Locked = id == 2;
+        label->AddObject(o, false);
+        label->SetObjectSelected(o, true);
+    }
+    TCanvas canvas;
+    label->StepSelectionFontSize(*canvas, true);
+    EXPECT_EQ(log, "d1d3+1+3d1d3");
+    log.clear();
+    label->StepSelectionFontSize(*canvas, false);
+    EXPECT_EQ(log, "d1d3-1-3d1d3");
+}
+
 } // namespace
