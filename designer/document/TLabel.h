@@ -310,12 +310,14 @@ public:
     void SetInitialZoomDone(bool done) { initialZoomDone_ = done; }
     bool IsInitialZoomDone() const { return initialZoomDone_; }
 
-    // Sends the printer text to the status bar's printer field.
+    // Sends the printer text to the status bar's printer field (nothing
+    // while no printer is named).
     void ShowPrinterName();
-    // Sends page, side and path to the status bar's file-name field.
+    // Sends side, face and form to the status bar's file-name field.
     void ShowSideStatus();
-    // The text ShowPrinterName sends: the device name, or a notice that the
-    // label has no printer.
+    // The text ShowPrinterName sends: "none" for a label without printer,
+    // else the device name, marked " (Windows)" unless the program's own
+    // driver runs the printer; empty when no printer is named.
     std::string GetPrinterText() const;
     // The path shown by ShowSideStatus (set by the document).
     void SetFilePath(const std::string& path) { filePath_ = path; }
@@ -383,8 +385,9 @@ public:
     // The first object in list order hit at a screen point that accepts a
     // 1 x 1 band there; null for none or for an OLE object.
     TObject* ObjectAt(POINT devicePoint);
-    // Writes the selection's status text.
-    void ShowSelectionStatus(bool detail);
+    // Writes the selection's status text; with updateBars the frame's panes
+    // and the tool bars' colour follow the selection.
+    void ShowSelectionStatus(bool updateBars);
     // The status text ShowSelectionStatus writes.
     std::string GetSelectionStatusText() const;
     // The reference rectangle of alignment, kept by the band and
