@@ -7,12 +7,10 @@
 #include "designer/shell/services/RunLog.h"
 #include "designer/shell/services/StartupGlobals.h"
 #include "designer/shell/services/TDeskTop.h"
-#include "designer/shell/services/TLumoProfile.h"
 #include "designer/variables/TExportDef.h"
 #include "designer/variables/TOperator.h"
 #include "designer/variables/TVar.h"
 #include "platform/framework/TWindow.h"
-#include "platform/win/folders/Folders.h"
 #include "platform/win/gdi/Gdi.h"
 #include "platform/win/printing/Printers.h"
 
@@ -79,29 +77,6 @@ TLabel::TLabel(int kind)
     LabelColor = DeskTop.LabelColor;
 }
 
-void TLabel::ReadLabelDefaults()
-{
-    const std::string file = WindowsFolder() + "/LUMO.INI";
-    TLumoProfile profile("LABEL DEFAULTS", file.c_str());
-    const auto length = [&](const char* key, int def) { return std::clamp(profile.GetInt(key, def), 0, 1000000); };
-    Settings.LabelSize = TSizePair{std::max(1, length("Width", 10000)), std::max(1, length("Height", 6000))};
-    Settings.LabelOffset = TSizePair{length("X Offset", 0), length("Y Offset", 0)};
-    Settings.Gap = TSizePair{length("X Gap", 0), length("Y Gap", 0)};
-    Settings.LabelCount = TSizePair{std::clamp(profile.GetInt("X Web", 1), 1, 1000),
-                                    std::clamp(profile.GetInt("Y Web", 1), 1, 1000)};
-    // The paper follows from the labels until the first printer binding
-    // takes the printer's paper.
-    const TSizePair paper{
-        Settings.LabelOffset.X + Settings.LabelCount.X * Settings.LabelSize.X +
-            (Settings.LabelCount.X - 1) * Settings.Gap.X,
-        Settings.LabelOffset.Y + Settings.LabelCount.Y * Settings.LabelSize.Y +
-            (Settings.LabelCount.Y - 1) * Settings.Gap.Y};
-    Settings.PaperSize = paper;
-    Settings.PaperSize2 = paper;
-    Settings.LastSize = Settings.LabelSize;
-    Settings.SetupUnits(GetUnitType());
-}
-
 HDC TLabel::MakePrinterContext()
 {
     if (PrinterDC)
@@ -165,74 +140,12 @@ TLabel::~TLabel()
 
 // ---------------------------------------------------------------- objects
 
-void TLabel::AddObject(TObject* object, bool keepZOrder)
-{
-    if (!object || std::find(objects_.begin(), objects_.end(), object) != objects_.end())
-        return;
-    const auto place = std::upper_bound(objects_.begin(), objects_.end(), object,
-                                        [](const TObject* a, const TObject* b) { return TObject::CompareByArea(*a, *b); });
-    objects_.insert(place, object);
-    if (object->EditState != 0) {
-        const auto at = std::upper_bound(selection_.begin(), selection_.end(), object,
-                                         [](const TObject* a, const TObject* b) { return TObject::CompareByArea(*a, *b); });
-        selection_.insert(at, object);
-    }
-    const int32_t remembered = object->ZOrder;
-    if (keepZOrder) {
-        auto at = std::find_if(zOrder_.begin(), zOrder_.end(), [&](const TObject* o) { return o->ZOrder >= remembered; });
-        zOrder_.insert(at, object);
-    } else if (remembered >= 0 && size_t(remembered) <= zOrder_.size()) {
-        zOrder_.insert(zOrder_.begin() + remembered, object);
-    } else {
-        zOrder_.push_back(object);
-    }
-    for (size_t i = 0; i < zOrder_.size(); ++i)
-        zOrder_[i]->ZOrder = int32_t(i);
-    if (object->Id >= objectCounter_)
-        objectCounter_ = object->Id + 1;
-}
-
-void TLabel::RemoveObject(TObject* object, bool destroy)
-{
-    if (!object)
-        return;
-    selection_.erase(std::remove(selection_.begin(), selection_.end(), object), selection_.end());
-    const auto listed = std::find(objects_.begin(), objects_.end(), object);
-    if (listed == objects_.end())
-        return;
-    objects_.erase(listed);
-    const auto drawn = std::find(zOrder_.begin(), zOrder_.end(), object);
-    if (drawn != zOrder_.end()) {
-        object->ZOrder = int32_t(drawn - zOrder_.begin());
-        zOrder_.erase(drawn);
-    }
-    if (destroy) {
-        delete object;
-        for (size_t i = 0; i < zOrder_.size(); ++i)
-            zOrder_[i]->ZOrder = int32_t(i);
-    }
-}
-
-TObject* TLabel::FindObjectByName(const std::string& name) const
-{
-    for (TObject* object : objects_)
-        if (object->Name == name)
-            return object;
-    return nullptr;
-}
-
 TObject* TLabel::FindObjectById(int32_t id) const
 {
     for (TObject* object : objects_)
         if (object->Id == id)
             return object;
     return nullptr;
-}
-
-void TLabel::AddDependentName(const std::string& name)
-{
-    if (std::find(dependentNames_.begin(), dependentNames_.end(), name) == dependentNames_.end())
-        dependentNames_.push_back(name);
 }
 
 void TLabel::RepositionAnchoredObjects(bool repaint)
@@ -453,28 +366,4 @@ void TLabel::ApplyVariableValues(TVars*, int, int)
 {
     // Objects show their variables' values when they are drawn; nothing is
     // cached in them that would need refreshing here.
-}
-
-void TLabel::SetZoom(int percent)
-{
-    zoom_ = std::clamp(percent, 10, 1600);
-    ScreenScale.zoom = zoom_;
-    UpdateScrollRange(0);
-}
-
-std::string TLabel::GetPrinterText() const
-{
-    return printer_.DeviceName.empty() ? std::string("(no printer)") : printer_.DeviceName;
-}
-
-void TLabel::ShowPrinterName()
-{
-    if (Window)
-        ShowPrinterNameInStatusBar(Window->GetParent(), GetPrinterText().c_str());
-}
-
-void TLabel::ShowSideStatus()
-{
-    if (Window)
-        ShowFileNameInStatusBar(Window->GetParent(), ("1/1   " + filePath_).c_str());
 }

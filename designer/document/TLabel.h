@@ -12,6 +12,7 @@
 #pragma once
 
 #include "components/lgood/TDeviceScale.h"
+#include "components/lgood/TLumoContents.h"
 #include "designer/document/TLabelSettings.h"
 #include "designer/printing/TLumoPrinter.h"
 #include "designer/printing/TSVisor.h"
@@ -41,6 +42,15 @@ class TRFIDTag;
 class TVar;
 class TVars;
 class TWindow;
+
+// A view state the zoom stack keeps: the scroll origin and the zoom.
+struct TZoomState {
+    int32_t x = 0;
+    int32_t y = 0;
+    int32_t zoom = 100;
+    TZoomState() = default;
+    TZoomState(int32_t z, POINT p) : x(p.x), y(p.y), zoom(z) {}
+};
 
 // Kinds of label.
 constexpr int LabelKindLabel = 0;
@@ -94,21 +104,26 @@ public:
     // Takes the object into the label (which owns it from then on): into
     // the object list at its place, into the selection when its edit state
     // is not idle, and into the drawing order: with keepZOrder before the
-    // first object whose remembered position is not smaller, else at its
-    // remembered position, or at the end when that is negative or past the
-    // end. Positions are renumbered.
-    void AddObject(TObject* object, bool keepZOrder);
+    // first object whose remembered position is not smaller (nothing is
+    // renumbered), else at its remembered position, or at the end when that
+    // is negative or past the end (then every position is renumbered).
+    // Answers the object's index in the drawing order (-1: not taken).
+    int AddObject(TObject* object, bool keepZOrder);
     // Takes the object out of the selection, the object list and the
     // drawing order, remembering its position in its ZOrder; with destroy it
-    // is deleted.
+    // is deleted and the positions of the rest are renumbered.
     void RemoveObject(TObject* object, bool destroy);
-    // The object of that name, or null.
+    // The object of that name (letter case ignored), or null; the object
+    // of the in-place editor counts as well.
     TObject* FindObjectByName(const std::string& name) const;
     // The object of that id, or null.
     TObject* FindObjectById(int32_t id) const;
-    // The names of the objects that refer to an object being deleted.
+    // The names of the objects that refer to an object being deleted (each
+    // once), joined by ", " for the message that refuses the deletion.
     void AddDependentName(const std::string& name);
     std::vector<std::string>& GetDependentNames() { return dependentNames_; }
+    std::string JoinDependentNames() const;
+    void ClearDependentNames() { dependentNames_.clear(); }
     // The names of objects whose stored values a reader had to change.
     std::vector<std::string>& GetAdjustedObjects() { return adjustedObjects_; }
     // The running source of object ids: the next id, then one more.
@@ -287,19 +302,22 @@ public:
     // Puts the variable values into the bound objects.
     void ApplyVariableValues(TVars* values = nullptr, int = 1, int = 1);
 
-    // The zoom in percent (100 after construction; 10 to 1600).
+    // The zoom in percent (100 after construction; MinFitZoom to
+    // MaxFitZoom).
     void SetZoom(int percent);
     int GetZoom() const { return zoom_; }
     // Cleared so that the next view update fits the zoom again.
     void SetInitialZoomDone(bool done) { initialZoomDone_ = done; }
     bool IsInitialZoomDone() const { return initialZoomDone_; }
 
-    // Sends the printer text to the status bar's printer field.
+    // Sends the printer text to the status bar's printer field (nothing
+    // while no printer is named).
     void ShowPrinterName();
-    // Sends page, side and path to the status bar's file-name field.
+    // Sends side, face and form to the status bar's file-name field.
     void ShowSideStatus();
-    // The text ShowPrinterName sends: the device name, or a notice that the
-    // label has no printer.
+    // The text ShowPrinterName sends: "none" for a label without printer,
+    // else the device name, marked " (Windows)" unless the program's own
+    // driver runs the printer; empty when no printer is named.
     std::string GetPrinterText() const;
     // The path shown by ShowSideStatus (set by the document).
     void SetFilePath(const std::string& path) { filePath_ = path; }
@@ -367,8 +385,9 @@ public:
     // The first object in list order hit at a screen point that accepts a
     // 1 x 1 band there; null for none or for an OLE object.
     TObject* ObjectAt(POINT devicePoint);
-    // Writes the selection's status text.
-    void ShowSelectionStatus(bool detail);
+    // Writes the selection's status text; with updateBars the frame's panes
+    // and the tool bars' colour follow the selection.
+    void ShowSelectionStatus(bool updateBars);
     // The status text ShowSelectionStatus writes.
     std::string GetSelectionStatusText() const;
     // The reference rectangle of alignment, kept by the band and
@@ -482,6 +501,149 @@ public:
     // Runs the label setup wizard and refits; answers the wizard's result.
     int ShowLabelSetup();
 
+    // ---- object list operations (TLabelObjectList.cpp) ---------------------
+    // Every object's ZOrder becomes its index in the drawing order.
+    void RenumberZOrder();
+    // The selected objects go to the top of the drawing order, keeping their
+    // order among themselves.
+    void MoveSelectionToTop();
+    // False when the label holds something a stock file cannot keep: an OLE
+    // object, an embedded picture, an embedded background picture.
+    bool CanSaveAsStock() const;
+    // Prepares the selection for a change from the text bar: notes its
+    // rectangle, records the undo entry and marks the free objects as being
+    // changed.
+    void BeginSelectionChange();
+    // One font size step of the selected free objects, drawn before and
+    // after on dc (the caller finishes with FinishDrag).
+    void StepSelectionFontSize(TDC& dc, bool up);
+    bool HasObjectOfType(uint32_t type) const;
+    // The first object of list whose name is name (letter case ignored),
+    // else the in-place editor's object when its name is name, else null.
+    TObject* FindObjectInList(const std::vector<TObject*>& list, const std::string& name) const;
+    // The selection's rectangle noted by BeginSelectionChange.
+    RECT SavedSelectionRect{};
+    // Set while the label holds the hidden marker-line object the printer
+    // binding adds; cleared when that object is destroyed.
+    bool MarkerLinePresent = false;
+
+    // ---- zoom (TLabelZoom.cpp) --------------------------------------------
+    // The zoom steps: a quarter (fine: a tenth) up, a fifth (fine: a
+    // twelfth) down, at least 1, within MinFitZoom..MaxFitZoom.
+    void ZoomIn(bool fine);
+    void ZoomOut(bool fine);
+    // Zooms so that a rectangle of the view (pixels at the current zoom)
+    // fills the view, centred on it; the state before goes on the zoom
+    // stack (the oldest entry makes room when the stack is full).
+    void ZoomToRect(const RECT& deviceRect);
+    // Back to the state before the last rectangle zoom (nothing when none).
+    void ZoomPrevious();
+    bool CanZoomPrevious() const { return zoomDepth_ > 0; }
+    int GetZoomStackDepth() const { return zoomDepth_; }
+    static constexpr int ZoomStackSize = 20;
+
+    // ---- label defaults and stock editing (TLabelDefaults.cpp) -------------
+    // The stock handles: the stock value each one moves.
+    enum TStockHandle {
+        StockHandleNone = 0,
+        StockHandleOffsetX = 1,
+        StockHandleOffsetY = 2,
+        StockHandleWidth = 3,
+        StockHandleHeight = 4,
+        StockHandleGapX = 5,
+        StockHandleGapY = 6,
+        StockHandleCornerX = 7,
+        StockHandleCornerY = 8
+    };
+    // True for a stock and while the label's stock is edited.
+    bool IsStockEditMode() const { return IsStock() || StockEditing != 0; }
+    // In stock-edit mode the stock handle under a view point (0 for none);
+    // otherwise 0 for nothing, 1 inside a selected object, n + 3 on its
+    // resize handle n.
+    int HitTestStockHandle(POINT devicePoint) const;
+    // Notes the value the handle moves as the start of a drag.
+    void NoteStockEdgeValue(int handle);
+    // A handle was pressed: the printer's largest paper and the paper size
+    // at the start are noted.
+    void BeginStockDrag();
+    // The handle moved by delta view pixels since the press: the stock
+    // value and what follows from it, within the paper and the printer.
+    void MoveStockEdge(int handle, POINT delta);
+    // The release: a roll's new paper goes into the printer's device mode
+    // (tenths of a millimetre) and the scroll range is renewed.
+    void ApplyPaperSizeToDevMode();
+    // Stock-edit mode on (paper fitted, dimensions bar shown) or off.
+    void SetStockMode(bool on);
+    // The values of the view's dimensions bar are shown again.
+    void RefreshDimensionsBar();
+    bool StockDragActive = false;
+    int32_t EdgeStartValue = 0;
+    // The printer's largest paper and the paper when the drag began (label
+    // units).
+    SIZE MaxPaperExtent{};
+    SIZE DragStartPaper{};
+    // Chooses the gap handle over the label-size handle where both lie in
+    // the same place; the view inverts it at every release.
+    bool HandlePreference = false;
+
+    // ---- status texts (TLabelStatus.cpp) ----------------------------------
+    // The side, face and form text ShowSideStatus sends.
+    std::string GetSideStatusText() const;
+    // The selection's colour for the tool bars, inverse boxes left out:
+    // SelectionColorNone (colour black), SelectionColorOne, or
+    // SelectionColorMixed (colour of the first).
+    enum { SelectionColorNone = 0, SelectionColorOne = 1, SelectionColorMixed = 2 };
+    int GetSelectionColor(TColor& color) const;
+    // The main frame's docked panes take the label for a selection update.
+    void NotifyFramePanes();
+
+    // ---- variable use and printer formats (TLabelVariableUse.cpp) ----------
+    // The number of variables in use.
+    int CountUsedVariables() const;
+    // True when the variables in use let the printer repeat one label: none
+    // is prompted for every job, and every one the printer keeps is kept by
+    // all objects bound to it.
+    bool UsedVariablesAllowBatch() const;
+    // The printer's formats (ids 1000..1999) are replaced by formats (taken
+    // over); variables and objects look their formats up again, and the
+    // objects of clock variables are refreshed.
+    void RemoveExtendedFormats(TFormatList formats);
+    // Named status values handed to the label; it keeps nothing.
+    void SetStatusVariable(std::string name, TLumoContents value);
+
+    // ---- print parameters, store and recall (TLabelPrintParams.cpp) --------
+    // Store-and-recall mode (0 or 1; other values are ignored); setting it
+    // sets the run's recall mode too.
+    void SetStoreRecallMode(unsigned mode);
+    int32_t GetStoreRecallMode() const { return storeRecallMode_; }
+    void SetRecallMode(unsigned mode);
+    void SetPrintStoreState(int32_t state) { printStoreState_ = state; }
+    int32_t GetPrintStoreState() const { return printStoreState_; }
+    void SetStoreLocation(int32_t index) { storeLocation_ = index; }
+    int32_t GetStoreLocation() const { return storeLocation_; }
+    void SetCurrentStoreLocation(int32_t index) { runStoreLocation_ = index; }
+    int32_t GetCurrentStoreLocation() const { return runStoreLocation_; }
+    // The store location names hold at most StoreNameSize - 1 characters;
+    // longer texts are cut.
+    static constexpr size_t StoreNameSize = 260;
+    void SetStoreLocationName(const std::string& name);
+    const std::string& GetStoreLocationName() const { return storeLocationName_; }
+    void ClearSavedStoreLocationName() { storeLocationName_.clear(); }
+    void SetCurrentStoreLocationName(const std::string& name);
+    void ClearStoreLocationName() { runStoreLocationName_.clear(); }
+    // The run's store location name when a print request set one, else the
+    // label's.
+    const std::string& GetEffectiveStoreLocationName() const;
+    // Recall printing is not offered: prepares nothing and answers false.
+    bool PrepareRecallPrint() { return false; }
+    void CancelRecallPrint() {}
+    // The first object whose data source the printer cannot serve answers
+    // its code; 0 when all can.
+    int CheckObjectsSupport(int mode);
+    // Pictures not bound to a variable, and the background picture, become
+    // embedded pictures.
+    void ClearPictureContents();
+
 private:
     void ReadLabelDefaults();
     void TakePrinterResolution();
@@ -502,6 +664,14 @@ private:
     std::vector<int32_t> pendingIds_;
 
 private:
+    std::array<TZoomState, ZoomStackSize> zoomStack_{};
+    int zoomDepth_ = 0;
+    int32_t storeRecallMode_ = 0;
+    int32_t printStoreState_ = 0;
+    int32_t storeLocation_ = -1;
+    int32_t runStoreLocation_ = -1;
+    std::string storeLocationName_;
+    std::string runStoreLocationName_;
     int zoom_ = 100;
     bool initialZoomDone_ = false;
     int unitType_ = 0;

@@ -13,8 +13,6 @@
 #include "designer/objects/TGroup.h"
 #include "designer/objects/TObject.h"
 #include "designer/printing/TRFIDTag.h"
-#include "designer/shell/services/ApplicationState.h"
-#include "designer/shell/services/LanguageModule.h"
 #include "designer/shell/services/Messages.h"
 #include "designer/shell/services/TExtLumoError.h"
 #include "designer/variables/TOperator.h"
@@ -322,39 +320,6 @@ TObject* TLabel::ObjectAt(POINT devicePoint)
     return nullptr;
 }
 
-// ---------------------------------------------------------------- status
-
-std::string TLabel::GetSelectionStatusText() const
-{
-    std::string text;
-    if (OnScreenEdit) {
-        LoadStringById(nullptr, 7819, text);
-        return text;
-    }
-    int outside = 0;
-    const TObject* single = nullptr;
-    for (const TObject* object : selection_)
-        if (!object->Group) {
-            ++outside;
-            single = object;
-        }
-    if (outside == 1 && single) {
-        const_cast<TObject*>(single)->Describe(text);
-        return text;
-    }
-    if (outside == 0)
-        return text;
-    std::string objects;
-    LoadStringById(nullptr, 7572, objects);
-    return std::to_string(outside) + " " + objects;
-}
-
-void TLabel::ShowSelectionStatus(bool)
-{
-    if (Window)
-        ShowMessageInStatusBar(Window->GetParent(), GetSelectionStatusText().c_str());
-}
-
 // ---------------------------------------------------------------- deleting
 
 void TLabel::DeleteSelection()
@@ -364,7 +329,7 @@ void TLabel::DeleteSelection()
     // Objects anchored on a selected object keep it: they are selected too
     // and the deletion is refused, naming them.
     for (TObject* object : std::vector<TObject*>(selection_)) {
-        dependentNames_.clear();
+        ClearDependentNames();
         bool found = false;
         for (TObject* other : std::vector<TObject*>(objects_)) {
             if (other == object || !object->IsAnchorTargetOf(*other, true))
@@ -374,11 +339,8 @@ void TLabel::DeleteSelection()
         }
         if (!found)
             continue;
-        std::string names;
-        for (const std::string& name : dependentNames_)
-            names += (names.empty() ? "" : ", ") + name;
         ExtLumoError().Clear();
-        ExtLumoError().AddCode(1597, TLumoContents("Objects=" + names));
+        ExtLumoError().AddCode(1597, TLumoContents("Objects=" + JoinDependentNames()));
         try {
             ShowMessageById(nullptr, 1596, nullptr, ("Name=" + object->Name).c_str());
         } catch (const std::exception&) {

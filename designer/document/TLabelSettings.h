@@ -11,6 +11,7 @@
 #include "components/lgood/TUnit.h"
 
 #include <cstdint>
+#include <string>
 
 class TLabel;
 
@@ -138,4 +139,17 @@ public:
     void SetupUnits(TLabel& label);
     // The same in a given unit type (0 cm, 1 inch, 2 dots, 3 mm).
     void SetupUnits(int unitType);
+
+    // Added for stock editing and the status texts:
+    // The corner ellipse of labels with rounded corners (twice the radius).
+    int32_t CornerX = 200;
+    int32_t CornerY = 200;
+    // The labels lie on sheets of a given paper size; clear for a roll,
+    // whose paper follows offset plus label size.
+    uint8_t Sheets = 0;
+    // The paper width and length of the label's device mode, times 10.
+    int32_t PaperSizeX = 0;
+    int32_t PaperSizeY = 0;
+    // The form the label uses.
+    std::string FormName;
 };

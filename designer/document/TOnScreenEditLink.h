@@ -12,6 +12,8 @@ public:
     virtual ~TOnScreenEditLink() = default;
     // The object being edited (a text), or null.
     virtual TObject* GetEditedObject() const = 0;
+    // 1 while the editor edits.
+    virtual int GetMode() const { return 1; }
     virtual void HideCaret() = 0;
     virtual void ShowCaret() = 0;
     // Lays the edited lines out again after the object changed.

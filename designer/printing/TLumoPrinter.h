@@ -39,7 +39,13 @@ public:
     bool IsPrinting() const { return Printing; }
     void SetPrinting(bool printing) { Printing = printing; }
 
+    // The printer is run by the program's own label-printer driver (set by
+    // whoever chooses the printer, from its device mode).
+    bool IsLumoDriver() const { return LumoDriver; }
+    void SetLumoDriver(bool on) { LumoDriver = on; }
+
 private:
+    bool LumoDriver = false;
     TDevModeBuffer DevMode;
     bool Bound = false;
     bool Printing = false;

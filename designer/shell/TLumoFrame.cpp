@@ -205,11 +205,30 @@ TLumoFrame::TLumoFrame(TLanguageModule* languageModule, const char* title, int, 
             if (side && side->IsWindow())
                 side->Invalidate();
     });
+    // The side bars show the selection of the active label.
+    PublishFramePanesUpdate([this](TLabel*) {
+        for (TSideBarWindow* side : SideWindows)
+            if (side && side->IsWindow())
+                side->Invalidate();
+    });
+    PublishDimensionsBar([](TWindow* child, TLabel* label, int action) {
+        auto* frame = dynamic_cast<lumoChild*>(child);
+        if (!frame)
+            return;
+        if (action == DimensionsBarShow)
+            frame->ShowDimensions(label);
+        else if (action == DimensionsBarHide)
+            frame->HideDimensions();
+        else
+            frame->UpdateDimensions();
+    });
 }
 
 TLumoFrame::~TLumoFrame()
 {
     PublishLabelSetupRefresh(nullptr);
+    PublishFramePanesUpdate(nullptr);
+    PublishDimensionsBar(nullptr);
     Destroy();
     // The module published for the whole program goes with the frame.
     if (CurrentLanguageModule == LanguageModule)

@@ -310,6 +310,9 @@ public:
     TPicture* InputPicture = nullptr;  // owned, never null
     TPicture* OutputPicture = nullptr; // owned, never null
     int32_t PromptOrder = 1000;
+    // Who steps the variable: 0 the program; 1 the printer keeps and steps
+    // it; 3 another mode of the printer keeping it (set for a print run).
+    int32_t PrinterCounterMode = 0;
     TLumoContents VarScript;
     bool ZeroFill = false;
 

@@ -10,6 +10,8 @@ TStatusBarText printerNameText;
 TStatusBarText fileNameText;
 TStatusBarText messageText;
 TLabelSetupRefresh labelSetupRefresh;
+TFramePanesUpdate framePanesUpdate;
+TDimensionsBarAction dimensionsBarAction;
 
 } // namespace
 
@@ -70,4 +72,28 @@ void ShowFileNameInStatusBar(const void* view, const char* text)
 {
     if (fileNameText)
         fileNameText(view, text);
+}
+
+void PublishFramePanesUpdate(TFramePanesUpdate update)
+{
+    framePanesUpdate = std::move(update);
+}
+
+bool UpdateFramePanes(TLabel* label)
+{
+    if (!framePanesUpdate)
+        return false;
+    framePanesUpdate(label);
+    return true;
+}
+
+void PublishDimensionsBar(TDimensionsBarAction action)
+{
+    dimensionsBarAction = std::move(action);
+}
+
+void ApplyDimensionsBar(TWindow* child, TLabel* label, int action)
+{
+    if (dimensionsBarAction)
+        dimensionsBarAction(child, label, action);
 }

@@ -35,3 +35,20 @@ void RefreshAfterLabelSetup(TWindow* child, int unit);
 // The status bar's information and message text of a view.
 void PublishStatusBarMessage(TStatusBarText message);
 void ShowMessageInStatusBar(const void* view, const char* text);
+
+// The main frame's docked panes: the frame publishes how they take a label
+// for a selection update. False when no frame is published (the main
+// window is not the program's frame).
+class TLabel;
+using TFramePanesUpdate = std::function<void(TLabel* label)>;
+void PublishFramePanesUpdate(TFramePanesUpdate update);
+bool UpdateFramePanes(TLabel* label);
+
+// The dimensions bar of a view's child window: shown for a label, hidden,
+// or its values shown again.
+constexpr int DimensionsBarShow = 1;
+constexpr int DimensionsBarHide = 2;
+constexpr int DimensionsBarUpdate = 3;
+using TDimensionsBarAction = std::function<void(TWindow* child, TLabel* label, int action)>;
+void PublishDimensionsBar(TDimensionsBarAction action);
+void ApplyDimensionsBar(TWindow* child, TLabel* label, int action);

@@ -9,6 +9,7 @@
 
 #include "designer/document/TLabel.h"
 #include "designer/document/TLabelUndo.h"
+#include "designer/document/TOnScreenEditLink.h"
 #include "designer/objects/TGroup.h"
 #include "designer/objects/TObject.h"
 #include "designer/objects/TRectangle.h"
@@ -18,6 +19,8 @@
 #include "platform/framework/TDC.h"
 
 #include <gtest/gtest.h>
+
+#include <QApplication>
 
 #include <memory>
 #include <string>
@@ -51,6 +54,31 @@ private:
     HBITMAP bitmap = nullptr;
     HGDIOBJ old = nullptr;
     std::unique_ptr<TDC> target;
+};
+
+// The application object windows need, made once for the test program.
+inline void EnsureApplication()
+{
+    if (QCoreApplication::instance())
+        return;
+    static int argc = 1;
+    static char name[] = "designer_document_tests";
+    static char* argv[] = {name, nullptr};
+    new QApplication(argc, argv);
+}
+
+// An in-place editor on an object (null: on none) that edits in the given
+// mode.
+class TEditedObjectLink : public TOnScreenEditLink {
+public:
+    explicit TEditedObjectLink(TObject* object = nullptr, int mode = 1) : Object(object), Mode(mode) {}
+    TObject* GetEditedObject() const override { return Object; }
+    int GetMode() const override { return Mode; }
+    void HideCaret() override {}
+    void ShowCaret() override {}
+    void RebuildLines() override {}
+    TObject* Object;
+    int Mode;
 };
 
 class EditFixture : public ::testing::Test {

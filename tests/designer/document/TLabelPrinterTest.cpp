@@ -65,10 +65,10 @@ TEST(TLabelPrinter, SizeAndZoomStayInRange)
     EXPECT_FALSE(label.SetLabelSize(0, 100));
     EXPECT_FALSE(label.SetLabelSize(100, 1000001));
     EXPECT_TRUE(label.SetLabelSize(1000000, 1));
-    label.SetZoom(5);
-    EXPECT_EQ(label.GetZoom(), 10);
+    label.SetZoom(1);
+    EXPECT_EQ(label.GetZoom(), 3);
     label.SetZoom(5000);
-    EXPECT_EQ(label.GetZoom(), 1600);
+    EXPECT_EQ(label.GetZoom(), 3000);
     label.SetUnitType(7);
     EXPECT_EQ(label.GetUnitType(), 0);
 }

@@ -332,6 +332,7 @@ TEST_F(LumoChild, ActivationShowsTheLabelsPrinter)
     lumoChild* a = Make("a");
     TLabel label;
     label.GetPrinter().DeviceName = "Shelf printer";
+    label.GetPrinter().SetLumoDriver(true);
     label.Window = a->GetClientWindow();
     a->SetLabel(&label);
     Make("b");
