@@ -4,6 +4,7 @@
 // the same numbers, with a language module for the names and messages.
 #pragma once
 
+#include "tests/support/WidgetApplication.h"
 #include "tests/designer/shell/MessageRecorder.h"
 #include "tests/support/TestHome.h"
 
@@ -20,7 +21,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QApplication>
 
 #include <memory>
 #include <string>
@@ -59,12 +59,7 @@ private:
 // The application object windows need, made once for the test program.
 inline void EnsureApplication()
 {
-    if (QCoreApplication::instance())
-        return;
-    static int argc = 1;
-    static char name[] = "designer_document_tests";
-    static char* argv[] = {name, nullptr};
-    new QApplication(argc, argv);
+    testsupport::WidgetApplication();
 }
 
 // An in-place editor on an object (null: on none) that edits in the given
