@@ -7,6 +7,7 @@
 #include "platform/win/automation/Automation.h"
 #include "platform/win/codepage/CodePage.h"
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -42,6 +43,8 @@ class TRecordingServer : public TAutoObject {
 public:
     std::vector<TRecordedCall> Calls;
     TAutoValue Answer = TAutoValue::FromI4(0);
+    // Answers of single members, in place of Answer.
+    std::map<int, TAutoValue> Answers;
     // When set, every text passed by reference is replaced by it.
     bool WriteBack = false;
     std::u16string WrittenText;
@@ -63,7 +66,8 @@ public:
             for (TAutoValue* a : args)
                 if (a->byRef && a->type == TAutoValue::BStr)
                     a->bstr = WrittenText;
-        return Answer;
+        const auto answer = Answers.find(dispid);
+        return answer == Answers.end() ? Answer : answer->second;
     }
 };
 
