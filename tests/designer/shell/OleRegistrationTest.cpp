@@ -3,8 +3,10 @@
 #include "designer/shell/OleRegistration.h"
 
 #include "designer/shell/ProgramMain.h"
+#include "designer/shell/services/RunLog.h"
 #include "platform/win/folders/Folders.h"
 #include "platform/win/registry/Registry.h"
+#include "platform/win/shell/Process.h"
 
 #include "tests/support/TestHome.h"
 
@@ -348,10 +350,23 @@ TEST(DesktopTypes, ARegistrationRunWritesTheEntryTypesAndIconsOnce)
         EXPECT_TRUE(fs::is_regular_file(file)) << file;
     const std::string entry = testsupport::ReadFile(OurFiles()[0]);
     const auto exec = ExecLines(entry);
-    EXPECT_EQ(ExecArguments(exec.at("[Desktop Entry]"), "/l/a.lbl"),
-              (std::vector<std::string>{ProgramFilePath(), "/l/a.lbl"}));
-    EXPECT_EQ(ExecArguments(exec.at("[Desktop Action Print]"), "/l/a.lbl"),
-              (std::vector<std::string>{ProgramFilePath(), "-p", "/l/a.lbl"}));
+    const auto open = ExecArguments(exec.at("[Desktop Entry]"), "/l/a b.lbl");
+    const auto print = ExecArguments(exec.at("[Desktop Action Print]"), "/l/a b.lbl");
+    EXPECT_EQ(open, (std::vector<std::string>{ProgramFilePath(), "/l/a b.lbl"}));
+    EXPECT_EQ(print, (std::vector<std::string>{ProgramFilePath(), "-p", "/l/a b.lbl"}));
+    // The designer started so opens the label, and prints it.
+    TStartupDecision opened = AnalyseCommandLine(open);
+    EXPECT_EQ(opened.LabelFiles, std::vector<std::string>{"/l/a b.lbl"});
+    EXPECT_FALSE(opened.PrintRequest);
+    TStartupDecision printed = AnalyseCommandLine(print);
+    EXPECT_EQ(printed.LabelFiles, std::vector<std::string>{"/l/a b.lbl"});
+    EXPECT_TRUE(printed.PrintRequest);
+    // So does the registry's shell command of a label.
+    const std::string command = ClassValue("lumose6.Document.1\\Shell\\Print\\Command");
+    std::vector<std::string> fromRegistry = SplitCommandLine(command, false);
+    ASSERT_EQ(fromRegistry.size(), 3u) << command;
+    fromRegistry[2] = "/l/a b.lbl";
+    EXPECT_TRUE(AnalyseCommandLine(fromRegistry).PrintRequest);
     EXPECT_NE(entry.find("MimeType=application/x-kavex-label;application/x-kavex-label-text;"
                          "application/x-kavex-stock;application/x-kavex-job;"),
               std::string::npos);
@@ -405,6 +420,23 @@ TEST(DesktopTypes, AnUnwritableDataFolderFailsTheRunAndLeavesNoFile)
     for (const std::string& program : {"/" + std::string(512, 'a'), std::string("/opt/a\nb"), std::string("/opt/\xff")})
         EXPECT_FALSE(RegisterDesktopTypes(program));
     EXPECT_FALSE(fs::exists(testsupport::HomePath("data") + "/applications"));
+}
+
+TEST(DesktopTypes, WithoutTheCacheToolsTheFilesStillGoInPlace)
+{
+    RunLogFileName = testsupport::HomePath("LUMORUN.LOG");
+    const std::string path = std::getenv("PATH");
+    fs::create_directories(testsupport::HomePath("no-tools"));
+    setenv("PATH", testsupport::HomePath("no-tools").c_str(), 1);
+    const bool registered = RegisterDesktopTypes("/opt/kavex/Design");
+    setenv("PATH", path.c_str(), 1);
+    EXPECT_TRUE(registered);
+    for (const std::string& file : OurFiles())
+        EXPECT_TRUE(fs::is_regular_file(file)) << file;
+    EXPECT_FALSE(fs::exists(DataHome() + "/mime/mime.cache"));
+    const std::string log = testsupport::ReadFile(RunLogFileName);
+    RunLogFileName.clear();
+    EXPECT_NE(log.find("update-mime-database is not installed"), std::string::npos) << log;
 }
 
 // Run in a process of its own (the MIME database reads its folders once),
