@@ -107,9 +107,8 @@ TAutoValue TAutoValue::FromI2(int16_t v)
 
 TAutoValue TAutoValue::FromUnknown(std::shared_ptr<TAutoObject> v)
 {
-    TAutoValue a;
+    TAutoValue a = FromDispatch(std::move(v));
     a.type = Unknown;
-    a.dispatch = std::move(v);
     return a;
 }
 
