@@ -149,4 +149,18 @@ using PictureChooser = std::function<bool(const OpenRequest&, std::string* chose
 // dialogs back.
 void SetPictureChooser(PictureChooser chooser);
 
+// The clip-art button of the picture open dialog runs what the program
+// installs here: it answers true and the chosen picture's path (Windows or
+// native form), or false when nothing was chosen. An empty function takes
+// the button away.
+using ClipArtButton = std::function<bool(HWND owner, std::string* chosen)>;
+void SetClipArtButton(ClipArtButton button);
+bool HasClipArtButton();
+// What a press of the button does: runs the installed function; an
+// exception it raises is shown in an error box with its text (the dialog
+// stays open) and counts as nothing chosen. True and the chosen native path
+// when a picture was chosen: the dialog then takes it as its file name and
+// closes with OK.
+bool PressClipArtButton(HWND owner, std::string* chosen);
+
 } // namespace ldibl

@@ -7,6 +7,8 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QGridLayout>
+#include <QPushButton>
 #include <QString>
 
 #include <cstring>
@@ -23,19 +25,43 @@ const char* const kPictureFilter =
     "Pictures (*.bmp *.dib *.rle *.pcx *.png *.jpg *.jpeg *.jpe *.jfif *.gif *.tif *.tiff *.ico *.cur "
     "*.ppm *.pgm *.pbm *.xbm *.xpm);;All files (*)";
 
+ldibl::ClipArtButton& ClipArt()
+{
+    static ldibl::ClipArtButton button;
+    return button;
+}
+
 bool ShowDialog(const ldibl::OpenRequest& request, std::string* chosen)
 {
     if (MessageBoxesSuppressed() || !CanShowDialogs())
         return false;
     const std::string& start = request.currentFile.empty() ? request.startFolder : request.currentFile;
-    QString file = QFileDialog::getOpenFileName(QApplication::activeWindow(),
-                                                request.clipart ? QStringLiteral("Open Clip Art")
-                                                                : QStringLiteral("Open Picture"),
-                                                QString::fromStdString(start), QString::fromLatin1(kPictureFilter));
-    if (file.isEmpty())
+    QFileDialog dialog(QApplication::activeWindow(),
+                       request.clipart ? QStringLiteral("Open Clip Art") : QStringLiteral("Open Picture"),
+                       QString::fromStdString(start), QString::fromLatin1(kPictureFilter));
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    // The clip-art button needs the dialog's own layout, which only Qt's
+    // dialog (not a native one) has.
+    if (!request.clipart && ClipArt()) {
+        dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+        if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout())) {
+            auto* button = new QPushButton(QStringLiteral("Clip &Art..."), &dialog);
+            grid->addWidget(button, grid->rowCount(), 0);
+            const HWND owner = request.owner;
+            QObject::connect(button, &QPushButton::clicked, &dialog, [&dialog, owner] {
+                std::string picture;
+                if (!ldibl::PressClipArtButton(owner, &picture))
+                    return;
+                dialog.selectFile(QString::fromStdString(picture));
+                static_cast<QDialog&>(dialog).accept();
+            });
+        }
+    }
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return false;
-    *chosen = file.toStdString();
-    return true;
+    *chosen = dialog.selectedFiles().first().toStdString();
+    return !chosen->empty();
 }
 
 // Runs the dialog (or the chooser standing in for it) and puts the chosen
@@ -90,6 +116,33 @@ int ldibl4OpenClipart(HWND owner, char* path, int level, int languageId)
 void ldibl::SetPictureChooser(PictureChooser chooser)
 {
     Chooser() = std::move(chooser);
+}
+
+void ldibl::SetClipArtButton(ClipArtButton button)
+{
+    ClipArt() = std::move(button);
+}
+
+bool ldibl::HasClipArtButton()
+{
+    return static_cast<bool>(ClipArt());
+}
+
+bool ldibl::PressClipArtButton(HWND owner, std::string* chosen)
+{
+    const ClipArtButton button = ClipArt();
+    if (!button || !chosen)
+        return false;
+    std::string picture;
+    try {
+        if (!button(owner, &picture) || picture.empty())
+            return false;
+    } catch (const std::exception& e) {
+        MessageBox(owner, e.what(), "Error", MB_OK | MB_ICONERROR);
+        return false;
+    }
+    *chosen = NativePicturePath(picture.c_str());
+    return true;
 }
 
 std::string ldibl::ClipartFolder()

@@ -2,24 +2,11 @@
 // ("FormExportBridge.Application").
 #pragma once
 
-#include "platform/framework/TXOwl.h"
-#include "platform/win/automation/Automation.h"
+#include "designer/automation/AutomationClient.h"
 
 #include <string>
 
 constexpr const char* FormConverterProgId = "FormExportBridge.Application";
-
-// A binding or a call on an automation server failed; the text says why.
-class TXAutomation : public TXOwl {
-public:
-    explicit TXAutomation(const std::string& message, HRESULT code = E_FAIL);
-    HRESULT GetCode() const { return Code; }
-    TXAutomation* Clone() const override;
-    [[noreturn]] void Throw() override;
-
-private:
-    HRESULT Code;
-};
 
 class TIApplicationProxy {
 public:
@@ -36,6 +23,10 @@ public:
     // integer result. Raises TXAutomation when unbound or when the call
     // fails.
     int Initialize(int number, int languageId, const char* text);
+    // The server's text property (property get 3), as 8-bit text. Raises
+    // TXAutomation when unbound, when the call fails or when the answer is
+    // not a text.
+    std::string GetText();
 
 private:
     TAutoProxy Proxy;

@@ -1,6 +1,9 @@
 #include "designer/shell/DesignerMain.h"
 
 #include "components/lutil/LUtilServer.h"
+#include "components/ldibl/LDibl.h"
+#include "designer/automation/RichTextEditorServer.h"
+#include "designer/automation/TIClipArtBrowserProxy.h"
 #include "designer/shell/services/Installation.h"
 #include "designer/shell/services/Messages.h"
 #include "designer/shell/services/TExtLumoError.h"
@@ -15,6 +18,8 @@ int RunDesigner(const TStartupDecision&)
     EnsureInstallation();
     RegisterMessageServers();
     RegisterUtilitiesServer();
+    RegisterRichTextEditorServer();
+    ldibl::SetClipArtButton([](HWND owner, std::string* chosen) { return BrowseClipArt(owner, *chosen); });
     ExpireErrorDetailsWhenIdle();
 
     lumoApp app;

@@ -5,6 +5,7 @@
 #include "platform/win/registry/Registry.h"
 
 #include <cstdlib>
+#include <sstream>
 
 std::unique_ptr<TOleRegistrar> Registrar;
 
@@ -17,6 +18,8 @@ const char* const kOptionKeywords[OleOptionCount] = {
 constexpr const char* kAppIconKey = "lumo.Application";
 constexpr const char* kDocIconKey = "lumo6.Document.1";
 constexpr const char* kErrorKey = "OcErr_RegServer";
+// The application that the shell's DDE requests of our documents go to.
+constexpr const char* DdeApplicationName = "KavexDesigner";
 
 // The data formats of label documents: format, aspect (content), medium
 // (with 0x400 for a static medium), direction (1 get, 3 get and set).
@@ -41,6 +44,7 @@ TRegList MakeTemplate(const char* progid, const char* description, const char* e
         {"docfilter", std::string("*.") + extension},
         {"menuname", menuname},
         {"docflags", std::to_string(flags)},
+        {"ddeapp", DdeApplicationName},
     };
     if (formats)
         AddLabelFormats(list);
@@ -89,24 +93,6 @@ std::string ExtensionKey(const TRegList& docTemplate)
 
 } // namespace
 
-std::string RegListValue(const TRegList& list, const std::string& key)
-{
-    for (const auto& [name, value] : list)
-        if (name == key)
-            return value;
-    return {};
-}
-
-void SetRegListValue(TRegList& list, const std::string& key, const std::string& value)
-{
-    for (auto& entry : list)
-        if (entry.first == key) {
-            entry.second = value;
-            return;
-        }
-    list.emplace_back(key, value);
-}
-
 TRegList MakeAppRegistration()
 {
     return {
@@ -153,44 +139,50 @@ bool TOleRegistrar::IsRegistrationOption() const
     return options_[OleRegServer] || options_[OleUnregServer] || options_[OleTypeLib];
 }
 
+std::string TOleRegistrar::RegistrationLines(const std::string& programFile) const
+{
+    std::ostringstream out;
+    RegisterOleClass(&app_, programFile, out, LangUserDefault, nullptr, nullptr, nullptr);
+    for (TRegList docTemplate : templates_) {
+        // The extension, and with it the shell's commands, only for a
+        // template that registers its extension.
+        if (!(TemplateFlags(docTemplate) & docflagRegisterExt))
+            std::erase_if(docTemplate, [](const auto& entry) { return entry.first == "extension"; });
+        RegisterOleClass(&docTemplate, programFile, out, LangUserDefault, nullptr, nullptr, nullptr);
+    }
+    return out.str();
+}
+
 bool TOleRegistrar::RegisterServer(const std::string& programFile)
 {
     bool ok = true;
-    const std::string progid = RegListValue(app_, "progid");
-    const std::string clsid = RegListValue(app_, "clsid");
-    const std::string description = RegListValue(app_, "description");
-
-    // The application's class.
-    TRegList appValues = app_;
-    appValues.insert(appValues.begin(), {std::string(), description});
-    ok = SetValues(progid, appValues) && ok;
-    ok = SetDefault(progid + "\\CLSID", clsid) && ok;
-    const std::string classKey = "CLSID\\" + clsid;
-    ok = SetValues(classKey, {{std::string(), description}, {"AppName", RegListValue(app_, "appname")}}) && ok;
-    ok = SetDefault(classKey + "\\ProgID", progid) && ok;
-    ok = SetDefault(classKey + "\\LocalServer32", programFile + " " + RegListValue(app_, "cmdline")) && ok;
-
-    // The document kinds, and their file extensions where the template
-    // registers it.
-    for (const TRegList& docTemplate : templates_) {
-        const std::string docProgid = RegListValue(docTemplate, "progid");
-        TRegList docValues = {{std::string(), RegListValue(docTemplate, "description")}};
-        for (const auto& entry : docTemplate)
-            if (entry.first != "progid" && entry.first != "description")
-                docValues.push_back(entry);
-        ok = SetValues(docProgid, docValues) && ok;
-        if (TemplateFlags(docTemplate) & docflagRegisterExt)
-            ok = SetDefault(ExtensionKey(docTemplate), docProgid) && ok;
+    std::string why;
+    try {
+        std::istringstream lines(RegistrationLines(programFile));
+        std::string line;
+        while (ok && std::getline(lines, line)) {
+            TRegLine entry;
+            if (!ParseRegLine(line, entry))
+                continue;
+            TRegistryKey key;
+            ok = key.Create(HKEY_CLASSES_ROOT, entry.key.c_str(), KEY_ALL_ACCESS) == ERROR_SUCCESS &&
+                 (!entry.hasValue || key.SetString(nullptr, entry.value) == ERROR_SUCCESS);
+        }
+        if (!ok) {
+            const char* text = RegLastErrorText();
+            why = text && *text ? text : "a key could not be written";
+            // A registration is written whole or not at all.
+            UnregisterServer();
+        }
+    } catch (const std::exception& e) {
+        ok = false;
+        why = e.what();
     }
 
     if (ok) {
         RemoveTree(kErrorKey);
     } else {
-        std::string text = "Registration of " + progid + " failed";
-        const char* why = RegLastErrorText();
-        if (why && *why)
-            text += std::string(": ") + why;
-        SetDefault(kErrorKey, text);
+        SetDefault(kErrorKey, "Registration of " + RegListValue(app_, "progid") + " failed: " + why);
     }
     return ok;
 }
@@ -203,6 +195,7 @@ bool TOleRegistrar::UnregisterServer()
     ok = RemoveTree(progid) && ok;
     if (!clsid.empty())
         ok = RemoveTree("CLSID\\" + clsid) && ok;
+    ok = RemoveTree(RegListValue(app_, "permid")) && ok;
     for (const TRegList& docTemplate : templates_) {
         const std::string docProgid = RegListValue(docTemplate, "progid");
         ok = RemoveTree(docProgid) && ok;

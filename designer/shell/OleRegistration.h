@@ -1,43 +1,29 @@
 // The designer as an automation server and as a server of its documents:
-// the registration tables of the application and of the three document
+// the registration lists of the application and of the three document
 // templates (label, stock, label text), the registrar that reads the
-// standard server options of the command line and writes or removes those
-// tables below the classes root of the registry, and the DefaultIcon keys
-// the designer adds of its own.
+// standard server options of the command line and writes or removes the
+// filled registry templates (RegisterOleClass) below the classes root, the
+// DefaultIcon keys the designer adds of its own, and the desktop's file
+// types.
 //
-// What the registrar writes below HKEY_CLASSES_ROOT (all default values and
-// named values are texts):
-//
-//   <app progid>                 default = description; one named value per
-//                                table entry ("progid", "clsid", "appname",
-//                                "description", "cmdline", "usage")
-//   <app progid>\CLSID           default = clsid
-//   CLSID\<clsid>                default = description; "AppName" = appname
-//   CLSID\<clsid>\ProgID         default = progid
-//   CLSID\<clsid>\LocalServer32  default = "<program file> <cmdline>"
-//   <doc progid>                 default = description; one named value per
-//                                template entry ("extension", "docfilter",
-//                                "menuname", "docflags" in decimal,
-//                                "format0" .. "format6")
-//   .<extension>                 default = doc progid, only for templates
-//                                whose flags register the extension
-//
-// Unregistering removes these keys again; a file-extension key is removed
-// only while it still names our document.
+// Below the classes root a registration leaves, for the application: its
+// class key "CLSID\<clsid>" (description, LocalServer32 with the program
+// file and "/Automation", ProgID, DefaultIcon, InprocHandler32, MiscStatus,
+// AuxUserType\2 and \3) and "<progid>" (description, CLSID); for each
+// document template: "<progid>" (description) and, where the template
+// registers its extension, ".<extension>" naming the progid, the shell's
+// Open command ("<program>" "%1") and Print command ("<program>" -p "%1")
+// and the DDE keys (ddeexec "%1", application "KavexDesigner", topic
+// "Open"). Unregistering removes these keys; a file-extension key only
+// while it still names our document.
 #pragma once
+
+#include "designer/automation/RegisterOleClass.h"
 
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
-
-// One registration table: (key, value) pairs in their order.
-using TRegList = std::vector<std::pair<std::string, std::string>>;
-
-// The value of key in a table, or an empty text.
-std::string RegListValue(const TRegList& list, const std::string& key);
-// Sets the value of key (appended when missing).
-void SetRegListValue(TRegList& list, const std::string& key, const std::string& value);
 
 // Template flags as the registration tables store them ("docflags").
 constexpr unsigned long docflagAutoDelete = 0x40000000;   // deleted with its last view
@@ -85,11 +71,17 @@ public:
     const TRegList& GetAppRegistration() const { return app_; }
     const std::vector<TRegList>& GetTemplates() const { return templates_; }
 
-    // Writes the tables below the classes root; programFile is the program's
-    // full file name for the server's command line. False when a key could
-    // not be written: the failure is then recorded as the default value of
-    // "OcErr_RegServer" below the classes root.
+    // Writes the filled templates of the application and of the templates
+    // below the classes root; programFile is the program's full file name
+    // for the command lines. False when a class cannot be registered (a
+    // program file name that is refused, see RegisterOleClass) or a key
+    // cannot be written: what was written is removed again and the failure
+    // is recorded as the default value of "OcErr_RegServer" below the
+    // classes root.
     bool RegisterServer(const std::string& programFile);
+    // The lines RegisterOleClass makes of the application and the templates
+    // for programFile; raises TXOwl as RegisterOleClass does.
+    std::string RegistrationLines(const std::string& programFile) const;
     // Removes what RegisterServer wrote; false when a key could not be removed.
     bool UnregisterServer();
 
@@ -111,3 +103,33 @@ void WriteDefaultIcons();
 void RemoveDefaultIcons();
 // The same with the program file given.
 void WriteDefaultIcons(const std::string& programFile);
+
+// ---------------------------------------------------------------- desktop
+// The file types of the desktop (shared MIME info) and the designer's
+// desktop entry, in the user's data folder ($XDG_DATA_HOME, else
+// ~/.local/share):
+//   applications/kavex-designer.desktop    opens the files it is given; its
+//                                          action "Print" adds -p
+//   mime/packages/kavex-designer.xml       the types of .lbl, .lbt (also by
+//                                          its text-form content), .stk, .job
+//   icons/hicolor/48x48/mimetypes/<type>.png  an icon for each type
+// then "update-mime-database" and "update-desktop-database" are run on the
+// folders when they are installed. Files are written to a temporary name
+// and renamed, and only when their contents change: registering twice
+// changes nothing.
+constexpr const char* DesktopEntryName = "kavex-designer.desktop";
+constexpr const char* MimePackageName = "kavex-designer.xml";
+
+// The user's data folder.
+std::string UserDataFolder();
+
+// The desktop entry's Exec value for the program: the program quoted as
+// desktop entries need, then the options, then "%f".
+std::string DesktopExecLine(const std::string& programFile, const std::string& options);
+
+// Writes the desktop entry, the MIME package and the icons for programFile.
+// False with the reason in error when something could not be written (the
+// files already there stay whole) or the program's file name is refused.
+bool RegisterDesktopTypes(const std::string& programFile, std::string* error = nullptr);
+// Removes our files again (no others) and updates the desktop's caches.
+bool UnregisterDesktopTypes(std::string* error = nullptr);

@@ -1,7 +1,7 @@
 #include "designer/shell/ProbeDownloader.h"
 
 #include "designer/shell/services/DocumentFolders.h"
-#include "designer/shell/services/RunLog.h"
+#include "designer/automation/AutomationClient.h"
 #include "platform/win/registry/Registry.h"
 
 #include <memory>
@@ -18,16 +18,12 @@ bool ProbeDownloader()
         return false;
     if (folder.empty() || (folder.back() != '\\' && folder.back() != '/'))
         folder += '\\';
-    if (!PathExists(folder + DownloaderProgramName))
+    if (!PathExists(folder + DownloaderProgramFile))
         return false;
 
     auto proxy = std::make_unique<ITarnwick>();
-    try {
-        proxy->Bind(DownloaderProgId);
-        proxy->Unbind();
-    } catch (const std::exception& e) {
-        RunLog(".....Bind error for %s: %s\n", DownloaderProgId, e.what());
+    if (!BindServer(*proxy, DownloaderProgId))
         return false;
-    }
+    proxy->Unbind();
     return true;
 }

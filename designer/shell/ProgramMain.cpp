@@ -13,6 +13,7 @@
 #include "platform/win/shell/MessageBox.h"
 
 #include <cctype>
+#include <cstdio>
 #include <exception>
 #include <filesystem>
 #include <optional>
@@ -164,15 +165,27 @@ TStartupDecision AnalyseCommandLine(const std::vector<std::string>& arguments)
     // for a user who may write the machine's settings; the option is
     // recognised in any letter case.
     if (decision.UnregisterOption) {
-        if (MachineKeyWritable)
+        if (MachineKeyWritable) {
             decision.RegistrationDone = Registrar->UnregisterServer();
+            std::string why;
+            if (!UnregisterDesktopTypes(&why)) {
+                std::fprintf(stderr, "Design: the desktop's file types could not be removed: %s\n", why.c_str());
+                decision.RegistrationDone = false;
+            }
+        }
         if (RegistrationRun)
             RemoveDefaultIcons();
         RunLog(".UnRegisterInfo called\r\n");
     }
     if (decision.RegisterOption) {
-        if (MachineKeyWritable)
+        if (MachineKeyWritable) {
             decision.RegistrationDone = Registrar->RegisterServer(ProgramFilePath());
+            std::string why;
+            if (decision.RegistrationDone && !RegisterDesktopTypes(ProgramFilePath(), &why)) {
+                std::fprintf(stderr, "Design: the desktop's file types could not be registered: %s\n", why.c_str());
+                decision.RegistrationDone = false;
+            }
+        }
         if (RegistrationRun)
             WriteDefaultIcons();
         RunLog(".RegisterInfo called\r\n");

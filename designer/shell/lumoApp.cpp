@@ -52,6 +52,7 @@
 
 TLanguageModule*& LanguageResourceModule = CurrentLanguageModule;
 TIApplicationProxy* FormConverterProxy = nullptr;
+std::string FormConverterText;
 
 namespace {
 
@@ -290,6 +291,7 @@ lumoApp::~lumoApp()
     HtmlHelpLibrary = nullptr;
     delete FormConverterProxy;
     FormConverterProxy = nullptr;
+    FormConverterText.clear();
     ReleaseLabelFileLibrary();
     DestroySplash();
     if (SilentModeSetByRun)
@@ -439,12 +441,14 @@ void lumoApp::InitMainWindow()
         return;
     }
 
-    // The outside form converter, when it is installed.
+    // The outside form converter, when it is installed: initialised, and its
+    // text read and kept.
     {
         auto proxy = std::make_unique<TIApplicationProxy>();
         try {
             proxy->Bind(FormConverterProgId);
             proxy->Initialize(6, CurrentLanguageId, "");
+            FormConverterText = proxy->GetText();
             FormConverterProxy = proxy.release();
         } catch (const std::exception& e) {
             RunLog(".....Bind error for %s: %s\n", FormConverterProgId, e.what());

@@ -181,6 +181,9 @@ lumoApp* GetLumoApp();
 // outside form converter (null when it could not be bound).
 extern TLanguageModule*& LanguageResourceModule;
 extern TIApplicationProxy* FormConverterProxy;
+// The text the form converter gave at start-up (its property 3); kept for
+// the run, used by nothing yet.
+extern std::string FormConverterText;
 
 // The language choice of the start-up: with a language code from the command
 // line, the first module whose upper-case name contains the code becomes

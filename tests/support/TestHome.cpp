@@ -73,3 +73,19 @@ void InstallDefinitionFiles(const std::string& folder, const std::string& resour
 }
 
 } // namespace testsupport
+
+bool testsupport::RunSelfInChild(const std::string& filter, const std::string& environment,
+                                 const std::string& wrapper, std::string* out)
+{
+    std::error_code ec;
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe", ec).string();
+    if (ec)
+        return false;
+    std::string output;
+    const int status = Run("env " + environment + " " + wrapper + " '" + self + "' --gtest_also_run_disabled_tests --gtest_filter='" + filter + "'",
+                           &output);
+    if (out)
+        *out = output;
+    return status == 0 && output.find("[  PASSED  ] 1 test") != std::string::npos &&
+           output.find("[  SKIPPED ]") == std::string::npos;
+}

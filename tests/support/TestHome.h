@@ -17,6 +17,15 @@ std::string ReadFile(const std::string& path);
 // Runs a shell command and returns its exit status; its output goes to *out when given.
 int Run(const std::string& command, std::string* out = nullptr);
 
+// Runs the tests of this test executable that match filter (disabled ones
+// too) in a new process:
+// environment ("NAME=value ...", already quoted for the shell) is set for it,
+// and wrapper (a command such as "dbus-run-session --") starts it when given.
+// Answers true when the process ended with 0 and ran a test that was not
+// skipped; its output goes to *out.
+bool RunSelfInChild(const std::string& filter, const std::string& environment, const std::string& wrapper,
+                    std::string* out);
+
 // Copies the definition files that an installation puts in the shared
 // folder (PICTURES.DEF, FORMATS.DEF ...) from the source tree's resources
 // into folder, which is created.

@@ -1,10 +1,11 @@
 #include "designer/shell/services/DocumentFolders.h"
 
+#include "designer/automation/TIUtilitiesProxy.h"
+
 #include "components/lgood/FileSpec.h"
 #include "designer/shell/services/RunLog.h"
 #include "designer/shell/services/TRegProfile.h"
 #include "designer/shell/services/Utilities.h"
-#include "platform/win/automation/Automation.h"
 #include "platform/win/codepage/CodePage.h"
 #include "platform/win/folders/Folders.h"
 #include "platform/win/registry/Registry.h"
@@ -14,8 +15,6 @@
 
 namespace {
 
-constexpr const char* UtilitiesProgId = "ZUvodededo5.Utilities";
-constexpr int CreateShortcutDispId = 1;
 // Settings texts read here are at most 511 characters.
 constexpr int SettingTextSize = 512;
 
@@ -43,24 +42,6 @@ bool MakeFolder(const std::string& path)
     return std::filesystem::is_directory(native, ec);
 }
 
-// The installation folder: "DESTINATION" of the machine's product key, read
-// only, at most 259 characters.
-std::string InstallationFolder()
-{
-    TRegistryKey key(HKEY_LOCAL_MACHINE, DesignerRegistryRoot, KEY_READ);
-    std::string destination;
-    if (!key.IsOpen() || !key.GetString("DESTINATION", destination))
-        return std::string();
-    if (destination.size() > size_t(MAX_PATH - 1))
-        destination.resize(MAX_PATH - 1);
-    return destination;
-}
-
-TAutoValue Text(const std::string& narrow)
-{
-    return TAutoValue::FromBStr(AnsiToWide(narrow));
-}
-
 // The folder part of a FileSpec's Dir with its last folder removed, keeping
 // the trailing separator ("\labels\sub\" gives "\labels\"); a root stays.
 std::string ParentFolder(const std::string& dir)
@@ -81,6 +62,17 @@ std::string NameAndExtension(const std::string& path)
 }
 
 } // namespace
+
+std::string InstallationFolder()
+{
+    TRegistryKey key(HKEY_LOCAL_MACHINE, DesignerRegistryRoot, KEY_READ);
+    std::string destination;
+    if (!key.IsOpen() || !key.GetString("DESTINATION", destination))
+        return std::string();
+    if (destination.size() > size_t(MAX_PATH - 1))
+        destination.resize(MAX_PATH - 1);
+    return destination;
+}
 
 bool PathExists(const std::string& path)
 {
@@ -171,21 +163,7 @@ void CreateSampleShortcut(const std::string& linkPath, const std::string& target
 
     // The shortcut file is made by the outside utilities component; without
     // it no shortcut is made.
-    auto proxy = std::make_unique<TAutoProxy>();
-    try {
-        proxy->Bind(UtilitiesProgId);
-    } catch (const std::exception& e) {
-        RunLog(".....Bind error for %s: %s\n", UtilitiesProgId, e.what());
-        return;
-    }
-    try {
-        TAutoValue link = Text(linkPath), from = Text(source), empty1 = Text(""), folder = Text(source),
-                   show = TAutoValue::FromI4(1), empty2 = Text(""), hotKey = TAutoValue::FromI4(0);
-        proxy->Invoke(CreateShortcutDispId, DISPATCH_METHOD, {&link, &from, &empty1, &folder, &show, &empty2, &hotKey});
-    } catch (const std::exception&) {
-        // A shortcut that could not be made is not worth a message.
-    }
-    proxy->Unbind();
+    CreateShortcutThroughUtilities(linkPath, source);
 }
 
 std::string ResolveLabelFilePath(const std::string& path, const std::string& labelFile,

@@ -32,6 +32,10 @@ void CheckFolder(std::string& path);
 // that is not a single folder name (a separator, "." or "..").
 void CreateSampleShortcut(const std::string& linkPath, const std::string& target);
 
+// The installation folder: "DESTINATION" of the machine's product key, read
+// only, at most 259 characters; empty when it is not set.
+std::string InstallationFolder();
+
 // Whether a file or folder exists at a path of the Windows form.
 bool PathExists(const std::string& path);
 

@@ -25,25 +25,45 @@ constexpr HRESULT CO_E_CLASSSTRING = int32_t(0x800401F3u);
 constexpr int DISPATCH_METHOD = 1;
 constexpr int DISPATCH_PROPERTYGET = 2;
 constexpr int DISPATCH_PROPERTYPUT = 4;
+// The named argument that carries the value of a property put.
+constexpr int DISPID_PROPERTYPUT = -3;
 
 class TAutoObject;
 
-// An argument or result of an automation call.
+// An argument or result of an automation call. I2 values are kept in i4;
+// Dispatch and Unknown values in dispatch (null for a null interface).
+// byRef marks an argument passed by reference: the server may write a new
+// value of the same type through the pointer it is given.
 struct TAutoValue {
-    enum Type { Empty, I4, Bool, R8, BStr, Dispatch };
+    enum Type { Empty, I4, Bool, R8, BStr, Dispatch, I2, Unknown };
     Type type = Empty;
     int32_t i4 = 0;
     bool b = false;
     double r8 = 0;
     std::u16string bstr;
     std::shared_ptr<TAutoObject> dispatch;
+    bool byRef = false;
 
     TAutoValue() = default;
     static TAutoValue FromI4(int32_t v);
+    static TAutoValue FromI2(int16_t v);
     static TAutoValue FromBool(bool v);
     static TAutoValue FromR8(double v);
     static TAutoValue FromBStr(std::u16string v);
     static TAutoValue FromDispatch(std::shared_ptr<TAutoObject> v);
+    static TAutoValue FromUnknown(std::shared_ptr<TAutoObject> v);
+    // A text passed by reference, holding v on the way in.
+    static TAutoValue BStrByRef(std::u16string v);
+
+    // The value converted to a declared result type; a TXAuto with
+    // DISP_E_TYPEMISMATCH when it cannot be. Numbers widen and narrow when
+    // they fit, a boolean counts as -1 or 0, a number as a boolean when it is
+    // not 0; a text is only a text; an empty value is a null interface.
+    int32_t AsI4() const;
+    int16_t AsI2() const;
+    bool AsBool() const;
+    std::u16string AsBStr() const;
+    std::shared_ptr<TAutoObject> AsUnknown() const;
 };
 
 // A failed automation call or binding: the HRESULT and a description.
@@ -63,6 +83,14 @@ public:
     virtual ~TAutoObject() = default;
     // Throws TXAuto for unknown members or bad arguments.
     virtual TAutoValue Invoke(int dispid, int kind, const std::vector<TAutoValue*>& args) = 0;
+    // The call as the client made it: resultWanted is false for a method
+    // called without a result value. Servers that care override it; the
+    // others answer through Invoke.
+    virtual TAutoValue InvokeCall(int dispid, int kind, const std::vector<TAutoValue*>& args, bool resultWanted)
+    {
+        (void)resultWanted;
+        return Invoke(dispid, kind, args);
+    }
 };
 
 using TAutoFactory = std::function<std::shared_ptr<TAutoObject>()>;
@@ -73,6 +101,20 @@ void UnregisterAutoClass(const std::string& progId);
 bool IsAutoClassRegistered(const std::string& progId);
 // A new object of the class, or a TXAuto with REGDB_E_CLASSNOTREG.
 std::shared_ptr<TAutoObject> CreateAutoObject(const std::string& progId);
+
+// Classes served by another program on the session D-Bus. A class entered
+// here binds when its bus name is owned or can be activated on the session
+// bus, and fails to bind (REGDB_E_CLASSNOTREG) when there is no session bus
+// or the name is neither. The object bound stands for the service; calling
+// it answers DISP_E_MEMBERNOTFOUND, since no member is mapped onto the bus.
+// A class also entered in the in-process table binds there first.
+void RegisterBusClass(const std::string& progId, const std::string& busName, const std::string& objectPath);
+void UnregisterBusClass(const std::string& progId);
+
+// Releases the servers' modules that no object uses any more. The stand-in
+// servers live inside the program, so there is nothing to release; callers
+// call it where a module would be released.
+void CoFreeUnusedLibraries();
 
 // The client side: a proxy bound to one object, called by dispatch id.
 class TAutoProxy {
@@ -89,6 +131,8 @@ public:
 
     // Calls a member; throws TXAuto when unbound or when the call fails.
     TAutoValue Invoke(int dispid, int kind, const std::vector<TAutoValue*>& args = {});
+    // Calls a method and asks for no result value.
+    void InvokeNoResult(int dispid, const std::vector<TAutoValue*>& args = {});
 
 private:
     std::shared_ptr<TAutoObject> object_;

@@ -424,3 +424,8 @@ LANGID GetSystemDefaultLangID()
     }
     return 1033;
 }
+
+LANGID GetUserDefaultLangID()
+{
+    return GetSystemDefaultLangID();
+}

@@ -97,3 +97,6 @@ int GetTimeFormat(LCID locale, DWORD flags, const SYSTEMTIME* time, const char* 
 // English (United States), 1031 for German...), taken from the locale of the
 // environment (LC_ALL, LC_MESSAGES, LANG); 1033 when it names none we know.
 LANGID GetSystemDefaultLangID();
+// The user's default language. The user's environment is the only locale
+// setting here, so it is the same as the system's default.
+LANGID GetUserDefaultLangID();

@@ -11,6 +11,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -485,6 +486,42 @@ TEST(LDibl, OpenDialogsHandTheChosenPathBack)
     // Without a display no dialog is shown.
     ldibl::SetPictureChooser({});
     EXPECT_EQ(ldibl4OpenClipart(nullptr, kept, LDIBL_INTERFACE_LEVEL, 0), 0);
+}
+
+TEST(LDibl, TheClipArtButtonHandsThePictureOnAndReportsAFailure)
+{
+    std::vector<std::u16string> boxes;
+    SetMessageBoxHook([&](const TMessageBoxRecord& box) {
+        boxes.push_back(box.text);
+        return IDOK;
+    });
+    std::string chosen = "kept";
+    EXPECT_FALSE(ldibl::HasClipArtButton());
+    EXPECT_FALSE(ldibl::PressClipArtButton(nullptr, &chosen));
+
+    // A chosen picture comes back as a native path for the file-name edit.
+    HWND seen = nullptr;
+    ldibl::SetClipArtButton([&](HWND owner, std::string* picture) {
+        seen = owner;
+        *picture = "C:\\ClipArt\\bird.bmp";
+        return true;
+    });
+    EXPECT_TRUE(ldibl::PressClipArtButton(LongToHwnd(12), &chosen));
+    EXPECT_EQ(chosen, "/ClipArt/bird.bmp");
+    EXPECT_EQ(seen, LongToHwnd(12));
+
+    // Nothing chosen, or a failing browser: nothing is taken; the failure is
+    // shown with its text and the dialog stays.
+    chosen = "kept";
+    ldibl::SetClipArtButton([](HWND, std::string*) { return false; });
+    EXPECT_FALSE(ldibl::PressClipArtButton(nullptr, &chosen));
+    ldibl::SetClipArtButton([](HWND, std::string*) -> bool { throw std::runtime_error("no clip-art browser"); });
+    EXPECT_FALSE(ldibl::PressClipArtButton(nullptr, &chosen));
+    EXPECT_EQ(chosen, "kept");
+    EXPECT_EQ(boxes, std::vector<std::u16string>{u"no clip-art browser"});
+
+    ldibl::SetClipArtButton({});
+    SetMessageBoxHook(nullptr);
 }
 
 } // namespace

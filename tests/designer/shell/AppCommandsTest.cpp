@@ -17,6 +17,7 @@
 #include "designer/shell/services/TNTSecurity.h"
 #include "designer/shell/services/Utilities.h"
 #include "designer/shell/lumoApp.h"
+#include "designer/automation/TIApplicationProxy.h"
 #include "platform/framework/TDocTemplate.h"
 #include "platform/framework/TMenu.h"
 #include "platform/framework/TOpenSaveDialog.h"
@@ -252,6 +253,19 @@ TEST_F(AppCommands, TheFileMenuLosesTheConverterItemsOnceAndAboutGetsTheProductN
     menu = menuWith(17);
     app->PreProcessMenu(menu);
     EXPECT_EQ(GetMenuItemCount(GetSubMenu(menu, 0)), 15);
+    DestroyMenu(menu);
+    menu = menuWith(16);
+    app->PreProcessMenu(menu);
+    EXPECT_EQ(GetMenuItemCount(GetSubMenu(menu, 0)), 16);
+    DestroyMenu(menu);
+
+    // With the form converter bound every item stays.
+    TIApplicationProxy converter;
+    FormConverterProxy = &converter;
+    menu = menuWith(18);
+    app->PreProcessMenu(menu);
+    FormConverterProxy = nullptr;
+    EXPECT_EQ(GetMenuItemCount(GetSubMenu(menu, 0)), 18);
     DestroyMenu(menu);
 }
 

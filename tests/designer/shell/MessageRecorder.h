@@ -17,6 +17,8 @@ struct TShownMessage {
     int number = 0;
     std::string parameter;
     std::string details;
+    // The error codes added for the message: "<code> <text>" each.
+    std::vector<std::string> codes;
 };
 
 class TMessageRecorder {
@@ -64,13 +66,20 @@ private:
         TAutoValue Invoke(int dispid, int, const std::vector<TAutoValue*>& args) override
         {
             if (dispid == 203 && args.size() >= 7) {
-                Owner->Shown.push_back({args[1]->i4, WideToUtf8(args[2]->bstr), WideToUtf8(args[3]->bstr)});
+                Owner->Shown.push_back(
+                    {args[1]->i4, WideToUtf8(args[2]->bstr), WideToUtf8(args[3]->bstr), Pending});
+                Pending.clear();
                 if (args[6])
                     args[6]->i4 = MSG_ANSWER_OK;
+            } else if (dispid == 204) {
+                Pending.clear();
+            } else if (dispid == 205 && args.size() >= 2) {
+                Pending.push_back(std::to_string(args[0]->i4) + " " + WideToUtf8(args[1]->bstr));
             }
             return TAutoValue::FromI4(0);
         }
         TMessageRecorder* Owner;
+        std::vector<std::string> Pending;
     };
 };
 

@@ -3,13 +3,21 @@
 #include "designer/shell/OleRegistration.h"
 
 #include "designer/shell/ProgramMain.h"
+#include "designer/shell/services/RunLog.h"
 #include "platform/win/folders/Folders.h"
 #include "platform/win/registry/Registry.h"
+#include "platform/win/shell/Process.h"
 
 #include "tests/support/TestHome.h"
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QMimeDatabase>
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -43,35 +51,24 @@ struct Expected {
 // Everything a registration writes, apart from the program file.
 const Expected kRegistered[] = {
     {"KavexDesignerStart2.Application", nullptr, "KavexDesigner"},
-    {"KavexDesignerStart2.Application", "clsid", "{8A3BB050-78AD-42E2-BD20-018EB65C094F}"},
-    {"KavexDesignerStart2.Application", "appname", "KavexDesigner"},
-    {"KavexDesignerStart2.Application", "cmdline", "/Automation"},
-    {"KavexDesignerStart2.Application", "usage", "2"},
     {"KavexDesignerStart2.Application\\CLSID", nullptr, "{8A3BB050-78AD-42E2-BD20-018EB65C094F}"},
     {"CLSID\\{8A3BB050-78AD-42E2-BD20-018EB65C094F}", nullptr, "KavexDesigner"},
     {"CLSID\\{8A3BB050-78AD-42E2-BD20-018EB65C094F}\\ProgID", nullptr, "KavexDesignerStart2.Application"},
+    {"CLSID\\{8A3BB050-78AD-42E2-BD20-018EB65C094F}\\AuxUserType\\3", nullptr, "KavexDesigner"},
+    {"CLSID\\{8A3BB050-78AD-42E2-BD20-018EB65C094F}\\InprocHandler32", nullptr, "ole32.dll"},
     {"lumose6.Document.1", nullptr, "KavexDesigner Label"},
-    {"lumose6.Document.1", "extension", "lbl"},
-    {"lumose6.Document.1", "docfilter", "*.lbl"},
-    {"lumose6.Document.1", "menuname", "lumoView"},
-    {"lumose6.Document.1", "docflags", "1277165570"},
-    {"lumose6.Document.1", "format0", "LUMOLabel,1,1,3"},
-    {"lumose6.Document.1", "format1", "Embed Source,1,8,1"},
-    {"lumose6.Document.1", "format2", "3,1,1056,3"},
-    {"lumose6.Document.1", "format3", "2,1,1040,3"},
-    {"lumose6.Document.1", "format4", "8,1,1025,3"},
-    {"lumose6.Document.1", "format5", "Link Source,1,4,1"},
-    {"lumose6.Document.1", "format6", "14,1,1088,3"},
+    {"lumose6.Document.1\\Shell\\Open\\ddeexec", nullptr, "%1"},
+    {"lumose6.Document.1\\Shell\\Open\\ddeexec\\application", nullptr, "KavexDesigner"},
+    {"lumose6.Document.1\\Shell\\Open\\ddeexec\\topic", nullptr, "Open"},
     {"lumose6.Stock.1", nullptr, "KavexDesigner Stock"},
-    {"lumose6.Stock.1", "docflags", "1308622850"},
-    {"lumose6.Stock.1", "menuname", "stockView"},
-    {"lumose6.Stock.1", "format0", "missing"},
     {"lumose6.Document.2", nullptr, "KavexDesigner Label (text)"},
-    {"lumose6.Document.2", "docflags", "1310720002"},
-    {"lumose6.Document.2", "format6", "14,1,1088,3"},
+    {"lumose6.Document.2\\Shell\\Open\\ddeexec\\topic", nullptr, "Open"},
     {".lbl", nullptr, "lumose6.Document.1"},
     {".lbt", nullptr, "lumose6.Document.2"},
-    {".stk", nullptr, "missing"}, // the stock template does not register its extension
+    // The stock template does not register its extension, nor the shell's
+    // commands with it.
+    {".stk", nullptr, "missing"},
+    {"lumose6.Stock.1\\Shell\\Open\\Command", nullptr, "missing"},
 };
 
 void ExpectRegistered()
@@ -79,7 +76,13 @@ void ExpectRegistered()
     for (const Expected& e : kRegistered)
         EXPECT_EQ(ClassValue(e.key, e.name), e.value) << e.key << " " << (e.name ? e.name : "(default)");
     const std::string program = ProgramFilePath();
-    EXPECT_EQ(ClassValue("CLSID\\{8A3BB050-78AD-42E2-BD20-018EB65C094F}\\LocalServer32"), program + " /Automation");
+    const std::string clsid = "CLSID\\{8A3BB050-78AD-42E2-BD20-018EB65C094F}";
+    EXPECT_EQ(ClassValue(clsid + "\\LocalServer32"), program + " /Automation");
+    EXPECT_EQ(ClassValue(clsid + "\\DefaultIcon"), program + ",0");
+    for (const char* document : {"lumose6.Document.1", "lumose6.Document.2"}) {
+        EXPECT_EQ(ClassValue(std::string(document) + "\\Shell\\Open\\Command"), "\"" + program + "\" \"%1\"");
+        EXPECT_EQ(ClassValue(std::string(document) + "\\Shell\\Print\\Command"), "\"" + program + "\" -p \"%1\"");
+    }
     EXPECT_EQ(ClassValue("lumo.Application\\DefaultIcon"), program);
     EXPECT_EQ(ClassValue("lumo6.Document.1\\DefaultIcon"), program + ",1");
 }
@@ -144,7 +147,11 @@ TEST(RegistrationRunSingleUse, RegistersUsageOne)
     ASSERT_EQ(special.SetDword("SingleUse", 1), ERROR_SUCCESS);
     special.Close();
     AnalyseCommandLine({"Design", "/RegServer"});
-    EXPECT_EQ(ClassValue("KavexDesignerStart2.Application", "usage"), "1");
+    // The usage is no registry template of its own: the registrar's table
+    // carries it to the class registration of the running server.
+    ASSERT_TRUE(Registrar);
+    EXPECT_EQ(RegListValue(Registrar->GetAppRegistration(), "usage"), "1");
+    ExpectRegistered();
 }
 
 TEST(RegistrationRunReadOnlyMachine, WritesOnlyTheIconsAndEndsWithOne)
@@ -219,6 +226,249 @@ TEST(OleRegistrar, TemplateFlagsCombineTheTemplateProperties)
     EXPECT_EQ(RegListValue(templates[0], "docflags"), std::to_string(common | docflagRegisterExt));
     EXPECT_EQ(RegListValue(templates[1], "docflags"), std::to_string(common | docflagHidden));
     EXPECT_EQ(RegListValue(templates[2], "docflags"), std::to_string(common | docflagHidden | docflagRegisterExt));
+}
+
+// ---------------------------------------------------------------- desktop
+namespace fs = std::filesystem;
+
+std::string DataHome()
+{
+    return std::getenv("XDG_DATA_HOME");
+}
+
+// Our files in the desktop's data folder.
+std::vector<std::string> OurFiles()
+{
+    const std::string home = DataHome();
+    return {home + "/applications/kavex-designer.desktop", home + "/mime/packages/kavex-designer.xml",
+            home + "/icons/hicolor/48x48/mimetypes/application-x-kavex-label.png",
+            home + "/icons/hicolor/48x48/mimetypes/application-x-kavex-label-text.png",
+            home + "/icons/hicolor/48x48/mimetypes/application-x-kavex-stock.png",
+            home + "/icons/hicolor/48x48/mimetypes/application-x-kavex-job.png"};
+}
+
+bool HaveTool(const char* tool)
+{
+    return testsupport::Run(std::string("command -v ") + tool + " >/dev/null") == 0;
+}
+
+// An Exec value read as the desktop does: the value's escapes first, then
+// the arguments (double quotes group, and inside them a backslash escapes
+// the next character), then "%%" as "%" and "%f" as the file.
+std::vector<std::string> ExecArguments(const std::string& exec, const std::string& file)
+{
+    std::string value;
+    for (size_t i = 0; i < exec.size(); ++i) {
+        if (exec[i] == '\\' && i + 1 < exec.size()) {
+            const char next = exec[++i];
+            value += next == 's' ? ' ' : next == 'n' ? '\n' : next == 't' ? '\t' : next;
+        } else {
+            value += exec[i];
+        }
+    }
+    std::vector<std::string> arguments;
+    std::string current;
+    bool quoted = false, any = false;
+    for (size_t i = 0; i < value.size(); ++i) {
+        const char c = value[i];
+        if (quoted && c == '\\' && i + 1 < value.size()) {
+            current += value[++i];
+        } else if (c == '"') {
+            quoted = !quoted;
+            any = true;
+        } else if (c == ' ' && !quoted) {
+            if (any)
+                arguments.push_back(current);
+            current.clear();
+            any = false;
+        } else {
+            current += c;
+            any = true;
+        }
+    }
+    if (any)
+        arguments.push_back(current);
+    for (std::string& argument : arguments) {
+        std::string out;
+        for (size_t i = 0; i < argument.size(); ++i) {
+            if (argument[i] == '%' && i + 1 < argument.size()) {
+                const char code = argument[++i];
+                out += code == 'f' ? file : code == '%' ? "%" : std::string("%") + code;
+            } else {
+                out += argument[i];
+            }
+        }
+        argument = out;
+    }
+    return arguments;
+}
+
+// The Exec values of the entry's main group and of its Print action.
+std::map<std::string, std::string> ExecLines(const std::string& entry)
+{
+    std::map<std::string, std::string> lines;
+    std::string group;
+    size_t at = 0;
+    while (at < entry.size()) {
+        size_t end = entry.find('\n', at);
+        if (end == std::string::npos)
+            end = entry.size();
+        const std::string line = entry.substr(at, end - at);
+        if (!line.empty() && line[0] == '[')
+            group = line;
+        else if (line.rfind("Exec=", 0) == 0)
+            lines[group] = line.substr(5);
+        at = end + 1;
+    }
+    return lines;
+}
+
+TEST(DesktopTypes, ExecLinesStartTheDesignerWithTheFileForAnyProgramPath)
+{
+    for (const std::string program : {"/opt/kavex/Design", "/opt/Kavex Designer/Design", "/opt/it's \"q\"/Design",
+                                      "/opt/100%/Design", "/opt/Kävex/Désign", "/opt/a\\b$c`d/Design"}) {
+        EXPECT_EQ(ExecArguments(DesktopExecLine(program, ""), "/tmp/a b.lbl"),
+                  (std::vector<std::string>{program, "/tmp/a b.lbl"}))
+            << program;
+        EXPECT_EQ(ExecArguments(DesktopExecLine(program, "-p"), "x.lbl"),
+                  (std::vector<std::string>{program, "-p", "x.lbl"}))
+            << program;
+        if (HaveTool("desktop-file-validate")) {
+            ASSERT_TRUE(RegisterDesktopTypes(program)) << program;
+            const std::string entry = DataHome() + "/applications/kavex-designer.desktop";
+            std::string out;
+            EXPECT_EQ(testsupport::Run("desktop-file-validate '" + entry + "'", &out), 0) << program << "\n" << out;
+            EXPECT_EQ(out, "") << program;
+        }
+    }
+}
+
+TEST(DesktopTypes, ARegistrationRunWritesTheEntryTypesAndIconsOnce)
+{
+    AnalyseCommandLine({"Design", "/RegServer"});
+    for (const std::string& file : OurFiles())
+        EXPECT_TRUE(fs::is_regular_file(file)) << file;
+    const std::string entry = testsupport::ReadFile(OurFiles()[0]);
+    const auto exec = ExecLines(entry);
+    const auto open = ExecArguments(exec.at("[Desktop Entry]"), "/l/a b.lbl");
+    const auto print = ExecArguments(exec.at("[Desktop Action Print]"), "/l/a b.lbl");
+    EXPECT_EQ(open, (std::vector<std::string>{ProgramFilePath(), "/l/a b.lbl"}));
+    EXPECT_EQ(print, (std::vector<std::string>{ProgramFilePath(), "-p", "/l/a b.lbl"}));
+    // The designer started so opens the label, and prints it.
+    TStartupDecision opened = AnalyseCommandLine(open);
+    EXPECT_EQ(opened.LabelFiles, std::vector<std::string>{"/l/a b.lbl"});
+    EXPECT_FALSE(opened.PrintRequest);
+    TStartupDecision printed = AnalyseCommandLine(print);
+    EXPECT_EQ(printed.LabelFiles, std::vector<std::string>{"/l/a b.lbl"});
+    EXPECT_TRUE(printed.PrintRequest);
+    // So does the registry's shell command of a label.
+    const std::string command = ClassValue("lumose6.Document.1\\Shell\\Print\\Command");
+    std::vector<std::string> fromRegistry = SplitCommandLine(command, false);
+    ASSERT_EQ(fromRegistry.size(), 3u) << command;
+    fromRegistry[2] = "/l/a b.lbl";
+    EXPECT_TRUE(AnalyseCommandLine(fromRegistry).PrintRequest);
+    EXPECT_NE(entry.find("MimeType=application/x-kavex-label;application/x-kavex-label-text;"
+                         "application/x-kavex-stock;application/x-kavex-job;"),
+              std::string::npos);
+    if (HaveTool("update-mime-database")) {
+        EXPECT_TRUE(fs::exists(DataHome() + "/mime/mime.cache"));
+    }
+
+    // A second run changes nothing: same files, same times, same caches.
+    std::map<std::string, fs::file_time_type> times;
+    for (const auto& item : fs::recursive_directory_iterator(DataHome()))
+        if (item.is_regular_file())
+            times[item.path().string()] = item.last_write_time();
+    TStartupDecision again = AnalyseCommandLine({"Design", "/RegServer"});
+    EXPECT_EQ(again.ExitCode, 0);
+    std::map<std::string, fs::file_time_type> after;
+    for (const auto& item : fs::recursive_directory_iterator(DataHome()))
+        if (item.is_regular_file())
+            after[item.path().string()] = item.last_write_time();
+    EXPECT_EQ(after, times);
+}
+
+TEST(DesktopTypes, UnregistrationRemovesOnlyOurFiles)
+{
+    AnalyseCommandLine({"Design", "/RegServer"});
+    const std::string other = DataHome() + "/applications/other.desktop";
+    const std::string otherTypes = DataHome() + "/mime/packages/other.xml";
+    testsupport::WriteFile(other, "[Desktop Entry]\n");
+    testsupport::WriteFile(otherTypes,
+                           "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\"/>\n");
+    TStartupDecision d = AnalyseCommandLine({"Design", "/UnregServer"});
+    EXPECT_EQ(d.ExitCode, 0);
+    for (const std::string& file : OurFiles())
+        EXPECT_FALSE(fs::exists(file)) << file;
+    EXPECT_TRUE(fs::exists(other));
+    EXPECT_TRUE(fs::exists(otherTypes));
+    // Unregistering again finds nothing to remove and still succeeds.
+    EXPECT_EQ(AnalyseCommandLine({"Design", "/UnregServer"}).ExitCode, 0);
+}
+
+TEST(DesktopTypes, AnUnwritableDataFolderFailsTheRunAndLeavesNoFile)
+{
+    const std::string blocker = testsupport::HomePath("not-a-folder");
+    testsupport::WriteFile(blocker, "file");
+    setenv("XDG_DATA_HOME", (blocker + "/data").c_str(), 1);
+    TStartupDecision d = AnalyseCommandLine({"Design", "/RegServer"});
+    EXPECT_EQ(d.ExitCode, 1);
+    EXPECT_FALSE(d.RegistrationDone);
+    EXPECT_EQ(testsupport::ReadFile(blocker), "file");
+    // Refused program names write nothing either.
+    setenv("XDG_DATA_HOME", testsupport::HomePath("data").c_str(), 1);
+    for (const std::string& program : {"/" + std::string(512, 'a'), std::string("/opt/a\nb"), std::string("/opt/\xff")})
+        EXPECT_FALSE(RegisterDesktopTypes(program));
+    EXPECT_FALSE(fs::exists(testsupport::HomePath("data") + "/applications"));
+}
+
+TEST(DesktopTypes, WithoutTheCacheToolsTheFilesStillGoInPlace)
+{
+    RunLogFileName = testsupport::HomePath("LUMORUN.LOG");
+    const std::string path = std::getenv("PATH");
+    fs::create_directories(testsupport::HomePath("no-tools"));
+    setenv("PATH", testsupport::HomePath("no-tools").c_str(), 1);
+    const bool registered = RegisterDesktopTypes("/opt/kavex/Design");
+    setenv("PATH", path.c_str(), 1);
+    EXPECT_TRUE(registered);
+    for (const std::string& file : OurFiles())
+        EXPECT_TRUE(fs::is_regular_file(file)) << file;
+    EXPECT_FALSE(fs::exists(DataHome() + "/mime/mime.cache"));
+    const std::string log = testsupport::ReadFile(RunLogFileName);
+    RunLogFileName.clear();
+    EXPECT_NE(log.find("update-mime-database is not installed"), std::string::npos) << log;
+}
+
+// Run in a process of its own (the MIME database reads its folders once),
+// disabled in ordinary runs:
+// the types of the registration as Qt's MIME database sees them.
+TEST(DesktopTypesChild, DISABLED_MimeDatabaseKnowsTheFourKinds)
+{
+    const char* home = std::getenv("KAVEX_TEST_MIME_HOME");
+    if (!home)
+        GTEST_SKIP() << "run by DesktopTypes.MimeDatabaseKnowsTheFourKinds";
+    setenv("XDG_DATA_HOME", home, 1);
+    QMimeDatabase db;
+    const std::pair<const char*, const char*> byName[] = {
+        {"a.lbl", "application/x-kavex-label"}, {"a.LBT", "application/x-kavex-label-text"},
+        {"a.stk", "application/x-kavex-stock"}, {"a.job", "application/x-kavex-job"}};
+    for (const auto& [name, type] : byName)
+        EXPECT_EQ(db.mimeTypeForFile(name, QMimeDatabase::MatchExtension).name().toStdString(), type) << name;
+    // A label text is known by its content alone.
+    EXPECT_EQ(db.mimeTypeForData(QByteArray("[GENERAL]\r\nMagic=1\r\nS1_1=x\r\n")).name().toStdString(),
+              "application/x-kavex-label-text");
+    EXPECT_NE(db.mimeTypeForData(QByteArray("[OTHER]\r\nMagic=1\r\n")).name().toStdString(),
+              "application/x-kavex-label-text");
+    EXPECT_TRUE(db.mimeTypeForName("application/x-kavex-job").inherits("text/plain"));
+}
+
+TEST(DesktopTypes, MimeDatabaseKnowsTheFourKinds)
+{
+    AnalyseCommandLine({"Design", "/RegServer"});
+    std::string out;
+    EXPECT_TRUE(testsupport::RunSelfInChild("DesktopTypesChild.DISABLED_MimeDatabaseKnowsTheFourKinds",
+                                            "KAVEX_TEST_MIME_HOME='" + DataHome() + "'", "", &out))
+        << out;
 }
 
 } // namespace

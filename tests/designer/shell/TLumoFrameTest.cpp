@@ -549,7 +549,7 @@ TEST_F(Downloader, AbsentWithoutItsRegistryEntryOrProgram)
 TEST_F(Downloader, AProgramWhoseServerDoesNotBindIsLoggedAndAbsent)
 {
     const std::string folder = testsupport::HomePath("downloader");
-    testsupport::WriteFile(folder + "/KDDownloader2.exe", "program");
+    testsupport::WriteFile(folder + "/KDDownloader2", "program");
     SetFolder(folder);
     EXPECT_FALSE(ProbeDownloader());
     EXPECT_NE(RunLogText().find(".....Bind error for KDDownloader2.App: "), std::string::npos);

@@ -31,7 +31,9 @@
 #include "platform/win/registry/Registry.h"
 #include "platform/win/shell/HtmlHelp.h"
 #include "platform/win/shell/MessageBox.h"
+#include "designer/automation/TIApplicationProxy.h"
 #include "tests/designer/DocDialogTestSupport.h"
+#include "tests/designer/automation/RecordingServer.h"
 #include "tests/platform/framework/FrameworkTestSupport.h"
 #include "tests/support/TestHome.h"
 
@@ -243,6 +245,32 @@ TEST_F(DesignerStartup, LogsTheStartupStepsInOrderAndClosesCleanly)
     // Closing wrote the placement: a normal window.
     EXPECT_EQ(ReadDword(MainWindowKey, "CmdShow"), DWORD(SW_SHOW));
     EXPECT_NE(ReadDword(MainWindowKey, "Right"), 0xFFFFFFFFu);
+}
+
+TEST_F(DesignerStartup, AnInstalledFormConverterIsInitialisedAndItsTextKept)
+{
+    testsupport::TRecordingClass converter(FormConverterProgId);
+    converter.Server->Answers[1] = TAutoValue::FromI4(0);
+    converter.Server->Answers[3] = TAutoValue::FromBStr(u"Forms 2.0");
+    lumoApp app;
+    bool bound = false;
+    std::string text;
+    TAfterStartup step([&] {
+        bound = FormConverterProxy != nullptr;
+        text = FormConverterText;
+        app.GetMainWindow()->CloseWindow();
+    });
+    EXPECT_EQ(app.Run(), 0);
+    EXPECT_TRUE(bound);
+    const auto& calls = converter.Server->Calls;
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0].dispid, 1);
+    EXPECT_EQ(calls[0].args, "I4 6|I4 " + std::to_string(CurrentLanguageId) + "|BStr ");
+    EXPECT_EQ(calls[1].dispid, 3);
+    EXPECT_EQ(calls[1].kind, DISPATCH_PROPERTYGET);
+    EXPECT_EQ(text, "Forms 2.0");
+    for (const std::string& l : LogLines(logFile))
+        EXPECT_EQ(l.find("Bind error for FormExportBridge"), std::string::npos) << l;
 }
 
 TEST_F(DesignerStartup, MainFrameHasSideWindowsStatusBarAndAccelerators)
