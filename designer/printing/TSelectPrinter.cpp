@@ -122,12 +122,14 @@ void TSelectPrinter::SetupWindow()
         List->SetSelIndex(0);
 }
 
-void TSelectPrinter::CmOk()
+bool TSelectPrinter::CanClose()
 {
+    if (!THelpDialog::CanClose())
+        return false;
     const int selected = List->GetSelIndex();
     if (selected >= 0 && size_t(selected) < Items.size())
         SetBuffer(Items[size_t(selected)].narrow());
-    THelpDialog::CmOk();
+    return true;
 }
 
 void TSelectPrinter::CmListDoubleClick()

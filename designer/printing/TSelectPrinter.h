@@ -31,7 +31,8 @@ public:
     ~TSelectPrinter() override;
 
     void SetupWindow() override;
-    void CmOk() override;
+    // OK: the selected printer's full name goes into the caller's buffer.
+    bool CanClose() override;
 
     bool GetFound() const { return Found; }
     // The quoted name static 897 shows for a missing printer and its driver.
