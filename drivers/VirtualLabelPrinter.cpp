@@ -337,7 +337,7 @@ bool ReadVirtualPrinterProfile(const std::string& printerName, TVirtualPrinterPr
             else if (key.GetString(name.c_str(), text))
                 values[name] = text;
             else
-                values[name] = "?";   // a value of another type is broken
+                values[name].assign(1, '?');   // a value of another type is broken
         }
     }
     return ParseVirtualPrinterProfile(values, profile, error);

@@ -36,6 +36,7 @@
 #include "designer/view/TStockView.h"
 #include "designer/view/lumoView.h"
 #include "platform/framework/KeyboardInput.h"
+#include "platform/framework/SystemPrinters.h"
 #include "platform/framework/TXOwl.h"
 #include "platform/framework/WindowApi.h"
 #include "platform/util/TextUtil.h"
@@ -510,6 +511,8 @@ void lumoApp::InitMainWindow()
     RunLog("....MenuDescr Set\r\n");
     EnableCtl3d(true);
 
+    // The system's print queues join the printers of the registry.
+    InstallSystemPrinters();
     // The printer check, with its helper program running meanwhile.
     int helperPid = 0;
     const bool helperStarted = StartPrinterCheckHelper(helperPid);

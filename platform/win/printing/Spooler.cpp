@@ -28,6 +28,7 @@ std::string Lower(std::string s)
 struct SpoolerState {
     std::mutex lock;
     std::map<std::string, std::shared_ptr<TPrinterDriver>> drivers;   // by lower-case name
+    std::map<std::string, std::string> driverNames;                   // lower-case name -> as registered
     std::vector<std::pair<std::string, TPrinterSource>> sources;
     TDevModePrompt prompt;
     std::function<void()> changeHandler;
@@ -115,10 +116,13 @@ void RegisterPrinterDriver(const std::string& driverName, std::shared_ptr<TPrint
 {
     {
         std::lock_guard guard(State().lock);
-        if (driver)
+        if (driver) {
             State().drivers[Lower(driverName)] = std::move(driver);
-        else
+            State().driverNames[Lower(driverName)] = driverName;
+        } else {
             State().drivers.erase(Lower(driverName));
+            State().driverNames.erase(Lower(driverName));
+        }
     }
     InstallGdiFactory();
 }
@@ -128,6 +132,15 @@ std::shared_ptr<TPrinterDriver> FindPrinterDriver(const std::string& driverName)
     std::lock_guard guard(State().lock);
     auto it = State().drivers.find(Lower(driverName));
     return it == State().drivers.end() ? nullptr : it->second;
+}
+
+std::vector<std::string> EnumPrinterDriverNames()
+{
+    std::lock_guard guard(State().lock);
+    std::vector<std::string> names;
+    for (const auto& [key, name] : State().driverNames)
+        names.push_back(name);
+    return names;
 }
 
 void RegisterPrinterSource(const std::string& key, TPrinterSource source)

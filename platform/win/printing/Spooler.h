@@ -92,6 +92,8 @@ public:
 // to driver; null unregisters.
 void RegisterPrinterDriver(const std::string& driverName, std::shared_ptr<TPrinterDriver> driver);
 std::shared_ptr<TPrinterDriver> FindPrinterDriver(const std::string& driverName);
+// The names of the registered drivers, as they were registered, in name order.
+std::vector<std::string> EnumPrinterDriverNames();
 
 // A source of printers beside the registry.
 struct TPrinterSource {
