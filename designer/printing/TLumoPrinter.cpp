@@ -4,6 +4,7 @@
 #include "designer/printing/TLumoPrintDC.h"
 #include "designer/printing/VerifyPrinters.h"
 #include "designer/shell/services/LanguageModule.h"
+#include "drivers/DriverInterface.h"
 #include "platform/framework/TWindow.h"
 #include "platform/framework/TXOwl.h"
 #include "platform/win/printing/Spooler.h"
@@ -85,6 +86,7 @@ bool TLumoPrinter::Bind(const char* deviceName)
             own = TDevModeBuffer(DeviceName.c_str());
         Data.SetDevMode(own);
     }
+    SetLumoDriver(IsLumoDriverDevMode(&GetDevMode(), Data.GetDevModeBuffer().Size()));
     Bound = true;
     return true;
 }
@@ -145,6 +147,7 @@ void TLumoPrinter::SelectPrinterByName(const char* printerName)
         }
     }
     Bound = !Data.GetDevModeBuffer().Empty();
+    SetLumoDriver(Bound && IsLumoDriverDevMode(&GetDevMode(), Data.GetDevModeBuffer().Size()));
 }
 
 void TLumoPrinter::SelectDefaultPrinter()

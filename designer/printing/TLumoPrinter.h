@@ -58,6 +58,12 @@ public:
     bool IsPrinting() const { return CurrentPrintout != nullptr || Printing; }
     void SetPrinting(bool printing) { Printing = printing; }
 
+    // The own-driver byte: the printer runs one of the maker's label-printer
+    // drivers (its device mode carries their trailer). Binding sets it; the
+    // same byte as IsLabelDriver / SetLabelDriver.
+    bool IsLumoDriver() const { return IsLabelDriver(); }
+    void SetLumoDriver(bool lumoDriver) { SetLabelDriver(lumoDriver); }
+
     // ------------------------------------------------------------ binding by the printer list
     // Raises TXOwl 1012 when the printer is not in the printer list.
     void SelectPrinterByName(const char* printerName);

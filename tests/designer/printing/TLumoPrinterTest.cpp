@@ -76,12 +76,15 @@ TEST_F(PrinterObject, SelectsByNameOrRaises1012)
     EXPECT_EQ(printer.DeviceName, "Shelf");
     EXPECT_EQ(printer.GetSetup().DriverName, "winspool");
     EXPECT_EQ(printer.GetDevMode().dmDriverExtra, 64);
+    EXPECT_TRUE(printer.IsLumoDriver());
     try {
         printer.SelectPrinterByName("Nobody");
         FAIL() << "no exception";
     } catch (const TXOwl& e) {
         EXPECT_EQ(e.GetErrorCode(), 1012u);
     }
+    printer.SelectPrinterByName("Paper");
+    EXPECT_FALSE(printer.IsLumoDriver());
     EXPECT_TRUE(printer.IsPrinterGood("winspool", "Paper", "FILE:"));
     EXPECT_FALSE(printer.IsPrinterGood("winspool", "Nobody", "FILE:"));
 }
