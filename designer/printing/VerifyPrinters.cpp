@@ -383,6 +383,14 @@ int VerifyPrinters(bool helperStarted)
             } catch (const std::exception&) {
                 entry->IsEpson = 0;
             }
+            // The printer's current layout becomes the designer's custom one.
+            if (entry->IsEpson) {
+                try {
+                    TEpsonWrapper session;
+                    session.AddCurrentLayout(printer.Name.c_str());
+                } catch (const std::exception&) {
+                }
+            }
         }
 
         // Printers known to fail are skipped.

@@ -158,6 +158,9 @@ TEST_F(EpsonLayouts, AListedEpsonPrinterIsMarkedOnlyWithItsLibrary)
     EXPECT_EQ(LumoPrinters[0]->IsEpson, 1);
     EXPECT_EQ(fake.dcsMade, 1);
     EXPECT_EQ(fake.dcsDeleted, 1);
+    // Its current layout was stored as the designer's custom layout.
+    EXPECT_EQ(fake.added, std::vector<std::string>{TEpsonWrapper::GetDefaultCustomLayoutName()});
+    EXPECT_EQ(fake.updates, 1);
 
     // Without the library (this system's case) nothing is marked.
     TEpsonLibrary::SetModuleLoader(nullptr);
@@ -211,6 +214,7 @@ TEST_P(LayoutNames, ATakenNameIsRenumberedAndStored)
     if (*c.stored)
         StoreName(base + c.stored);
     VerifyPrinters(nullptr, false);
+    fake.updates = 0;
     fake.refused.insert(TEpsonWrapper::GetCustomLayoutName());
     TEpsonWrapper wrapper;
     wrapper.SetCustomLayoutSize("Receipts", 500, 300);
@@ -227,6 +231,9 @@ TEST_F(EpsonLayouts, EveryNameRefusedGivesUpAfter101AttemptsWithMessage1664)
 {
     VerifyPrinters(nullptr, false);
     fake.refuseAll = true;
+    fake.added.clear();
+    fake.selected.clear();
+    fake.updates = 0;
     TEpsonWrapper wrapper;
     TEpsonLayout layout = TEpsonLayout::Preset();
     layout.Set(30, 5);
