@@ -703,6 +703,11 @@ bool ShowPrinterProperties(TWindow* window, DEVMODE* devMode, size_t devModeSize
     return true;
 }
 
+bool ShowPrinterProperties(TWindow* window, DEVMODE* devMode, const char* printerName)
+{
+    return ShowPrinterProperties(window, devMode, 0, printerName);
+}
+
 // ---------------------------------------------------------------- TAddPrnDlg
 TAddPrnDlg::TAddPrnDlg(TWindow* parent, int resId, TLanguageModule* module)
     : TDialog(parent, resId, nullptr), Module(module)

@@ -145,6 +145,8 @@ void FillPrinterListBox(TListBoxData& data, const char* selected);
 // result is copied back only when it has the same size. Answers true when
 // the dialog ended with OK and the settings were taken.
 bool ShowPrinterProperties(TWindow* window, DEVMODE* devMode, size_t devModeSize, const char* printerName);
+// The same for a device mode whose header tells its size.
+bool ShowPrinterProperties(TWindow* window, DEVMODE* devMode, const char* printerName);
 
 // Whether the system default text names this printer: the text's first
 // comma-separated part equals the name (letter case ignored).
