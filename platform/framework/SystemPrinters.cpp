@@ -2,10 +2,12 @@
 
 #include "platform/win/printing/Spooler.h"
 
+#include <QCoreApplication>
 #include <QPageSize>
 #include <QPainter>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstring>
@@ -279,8 +281,47 @@ public:
 
 } // namespace
 
+bool TPrinterListWatch::Check()
+{
+    auto [names, def] = Lister();
+    std::sort(names.begin(), names.end());
+    const bool changed = Taken && (names != Names || def != Default);
+    Taken = true;
+    Names = std::move(names);
+    Default = std::move(def);
+    if (changed)
+        NotifyPrinterChange();
+    return changed;
+}
+
+namespace {
+
+std::pair<std::vector<std::string>, std::string> SystemQueues()
+{
+    std::vector<std::string> names;
+    for (const QString& name : QPrinterInfo::availablePrinterNames())
+        names.push_back(name.toStdString());
+    return {names, QPrinterInfo::defaultPrinterName().toStdString()};
+}
+
+// The watch of the system's queues, polled while the event loop runs.
+void StartQueueWatch()
+{
+    static QTimer* timer = nullptr;
+    if (timer || !QCoreApplication::instance())
+        return;
+    timer = new QTimer(QCoreApplication::instance());
+    auto watch = std::make_shared<TPrinterListWatch>(SystemQueues);
+    watch->Check();
+    QObject::connect(timer, &QTimer::timeout, timer, [watch] { watch->Check(); });
+    timer->start(5000);
+}
+
+} // namespace
+
 void InstallSystemPrinters()
 {
+    StartQueueWatch();
     TPrinterSource source;
     source.List = [] {
         std::vector<TPrinterEntry> list;
