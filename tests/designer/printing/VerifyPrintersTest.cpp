@@ -7,6 +7,9 @@
 #include "designer/shell/services/TLumoProfile.h"
 #include "platform/framework/TListBox.h"
 
+#include <QGuiApplication>
+#include <QScreen>
+
 #include <filesystem>
 
 namespace {
@@ -321,6 +324,11 @@ TEST_F(AddPrinterNotice, AnswersOneOnlyWhenInstallIsChosen)
     }
     TDialog::SetExecuteHook([](TDialog& dialog) {
         EXPECT_NE(dialog.GetDlgItem(IDOK), nullptr);
+        // Centred on the screen.
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        const RECT r = dialog.GetWindowRect();
+        EXPECT_EQ(r.left, (screen.width() - (r.right - r.left)) / 2);
+        EXPECT_EQ(r.top, (screen.height() - (r.bottom - r.top)) / 2);
         return IDOK;
     });
     TAddPrnDlg notice(nullptr);
