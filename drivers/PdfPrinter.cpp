@@ -4,11 +4,13 @@
 #include "platform/win/folders/Folders.h"
 
 #include <QBuffer>
+#include <QFont>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -75,7 +77,17 @@ public:
         return 1;
     }
 
-    bool StartPage() override { return writer_ != nullptr; }
+    bool StartPage() override
+    {
+        texts_.clear();
+        return writer_ != nullptr;
+    }
+
+    void PageText(const std::u32string& text, const QRectF& cell, double dx, double dy) override
+    {
+        if (writer_ && texts_.size() < 100000)
+            texts_.push_back({QString::fromUcs4(text.data(), qsizetype(text.size())), cell, dx, dy});
+    }
 
     bool EndPage(const QImage& page) override
     {
@@ -88,7 +100,26 @@ public:
             if (!painter_->begin(writer_.get()))
                 return false;
         }
+        // The texts go under the page's picture, which covers them: the
+        // page looks as printed and its text can be searched and copied.
+        for (const PageTextRun& run : texts_) {
+            const bool across = std::abs(run.dy) < 1e-6 && run.dx > 0;
+            const double height = across ? run.cell.height() : std::min(run.cell.width(), run.cell.height());
+            if (height < 1)
+                continue;
+            QFont font(QStringLiteral("DejaVu Sans"));
+            font.setPixelSize(std::max(1, int(height * 0.75)));
+            painter_->save();
+            painter_->setFont(font);
+            painter_->setPen(Qt::black);
+            painter_->translate(run.cell.left(), run.cell.top() + height * 0.8);
+            if (!across)
+                painter_->rotate(std::atan2(run.dy, run.dx) * 180 / M_PI);
+            painter_->drawText(QPointF(0, 0), run.text);
+            painter_->restore();
+        }
         painter_->drawImage(QRect(0, 0, page.width(), page.height()), page);
+        texts_.clear();
         ++pages_;
         return true;
     }
@@ -132,6 +163,12 @@ private:
     std::unique_ptr<QPdfWriter> writer_;
     std::unique_ptr<QPainter> painter_;
     int pages_ = 0;
+    struct PageTextRun {
+        QString text;
+        QRectF cell;
+        double dx, dy;
+    };
+    std::vector<PageTextRun> texts_;
 };
 
 TDevModeBuffer FreshDevMode(const std::string& name)

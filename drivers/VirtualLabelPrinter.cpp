@@ -58,7 +58,7 @@ std::string Quoted(const std::string& text)
     for (char c : text) {
         if (c == '"' || c == '\\')
             out += '\\';
-        if (c == '\n' || c == '\r')
+        if (static_cast<unsigned char>(c) < 0x20)
             out += ' ';
         else
             out += c;
@@ -113,6 +113,17 @@ public:
         inPage_ = true;
         text_ += "PAGE " + std::to_string(pages_.size() + 1) + "\n";
         return true;
+    }
+
+    void PageText(const std::u32string& text, const QRectF& cell, double, double) override
+    {
+        if (!inDoc_ || !inPage_)
+            return;
+        const QRect box = cell.toAlignedRect();
+        char line[96];
+        std::snprintf(line, sizeof line, "TEXT %d %d %d %d ", box.left(), box.top(), box.right() + 1,
+                      box.bottom() + 1);
+        text_ += line + Quoted(QString::fromUcs4(text.data(), qsizetype(text.size())).toStdString()) + "\n";
     }
 
     bool EndPage(const QImage& page) override

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QGuiApplication>
+
 #include <filesystem>
 
 namespace {
@@ -99,7 +101,17 @@ INSTANTIATE_TEST_SUITE_P(
 
 class VirtualPrinter : public ::testing::Test {
 protected:
-    void SetUp() override { RegisterKavexDrivers(); }
+    void SetUp() override
+    {
+        // Text needs the fonts of a GUI application.
+        if (!QCoreApplication::instance()) {
+            static int argc = 1;
+            static char name[] = "drivers_tests";
+            static char* argv[] = {name, nullptr};
+            new QGuiApplication(argc, argv);
+        }
+        RegisterKavexDrivers();
+    }
 };
 
 TEST_F(VirtualPrinter, ABrokenProfileMakesThePrinterUnusable)
@@ -159,6 +171,8 @@ TEST_F(VirtualPrinter, PrintFileAndPicturesOfAJob)
     ASSERT_GT(StartPage(dc), 0);
     RECT r{0, 0, 8, 8};
     FillRect(dc, &r, HBRUSH(GetStockObject(BLACK_BRUSH)));
+    SetBkMode(dc, TRANSPARENT);
+    TextOutA(dc, 20, 30, "Lot \"7\"", 7);
     const char record[] = {4, 0, 0x5A, 0x17};
     EXPECT_EQ(Escape(dc, PASSTHROUGH, 4, record, nullptr), 4);
     ASSERT_GT(EndPage(dc), 0);
@@ -170,7 +184,10 @@ TEST_F(VirtualPrinter, PrintFileAndPicturesOfAJob)
     EXPECT_NE(text.find("COPIES 2\n"), std::string::npos) << text;
     EXPECT_NE(text.find("PAGE 1\n"), std::string::npos) << text;
     EXPECT_NE(text.find("PASSTHROUGH 4 04005a17\n"), std::string::npos) << text;
-    EXPECT_NE(text.find("RASTER 203 101 BLACK 64 HASH "), std::string::npos) << text;
+    EXPECT_NE(text.find("TEXT 20 30 "), std::string::npos) << text;
+    EXPECT_NE(text.find(" \"Lot \\\"7\\\"\"\n"), std::string::npos) << text;
+    EXPECT_EQ(text.find("RASTER 203 101 BLACK 64 HASH "), std::string::npos) << text;   // the text is black too
+    EXPECT_NE(text.find("RASTER 203 101 BLACK "), std::string::npos) << text;
     EXPECT_NE(text.find("ENDJOB"), std::string::npos) << text;
     EXPECT_TRUE(std::filesystem::exists(testsupport::HomePath("jobs/shelf-1.png")));
 }

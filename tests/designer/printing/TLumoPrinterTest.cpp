@@ -177,6 +177,10 @@ public:
         CopiesWhilePrinting.push_back(Printer.GetPageCopies());
         RECT bar{0, 0, page * 10, 20};
         GetPrintDC()->FillRect(bar, HBRUSH(GetStockObject(BLACK_BRUSH)));
+        if (WithText) {
+            const std::string text = "Page " + std::to_string(page);
+            GetPrintDC()->TextOut(100, 100, text.c_str());
+        }
         if (page == AbortOn)
             SetLPrinterUserAbortDC(GetPrintDC()->GetHDC());
     }
@@ -187,6 +191,7 @@ public:
     int Pages;
     std::map<int, int> Copies;
     int AbortOn = 0;
+    bool WithText = false;
     int Begins = 0, Documents = 0, EndDocuments = 0, Ends = 0;
     std::vector<int> Announced, Printed, CopiesWhilePrinting;
 };
@@ -351,6 +356,7 @@ TEST_F(PrinterObject, ThePdfPrinterWritesAPdfThatPdftotextReads)
     TLumoPrinter printer;
     printer.SelectPrinterByName("Paper");
     TTestPrintout printout(printer, 2);
+    printout.WithText = true;
     ASSERT_TRUE(printer.StartPrint(nullptr, &printout, false));
     EXPECT_TRUE(printer.PrintPages());
     EXPECT_TRUE(printer.EndPrint());
@@ -360,7 +366,10 @@ TEST_F(PrinterObject, ThePdfPrinterWritesAPdfThatPdftotextReads)
     ASSERT_EQ(testsupport::Run("pdfinfo '" + pdf + "'", &info), 0);
     EXPECT_EQ(Field(info, "Pages"), "2");
     EXPECT_EQ(Field(info, "Title"), "Test printout");
-    EXPECT_EQ(testsupport::Run("pdftotext '" + pdf + "' -"), 0);
+    std::string text;
+    ASSERT_EQ(testsupport::Run("pdftotext '" + pdf + "' -", &text), 0);
+    EXPECT_NE(text.find("Page 1"), std::string::npos) << text;
+    EXPECT_NE(text.find("Page 2"), std::string::npos) << text;
 }
 
 TEST(PrinterTexts, UpperCaseAndInequality)
