@@ -10,6 +10,7 @@
 #include "components/lbars/LBars.h"
 
 #include "components/lbars/CommandIds.h"
+#include "components/lbars/PrinterSetup.h"
 
 #include "platform/framework/TWindow.h"
 #include "platform/framework/WindowApi.h"
@@ -1052,21 +1053,18 @@ int LBarsSelectFontDialog(HWND, TLBarsFontRecord*)
     return 0;
 }
 
-int LBarsInstallPrinter(int openLabels, HWND)
+int LBarsInstallPrinter(int, HWND)
 {
     if (!Started())
         return 0;
-    std::fprintf(stderr, "lbars: installing printers is not offered here (%d open labels)\n", openLabels);
-    return 0;
+    return RunInstallPrinter(nullptr);
 }
 
 int LBarsUninistalPrinter(const char* printersInUse, HWND)
 {
     if (!Started())
         return 0;
-    std::fprintf(stderr, "lbars: removing printers is not offered here (in use: %s)\n",
-                 printersInUse ? printersInUse : "");
-    return 0;
+    return RunRemovePrinter(nullptr, printersInUse);
 }
 
 // ================================================================ text bar

@@ -5,6 +5,11 @@
 // from which the library's own dialogs and messages take their texts.
 #pragma once
 
+#include "platform/framework/TPrinter.h"
+
+#include <cstdint>
+#include <string>
+
 // Starts the library with the language module (null: none, the library then
 // uses built-in texts). Calling it again replaces the module. Answers 0.
 int InitLPrinter(void* resourceModule);
@@ -12,3 +17,69 @@ int InitLPrinter(void* resourceModule);
 // Whether InitLPrinter was called, and the module it was given.
 bool IsLPrinterStarted();
 void* GetLPrinterResourceModule();
+
+// The system's default printer as "<name>,<driver>,<port>" into buffer (at
+// most size - 1 characters, always terminated); empty when there is none.
+// Answers the length written.
+int LumoGetDefaultPrinter(char* buffer, int size);
+// The designer's default printer as the library keeps it: a name and a
+// device mode (copied; null for none). An empty name clears it.
+void SetLPrinterDefault(const char* name, const DEVMODE* devMode);
+const std::string& GetLPrinterDefaultName();
+const TDevModeBuffer& GetLPrinterDefaultDevMode();
+
+// The device context a user's abort was given for (the abort window's
+// Cancel): the print loops stop when it is theirs. Null when none.
+HDC GetLPrinterUserAbortDC();
+void SetLPrinterUserAbortDC(HDC dc);
+
+// The framework printer with the values the maker's printers keep beside it.
+class TLumoBasePrinter : public TPrinter {
+public:
+    explicit TLumoBasePrinter(TApplication* app = nullptr) : TPrinter(app) {}
+
+    virtual void SetAbort() override { Abort = true; }
+    virtual void SetPageCopies(int copies) { PageCopies = copies; }
+    virtual void SetStoredByteAndInt(uint8_t b, int32_t i)
+    {
+        StoredByte = b;
+        StoredInt = i;
+    }
+    virtual void SetLabelDriver(bool labelDriver) { LabelDriver = labelDriver; }
+    virtual bool IsLabelDriver() const { return LabelDriver; }
+    virtual void SetStoredFlagA(uint8_t v) { StoredFlagA = v; }
+    virtual uint8_t GetStoredFlagA() const { return StoredFlagA; }
+    virtual void SetStoredFlagB(uint8_t v) { StoredFlagB = v; }
+    virtual uint8_t GetStoredFlagB() const { return StoredFlagB; }
+    virtual uint8_t GetStoredFlagC() const { return StoredFlagC; }
+    virtual void SetStoredValues(int32_t a, int32_t b, int16_t c, uint8_t d, uint8_t e, uint8_t f)
+    {
+        StoredValueA = a;
+        StoredValueB = b;
+        StoredValueC = c;
+        StoredByteD = d;
+        StoredByteE = e;
+        StoredByteF = f;
+    }
+    virtual void SetOutputFile(const char* file) { OutputFile = file ? std::string(file).substr(0, 259) : ""; }
+    const std::string& GetOutputFile() const { return OutputFile; }
+    virtual void HideAbortWindow();
+    virtual void ShowAbortWindow();
+    virtual void SelectDefaultPrinter() {}
+
+    int GetPageCopies() const { return PageCopies; }
+    bool IsAborted() const { return Abort; }
+
+protected:
+    int PageCopies = 1;
+    uint8_t StoredByte = 0;
+    int32_t StoredInt = 0;
+    bool LabelDriver = false;
+    uint8_t StoredFlagA = 0;
+    uint8_t StoredFlagB = 0;
+    uint8_t StoredFlagC = 0;
+    int32_t StoredValueA = 0;
+    int32_t StoredValueB = 0;
+    int16_t StoredValueC = 0;
+    uint8_t StoredByteD = 0, StoredByteE = 0, StoredByteF = 0;
+};

@@ -36,6 +36,8 @@
 #include "designer/view/TStockView.h"
 #include "designer/view/lumoView.h"
 #include "platform/framework/KeyboardInput.h"
+#include "platform/framework/PrinterProperties.h"
+#include "platform/framework/SystemPrinters.h"
 #include "platform/framework/TXOwl.h"
 #include "platform/framework/WindowApi.h"
 #include "platform/util/TextUtil.h"
@@ -514,6 +516,9 @@ void lumoApp::InitMainWindow()
     RunLog("....MenuDescr Set\r\n");
     EnableCtl3d(true);
 
+    // The system's print queues join the printers of the registry.
+    InstallSystemPrinters();
+    InstallPrinterPropertiesDialog();
     // The printer check, with its helper program running meanwhile.
     int helperPid = 0;
     const bool helperStarted = StartPrinterCheckHelper(helperPid);

@@ -6,6 +6,7 @@
 #include "platform/framework/TFrameWindow.h"
 #include "platform/framework/TXOwl.h"
 #include "platform/win/codepage/CodePage.h"
+#include "platform/win/printing/Spooler.h"
 #include "platform/win/shell/MessageBox.h"
 #include "platform/win/shell/SessionEnd.h"
 
@@ -79,6 +80,12 @@ END_RESPONSE_TABLE;
 TApplication::TApplication(const char* name) : Name(name ? name : "")
 {
     TheApplication = this;
+    // A change of the printers or of the default printer reaches the
+    // windows as the system's printer-settings notice.
+    SetPrinterChangeHandler([] {
+        if (TheApplication)
+            BroadcastSettingChange("devices");
+    });
     if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
         app->setQuitOnLastWindowClosed(false);
         QObject::connect(app, &QGuiApplication::applicationStateChanged, app, [](Qt::ApplicationState state) {
@@ -122,8 +129,10 @@ TApplication::~TApplication()
     delete MainWindow;
     MainWindow = nullptr;
     delete InputWatcher;
-    if (TheApplication == this)
+    if (TheApplication == this) {
         TheApplication = nullptr;
+        SetPrinterChangeHandler(nullptr);
+    }
     SetMessageBoxOwnerResolver(nullptr);
 }
 

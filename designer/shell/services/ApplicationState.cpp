@@ -2,6 +2,7 @@
 
 bool HelpPending = false;
 bool CommandFileRunning = false;
+bool CommandRoutingOn = true;
 
 namespace {
 

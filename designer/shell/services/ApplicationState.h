@@ -13,6 +13,9 @@
 extern bool HelpPending;
 // Set while a command file or a command-language request runs.
 extern bool CommandFileRunning;
+// The application's command-routing flag: cleared while a printer driver's
+// own dialog is up, when the label views ignore commands.
+extern bool CommandRoutingOn;
 
 // The print jobs running: the application's counter, or none.
 void PublishPrintJobCounter(int* counter);

@@ -1195,6 +1195,8 @@ bool TGdiPrinterDevice::ResetDevMode(const DEVMODE*)
     return true;
 }
 
+void TGdiPrinterDevice::PageText(const std::u32string&, const QRectF&, double, double) {}
+
 std::vector<TGdiDeviceFont> TGdiPrinterDevice::GetDeviceFonts() const
 {
     return {};

@@ -7,6 +7,7 @@
 #include "platform/win/gdi/Gdi.h"
 
 #include <QImage>
+#include <QRectF>
 
 #include <functional>
 #include <memory>
@@ -64,6 +65,12 @@ public:
     virtual bool ResetDevMode(const DEVMODE* devMode);
     // The printer's own fonts (none by default).
     virtual std::vector<TGdiDeviceFont> GetDeviceFonts() const;
+    // The characters of a text output on the current page and the box of
+    // their cell (device pixels), with the base line's direction (dx, dy).
+    // The page raster holds the drawing; a device that keeps the text apart
+    // (searchable text of a PDF, a print file's records) takes it here. The
+    // default ignores it.
+    virtual void PageText(const std::u32string& text, const QRectF& cell, double dx, double dy);
 };
 
 // A printer device that keeps its pages in memory: for previews and tests.

@@ -826,6 +826,14 @@ BOOL TextOutCore(HDC dc, int x, int y, UINT options, const RECT* rect, const std
     }
     Layout lay = LayOut(*d, f, chars, dx, (options & ETO_GLYPH_INDEX) != 0);
     TextGeometry geo = BuildGeometry(*d, f, lay, x, y, align);
+    if (d->kind == DcKind::Printer && d->printer && d->inPage && !d->state.pathOpen &&
+        !(options & ETO_GLYPH_INDEX) && !chars.empty()) {
+        std::u32string text;
+        for (const Char& c : chars)
+            text.push_back(c.code);
+        // The cell in pixel edges (its polygon lies on pixel centres).
+        d->printer->PageText(text, geo.cell.boundingRect().translated(0.5, 0.5), geo.baselineDx, geo.baselineDy);
+    }
     if (updateCp && (align & TA_CENTER) != TA_CENTER) {
         // Left-aligned text moves the position to its end, right-aligned
         // text to its start.

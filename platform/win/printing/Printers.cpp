@@ -1,5 +1,6 @@
 #include "platform/win/printing/Printers.h"
 
+#include "platform/win/printing/Spooler.h"
 #include "platform/win/registry/Registry.h"
 
 #include <algorithm>
@@ -78,8 +79,11 @@ bool AddPrinterEntry(const TPrinterEntry& entry)
     TRegistryKey key;
     if (key.Create(HKEY_LOCAL_MACHINE, PrinterKeyPath(keyName).c_str()) != ERROR_SUCCESS)
         return false;
-    return key.SetString(PrinterDriverValue, entry.Driver) == ERROR_SUCCESS &&
-           key.SetString(PrinterPortValue, entry.Port) == ERROR_SUCCESS;
+    const bool written = key.SetString(PrinterDriverValue, entry.Driver) == ERROR_SUCCESS &&
+                         key.SetString(PrinterPortValue, entry.Port) == ERROR_SUCCESS;
+    key.Close();
+    NotifyPrinterChange();
+    return written;
 }
 
 bool DeletePrinterEntry(const char* name)
@@ -97,6 +101,8 @@ bool DeletePrinterEntry(const char* name)
     if (windows.Open(HKEY_CURRENT_USER, WindowsProfileKeyPath, KEY_READ | KEY_WRITE) == ERROR_SUCCESS &&
         windows.GetString(DefaultDeviceValue, device) && SameName(device.substr(0, device.find(',')), existing.Name))
         windows.DeleteValue(DefaultDeviceValue);
+    windows.Close();
+    NotifyPrinterChange();
     return true;
 }
 
@@ -123,5 +129,9 @@ bool SetDefaultPrinter(const char* name)
     TRegistryKey windows;
     if (windows.Create(HKEY_CURRENT_USER, WindowsProfileKeyPath) != ERROR_SUCCESS)
         return false;
-    return windows.SetString(DefaultDeviceValue, entry.Name + "," + entry.Driver + "," + entry.Port) == ERROR_SUCCESS;
+    const bool written =
+        windows.SetString(DefaultDeviceValue, entry.Name + "," + entry.Driver + "," + entry.Port) == ERROR_SUCCESS;
+    windows.Close();
+    NotifyPrinterChange();
+    return written;
 }

@@ -5,6 +5,7 @@
 
 #include "platform/framework/TFrameWindow.h"
 #include "platform/framework/TXOwl.h"
+#include "platform/win/printing/Printers.h"
 
 #include <QTimer>
 
@@ -207,6 +208,19 @@ TEST_F(FrameworkTest, SettingChangesReachTheApplicationThroughTheMainWindow)
     TApplication::BroadcastSettingChange("devices");
     TApplication::BroadcastSettingChange(nullptr);
     EXPECT_EQ(app.sections, (std::vector<std::string>{"devices", "(none)"}));
+}
+
+TEST_F(FrameworkTest, PrinterChangesReachTheApplicationAsTheDevicesNotice)
+{
+    TSettingsApp app;
+    app.InitMainWindow();
+    app.frame->Create();
+    Pump();
+    ASSERT_TRUE(AddPrinterEntry(TPrinterEntry{"Shelf", "Kavex Label Printer", "FILE:"}));
+    ASSERT_TRUE(SetDefaultPrinter("Shelf"));
+    ASSERT_TRUE(DeletePrinterEntry("Shelf"));
+    EXPECT_FALSE(DeletePrinterEntry("Shelf"));   // nothing changed: no notice
+    EXPECT_EQ(app.sections, (std::vector<std::string>{"devices", "devices", "devices"}));
 }
 
 TEST_F(FrameworkTest, ExceptionTextsFromTheStringLoader)

@@ -1,0 +1,291 @@
+#include "drivers/PdfPrinter.h"
+
+#include "platform/win/files/AtomicFile.h"
+#include "platform/win/folders/Folders.h"
+
+#include <QBuffer>
+#include <QFont>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+// The standard papers offered (ids of the paper table).
+constexpr short kPapers[] = {1, 5, 8, 9, 11, 13};
+constexpr const char* kPaperNames[] = {"Letter", "Legal", "A3", "A4", "A5", "B5 (JIS)"};
+
+void PaperOf(const DEVMODE& dm, int& width, int& length)
+{
+    width = 2100;
+    length = 2970;
+    int w = 0, l = 0;
+    if (StandardPaperSize(dm.dmPaperSize, w, l)) {
+        width = w;
+        length = l;
+    } else if (dm.dmPaperWidth > 0 && dm.dmPaperLength > 0) {
+        width = std::clamp<int>(dm.dmPaperWidth, 100, 10000);
+        length = std::clamp<int>(dm.dmPaperLength, 100, 10000);
+    }
+    if (dm.dmOrientation == DMORIENT_LANDSCAPE)
+        std::swap(width, length);
+}
+
+class TPdfDevice : public TGdiPrinterDevice {
+public:
+    TPdfDevice(std::string printer, std::string port, const DEVMODE& dm)
+        : printer_(std::move(printer)), port_(std::move(port))
+    {
+        PaperOf(dm, width_, length_);
+    }
+
+    TGdiDeviceInfo GetDeviceInfo() const override
+    {
+        TGdiDeviceInfo info;
+        info.DpiX = info.DpiY = PdfPrinterDpi;
+        info.PhysicalWidth = info.PrintableWidth = width_ * PdfPrinterDpi / 254;
+        info.PhysicalHeight = info.PrintableHeight = length_ * PdfPrinterDpi / 254;
+        info.BitsPixel = 24;
+        return info;
+    }
+
+    int StartDoc(const std::string& docName, const std::string& output) override
+    {
+        if (writer_)
+            return 0;
+        auto isPort = [](const std::string& s) { return s.empty() || s.back() == ':'; };
+        if (!isPort(output))
+            file_ = output;
+        else if (!isPort(port_))
+            file_ = port_;
+        else
+            file_ = DocumentsFolder() + "/" + (docName.empty() ? printer_ : docName) + ".pdf";
+        bytes_.clear();
+        buffer_ = std::make_unique<QBuffer>(&bytes_);
+        buffer_->open(QIODevice::WriteOnly);
+        writer_ = std::make_unique<QPdfWriter>(buffer_.get());
+        writer_->setTitle(QString::fromUtf8(docName.c_str()));
+        writer_->setCreator(QStringLiteral("Kavex PDF Printer"));
+        writer_->setResolution(PdfPrinterDpi);
+        writer_->setPageSize(QPageSize(QSizeF(width_ / 10.0, length_ / 10.0), QPageSize::Millimeter));
+        writer_->setPageMargins(QMarginsF(0, 0, 0, 0));
+        pages_ = 0;
+        return 1;
+    }
+
+    bool StartPage() override
+    {
+        texts_.clear();
+        return writer_ != nullptr;
+    }
+
+    void PageText(const std::u32string& text, const QRectF& cell, double dx, double dy) override
+    {
+        if (writer_ && texts_.size() < 100000)
+            texts_.push_back({QString::fromUcs4(text.data(), qsizetype(text.size())), cell, dx, dy});
+    }
+
+    bool EndPage(const QImage& page) override
+    {
+        if (!writer_)
+            return false;
+        if (pages_ > 0 && !writer_->newPage())
+            return false;
+        if (!painter_) {
+            painter_ = std::make_unique<QPainter>();
+            if (!painter_->begin(writer_.get()))
+                return false;
+        }
+        // The texts go under the page's picture, which covers them: the
+        // page looks as printed and its text can be searched and copied.
+        for (const PageTextRun& run : texts_) {
+            const bool across = std::abs(run.dy) < 1e-6 && run.dx > 0;
+            const double height = across ? run.cell.height() : std::min(run.cell.width(), run.cell.height());
+            if (height < 1)
+                continue;
+            QFont font(QStringLiteral("DejaVu Sans"));
+            font.setPixelSize(std::max(1, int(height * 0.75)));
+            painter_->save();
+            painter_->setFont(font);
+            painter_->setPen(Qt::black);
+            painter_->translate(run.cell.left(), run.cell.top() + height * 0.8);
+            if (!across)
+                painter_->rotate(std::atan2(run.dy, run.dx) * 180 / M_PI);
+            painter_->drawText(QPointF(0, 0), run.text);
+            painter_->restore();
+        }
+        painter_->drawImage(QRect(0, 0, page.width(), page.height()), page);
+        texts_.clear();
+        ++pages_;
+        return true;
+    }
+
+    bool EndDoc() override
+    {
+        if (!writer_)
+            return false;
+        if (!painter_) {   // a job without pages still makes a (blank) page
+            painter_ = std::make_unique<QPainter>();
+            painter_->begin(writer_.get());
+        }
+        painter_->end();
+        painter_.reset();
+        writer_.reset();
+        buffer_.reset();
+        return AtomicWriteFile(file_, std::string_view(bytes_.constData(), size_t(bytes_.size())));
+    }
+
+    bool AbortDoc() override
+    {
+        if (!writer_)
+            return false;
+        if (painter_)
+            painter_->end();
+        painter_.reset();
+        writer_.reset();
+        buffer_.reset();
+        bytes_.clear();
+        return true;
+    }
+
+private:
+    std::string printer_;
+    std::string port_;
+    int width_ = 2100;
+    int length_ = 2970;
+    std::string file_;
+    QByteArray bytes_;
+    std::unique_ptr<QBuffer> buffer_;
+    std::unique_ptr<QPdfWriter> writer_;
+    std::unique_ptr<QPainter> painter_;
+    int pages_ = 0;
+    struct PageTextRun {
+        QString text;
+        QRectF cell;
+        double dx, dy;
+    };
+    std::vector<PageTextRun> texts_;
+};
+
+TDevModeBuffer FreshDevMode(const std::string& name)
+{
+    TDevModeBuffer buffer(name.c_str());
+    DEVMODE* dm = buffer.Get();
+    dm->dmFields = DM_ORIENTATION | DM_PAPERSIZE | DM_PAPERLENGTH | DM_PAPERWIDTH | DM_COPIES;
+    dm->dmOrientation = DMORIENT_PORTRAIT;
+    dm->dmPaperSize = DMPAPER_A4;
+    dm->dmPaperWidth = 2100;
+    dm->dmPaperLength = 2970;
+    dm->dmScale = 100;
+    dm->dmCopies = 1;
+    dm->dmPrintQuality = PdfPrinterDpi;
+    dm->dmYResolution = PdfPrinterDpi;
+    return buffer;
+}
+
+} // namespace
+
+bool TPdfPrinterDriver::GetDevMode(const TPrinterEntry& printer, TDevModeBuffer& devMode)
+{
+    devMode = FreshDevMode(printer.Name);
+    return true;
+}
+
+bool TPdfPrinterDriver::MergeDevMode(const TPrinterEntry& printer, const TDevModeBuffer& in, TDevModeBuffer& out)
+{
+    TDevModeBuffer merged = FreshDevMode(printer.Name);
+    DEVMODE* dm = merged.Get();
+    const DEVMODE* src = in.Get();
+    if (src) {
+        if ((src->dmFields & DM_ORIENTATION) &&
+            (src->dmOrientation == DMORIENT_PORTRAIT || src->dmOrientation == DMORIENT_LANDSCAPE))
+            dm->dmOrientation = src->dmOrientation;
+        int w = 0, l = 0;
+        if ((src->dmFields & DM_PAPERSIZE) && (StandardPaperSize(src->dmPaperSize, w, l) ||
+                                               src->dmPaperSize == DMPAPER_USER)) {
+            dm->dmPaperSize = src->dmPaperSize;
+            if (src->dmPaperSize != DMPAPER_USER) {
+                dm->dmPaperWidth = short(w);
+                dm->dmPaperLength = short(l);
+            }
+        }
+        if ((src->dmFields & DM_PAPERWIDTH) && src->dmPaperWidth >= 100 && src->dmPaperWidth <= 10000 &&
+            dm->dmPaperSize == DMPAPER_USER)
+            dm->dmPaperWidth = src->dmPaperWidth;
+        if ((src->dmFields & DM_PAPERLENGTH) && src->dmPaperLength >= 100 && src->dmPaperLength <= 10000 &&
+            dm->dmPaperSize == DMPAPER_USER)
+            dm->dmPaperLength = src->dmPaperLength;
+        if ((src->dmFields & DM_COPIES) && src->dmCopies > 0)
+            dm->dmCopies = short(std::min<int>(src->dmCopies, 999));
+    }
+    out = std::move(merged);
+    return true;
+}
+
+int TPdfPrinterDriver::DeviceCapabilities(const TPrinterEntry&, WORD capability, char* output, const DEVMODE*)
+{
+    constexpr int count = int(sizeof kPapers / sizeof kPapers[0]);
+    switch (capability) {
+    case DC_PAPERS:
+        for (int i = 0; output && i < count; ++i)
+            WriteLE16(output + 2 * i, uint16_t(kPapers[i]));
+        return count;
+    case DC_PAPERNAMES:
+        for (int i = 0; output && i < count; ++i) {
+            std::memset(output + 64 * i, 0, 64);
+            std::strcpy(output + 64 * i, kPaperNames[i]);
+        }
+        return count;
+    case DC_PAPERSIZE:
+        for (int i = 0; output && i < count; ++i) {
+            int w = 0, l = 0;
+            StandardPaperSize(kPapers[i], w, l);
+            WriteLE32(output + 8 * i, uint32_t(w));
+            WriteLE32(output + 8 * i + 4, uint32_t(l));
+        }
+        return count;
+    case DC_MINEXTENT:
+        return int(100u | (100u << 16));
+    case DC_MAXEXTENT:
+        return int(10000u | (10000u << 16));
+    case DC_ENUMRESOLUTIONS:
+        if (output) {
+            WriteLE32(output, PdfPrinterDpi);
+            WriteLE32(output + 4, PdfPrinterDpi);
+        }
+        return 1;
+    case DC_ORIENTATION:
+        return 90;
+    case DC_COPIES:
+        return 999;
+    case DC_SIZE:
+        return int(sizeof(DEVMODE));
+    case DC_EXTRA:
+        return 0;
+    case DC_VERSION:
+        return DM_SPECVERSION;
+    default:
+        return -1;
+    }
+}
+
+std::shared_ptr<TGdiPrinterDevice> TPdfPrinterDriver::CreateDevice(const TPrinterEntry& printer,
+                                                                   const std::string& output, const DEVMODE* devMode)
+{
+    TDevModeBuffer dm = FreshDevMode(printer.Name);
+    if (devMode) {
+        TDevModeBuffer given;
+        if (given.Assign(devMode, DevModeTotalSize(devMode)))
+            MergeDevMode(printer, given, dm);
+    }
+    return std::make_shared<TPdfDevice>(printer.Name, output.empty() ? printer.Port : output, *dm.Get());
+}
+
+bool InstallPdfPrinter(const std::string& name, const std::string& port)
+{
+    return AddPrinterEntry(TPrinterEntry{name, PdfDriverName, port});
+}

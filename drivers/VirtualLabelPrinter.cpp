@@ -1,0 +1,571 @@
+#include "drivers/VirtualLabelPrinter.h"
+
+#include "drivers/DriverInterface.h"
+#include "platform/win/files/AtomicFile.h"
+#include "platform/win/folders/Folders.h"
+#include "platform/win/registry/Registry.h"
+
+#include <QBuffer>
+#include <QByteArray>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+bool ParseNumber(const std::string& text, int lo, int hi, int& value)
+{
+    if (text.empty() || text.size() > 9)
+        return false;
+    int v = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9')
+            return false;
+        v = v * 10 + (c - '0');
+    }
+    if (v < lo || v > hi)
+        return false;
+    value = v;
+    return true;
+}
+
+std::string PrinterKey(const std::string& name)
+{
+    return std::string(PrintersKeyPath) + "\\" + name;
+}
+
+int16_t Clamp16(int v, int lo, int hi)
+{
+    return int16_t(std::clamp(v, lo, hi));
+}
+
+// The private area of a device mode of this driver, or null.
+const TVirtualDevModePrivate* PrivateOf(const TDevModeBuffer& dm)
+{
+    const DEVMODE* d = dm.Get();
+    if (!d || d->dmDriverExtra != sizeof(TVirtualDevModePrivate) ||
+        size_t(d->dmSize) + d->dmDriverExtra > dm.Size() || !IsLumoDriverDevMode(d, dm.Size()))
+        return nullptr;
+    const auto* p = reinterpret_cast<const TVirtualDevModePrivate*>(dm.Bytes() + d->dmSize);
+    return ReadLE16(p->Version) == VirtualPrivateVersion ? p : nullptr;
+}
+
+std::string Quoted(const std::string& text)
+{
+    std::string out = "\"";
+    for (char c : text) {
+        if (c == '"' || c == '\\')
+            out += '\\';
+        if (static_cast<unsigned char>(c) < 0x20)
+            out += ' ';
+        else
+            out += c;
+    }
+    return out + "\"";
+}
+
+uint32_t Fnv1a(const uchar* data, size_t size, uint32_t hash)
+{
+    for (size_t i = 0; i < size; ++i) {
+        hash ^= data[i];
+        hash *= 16777619u;
+    }
+    return hash;
+}
+
+std::atomic<int> NextJob{1};
+
+// A device context's device: pages are kept (as 1-bit rasters) until the job
+// ends; only a finished job writes its print file and pictures.
+class TVirtualLabelDevice : public TGdiPrinterDevice {
+public:
+    TVirtualLabelDevice(std::string printer, TVirtualPrinterProfile profile, TDevModeBuffer devMode,
+                        std::string output)
+        : printer_(std::move(printer)), profile_(std::move(profile)), devMode_(std::move(devMode)),
+          output_(std::move(output))
+    {
+        Describe();
+    }
+
+    TGdiDeviceInfo GetDeviceInfo() const override { return info_; }
+
+    int StartDoc(const std::string& docName, const std::string& output) override
+    {
+        if (inDoc_)
+            return 0;
+        file_ = VirtualPrintFile(printer_, profile_, output_, output);
+        job_ = NextJob++;
+        inDoc_ = true;
+        pages_.clear();
+        text_ = "; Kavex virtual label printer print file\n";
+        text_ += "JOB " + std::to_string(job_) + " " + Quoted(docName) + "\n";
+        text_ += "PRINTER " + Quoted(printer_) + " MODEL " + Quoted(profile_.Model) + "\n";
+        AddDeviceLine();
+        return job_;
+    }
+
+    bool StartPage() override
+    {
+        if (!inDoc_ || inPage_)
+            return false;
+        inPage_ = true;
+        text_ += "PAGE " + std::to_string(pages_.size() + 1) + "\n";
+        return true;
+    }
+
+    void PageText(const std::u32string& text, const QRectF& cell, double, double) override
+    {
+        if (!inDoc_ || !inPage_)
+            return;
+        const QRect box = cell.toAlignedRect();
+        char line[96];
+        std::snprintf(line, sizeof line, "TEXT %d %d %d %d ", box.left(), box.top(), box.right() + 1,
+                      box.bottom() + 1);
+        text_ += line + Quoted(QString::fromUcs4(text.data(), qsizetype(text.size())).toStdString()) + "\n";
+    }
+
+    bool EndPage(const QImage& page) override
+    {
+        if (!inDoc_ || !inPage_)
+            return false;
+        inPage_ = false;
+        QImage mono = page.convertToFormat(QImage::Format_Mono, Qt::ThresholdDither);
+        if (mono.isNull())
+            return false;
+        // Bit 1 of the colour table is black when index 1 is the darker one.
+        const bool oneIsBlack = mono.colorCount() == 2 && qGray(mono.color(1)) < qGray(mono.color(0));
+        int black = 0;
+        uint32_t hash = 2166136261u;
+        const int rowBytes = (mono.width() + 7) / 8;
+        std::vector<uchar> row(rowBytes);
+        for (int y = 0; y < mono.height(); ++y) {
+            const uchar* line = mono.constScanLine(y);
+            for (int i = 0; i < rowBytes; ++i) {
+                uchar bits = oneIsBlack ? line[i] : uchar(~line[i]);
+                if (i == rowBytes - 1 && mono.width() % 8)
+                    bits &= uchar(0xFF << (8 - mono.width() % 8));
+                row[i] = bits;
+                black += __builtin_popcount(bits);
+            }
+            hash = Fnv1a(row.data(), row.size(), hash);
+        }
+        const int n = int(pages_.size()) + 1;
+        char line[200];
+        std::snprintf(line, sizeof line, "RASTER %d %d BLACK %d HASH %08x\n", mono.width(), mono.height(), black,
+                      hash);
+        text_ += line;
+        if (profile_.PagePictures)
+            text_ += "PICTURE " + Quoted(VirtualPagePicture(file_, n)) + "\n";
+        text_ += "ENDPAGE " + std::to_string(n) + "\n";
+        pages_.push_back(std::move(mono));
+        return true;
+    }
+
+    bool EndDoc() override
+    {
+        if (!inDoc_)
+            return false;
+        inDoc_ = false;
+        inPage_ = false;
+        text_ += "ENDJOB " + std::to_string(job_) + " PAGES " + std::to_string(pages_.size()) + "\n";
+        bool ok = true;
+        if (profile_.PagePictures) {
+            for (size_t i = 0; i < pages_.size(); ++i) {
+                QByteArray png;
+                QBuffer buffer(&png);
+                buffer.open(QIODevice::WriteOnly);
+                ok = pages_[i].save(&buffer, "PNG") &&
+                     AtomicWriteFile(VirtualPagePicture(file_, int(i) + 1), std::string_view(png.data(), png.size())) &&
+                     ok;
+            }
+        }
+        ok = AtomicWriteFile(file_, text_) && ok;
+        pages_.clear();
+        return ok;
+    }
+
+    bool AbortDoc() override
+    {
+        if (!inDoc_)
+            return false;
+        // An aborted job leaves nothing behind, as the spooler deletes it.
+        inDoc_ = false;
+        inPage_ = false;
+        pages_.clear();
+        text_.clear();
+        return true;
+    }
+
+    int Escape(int escape, int inSize, const char* in, int, char*) override
+    {
+        if (escape == QUERYESCSUPPORT) {
+            if (inSize < 4 || !in)
+                return 0;
+            int asked = int(ReadLE32(in));
+            return asked == QUERYESCSUPPORT || asked == SETCOPYCOUNT || asked == PASSTHROUGH ? 1 : 0;
+        }
+        if (escape == SETCOPYCOUNT) {
+            if (inSize < 4 || !in)
+                return 0;
+            int copies = std::clamp(int(ReadLE32(in)), 1, 9999);
+            if (inDoc_)
+                text_ += "COPIES " + std::to_string(copies) + "\n";
+            return 1;
+        }
+        if (escape == PASSTHROUGH) {
+            // Records of the driver protocol are logged as they come.
+            if (inSize < 0 || (inSize > 0 && !in))
+                return 0;
+            if (inDoc_) {
+                std::string hex;
+                static const char digits[] = "0123456789abcdef";
+                for (int i = 0; i < inSize; ++i) {
+                    hex += digits[uchar(in[i]) >> 4];
+                    hex += digits[uchar(in[i]) & 15];
+                }
+                text_ += "PASSTHROUGH " + std::to_string(inSize) + " " + hex + "\n";
+            }
+            return inSize > 0 ? inSize : 1;
+        }
+        return 0;
+    }
+
+    bool ResetDevMode(const DEVMODE* devMode) override
+    {
+        if (!devMode || inPage_)
+            return false;
+        TDevModeBuffer given;
+        if (!given.Assign(devMode, DevModeTotalSize(devMode)))
+            return false;
+        MergeVirtualDevMode(profile_, given, devMode_);
+        Describe();
+        if (inDoc_)
+            AddDeviceLine();
+        return true;
+    }
+
+private:
+    void Describe()
+    {
+        const DEVMODE& dm = *devMode_.Get();
+        int width = 0, length = 0;
+        VirtualPaperSize(profile_, dm, width, length);
+        info_ = TGdiDeviceInfo{};
+        info_.Technology = DT_RASPRINTER;
+        info_.DpiX = info_.DpiY = profile_.Resolution;
+        info_.PhysicalWidth = info_.PrintableWidth = std::max(1, int(int64_t(width) * profile_.Resolution / 254));
+        info_.PhysicalHeight = info_.PrintableHeight = std::max(1, int(int64_t(length) * profile_.Resolution / 254));
+        info_.BitsPixel = 1;
+    }
+
+    void AddDeviceLine()
+    {
+        const DEVMODE& dm = *devMode_.Get();
+        char line[160];
+        std::snprintf(line, sizeof line, "DEVICE %d %d %d %d ORIENTATION %d\n", info_.DpiX, info_.DpiY,
+                      info_.PrintableWidth, info_.PrintableHeight, dm.dmOrientation);
+        text_ += line;
+    }
+
+    std::string printer_;
+    TVirtualPrinterProfile profile_;
+    TDevModeBuffer devMode_;
+    std::string output_;
+    TGdiDeviceInfo info_;
+    bool inDoc_ = false;
+    bool inPage_ = false;
+    int job_ = 0;
+    std::string file_;
+    std::string text_;
+    std::vector<QImage> pages_;
+};
+
+} // namespace
+
+bool ParseVirtualPrinterProfile(const std::map<std::string, std::string>& values, TVirtualPrinterProfile& profile,
+                                std::string* error)
+{
+    TVirtualPrinterProfile p;
+    struct Number {
+        const char* name;
+        int lo, hi;
+        int* target;
+    };
+    int pictures = 1;
+    const Number numbers[] = {
+        {"Resolution", 100, 1200, &p.Resolution}, {"MinWidth", 10, 30000, &p.MinWidth},
+        {"MinLength", 10, 30000, &p.MinLength},   {"MaxWidth", 10, 30000, &p.MaxWidth},
+        {"MaxLength", 10, 30000, &p.MaxLength},   {"PaperWidth", 10, 30000, &p.PaperWidth},
+        {"PaperLength", 10, 30000, &p.PaperLength}, {"PagePictures", 0, 1, &pictures},
+    };
+    auto fail = [&](const std::string& why) {
+        if (error)
+            *error = why;
+        return false;
+    };
+    for (const Number& n : numbers) {
+        auto it = values.find(n.name);
+        if (it != values.end() && !ParseNumber(it->second, n.lo, n.hi, *n.target))
+            return fail(std::string("\"") + n.name + "\" must be a number from " + std::to_string(n.lo) + " to " +
+                        std::to_string(n.hi));
+    }
+    if (auto it = values.find("Model"); it != values.end()) {
+        if (it->second.empty() || it->second.size() > 31 || it->second.find('\0') != std::string::npos)
+            return fail("\"Model\" must be a name of 1 to 31 characters");
+        p.Model = it->second;
+    }
+    if (auto it = values.find("PrintFile"); it != values.end()) {
+        if (it->second.size() > 1024 || it->second.find('\0') != std::string::npos)
+            return fail("\"PrintFile\" is not a file name");
+        p.PrintFile = it->second;
+    }
+    p.PagePictures = pictures != 0;
+    if (p.MinWidth > p.MaxWidth || p.MinLength > p.MaxLength)
+        return fail("the smallest paper is larger than the largest");
+    if (p.PaperWidth < p.MinWidth || p.PaperWidth > p.MaxWidth || p.PaperLength < p.MinLength ||
+        p.PaperLength > p.MaxLength)
+        return fail("the paper lies outside the printer's extents");
+    // A page raster of at most 2^28 pixels (the device context's limit).
+    if (int64_t(p.MaxWidth) * p.Resolution / 254 * (int64_t(p.MaxLength) * p.Resolution / 254) > (int64_t(1) << 28))
+        return fail("the largest page is too large for the resolution");
+    profile = std::move(p);
+    return true;
+}
+
+bool ReadVirtualPrinterProfile(const std::string& printerName, TVirtualPrinterProfile& profile, std::string* error)
+{
+    TRegistryKey key;
+    std::map<std::string, std::string> values;
+    if (key.Open(HKEY_LOCAL_MACHINE, (PrinterKey(printerName) + "\\" + PrinterDriverDataKey).c_str(), KEY_READ) ==
+        ERROR_SUCCESS) {
+        for (const std::string& name : key.EnumValues()) {
+            DWORD number = 0;
+            std::string text;
+            if (key.GetDword(name.c_str(), number))
+                values[name] = std::to_string(number);
+            else if (key.GetString(name.c_str(), text))
+                values[name] = text;
+            else
+                values[name].assign(1, '?');   // a value of another type is broken
+        }
+    }
+    return ParseVirtualPrinterProfile(values, profile, error);
+}
+
+bool InstallVirtualLabelPrinter(const std::string& name, const TVirtualPrinterProfile& profile,
+                                const std::string& port)
+{
+    if (!AddPrinterEntry(TPrinterEntry{name, VirtualDriverName, port}))
+        return false;
+    TPrinterEntry entry;
+    if (!FindPrinterEntry(name.c_str(), &entry))
+        return false;
+    TRegistryKey key;
+    if (key.Create(HKEY_LOCAL_MACHINE, (PrinterKey(entry.Name) + "\\" + PrinterDriverDataKey).c_str()) !=
+        ERROR_SUCCESS)
+        return false;
+    bool ok = key.SetString("Model", profile.Model) == ERROR_SUCCESS &&
+              key.SetDword("Resolution", DWORD(profile.Resolution)) == ERROR_SUCCESS &&
+              key.SetDword("MinWidth", DWORD(profile.MinWidth)) == ERROR_SUCCESS &&
+              key.SetDword("MinLength", DWORD(profile.MinLength)) == ERROR_SUCCESS &&
+              key.SetDword("MaxWidth", DWORD(profile.MaxWidth)) == ERROR_SUCCESS &&
+              key.SetDword("MaxLength", DWORD(profile.MaxLength)) == ERROR_SUCCESS &&
+              key.SetDword("PaperWidth", DWORD(profile.PaperWidth)) == ERROR_SUCCESS &&
+              key.SetDword("PaperLength", DWORD(profile.PaperLength)) == ERROR_SUCCESS &&
+              key.SetDword("PagePictures", profile.PagePictures ? 1 : 0) == ERROR_SUCCESS;
+    if (ok && !profile.PrintFile.empty())
+        ok = key.SetString("PrintFile", profile.PrintFile) == ERROR_SUCCESS;
+    key.Close();
+    NotifyPrinterChange();
+    return ok;
+}
+
+TDevModeBuffer MakeVirtualDevMode(const std::string& printerName, const TVirtualPrinterProfile& profile)
+{
+    TDevModeBuffer buffer(printerName.c_str(), WORD(sizeof(TVirtualDevModePrivate)));
+    DEVMODE* dm = buffer.Get();
+    dm->dmDriverVersion = 0x0100;
+    dm->dmFields = DM_ORIENTATION | DM_PAPERSIZE | DM_PAPERLENGTH | DM_PAPERWIDTH | DM_COPIES | DM_PRINTQUALITY |
+                   DM_YRESOLUTION;
+    dm->dmOrientation = DMORIENT_PORTRAIT;
+    dm->dmPaperSize = DMPAPER_USER;
+    dm->dmPaperWidth = short(profile.PaperWidth);
+    dm->dmPaperLength = short(profile.PaperLength);
+    dm->dmScale = 100;
+    dm->dmCopies = 1;
+    dm->dmPrintQuality = short(profile.Resolution);
+    dm->dmYResolution = short(profile.Resolution);
+    auto* p = reinterpret_cast<TVirtualDevModePrivate*>(buffer.DriverExtra());
+    WriteLE16(p->Version, VirtualPrivateVersion);
+    WriteLE16(p->DpiX, uint16_t(profile.Resolution));
+    WriteLE16(p->DpiY, uint16_t(profile.Resolution));
+    WriteLE16(p->Darkness, 15);
+    WriteLE16(p->Speed, 100);
+    WriteLE16(p->Rotate180, 0);
+    std::strncpy(p->Model, profile.Model.c_str(), sizeof p->Model - 1);
+    WriteLumoDriverTrailer(p->Trailer, 0, VirtualDriverValue, 0);
+    return buffer;
+}
+
+void MergeVirtualDevMode(const TVirtualPrinterProfile& profile, const TDevModeBuffer& in, TDevModeBuffer& devMode)
+{
+    const DEVMODE* src = in.Get();
+    DEVMODE* dm = devMode.Get();
+    if (!src || !dm)
+        return;
+    if ((src->dmFields & DM_ORIENTATION) &&
+        (src->dmOrientation == DMORIENT_PORTRAIT || src->dmOrientation == DMORIENT_LANDSCAPE))
+        dm->dmOrientation = src->dmOrientation;
+    if (src->dmFields & DM_PAPERSIZE) {
+        int w = 0, l = 0;
+        if (src->dmPaperSize == DMPAPER_USER || (StandardPaperSize(src->dmPaperSize, w, l) &&
+                                                 w >= profile.MinWidth && w <= profile.MaxWidth &&
+                                                 l >= profile.MinLength && l <= profile.MaxLength))
+            dm->dmPaperSize = src->dmPaperSize;
+    }
+    if ((src->dmFields & DM_PAPERWIDTH) && src->dmPaperWidth > 0)
+        dm->dmPaperWidth = Clamp16(src->dmPaperWidth, profile.MinWidth, profile.MaxWidth);
+    if ((src->dmFields & DM_PAPERLENGTH) && src->dmPaperLength > 0)
+        dm->dmPaperLength = Clamp16(src->dmPaperLength, profile.MinLength, profile.MaxLength);
+    if ((src->dmFields & DM_COPIES) && src->dmCopies > 0)
+        dm->dmCopies = Clamp16(src->dmCopies, 1, 9999);
+    const TVirtualDevModePrivate* from = PrivateOf(in);
+    auto* to = reinterpret_cast<TVirtualDevModePrivate*>(devMode.DriverExtra());
+    if (!from || !to || devMode.DriverExtraSize() != sizeof(TVirtualDevModePrivate))
+        return;
+    WriteLE16(to->Darkness, uint16_t(Clamp16(int16_t(ReadLE16(from->Darkness)), 0, 30)));
+    WriteLE16(to->Speed, uint16_t(Clamp16(int16_t(ReadLE16(from->Speed)), 25, 300)));
+    WriteLE16(to->Rotate180, ReadLE16(from->Rotate180) ? 1 : 0);
+    const int16_t request = TrailerRequestWord(from->Trailer);
+    if (request == 0 || request == 1 || request == 3)
+        SetTrailerRequestWord(to->Trailer, request);
+}
+
+void VirtualPaperSize(const TVirtualPrinterProfile& profile, const DEVMODE& dm, int& width, int& length)
+{
+    width = dm.dmPaperWidth > 0 ? dm.dmPaperWidth : profile.PaperWidth;
+    length = dm.dmPaperLength > 0 ? dm.dmPaperLength : profile.PaperLength;
+    int w = 0, l = 0;
+    if (dm.dmPaperSize != DMPAPER_USER && StandardPaperSize(dm.dmPaperSize, w, l)) {
+        width = w;
+        length = l;
+    }
+    width = std::clamp(width, profile.MinWidth, profile.MaxWidth);
+    length = std::clamp(length, profile.MinLength, profile.MaxLength);
+    if (dm.dmOrientation == DMORIENT_LANDSCAPE)
+        std::swap(width, length);
+}
+
+bool TVirtualLabelDriver::GetDevMode(const TPrinterEntry& printer, TDevModeBuffer& devMode)
+{
+    TVirtualPrinterProfile profile;
+    if (!ReadVirtualPrinterProfile(printer.Name, profile))
+        return false;
+    devMode = MakeVirtualDevMode(printer.Name, profile);
+    return true;
+}
+
+bool TVirtualLabelDriver::MergeDevMode(const TPrinterEntry& printer, const TDevModeBuffer& in, TDevModeBuffer& out)
+{
+    TVirtualPrinterProfile profile;
+    if (!ReadVirtualPrinterProfile(printer.Name, profile))
+        return false;
+    TDevModeBuffer merged = MakeVirtualDevMode(printer.Name, profile);
+    MergeVirtualDevMode(profile, in, merged);
+    out = std::move(merged);
+    return true;
+}
+
+int TVirtualLabelDriver::DeviceCapabilities(const TPrinterEntry& printer, WORD capability, char* output,
+                                            const DEVMODE*)
+{
+    TVirtualPrinterProfile profile;
+    if (!ReadVirtualPrinterProfile(printer.Name, profile))
+        return -1;
+    switch (capability) {
+    case DC_FIELDS:
+        return int(DM_ORIENTATION | DM_PAPERSIZE | DM_PAPERLENGTH | DM_PAPERWIDTH | DM_COPIES | DM_PRINTQUALITY |
+                   DM_YRESOLUTION);
+    case DC_PAPERS:
+        if (output)
+            WriteLE16(output, uint16_t(DMPAPER_USER));
+        return 1;
+    case DC_PAPERNAMES:
+        if (output) {
+            std::memset(output, 0, 64);
+            std::strcpy(output, "Label");
+        }
+        return 1;
+    case DC_PAPERSIZE:
+        if (output) {
+            WriteLE32(output, uint32_t(profile.PaperWidth));
+            WriteLE32(output + 4, uint32_t(profile.PaperLength));
+        }
+        return 1;
+    case DC_MINEXTENT:
+        return int(uint32_t(profile.MinWidth) | (uint32_t(profile.MinLength) << 16));
+    case DC_MAXEXTENT:
+        return int(uint32_t(profile.MaxWidth) | (uint32_t(profile.MaxLength) << 16));
+    case DC_ENUMRESOLUTIONS:
+        if (output) {
+            WriteLE32(output, uint32_t(profile.Resolution));
+            WriteLE32(output + 4, uint32_t(profile.Resolution));
+        }
+        return 1;
+    case DC_ORIENTATION:
+        return 90;
+    case DC_COPIES:
+        return 9999;
+    case DC_SIZE:
+        return int(sizeof(DEVMODE));
+    case DC_EXTRA:
+        return int(sizeof(TVirtualDevModePrivate));
+    case DC_VERSION:
+        return DM_SPECVERSION;
+    case DC_DRIVER:
+        return 0x0100;
+    default:
+        return -1;
+    }
+}
+
+std::shared_ptr<TGdiPrinterDevice> TVirtualLabelDriver::CreateDevice(const TPrinterEntry& printer,
+                                                                     const std::string& output, const DEVMODE* devMode)
+{
+    TVirtualPrinterProfile profile;
+    if (!ReadVirtualPrinterProfile(printer.Name, profile))
+        return nullptr;
+    TDevModeBuffer dm = MakeVirtualDevMode(printer.Name, profile);
+    if (devMode) {
+        TDevModeBuffer given;
+        if (given.Assign(devMode, DevModeTotalSize(devMode)))
+            MergeVirtualDevMode(profile, given, dm);
+    }
+    const std::string target = output.empty() ? printer.Port : output;
+    return std::make_shared<TVirtualLabelDevice>(printer.Name, std::move(profile), std::move(dm), target);
+}
+
+std::string VirtualPrintFile(const std::string& printerName, const TVirtualPrinterProfile& profile,
+                             const std::string& printerOutput, const std::string& jobOutput)
+{
+    auto isPort = [](const std::string& s) { return s.empty() || s.back() == ':'; };
+    if (!isPort(jobOutput))
+        return jobOutput;
+    if (!isPort(printerOutput))
+        return printerOutput;
+    if (!profile.PrintFile.empty())
+        return profile.PrintFile;
+    return DocumentsFolder() + "/" + printerName + ".prn";
+}
+
+std::string VirtualPagePicture(const std::string& printFile, int page)
+{
+    std::string base = printFile;
+    const size_t slash = base.find_last_of('/');
+    const size_t dot = base.find_last_of('.');
+    if (dot != std::string::npos && (slash == std::string::npos || dot > slash))
+        base.erase(dot);
+    return base + "-" + std::to_string(page) + ".png";
+}

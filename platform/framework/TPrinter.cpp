@@ -1,0 +1,280 @@
+#include "platform/framework/TPrinter.h"
+
+#include "platform/framework/TControl.h"
+#include "platform/framework/TDialog.h"
+#include "platform/win/printing/Spooler.h"
+#include "platform/win/shell/MessageBox.h"
+
+#include <algorithm>
+#include <cstring>
+
+// ---------------------------------------------------------------- TPrintDC
+TPrintDC::TPrintDC(const char* driver, const char* device, const char* output, const DEVMODE* devMode)
+    : TDC(::CreateDC(driver, device, output, devMode))
+{
+}
+
+TPrintDC::TPrintDC(HDC handle, bool owned) : TDC(handle), Owned(owned) {}
+
+TPrintDC::~TPrintDC()
+{
+    if (Owned && Handle)
+        ::DeleteDC(Handle);
+}
+
+int TPrintDC::StartDoc(const char* docName, const char* output)
+{
+    DOCINFOA info{};
+    info.cbSize = 20;
+    info.lpszDocName = docName;
+    info.lpszOutput = output;
+    return ::StartDoc(Handle, &info);
+}
+
+int TPrintDC::Escape(int escape, int inSize, const void* in, void* out)
+{
+    return ::Escape(Handle, escape, inSize, static_cast<const char*>(in), out);
+}
+
+int TPrintDC::QueryEscSupport(int escape)
+{
+    BYTE in[4];
+    WriteLE32(in, uint32_t(escape));
+    return ::Escape(Handle, QUERYESCSUPPORT, 4, reinterpret_cast<const char*>(in), nullptr);
+}
+
+int TPrintDC::SetCopyCount(int copies)
+{
+    BYTE in[4];
+    WriteLE32(in, uint32_t(copies));
+    return ::Escape(Handle, SETCOPYCOUNT, 4, reinterpret_cast<const char*>(in), nullptr);
+}
+
+int TPrintDC::NextBand(RECT& rect)
+{
+    // The devices here render whole pages: one band of the whole page.
+    if (BandGiven) {
+        rect = RECT{};
+        BandGiven = false;
+        return 1;
+    }
+    rect = RECT{0, 0, GetDeviceCaps(HORZRES), GetDeviceCaps(VERTRES)};
+    BandGiven = true;
+    return 1;
+}
+
+// ---------------------------------------------------------------- TPrintDialogData
+void TPrintDialogData::SetDevMode(const DEVMODE* devMode, size_t size)
+{
+    TDevModeBuffer copy;
+    if (devMode && copy.Assign(devMode, size ? std::min(size, DevModeTotalSize(devMode)) : DevModeTotalSize(devMode)))
+        DevMode = std::move(copy);
+    else
+        DevMode = TDevModeBuffer();
+}
+
+// ---------------------------------------------------------------- TPrintout
+TPrintout::TPrintout(const char* title) : Title(title ? title : "") {}
+
+void TPrintout::SetPrintParams(TPrintDC* dc, SIZE pageSize)
+{
+    DC = dc;
+    PageSize = pageSize;
+}
+
+// ---------------------------------------------------------------- TPrinter
+namespace {
+bool& DialogsOn()
+{
+    static bool on = false;
+    return on;
+}
+
+class TAbortDialog : public TDialog {
+public:
+    TAbortDialog(TWindow* parent, TPrinter& printer, const std::string& title)
+        : TDialog(parent, 0, "Printing"), Printer(printer)
+    {
+        new TStatic(this, -1, title.c_str());
+        new TStatic(this, 104, "");
+        new TButton(this, IDCANCEL, "Cancel");
+    }
+    void EndDialog(int) override { Printer.SetAbort(); }
+
+private:
+    TPrinter& Printer;
+};
+} // namespace
+
+void TPrinter::SetDialogsEnabled(bool enabled)
+{
+    DialogsOn() = enabled;
+}
+
+bool TPrinter::DialogsEnabled()
+{
+    return DialogsOn();
+}
+
+TPrinter::TPrinter(TApplication* app) : Application(app) {}
+
+TPrinter::~TPrinter() = default;
+
+TPrinter::TPrinter(const TPrinter& other)
+{
+    *this = other;
+}
+
+TPrinter& TPrinter::operator=(const TPrinter& other)
+{
+    if (this == &other)
+        return *this;
+    Application = other.Application;
+    Data = other.Data;
+    Error = other.Error;
+    Abort = other.Abort;
+    PageSize = other.PageSize;
+    PageSizeTenthMm = other.PageSizeTenthMm;
+    BandRect = other.BandRect;
+    BandingFlags = other.BandingFlags;
+    FirstBand = other.FirstBand;
+    UseBandInfo = other.UseBandInfo;
+    OutputFile = other.OutputFile;
+    AbortWindow = nullptr;
+    DocName = other.DocName;
+    return *this;
+}
+
+void TPrinter::ClearDevice()
+{
+    Data.DriverName.clear();
+    Data.DeviceName.clear();
+    Data.OutputName.clear();
+    Data.SetDevMode(nullptr);
+}
+
+void TPrinter::Setup(TWindow* parent)
+{
+    Data.Flags |= PD_PRINTSETUP;
+    ExecPrintDialog(parent);
+    Data.Flags &= ~PD_PRINTSETUP;
+}
+
+void TPrinter::SetPrinter(const char* driver, const char* device, const char* port)
+{
+    Data.DriverName = driver ? driver : "";
+    Data.DeviceName = device ? device : "";
+    Data.OutputName = port ? port : "";
+    Data.SetDevMode(nullptr);
+    HPRINTER handle = nullptr;
+    if (!OpenPrinter(device, &handle, nullptr))
+        return;
+    const LONG size = DocumentProperties(nullptr, handle, device, nullptr, nullptr, 0);
+    if (size >= LONG(sizeof(DEVMODE))) {
+        std::vector<BYTE> bytes(size_t(size), 0);
+        if (DocumentProperties(nullptr, handle, device, reinterpret_cast<DEVMODE*>(bytes.data()), nullptr,
+                               DM_OUT_BUFFER) == DOCPROP_OK)
+            Data.SetDevMode(reinterpret_cast<const DEVMODE*>(bytes.data()), bytes.size());
+    }
+    ClosePrinter(handle);
+}
+
+int TPrinter::ExecPrintDialog(TWindow* parent)
+{
+    if (!DialogsEnabled())
+        return IDOK;
+    TPrintDialog::TData data;
+    data.Flags = Data.Flags;
+    data.Copies = Data.Copies;
+    data.SetDevNames(Data.DriverName.c_str(), Data.DeviceName.c_str(), Data.OutputName.c_str());
+    data.SetDevMode(Data.GetDevMode());
+    const int result = TPrintDialog(parent, data).Execute();
+    if (result == IDOK) {
+        Data.Flags = data.Flags;
+        Data.Copies = data.Copies;
+        Data.DriverName = data.GetDriverName();
+        Data.DeviceName = data.GetDeviceName();
+        Data.OutputName = data.GetOutputName();
+        Data.SetDevMode(data.GetDevMode(), data.GetDevModeSize());
+    }
+    return result;
+}
+
+int TPrinter::ExecPageSetupDialog(TWindow*)
+{
+    return IDOK;
+}
+
+TWindow* TPrinter::CreateAbortWindow(TWindow* parent, TPrintout& printout)
+{
+    auto* window = new TAbortDialog(parent, *this, printout.GetTitle());
+    if (DialogsEnabled())
+        window->Create();
+    return window;
+}
+
+void TPrinter::SetPageSizes(const TPrintDC& dc)
+{
+    PageSize = SIZE{dc.GetDeviceCaps(HORZRES), dc.GetDeviceCaps(VERTRES)};
+    PageSizeTenthMm = SIZE{dc.GetDeviceCaps(HORZSIZE) * 10, dc.GetDeviceCaps(VERTSIZE) * 10};
+}
+
+void TPrinter::CalcBandingFlags(TPrintDC&)
+{
+    BandingFlags = FirstBand ? PF_BOTH : PF_GRAPHICS;
+    FirstBand = false;
+}
+
+void TPrinter::ReportError(TWindow* parent, TPrintout& printout)
+{
+    if (!(Error & 0x4000))
+        return;
+    Error &= ~0x4000;
+    const std::string text = "The printout \"" + printout.GetTitle() + "\" could not be printed on " +
+                             Data.DeviceName + ".";
+    MessageBox(parent ? parent->GetHandle() : nullptr, text.c_str(), "Printer error", MB_OK | MB_ICONSTOP);
+}
+
+bool TPrinter::Print(TWindow* parent, TPrintout& printout, bool prompt, TDCFactory factory)
+{
+    if (prompt && ExecPrintDialog(parent) != IDOK)
+        return false;
+    Error = 1;
+    Abort = false;
+    std::unique_ptr<TPrintDC> dc(
+        factory ? factory(Data.DriverName.c_str(), Data.DeviceName.c_str(), Data.OutputName.c_str(),
+                          Data.GetDevMode())
+                : new TPrintDC(Data.DriverName.c_str(), Data.DeviceName.c_str(), Data.OutputName.c_str(),
+                               Data.GetDevMode()));
+    if (!dc || !dc->GetHDC()) {
+        Error = SP_ERROR;   // negative errors carry the not-reported bit
+        ReportError(parent, printout);
+        return false;
+    }
+    SetPageSizes(*dc);
+    printout.SetPrintParams(dc.get(), PageSize);
+    printout.BeginPrinting();
+    Error = dc->StartDoc(printout.GetTitle().c_str(), OutputFile.empty() ? nullptr : OutputFile.c_str());
+    if (Error > 0) {
+        printout.BeginDocument(1, 0x7FFFFFFF, PF_BOTH);
+        for (int page = 1; Error > 0 && !Abort && printout.HasPage(page); ++page) {
+            Error = dc->StartPage();
+            if (Error <= 0)
+                break;
+            RECT rect{0, 0, PageSize.cx, PageSize.cy};
+            printout.PrintPage(page, rect, PF_BOTH);
+            if (!Abort)
+                Error = dc->EndPage();
+        }
+        if (Abort)
+            dc->AbortDoc();
+        else if (Error > 0)
+            dc->EndDoc();
+        else
+            dc->AbortDoc();
+        printout.EndDocument();
+    }
+    printout.EndPrinting();
+    ReportError(parent, printout);
+    return Error > 0 && !Abort;
+}

@@ -1,0 +1,221 @@
+#include "drivers/VirtualLabelPrinter.h"
+
+#include "drivers/DriverInterface.h"
+#include "drivers/Drivers.h"
+#include "platform/win/registry/Registry.h"
+#include "tests/support/TestHome.h"
+
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+
+#include <filesystem>
+
+namespace {
+
+struct ProfileCase {
+    const char* what;
+    std::map<std::string, std::string> values;
+    bool ok;
+};
+
+class Profile : public ::testing::TestWithParam<ProfileCase> {};
+
+TEST_P(Profile, IsTakenWholeOrRefusedWithAReason)
+{
+    const ProfileCase& c = GetParam();
+    TVirtualPrinterProfile profile;
+    profile.Model = "unchanged";
+    std::string error;
+    EXPECT_EQ(ParseVirtualPrinterProfile(c.values, profile, &error), c.ok) << c.what;
+    EXPECT_EQ(error.empty(), c.ok) << c.what;
+    if (!c.ok) {
+        EXPECT_EQ(profile.Model, "unchanged") << c.what;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Profile,
+    ::testing::Values(
+        ProfileCase{"no values: the defaults", {}, true},
+        ProfileCase{"a 300 dpi model", {{"Resolution", "300"}, {"Model", "KX-300"}, {"MaxWidth", "1100"}}, true},
+        ProfileCase{"resolution below the range", {{"Resolution", "99"}}, false},
+        ProfileCase{"not a number", {{"Resolution", "203dpi"}}, false},
+        ProfileCase{"negative", {{"MinWidth", "-5"}}, false},
+        ProfileCase{"a huge number", {{"MaxLength", "99999999999999"}}, false},
+        ProfileCase{"smallest above largest", {{"MinWidth", "2000"}, {"PaperWidth", "2000"}}, false},
+        ProfileCase{"paper outside the extents", {{"PaperLength", "20000"}}, false},
+        ProfileCase{"a page too large to render", {{"Resolution", "1200"}, {"MaxWidth", "30000"},
+                                                   {"MaxLength", "30000"}}, false},
+        ProfileCase{"model name too long", {{"Model", std::string(32, 'm')}}, false},
+        ProfileCase{"a value of another type", {{"PagePictures", "?"}}, false}));
+
+struct MergeCase {
+    const char* what;
+    DWORD fields;
+    short orientation, paper, width, length, copies;
+    bool ownPrivateArea;
+    short expectOrientation, expectPaper, expectWidth, expectLength, expectCopies;
+    int expectDarkness;
+};
+
+class Merge : public ::testing::TestWithParam<MergeCase> {};
+
+TEST_P(Merge, TakesOnlyWhatThePrinterCanHonour)
+{
+    const MergeCase& c = GetParam();
+    TVirtualPrinterProfile profile;
+    TDevModeBuffer in = c.ownPrivateArea ? MakeVirtualDevMode("Other", profile) : TDevModeBuffer("Other", 64);
+    DEVMODE* src = in.Get();
+    src->dmFields = c.fields;
+    src->dmOrientation = c.orientation;
+    src->dmPaperSize = c.paper;
+    src->dmPaperWidth = c.width;
+    src->dmPaperLength = c.length;
+    src->dmCopies = c.copies;
+    WriteLE16(in.DriverExtra() + 6, 28);   // darkness, or junk in another driver's area
+    TDevModeBuffer out = MakeVirtualDevMode("Shelf", profile);
+    MergeVirtualDevMode(profile, in, out);
+    const DEVMODE* dm = out.Get();
+    EXPECT_EQ(dm->dmOrientation, c.expectOrientation) << c.what;
+    EXPECT_EQ(dm->dmPaperSize, c.expectPaper) << c.what;
+    EXPECT_EQ(dm->dmPaperWidth, c.expectWidth) << c.what;
+    EXPECT_EQ(dm->dmPaperLength, c.expectLength) << c.what;
+    EXPECT_EQ(dm->dmCopies, c.expectCopies) << c.what;
+    EXPECT_EQ(ReadLE16(out.DriverExtra() + 6), c.expectDarkness) << c.what;
+    EXPECT_STREQ(reinterpret_cast<const char*>(dm->dmDeviceName), "Shelf");
+    EXPECT_TRUE(IsLumoDriverDevMode(dm, out.Size())) << c.what;
+}
+
+constexpr DWORD All = DM_ORIENTATION | DM_PAPERSIZE | DM_PAPERWIDTH | DM_PAPERLENGTH | DM_COPIES;
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Merge,
+    ::testing::Values(
+        MergeCase{"a label of this printer", All, 2, 256, 600, 400, 3, true, 2, 256, 600, 400, 3, 28},
+        MergeCase{"fields not marked are ignored", 0, 2, 9, 600, 400, 3, true, 1, 256, 1000, 1500, 1, 28},
+        MergeCase{"sizes clamped to the extents", All, 1, 256, 32000, 20, 1, true, 1, 256, 1080, 50, 1, 28},
+        MergeCase{"a standard paper wider than the printer", All, 1, 9, 0, 0, 1, true, 1, 256, 1000, 1500, 1, 28},
+        MergeCase{"a bad orientation and copies", All, 7, 256, 500, 500, -4, true, 1, 256, 500, 500, 1, 28},
+        MergeCase{"another driver's private area", All, 1, 256, 500, 500, 1, false, 1, 256, 500, 500, 1, 15}));
+
+class VirtualPrinter : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        // Text needs the fonts of a GUI application.
+        if (!QCoreApplication::instance()) {
+            static int argc = 1;
+            static char name[] = "drivers_tests";
+            static char* argv[] = {name, nullptr};
+            new QGuiApplication(argc, argv);
+        }
+        RegisterKavexDrivers();
+    }
+};
+
+TEST_F(VirtualPrinter, ABrokenProfileMakesThePrinterUnusable)
+{
+    ASSERT_TRUE(InstallVirtualLabelPrinter("Shelf"));
+    TRegistryKey key;
+    ASSERT_EQ(key.Open(HKEY_LOCAL_MACHINE, (std::string(PrintersKeyPath) + "\\Shelf\\" + PrinterDriverDataKey).c_str(),
+                       KEY_READ | KEY_WRITE),
+              ERROR_SUCCESS);
+    ASSERT_EQ(key.SetString("Resolution", "fast"), ERROR_SUCCESS);
+    EXPECT_EQ(DocumentProperties(nullptr, nullptr, "Shelf", nullptr, nullptr, 0), -1);
+    EXPECT_EQ(CreateDC("winspool", "Shelf", nullptr, nullptr), nullptr);
+    const std::vector<TSpoolerPrinter> printers = EnumPrinters();
+    ASSERT_EQ(printers.size(), 1u);
+    EXPECT_TRUE(printers[0].DevMode.Empty());
+}
+
+TEST_F(VirtualPrinter, StoredDeviceModesOfAnySizeAreMergedSafely)
+{
+    ASSERT_TRUE(InstallVirtualLabelPrinter("Shelf"));
+    const LONG size = DocumentProperties(nullptr, nullptr, "Shelf", nullptr, nullptr, 0);
+    ASSERT_EQ(size, 156 + 64);
+    TDevModeBuffer good = MakeVirtualDevMode("Shelf", {});
+    good.Get()->dmOrientation = DMORIENT_LANDSCAPE;
+    for (size_t cut : {size_t(1), size_t(20), size_t(44), size_t(156), size_t(200), size_t(220)}) {
+        std::vector<BYTE> out(size_t(size), 0xCC);
+        const LONG answer = DocumentProperties(nullptr, nullptr, "Shelf", reinterpret_cast<DEVMODE*>(out.data()),
+                                               good.Get(), DM_IN_BUFFER | DM_OUT_BUFFER, cut);
+        EXPECT_EQ(answer, DOCPROP_OK) << cut;
+        const DEVMODE* dm = reinterpret_cast<const DEVMODE*>(out.data());
+        EXPECT_EQ(dm->dmSize, 156) << cut;
+        EXPECT_TRUE(IsLumoDriverDevMode(dm, out.size())) << cut;
+        // Only a whole device mode carries its settings over.
+        EXPECT_EQ(dm->dmOrientation, cut == 220 ? DMORIENT_LANDSCAPE : DMORIENT_PORTRAIT) << cut;
+    }
+}
+
+TEST_F(VirtualPrinter, PrintFileAndPicturesOfAJob)
+{
+    TVirtualPrinterProfile profile;
+    profile.PaperWidth = 254;    // 1 inch: 203 dots
+    profile.PaperLength = 127;
+    ASSERT_TRUE(InstallVirtualLabelPrinter("Shelf", profile, testsupport::HomePath("jobs/shelf.txt")));
+    HDC dc = CreateDC("winspool", "Shelf", nullptr, nullptr);
+    ASSERT_NE(dc, nullptr);
+    EXPECT_EQ(GetDeviceCaps(dc, HORZRES), 203);
+    EXPECT_EQ(GetDeviceCaps(dc, VERTRES), 101);
+    EXPECT_EQ(GetDeviceCaps(dc, LOGPIXELSX), 203);
+    BYTE copies[4];
+    WriteLE32(copies, 2);
+    BYTE query[4];
+    WriteLE32(query, PASSTHROUGH);
+    EXPECT_EQ(Escape(dc, QUERYESCSUPPORT, 4, reinterpret_cast<const char*>(query), nullptr), 1);
+    DOCINFOA info{20, "Job \"A\"", nullptr, nullptr, 0};
+    ASSERT_GT(StartDoc(dc, &info), 0);
+    Escape(dc, SETCOPYCOUNT, 4, reinterpret_cast<const char*>(copies), nullptr);
+    ASSERT_GT(StartPage(dc), 0);
+    RECT r{0, 0, 8, 8};
+    FillRect(dc, &r, HBRUSH(GetStockObject(BLACK_BRUSH)));
+    SetBkMode(dc, TRANSPARENT);
+    TextOutA(dc, 20, 30, "Lot \"7\"", 7);
+    const char record[] = {4, 0, 0x5A, 0x17};
+    EXPECT_EQ(Escape(dc, PASSTHROUGH, 4, record, nullptr), 4);
+    ASSERT_GT(EndPage(dc), 0);
+    ASSERT_GT(EndDoc(dc), 0);
+    DeleteDC(dc);
+    const std::string text = testsupport::ReadFile(testsupport::HomePath("jobs/shelf.txt"));
+    EXPECT_NE(text.find("\"Job \\\"A\\\"\""), std::string::npos) << text;
+    EXPECT_NE(text.find("PRINTER \"Shelf\" MODEL \"KX-203\"\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("COPIES 2\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("PAGE 1\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("PASSTHROUGH 4 04005a17\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("TEXT 20 30 "), std::string::npos) << text;
+    EXPECT_NE(text.find(" \"Lot \\\"7\\\"\"\n"), std::string::npos) << text;
+    EXPECT_EQ(text.find("RASTER 203 101 BLACK 64 HASH "), std::string::npos) << text;   // the text is black too
+    EXPECT_NE(text.find("RASTER 203 101 BLACK "), std::string::npos) << text;
+    EXPECT_NE(text.find("ENDJOB"), std::string::npos) << text;
+    EXPECT_TRUE(std::filesystem::exists(testsupport::HomePath("jobs/shelf-1.png")));
+}
+
+TEST_F(VirtualPrinter, AnAbortedJobLeavesNothingBehind)
+{
+    ASSERT_TRUE(InstallVirtualLabelPrinter("Shelf", {}, testsupport::HomePath("jobs/shelf.prn")));
+    HDC dc = CreateDC("winspool", "Shelf", nullptr, nullptr);
+    DOCINFOA info{20, "Job", nullptr, nullptr, 0};
+    ASSERT_GT(StartDoc(dc, &info), 0);
+    StartPage(dc);
+    EndPage(dc);
+    AbortDoc(dc);
+    DeleteDC(dc);
+    EXPECT_FALSE(std::filesystem::exists(testsupport::HomePath("jobs/shelf.prn")));
+    EXPECT_FALSE(std::filesystem::exists(testsupport::HomePath("jobs/shelf-1.png")));
+}
+
+TEST(VirtualPrintFile, FollowsJobThenPrinterOutputThenProfile)
+{
+    TVirtualPrinterProfile profile;
+    EXPECT_EQ(VirtualPrintFile("P", profile, "FILE:", "/j/job.prn"), "/j/job.prn");
+    EXPECT_EQ(VirtualPrintFile("P", profile, "/p/out.prn", ""), "/p/out.prn");
+    EXPECT_EQ(VirtualPrintFile("P", profile, "/p/out.prn", "LPT1:"), "/p/out.prn");
+    profile.PrintFile = "/q/profile.prn";
+    EXPECT_EQ(VirtualPrintFile("P", profile, "FILE:", ""), "/q/profile.prn");
+    EXPECT_EQ(VirtualPagePicture("/a.b/job.prn", 3), "/a.b/job-3.png");
+    EXPECT_EQ(VirtualPagePicture("/a.b/job", 1), "/a.b/job-1.png");
+}
+
+} // namespace

@@ -1,0 +1,41 @@
+// Seeds of the printer harnesses: the printer check's files as the check
+// writes them, device modes of the suite's drivers, and model profiles.
+#include "tests/fuzz/FuzzSeeds.h"
+
+#include "drivers/VirtualLabelPrinter.h"
+
+namespace {
+
+std::string Bytes(const TDevModeBuffer& dm)
+{
+    return std::string(reinterpret_cast<const char*>(dm.Bytes()), dm.Size());
+}
+
+} // namespace
+
+KAVEX_FUZZ_SEEDS(printer_files)
+{
+    fuzz::WriteSeed(folder, "xprint", std::string(1, '\0') + "Shelf\nKavex Label Printer\n220\nOffice\nPCL\n156\n");
+    fuzz::WriteSeed(folder, "chkprint", std::string(1, '\1') + "Shelf\nKavex Label Printer\n220\n");
+    fuzz::WriteSeed(folder, "epson", std::string(1, '\2') +
+                                         "[SupportedPrinters]\r\nNumPrinters=2\r\nPrinter1=EPSON TM-C3500\r\n"
+                                         "Printer2=EPSON TM-C7500\r\n");
+}
+
+KAVEX_FUZZ_SEEDS(devmode)
+{
+    TVirtualPrinterProfile profile;
+    fuzz::WriteSeed(folder, "virtual", Bytes(MakeVirtualDevMode("Kavex Virtual Printer", profile)));
+    TDevModeBuffer plain("Office");
+    plain.Get()->dmFields = DM_ORIENTATION | DM_PAPERSIZE | DM_COPIES;
+    plain.Get()->dmPaperSize = 9;
+    plain.Get()->dmCopies = 2;
+    fuzz::WriteSeed(folder, "plain", Bytes(plain));
+}
+
+KAVEX_FUZZ_SEEDS(printer_profile)
+{
+    fuzz::WriteSeed(folder, "defaults", "Model=KX-203\nResolution=203\nMinWidth=100\nMinLength=50\nMaxWidth=1080\n"
+                                        "MaxLength=10000\nPaperWidth=1000\nPaperLength=1500\nPagePictures=1\n");
+    fuzz::WriteSeed(folder, "fine", "Resolution=600\nMaxWidth=2160\nPaperWidth=2000\nPrintFile=/tmp/x.prn\n");
+}

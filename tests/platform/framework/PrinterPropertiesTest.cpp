@@ -1,0 +1,48 @@
+#include "platform/framework/PrinterProperties.h"
+
+#include "FrameworkTestSupport.h"
+#include "platform/framework/TEdit.h"
+#include "platform/framework/TListBox.h"
+#include "platform/win/printing/Spooler.h"
+
+namespace {
+
+class PrinterProperties : public fwtest::FrameworkTest {
+protected:
+    void TearDown() override
+    {
+        TDialog::SetExecuteHook(nullptr);
+        SetMessageBoxHook(nullptr);
+        FrameworkTest::TearDown();
+    }
+};
+
+TEST_F(PrinterProperties, TakesCheckedValuesIntoTheDeviceMode)
+{
+    TDevModeBuffer dm("Shelf");
+    dm.Get()->dmPaperSize = 9;
+    dm.Get()->dmPaperWidth = 2100;
+    dm.Get()->dmPaperLength = 2970;
+    int boxes = 0;
+    SetMessageBoxHook([&](const TMessageBoxRecord&) { return ++boxes, IDOK; });
+    int round = 0;
+    TDialog::SetExecuteHook([&](TDialog& d) {
+        if (round == 0) {
+            EXPECT_EQ(dynamic_cast<TEdit*>(d.ChildWithId(TPrinterPropertiesDialog::IdWidth))->GetText(), "2100");
+        }
+        dynamic_cast<TComboBox*>(d.ChildWithId(TPrinterPropertiesDialog::IdOrientation))->SetSelIndex(1);
+        dynamic_cast<TEdit*>(d.ChildWithId(TPrinterPropertiesDialog::IdWidth))->SetText(round++ ? "1000" : "10cm");
+        dynamic_cast<TEdit*>(d.ChildWithId(TPrinterPropertiesDialog::IdCopies))->SetText("3");
+        return IDOK;
+    });
+    TPrinterPropertiesDialog dialog(nullptr, "Shelf", dm);
+    EXPECT_EQ(dialog.Execute(), IDOK);
+    EXPECT_EQ(boxes, 1);   // "10cm" refused once
+    EXPECT_EQ(dm.Get()->dmOrientation, DMORIENT_LANDSCAPE);
+    EXPECT_EQ(dm.Get()->dmPaperSize, DMPAPER_USER);
+    EXPECT_EQ(dm.Get()->dmPaperWidth, 1000);
+    EXPECT_EQ(dm.Get()->dmPaperLength, 2970);
+    EXPECT_EQ(dm.Get()->dmCopies, 3);
+}
+
+} // namespace
