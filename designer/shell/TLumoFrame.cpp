@@ -1,7 +1,9 @@
 #include "designer/shell/TLumoFrame.h"
 
 #include "components/barkern/TBarServerBase.h"
+#include "designer/document/TLabel.h"
 #include "designer/document/lumoDocument.h"
+#include "designer/objects/TObject.h"
 #include "designer/printing/lumoClient.h"
 #include "designer/shell/services/LanguageModule.h"
 #include "designer/shell/ProbeDownloader.h"
@@ -141,6 +143,14 @@ DEFINE_RESPONSE_TABLE1(TLumoFrame, TDecoratedMDIFrame)
     EV_COMMAND_ENABLE(CM_ALIGNBAR_HCENTERS, CeAlign),
     EV_COMMAND_ENABLE(CM_ALIGNBAR_DISTRIBUTEHORZ, CeAlign),
     EV_COMMAND_ENABLE(CM_ALIGNBAR_DISTRIBUTEVERT, CeAlign),
+    EV_COMMAND_AND_ID(CM_ALIGNBAR_TOPS, CmAlignBar),
+    EV_COMMAND_AND_ID(CM_ALIGNBAR_BOTTOMS, CmAlignBar),
+    EV_COMMAND_AND_ID(CM_ALIGNBAR_VCENTERS, CmAlignBar),
+    EV_COMMAND_AND_ID(CM_ALIGNBAR_LEFTS, CmAlignBar),
+    EV_COMMAND_AND_ID(CM_ALIGNBAR_RIGHTS, CmAlignBar),
+    EV_COMMAND_AND_ID(CM_ALIGNBAR_HCENTERS, CmAlignBar),
+    EV_COMMAND_AND_ID(CM_ALIGNBAR_DISTRIBUTEHORZ, CmAlignBar),
+    EV_COMMAND_AND_ID(CM_ALIGNBAR_DISTRIBUTEVERT, CmAlignBar),
     EV_WM_TIMER,
     EV_EVENT(WM_OCEVENT, OC_APPFRAMERECT, EvOcEventFrameRect),
     EV_EVENT(WM_OCEVENT, OC_APPBORDERSPACESET, EvOcEventBorderSpaceSet),
@@ -205,11 +215,13 @@ TLumoFrame::TLumoFrame(TLanguageModule* languageModule, const char* title, int, 
             if (side && side->IsWindow())
                 side->Invalidate();
     });
+    PublishSelectionStatus([this](TLabel* label) { ShowSelectionInBars(label); });
 }
 
 TLumoFrame::~TLumoFrame()
 {
     PublishLabelSetupRefresh(nullptr);
+    PublishSelectionStatus(nullptr);
     Destroy();
     // The module published for the whole program goes with the frame.
     if (CurrentLanguageModule == LanguageModule)
@@ -229,6 +241,29 @@ void TLumoFrame::SetControlBar(int slot, TLumoControlBar* bar)
         bar->SetParent(this);
     if (bar && IsWindow())
         bar->Create();
+}
+
+void TLumoFrame::ShowSelectionInBars(TLabel* label)
+{
+    if (!label)
+        return;
+    // The common colour of the selected objects (inverse boxes aside).
+    bool any = false, mixed = false;
+    COLORREF color = 0;
+    for (TObject* object : label->GetSelection()) {
+        if (object->Type == ObjectInverseBox)
+            continue;
+        const COLORREF c = object->Color.GetValue();
+        if (any && c != color)
+            mixed = true;
+        color = any ? color : c;
+        any = true;
+    }
+    if (any)
+        BarsLibrary.SetSelectedColor(color, mixed ? 1 : 0);
+    for (TLumoControlBar* bar : ControlBars)
+        if (bar)
+            bar->UpdateFromLabel(label);
 }
 
 TLumoControlBar* TLumoFrame::GetControlBar(int slot) const
@@ -392,6 +427,12 @@ void TLumoFrame::CeAlignFirst(TCommandEnabler& ce)
 {
     if (TAlignControlBar* align = GetAlignBar(); align && !ce.IsToolTip())
         align->CeAlignFirst(ce);
+}
+
+void TLumoFrame::CmAlignBar(UINT id)
+{
+    if (TAlignControlBar* align = GetAlignBar())
+        align->CmAlign(id);
 }
 
 void TLumoFrame::CeAlign(TCommandEnabler& ce)

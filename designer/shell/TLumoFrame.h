@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+class TLabel;
 class TLanguageModule;
 class TLumoControlBar;
 class TModule;
@@ -69,6 +70,8 @@ public:
     // Takes ownership of bar (it becomes a child window of the frame).
     void SetControlBar(int slot, TLumoControlBar* bar);
     TLumoControlBar* GetControlBar(int slot) const;
+    // A label's selection changed: its colour and format go to the bars.
+    void ShowSelectionInBars(TLabel* label);
     TTextControlBar* GetTextBar() const;
     TAlignControlBar* GetAlignBar() const;
 
@@ -142,6 +145,8 @@ protected:
     void CeTextBold(TCommandEnabler& ce);
     void CeAlignFirst(TCommandEnabler& ce);
     void CeAlign(TCommandEnabler& ce);
+    // The alignment bar's commands, handed to the bar.
+    void CmAlignBar(UINT id);
     void CeNoChange(TCommandEnabler&) {}
     LRESULT EvOcEventFrameRect(WPARAM, LPARAM rect);
     LRESULT EvOcEventBorderSpaceSet(WPARAM, LPARAM widths);

@@ -10,6 +10,8 @@ TStatusBarText printerNameText;
 TStatusBarText fileNameText;
 TStatusBarText messageText;
 TLabelSetupRefresh labelSetupRefresh;
+TSelectionStatusHook selectionStatus;
+bool inSelectionStatus = false;
 
 } // namespace
 
@@ -70,4 +72,20 @@ void ShowFileNameInStatusBar(const void* view, const char* text)
 {
     if (fileNameText)
         fileNameText(view, text);
+}
+
+void PublishSelectionStatus(TSelectionStatusHook hook)
+{
+    selectionStatus = std::move(hook);
+}
+
+void NotifySelectionStatus(TLabel* label)
+{
+    // A bar that changes objects while it shows them refreshes the status
+    // again: that inner refresh is left out.
+    if (!selectionStatus || inSelectionStatus)
+        return;
+    inSelectionStatus = true;
+    selectionStatus(label);
+    inSelectionStatus = false;
 }

@@ -35,3 +35,10 @@ void RefreshAfterLabelSetup(TWindow* child, int unit);
 // The status bar's information and message text of a view.
 void PublishStatusBarMessage(TStatusBarText message);
 void ShowMessageInStatusBar(const void* view, const char* text);
+
+// After the selection of a label changed (its status is shown): the
+// application's bars show the selection's format and colour.
+class TLabel;
+using TSelectionStatusHook = std::function<void(TLabel* label)>;
+void PublishSelectionStatus(TSelectionStatusHook hook);
+void NotifySelectionStatus(TLabel* label);
