@@ -1110,11 +1110,14 @@ int LBarsGetMRUText(int item, char* buffer, int size)
 {
     if (!Started() || item < 0 || item >= int(Lib().recent.size()))
         return 0;
-    // The whole path's length: a caller whose buffer is too small sees that
-    // it got only part of it.
-    const std::string& path = Lib().recent[size_t(item)];
-    CopyText(path, buffer, size);
-    return int(path.size());
+    return CopyText(Lib().recent[size_t(item)], buffer, size);
+}
+
+int LBarsGetMRULength(int item)
+{
+    if (!Started() || item < 0 || item >= int(Lib().recent.size()))
+        return 0;
+    return int(Lib().recent[size_t(item)].size());
 }
 
 // ================================================================ printer and label

@@ -123,9 +123,11 @@ int LBarsAddToolsMenu(int commandId, const char* text);
 int LBarsAddMRUItem(const char* path);
 int LBarsRemoveMRUItem(const char* path);
 // Copies the path of a recent-file item into buffer (at most size - 1
-// characters and a terminating zero); answers the path's whole length (size
-// or more when the buffer held only part of it).
+// characters and a terminating zero); answers the number copied.
 int LBarsGetMRUText(int item, char* buffer, int size);
+// The whole length of a recent-file item's path (0 for no such item), so
+// that a caller sees when its buffer would hold only part of it.
+int LBarsGetMRULength(int item);
 
 // ---------------------------------------------------------------- printer and label
 int LBarsShowAbout(const char* systemFolder);

@@ -3,6 +3,7 @@
 #include "platform/framework/TMDIChild.h"
 #include "platform/framework/TMDIClient.h"
 #include "designer/document/TLabel.h"
+#include "designer/document/lumoDocument.h"
 #include "designer/shell/TLumoFrame.h"
 #include "designer/view/lumoView.h"
 #include "platform/framework/KeyboardInput.h"
@@ -76,6 +77,5 @@ void TAlignControlBar::CmAlign(UINT command)
     label->RepositionAnchoredObjects(false);
     if (view->IsWindow())
         view->InvalidateRect(label->GetSelectionDeviceRect(true), false);
-    if (label->Document)
-        label->Document->SetDirty(true);
+    view->GetLumoDocument().SetDirty(true);
 }

@@ -216,12 +216,18 @@ TLumoFrame::TLumoFrame(TLanguageModule* languageModule, const char* title, int, 
                 side->Invalidate();
     });
     PublishSelectionStatus([this](TLabel* label) { ShowSelectionInBars(label); });
+    PublishViewClosing([this](TWindow*) {
+        for (TLumoControlBar* bar : ControlBars)
+            if (bar)
+                bar->DetachView();
+    });
 }
 
 TLumoFrame::~TLumoFrame()
 {
     PublishLabelSetupRefresh(nullptr);
     PublishSelectionStatus(nullptr);
+    PublishViewClosing(nullptr);
     Destroy();
     // The module published for the whole program goes with the frame.
     if (CurrentLanguageModule == LanguageModule)

@@ -427,8 +427,8 @@ void TTextControlBar::FinishChange(TLabel* label, bool changedAny)
         if (view->IsWindow())
             view->Invalidate();
     IgnoreNotification = false;
-    if (label->Document)
-        label->Document->SetDirty(true);
+    if (lumoView* view = View())
+        view->GetLumoDocument().SetDirty(true);
     label->ShowSelectionStatus(false);
 }
 

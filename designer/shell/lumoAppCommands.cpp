@@ -568,9 +568,9 @@ LRESULT lumoApp::CmRecentFile(WPARAM item, LPARAM)
 {
     RunLog("...CmRecentFile BEGIN\r\n");
     char text[RecentTextSize] = {};
-    const int length = BarsLibrary.GetMRUText(int(item), text, RecentTextSize);
+    BarsLibrary.GetMRUText(int(item), text, RecentTextSize);
     text[RecentTextSize - 1] = '\0';
-    if (length >= RecentTextSize) {
+    if (BarsLibrary.GetMRULength(int(item)) >= RecentTextSize) {
         // A cut path would name another file: the entry is refused.
         ExtLumoError().AddMessage(TLumoContents(std::string(text)), TLumoContents(std::string("Recent files")));
         ShowMessageById(GetMainWindow() ? GetMainWindow()->GetHandle() : nullptr, RecentPathTooLongMessage);

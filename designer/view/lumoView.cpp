@@ -6,6 +6,7 @@
 #include "designer/objects/TObject.h"
 #include "designer/shell/services/TBarsLibrary.h"
 #include "designer/document/lumoDocument.h"
+#include "designer/shell/services/ApplicationState.h"
 #include "designer/shell/services/RunLog.h"
 #include "designer/shell/services/ShowHelp.h"
 #include "designer/shell/lumoApp.h"
@@ -103,6 +104,7 @@ lumoView::lumoView(lumoDocument& doc, TWindow* parent)
 
 lumoView::~lumoView()
 {
+    NotifyViewClosing(this);
     if (IsOK())
         if (TLabel* label = GetLabel(); label && label->Window == this)
             label->Window = nullptr;

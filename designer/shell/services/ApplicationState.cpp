@@ -11,6 +11,7 @@ TStatusBarText fileNameText;
 TStatusBarText messageText;
 TLabelSetupRefresh labelSetupRefresh;
 TSelectionStatusHook selectionStatus;
+TViewClosingHook viewClosing;
 bool inSelectionStatus = false;
 
 } // namespace
@@ -88,4 +89,15 @@ void NotifySelectionStatus(TLabel* label)
     inSelectionStatus = true;
     selectionStatus(label);
     inSelectionStatus = false;
+}
+
+void PublishViewClosing(TViewClosingHook hook)
+{
+    viewClosing = std::move(hook);
+}
+
+void NotifyViewClosing(TWindow* view)
+{
+    if (viewClosing)
+        viewClosing(view);
 }

@@ -42,3 +42,8 @@ class TLabel;
 using TSelectionStatusHook = std::function<void(TLabel* label)>;
 void PublishSelectionStatus(TSelectionStatusHook hook);
 void NotifySelectionStatus(TLabel* label);
+
+// A label view is being destroyed: the application's bars forget it.
+using TViewClosingHook = std::function<void(TWindow* view)>;
+void PublishViewClosing(TViewClosingHook hook);
+void NotifyViewClosing(TWindow* view);
