@@ -535,6 +535,7 @@ void AddPickers(QToolBar* text)
     gBarcodeBox->setFocusPolicy(Qt::ClickFocus);
     gBarcodeBox->setMinimumContentsLength(10);
     gBarcodeBox->setToolTip(QStringLiteral("Barcode"));
+    gBarcodeBox->setPlaceholderText(QStringLiteral("Barcode"));
     QObject::connect(gBarcodeBox, QOverload<int>::of(&QComboBox::activated), gBarcodeBox,
                      [](int index) { LBarsPickBarcode(index); });
     text->addWidget(gBarcodeBox);

@@ -12,6 +12,7 @@
 #include "designer/shell/TLumoStatusBar.h"
 #include "designer/shell/services/Messages.h"
 #include "designer/shell/services/TBarsLibrary.h"
+#include "designer/shell/services/TDeskTop.h"
 #include "designer/variables/TFormat.h"
 #include "designer/view/lumoView.h"
 #include "platform/framework/TMDIChild.h"
@@ -174,6 +175,9 @@ bool RecheckContents(TText& text)
 TTextControlBar::TTextControlBar(TWindow* frame, int id, const char* title)
     : TLumoControlBar(frame, id, title, CommandList, 10)
 {
+    // The two filters as the preferences keep them.
+    TextBarTrueTypeFilter = DeskTop.ShowTTFonts;
+    TextBarPrinterFilter = DeskTop.ShowPrinterFonts;
 }
 
 TTextControlBar::~TTextControlBar() = default;
@@ -775,6 +779,7 @@ void TTextControlBar::CmToggleTrueTypeFonts()
 {
     BarsLibrary.TextBarClearFontList();
     TextBarTrueTypeFilter = !TextBarTrueTypeFilter;
+    DeskTop.ShowTTFonts = TextBarTrueTypeFilter;
     FillFontList();
 }
 
@@ -782,6 +787,7 @@ void TTextControlBar::CmTogglePrinterFonts()
 {
     BarsLibrary.TextBarClearFontList();
     TextBarPrinterFilter = !TextBarPrinterFilter;
+    DeskTop.ShowPrinterFonts = TextBarPrinterFilter;
     FillFontList();
 }
 

@@ -21,8 +21,10 @@ class TSVisor;
 class TText;
 
 // Program-wide switches of the font box, off at program start: the
-// TrueType-font and printer-font filters, and the per-script mode (on only
-// for one enumeration inside the font command).
+// TrueType-font and printer-font filters (the text bar takes them from the
+// preferences "ShowTTFonts" and "ShowPrinterFonts" and keeps them there),
+// and the per-script mode (on only for one enumeration inside the font
+// command).
 extern bool TextBarTrueTypeFilter;
 extern bool TextBarPrinterFilter;
 extern bool TextBarPerScript;
