@@ -214,6 +214,10 @@ TLumoFrame::TLumoFrame(TLanguageModule* languageModule, const char* title, int, 
         for (TSideBarWindow* side : SideWindows)
             if (side && side->IsWindow())
                 side->Invalidate();
+        // The printer or its fonts may have changed: the bars refill.
+        for (TLumoControlBar* bar : ControlBars)
+            if (bar)
+                bar->MarkStale();
     });
     PublishSelectionStatus([this](TLabel* label) { ShowSelectionInBars(label); });
     PublishViewClosing([this](TWindow*) {
