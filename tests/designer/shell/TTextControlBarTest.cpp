@@ -69,6 +69,9 @@ protected:
         messages.reset();
         SetGdiPrinterFactory(nullptr);
         TextBarTrueTypeFilter = TextBarPrinterFilter = false;
+        DeskTop.TextBarFontName = TLumoContents();
+        DeskTop.TextBarFontType = 0;
+        DeskTop.TextBarFontKind = 3;
         FrameTest::TearDown();
     }
 
@@ -120,6 +123,10 @@ TEST_F(TextBar, FontBoxIsRefilledOnlyForANewOrStaleView)
     const int count = BarsLibrary.TextBarGetCount();
     ASSERT_GT(count, 2);
     EXPECT_EQ(FindFontEntryIndex(MakeLogFont("KAVEX 0", 0)) >= 0, true);
+    // The printer's resident fonts give the default printer font (the last
+    // one listed, as no driver classed one as fixed-size).
+    EXPECT_EQ(DeskTop.TextBarFontName.narrow(), "KAVEX Swiss Unicode");
+    EXPECT_NE(FontEntryType(DeskTop.TextBarFontType) & DEVICE_FONTTYPE, 0);
     // A mark that a refill would wipe.
     BarsLibrary.TextBarAddFont("mark", 0);
     Poll();
