@@ -353,7 +353,7 @@ void TLabel::ShowSelectionStatus(bool)
 {
     if (Window)
         ShowMessageInStatusBar(Window->GetParent(), GetSelectionStatusText().c_str());
-    NotifySelectionStatus(this);
+    UpdateFramePanes(this);
 }
 
 // ---------------------------------------------------------------- deleting

@@ -219,7 +219,8 @@ TLumoFrame::TLumoFrame(TLanguageModule* languageModule, const char* title, int, 
             if (bar)
                 bar->MarkStale();
     });
-    PublishSelectionStatus([this](TLabel* label) { ShowSelectionInBars(label); });
+    // The bars show the selection of the active label.
+    PublishFramePanesUpdate([this](TLabel* label) { ShowSelectionInBars(label); });
     PublishViewClosing([this](TWindow*) {
         for (TLumoControlBar* bar : ControlBars)
             if (bar)
@@ -230,7 +231,7 @@ TLumoFrame::TLumoFrame(TLanguageModule* languageModule, const char* title, int, 
 TLumoFrame::~TLumoFrame()
 {
     PublishLabelSetupRefresh(nullptr);
-    PublishSelectionStatus(nullptr);
+    PublishFramePanesUpdate(nullptr);
     PublishViewClosing(nullptr);
     Destroy();
     // The module published for the whole program goes with the frame.
@@ -255,8 +256,11 @@ void TLumoFrame::SetControlBar(int slot, TLumoControlBar* bar)
 
 void TLumoFrame::ShowSelectionInBars(TLabel* label)
 {
-    if (!label)
+    // A bar that changes objects while it shows them shows the status
+    // again: that inner update is left out.
+    if (!label || ShowingSelection)
         return;
+    ShowingSelection = true;
     // The common colour of the selected objects (inverse boxes aside).
     bool any = false, mixed = false;
     COLORREF color = 0;
@@ -274,6 +278,7 @@ void TLumoFrame::ShowSelectionInBars(TLabel* label)
     for (TLumoControlBar* bar : ControlBars)
         if (bar)
             bar->UpdateFromLabel(label);
+    ShowingSelection = false;
 }
 
 TLumoControlBar* TLumoFrame::GetControlBar(int slot) const

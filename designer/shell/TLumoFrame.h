@@ -159,6 +159,7 @@ private:
 
     TLanguageModule* LanguageModule = nullptr;
     TLumoControlBar* ControlBars[4] = {};
+    bool ShowingSelection = false;
     TSideBarWindow* SideWindows[4] = {};
     TWindow* Pads[4] = {};
     std::vector<TBarButtonState> ButtonStates;

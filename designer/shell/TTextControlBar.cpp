@@ -433,7 +433,7 @@ void TTextControlBar::FinishChange(TLabel* label, bool changedAny)
     IgnoreNotification = false;
     if (lumoView* view = View())
         view->GetLumoDocument().SetDirty(true);
-    label->ShowSelectionStatus(false);
+    label->ShowSelectionStatus(true);
 }
 
 // ---------------------------------------------------------------- font

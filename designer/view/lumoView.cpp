@@ -159,7 +159,7 @@ LRESULT lumoView::EvColorSelected(WPARAM colorIndex, LPARAM)
     if (IsWindow())
         Invalidate();
     Doc.SetDirty(true);
-    label->ShowSelectionStatus(false);
+    label->ShowSelectionStatus(true);
     return 0;
 }
 

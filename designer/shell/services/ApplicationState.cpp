@@ -10,9 +10,8 @@ TStatusBarText printerNameText;
 TStatusBarText fileNameText;
 TStatusBarText messageText;
 TLabelSetupRefresh labelSetupRefresh;
-TSelectionStatusHook selectionStatus;
+TFramePanesUpdate framePanesUpdate;
 TViewClosingHook viewClosing;
-bool inSelectionStatus = false;
 
 } // namespace
 
@@ -75,20 +74,17 @@ void ShowFileNameInStatusBar(const void* view, const char* text)
         fileNameText(view, text);
 }
 
-void PublishSelectionStatus(TSelectionStatusHook hook)
+void PublishFramePanesUpdate(TFramePanesUpdate update)
 {
-    selectionStatus = std::move(hook);
+    framePanesUpdate = std::move(update);
 }
 
-void NotifySelectionStatus(TLabel* label)
+bool UpdateFramePanes(TLabel* label)
 {
-    // A bar that changes objects while it shows them refreshes the status
-    // again: that inner refresh is left out.
-    if (!selectionStatus || inSelectionStatus)
-        return;
-    inSelectionStatus = true;
-    selectionStatus(label);
-    inSelectionStatus = false;
+    if (!framePanesUpdate)
+        return false;
+    framePanesUpdate(label);
+    return true;
 }
 
 void PublishViewClosing(TViewClosingHook hook)

@@ -36,12 +36,13 @@ void RefreshAfterLabelSetup(TWindow* child, int unit);
 void PublishStatusBarMessage(TStatusBarText message);
 void ShowMessageInStatusBar(const void* view, const char* text);
 
-// After the selection of a label changed (its status is shown): the
-// application's bars show the selection's format and colour.
+// The main frame's docked panes: the frame publishes how they take a label
+// for a selection update. False when no frame is published (the main
+// window is not the program's frame).
 class TLabel;
-using TSelectionStatusHook = std::function<void(TLabel* label)>;
-void PublishSelectionStatus(TSelectionStatusHook hook);
-void NotifySelectionStatus(TLabel* label);
+using TFramePanesUpdate = std::function<void(TLabel* label)>;
+void PublishFramePanesUpdate(TFramePanesUpdate update);
+bool UpdateFramePanes(TLabel* label);
 
 // A label view is being destroyed: the application's bars forget it.
 using TViewClosingHook = std::function<void(TWindow* view)>;

@@ -150,7 +150,7 @@ TEST_F(TextBar, SelectionFormatIsShownWithMixedStates)
     Poll();
     TText* a = AddText("KAVEX 0", 100);
     TText* b = AddText("Kavex Swiss", 120);
-    label->ShowSelectionStatus(false);
+    label->ShowSelectionStatus(true);
     // Two faces: no font entry, the plain size list with 10.0 typed.
     EXPECT_EQ(BarsLibrary.TextBarGetFontSelIndex(), -1);
     char first[32] = {};
@@ -166,7 +166,7 @@ TEST_F(TextBar, SelectionFormatIsShownWithMixedStates)
     b->Font.lfWeight = 700;
     a->Font.lfWeight = 400;
     b->Alignment = 3;
-    label->ShowSelectionStatus(false);
+    label->ShowSelectionStatus(true);
     EXPECT_EQ(SelectedFace(), "Kavex Swiss");
     EXPECT_EQ(BarsLibrary.TextBarGetSizeSelIndex(), -1);
     EXPECT_EQ(text->Bold, 2);
@@ -176,7 +176,7 @@ TEST_F(TextBar, SelectionFormatIsShownWithMixedStates)
     label->SetObjectSelected(b, false);
     SetLogFontFace(&a->Font, "KAVEX 0");
     a->FontHeight = 75;
-    label->ShowSelectionStatus(false);
+    label->ShowSelectionStatus(true);
     EXPECT_EQ(SelectedFace(), "KAVEX 0");
     ASSERT_GE(BarsLibrary.TextBarGetSizeSelIndex(), 0);
     EXPECT_EQ(SizeText(), "7.1");  // 20 dots at 203 dpi
@@ -207,7 +207,7 @@ TEST_F(TextBar, DefaultsAreShownAndChangedForNewTexts)
     EXPECT_FALSE(doc->IsDirty());  // no object changed
 
     // The next display of the defaults shows them.
-    label->ShowSelectionStatus(false);
+    label->ShowSelectionStatus(true);
     EXPECT_EQ(SelectedFace(), "DejaVu Sans");
     EXPECT_EQ(text->Bold, 1);
     EXPECT_EQ(text->Alignment, 3);
@@ -346,7 +346,7 @@ TEST_F(TextBar, PickedColourGoesToTheSelectionAndAPickedBarcodeTakesTheTool)
     TText* b = AddText("Liberation Sans", 100);
     a->Color = TColor(RGB(0, 0, 0));
     b->Color = TColor(RGB(255, 0, 0));
-    label->ShowSelectionStatus(false);
+    label->ShowSelectionStatus(true);
     EXPECT_TRUE(LBarsColorMixed());  // the picker shows the selection as mixed
     const int undo = label->GetUndoCount();
     // An index outside the palette changes nothing.
@@ -387,7 +387,7 @@ TEST_F(TextBar, ButtonStatesArePolledEverySecondIdlePeriodAndSentOnlyOnChange)
     EXPECT_EQ(LBarsButtonStatesCalls(), start + 1);
     TText* t = AddText("Liberation Sans", 100);
     t->Font.lfItalic = 255;
-    label->ShowSelectionStatus(false);
+    label->ShowSelectionStatus(true);
     text->IdleAction(0);
     text->IdleAction(0);
     EXPECT_EQ(LBarsButtonStatesCalls(), start + 2);
