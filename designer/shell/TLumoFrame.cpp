@@ -219,8 +219,6 @@ TLumoFrame::TLumoFrame(TLanguageModule* languageModule, const char* title, int, 
             if (bar)
                 bar->MarkStale();
     });
-    // The bars show the selection of the active label.
-    PublishFramePanesUpdate([this](TLabel* label) { ShowSelectionInBars(label); });
     PublishViewClosing([this](TWindow*) {
         for (TLumoControlBar* bar : ControlBars)
             if (bar)
@@ -248,6 +246,9 @@ void TLumoFrame::SetControlBar(int slot, TLumoControlBar* bar)
     if (slot < 0 || slot > 3)
         return;
     ControlBars[slot] = bar;
+    // The panes of the frame, the control bars with them, show the
+    // selection of the active label.
+    PublishFramePanesUpdate([this](TLabel* label) { ShowSelectionInBars(label); });
     if (bar && bar->GetParent() != this)
         bar->SetParent(this);
     if (bar && IsWindow())
@@ -258,6 +259,9 @@ void TLumoFrame::ShowSelectionInBars(TLabel* label)
 {
     // A bar that changes objects while it shows them shows the status
     // again: that inner update is left out.
+    for (TSideBarWindow* side : SideWindows)
+        if (side && side->IsWindow())
+            side->Invalidate();
     if (!label || ShowingSelection)
         return;
     ShowingSelection = true;

@@ -70,7 +70,8 @@ public:
     // Takes ownership of bar (it becomes a child window of the frame).
     void SetControlBar(int slot, TLumoControlBar* bar);
     TLumoControlBar* GetControlBar(int slot) const;
-    // A label's selection changed: its colour and format go to the bars.
+    // A label's selection changed: the side bars are drawn again, the
+    // selection's colour and format go to the bars.
     void ShowSelectionInBars(TLabel* label);
     TTextControlBar* GetTextBar() const;
     TAlignControlBar* GetAlignBar() const;
