@@ -74,10 +74,18 @@ int TLumoEdit::FillSpecialMenu(HMENU subMenu)
                    SpecialMenuText(i).c_str());
         ++k;
     }
-    // The item the sub-menu held goes when characters took its place.
+    // The item the sub-menu held goes when characters took its place (a
+    // sub-menu there goes with it).
     if (k > 0)
-        RemoveMenu(subMenu, UINT(k), MF_BYPOSITION);
+        DeleteMenu(subMenu, UINT(k), MF_BYPOSITION);
     return k;
+}
+
+void TLumoEdit::PrepareSpecialPopup(HMENU popup)
+{
+    DeleteMenu(popup, LumoEditRemovedItem, MF_BYPOSITION);
+    if (HMENU special = GetSubMenu(popup, LumoEditSpecialSubMenu))
+        FillSpecialMenu(special);
 }
 
 void TLumoEdit::ShowSpecialMenu()
@@ -100,9 +108,7 @@ void TLumoEdit::ShowSpecialMenu()
             DestroyMenu(menu);
         return;
     }
-    RemoveMenu(popup, LumoEditRemovedItem, MF_BYPOSITION);
-    if (HMENU special = GetSubMenu(popup, LumoEditSpecialSubMenu))
-        FillSpecialMenu(special);
+    PrepareSpecialPopup(popup);
     TrackPopupMenu(popup, TPM_RIGHTBUTTON, at.x, at.y, 0, GetHandle());
     DestroyMenu(menu);
 }

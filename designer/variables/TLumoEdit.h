@@ -51,6 +51,9 @@ public:
     // the validator accepts (all without one), in table order; the item the
     // sub-menu held stays only when none is accepted. Answers the count.
     int FillSpecialMenu(HMENU subMenu);
+    // The popup of menu 654 as it is shown: the item at position 9 taken
+    // out, the special sub-menu filled.
+    void PrepareSpecialPopup(HMENU popup);
     // The text of a special-menu item: code (three digits), four blanks, the
     // name, a tab and the description.
     static std::string SpecialMenuText(int tableIndex);

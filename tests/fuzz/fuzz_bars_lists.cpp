@@ -28,11 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!menu)
         return 0;
     if (HMENU popup = GetSubMenu(menu, 0)) {
-        RemoveMenu(popup, LumoEditRemovedItem, MF_BYPOSITION);
-        if (HMENU special = GetSubMenu(popup, LumoEditSpecialSubMenu)) {
-            TLumoEdit edit(nullptr, 115, 4097);
-            edit.FillSpecialMenu(special);
-        }
+        TLumoEdit edit(nullptr, 115, 4097);
+        edit.PrepareSpecialPopup(popup);
     }
     DestroyMenu(menu);
     return 0;

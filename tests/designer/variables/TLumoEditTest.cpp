@@ -150,6 +150,30 @@ TEST_F(LumoEdit, SpecialMenuListsOnlyAcceptedCharactersInTableOrder)
     EXPECT_TRUE(ShowAndPick(0).empty());
 }
 
+TEST_F(LumoEdit, ItemsTakenOutOfTheMenuAreDestroyedWithTheirSubMenus)
+{
+    // A language module whose item 9 and whose special sub-menu's own item
+    // are sub-menus: both go away with the items, nothing is left behind.
+    TLanguageModule odd("[MENU 654]\nPOPUP MENU 654 EDIT=&Edit\n"
+                        "[MENU 654 EDIT]\n1=a\n2=b\n3=c\n4=d\n5=e\n6=f\n7=g\n"
+                        "POPUP MENU 654 SPECIAL=&Special\n8=h\nPOPUP MENU 654 NINE=&Nine\n10=i\n"
+                        "[MENU 654 SPECIAL]\nPOPUP MENU 654 NINE=&Placeholder\n"
+                        "[MENU 654 NINE]\n11=j\n",
+                        "RESODD");
+    HMENU menu = LoadLanguageMenu(&odd, LumoEditMenuId);
+    ASSERT_NE(menu, nullptr);
+    HMENU popup = GetSubMenu(menu, 0);
+    HMENU nine = GetSubMenu(popup, 9);
+    HMENU placeholder = GetSubMenu(GetSubMenu(popup, LumoEditSpecialSubMenu), 0);
+    ASSERT_TRUE(IsMenu(nine));
+    ASSERT_TRUE(IsMenu(placeholder));
+    edit->PrepareSpecialPopup(popup);
+    EXPECT_FALSE(IsMenu(nine));
+    EXPECT_FALSE(IsMenu(placeholder));
+    EXPECT_EQ(GetMenuItemCount(GetSubMenu(popup, LumoEditSpecialSubMenu)), 2);  // CR and LF
+    DestroyMenu(menu);
+}
+
 TEST_F(LumoEdit, ChosenTokenGoesInFrontOfTheSelection)
 {
     struct {
