@@ -11,6 +11,7 @@
 #include "designer/objects/TText.h"
 #include "designer/shell/TAlignControlBar.h"
 #include "designer/shell/TextBarFonts.h"
+#include "designer/shell/services/ApplicationState.h"
 #include "designer/variables/TVar.h"
 #include "designer/view/lumoView.h"
 #include "platform/framework/KeyboardInput.h"
@@ -136,6 +137,12 @@ TEST_F(TextBar, FontBoxIsRefilledOnlyForANewOrStaleView)
     Poll();
     EXPECT_EQ(BarsLibrary.TextBarGetCount(), count);
     EXPECT_FALSE(text->IsStale());
+    // An accepted label setup marks the bars stale too.
+    BarsLibrary.TextBarAddFont("mark", 0);
+    RefreshAfterLabelSetup(child, 0);
+    EXPECT_TRUE(text->IsStale());
+    Poll();
+    EXPECT_EQ(BarsLibrary.TextBarGetCount(), count);
     // The view going away empties the boxes.
     delete child;
     child = nullptr;
