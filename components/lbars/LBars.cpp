@@ -22,9 +22,17 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QBoxLayout>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QListWidget>
+#include <QSpinBox>
+#include <QToolButton>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPainter>
 #include <QPixmap>
 #include <QPointer>
 #include <QStyle>
@@ -177,6 +185,8 @@ struct TLibrary {
 
     std::vector<uint8_t> barcodeRecords;
     int barcodeCount = 0;
+    // The barcode list as shown: name and kind of each usable record.
+    std::vector<std::pair<std::string, int>> barcodeList;
     std::string printer;
     int printerClass = 0;
     int orientation = 0, rotate180 = -1, zoom = 100;
@@ -408,6 +418,138 @@ void FillTextBoxes()
     }
 }
 
+// ---------------------------------------------------------------- pickers
+
+QPointer<QToolButton> gColorButton;
+QPointer<QComboBox> gZoomBox;
+QPointer<QComboBox> gBarcodeBox;
+QPointer<QAction> gJustifyAction;
+
+const COLORREF Palette[LBarsPaletteCount] = {
+    RGB(0, 0, 0),     RGB(128, 128, 128), RGB(192, 192, 192), RGB(255, 255, 255),
+    RGB(128, 0, 0),   RGB(255, 0, 0),     RGB(128, 128, 0),   RGB(255, 255, 0),
+    RGB(0, 128, 0),   RGB(0, 255, 0),     RGB(0, 128, 128),   RGB(0, 255, 255),
+    RGB(0, 0, 128),   RGB(0, 0, 255),     RGB(128, 0, 128),   RGB(255, 0, 255),
+};
+
+const int ZoomSteps[] = {25, 50, 75, 100, 150, 200, 300, 400, 800};
+
+QColor ToQColor(COLORREF c)
+{
+    return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
+}
+
+// Sends a picker's message to the active label window; false without one.
+bool SendToActiveChild(UINT message, WPARAM w, LPARAM l)
+{
+    HWND child = Lib().activeChild;
+    if (!child)
+        return false;
+    ::PostMessage(child, message, w, l);
+    return true;
+}
+
+QIcon Swatch(COLORREF c, bool mixed)
+{
+    QPixmap pixmap(16, 16);
+    pixmap.fill(mixed ? QColor(Qt::white) : ToQColor(c));
+    if (mixed) {
+        // Mixed colours: a diagonal split of black and white.
+        QPainter p(&pixmap);
+        p.setPen(Qt::NoPen);
+        p.setBrush(Qt::black);
+        const QPoint corner[3] = {QPoint(0, 16), QPoint(16, 0), QPoint(16, 16)};
+        p.drawPolygon(corner, 3);
+    }
+    return QIcon(pixmap);
+}
+
+void FillColorMenu()
+{
+    if (!gColorButton)
+        return;
+    TLibrary& l = Lib();
+    gColorButton->setIcon(Swatch(l.selectedColor, l.colorMixed != 0));
+    gColorButton->setToolTip(l.colorMixed ? QStringLiteral("Colour: mixed") : QStringLiteral("Colour"));
+    QMenu* menu = gColorButton->menu();
+    if (!menu)
+        return;
+    menu->clear();
+    auto add = [menu](int index, COLORREF c) {
+        QAction* a = menu->addAction(Swatch(c, false), QString("#%1%2%3")
+                                                           .arg(c & 0xFF, 2, 16, QChar('0'))
+                                                           .arg((c >> 8) & 0xFF, 2, 16, QChar('0'))
+                                                           .arg((c >> 16) & 0xFF, 2, 16, QChar('0')));
+        QObject::connect(a, &QAction::triggered, a, [index] { LBarsPickColor(index); });
+    };
+    for (size_t i = 0; i < l.customColors.size(); ++i)
+        add(int(i), l.customColors[i]);
+    if (!l.customColors.empty())
+        menu->addSeparator();
+    for (int i = 0; i < LBarsPaletteCount; ++i)
+        add(LBarsPaletteFirst + i, Palette[i]);
+}
+
+void FillZoomBox()
+{
+    if (!gZoomBox)
+        return;
+    QSignalBlocker block(gZoomBox);
+    gZoomBox->setEditText(QString("%1%").arg(Lib().zoom));
+}
+
+void FillBarcodeBox()
+{
+    if (!gBarcodeBox)
+        return;
+    QSignalBlocker block(gBarcodeBox);
+    gBarcodeBox->clear();
+    for (const auto& entry : Lib().barcodeList)
+        gBarcodeBox->addItem(AnsiToQString(entry.first));
+    gBarcodeBox->setCurrentIndex(-1);
+}
+
+void AddPickers(QToolBar* text)
+{
+    text->addSeparator();
+    gColorButton = new QToolButton(text);
+    gColorButton->setPopupMode(QToolButton::InstantPopup);
+    gColorButton->setMenu(new QMenu(gColorButton));
+    gColorButton->setFocusPolicy(Qt::NoFocus);
+    text->addWidget(gColorButton);
+    FillColorMenu();
+
+    gZoomBox = new QComboBox(text);
+    gZoomBox->setEditable(true);
+    gZoomBox->setFocusPolicy(Qt::ClickFocus);
+    gZoomBox->setToolTip(QStringLiteral("Zoom"));
+    for (int z : ZoomSteps)
+        gZoomBox->addItem(QString("%1%").arg(z), z);
+    QObject::connect(gZoomBox, QOverload<int>::of(&QComboBox::activated), gZoomBox, [](int index) {
+        if (gZoomBox && index >= 0)
+            LBarsPickZoom(gZoomBox->itemData(index).toInt());
+    });
+    text->addWidget(gZoomBox);
+    FillZoomBox();
+
+    gBarcodeBox = new QComboBox(text);
+    gBarcodeBox->setFocusPolicy(Qt::ClickFocus);
+    gBarcodeBox->setMinimumContentsLength(10);
+    gBarcodeBox->setToolTip(QStringLiteral("Barcode"));
+    gBarcodeBox->setPlaceholderText(QStringLiteral("Barcode"));
+    QObject::connect(gBarcodeBox, QOverload<int>::of(&QComboBox::activated), gBarcodeBox,
+                     [](int index) { LBarsPickBarcode(index); });
+    text->addWidget(gBarcodeBox);
+    FillBarcodeBox();
+
+    gJustifyAction = text->addAction(QStringLiteral("J"));
+    gJustifyAction->setCheckable(true);
+    gJustifyAction->setChecked(Lib().justification);
+    gJustifyAction->setToolTip(QStringLiteral("Printer justification"));
+    QObject::connect(gJustifyAction, &QAction::toggled, gJustifyAction,
+                     [](bool down) { Lib().justification = down; });
+}
+
 class TBarWindow : public TWindow {
 public:
     TBarWindow(TWindow* side, int position) : TWindow(side), Position(position)
@@ -491,6 +633,7 @@ public:
                 AddButton(text, id);
             for (UINT id : {510u, 511u})
                 AddButton(text, id, true);
+            AddPickers(text);
             row->addWidget(text);
             row->addStretch(1);
             outer->addLayout(row);
@@ -696,6 +839,10 @@ int LBarsCloseBars()
             delete bar;
     gFontBox = nullptr;
     gSizeBox = nullptr;
+    gColorButton = nullptr;
+    gZoomBox = nullptr;
+    gBarcodeBox = nullptr;
+    gJustifyAction = nullptr;
     l = TLibrary();
     return 0;
 }
@@ -968,6 +1115,13 @@ int LBarsGetMRUText(int item, char* buffer, int size)
     return CopyText(Lib().recent[size_t(item)], buffer, size);
 }
 
+int LBarsGetMRULength(int item)
+{
+    if (!Started() || item < 0 || item >= int(Lib().recent.size()))
+        return 0;
+    return int(Lib().recent[size_t(item)].size());
+}
+
 // ================================================================ printer and label
 
 int LBarsShowAbout(const char* systemFolder)
@@ -1005,6 +1159,7 @@ int LBarsUpdateZoom(int zoomPercent)
     if (!Started())
         return 0;
     Lib().zoom = zoomPercent;
+    FillZoomBox();
     return 1;
 }
 
@@ -1015,6 +1170,20 @@ int LBarsUpdateBarcodeList(const void* records, int count)
     const auto* bytes = static_cast<const uint8_t*>(records);
     Lib().barcodeRecords.assign(bytes, bytes + size_t(count) * 76);
     Lib().barcodeCount = count;
+    // A damaged record (negative kind, name without its end) is left out;
+    // the others are listed.
+    auto& list = Lib().barcodeList;
+    list.clear();
+    for (int i = 0; i < count; ++i) {
+        const uint8_t* r = bytes + size_t(i) * 76;
+        const int32_t kind = int32_t(uint32_t(r[0]) | uint32_t(r[1]) << 8 | uint32_t(r[2]) << 16 | uint32_t(r[3]) << 24);
+        const char* name = reinterpret_cast<const char*>(r + 8);
+        const size_t length = strnlen(name, 40);
+        if (kind < 0 || length == 0 || length == 40)
+            continue;
+        list.emplace_back(std::string(name, length), kind);
+    }
+    FillBarcodeBox();
     return count;
 }
 
@@ -1024,6 +1193,7 @@ int LBarsSetSelectedColor(COLORREF color, int mixed)
         return 0;
     Lib().selectedColor = color;
     Lib().colorMixed = mixed;
+    FillColorMenu();
     return 1;
 }
 
@@ -1032,6 +1202,10 @@ int LBarsGetSelectedColor(int index, COLORREF* color)
     if (!Started() || !color)
         return 0;
     const auto& custom = Lib().customColors;
+    if (index >= LBarsPaletteFirst && index < LBarsPaletteFirst + LBarsPaletteCount) {
+        *color = Palette[index - LBarsPaletteFirst];
+        return 0;
+    }
     if (index < 0 || index >= int(custom.size()))
         return 1;
     *color = custom[size_t(index)];
@@ -1042,15 +1216,80 @@ int LBarsSetCustomColors(const COLORREF* colors, int count, int)
 {
     if (!Started())
         return 0;
-    count = std::clamp(count, 0, 16);
-    Lib().customColors.assign(colors ? colors : nullptr, colors ? colors + count : nullptr);
+    count = colors ? std::clamp(count, 0, 16) : 0;
+    Lib().customColors.assign(colors, colors + count);
+    FillColorMenu();
     return 1;
 }
 
-int LBarsSelectFontDialog(HWND, TLBarsFontRecord*)
+static int CollectFace(const LOGFONT* font, const TEXTMETRIC*, DWORD, LPARAM data)
 {
-    // No font picker in this build: the dialog reads as cancelled.
-    return 0;
+    auto* faces = reinterpret_cast<std::vector<std::string>*>(data);
+    const std::string face(font->lfFaceName, strnlen(font->lfFaceName, LF_FACESIZE));
+    if (!face.empty() && face[0] != '@' && std::find(faces->begin(), faces->end(), face) == faces->end())
+        faces->push_back(face);
+    return 1;
+}
+
+int LBarsSelectFontDialog(HWND owner, TLBarsFontRecord* record)
+{
+    if (!Started() || !record || !qobject_cast<QApplication*>(QCoreApplication::instance()))
+        return 0;
+    // The fonts of the printer (the screen's when no printer context is given).
+    std::vector<std::string> faces;
+    HDC dc = record->PrinterDC;
+    HDC screen = nullptr;
+    if (!dc)
+        dc = screen = ::CreateDC("DISPLAY", nullptr, nullptr, nullptr);
+    LOGFONT all{};
+    all.lfCharSet = DEFAULT_CHARSET;
+    ::EnumFontFamiliesEx(dc, &all, &CollectFace, LPARAM(&faces), 0);
+    if (screen)
+        ::DeleteDC(screen);
+
+    TWindow* ownerWindow = GetWindowPtr(owner);
+    QDialog dialog(ownerWindow ? ownerWindow->GetWidget() : nullptr);
+    dialog.setObjectName(QStringLiteral("LBarsFontDialog"));
+    dialog.setWindowTitle(QStringLiteral("Font"));
+    auto* form = new QFormLayout(&dialog);
+    auto* list = new QListWidget(&dialog);
+    list->setObjectName(QStringLiteral("fonts"));
+    const std::string current(record->Font.lfFaceName, strnlen(record->Font.lfFaceName, LF_FACESIZE));
+    for (const std::string& face : faces) {
+        list->addItem(AnsiToQString(face));
+        if (SamePath(face, current))
+            list->setCurrentRow(list->count() - 1);
+    }
+    form->addRow(QStringLiteral("Font"), list);
+    auto* size = new QSpinBox(&dialog);
+    size->setObjectName(QStringLiteral("size"));
+    size->setRange(1, 999);
+    size->setValue(record->PointSize > 0 ? std::clamp((record->PointSize + 5) / 10, 1, 999) : 10);
+    form->addRow(QStringLiteral("Size"), size);
+    auto* bold = new QCheckBox(QStringLiteral("Bold"), &dialog);
+    bold->setObjectName(QStringLiteral("bold"));
+    bold->setChecked(record->Font.lfWeight > 400);
+    auto* italic = new QCheckBox(QStringLiteral("Italic"), &dialog);
+    italic->setObjectName(QStringLiteral("italic"));
+    italic->setChecked(record->Font.lfItalic != 0);
+    auto* underline = new QCheckBox(QStringLiteral("Underline"), &dialog);
+    underline->setObjectName(QStringLiteral("underline"));
+    underline->setChecked(record->Font.lfUnderline != 0);
+    form->addRow(bold);
+    form->addRow(italic);
+    form->addRow(underline);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    form->addRow(buttons);
+    if (dialog.exec() != QDialog::Accepted || !list->currentItem())
+        return 0;
+    SetLogFontFace(&record->Font, QStringToAnsi(list->currentItem()->text()).c_str());
+    record->PointSize = size->value() * 10;
+    record->Font.lfWeight = bold->isChecked() ? 700 : 400;
+    record->Font.lfItalic = italic->isChecked() ? 1 : 0;
+    record->Font.lfUnderline = underline->isChecked() ? 1 : 0;
+    return 1;
 }
 
 int LBarsInstallPrinter(int, HWND)
@@ -1320,4 +1559,55 @@ bool LBarsButtonHasPicture(UINT commandId)
         if (a && !a->icon().isNull() && !a->icon().pixmap(16, 16).isNull())
             return true;
     return false;
+}
+
+bool LBarsPickColor(int index)
+{
+    COLORREF color = 0;
+    if (!Started() || LBarsGetSelectedColor(index, &color) != 0)
+        return false;
+    return SendToActiveChild(WM_LBARS_COLORSELECTED, WPARAM(index), 0);
+}
+
+bool LBarsPickZoom(int percent)
+{
+    if (!Started() || percent < 10 || percent > 1600)
+        return false;
+    return SendToActiveChild(WM_LBARS_ZOOM, WPARAM(percent), 0);
+}
+
+bool LBarsPickBarcode(int listIndex)
+{
+    const auto& list = Lib().barcodeList;
+    if (!Started() || listIndex < 0 || listIndex >= int(list.size()))
+        return false;
+    const int kind = list[size_t(listIndex)].second;
+    return SendToActiveChild(WM_LBARS_BARCODESELECTED, WPARAM(kind), LPARAM(kind));
+}
+
+bool LBarsPressJustification(bool down)
+{
+    if (!Started())
+        return false;
+    Lib().justification = down;
+    if (gJustifyAction) {
+        QSignalBlocker block(gJustifyAction);
+        gJustifyAction->setChecked(down);
+    }
+    return true;
+}
+
+std::vector<std::pair<std::string, int>> LBarsBarcodeList()
+{
+    return Lib().barcodeList;
+}
+
+int LBarsShownZoom()
+{
+    return Lib().zoom;
+}
+
+bool LBarsColorMixed()
+{
+    return Lib().colorMixed != 0;
 }

@@ -123,20 +123,39 @@ int LBarsAddToolsMenu(int commandId, const char* text);
 int LBarsAddMRUItem(const char* path);
 int LBarsRemoveMRUItem(const char* path);
 // Copies the path of a recent-file item into buffer (at most size - 1
-// characters and a terminating zero); answers its length.
+// characters and a terminating zero); answers the number copied.
 int LBarsGetMRUText(int item, char* buffer, int size);
+// The whole length of a recent-file item's path (0 for no such item), so
+// that a caller sees when its buffer would hold only part of it.
+int LBarsGetMRULength(int item);
 
 // ---------------------------------------------------------------- printer and label
 int LBarsShowAbout(const char* systemFolder);
 int LBarsSetPrinter(const char* deviceName, int languageClass);
 int LBarsUpdatePrintLayout(int orientation, int rotate180);
+// The zoom picker shows the percent; a pick sends message 1529 with the
+// percent to the active label window.
 int LBarsUpdateZoom(int zoomPercent);
-// Barcode-kind records of the barcode engine (76 bytes each), kept as given.
+// Barcode-kind records of the barcode engine (76 bytes each), kept as given;
+// the barcode list shows every record with a kind (signed 32-bit at byte
+// 0, not negative) and a zero-terminated name (bytes 8 to 47) and leaves
+// the others out. A pick sends message 1527 with the kind in both
+// parameters to the active label window.
 int LBarsUpdateBarcodeList(const void* records, int count);
 int LBarsSetSelectedColor(COLORREF color, int mixed);
-// Answers 0 and sets color when the index names a colour, else 1.
+// The colour picker offers the printer's colours (LBarsSetCustomColors,
+// indexes 0 to 15) and a fixed palette (indexes 16 to 31); a pick sends
+// message 1526 with its index to the active label window, and the window
+// asks for the colour here. Answers 0 and sets color when the index names
+// a colour, else 1.
 int LBarsGetSelectedColor(int index, COLORREF* color);
+constexpr int LBarsPaletteFirst = 16;
+constexpr int LBarsPaletteCount = 16;
 int LBarsSetCustomColors(const COLORREF* colors, int count, int flags);
+// The font dialog: the fonts of the record's printer context, the size in
+// points, bold, italic and underline. Answers 1 with the record filled
+// when the user accepts, 0 when cancelled, without a widget application or
+// a record, or while the library is not started.
 int LBarsSelectFontDialog(HWND owner, TLBarsFontRecord* record);
 int LBarsInstallPrinter(int openLabels, HWND mainWindow);
 int LBarsUninistalPrinter(const char* printersInUse, HWND mainWindow);
@@ -204,3 +223,15 @@ bool LBarsTrigger(UINT commandId);
 // Whether a bar button of the command shows a picture (its icon loads and
 // has pixels at 16 by 16).
 bool LBarsButtonHasPicture(UINT commandId);
+// The pickers and the justification button as a click uses them: each
+// answers false when the library has no such choice (no bars, an index or
+// percent outside the list).
+bool LBarsPickColor(int index);
+bool LBarsPickZoom(int percent);
+bool LBarsPickBarcode(int listIndex);
+bool LBarsPressJustification(bool down);
+// What the pickers show: the barcode list's names and kinds, the zoom
+// percent, the selected colour and whether it reads "mixed".
+std::vector<std::pair<std::string, int>> LBarsBarcodeList();
+int LBarsShownZoom();
+bool LBarsColorMixed();

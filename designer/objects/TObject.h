@@ -325,3 +325,6 @@ TColor ReadColorBytes(TIO& io);
 // change a class's defaults do. False when the class has none or the file
 // cannot be written (the block is written all the same).
 bool StoreClassDefaults(TObject& object, const std::string& sharedFolder);
+// Writes object's defaults image into its class's block only (made when
+// there is none). False when the class has none or the image failed.
+bool StoreClassDefaultsBlock(TObject& object);

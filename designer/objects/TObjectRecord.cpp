@@ -391,11 +391,10 @@ void TObject::LoadDefaults()
     DataSource = DataSourceOwn;
 }
 
-bool StoreClassDefaults(TObject& object, const std::string& sharedFolder)
+bool StoreClassDefaultsBlock(TObject& object)
 {
-    const std::string name = object.GetDefaultsName();
     HGLOBAL block = object.GetDefaultsBlock(true);
-    if (name.empty() || !block)
+    if (object.GetDefaultsName().empty() || !block)
         return false;
     ClassImageScope scope(object.Label);
     bool written = true;
@@ -412,8 +411,15 @@ bool StoreClassDefaults(TObject& object, const std::string& sharedFolder)
         }
         io.DetachAll();
     }
-    if (!written)
+    return written;
+}
+
+bool StoreClassDefaults(TObject& object, const std::string& sharedFolder)
+{
+    if (!StoreClassDefaultsBlock(object))
         return false;
+    const std::string name = object.GetDefaultsName();
+    HGLOBAL block = object.GetDefaultsBlock(false);
     const size_t size = GlobalSize(block);
     std::string bytes(size, '\0');
     if (size)

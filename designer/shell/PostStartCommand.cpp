@@ -296,7 +296,8 @@ void lumoApp::PostStartCommand()
     std::vector<std::string> recent;
     for (int item = 0; item < WizardRecentFiles; ++item) {
         char text[RecentTextSize] = {};
-        if (BarsLibrary.GetMRUText(item, text, RecentTextSize) > 0 && text[0])
+        if (BarsLibrary.GetMRULength(item) < RecentTextSize &&
+            BarsLibrary.GetMRUText(item, text, RecentTextSize) > 0 && text[0])
             recent.emplace_back(text);
     }
     TOpenWizard wizard(GetMainWindow(), "IDSEC_OPENGENERAL", 7521, 1470, 1471, 1, 1536, TOpenWizard::ResourceId,

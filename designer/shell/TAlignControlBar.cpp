@@ -2,7 +2,11 @@
 
 #include "platform/framework/TMDIChild.h"
 #include "platform/framework/TMDIClient.h"
+#include "designer/document/TLabel.h"
+#include "designer/document/lumoDocument.h"
 #include "designer/shell/TLumoFrame.h"
+#include "designer/view/lumoView.h"
+#include "platform/framework/KeyboardInput.h"
 
 const UINT TAlignControlBar::CommandList[8] = {
     CM_ALIGNBAR_TOPS, CM_ALIGNBAR_BOTTOMS, CM_ALIGNBAR_VCENTERS, CM_ALIGNBAR_LEFTS,
@@ -54,7 +58,24 @@ void TAlignControlBar::CeAlignFirst(TCommandEnabler& ce)
 
 void TAlignControlBar::CeAlign(TCommandEnabler& ce)
 {
-    // Aligning needs selected objects of an editable label; no selection
-    // exists before the label editor comes.
-    ce.Enable(false);
+    auto* view = dynamic_cast<lumoView*>(ActiveView);
+    TLabel* label = view ? view->GetLabel() : nullptr;
+    ce.Enable(label && !label->GetSelection().empty() && view->CanEditLabel(false, false));
+}
+
+void TAlignControlBar::CmAlign(UINT command)
+{
+    auto* view = dynamic_cast<lumoView*>(ActiveView);
+    TLabel* label = view ? view->GetLabel() : nullptr;
+    const int code = AlignmentCode(command);
+    if (!label || !code)
+        return;
+    const bool toLabel = (GetKeyState(VK_CONTROL) & 0x8000) != 0;
+    if (view->IsWindow())
+        view->InvalidateRect(label->GetSelectionDeviceRect(true), false);
+    label->AlignSelection(unsigned(code) | (toLabel ? 0x1000u : 0u));
+    label->RepositionAnchoredObjects(false);
+    if (view->IsWindow())
+        view->InvalidateRect(label->GetSelectionDeviceRect(true), false);
+    view->GetLumoDocument().SetDirty(true);
 }

@@ -1,10 +1,11 @@
 // The window that receives the commands of the tool-bar library's
-// alignment bar (CM_ALIGNBAR_FIRST to CM_ALIGNBAR_LAST: align the selected objects' tops,
-// bottoms, vertical centres, left and right edges, horizontal centres, or
-// distribute them). Their enablers sit in the main frame's table, which
-// passes them here: a command is enabled only with an active label view
-// and a selection that may be edited. Aligning itself comes with the label
-// editor.
+// alignment bar (CM_ALIGNBAR_FIRST to CM_ALIGNBAR_LAST: align the selected
+// objects' tops, bottoms, vertical centres, left and right edges,
+// horizontal centres, or distribute them). Their enablers and commands sit
+// in the main frame's table, which passes them here: a command is enabled
+// only with an active label view, a selection, and a label that may be
+// edited; it aligns the selection (to the label with Ctrl held) as one undo
+// step.
 #pragma once
 
 #include "components/lbars/CommandIds.h"
@@ -27,6 +28,8 @@ public:
     // first) and of the other seven.
     void CeAlignFirst(TCommandEnabler& ce);
     void CeAlign(TCommandEnabler& ce);
+    // Aligns the active view's selection; with Ctrl held to the label.
+    void CmAlign(UINT command);
 
 private:
     DECLARE_RESPONSE_TABLE(TAlignControlBar);

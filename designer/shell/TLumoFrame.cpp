@@ -1,7 +1,9 @@
 #include "designer/shell/TLumoFrame.h"
 
 #include "components/barkern/TBarServerBase.h"
+#include "designer/document/TLabel.h"
 #include "designer/document/lumoDocument.h"
+#include "designer/objects/TObject.h"
 #include "designer/printing/lumoClient.h"
 #include "designer/shell/services/LanguageModule.h"
 #include "designer/shell/ProbeDownloader.h"
@@ -141,6 +143,14 @@ DEFINE_RESPONSE_TABLE1(TLumoFrame, TDecoratedMDIFrame)
     EV_COMMAND_ENABLE(CM_ALIGNBAR_HCENTERS, CeAlign),
     EV_COMMAND_ENABLE(CM_ALIGNBAR_DISTRIBUTEHORZ, CeAlign),
     EV_COMMAND_ENABLE(CM_ALIGNBAR_DISTRIBUTEVERT, CeAlign),
+    EV_COMMAND_AND_ID(CM_ALIGNBAR_TOPS, CmAlignBar),
+    EV_COMMAND_AND_ID(CM_ALIGNBAR_BOTTOMS, CmAlignBar),
+    EV_COMMAND_AND_ID(CM_ALIGNBAR_VCENTERS, CmAlignBar),
+    EV_COMMAND_AND_ID(CM_ALIGNBAR_LEFTS, CmAlignBar),
+    EV_COMMAND_AND_ID(CM_ALIGNBAR_RIGHTS, CmAlignBar),
+    EV_COMMAND_AND_ID(CM_ALIGNBAR_HCENTERS, CmAlignBar),
+    EV_COMMAND_AND_ID(CM_ALIGNBAR_DISTRIBUTEHORZ, CmAlignBar),
+    EV_COMMAND_AND_ID(CM_ALIGNBAR_DISTRIBUTEVERT, CmAlignBar),
     EV_WM_TIMER,
     EV_EVENT(WM_OCEVENT, OC_APPFRAMERECT, EvOcEventFrameRect),
     EV_EVENT(WM_OCEVENT, OC_APPBORDERSPACESET, EvOcEventBorderSpaceSet),
@@ -204,6 +214,15 @@ TLumoFrame::TLumoFrame(TLanguageModule* languageModule, const char* title, int, 
         for (TSideBarWindow* side : SideWindows)
             if (side && side->IsWindow())
                 side->Invalidate();
+        // The printer or its fonts may have changed: the bars refill.
+        for (TLumoControlBar* bar : ControlBars)
+            if (bar)
+                bar->MarkStale();
+    });
+    PublishViewClosing([this](TWindow*) {
+        for (TLumoControlBar* bar : ControlBars)
+            if (bar)
+                bar->DetachView();
     });
     // The side bars show the selection of the active label.
     PublishFramePanesUpdate([this](TLabel*) {
@@ -229,6 +248,7 @@ TLumoFrame::~TLumoFrame()
     PublishLabelSetupRefresh(nullptr);
     PublishFramePanesUpdate(nullptr);
     PublishDimensionsBar(nullptr);
+    PublishViewClosing(nullptr);
     Destroy();
     // The module published for the whole program goes with the frame.
     if (CurrentLanguageModule == LanguageModule)
@@ -244,10 +264,34 @@ void TLumoFrame::SetControlBar(int slot, TLumoControlBar* bar)
     if (slot < 0 || slot > 3)
         return;
     ControlBars[slot] = bar;
+    // The panes of the frame, the control bars with them, show the
+    // selection of the active label.
+    PublishFramePanesUpdate([this](TLabel* label) { ShowSelectionInBars(label); });
     if (bar && bar->GetParent() != this)
         bar->SetParent(this);
     if (bar && IsWindow())
         bar->Create();
+}
+
+void TLumoFrame::ShowSelectionInBars(TLabel* label)
+{
+    // A bar that changes objects while it shows them shows the status
+    // again: that inner update is left out.
+    for (TSideBarWindow* side : SideWindows)
+        if (side && side->IsWindow())
+            side->Invalidate();
+    if (!label || ShowingSelection)
+        return;
+    ShowingSelection = true;
+    // The common colour of the selected objects (inverse boxes aside).
+    TColor color;
+    const int colorState = label->GetSelectionColor(color);
+    if (colorState != TLabel::SelectionColorNone)
+        BarsLibrary.SetSelectedColor(color.GetValue(), colorState == TLabel::SelectionColorMixed ? 1 : 0);
+    for (TLumoControlBar* bar : ControlBars)
+        if (bar)
+            bar->UpdateFromLabel(label);
+    ShowingSelection = false;
 }
 
 TLumoControlBar* TLumoFrame::GetControlBar(int slot) const
@@ -411,6 +455,12 @@ void TLumoFrame::CeAlignFirst(TCommandEnabler& ce)
 {
     if (TAlignControlBar* align = GetAlignBar(); align && !ce.IsToolTip())
         align->CeAlignFirst(ce);
+}
+
+void TLumoFrame::CmAlignBar(UINT id)
+{
+    if (TAlignControlBar* align = GetAlignBar())
+        align->CmAlign(id);
 }
 
 void TLumoFrame::CeAlign(TCommandEnabler& ce)

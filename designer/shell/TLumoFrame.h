@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+class TLabel;
 class TLanguageModule;
 class TLumoControlBar;
 class TModule;
@@ -69,6 +70,9 @@ public:
     // Takes ownership of bar (it becomes a child window of the frame).
     void SetControlBar(int slot, TLumoControlBar* bar);
     TLumoControlBar* GetControlBar(int slot) const;
+    // A label's selection changed: the side bars are drawn again, the
+    // selection's colour and format go to the bars.
+    void ShowSelectionInBars(TLabel* label);
     TTextControlBar* GetTextBar() const;
     TAlignControlBar* GetAlignBar() const;
 
@@ -142,6 +146,8 @@ protected:
     void CeTextBold(TCommandEnabler& ce);
     void CeAlignFirst(TCommandEnabler& ce);
     void CeAlign(TCommandEnabler& ce);
+    // The alignment bar's commands, handed to the bar.
+    void CmAlignBar(UINT id);
     void CeNoChange(TCommandEnabler&) {}
     LRESULT EvOcEventFrameRect(WPARAM, LPARAM rect);
     LRESULT EvOcEventBorderSpaceSet(WPARAM, LPARAM widths);
@@ -154,6 +160,7 @@ private:
 
     TLanguageModule* LanguageModule = nullptr;
     TLumoControlBar* ControlBars[4] = {};
+    bool ShowingSelection = false;
     TSideBarWindow* SideWindows[4] = {};
     TWindow* Pads[4] = {};
     std::vector<TBarButtonState> ButtonStates;

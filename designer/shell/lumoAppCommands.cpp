@@ -61,6 +61,8 @@ constexpr int FileMenuItemsWithConverter = 16;
 // Room of texts read from the menu and the recent-file list.
 constexpr int MenuTextSize = 64;
 constexpr int RecentTextSize = 300;
+// A recent-file path too long for the buffer.
+constexpr int RecentPathTooLongMessage = 7956;
 constexpr int LocalNameSize = 260;
 // Filters of the command-file dialogs.
 constexpr const char* CommandFileFilter = "Command files (*.job)|*.job|All files (*.*)|*.*|";
@@ -568,6 +570,13 @@ LRESULT lumoApp::CmRecentFile(WPARAM item, LPARAM)
     char text[RecentTextSize] = {};
     BarsLibrary.GetMRUText(int(item), text, RecentTextSize);
     text[RecentTextSize - 1] = '\0';
+    if (BarsLibrary.GetMRULength(int(item)) >= RecentTextSize) {
+        // A cut path would name another file: the entry is refused.
+        ExtLumoError().AddMessage(TLumoContents(std::string(text)), TLumoContents(std::string("Recent files")));
+        ShowMessageById(GetMainWindow() ? GetMainWindow()->GetHandle() : nullptr, RecentPathTooLongMessage);
+        RunLog("...CmRecentFile END\r\n");
+        return 0;
+    }
     OpenRecentFileEntry(*this, text);
     return 0;
 }

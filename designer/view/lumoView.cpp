@@ -1,7 +1,12 @@
 #include "designer/view/lumoView.h"
 
+#include "components/barkern/TLabelBarServer.h"
 #include "designer/document/TLabel.h"
+#include "designer/document/TLabelUndo.h"
+#include "designer/objects/TObject.h"
+#include "designer/shell/services/TBarsLibrary.h"
 #include "designer/document/lumoDocument.h"
+#include "designer/shell/services/ApplicationState.h"
 #include "designer/shell/services/RunLog.h"
 #include "designer/shell/services/ShowHelp.h"
 #include "designer/shell/lumoApp.h"
@@ -99,6 +104,7 @@ lumoView::lumoView(lumoDocument& doc, TWindow* parent)
 
 lumoView::~lumoView()
 {
+    NotifyViewClosing(this);
     if (IsOK())
         if (TLabel* label = GetLabel(); label && label->Window == this)
             label->Window = nullptr;
@@ -135,16 +141,39 @@ bool lumoView::CanEditLabel(bool force, bool)
     return force || !Doc.IsReadOnly();
 }
 
-LRESULT lumoView::EvColorSelected(WPARAM, LPARAM)
+LRESULT lumoView::EvColorSelected(WPARAM colorIndex, LPARAM)
 {
-    // Objects take colours once they can be selected; the label itself has
-    // no colour to change.
+    // The colour of the picked index goes to the selected objects, as one
+    // undo step; an index the picker does not know changes nothing.
+    TLabel* label = GetLabel();
+    COLORREF color = 0;
+    if (!label || label->GetSelection().empty() || !CanEditLabel(false, false) ||
+        BarsLibrary.GetSelectedColor(int(colorIndex), &color) != 0)
+        return 0;
+    label->PushUndo(UndoIdSnapshot);
+    label->SaveUndo(UndoModify, label->GetSelection());
+    for (TObject* object : label->GetSelection()) {
+        object->Color = TColor(color);
+        object->Invalidate();
+    }
+    if (IsWindow())
+        Invalidate();
+    Doc.SetDirty(true);
+    label->ShowSelectionStatus(true);
     return 0;
 }
 
 LRESULT lumoView::EvBarcodeSelected(WPARAM kind, LPARAM)
 {
     RunLog("....Barcode kind %d picked\r\n", int(kind));
+    TLabel* label = GetLabel();
+    if (!label || int(kind) < 0)
+        return 0;
+    // The picked kind becomes the default of new barcodes, and the barcode
+    // tool is taken.
+    if (TLabelBarServer* server = label->GetBarServer())
+        server->SetDefaultBarcode(int(kind), 0);
+    PressTool(CM_TOOL_BARCODE);
     return 0;
 }
 

@@ -21,8 +21,17 @@
 #include <memory>
 #include <string>
 
+// Posted to a control's parent when the control's text is refused as the
+// focus leaves it (wParam: the control's window); the parent's default
+// handling has the control report why and take the focus back.
+constexpr UINT WM_CHILDINVALID = 32766;
+
 class TEdit : public TControl {
 public:
+    // The control whose refused text is being reported (shared by every
+    // edit control); cleared when the report is done.
+    static inline TWindow* ValidatorReFocus = nullptr;
+
     // A control without a parent, for input checks of a text alone.
     TEdit();
     TEdit(TWindow* parent, int id, UINT textLimit = 0);

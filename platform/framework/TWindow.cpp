@@ -1,5 +1,7 @@
 #include "platform/framework/TWindow.h"
 
+#include "platform/framework/TEdit.h"
+
 #include "platform/framework/MessageQueue.h"
 #include "platform/framework/TApplication.h"
 #include "platform/framework/TDC.h"
@@ -861,6 +863,16 @@ LRESULT TWindow::DefWindowProc(UINT msg, WPARAM wParam, LPARAM lParam)
     switch (msg) {
     case WM_CLOSE:
         Destroy();
+        return 0;
+    case WM_CHILDINVALID:
+        // A child's text was refused as the focus left it: it reports why
+        // and takes the focus back.
+        if (auto* edit = dynamic_cast<TEdit*>(GetWindowPtr(reinterpret_cast<HWND>(wParam)))) {
+            edit->IsValid(true);
+            if (edit->IsWindow())
+                edit->SetFocus();
+        }
+        TEdit::ValidatorReFocus = nullptr;
         return 0;
     case WM_SETCURSOR:
         // The parent may set the cursor for its children.

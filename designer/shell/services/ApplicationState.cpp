@@ -13,6 +13,7 @@ TStatusBarText messageText;
 TLabelSetupRefresh labelSetupRefresh;
 TFramePanesUpdate framePanesUpdate;
 TDimensionsBarAction dimensionsBarAction;
+TViewClosingHook viewClosing;
 
 } // namespace
 
@@ -97,4 +98,15 @@ void ApplyDimensionsBar(TWindow* child, TLabel* label, int action)
 {
     if (dimensionsBarAction)
         dimensionsBarAction(child, label, action);
+}
+
+void PublishViewClosing(TViewClosingHook hook)
+{
+    viewClosing = std::move(hook);
+}
+
+void NotifyViewClosing(TWindow* view)
+{
+    if (viewClosing)
+        viewClosing(view);
 }

@@ -55,3 +55,8 @@ constexpr int DimensionsBarUpdate = 3;
 using TDimensionsBarAction = std::function<void(TWindow* child, TLabel* label, int action)>;
 void PublishDimensionsBar(TDimensionsBarAction action);
 void ApplyDimensionsBar(TWindow* child, TLabel* label, int action);
+
+// A label view is being destroyed: the application's bars forget it.
+using TViewClosingHook = std::function<void(TWindow* view)>;
+void PublishViewClosing(TViewClosingHook hook);
+void NotifyViewClosing(TWindow* view);

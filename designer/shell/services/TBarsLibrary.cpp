@@ -148,6 +148,11 @@ int TBarsLibrary::GetMRUText(int item, char* buffer, int size)
     return loaded_ ? LBarsGetMRUText(item, buffer, size) : 0;
 }
 
+int TBarsLibrary::GetMRULength(int item)
+{
+    return loaded_ ? LBarsGetMRULength(item) : 0;
+}
+
 int TBarsLibrary::ShowAbout(const char* systemFolder)
 {
     return loaded_ ? LBarsShowAbout(systemFolder) : 0;

@@ -56,6 +56,7 @@ public:
     int AddMRUItem(const char* path);
     int RemoveMRUItem(const char* path);
     int GetMRUText(int item, char* buffer, int size);
+    int GetMRULength(int item);
 
     // ---- printer and label
     int ShowAbout(const char* systemFolder);

@@ -621,3 +621,16 @@ TEST_F(AppCommands, ALabelOpenedFromTheTemplatesIsUntitledAndModified)
 }
 
 } // namespace
+
+TEST_F(AppCommands, ARecentPathLongerThanItsBufferIsRefusedWithAMessage)
+{
+    testsupport::TMessageRecorder messages;
+    StartBars();
+    // A path of 320 characters: cut at 299 it would name another file.
+    const std::string longPath = testsupport::HomePath("labels/") + std::string(300, 'a') + ".lbl";
+    app->AddRecentFile(longPath.c_str());
+    app->CmRecentFile(0, 0);
+    EXPECT_EQ(messages.Numbers(), std::vector<int>{7956});
+    EXPECT_EQ(Manager().GetDocList().Count(), 0);
+    EXPECT_EQ(LBarsRecentFiles(), std::vector<std::string>{longPath});  // still listed, not cut
+}
