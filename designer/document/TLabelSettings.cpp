@@ -74,13 +74,14 @@ void TLabelSettings::SetupUnits(int unitType)
     setup(GapUnits, Gap);
     setup(LastSizeUnits, LastSize);
 
-    // The space right of the last column and below the last row.
+    // The space right of the last column and below the last row of the
+    // page (the paper of the bound printer).
     const int64_t columns = LabelCount.X;
     const int64_t rows = LabelCount.Y;
     const int64_t right =
-        int64_t(PhysicalSize.X) - int64_t(LabelSize.X) * columns - (columns - 1) * Gap.X - LabelOffset.X;
+        int64_t(PaperSize.X) - int64_t(LabelSize.X) * columns - (columns - 1) * Gap.X - LabelOffset.X;
     const int64_t bottom =
-        int64_t(PhysicalSize.Y) - (int64_t(LabelSize.Y) * rows + (rows - 1) * Gap.Y + LabelOffset.Y);
+        int64_t(PaperSize.Y) - (int64_t(LabelSize.Y) * rows + (rows - 1) * Gap.Y + LabelOffset.Y);
     ULabelOffsetR.Setup(unitType, int(std::clamp<int64_t>(right, 0, INT32_MAX)), ResolutionX);
     ULabelOffsetB.Setup(unitType, int(std::clamp<int64_t>(bottom, 0, INT32_MAX)), ResolutionY);
 
