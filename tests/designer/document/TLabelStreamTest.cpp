@@ -6,6 +6,7 @@
 #include "designer/shell/services/TDeskTop.h"
 
 #include <algorithm>
+#include <filesystem>
 
 namespace {
 
