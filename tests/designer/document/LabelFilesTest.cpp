@@ -1,5 +1,6 @@
 // Label files, text labels and stock files through their documents: what a
 // user saves is what opens again.
+#include "components/lgood/TIO.h"
 #include "designer/document/DocTemplates.h"
 #include "designer/document/LabelStream.h"
 #include "designer/document/TLabel.h"
@@ -15,6 +16,7 @@
 #include "tests/designer/document/NeighbourTestSupport.h"
 
 #include <filesystem>
+#include <sstream>
 
 namespace {
 
@@ -165,6 +167,32 @@ TEST_F(LabelFiles, TheDocumentedTextLabelOpensAndIsWrittenBack)
     ASSERT_NE(doc, nullptr);
     check(*doc->GetLabel());
     DeskTop.EnableLBTFiles = false;
+}
+
+// A label reader that reported why a file cannot be opened is not
+// followed by the general message.
+TEST_F(LabelFiles, AReportedReadFailureIsShownOnce)
+{
+    const std::string path = testsupport::HomePath("reserved.stk");
+    TLabel label(LabelKindStock);
+    label.SetFileVersion(20);
+    std::ostringstream out;
+    label.AttachSingleOutStream(&out);
+    ASSERT_TRUE(label.Save());
+    label.GetIO().DetachAll();
+    // The reserved count before the (empty) variable lists becomes 1.
+    std::string bytes = out.str();
+    const std::string zero("\x03\x00\x00\x00\x00", 5);
+    const size_t at = bytes.find(zero + zero + zero + zero + zero);
+    ASSERT_NE(at, std::string::npos);
+    bytes[at + 1] = 1;
+    testsupport::WriteFile(path, bytes);
+
+    boxes.clear();
+    EXPECT_EQ(Open<TStockDocument>(StockTemplate(), path), nullptr);
+    EXPECT_EQ(boxes.size(), 1u);
+    EXPECT_FALSE(OpenErrorReported);
+    EXPECT_EQ(testsupport::ReadFile(path), bytes);
 }
 
 } // namespace

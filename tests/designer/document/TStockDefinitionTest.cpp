@@ -175,6 +175,28 @@ TEST_F(StockDefinition, AStockPictureFileOutsideTheLabelsOwnIsKept)
     EXPECT_TRUE(back.BackgroundPresent);
 }
 
+// A stock without a background picture does not refuse its labels for a
+// picture file it cannot name.
+TEST_F(StockDefinition, AStockWithoutBackgroundPictureOpensItsLabels)
+{
+    InstallServer();
+    server_.definition = "HasBgPic=0\r\nShouldEmbedd=0\r\nBgPicPath=/no/such/picture.bmp\r\n";
+    TLabel label;
+    StockLabel(label);
+    TStore store;
+    ASSERT_TRUE(Write(label, Form::Slots, store));
+    TLabel back;
+    ASSERT_TRUE(Read(back, Form::Slots, store)) << back.LastStreamError;
+    EXPECT_FALSE(back.BackgroundPresent);
+    EXPECT_EQ(back.GetBackgroundPicture(), nullptr);
+
+    // With a picture the stock names one that cannot be read: refused.
+    server_.definition = "HasBgPic=1\r\nShouldEmbedd=0\r\nBgPicPath=/no/such/picture.bmp\r\n";
+    TLabel refused;
+    EXPECT_FALSE(Read(refused, Form::Slots, store));
+    EXPECT_EQ(refused.LastStreamMessage, LabelMessageCannotOpen);
+}
+
 TEST_F(StockDefinition, ABackgroundPictureIsPlacedByItsMode)
 {
     TLabel label;
