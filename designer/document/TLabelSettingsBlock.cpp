@@ -104,6 +104,17 @@ void ReadUnitValue(TIO& io, TUnit& unit, int unitType, bool offset)
     unit.Value = value;
 }
 
+// The text form keeps the settings in a section of their own.
+std::unique_ptr<TProfileIO> SettingsSection(TIO& stream)
+{
+    auto* profile = dynamic_cast<TProfileIO*>(&stream);
+    if (!profile)
+        return nullptr;
+    auto section = std::make_unique<TProfileIO>(*profile);
+    section->SetSection("SETTINGS", "labelset");
+    return section;
+}
+
 void CopyField(char* field, size_t size, const char* text)
 {
     std::memset(field, 0, size);
@@ -114,11 +125,7 @@ void CopyField(char* field, size_t size, const char* text)
 
 void TLabelSettings::Write(TIO& stream, TLabel& label)
 {
-    std::unique_ptr<TProfileIO> section;
-    if (auto* profile = dynamic_cast<TProfileIO*>(&stream)) {
-        section = std::make_unique<TProfileIO>(*profile);
-        section->SetSection("SETTINGS", "labelset");
-    }
+    std::unique_ptr<TProfileIO> section = SettingsSection(stream);
     TIO& io = section ? *section : stream;
     const bool textForm = section != nullptr;
     const int32_t version = label.GetFileVersion();
@@ -317,11 +324,7 @@ void TLabelSettings::Write(TIO& stream, TLabel& label)
 
 void TLabelSettings::Read(TIO& stream, TLabel& label)
 {
-    std::unique_ptr<TProfileIO> section;
-    if (auto* profile = dynamic_cast<TProfileIO*>(&stream)) {
-        section = std::make_unique<TProfileIO>(*profile);
-        section->SetSection("SETTINGS", "labelset");
-    }
+    std::unique_ptr<TProfileIO> section = SettingsSection(stream);
     TIO& io = section ? *section : stream;
     const bool textForm = section != nullptr;
     const int32_t version = label.GetFileVersion();

@@ -177,6 +177,18 @@ void ReadBackground(TLabel& label, TIO& io, TProfileIO* profile)
     int32_t mode = 0;
     std::string path;
     std::unique_ptr<TGraphics> picture;
+    // The flag of sub-stream 37, then the sized picture data back in the
+    // picture's stream.
+    const auto readData = [&](bool& compressed) {
+        ReadInStream(io, 37, [&] { compressed = io.ReadBool(); });
+        if (!label.IsStock())
+            io.SetCurrentStream(15);
+        const uint32_t size = io.ReadULong();
+        std::vector<uint8_t> bytes = io.ReadBlockBytes();
+        if (bytes.size() != size)
+            throw TXIO("background picture data of another size");
+        return bytes;
+    };
     const bool ok = ReadLabelStream(label, io, 15, [&] {
         has = io.ReadBool();
         embedded = io.ReadBool();
@@ -195,13 +207,7 @@ void ReadBackground(TLabel& label, TIO& io, TProfileIO* profile)
                 picture.reset();
             } else if (kind == 1 || kind == 3) {
                 bool compressed = false;
-                ReadInStream(io, 37, [&] { compressed = io.ReadBool(); });
-                if (!label.IsStock())
-                    io.SetCurrentStream(15);
-                const uint32_t size = io.ReadULong();
-                std::vector<uint8_t> bytes = io.ReadBlockBytes();
-                if (bytes.size() != size)
-                    throw TXIO("background picture of another size");
+                const std::vector<uint8_t> bytes = readData(compressed);
                 HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, bytes.size());
                 if (block && !bytes.empty()) {
                     std::memcpy(GlobalLock(block), bytes.data(), bytes.size());
@@ -219,13 +225,8 @@ void ReadBackground(TLabel& label, TIO& io, TProfileIO* profile)
                     GlobalFree(block);
                 }
             } else if (kind == 2) {
-                ReadInStream(io, 37, [&] { io.ReadBool(); });
-                if (!label.IsStock())
-                    io.SetCurrentStream(15);
-                const uint32_t size = io.ReadULong();
-                std::vector<uint8_t> bits = io.ReadBlockBytes();
-                if (bits.size() != size)
-                    throw TXIO("background metafile of another size");
+                bool compressed = false;
+                const std::vector<uint8_t> bits = readData(compressed);
                 HMETAFILE metafile = SetMetaFileBitsEx(UINT(bits.size()), bits.data());
                 if (!metafile) {
                     label.DeleteTempFiles();

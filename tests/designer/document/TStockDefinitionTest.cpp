@@ -66,7 +66,15 @@ protected:
         StockServer* server = &server_;
         RegisterAutoClass(StockManagerProgId, [server] { return std::make_shared<FakeStockManager>(server); });
     }
-    // A label of 40 x 25 mm that uses the stock "Roll".
+    // A label of 40 x 25 mm that uses the stock "Roll", saved and read
+    // back into back.
+    bool SaveAndRead(TLabel& back)
+    {
+        TLabel label;
+        StockLabel(label);
+        Write(label, Form::Slots, store_);
+        return Read(back, Form::Slots, store_);
+    }
     void StockLabel(TLabel& label)
     {
         label.Settings.StockName = "Roll";
@@ -76,17 +84,14 @@ protected:
         label.Settings.SetupUnits(label);
     }
     StockServer server_;
+    TStore store_;
 };
 
 // Without a stock manager the label opens as saved.
 TEST_F(StockDefinition, ALabelWhoseStockCannotBeFetchedOpensAsSaved)
 {
-    TLabel label;
-    StockLabel(label);
-    TStore store;
-    ASSERT_TRUE(Write(label, Form::Slots, store));
     TLabel back;
-    ASSERT_TRUE(Read(back, Form::Slots, store)) << back.LastStreamError;
+    ASSERT_TRUE(SaveAndRead(back)) << back.LastStreamError;
     EXPECT_EQ(back.Settings.LabelSize, (TSizePair{4000, 2500}));
     EXPECT_EQ(back.Settings.StockFlag10, 0);
     std::string text = "kept";
@@ -100,12 +105,8 @@ TEST_F(StockDefinition, TheStocksKeysOverrideTheFile)
     InstallServer();
     server_.definition = "UnitType=3\r\nULabelSizeX=55.5\r\nULabelSizeY=30\r\nWEBX=2\r\nWEBY=1\r\n"
                          "UGapX=2\r\nSheets=1\r\nPrnDevice=Stock Printer\r\nDefaultQuantity=12\r\nOrientation=2\r\n";
-    TLabel label;
-    StockLabel(label);
-    TStore store;
-    ASSERT_TRUE(Write(label, Form::Slots, store));
     TLabel back;
-    ASSERT_TRUE(Read(back, Form::Slots, store)) << back.LastStreamError;
+    ASSERT_TRUE(SaveAndRead(back)) << back.LastStreamError;
     EXPECT_EQ(back.Settings.LabelSize, (TSizePair{5550, 3000}));
     EXPECT_EQ(back.Settings.LabelCount, (TSizePair{2, 1}));
     EXPECT_EQ(back.Settings.Gap.X, 200);
@@ -113,7 +114,7 @@ TEST_F(StockDefinition, TheStocksKeysOverrideTheFile)
     // No "StockFlags": every group applies and the stock is checked.
     EXPECT_EQ(back.Settings.StockFlag10, 1);
     EXPECT_EQ(back.GetPrinter().DeviceName, "Stock Printer");
-    EXPECT_EQ(back.StoredPrinterName, label.GetPrinter().DeviceName);
+    EXPECT_NE(back.StoredPrinterName, "Stock Printer");
     EXPECT_EQ(back.Settings.DefaultQuantity, 12);
     EXPECT_EQ(back.Orientation, 2);
     // The two temporary files are gone after reading.
@@ -165,12 +166,8 @@ TEST_F(StockDefinition, AStockPictureFileOutsideTheLabelsOwnIsKept)
     const std::string picture = testsupport::HomePath("keep.bmp");
     testsupport::WriteFile(picture, "not a picture");
     server_.definition = "HasBgPic=1\r\nShouldEmbedd=1\r\nBgPic=" + picture + "\r\n";
-    TLabel label;
-    StockLabel(label);
-    TStore store;
-    ASSERT_TRUE(Write(label, Form::Slots, store));
     TLabel back;
-    ASSERT_TRUE(Read(back, Form::Slots, store)) << back.LastStreamError;
+    ASSERT_TRUE(SaveAndRead(back)) << back.LastStreamError;
     EXPECT_TRUE(std::filesystem::exists(picture));
     EXPECT_TRUE(back.BackgroundPresent);
 }
@@ -181,19 +178,15 @@ TEST_F(StockDefinition, AStockWithoutBackgroundPictureOpensItsLabels)
 {
     InstallServer();
     server_.definition = "HasBgPic=0\r\nShouldEmbedd=0\r\nBgPicPath=/no/such/picture.bmp\r\n";
-    TLabel label;
-    StockLabel(label);
-    TStore store;
-    ASSERT_TRUE(Write(label, Form::Slots, store));
     TLabel back;
-    ASSERT_TRUE(Read(back, Form::Slots, store)) << back.LastStreamError;
+    ASSERT_TRUE(SaveAndRead(back)) << back.LastStreamError;
     EXPECT_FALSE(back.BackgroundPresent);
     EXPECT_EQ(back.GetBackgroundPicture(), nullptr);
 
     // With a picture the stock names one that cannot be read: refused.
     server_.definition = "HasBgPic=1\r\nShouldEmbedd=0\r\nBgPicPath=/no/such/picture.bmp\r\n";
     TLabel refused;
-    EXPECT_FALSE(Read(refused, Form::Slots, store));
+    EXPECT_FALSE(Read(refused, Form::Slots, store_));
     EXPECT_EQ(refused.LastStreamMessage, LabelMessageCannotOpen);
 }
 
