@@ -4,6 +4,8 @@
 
 #include "components/lgood/TXmlIO.h"
 
+#include <QXmlStreamReader>
+
 #include <algorithm>
 
 namespace {
@@ -121,6 +123,18 @@ TEST_F(StreamFixture, XmlFormWrapsTheListsWithoutCounts)
     EXPECT_LT(variables, text.find("<Variable>"));
     EXPECT_LT(text.find("</Variables>"), operators);
     EXPECT_NE(text.find("<Operator>", operators), std::string::npos);
+    // The document parses, and holds one element per variable and function.
+    QXmlStreamReader reader(QByteArray::fromStdString(text));
+    int variableElements = 0, operatorElements = 0;
+    while (!reader.atEnd()) {
+        if (reader.readNext() == QXmlStreamReader::StartElement) {
+            variableElements += reader.name() == u"Variable";
+            operatorElements += reader.name() == u"Operator";
+        }
+    }
+    EXPECT_FALSE(reader.hasError()) << reader.errorString().toStdString();
+    EXPECT_EQ(variableElements, int(label.GetVariables().size()));
+    EXPECT_EQ(operatorElements, int(label.GetOperators().size()));
 }
 
 TEST_F(StreamFixture, TextsStoredAsTheOtherKindReadAsPlainTextsAndAreReported)

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <tuple>
 
 namespace {
 
@@ -200,19 +201,23 @@ struct GateCase {
     bool sheets;         // 29 on
 };
 
-class VersionGates : public StreamFixture, public ::testing::WithParamInterface<GateCase> {};
+class VersionGates : public StreamFixture, public ::testing::WithParamInterface<std::tuple<GateCase, Form>> {};
 
 TEST_P(VersionGates, OlderLayoutsReadWhatTheyHold)
 {
-    const GateCase& c = GetParam();
+    const GateCase& c = std::get<0>(GetParam());
+    const Form form = std::get<1>(GetParam());
+    // The text form reads version 0 as 24.
+    if (form == Form::Text && c.version == 0)
+        GTEST_SKIP();
     DeskTop.EnableCopies = false;
     TLabel label;
     Fill(label);
     label.SetFileVersion(c.version);
     TStore store;
-    ASSERT_TRUE(Write(label, Form::Slots, store));
+    ASSERT_TRUE(Write(label, form, store));
     TLabel back;
-    ASSERT_TRUE(Read(back, Form::Slots, store)) << back.LastStreamError << " " << back.LastStreamMessage;
+    ASSERT_TRUE(Read(back, form, store)) << back.LastStreamError << " " << back.LastStreamMessage;
     EXPECT_EQ(FindVarByName(back.GetVariables(), "Weight", -1) != nullptr, c.variables);
     EXPECT_EQ(back.GetOperators().size(), c.functions ? 1u : 0u);
     EXPECT_EQ(NamesOfType(back, ObjectPicture).size(), c.pictures ? 1u : 0u);
@@ -229,7 +234,7 @@ TEST_P(VersionGates, OlderLayoutsReadWhatTheyHold)
     EXPECT_EQ(back.GetFileVersion(), TLabel::StreamVersion);
 }
 
-INSTANTIATE_TEST_SUITE_P(Versions, VersionGates,
+INSTANTIATE_TEST_SUITE_P(Versions, VersionGates, ::testing::Combine(
                          ::testing::Values(GateCase{0, false, false, false, false, false, 1, false, false},
                                            GateCase{1, false, false, true, false, false, 1, false, false},
                                            GateCase{3, true, false, true, false, false, 1, false, false},
@@ -239,7 +244,31 @@ INSTANTIATE_TEST_SUITE_P(Versions, VersionGates,
                                            GateCase{22, true, true, true, true, true, 7, false, false},
                                            GateCase{25, true, true, true, true, true, 7, true, false},
                                            GateCase{29, true, true, true, true, true, 7, true, true}),
-                         [](const auto& info) { return "V" + std::to_string(info.param.version); });
+                         ::testing::Values(Form::Slots, Form::Single, Form::Text)),
+                         [](const auto& info) {
+                             return "V" + std::to_string(std::get<0>(info.param).version) +
+                                    FormName(std::get<1>(info.param));
+                         });
+
+TEST_F(StreamFixture, ATextLabelOfVersionZeroIsReadAsVersion24)
+{
+    DeskTop.EnableCopies = false;
+    TLabel label;
+    Fill(label);
+    label.SetFileVersion(24);
+    TStore store;
+    ASSERT_TRUE(Write(label, Form::Text, store));
+    std::string text = testsupport::ReadFile(store.path);
+    const size_t at = text.find("label2=24");
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, 9, "label2=0");
+    testsupport::WriteFile(store.path, text);
+    TLabel again;
+    ASSERT_TRUE(Read(again, Form::Text, store)) << again.LastStreamError;
+    EXPECT_EQ(again.Settings.DefaultQuantity, 7);
+    EXPECT_EQ(again.Settings.EnableCopies, 1);
+    EXPECT_EQ(again.Settings.Sheets, 0);
+}
 
 TEST_F(StreamFixture, AStreamWithoutTheHeaderIsReadAsVersionZero)
 {
