@@ -592,6 +592,8 @@ void TLabelSettings::Read(TIO& stream, TLabel& label)
         }))
         SaveHistory.clear();
 
+    // A label read again (reverted) gets the file's lines, not them twice.
+    GuideLines.clear();
     if (!ReadInStream(io, 43, [&] {
             const uint32_t count = io.ReadUInt();
             if (section)

@@ -173,6 +173,19 @@ TEST_F(StreamFixture, ReadSettingsKeepTheirChecks)
     EXPECT_EQ(std::count(back.Settings.ChangeNotes.begin(), back.Settings.ChangeNotes.end(), '\n'), 35);
 }
 
+TEST_F(StreamFixture, ALabelReadAgainHasItsGuideLinesOnce)
+{
+    TLabel label;
+    label.Settings.GuideLines.resize(2);
+    TStore store;
+    ASSERT_TRUE(Write(label, Form::Slots, store));
+    TLabel back;
+    ASSERT_TRUE(Read(back, Form::Slots, store));
+    ASSERT_TRUE(Read(back, Form::Slots, store));
+    EXPECT_EQ(back.Settings.GuideLines.size(), 2u);
+    EXPECT_EQ(back.Settings.SaveHistory.size(), 1u);
+}
+
 TEST_F(StreamFixture, SavingAfterAnotherProgramAddsOneHistoryEntry)
 {
     TLabel label;

@@ -207,9 +207,6 @@ TEST_P(VersionGates, OlderLayoutsReadWhatTheyHold)
 {
     const GateCase& c = std::get<0>(GetParam());
     const Form form = std::get<1>(GetParam());
-    // The text form reads version 0 as 24.
-    if (form == Form::Text && c.version == 0)
-        GTEST_SKIP();
     DeskTop.EnableCopies = false;
     TLabel label;
     Fill(label);
@@ -234,21 +231,29 @@ TEST_P(VersionGates, OlderLayoutsReadWhatTheyHold)
     EXPECT_EQ(back.GetFileVersion(), TLabel::StreamVersion);
 }
 
-INSTANTIATE_TEST_SUITE_P(Versions, VersionGates, ::testing::Combine(
-                         ::testing::Values(GateCase{0, false, false, false, false, false, 1, false, false},
-                                           GateCase{1, false, false, true, false, false, 1, false, false},
-                                           GateCase{3, true, false, true, false, false, 1, false, false},
-                                           GateCase{4, true, true, true, false, false, 1, false, false},
-                                           GateCase{7, true, true, true, true, false, 1, false, false},
-                                           GateCase{19, true, true, true, true, true, 1, false, false},
-                                           GateCase{22, true, true, true, true, true, 7, false, false},
-                                           GateCase{25, true, true, true, true, true, 7, true, false},
-                                           GateCase{29, true, true, true, true, true, 7, true, true}),
-                         ::testing::Values(Form::Slots, Form::Single, Form::Text)),
-                         [](const auto& info) {
-                             return "V" + std::to_string(std::get<0>(info.param).version) +
-                                    FormName(std::get<1>(info.param));
-                         });
+const GateCase Gates[] = {GateCase{0, false, false, false, false, false, 1, false, false},
+                          GateCase{1, false, false, true, false, false, 1, false, false},
+                          GateCase{3, true, false, true, false, false, 1, false, false},
+                          GateCase{4, true, true, true, false, false, 1, false, false},
+                          GateCase{7, true, true, true, true, false, 1, false, false},
+                          GateCase{19, true, true, true, true, true, 1, false, false},
+                          GateCase{22, true, true, true, true, true, 7, false, false},
+                          GateCase{25, true, true, true, true, true, 7, true, false},
+                          GateCase{29, true, true, true, true, true, 7, true, true}};
+
+std::string GateName(const ::testing::TestParamInfo<std::tuple<GateCase, Form>>& info)
+{
+    return "V" + std::to_string(std::get<0>(info.param).version) + FormName(std::get<1>(info.param));
+}
+
+INSTANTIATE_TEST_SUITE_P(Binary, VersionGates,
+                         ::testing::Combine(::testing::ValuesIn(Gates), ::testing::Values(Form::Slots, Form::Single)),
+                         GateName);
+// The text form reads version 0 as 24 (below).
+INSTANTIATE_TEST_SUITE_P(Text, VersionGates,
+                         ::testing::Combine(::testing::ValuesIn(std::begin(Gates) + 1, std::end(Gates)),
+                                            ::testing::Values(Form::Text)),
+                         GateName);
 
 TEST_F(StreamFixture, ATextLabelOfVersionZeroIsReadAsVersion24)
 {
