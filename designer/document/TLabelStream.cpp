@@ -534,6 +534,10 @@ bool TLabel::Load()
             io.ReadInt();
         }
         DeselectAll();
+        // Objects read before (a label read again) go; no member keeps a
+        // link to a group deleted before it.
+        for (TObject* object : GetObjects())
+            object->Group = nullptr;
         while (!GetObjects().empty())
             RemoveObject(GetObjects().back(), true);
         std::vector<TObject*> none;

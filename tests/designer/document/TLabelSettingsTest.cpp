@@ -173,9 +173,10 @@ TEST_F(StreamFixture, ReadSettingsKeepTheirChecks)
     EXPECT_EQ(std::count(back.Settings.ChangeNotes.begin(), back.Settings.ChangeNotes.end(), '\n'), 35);
 }
 
-TEST_F(StreamFixture, ALabelReadAgainHasItsGuideLinesOnce)
+TEST_F(StreamFixture, ALabelReadAgainHasItsGuideLinesAndObjectsOnce)
 {
     TLabel label;
+    Fill(label);
     label.Settings.GuideLines.resize(2);
     TStore store;
     ASSERT_TRUE(Write(label, Form::Slots, store));
@@ -184,6 +185,8 @@ TEST_F(StreamFixture, ALabelReadAgainHasItsGuideLinesOnce)
     ASSERT_TRUE(Read(back, Form::Slots, store));
     EXPECT_EQ(back.Settings.GuideLines.size(), 2u);
     EXPECT_EQ(back.Settings.SaveHistory.size(), 1u);
+    EXPECT_EQ(back.GetObjects().size(), label.GetObjects().size());
+    EXPECT_EQ(back.GetVariables().size(), label.GetVariables().size());
 }
 
 TEST_F(StreamFixture, SavingAfterAnotherProgramAddsOneHistoryEntry)
