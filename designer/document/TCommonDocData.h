@@ -1,6 +1,4 @@
-// The label holder shared by label and stock documents, and the small
-// contents record these documents write until the label file form is
-// complete.
+// The label holder shared by label and stock documents.
 #pragma once
 
 #include <memory>
@@ -51,15 +49,3 @@ private:
 // document; the first holder of the matching kind takes it.
 extern TLabel* PendingLabel;
 extern TLabel* PendingStock;
-
-// The contents record: lines "key=value" after a first line naming the
-// kind ("KavexDesigner label" or "KavexDesigner stock"), ended by CR LF.
-// Keys: Printer, Width, Height, Unit. Unknown keys are skipped.
-std::string EncodeLabelContents(const TLabel& label, const char* kind);
-// Reads a record into label. False with error set when the first line does
-// not name kind, a line is longer than 1024 bytes, the record is larger than
-// 64 KB, or a number is malformed or out of range; label is then unchanged.
-bool DecodeLabelContents(const std::string& bytes, const char* kind, TLabel& label, std::string& error);
-
-constexpr const char* LabelContentsKind = "KavexDesigner label";
-constexpr const char* StockContentsKind = "KavexDesigner stock";

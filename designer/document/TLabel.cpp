@@ -47,6 +47,7 @@ TLabel::TLabel(int kind)
     if (BarServer)
         barServer_ = std::make_unique<TLabelBarServer>(BarServer);
     kind_ = kind == LabelKindStock ? LabelKindStock : LabelKindLabel;
+    Settings.Owner = this;
     NewLabel = 1;
     NoPrinter = false;
     SetZoom(100);

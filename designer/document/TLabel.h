@@ -20,6 +20,7 @@
 
 #include <array>
 #include <cstdint>
+#include <iosfwd>
 #include <memory>
 #include <string>
 #include <vector>
@@ -31,6 +32,7 @@ class TUndoData;
 class TDocument;
 class TExportDef;
 class TGraphics;
+class TIO;
 class TLabelBarServer;
 class TOcPart;
 class TOleDocument;
@@ -644,6 +646,73 @@ public:
     // embedded pictures.
     void ClearPictureContents();
 
+    // ---- label stream (TLabelStream.cpp, TLabelLists.cpp, TStockDefinition.cpp)
+    // The current stream version, and the oldest one read.
+    static constexpr int32_t StreamVersion = 29;
+    // The label's stream: 57 input and 57 output slots (0 the main stream).
+    TIO& GetIO();
+    // Put a stream (or null) into a slot of the label's stream.
+    void AttachInStream(std::istream* stream, int slot);
+    void AttachOutStream(std::ostream* stream, int slot);
+    // One plain stream for every slot (stock files).
+    void AttachSingleInStream(std::istream* stream);
+    void AttachSingleOutStream(std::ostream* stream);
+    // The file the text form is read from and written to; empty: the
+    // label's file path.
+    void SetProfilePath(const std::string& path);
+    // Reads the whole label from the attached streams (or, in the text
+    // form, from the profile file). False when reading was refused or failed;
+    // LastStreamError then says why and LastStreamMessage names the message
+    // shown (0 when none). TXOwl for a failure the callers report.
+    bool Load();
+    // Writes the whole label; false when a list could not be written.
+    bool Save();
+    std::string LastStreamError;
+    int32_t LastStreamMessage = 0;
+    // The lists in the order variables, functions, objects (binary, text,
+    // XML and clipboard forms). The readers answer false after a reported
+    // failure; the writers always true.
+    bool SaveVariables(const TVars& list, TIO& io, bool clipboard);
+    bool LoadVariables(TVars& list, TIO& io, bool clipboard);
+    bool SaveOperators(const TOperators& list, TIO& io, bool clipboard);
+    bool LoadOperators(TOperators& list, TIO& io, bool clipboard);
+    bool SaveObjects(const std::vector<TObject*>& list, TIO& io, bool clipboard);
+    bool LoadObjects(std::vector<TObject*>& list, TIO& io, bool clipboard);
+    // Printer items kept as read and written back unchanged: no printer
+    // (NoPrinter), the printer's names (in GetPrinter) and DEVMODE, the
+    // device name as read and the printer's model name.
+    std::string StoredPrinterName;
+    std::string StoredModelName;
+    int32_t DialogUnitType = 0;
+    // The background picture: its object (owned by the label; also in
+    // Background), placement mode (1 centred, 3 stretched, 4 fitted), path
+    // and clipping to the label.
+    TGraphics* GetBackgroundPicture() const;
+    void SetBackgroundPicture(std::unique_ptr<TGraphics> picture);
+    int32_t BackgroundMode = 0;
+    std::string BackgroundPath;
+    bool BackgroundClip = true;
+    // Carried values of the RFID tag and the pass-through texts.
+    bool RfTagInLabel = false;
+    TLumoContents RfidText;
+    bool RfidSpare = false;
+    std::string PassThrough1;
+    std::string PassThrough2;
+    // The store option of recall printing (the store location's name and
+    // index are the print parameters' own).
+    bool RecallStoreOption = false;
+    // Stock definition of the stock the settings name (TStockDefinition.cpp).
+    // True with the definition text; false with an empty text when the
+    // label names no stock or the stock manager failed (reported).
+    bool GetStockDefinition(std::string& text);
+    void ApplyStockFlags();
+    // Deletes the temporary files GetStockDefinition made (and only those).
+    void DeleteTempFiles();
+    std::string TempDevModeFile;
+    std::string TempBgPicFile;
+    // Places the background picture on the label by its placement mode.
+    void PlaceBackgroundPicture();
+
 private:
     void ReadLabelDefaults();
     void TakePrinterResolution();
@@ -712,4 +781,13 @@ private:
     // double click (true when a file was chosen). TLabelCreation.cpp.
     int CreatePicture(int32_t id, POINT at, unsigned flags, int clipboardFormat);
     bool EditPicture(TGraphics& picture, TObject& copy);
+
+    // The stream slots, the background picture and the state of a read or
+    // write (TLabelStream.cpp); made on first use, destroyed first.
+    struct TStreamState;
+    struct TStreamStateDeleter {
+        void operator()(TStreamState* state) const;
+    };
+    TStreamState& StreamState();
+    std::unique_ptr<TStreamState, TStreamStateDeleter> stream_;
 };

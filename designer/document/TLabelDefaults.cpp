@@ -137,9 +137,9 @@ int TLabel::HitTestStockHandle(POINT devicePoint) const
     const int32_t hh = DeviceToLogical(ScreenScale, StockHandlePixels, false);
 
     // The corner handles lie on the first label's top and left edges.
-    if (BoxHits(s.CornerX / 2, 0, hw, hh, p))
+    if (BoxHits(s.Corner.X / 2, 0, hw, hh, p))
         return StockHandleCornerX;
-    if (BoxHits(0, s.CornerY / 2, hw, hh, p))
+    if (BoxHits(0, s.Corner.Y / 2, hw, hh, p))
         return StockHandleCornerY;
 
     // Only the band around the dimension lines can hit.
@@ -190,8 +190,8 @@ void TLabel::NoteStockEdgeValue(int handle)
     case StockHandleHeight: EdgeStartValue = s.LabelSize.Y; break;
     case StockHandleGapX: EdgeStartValue = s.Gap.X; break;
     case StockHandleGapY: EdgeStartValue = s.Gap.Y; break;
-    case StockHandleCornerX: EdgeStartValue = s.CornerX; break;
-    case StockHandleCornerY: EdgeStartValue = s.CornerY; break;
+    case StockHandleCornerX: EdgeStartValue = s.Corner.X; break;
+    case StockHandleCornerY: EdgeStartValue = s.Corner.Y; break;
     default: break;
     }
 }
@@ -288,10 +288,10 @@ void TLabel::MoveStockEdge(int handle, POINT delta)
     const SIZE d = DeviceToLogicalSize(ScreenScale, delta.x, delta.y);
     const int64_t start = EdgeStartValue;
     const bool sheets = s.Sheets != 0;
-    TStockAxis x{s.LabelOffset.X, s.LabelSize.X, s.Gap.X,      s.LabelCount.X,  s.CornerX,
-                 s.PaperSize.X,   s.PaperSize2.X, s.PaperSizeX, MaxPaperExtent.cx};
-    TStockAxis y{s.LabelOffset.Y, s.LabelSize.Y, s.Gap.Y,      s.LabelCount.Y,  s.CornerY,
-                 s.PaperSize.Y,   s.PaperSize2.Y, s.PaperSizeY, MaxPaperExtent.cy};
+    TStockAxis x{s.LabelOffset.X, s.LabelSize.X, s.Gap.X,      s.LabelCount.X,  s.Corner.X,
+                 s.PaperSize.X,   s.PaperSize2.X, s.PaperSize.X, MaxPaperExtent.cx};
+    TStockAxis y{s.LabelOffset.Y, s.LabelSize.Y, s.Gap.Y,      s.LabelCount.Y,  s.Corner.Y,
+                 s.PaperSize.Y,   s.PaperSize2.Y, s.PaperSize.Y, MaxPaperExtent.cy};
     switch (handle) {
     case StockHandleOffsetX: MoveOffset(x, sheets, start + d.cx); break;
     case StockHandleOffsetY: MoveOffset(y, sheets, start + d.cy); break;

@@ -8,11 +8,14 @@
 // then reloads the unit values (SetupUnits).
 #pragma once
 
+#include "components/lgood/TLumoContents.h"
 #include "components/lgood/TUnit.h"
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
+class TIO;
 class TLabel;
 
 // An X/Y pair: a width and a height, or a count across and a count down.
@@ -35,13 +38,74 @@ struct TUnitPair {
     TUnit Y;
 };
 
+// One guide line: a horizontal line lies at height Y (X is 0), a vertical
+// one at X (Y is 0); Unit carries the position in the label's unit.
+struct TGuideLine {
+    int32_t X = 0;
+    int32_t Y = 0;
+    TUnit Unit;
+    uint8_t Horizontal = 1;
+
+    int GetPosition() const { return Horizontal ? Y : X; }
+    void SetupUnit(int unitType, int resolution) { Unit.Setup(unitType, GetPosition(), resolution); }
+};
+
+// Which program and version saved a label, and when (seconds since 1970,
+// UTC); 78 bytes, texts terminated within their fields.
+#pragma pack(push, 1)
+struct TSaveHistoryEntry {
+    int32_t ProductCode = -1;
+    char ProductName[50] = {};
+    char Version[20] = {};
+    uint32_t Time = 0;
+};
+#pragma pack(pop)
+static_assert(sizeof(TSaveHistoryEntry) == 78);
+
+// The history entry this program adds when it saves a label.
+constexpr int32_t SaveHistoryProductCode = 6;
+constexpr const char* SaveHistoryProductName = "KavexDesigner";
+// The version text written into label files.
+constexpr const char* LabelSavedVersion = "2.5.0";
+// The label format level kept in settings sub-stream 5.
+constexpr int32_t LabelFormatLevel = 20;
+
+// The two nested loops over the labels of one page: the outer index runs
+// from Start.Y while it differs from End.Y, adding Step.Y; the inner from
+// Start.X while it differs from End.X, adding Step.X. Even orders run the
+// columns inside, odd orders the rows.
+struct TLabelOrder {
+    TSizePair Start;
+    TSizePair End;
+    TSizePair Step;
+};
+
+// The paper extents the printer accepts, in tenths of a millimetre packed
+// as the capability query answers them (width in the low, length in the
+// high 16 bits), or a negative value when the printer reports none. Set by
+// the printer code; the default answers -1 for both.
+using TPaperExtentQuery = long (*)(const TLabel& label, bool maximum);
+
 class TLabelSettings {
 public:
-    TLabelSettings() = default;
+    // Every member at its default; three take the program preferences
+    // (copies, variable label size, the form of new labels).
+    TLabelSettings();
+    // Copies every member of other except the owner, the guide lines, the
+    // remembered offsets, the paper extents, PrintedInJob and
+    // SizeChangedByFit, which stay this label's own.
+    TLabelSettings& operator=(const TLabelSettings& other);
+    TLabelSettings(const TLabelSettings&) = default;
+    TLabelSettings(TLabelSettings&&) = default;
+    // Member by member, everything (used inside operator=).
+    TLabelSettings& operator=(TLabelSettings&&) = default;
+
+    // The label that embeds the settings.
+    TLabel* Owner = nullptr;
 
     // The paper (the whole sheet or the roll's width and the page length).
     TSizePair PaperSize;
-    // The paper's printable size.
+    // The paper's printable size (the stream's printable width and height).
     TSizePair PaperSize2;
     // One label.
     TSizePair LabelSize;
@@ -50,7 +114,7 @@ public:
     TSizePair LabelOffset;
     // The gap between neighbouring labels.
     TSizePair Gap;
-    // How many labels lie across and down the paper.
+    // How many labels lie across and down the paper (columns and rows).
     TSizePair LabelCount;
     // The last label's size on a page, where a sheet leaves a short one.
     TSizePair LastSize;
@@ -73,11 +137,13 @@ public:
     int32_t CurrentSide = 1;
     int32_t CurrentPass = 0;
     // The label's length follows its contents (a label of variable length).
+    // A new label takes the preference "VariableLabelSizingEnabled".
     bool VariableLength = false;
     // The printer prints both sides of a label.
     bool PrintedOnBothSides = false;
     // Multiband printing: a label longer than the printer's band is printed
-    // in BandCount bands that overlap by BandOverlap (label units).
+    // in BandCount bands that overlap by BandOverlap (label units): the
+    // multi-page span of one page of labels over BandCount printer pages.
     bool MultibandPrinting = false;
     int32_t BandCount = 1;
     int32_t BandOverlap = 0;
@@ -86,7 +152,9 @@ public:
     int32_t StoreMode = 0;
     int32_t PrintStoreState = 0;
     // The barcode printing option handed to the label's barcode server: use
-    // the driver's own barcodes where it has them.
+    // the driver's own barcodes where it has them. The driver supervisor
+    // attaches to the program's own driver only while it is set (the second
+    // flag of settings sub-stream 24).
     bool BarcodePrinting = true;
     // The opaque-output setting (first byte of settings sub-stream 24):
     // pictures are drawn opaque and prefer their printer-ready picture.
@@ -135,21 +203,126 @@ public:
     void SwapAxes();
 
     // Reloads the unit values of all length fields from the lengths, in the
-    // label's measurement unit.
+    // label's measurement unit: the sizes, offsets (with the space right of
+    // the last column and below the last row), gaps, paper, corner radii,
+    // page overlap, end space and guide lines.
     void SetupUnits(TLabel& label);
     // The same in a given unit type (0 cm, 1 inch, 2 dots, 3 mm).
     void SetupUnits(int unitType);
+    // Takes the unit values back into the lengths (the right and bottom
+    // space follow from the rest and are not read back).
+    void ReadUnits();
 
-    // Added for stock editing and the status texts:
-    // The corner ellipse of labels with rounded corners (twice the radius).
-    int32_t CornerX = 200;
-    int32_t CornerY = 200;
-    // The labels lie on sheets of a given paper size; clear for a roll,
-    // whose paper follows offset plus label size.
+    // The loops over the labels of a page in LabelProcessingOrder (0..7),
+    // with the column direction reversed while the second side or face is
+    // shown. Another order leaves order untouched.
+    void GetLabelOrder(TLabelOrder& order) const;
+
+    // Fills MinPaper and MaxPaper from the label's printer: 100 x 100 and
+    // 14140 x 14140 tenths of a millimetre where the printer reports
+    // nothing, swapped in landscape, widened over the pages of a multi-page
+    // span, stored times 10.
+    void ReadPaperExtents(TLabel& label);
+    static TPaperExtentQuery PaperExtentQuery;
+
+    // The settings block of the label stream (TLabelSettingsBlock.cpp).
+    void Write(TIO& io, TLabel& label);
+    void Read(TIO& io, TLabel& label);
+
+    // ---- document and history
+    std::string LegacyTitle;
+    std::string LegacyComments;
+    std::string LegacyAuthor;
+    TLumoContents Title;
+    TLumoContents Subject;
+    TLumoContents Author;
+    TLumoContents Keywords;
+    TLumoContents Comments;
+    TLumoContents RevisionNumber;
+    TLumoContents Category;
+    // Version text of the program that saved the label (inferred from the
+    // streams present for older files), the label format level as text,
+    // and the change notes of newer programs found in a read label.
+    std::string SavedVersion = LabelSavedVersion;
+    std::string FormatLevel = "20";
+    std::string ChangeNotes;
+    std::vector<std::string> RevisionList;
+    std::vector<TSaveHistoryEntry> SaveHistory;
+
+    // ---- printing options that travel with the label
+    int32_t DefaultQuantity = 1;
+    int32_t Stream54Count = 1;
+    uint8_t Stream54Flag = 0;
+    uint8_t PrintPages = 0;
+    uint8_t EnableCopies = 0;
+    uint8_t Locked = 0;
+    uint8_t PasswordSet = 0;
+    // Kept in clear in memory; stored scrambled.
+    std::string Password;
+    uint8_t UseDefaultPrinter = 0;
     uint8_t Sheets = 0;
-    // The paper width and length of the label's device mode, times 10.
-    int32_t PaperSizeX = 0;
-    int32_t PaperSizeY = 0;
-    // The form the label uses.
+    uint8_t KeepPrinterSettings = 1;
+    uint8_t UseForm = 0;
     std::string FormName;
+
+    // ---- page geometry of the bound printer (not stored)
+    TSizePair PhysicalSize;
+    TSizePair PrintingOffset;
+    // The printer's DEVMODE values the label keeps: print quality and paper
+    // id (PaperSize holds the paper width and length).
+    int32_t PrintQuality = 0;
+    int32_t PaperId = 0;
+    // Width and height of the corner ellipse of rounded labels (twice the
+    // radius), and the radius in the label's unit.
+    TSizePair Corner{200, 200};
+    TUnitPair RadiusUnits;
+    // Space right of the last column and below the last row.
+    TUnit ULabelOffsetR;
+    TUnit ULabelOffsetB;
+    TUnit UPageOverlap;
+    int32_t MinPaperX = 0;
+    int32_t MinPaperY = 0;
+    int32_t MaxPaperX = 0;
+    int32_t MaxPaperY = 0;
+
+    std::vector<TGuideLine> GuideLines;
+
+    // ---- production and sides
+    int32_t ProductionMode = 0;
+    int32_t ProductionCount = 1;
+    std::string Aux17Text;
+    uint8_t ProductionVarOn = 0;
+    TLumoContents Aux17Contents;
+    std::string ProductionVarName;
+    int16_t MainSideItem = 0;
+    uint8_t Aux17Flag2 = 0;
+    uint8_t Aux17Flag3 = 0;
+    uint8_t Aux17Flag4 = 0;
+    uint8_t Aux17Flag5 = 0;
+    int16_t LeadingSideItem = 0;
+    int16_t TrailingSideItem = 0;
+    int32_t LabelProcessingOrder = 0;
+    int32_t PrintedInJob = 0;
+
+    // ---- cutter
+    uint8_t DriverCutterDefaults = 1;
+    uint8_t CutterOn = 0;
+    int32_t CutMode = 0;
+    int32_t CutInterval = 1;
+    uint8_t CutterMultiLabel = 0;
+    std::string Aux24Text;
+    uint8_t Aux24Flag = 0;
+    TLumoContents Aux24Contents;
+    std::string Aux24Text2;
+
+    // ---- stock
+    std::string StockLocation;
+    std::string StockName;
+    uint8_t UsesStock = 0;
+    uint8_t StockFlag10 = 0;
+
+    // ---- variable label size
+    uint8_t SizeChangedByFit = 0;
+    int32_t LabelEndSpace = 0;
+    TUnit ULabelEndSpace;
 };

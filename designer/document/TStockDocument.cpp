@@ -3,13 +3,16 @@
 #include "designer/document/TLabel.h"
 #include "designer/shell/services/RunLog.h"
 
+#include "components/lgood/TIO.h"
+
 #include <filesystem>
 #include <iterator>
 #include <memory>
+#include <sstream>
 
 namespace {
 
-constexpr std::streamsize MaxStockFileSize = 64 * 1024;
+constexpr std::streamsize MaxStockFileSize = 64 * 1024 * 1024;
 
 } // namespace
 
@@ -38,15 +41,24 @@ bool TStockDocument::Open(int mode, const char* path)
     while (in->read(buffer, sizeof buffer) || in->gcount() > 0) {
         record.append(buffer, size_t(in->gcount()));
         if (std::streamsize(record.size()) > MaxStockFileSize) {
-            LastError = "The stock file is larger than 64 KB.";
+            LastError = "The stock file is larger than 64 MB.";
             RunLog("....Stock document \"%s\" not opened: %s\r\n", GetDocPath(), LastError.c_str());
             return false;
         }
     }
     TLabel* label = GetLabel();
-    if (label && !DecodeLabelContents(record, StockContentsKind, *label, LastError)) {
-        RunLog("....Stock document \"%s\" not opened: %s\r\n", GetDocPath(), LastError.c_str());
-        return false;
+    if (label) {
+        // The stock is the main stream of a stock label, in one plain stream.
+        std::istringstream stream(record);
+        label->GetIO().DetachAll();
+        label->AttachSingleInStream(&stream);
+        const bool read = label->Load();
+        label->GetIO().DetachAll();
+        if (!read) {
+            LastError = label->LastStreamError.empty() ? "The file is not a stock file." : label->LastStreamError;
+            RunLog("....Stock document \"%s\" not opened: %s\r\n", GetDocPath(), LastError.c_str());
+            return false;
+        }
     }
     if (label)
         label->NewLabel = 0;
@@ -69,7 +81,23 @@ bool TStockDocument::Commit(bool force)
         LastError = "The stock file cannot be written.";
         return false;
     }
-    const std::string record = EncodeLabelContents(*label, StockContentsKind);
+    std::ostringstream stream;
+    label->GetIO().DetachAll();
+    label->AttachSingleOutStream(&stream);
+    bool written = false;
+    try {
+        written = label->Save();
+    } catch (const std::exception& e) {
+        LastError = std::string("The stock cannot be written: ") + e.what();
+    }
+    label->GetIO().DetachAll();
+    if (!written) {
+        out->Discard();
+        if (LastError.empty())
+            LastError = "The stock cannot be written.";
+        return false;
+    }
+    const std::string record = stream.str();
     out->write(record.data(), std::streamsize(record.size()));
     out->flush();
     auto* file = dynamic_cast<TFileOutStream*>(out.get());

@@ -1,5 +1,7 @@
 #include "designer/document/lumoDocManager.h"
 
+#include "designer/document/LabelStream.h"
+
 #include "designer/document/DocTemplates.h"
 #include "designer/document/TLabel.h"
 #include "designer/document/TOnScreenEditLink.h"
@@ -767,7 +769,13 @@ UINT lumoDocManager::PostDocError(TDocument& doc, UINT sid, UINT choice)
     if (!reason.empty())
         ExtLumoError().AddMessage(TLumoContents(reason), TLumoContents(name));
     // A document that cannot be opened is reported as a label that cannot
-    // be opened, with its name.
+    // be opened, with its name, unless the label reader has reported why
+    // already (once).
+    if (sid == IDS_UNABLEOPEN && OpenErrorReported) {
+        OpenErrorReported = false;
+        ExtLumoError().Clear();
+        return IDOK;
+    }
     if (sid == IDS_UNABLEOPEN)
         ShowMessage(MessageCannotOpenLabel, "LabelName=" + name);
     else

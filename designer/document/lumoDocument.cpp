@@ -1,5 +1,7 @@
 #include "designer/document/lumoDocument.h"
 
+#include "components/lgood/TIO.h"
+#include "designer/document/LabelStream.h"
 #include "designer/document/TLabel.h"
 #include "designer/document/lumoDocManager.h"
 #include "designer/shell/services/Messages.h"
@@ -20,9 +22,19 @@
 
 namespace {
 
-constexpr const char* ContentsStream = "Contents";
 constexpr const char* ProgramName = "KavexDesigner";
-constexpr size_t MaxTextLabelSize = 64 * 1024;
+constexpr size_t MaxTextLabelSize = 64 * 1024 * 1024;
+
+// Reads or writes the label in its text form for the duration of a call.
+struct TProfileFormScope {
+    TLabel& label;
+    explicit TProfileFormScope(TLabel& l) : label(l) { label.SetProfileForm(true); }
+    ~TProfileFormScope()
+    {
+        label.SetProfileForm(false);
+        label.SetProfilePath(std::string());
+    }
+};
 
 } // namespace
 
@@ -116,31 +128,61 @@ bool lumoDocument::ReadLabel()
     TLabel* label = GetLabel();
     if (!Storage || !label)
         return true;
-    if (std::optional<std::vector<uint8_t>> bytes = Storage->Root().ReadStream(ContentsStream)) {
-        const std::string record(bytes->begin(), bytes->end());
-        if (!DecodeLabelContents(record, LabelContentsKind, *label, LastError))
-            return false;
+    TStorage& root = Storage->Root();
+    if (!root.HasStream(LabelStreamName(0))) {
+        LastError = "The file holds no label.";
+        return false;
+    }
+    // Every stream the file has goes into its slot; the others stay empty
+    // and their items take their defaults.
+    label->SetFilePath(GetDocPath() ? GetDocPath() : "");
+    std::vector<std::unique_ptr<std::istream>> streams;
+    TIO& io = label->GetIO();
+    io.DetachAll();
+    for (int slot = 0; slot < TIO::MaxStreams; ++slot) {
+        const char* name = LabelStreamName(slot);
+        if (!name || !root.HasStream(name))
+            continue;
+        streams.push_back(root.OpenStreamForRead(name));
+        if (streams.back())
+            io.AttachInStream(slot, streams.back().get());
+    }
+    const bool read = label->Load();
+    io.DetachAll();
+    if (!read) {
+        LastError = label->LastStreamError.empty() ? "The label cannot be read." : label->LastStreamError;
+        return false;
     }
     label->NewLabel = 0;
-    label->SetFilePath(GetDocPath() ? GetDocPath() : "");
     return true;
 }
 
 bool lumoDocument::ReadTextLabel()
 {
-    std::string record;
-    std::string error;
-    if (!ReadWholeFile(GetDocPath(), &record, &error, MaxTextLabelSize)) {
-        LastError = error.empty() ? "The text label cannot be read." : error;
+    std::error_code sizeError;
+    const auto size = std::filesystem::file_size(GetDocPath(), sizeError);
+    if (sizeError) {
+        LastError = "The text label cannot be read.";
+        return false;
+    }
+    if (size > MaxTextLabelSize) {
+        LastError = "The text label is larger than 64 MB.";
         return false;
     }
     TLabel* label = GetLabel();
     if (!label)
         return true;
-    if (!DecodeLabelContents(record, LabelContentsKind, *label, LastError))
-        return false;
-    label->NewLabel = 0;
     label->SetFilePath(GetDocPath());
+    bool read = false;
+    {
+        TProfileFormScope form(*label);
+        read = label->Load();
+    }
+    if (!read) {
+        LastError = label->LastStreamError.empty() ? "The text label cannot be read." : label->LastStreamError;
+        return false;
+    }
+    label->NewLabel = 0;
     return true;
 }
 
@@ -152,9 +194,30 @@ bool lumoDocument::CommitTextLabel(bool force)
         return false;
     }
     // The whole file is written beside the target and renamed over it.
-    std::string error;
-    if (!AtomicWriteFile(GetDocPath(), EncodeLabelContents(*label, LabelContentsKind), &error)) {
-        LastError = error.empty() ? "The text label cannot be written." : error;
+    const std::string path = GetDocPath();
+    const std::string temporary = path + ".saving";
+    std::error_code error;
+    std::filesystem::remove(temporary, error);
+    label->SetFilePath(path);
+    bool written = false;
+    try {
+        TProfileFormScope form(*label);
+        label->SetProfilePath(temporary);
+        written = label->Save();
+    } catch (const std::exception& e) {
+        LastError = e.what();
+        written = false;
+    }
+    if (written) {
+        std::filesystem::rename(temporary, path, error);
+        written = !error;
+        if (error)
+            LastError = "The text label cannot be written: " + error.message();
+    }
+    if (!written) {
+        std::filesystem::remove(temporary, error);
+        if (LastError.empty())
+            LastError = "The text label cannot be written.";
         return false;
     }
     // The compound file the label may have come from is no longer its file.
@@ -184,12 +247,36 @@ bool lumoDocument::WriteLabel()
         LastError = error;
         return false;
     }
-    const std::string record = EncodeLabelContents(*label, LabelContentsKind);
-    if (!root.WriteStream(ContentsStream, record.data(), record.size())) {
-        LastError = root.LastError();
-        return false;
+    // Every stream of the label file is made again, whether or not the
+    // label puts anything into it.
+    std::vector<std::unique_ptr<std::ostream>> streams;
+    TIO& io = label->GetIO();
+    io.DetachAll();
+    for (int slot = 0; slot < TIO::MaxStreams; ++slot) {
+        if (!LabelStreamWritten(slot))
+            continue;
+        streams.push_back(root.CreateStream(LabelStreamName(slot)));
+        if (!streams.back()) {
+            io.DetachAll();
+            LastError = root.LastError();
+            return false;
+        }
+        io.AttachOutStream(slot, streams.back().get());
     }
-    return true;
+    bool written = false;
+    try {
+        written = label->Save();
+    } catch (const std::exception& e) {
+        LastError = std::string("The label cannot be written: ") + e.what();
+    }
+    io.DetachAll();
+    for (auto& stream : streams)
+        if (!stream->flush())
+            written = false;
+    streams.clear();
+    if (!written && LastError.empty())
+        LastError = "The label cannot be written.";
+    return written;
 }
 
 bool lumoDocument::Commit(bool force)

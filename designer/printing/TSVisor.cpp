@@ -4,6 +4,8 @@
 #include "designer/shell/services/RunLog.h"
 #include "designer/shell/services/TDeskTop.h"
 #include "designer/objects/TText.h"
+#include "designer/variables/TOperator.h"
+#include "designer/variables/TVar.h"
 #include "designer/variables/TExportDef.h"
 #include "platform/win/codepage/CodePage.h"
 #include "platform/win/gdi/GdiQt.h"
@@ -445,4 +447,21 @@ void TSVisor::ResolvePrinterFont(TWindow*, LOGFONT& font, TAxisData& widths, TAx
     }
     if (owned)
         DeleteDC(dc);
+}
+
+void TSVisor::CheckPrinterElements(int, int)
+{
+    if (!Label)
+        return;
+    for (TVar* var : Label->GetVariables())
+        var->UseCount = 0;
+    for (TObject* object : Label->GetObjects()) {
+        TVar* var = object->Var ? object->Var : (object->VarId > 0 ? FindVarById(Label->GetVariables(), object->VarId) : nullptr);
+        if (var && Label->GetVariables().Contains(var))
+            ++var->UseCount;
+    }
+    for (TOperator* op : Label->GetOperators())
+        for (TVar* in : op->InVars)
+            if (in && Label->GetVariables().Contains(in))
+                ++in->UseCount;
 }

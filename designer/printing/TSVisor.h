@@ -246,6 +246,10 @@ public:
     // when the driver supports printer-kept variables and no print mode
     // blocks them.
     bool PrinterKeepsVariables() const;
+    // Counts again how many objects and functions of the label use each
+    // variable (its UseCount): an object bound to it, a function taking it
+    // as input. The flag and the second argument are the callers'.
+    void CheckPrinterElements(int flag, int reserved);
     // True when the driver offers variable export (capability 0x100) and,
     // with several export targets, the chosen target allows several
     // functions.

@@ -164,7 +164,9 @@ void TVar::WriteRecord(TIO& io)
 
     io.WriteInt("Count", Count);
     io.WriteBool("TraceOn", TraceOn);
-    io.WriteBool("Used", IsUsed(false));
+    // Readers take the flag from version 15 on; older layouts lack it.
+    if (version >= 15)
+        io.WriteBool("Used", IsUsed(false));
     SavePictureItems(io, *InputPicture, true);
     SavePictureItems(io, *OutputPicture, false);
 

@@ -64,14 +64,14 @@ protected:
         TLabelSettings& s = label->Settings;
         s.PaperSize = TSizePair{12000, 8000};
         s.PaperSize2 = TSizePair{11000, 7500};
-        s.PaperSizeX = 12000;
-        s.PaperSizeY = 8000;
+        s.PaperSize.X = 12000;
+        s.PaperSize.Y = 8000;
         s.LabelOffset = TSizePair{500, 400};
         s.LabelSize = TSizePair{5000, 3000};
         s.Gap = TSizePair{200, 100};
         s.LabelCount = TSizePair{2, 2};
-        s.CornerX = 400;
-        s.CornerY = 600;
+        s.Corner.X = 400;
+        s.Corner.Y = 600;
         s.Sheets = 1;
         label->StockEditing = 1;
     }
@@ -162,7 +162,7 @@ TEST_P(StockDrag, MovesTheValueWithinItsLimits)
     const DragCase& c = GetParam();
     TLabelSettings& s = label->Settings;
     s.Sheets = c.sheets ? 1 : 0;
-    s.CornerX = c.cornerX;
+    s.Corner.X = c.cornerX;
     label->NoteStockEdgeValue(c.handle);
     label->BeginStockDrag();
     // A few moves on the way count nothing: each is measured from the press.
@@ -172,10 +172,10 @@ TEST_P(StockDrag, MovesTheValueWithinItsLimits)
     EXPECT_EQ(s.LabelSize.X, c.size);
     EXPECT_EQ(s.Gap.X, c.gap);
     EXPECT_EQ(s.LabelCount.X, c.columns);
-    EXPECT_EQ(s.CornerX, c.corner);
+    EXPECT_EQ(s.Corner.X, c.corner);
     EXPECT_EQ(s.PaperSize.X, c.physical);
     EXPECT_EQ(s.PaperSize2.X, c.printable);
-    EXPECT_EQ(s.PaperSizeX, c.paper);
+    EXPECT_EQ(s.PaperSize.X, c.paper);
     // The unit values follow.
     EXPECT_EQ(s.LabelSizeUnits.X.GetIntValue(), s.LabelSize.X);
 }
@@ -207,12 +207,12 @@ TEST_F(StockEdit, RowsFollowTheHeight)
     label->MoveStockEdge(4, POINT{0, -1500}); // 1500 high: (8000 - 1500 - 400) / 1600 + 1
     EXPECT_EQ(label->Settings.LabelSize.Y, 1500);
     EXPECT_EQ(label->Settings.LabelCount.Y, 4);
-    EXPECT_EQ(label->Settings.CornerY, 600);
+    EXPECT_EQ(label->Settings.Corner.Y, 600);
     label->MoveStockEdge(4, POINT{0, -2800}); // never below 1000; the corner shrinks with it
     EXPECT_EQ(label->Settings.LabelSize.Y, 1000);
-    label->Settings.CornerY = 1500;
+    label->Settings.Corner.Y = 1500;
     label->MoveStockEdge(4, POINT{0, -2500});
-    EXPECT_EQ(label->Settings.CornerY, 1000);
+    EXPECT_EQ(label->Settings.Corner.Y, 1000);
 }
 
 struct ReleaseCase {

@@ -30,8 +30,9 @@ protected:
         label->AddObject(ole, false);
         return ole;
     }
-    std::unique_ptr<TLabel> label;
+    // The document first: its parts outlive the label's objects that hold them.
     TOleDocument document;
+    std::unique_ptr<TLabel> label;
 };
 
 TEST_F(LabelOle, PartsBindByNameInEachMode)
@@ -70,6 +71,9 @@ TEST_F(LabelOle, PartsBindByNameInEachMode)
             EXPECT_EQ(added->GetWidth(), 0);
             EXPECT_EQ(label->GetUndoCount(), 1);
         }
+        // The label goes before the document that owns its parts, as a
+        // document's own label does.
+        label.reset();
     }
 }
 

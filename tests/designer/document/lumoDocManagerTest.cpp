@@ -917,7 +917,9 @@ TEST_F(DocManagerTest, TextLabelWithoutTextFilesIsSavedAsALabelCopy)
     dialogAnswers.push_back({{Path("t.lbt")}, 3});
     manager->SaveAsStock();
     ASSERT_EQ(doc->GetTemplate(), TextLabelTemplate());
-    EXPECT_EQ(testsupport::ReadFile(Path("t.lbt")).rfind("KavexDesigner label", 0), 0u);
+    const std::string text = testsupport::ReadFile(Path("t.lbt"));
+    EXPECT_EQ(text.rfind("[GENERAL]", 0), 0u) << text;
+    EXPECT_NE(text.find("Magic=\"LumoLabel\""), std::string::npos) << text;
 
     DeskTop.EnableLBTFiles = false;
     doc->SetDirty(true);

@@ -1,0 +1,174 @@
+// The stock a label was made from: its definition text from the stock
+// manager (with the two temporary files the manager fills), the stock check
+// flag, and the placing of the label's background picture.
+#include "designer/automation/TIStockManagerProxy.h"
+#include "designer/document/TLabel.h"
+#include "designer/objects/ReadPictureFile.h"
+#include "designer/objects/TGraphics.h"
+#include "designer/shell/services/LanguageModule.h"
+#include "designer/shell/services/Messages.h"
+#include "designer/shell/services/RunLog.h"
+#include "designer/shell/services/TExtLumoError.h"
+#include "designer/shell/services/TLumoProfile.h"
+#include "designer/shell/services/Utilities.h"
+#include "platform/win/folders/Folders.h"
+
+#include <filesystem>
+#include <system_error>
+
+namespace {
+
+// The string that names no stock.
+constexpr UINT NoStockString = 9093;
+
+// The server's last failure into the details, and its message.
+void ReportStockManagerFailure()
+{
+    ExtLumoError().Clear();
+    int32_t id = 0;
+    try {
+        TIStockManagerProxy server(*StockManagerProxy);
+        ExtLumoError().AddMessage(TLumoContents(StockManagerSourceName), TLumoContents(server.GetLastErrorText()));
+        id = server.GetLastErrorId();
+    } catch (const std::exception& e) {
+        RunLog("....Stock manager error not read: %s\r\n", e.what());
+    }
+    if (id == 0)
+        return;
+    try {
+        ShowMessageById(nullptr, id);
+    } catch (const std::exception&) {
+        ExtLumoError().Clear();
+    }
+}
+
+std::string MakeTempFile(const char* prefix)
+{
+    char folder[MAX_PATH] = {};
+    char name[MAX_PATH] = {};
+    if (!GetTempPath(MAX_PATH, folder) || !GetTempFileName(folder, prefix, 0, name))
+        return {};
+    return name;
+}
+
+} // namespace
+
+bool TLabel::GetStockDefinition(std::string& text)
+{
+    text.clear();
+    if (!StockManagerProxy && BindStockManager() != 0) {
+        // Without a proxy there is nothing to ask for its failure.
+        if (StockManagerProxy) {
+            ReportStockManagerFailure();
+            StockManagerProxy->Unbind();
+            StockManagerProxy.reset();
+        }
+        return false;
+    }
+    if (!StockManagerProxy)
+        return false;
+    TempDevModeFile.clear();
+    TempBgPicFile.clear();
+    std::string noStock;
+    LoadStringById(nullptr, NoStockString, noStock);
+    if (Settings.StockName == noStock)
+        return false;
+    TempDevModeFile = MakeTempFile("devmode");
+    TempBgPicFile = MakeTempFile("bgpic");
+    std::string answer;
+    try {
+        TIStockManagerProxy server(*StockManagerProxy);
+        answer = server.GetStockSettings(Settings.StockLocation, Settings.StockName, TempDevModeFile, TempBgPicFile);
+    } catch (const std::exception& e) {
+        RunLog("....Stock definition not fetched: %s\r\n", e.what());
+        answer = StockManagerErrorAnswer;
+    }
+    if (answer == StockManagerErrorAnswer) {
+        ReportStockManagerFailure();
+        DeleteTempFiles();
+        return false;
+    }
+    text = answer;
+    return true;
+}
+
+void TLabel::ApplyStockFlags()
+{
+    std::string text;
+    if (GetStockDefinition(text)) {
+        TLumoProfile definition = TLumoProfile::TLumoProfileFromText(text);
+        Settings.StockFlag10 = (definition.GetInt("StockFlags", 0) & 0x10) ? 1 : 0;
+    } else {
+        Settings.StockFlag10 = 0;
+    }
+    DeleteTempFiles();
+}
+
+void TLabel::DeleteTempFiles()
+{
+    // Only the files this label had made for the stock manager go.
+    for (std::string* name : {&TempDevModeFile, &TempBgPicFile}) {
+        if (!name->empty()) {
+            std::error_code error;
+            std::filesystem::remove(*name, error);
+        }
+        name->clear();
+    }
+}
+
+void TLabel::PlaceBackgroundPicture()
+{
+    RunLog("...before BgPic\r\n");
+    TGraphics* picture = GetBackgroundPicture();
+    if (!picture)
+        return;
+    SIZE s = DeviceToLogicalSize(PrinterScale, picture->NaturalWidth, picture->NaturalHeight);
+    const bool quarter = picture->Rotation == 90 || picture->Rotation == 270 ||
+                         ((picture->Kind == PictureMetafile || picture->Kind == PictureEnhMetafile) &&
+                          (picture->Rotation == 1 || picture->Rotation == 3));
+    if (quarter)
+        std::swap(s.cx, s.cy);
+    const int32_t lw = Settings.LabelSize.X;
+    const int32_t lh = Settings.LabelSize.Y;
+    switch (BackgroundMode) {
+    case 1:
+        picture->Rect = RECT{(lw - s.cx) / 2, (lh - s.cy) / 2, (lw - s.cx) / 2 + s.cx, (lh - s.cy) / 2 + s.cy};
+        picture->SizeMode = 2;
+        break;
+    case 3:
+        picture->Rect = RECT{0, 0, lw, lh};
+        picture->SizeMode = 0;
+        break;
+    case 4: {
+        int64_t w = 0, h = 0;
+        if (s.cx > 0 && s.cy > 0) {
+            if (s.cy < s.cx) {
+                w = lw;
+                h = int64_t(lw) * s.cy / s.cx;
+                if (h > lh) {
+                    h = lh;
+                    w = int64_t(lh) * s.cx / s.cy;
+                }
+            } else {
+                h = lh;
+                w = int64_t(lh) * s.cx / s.cy;
+                if (w > lw) {
+                    w = lw;
+                    h = int64_t(lw) * s.cy / s.cx;
+                }
+            }
+        }
+        const int32_t left = lw / 2 - int32_t(w / 2);
+        const int32_t top = lh / 2 - int32_t(h / 2);
+        const TXY& scale = *CurrentScale;
+        const int32_t px = scale.dotsPerMmX > 0 ? int32_t(100 / scale.dotsPerMmX) : 0;
+        const int32_t py = scale.dotsPerMmY > 0 ? int32_t(100 / scale.dotsPerMmY) : 0;
+        picture->Rect = RECT{left + px, top + py, left + int32_t(w) - px, top + int32_t(h) - py};
+        picture->SizeMode = 1;
+        break;
+    }
+    default:
+        picture->SizeMode = 0;
+        break;
+    }
+}

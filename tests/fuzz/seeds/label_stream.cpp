@@ -1,0 +1,112 @@
+// Seeds of the label stream harnesses: labels and stocks written by the
+// label writer in each of its forms, and a variable state file.
+#include "tests/fuzz/FuzzSeeds.h"
+#include "tests/fuzz/FuzzVarSupport.h"
+
+#include "components/lgood/TIO.h"
+#include "designer/document/LabelStream.h"
+#include "designer/document/TLabel.h"
+#include "designer/document/VariableStateFile.h"
+#include "designer/objects/TGroup.h"
+#include "designer/objects/TRectangle.h"
+#include "designer/objects/TText.h"
+#include "designer/variables/TConcOperator.h"
+#include "designer/variables/TPromptVar.h"
+
+#include <map>
+#include <memory>
+#include <sstream>
+
+namespace {
+
+std::unique_ptr<TLabel> SeedLabel(int kind)
+{
+    auto label = kind == LabelKindStock ? std::make_unique<TLabel>(LabelKindStock) : fuzz::MakeLabel();
+    auto* var = new TPromptVar(label.get());
+    var->ID = 10001;
+    var->LongName = "Article";
+    label->GetVariables().Add(var);
+    auto* conc = new TConcOperator(*label, 1, label->GetVariables(), true);
+    conc->InVars.Add(var);
+    var->GetConsumers().push_back(conc);
+    OperatorListAdd(label->GetOperators(), conc);
+    for (const char* name : {"Left", "Right"}) {
+        auto* box = new TRectangle(label.get(), label->NextObjectId());
+        box->Name = name;
+        label->AddObject(box, false);
+    }
+    auto* text = new TText(label.get(), label->NextObjectId());
+    text->Name = "Caption";
+    label->AddObject(text, false);
+    auto* group = new TGroup(label.get(), label->NextObjectId());
+    for (const char* name : {"Left", "Right"}) {
+        TObject* member = label->FindObjectByName(name);
+        group->Members.push_back(member);
+        member->Group = group;
+    }
+    group->TakeMemberNames();
+    label->AddObject(group, false);
+    label->Settings.GuideLines.resize(1);
+    return label;
+}
+
+} // namespace
+
+KAVEX_FUZZ_SEEDS(label_stream)
+{
+    for (int kind : {LabelKindLabel, LabelKindStock}) {
+        auto label = SeedLabel(kind);
+        std::ostringstream out;
+        label->AttachSingleOutStream(&out);
+        label->Save();
+        label->GetIO().DetachAll();
+        fuzz::WriteSeed(folder, kind == LabelKindStock ? "stock" : "single", std::string(1, char(kind)) + out.str());
+    }
+    // The slots of a label file, each slot byte, length and bytes.
+    auto label = SeedLabel(LabelKindLabel);
+    std::map<int, std::ostringstream> slots;
+    for (int slot = 0; slot < TIO::MaxStreams; ++slot)
+        if (LabelStreamWritten(slot))
+            label->AttachOutStream(&slots[slot], slot);
+    label->Save();
+    label->GetIO().DetachAll();
+    std::string seed(1, char(2));
+    for (auto& [slot, stream] : slots) {
+        const std::string bytes = stream.str().substr(0, 0xFFFF);
+        seed += char(slot);
+        seed += char(bytes.size() & 0xFF);
+        seed += char(bytes.size() >> 8);
+        seed += bytes;
+    }
+    fuzz::WriteSeed(folder, "slots", seed);
+}
+
+KAVEX_FUZZ_SEEDS(label_text)
+{
+    for (int kind : {LabelKindLabel, LabelKindStock}) {
+        auto label = SeedLabel(kind);
+        const std::string path = fuzz::ScratchFolder() + "/seed.lbt";
+        std::remove(path.c_str());
+        label->SetProfileForm(true);
+        label->SetProfilePath(path);
+        label->Save();
+        label->SetProfileForm(false);
+        fuzz::WriteSeed(folder, kind == LabelKindStock ? "stock" : "label",
+                        std::string(1, char(kind)) + fuzz::ReadWholeFile(path));
+    }
+#ifdef KAVEX_SOURCE_DIR
+    fuzz::WriteSeed(folder, "example",
+                    std::string(1, '\0') +
+                        fuzz::ReadWholeFile(std::string(KAVEX_SOURCE_DIR) + "/tests/data/labels/example.lbt"));
+#endif
+}
+
+KAVEX_FUZZ_SEEDS(variable_state)
+{
+    fuzz::WriteSeed(folder, "lines",
+                    "Lot\tA<TAB>B\t7\tA<TAB>B\r\n"
+                    "Day\t24\t12\t2025\tROLLOVERDATE\r\n"
+                    "Shift\t1\t2\t2026\tROLLOVERDATE 1765700000\r\n"
+                    "Hour\t13\t5\t9\tROLLOVERTIME\r\n"
+                    "\t4\t5\t6\tROLLOVERTIME\r\n");
+}
