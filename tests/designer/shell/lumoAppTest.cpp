@@ -4,6 +4,9 @@
 #include "designer/shell/lumoApp.h"
 
 #include "designer/document/DocTemplates.h"
+#include "components/ldibl/LDibl.h"
+#include "designer/document/TStockDocument.h"
+#include "designer/objects/TObject.h"
 #include "designer/document/TLabel.h"
 #include "designer/document/lumoDocManager.h"
 #include "designer/document/lumoDocument.h"
@@ -39,6 +42,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <QTimer>
 
 #include <algorithm>
@@ -1044,3 +1048,141 @@ TEST_F(DesignerStartup, ShiftF1ThenACommandShowsItsHelpInsteadOfRunningIt)
 }
 
 }  // namespace
+
+namespace {
+
+// The 1-based position, in a dialog's filter text ("description|pattern|…"),
+// of the pattern naming an extension.
+int FilterIndexOf(const std::string& filter, const std::string& extension)
+{
+    std::vector<std::string> parts;
+    size_t start = 0;
+    for (size_t bar; (bar = filter.find('|', start)) != std::string::npos; start = bar + 1)
+        parts.push_back(filter.substr(start, bar - start));
+    for (size_t i = 1; i < parts.size(); i += 2)
+        if (parts[i].find("*." + extension) != std::string::npos)
+            return int(i / 2) + 1;
+    return 0;
+}
+
+std::vector<uint32_t> TypesOf(const TLabel& label)
+{
+    std::vector<uint32_t> types;
+    for (const TObject* object : label.GetObjects())
+        types.push_back(object->Type);
+    std::sort(types.begin(), types.end());
+    return types;
+}
+
+} // namespace
+
+// A user draws a box, a text, a picture and a barcode, saves the label,
+// closes it, opens it again from the recent-file list, and saves it as a
+// text label and then as a stock.
+TEST_F(DesignerStartup, ALabelDrawnSavedClosedAndReopenedFromTheRecentListKeepsItsObjects)
+{
+    const std::string folder = testsupport::HomePath("labels");
+    const std::string picture = testsupport::HomePath("pictures/logo.bmp");
+    std::filesystem::create_directories(folder);
+    std::filesystem::create_directories(std::filesystem::path(picture).parent_path());
+    QImage image(40, 20, QImage::Format_RGB32);
+    image.fill(Qt::black);
+    ASSERT_TRUE(image.save(QString::fromStdString(picture), "BMP"));
+    ldibl::SetPictureChooser([&](const ldibl::OpenRequest&, std::string* chosen) {
+        *chosen = picture;
+        return true;
+    });
+    // Every wizard is accepted; texts are made by their wizard.
+    TDialog::SetExecuteHook([](TDialog&) { return IDOK; });
+    const bool savedOse = DeskTop.DefaultOSE;
+    const bool savedLbt = DeskTop.EnableLBTFiles;
+    std::string target;
+    designertest::SetDocFileDialogs([&](TDocFileDialogRequest& request) {
+        request.Path = target;
+        request.FilterIndex = FilterIndexOf(request.Filter, std::filesystem::path(target).extension().string().substr(1));
+        return request.FilterIndex > 0;
+    });
+
+    const std::vector<uint32_t> drawn = {ObjectText, ObjectBox, ObjectPicture, ObjectBarcode};
+    std::vector<uint32_t> made, reopened, fromText;
+    bool reopenedFromFile = false, stock = false, stockEmpty = false;
+    {
+        lumoApp app;
+        TAfterStartup step([&] {
+            TFrameWindow* main = app.GetMainWindow();
+            lumoDocManager* manager = app.GetDocManager();
+            // The preferences the start-up read: text labels may be written.
+            DeskTop.DefaultOSE = false;
+            DeskTop.EnableLBTFiles = true;
+            main->HandleMessage(WM_COMMAND, CM_FILENEW, 0);
+            fwtest::Pump();
+            auto* doc = dynamic_cast<lumoDocument*>(manager->GetCurrentDoc());
+            ASSERT_NE(doc, nullptr);
+            TLabel* label = doc->GetLabel();
+            // The box through its wizard (Ctrl held), the others by their tools.
+            int x = 20;
+            for (uint32_t type : drawn) {
+                SetKeyStateForTest(VK_CONTROL, type == ObjectBox);
+                EXPECT_EQ(label->CreateObject(type, POINT{x, 20}, 0, 0), 0) << type;
+                x += 60;
+            }
+            SetKeyStateForTest(VK_CONTROL, false);
+            made = TypesOf(*label);
+
+            target = folder + "/drawn.lbl";
+            main->HandleMessage(WM_COMMAND, CM_FILESAVEAS, 0);
+            fwtest::Pump();
+            main->HandleMessage(WM_COMMAND, CM_FILECLOSE, 0);
+            fwtest::Pump();
+            EXPECT_EQ(manager->GetDocList().Count(), 0);
+
+            // The most recent entry of the list is the saved label.
+            app.CmRecentFile(0, 0);
+            fwtest::Pump();
+            if (auto* again = dynamic_cast<lumoDocument*>(manager->GetCurrentDoc())) {
+                reopenedFromFile = again->GetDocPath() && std::string(again->GetDocPath()) == target;
+                reopened = TypesOf(*again->GetLabel());
+            }
+
+            target = folder + "/drawn.lbt";
+            main->HandleMessage(WM_COMMAND, CM_FILESAVEAS, 0);
+            fwtest::Pump();
+            target = folder + "/drawn.stk";
+            main->HandleMessage(WM_COMMAND, CM_FILESAVEAS, 0);
+            fwtest::Pump();
+            if (auto* now = dynamic_cast<TStockDocument*>(manager->GetCurrentDoc())) {
+                stock = true;
+                stockEmpty = now->GetLabel()->GetObjects().empty();
+            }
+            while (TDocument* open = manager->GetDocList().Next(nullptr)) {
+                open->SetDirty(false);
+                manager->CloseDoc(*open);
+            }
+            // The text label opens with every object.
+            const std::string textFile = folder + "/drawn.lbt";
+            if (auto* text = dynamic_cast<lumoDocument*>(
+                    manager->CreateDoc(TextLabelTemplate(), textFile.c_str(), nullptr, 0))) {
+                fromText = TypesOf(*text->GetLabel());
+                manager->CloseDoc(*text);
+            }
+            main->CloseWindow();
+        });
+        app.Run();
+    }
+    designertest::SetDocFileDialogs(nullptr);
+    ldibl::SetPictureChooser(nullptr);
+    DeskTop.DefaultOSE = savedOse;
+    DeskTop.EnableLBTFiles = savedLbt;
+
+    std::vector<uint32_t> expected = drawn;
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(made, expected);
+    EXPECT_TRUE(reopenedFromFile);
+    EXPECT_EQ(reopened, expected);
+    EXPECT_EQ(fromText, expected);
+    EXPECT_TRUE(stock);
+    EXPECT_TRUE(stockEmpty);
+    for (const char* name : {"drawn.lbl", "drawn.lbt", "drawn.stk"})
+        EXPECT_TRUE(std::filesystem::exists(folder + "/" + name)) << name;
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+}
