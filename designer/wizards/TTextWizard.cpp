@@ -316,6 +316,8 @@ void TTextWizard::InitRecords()
     if (var && var->InputType == VarPrinterClock)
         ApplyPrinterClockAffixLimit(Var, label ? ReadClockWord(*label) : 0);
     PrinterFontInUse = Text->PrinterFont;
+    if (Var.IsClock() && Var.ListKind != Var.VarKind)
+        FillPictureList(label, Var);
 }
 
 void TTextWizard::SetupWindow()
@@ -708,7 +710,8 @@ std::vector<int> TTextWizard::PrinterClockProblems()
     const int clockWord = GetLabel() ? ReadClockWord(*GetLabel()) : 0;
     if ((clockWord & 3) == 0)
         codes.push_back(15042);
-    const bool dayEnabled = !IsWindow() || Pages->Days->IsWindowEnabled();
+    // The day edit is disabled while the printer keeps a clock without offsets.
+    const bool dayEnabled = !Var.PrinterElement || (clockWord & 2);
     if (Var.Days > 0 && dayEnabled && (clockWord & 2) == 0)
         codes.push_back(1526);
     if ((!Var.Prefix.empty() || !Var.Suffix.empty()) && (clockWord & 4) == 0)
@@ -860,7 +863,7 @@ bool TTextWizard::CanClose()
             }
             if (variable && (Var.VarKind == R::Counter || Var.VarKind == R::Prompted)) {
                 auto* v = new TPromptVar(label);
-                v->ID = FirstFreeVarId(vars, 1);
+                v->ID = FirstFreeVarId(vars, 0);
                 v->LongName = "PromptV" + std::to_string(v->ID);
                 v->PromptType = 0;
                 if (Var.VarKind == R::Counter) {
@@ -893,7 +896,7 @@ bool TTextWizard::CanClose()
                 const int clockWord = ReadClockWord(*label);
                 auto* v = new TClockVar(label);
                 v->InputType = VarClock;
-                v->ID = FirstFreeVarId(vars, 1);
+                v->ID = FirstFreeVarId(vars, 0);
                 v->Length = 10;
                 v->LongName = "ClockV" + std::to_string(v->ID);
                 delete v->InputPicture;

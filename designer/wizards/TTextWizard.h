@@ -57,7 +57,13 @@ public:
 
     // The sub-command of the text tool the text was drawn with (1 prompted,
     // 2 counter, 3 date, 4 time, 0 none); set before the run.
-    void SetToolSubKind(int kind) { ToolSubKind = kind; }
+    void SetToolSubKind(int kind)
+    {
+        ToolSubKind = kind;
+        ChooseStartPage();
+    }
+    // Fills the records from the text (the window's setup does it too).
+    void LoadRecords() { InitRecords(); }
     bool IsFontChosen() const { return FontChosen; }
     bool IsVariableEditable() const { return !NotEditable; }
     bool IsCurrencyText() const { return CurrencyText; }
