@@ -138,11 +138,9 @@ END_RESPONSE_TABLE;
 
 TTextWizard::TTextWizard(TWindow* parent, TLabel*, TObject* object, bool notNew)
     : TObjectWizard(parent, TextPages, TextSections, 7, TextPictures, object ? object->Label : nullptr, object,
-                    !notNew ? false : true),
+                    notNew),
       Text(dynamic_cast<TText*>(object))
 {
-    // The caller's flag says the object is new when set for a drawn text.
-    (void)notNew;
     SetHelpTopic(63);
     TWindow* general = GetParent("IDSEC_TEXTOBJ_GENERAL");
     FixedEdit = new TEdit(general, IdFixedText, 4096u);
@@ -187,8 +185,6 @@ void TTextWizard::ChooseStartPage()
             } else {
                 NotEditable = true;
             }
-        } else if (var->InputType != VarPlain) {
-            NotEditable = true;
         }
     } else if (isNew) {
         switch (ToolSubKind) {

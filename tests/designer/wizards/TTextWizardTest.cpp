@@ -8,6 +8,10 @@
 #include "designer/objects/TBarcode.h"
 #include "designer/objects/TText.h"
 #include "designer/variables/TClockVar.h"
+#include "designer/variables/TEuroOperator.h"
+#include "designer/variables/TFPPicture.h"
+#include "designer/variables/TOperator.h"
+#include "designer/wizards/TObjectWizards.h"
 #include "designer/variables/TFormat.h"
 #include "designer/variables/TPromptVar.h"
 #include "designer/variables/TPicture.h"
@@ -419,6 +423,89 @@ TEST_F(TextWizard, DrivenLikeAUserItMakesAPromptedVariable)
     EXPECT_EQ(v->IncrementType, IncrementNone);
     EXPECT_EQ(v->Length, 10);
     EXPECT_TRUE(label->GetVariables().Contains(v));
+}
+
+// A text showing a currency conversion: the function's output variable
+// (a number picture) is the text's; input is its prompted input or none.
+struct CurrencyLabel {
+    TEuroOperator* function;
+    TVar* output;
+};
+
+CurrencyLabel AddCurrency(TLabel& label, TText& text, TPromptVar* input)
+{
+    auto* function = new TEuroOperator(label, 1);
+    auto* output = new TVar(&label, 5);
+    output->InputType = VarFunctionOutput;
+    delete output->InputPicture;
+    output->InputPicture = new TFPPicture();
+    label.GetVariables().Add(output);
+    function->OutVars.Add(output);
+    if (input) {
+        function->InVars.Add(input);
+        input->GetConsumers().push_back(function);
+    }
+    label.GetOperators().push_back(function);
+    text.Var = output;
+    text.VarId = 5;
+    ++output->UseCount;
+    return {function, output};
+}
+
+TEST_F(TextWizard, ACurrencyTextWhoseFunctionLostItsInputOpensAndCancelsSafely)
+{
+    CurrencyLabel c = AddCurrency(*label, *text, nullptr);
+    TTextWizard wizard(nullptr, label.get(), text, true);
+    EXPECT_TRUE(wizard.IsCurrencyText());
+    EXPECT_EQ(wizard.GetStartPage(), TTextWizard::PagePrompt);
+    TDialog::SetExecuteHook([](TDialog&) { return IDCANCEL; });
+    EXPECT_EQ(wizard.Execute(), TObjectWizard::Cancelled);
+    EXPECT_EQ(text->Var, c.output);
+    EXPECT_TRUE(label->GetVariables().Contains(c.output));
+    EXPECT_EQ(label->GetOperators().size(), 1u);
+}
+
+TEST_F(TextWizard, AKeptCurrencyConversionTakesTheNewLengthsNumberPicture)
+{
+    TPromptVar* input = AddPrompted(2, IncrementNone);
+    CurrencyLabel c = AddCurrency(*label, *text, input);
+    TTextWizard wizard(nullptr, label.get(), text, true);
+    wizard.LoadRecords();
+    EXPECT_EQ(wizard.Var.Format, R::CurrencyConversion);
+    EXPECT_EQ(wizard.Var.PromptText, "How many?");
+    wizard.Var.PromptLength = 10;
+    ASSERT_TRUE(wizard.CanClose());
+    EXPECT_EQ(text->Var, c.output);
+    EXPECT_EQ(input->Length, 10);
+    ASSERT_NE(c.output->OutputPicture, nullptr);
+    const std::string picture = c.output->OutputPicture->Text;
+    EXPECT_EQ(picture.size(), 10u) << picture;
+    EXPECT_EQ(picture.substr(picture.size() - 2), "99");
+    EXPECT_EQ(input->InputPicture->Text, picture);
+}
+
+TEST_F(TextWizard, ATextThatLosesItsDatabaseFieldIsDeletedWithOneUndoEntry)
+{
+    auto* field = new TVar(label.get(), 9);
+    field->InputType = VarDatabase;
+    label->GetVariables().Add(field);
+    BindText(field);
+    std::unique_ptr<TObject> copy(text->Clone());
+    TDialog::SetExecuteHook([](TDialog& d) {
+        auto& wizard = dynamic_cast<TTextWizard&>(d);
+        EXPECT_EQ(wizard.CurrentPage, 0);
+        static_cast<TRadioButton*>(d.GetDlgItem(TTextWizard::IdFixed))->Click();
+        static_cast<TEdit*>(d.GetDlgItem(TTextWizard::IdFixedText))->SetText("plain");
+        return IDOK;
+    });
+    const int undo = label->GetUndoCount();
+    RECT repaint{};
+    bool deleted = false;
+    EXPECT_EQ(RunTextWizard(label.get(), text, copy.get(), repaint, deleted), TObjectWizard::Accepted);
+    EXPECT_TRUE(deleted);
+    EXPECT_EQ(label->FindObjectById(7), nullptr);
+    EXPECT_EQ(FindVarById(label->GetVariables(), 9), nullptr);
+    EXPECT_EQ(label->GetUndoCount(), undo + 1);
 }
 
 } // namespace
