@@ -52,9 +52,12 @@ void TLabelWizard::SetupWindow()
     PreviewPlace = PlaceOf(Preview);
     StockPreviewPlace = PlaceOf(StockPreview);
     TopButton->SetControls(GetV3Controls(CurrentPage));
-    std::string caption;
-    LoadStringById(nullptr, 1207, caption);
-    SetCaption(caption.c_str());
+    // A caption the caller gave (a stock's setup) stays.
+    if (GetWindowText().empty()) {
+        std::string caption;
+        LoadStringById(nullptr, 1207, caption);
+        SetCaption(caption.c_str());
+    }
     for (int id : {IdRadio1, IdRadio2})
         if (TWindow* radio = GetDlgItem(id)) {
             radio->EnableWindow(false);

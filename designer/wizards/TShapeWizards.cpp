@@ -81,8 +81,10 @@ TUnit TShapeWizard::MakeUnit(int hundredthsMm, bool horizontal) const
 {
     TUnit unit;
     const TLabel* label = GetLabel();
+    const int resolution = label ? (horizontal ? label->GetResolutionX() : label->GetResolutionY()) : 0;
+    // Without a printer resolution yet, lengths in dots take the usual one.
     unit.Setup(label ? label->GetUnitType() : TUnit::Centimetres, hundredthsMm,
-               label ? (horizontal ? label->GetResolutionX() : label->GetResolutionY()) : 0);
+               resolution >= 1 ? resolution : TUnit::DefaultResolution);
     return unit;
 }
 
@@ -182,6 +184,10 @@ void TRectWizard::SetupWindow()
             Xfer.Radius = MakeUnit(Shape->EdgeWidth, true);
         }
         Xfer.Picture = Shape->ForcePicture ? BF_CHECKED : BF_UNCHECKED;
+        // A shape just drawn may have no lines yet: they start at one dot.
+        for (TUnit* u : {&Xfer.HorizontalWidth, &Xfer.VerticalWidth, &Xfer.RoundWidth})
+            if (u->GetIntValue() < OneDot(u != &Xfer.HorizontalWidth))
+                *u = MakeUnit(OneDot(u != &Xfer.HorizontalWidth), u != &Xfer.HorizontalWidth);
     }
     SetCaption(Text(Caption).c_str());
     WriteControls();
@@ -325,7 +331,7 @@ void TEllipseWizard::SetupWindow()
 {
     TShapeWizard::SetupWindow();
     if (Shape) {
-        Xfer.Width = MakeUnit(Shape->OutlineWidth, true);
+        Xfer.Width = MakeUnit(std::max(Shape->OutlineWidth, OneDot(false)), true);
         Xfer.Picture = Shape->ForcePicture ? BF_CHECKED : BF_UNCHECKED;
     }
     SetCaption(Text(Caption).c_str());

@@ -302,6 +302,7 @@ void TTextWizard::InitRecords()
         General.SourceEnabled = false;
         General.Variable = false;
     }
+    CharFormat = Text->Format;
     ChosenFont = Text->Font;
     ChosenPointSize = Text->FontHeight;
     ChosenColor = Text->Color.GetValue();
@@ -362,6 +363,11 @@ void TTextWizard::WriteControls()
     VariableRadio->EnableWindow(General.SourceEnabled);
     PrintStyleBox->SetCheck(General.PrintStyle ? BF_CHECKED : BF_UNCHECKED);
     PrintStyleBox->EnableWindow(General.PrintStyleEnabled);
+    // A fixed text takes only the characters of the font's format.
+    if (!General.Variable && CharFormat)
+        CharFormat->AttachValidator(*FixedEdit, true, true, false);
+    else
+        FixedEdit->SetValidator(nullptr);
     Pages->Write(Var);
 }
 
