@@ -124,8 +124,9 @@ std::string MakeClockSample(TLabel* label, const TVariablePagesRecord& r, bool f
         }
     }
     var.Reset(2);
+    // The value as it prints now, one offset ahead when it has one.
     TLumoContents value;
-    var.GetPrintValue(value, nullptr);
+    var.GetDisplayValue(value, false, false);
     return value.narrow();
 }
 

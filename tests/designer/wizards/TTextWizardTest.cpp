@@ -509,3 +509,39 @@ TEST_F(TextWizard, ATextThatLosesItsDatabaseFieldIsDeletedWithOneUndoEntry)
 }
 
 } // namespace
+
+namespace {
+
+TEST(TextWizardSamples, TheClockSampleTakesTheOffsets)
+{
+    TLabel label;
+    TVariablePagesRecord r;
+    r.VarKind = TVariablePagesRecord::Date;
+    r.ProgramPictures.Fill({"YYYY"}, 0);
+    const int year = std::stoi(MakeClockSample(&label, r, false));
+    r.Years = 2;
+    EXPECT_EQ(MakeClockSample(&label, r, false), std::to_string(year + 2));
+    r.PrinterElement = true; // a printer clock without offsets
+    r.PrinterPictures.Fill({"YYYY"}, 0);
+    EXPECT_EQ(MakeClockSample(&label, r, false), std::to_string(year));
+    EXPECT_EQ(MakeClockSample(&label, r, true), "") << "fixed text";
+}
+
+TEST_F(TextWizard, TheDateAndTimePageIsTitledAndHelpedByItsKind)
+{
+    TTextWizard wizard(nullptr, label.get(), text, true);
+    struct Case {
+        R::Kind kind;
+        int page, title, topic;
+    };
+    const Case cases[] = {{R::Date, 5, 1426, 63 + 5 + 4}, {R::Time, 5, 1428, 63 + 5 + 3},
+                          {R::Counter, 3, 1488, 63 + 3}, {R::Prompted, 6, 1500, 63 + 6 + 4}};
+    for (const Case& c : cases) {
+        wizard.Var.VarKind = c.kind;
+        wizard.CurrentPage = c.page;
+        EXPECT_EQ(wizard.GetV3Controls(c.page).TitleId, c.title) << c.kind;
+        EXPECT_EQ(wizard.GetHelpTopic(), c.topic) << c.kind;
+    }
+}
+
+} // namespace
