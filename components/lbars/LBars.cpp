@@ -747,6 +747,30 @@ std::string RecentKey()
     return Lib().registryKey + "\\Recent File List";
 }
 
+// The recent files as the program's start-up wizard reads them: section
+// "MRU" beside the library's own list, with "Count" and "MRU0", "MRU1" ...
+// newest first. With onlyWhenMissing the section is written only when it
+// has no count yet (the library's list is taken over once).
+void SaveRecentSection(bool onlyWhenMissing)
+{
+    TLibrary& l = Lib();
+    if (l.registryKey.empty())
+        return;
+    TRegistryKey key(HKEY_CURRENT_USER, (l.registryKey + "\\MRU").c_str(), KEY_READ | KEY_WRITE, true);
+    if (!key.IsOpen() || (onlyWhenMissing && key.HasValue("Count")))
+        return;
+    DWORD before = 0;
+    key.GetDword("Count", before);
+    for (DWORD i = 0; i < std::max<DWORD>(before, DWORD(l.recent.size())); ++i) {
+        const std::string name = "MRU" + std::to_string(i);
+        if (i < l.recent.size())
+            key.SetString(name.c_str(), l.recent[i]);
+        else
+            key.DeleteValue(name.c_str());
+    }
+    key.SetDword("Count", DWORD(l.recent.size()));
+}
+
 void LoadRecent()
 {
     TLibrary& l = Lib();
@@ -761,6 +785,7 @@ void LoadRecent()
         if (key.GetString(("File" + std::to_string(i)).c_str(), path) && !path.empty())
             l.recent.push_back(path);
     }
+    SaveRecentSection(true);
 }
 
 void SaveRecent()
@@ -778,6 +803,7 @@ void SaveRecent()
         else
             key.DeleteValue(name.c_str());
     }
+    SaveRecentSection(false);
 }
 
 bool SamePath(const std::string& a, const std::string& b)

@@ -29,6 +29,23 @@ std::string LoadGoodiesString(UINT id)
     return StringLoader() ? StringLoader()(id) : std::string();
 }
 
+namespace {
+
+// A page: the notifications of its controls go on to the dialog, whose
+// response table answers them as if the controls were its own.
+class TPageWindow : public TWindow {
+public:
+    explicit TPageWindow(TWindow* dialog) : TWindow(dialog) {}
+    LRESULT EvCommand(UINT id, HWND hWndCtl, UINT notifyCode) override
+    {
+        if (hWndCtl && notifyCode != 0 && Parent && !Find(WM_COMMAND, id, notifyCode))
+            return Parent->EvCommand(id, hWndCtl, notifyCode);
+        return TWindow::EvCommand(id, hWndCtl, notifyCode);
+    }
+};
+
+} // namespace
+
 TPagedDialog::TPagedDialog(TWindow* parent, const tagCATEGORYDEF* categories, int pageCount, int resId,
                            HINSTANCE module)
     : THelpDialog(parent, resId, module)
@@ -43,7 +60,7 @@ TPagedDialog::TPagedDialog(TWindow* parent, const tagCATEGORYDEF* categories, in
             record.Title = record.Section;
         record.Def.Section = nullptr;  // the caller's text may not outlive us
         Records.push_back(record);
-        auto* page = new TWindow(this);
+        auto* page = new TPageWindow(this);
         page->Attr.Style = WS_CHILD;  // shown when selected
         Pages.push_back(page);
     }

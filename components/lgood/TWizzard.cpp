@@ -205,10 +205,18 @@ void TWizzard::CancelClicked()
 
 void TWizzard::FinishClicked()
 {
-    if (!CanFinish())
+    if (CanFinish())
+        CmOk();
+}
+
+void TWizzard::CmOk()
+{
+    // The usage preference is written only when the wizard really ends.
+    if (!CanClose())
         return;
     SaveUsage();
-    CmOk();
+    TransferData(tdGetData);
+    EndDialog(IDOK);
 }
 
 void TWizzard::DefaultClicked() {}

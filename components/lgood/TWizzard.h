@@ -6,9 +6,10 @@
 // from; Previous goes back along that history (to the page before when the
 // history is empty), so a wizard that skips pages going forward skips them
 // going back too. Each page change sets PreviousPage, then calls
-// ChangeProperty. Finish closes the wizard with IDOK when CanFinish agrees
-// (CanClose then runs the controls' validators and the record is read back);
-// Cancel closes it with IDCANCEL. Both call SaveUsage first.
+// ChangeProperty. Finish closes the wizard with IDOK (1) when CanFinish and
+// then CanClose agree (CanClose runs the controls' validators and the
+// derived wizard's finishing work; the record is read back); Cancel closes
+// it with IDCANCEL (2). SaveUsage runs as either really ends the wizard.
 #pragma once
 
 #include "components/lgood/TPagedDialog.h"
@@ -80,6 +81,8 @@ public:
     virtual void DefaultClicked();
     // A page picked directly (code, page): goes there like Next does.
     virtual void CategoryNotify(UINT code, int page);
+    // OK: CanClose, SaveUsage, the record read back, IDOK.
+    void CmOk() override;
 
     // Undoes the last page change (back to PreviousPage, dropping it from
     // the history) without asking CanGoBack.

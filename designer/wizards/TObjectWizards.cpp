@@ -3,15 +3,18 @@
 #include "designer/document/TLabel.h"
 #include "designer/document/TLabelUndo.h"
 #include "designer/objects/TObject.h"
+#include "designer/variables/TVar.h"
 
-TObjectWizard::TObjectWizard(TWindow* parent, int resId, TLabel* label, TObject* object, bool notNew)
-    : TDialog(parent, resId), Label(label), Object(object), NotNew(notNew)
-{
-}
+namespace {
 
-int TObjectWizard::Execute()
+const tagCATEGORYDEF BarcodePage[1] = {{0, "IDSEC_BARCODEGENERAL", 7541, {}, 0}};
+const tagV3WIZSECTION BarcodeSection[1] = {{1492, 1493, 0}};
+
+} // namespace
+
+TBarcodeWizard::TBarcodeWizard(TWindow* parent, TLabel* label, TObject* object, bool notNew, int barcodeFlag)
+    : TObjectWizard(parent, BarcodePage, BarcodeSection, 1, nullptr, label, object, notNew), BarcodeFlag(barcodeFlag)
 {
-    return TDialog::Execute() == IDOK ? Accepted : Cancelled;
 }
 
 namespace {
@@ -52,8 +55,20 @@ int RunTextWizard(TLabel* label, TObject* object, TObject* copy, RECT& repaint, 
     deleted = false;
     if (!object)
         return TObjectWizard::Cancelled;
+    // A text fed by a database field loses it when the wizard removed that
+    // variable; the text then goes too.
+    const int32_t databaseId = object->Var && object->Var->InputType == VarDatabase ? object->Var->ID : -1;
     TTextWizard wizard(label ? label->Window : nullptr, label, object, true);
-    return RunOnObject(wizard, label, object, copy, repaint);
+    const int result = RunOnObject(wizard, label, object, copy, repaint);
+    if (result == TObjectWizard::Accepted && label && databaseId >= 0 &&
+        !FindVarById(label->GetVariables(), databaseId)) {
+        object->Var = nullptr;
+        label->RemoveObject(object, true);
+        deleted = true;
+    }
+    if (label)
+        label->ApplyVariableValues();
+    return result;
 }
 
 int RunRectangleWizard(TLabel* label, TObject* object, TObject* copy, RECT& repaint)

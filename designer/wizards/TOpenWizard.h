@@ -1,69 +1,93 @@
-// The open wizard shown when the designer starts without a label: it offers
-// a new label, opening a label, or one of the recently used label files.
+// The open wizard shown when the designer starts without a label: a new
+// label, a label through the open dialog, or one of the recently used
+// labels (registry section "MRU") or of the sample labels that come with
+// the program.
 #pragma once
 
+#include "components/lgood/TWizzard.h"
 #include "components/lbars/CommandIds.h"
-#include "platform/framework/TDialog.h"
 
 #include <string>
 #include <vector>
 
 class TLanguageModule;
+class TListBox;
+class TRadioButton;
 
-class TOpenWizard : public TDialog {
+// The longest path the list shows in full.
+constexpr size_t OpenWizardPathLimit = 40;
+// A path as the list shows it: in full up to 40 characters, else its drive,
+// "\...", its last folder and its file name ("C:\...\labels\a.lbl"; a native
+// path keeps its own separator: "/.../labels/a.lbl").
+std::string ShortenLabelPath(const std::string& path);
+// The sample labels' folder of a program at programPath: the folder above
+// the program's, then "Samples/labels".
+std::string SampleLabelsFolder(const std::string& programPath);
+// The recently used labels of registry section "MRU": "Count" (default 4)
+// values "MRU0" ... of at most 260 characters, the empty ones left out.
+std::vector<std::string> ReadRecentLabels();
+// Appends the "*.lbl" files of folder (by name) that list does not hold yet.
+void AddSampleLabels(const std::string& folder, std::vector<std::string>& list);
+
+class TOpenWizard : public TWizzard {
 public:
-    // The wizard's choices.
     static constexpr UINT ChoiceNewLabel = CM_FILENEW;
     static constexpr UINT ChoiceOpenLabel = CM_FILEOPEN;
     static constexpr UINT ChoiceRecentFile = CM_OPENCHOSENFILE;
-    // Control ids: the three choice buttons and the recent-file list.
-    static constexpr int IdNewLabel = 101;
-    static constexpr int IdOpenLabel = 102;
-    static constexpr int IdRecentFile = 103;
-    static constexpr int IdRecentList = 104;
+    static constexpr int IdNewLabel = 201;
+    static constexpr int IdFromList = 202;
+    static constexpr int IdRecentList = 203;
+    static constexpr int IdOpenLabel = 204;
     static constexpr int ResourceId = 44;
 
-    // owner, category ("IDSEC_OPENGENERAL") with its text id (7521), the page
-    // ids (1470, 1471), page count, flags (1536), the resource (44) and the
-    // language module; recent is the list of recent label files offered
-    // (newest first).
+    // owner, category ("IDSEC_OPENGENERAL") with its title string (7521), the
+    // section strings (1470, 1471), page count, picture number (1536), the
+    // resource (44) and the language module. extra are further labels the
+    // caller offers after those of the "MRU" section (repeats left out).
     TOpenWizard(TWindow* owner, const char* category = "IDSEC_OPENGENERAL", int categoryText = 7521,
-                int firstPage = 1470, int secondPage = 1471, int pageCount = 1, int flags = 1536,
+                int firstSection = 1470, int secondSection = 1471, int pageCount = 1, int picture = 1536,
                 int resId = ResourceId, TLanguageModule* module = nullptr,
-                std::vector<std::string> recent = std::vector<std::string>());
+                std::vector<std::string> extra = std::vector<std::string>());
     ~TOpenWizard() override;
 
-    // Runs the wizard modally: 1 (IDOK) when a choice was made, else 2
-    // (IDCANCEL); OK without a recorded choice takes the file selected in
-    // the recent list. Without a display the framework's execute hook
-    // answers (cancel without one).
+    // 1 (IDOK) when finished, else 2 (IDCANCEL).
     int Execute() override;
-    // The chosen command (0 when none): CM_FILENEW, CM_FILEOPEN or CM_OPENCHOSENFILE.
+    // The chosen command (0 when none): CM_FILENEW, CM_FILEOPEN or
+    // CM_OPENCHOSENFILE; for the last the chosen path.
     UINT GetChosenCommand() const { return ChosenCommand; }
-    // For CM_OPENCHOSENFILE, the chosen file.
     std::string GetChosenFile() const { return ChosenFile; }
 
-    // Record a choice (the buttons and a double click on the list record
-    // theirs and end the wizard with OK). A recent-file index outside the
-    // list is ignored (false).
+    // Set the radios and the list as a user would.
     void ChooseNewLabel();
     void ChooseOpenLabel();
+    // Selects entry index of the list (false for an index outside it).
     bool ChooseRecentFile(int index);
-    const std::vector<std::string>& GetRecentFiles() const { return RecentFiles; }
+    // The full paths of the list, in list order.
+    const std::vector<std::string>& GetRecentFiles() const { return Paths; }
     const std::string& GetCategory() const { return Category; }
+
+    bool CanClose() override;
+    void SaveUsage() override;
+    bool CanGoNext() override { return false; }
+    bool CanGoBack() override { return CurrentPage != 0; }
+    void ListSelected();
+    void ListDoubleClicked();
 
 protected:
     void SetupWindow() override;
-    void CmNewLabel();
-    void CmOpenLabel();
-    void CmRecentChosen();
 
 private:
     std::string Category;
-    std::vector<std::string> RecentFiles;
+    std::vector<tagCATEGORYDEF> PageDef;
+    std::vector<tagV3WIZSECTION> SectionDef;
+    std::vector<std::string> Extra;
+    std::vector<std::string> Paths;
     UINT ChosenCommand = 0;
     std::string ChosenFile;
-    class TListBox* RecentList = nullptr;
+    TRadioButton* NewLabel;
+    TRadioButton* FromList;
+    TRadioButton* OpenLabel;
+    TListBox* List;
 
     DECLARE_RESPONSE_TABLE(TOpenWizard);
 };

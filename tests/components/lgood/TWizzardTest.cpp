@@ -129,6 +129,51 @@ TEST_F(WizardTest, FinishReadsRecordAcrossPagesInCreationOrder)
     EXPECT_GE(wizard.saved, 1);
 }
 
+// Refuses to close while told to.
+class TRefusingWizard : public TTestWizard {
+public:
+    bool CanClose() override
+    {
+        ++asked;
+        return accept && TTestWizard::CanClose();
+    }
+    bool accept = false;
+    int asked = 0;
+};
+
+struct CloseCase {
+    const char* name;
+    bool accept;
+    int button;
+    int result;
+};
+
+class WizardClose : public WizardTest, public ::testing::WithParamInterface<CloseCase> {};
+
+TEST_P(WizardClose, FinishEndsWithOkOnlyWhenCanCloseAgreesCancelAlways)
+{
+    const CloseCase& c = GetParam();
+    TRefusingWizard wizard;
+    wizard.accept = c.accept;
+    int tries = 0;
+    TDialog::SetExecuteHook([&](TDialog& d) {
+        if (++tries > 1)
+            return IDCANCEL;
+        static_cast<TButton*>(d.GetDlgItem(c.button))->Click();
+        return wizard.GetResult() == IDOK || wizard.GetResult() == IDCANCEL ? wizard.GetResult() : IDCANCEL;
+    });
+    EXPECT_EQ(wizard.Execute(), c.result);
+    EXPECT_EQ(wizard.asked > 0, c.button == IDW_WIZ_FINISH);
+    EXPECT_EQ(wizard.saved, c.result == IDOK || c.button == IDCANCEL ? 1 : 0)
+        << "the usage is saved as the wizard ends";
+}
+
+INSTANTIATE_TEST_SUITE_P(Buttons, WizardClose,
+                         ::testing::Values(CloseCase{"finishAccepted", true, IDW_WIZ_FINISH, IDOK},
+                                           CloseCase{"finishRefused", false, IDW_WIZ_FINISH, IDCANCEL},
+                                           CloseCase{"cancel", true, IDCANCEL, IDCANCEL}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(WizardTest, MultiPageListsCategoriesAndShowsTheChosenPage)
 {
     TMultiPage dialog(nullptr, TestPages, 4, 0, 600, nullptr);

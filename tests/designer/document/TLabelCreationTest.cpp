@@ -6,6 +6,7 @@
 // the editor opened per type and the label setup on empty space.
 #include "tests/support/WidgetApplication.h"
 #include "tests/designer/document/EditingTestSupport.h"
+#include "tests/designer/wizards/WizardAnswers.h"
 
 #include "components/ldibl/LDibl.h"
 #include "designer/document/TLabelHooks.h"
@@ -90,6 +91,8 @@ protected:
         label->Settings.PaperSize2.Y = 4500;
         TDialog::SetExecuteHook([this](TDialog& dialog) {
             opened.push_back(KindOf(dialog));
+            if (answer == IDOK)
+                testsupport::AnswerTextWizardWithFixedText(dialog);
             return answer;
         });
         SetCtrl(false);

@@ -112,6 +112,7 @@ INSTANTIATE_TEST_SUITE_P(Answers, RunWizard,
 TEST_F(ObjectWizards, TheTextWizardRunReportsTheTextKept)
 {
     auto* text = new TText(label.get(), 7, 10, 10);
+    text->Contents = "kept";
     label->AddObject(text, false);
     TDialog::SetExecuteHook([](TDialog& dialog) {
         EXPECT_NE(dynamic_cast<TTextWizard*>(&dialog), nullptr);

@@ -1,7 +1,15 @@
+// The open wizard: the labels it lists (recent ones of the "MRU" section,
+// then the samples, each once), how it shortens long paths, and the command
+// each answer hands back.
 #include "designer/wizards/TOpenWizard.h"
 
+#include "designer/shell/services/TBarsLibrary.h"
+#include "designer/shell/services/TRegProfile.h"
+#include "platform/win/registry/Registry.h"
+#include "platform/framework/TControl.h"
 #include "platform/framework/TListBox.h"
 #include "tests/platform/framework/FrameworkTestSupport.h"
+#include "tests/support/TestHome.h"
 
 namespace {
 
@@ -12,71 +20,153 @@ protected:
         TDialog::SetExecuteHook(nullptr);
         FrameworkTest::TearDown();
     }
+    static void WriteRecent(int count, const std::vector<std::string>& values)
+    {
+        TRegProfile profile("MRU", true, false);
+        if (count >= 0)
+            profile.WriteInt("Count", count);
+        for (size_t i = 0; i < values.size(); ++i)
+            profile.WriteString(("MRU" + std::to_string(i)).c_str(), values[i].c_str());
+    }
+    static TListBox* List(TDialog& d) { return static_cast<TListBox*>(d.GetDlgItem(TOpenWizard::IdRecentList)); }
+    static TRadioButton* Radio(TDialog& d, int id) { return static_cast<TRadioButton*>(d.GetDlgItem(id)); }
 };
 
-TEST_F(OpenWizard, WithoutAnAnswerItIsCancelled)
+TEST_F(OpenWizard, RecentLabelsComeFromTheMruSectionWithoutEmptyOrMissingOnes)
 {
-    TOpenWizard wizard(nullptr, "IDSEC_OPENGENERAL", 7521, 1470, 1471, 1, 1536, 44, nullptr,
-                       {"/labels/a.lbl"});
-    EXPECT_EQ(wizard.GetCategory(), "IDSEC_OPENGENERAL");
-    EXPECT_EQ(wizard.Execute(), IDCANCEL);
-    EXPECT_EQ(wizard.GetChosenCommand(), 0u);
+    EXPECT_TRUE(ReadRecentLabels().empty()) << "no section: four empty values";
+    WriteRecent(-1, {"/l/a.lbl", "", "/l/c.lbl", "/l/d.lbl", "/l/e.lbl"});
+    EXPECT_EQ(ReadRecentLabels(), (std::vector<std::string>{"/l/a.lbl", "/l/c.lbl", "/l/d.lbl"}))
+        << "Count defaults to 4";
+    WriteRecent(2, {});
+    EXPECT_EQ(ReadRecentLabels(), (std::vector<std::string>{"/l/a.lbl"}));
+    WriteRecent(1000000, {});
+    EXPECT_EQ(ReadRecentLabels().size(), 4u) << "an absurd count reads what is there";
+    WriteRecent(1, {std::string(400, 'x')});
+    ASSERT_EQ(ReadRecentLabels().size(), 1u);
+    EXPECT_EQ(ReadRecentLabels()[0].size(), 260u);
+}
+
+TEST_F(OpenWizard, TheToolBarsRecentFilesAreTheListedOnes)
+{
+    // The library's own list from before is taken over once.
+    {
+        const std::string key = std::string(DesignerRegistryRoot) + "\\Recent File List";
+        TRegistryKey recent(HKEY_CURRENT_USER, key.c_str(), KEY_READ | KEY_WRITE, true);
+        recent.SetString("File1", "/l/kept.lbl");
+    }
+    ASSERT_EQ(BarsLibrary.Init(6, 1, "", 24, DesignerRegistryRoot, "KavexDesigner"), 0);
+    EXPECT_EQ(ReadRecentLabels(), std::vector<std::string>{"/l/kept.lbl"});
+    BarsLibrary.AddMRUItem("/l/first.lbl");
+    BarsLibrary.AddMRUItem("/l/second.lbl");
+    EXPECT_EQ(ReadRecentLabels(), (std::vector<std::string>{"/l/second.lbl", "/l/first.lbl", "/l/kept.lbl"}));
+    BarsLibrary.RemoveMRUItem("/l/first.lbl");
+    EXPECT_EQ(ReadRecentLabels(), (std::vector<std::string>{"/l/second.lbl", "/l/kept.lbl"}));
+    BarsLibrary.CloseBars();
+}
+
+TEST_F(OpenWizard, SampleLabelsAreAddedOnceFromTheFolderBesideTheProgram)
+{
+    EXPECT_EQ(SampleLabelsFolder("/opt/kavex/bin/Design"), "/opt/kavex/Samples/labels");
+    const std::string folder = testsupport::HomePath("Samples/labels");
+    testsupport::WriteFile(folder + "/b.lbl", "x");
+    testsupport::WriteFile(folder + "/a.LBL", "x");
+    testsupport::WriteFile(folder + "/notes.txt", "x");
+    std::vector<std::string> list = {folder + "/b.lbl"};
+    AddSampleLabels(folder, list);
+    EXPECT_EQ(list, (std::vector<std::string>{folder + "/b.lbl", folder + "/a.LBL"}));
+    std::vector<std::string> none;
+    AddSampleLabels(testsupport::HomePath("no/such/folder"), none);
+    EXPECT_TRUE(none.empty());
+}
+
+TEST_F(OpenWizard, LongPathsAreShortenedOnBothSidesOfTheLimit)
+{
+    const std::string forty = "C:\\Labels\\Shop\\Prices\\aaaaaaaaaaaaaa.lbl";
+    ASSERT_EQ(forty.size(), 40u);
+    const std::pair<std::string, std::string> cases[] = {
+        {forty, forty},
+        {"C:\\Labels\\Shop\\Prices\\aaaaaaaaaaaaaaa.lbl", "C:\\...\\Prices\\aaaaaaaaaaaaaaa.lbl"},
+        {"/home/user/documents/kavex/labels/price-list.lbl", "/.../labels/price-list.lbl"},
+        {"short.lbl", "short.lbl"},
+    };
+    for (const auto& [path, shown] : cases)
+        EXPECT_EQ(ShortenLabelPath(path), shown) << path;
+}
+
+TEST_F(OpenWizard, WithNothingToListANewLabelIsOffered)
+{
+    TOpenWizard wizard(nullptr);
+    TDialog::SetExecuteHook([&](TDialog& d) {
+        EXPECT_TRUE(Radio(d, TOpenWizard::IdNewLabel)->IsChecked());
+        EXPECT_FALSE(List(d)->IsWindowEnabled());
+        EXPECT_FALSE(Radio(d, TOpenWizard::IdFromList)->IsWindowEnabled());
+        return IDOK;
+    });
+    EXPECT_EQ(wizard.Execute(), IDOK);
+    EXPECT_EQ(wizard.GetChosenCommand(), CM_FILENEW);
 }
 
 struct ChoiceCase {
     const char* name;
-    int button;            // control clicked by the answer, 0 for none
-    int listIndex;         // entry selected before OK; -1 leaves the first one selected, -2 clears
-    int expectedResult;
-    UINT expectedCommand;
-    const char* expectedFile;
+    int radio;     // radio clicked, 0 for none
+    int listIndex; // entry chosen in the list; -1 leaves the first, -2 clears
+    bool doubleClick;
+    int result;
+    UINT command;
+    const char* file;
 };
-
-void PrintTo(const ChoiceCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
-
 
 class OpenWizardChoice : public OpenWizard, public ::testing::WithParamInterface<ChoiceCase> {};
 
 TEST_P(OpenWizardChoice, AnswersTheChosenCommand)
 {
     const ChoiceCase& c = GetParam();
-    TDialog::SetExecuteHook([&c](TDialog& dialog) {
-        if (c.listIndex != -1)
-            static_cast<TListBox*>(dialog.GetDlgItem(TOpenWizard::IdRecentList))
-                ->SetSelIndex(c.listIndex >= 0 ? c.listIndex : -1);
-        if (c.button) {
-            dialog.HandleMessage(WM_COMMAND, WPARAM(c.button), 0);
-            return dialog.GetResult() ? dialog.GetResult() : IDOK;
+    WriteRecent(3, {"/labels/newest.lbl", "/labels/older.lbl", "/labels/newest.lbl"});
+    TOpenWizard wizard(nullptr);
+    int tries = 0;
+    TDialog::SetExecuteHook([&](TDialog& d) {
+        if (++tries > 1)
+            return IDCANCEL; // a refused OK: the user gives up
+        EXPECT_TRUE(Radio(d, TOpenWizard::IdFromList)->IsChecked()) << "labels listed: the list is chosen";
+        if (c.listIndex >= 0)
+            wizard.ChooseRecentFile(c.listIndex);
+        if (c.listIndex == -2)
+            List(d)->SetSelIndex(-1);
+        if (c.radio)
+            Radio(d, c.radio)->Click();
+        if (c.doubleClick) {
+            List(d)->Notify(LBN_DBLCLK);
+            return d.GetResult();
         }
         return IDOK;
     });
-    TOpenWizard wizard(nullptr, "IDSEC_OPENGENERAL", 7521, 1470, 1471, 1, 1536, 44, nullptr,
-                       {"/labels/newest.lbl", "/labels/older.lbl"});
-    EXPECT_EQ(wizard.Execute(), c.expectedResult);
-    EXPECT_EQ(wizard.GetChosenCommand(), c.expectedCommand);
-    EXPECT_EQ(wizard.GetChosenFile(), c.expectedFile);
+    EXPECT_EQ(wizard.Execute(), c.result);
+    EXPECT_EQ(wizard.GetRecentFiles().size(), 2u) << "listed once";
+    if (c.result == IDOK) {
+        EXPECT_EQ(wizard.GetChosenCommand(), c.command);
+        EXPECT_EQ(wizard.GetChosenFile(), c.file);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Choices, OpenWizardChoice,
-    ::testing::Values(ChoiceCase{"NewLabel", TOpenWizard::IdNewLabel, -1, IDOK, CM_FILENEW, ""},
-                      ChoiceCase{"OpenLabel", TOpenWizard::IdOpenLabel, -1, IDOK, CM_FILEOPEN, ""},
-                      ChoiceCase{"RecentButton", TOpenWizard::IdRecentFile, 1, IDOK, CM_OPENCHOSENFILE, "/labels/older.lbl"},
-                      ChoiceCase{"OkTakesTheList", 0, 1, IDOK, CM_OPENCHOSENFILE, "/labels/older.lbl"},
-                      ChoiceCase{"OkTakesTheNewestFirst", 0, -1, IDOK, CM_OPENCHOSENFILE, "/labels/newest.lbl"},
-                      ChoiceCase{"OkWithoutChoice", 0, -2, IDCANCEL, 0, ""}),
+    ::testing::Values(ChoiceCase{"NewLabel", TOpenWizard::IdNewLabel, -1, false, IDOK, CM_FILENEW, ""},
+                      ChoiceCase{"OpenLabel", TOpenWizard::IdOpenLabel, -1, false, IDOK, CM_FILEOPEN, ""},
+                      ChoiceCase{"FirstEntry", 0, -1, false, IDOK, CM_OPENCHOSENFILE, "/labels/newest.lbl"},
+                      ChoiceCase{"SecondEntry", 0, 1, false, IDOK, CM_OPENCHOSENFILE, "/labels/older.lbl"},
+                      ChoiceCase{"DoubleClick", 0, 1, true, IDOK, CM_OPENCHOSENFILE, "/labels/older.lbl"},
+                      ChoiceCase{"NoSelectionStaysOpen", 0, -2, false, IDCANCEL, 0, ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(OpenWizard, RecentIndexOutsideTheListIsIgnored)
+TEST_F(OpenWizard, ChoosingOutsideTheListIsIgnored)
 {
-    TOpenWizard wizard(nullptr, "IDSEC_OPENGENERAL", 7521, 1470, 1471, 1, 1536, 44, nullptr, {"/a.lbl"});
+    WriteRecent(1, {"/a.lbl"});
+    TOpenWizard wizard(nullptr);
+    ASSERT_TRUE(wizard.Create());
     EXPECT_FALSE(wizard.ChooseRecentFile(1));
     EXPECT_FALSE(wizard.ChooseRecentFile(-1));
     EXPECT_TRUE(wizard.ChooseRecentFile(0));
-    EXPECT_EQ(wizard.GetChosenFile(), "/a.lbl");
 }
 
 } // namespace

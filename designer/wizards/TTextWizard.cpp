@@ -1,0 +1,966 @@
+#include "designer/wizards/TTextWizard.h"
+
+#include "components/lgood/TNumEdit.h"
+#include "designer/document/TLabel.h"
+#include "designer/objects/TText.h"
+#include "designer/shell/services/LanguageModule.h"
+#include "designer/shell/services/Messages.h"
+#include "designer/shell/services/SpecialCharacters.h"
+#include "designer/shell/services/TBarsLibrary.h"
+#include "designer/shell/services/TDeskTop.h"
+#include "designer/shell/services/TExtLumoError.h"
+#include "designer/variables/TClockVar.h"
+#include "designer/variables/TDatePicture.h"
+#include "designer/variables/TFPPicture.h"
+#include "designer/variables/TFormat.h"
+#include "designer/variables/TIntlSettings.h"
+#include "designer/variables/TOperator.h"
+#include "designer/variables/TPromptVar.h"
+#include "designer/variables/TTimePicture.h"
+#include "platform/framework/TControl.h"
+#include "platform/framework/TEdit.h"
+#include "platform/framework/TListBox.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr UINT ValueChanged = 0x602;
+
+const tagCATEGORYDEF TextPages[7] = {
+    {0, "IDSEC_TEXTOBJ_GENERAL", 7541, {}, 0},      {1, "IDSEC_TW_VARSEL_LITE", 7544, {}, 0},
+    {2, "IDSEC_TW_PROMPT", 7542, {}, 0},            {3, "IDSEC_TW_WIZ_COUNTER", 7523, {}, 1},
+    {4, "IDSEC_TW_WIZ_COUNTER_ADVANCED", 7523, {}, 1}, {5, "IDSEC_TW_DATETIME", 7850, {}, 1},
+    {6, "IDSEC_TW_ADVANCED", 8021, {}, 0},
+};
+const tagV3WIZSECTION TextSections[7] = {{1480, 1481, 0}, {1484, 1485, 0}, {1486, 1487, 0}, {1488, 1489, 0},
+                                          {1488, 1489, 0}, {1490, 1491, 0}, {1500, 1501, 0}};
+const int TextPictures[8] = {1521, 1522, 1524, 1523, 1523, 1525, 1526, 1527};
+const char* const VariableSections[6] = {"IDSEC_TW_VARSEL_LITE", "IDSEC_TW_PROMPT", "IDSEC_TW_WIZ_COUNTER",
+                                         "IDSEC_TW_WIZ_COUNTER_ADVANCED", "IDSEC_TW_DATETIME", "IDSEC_TW_ADVANCED"};
+
+using R = TVariablePagesRecord;
+
+std::string FontDescription(const char* face, int tenths)
+{
+    char buffer[128];
+    std::snprintf(buffer, sizeof buffer, "%s %.1f Pt", face, tenths / 10.0);
+    return buffer;
+}
+
+int WholePointsRounded(int tenths)
+{
+    return (tenths + 5) / 10;
+}
+
+bool IsValidFor(TLabel* label, int formatId, const std::string& text)
+{
+    if (!label)
+        return false;
+    const TFormat* format = FindFormatById(label->GetFormats(), formatId);
+    if (!format)
+        return false;
+    TPicture picture;
+    return format->IsValidText(TLumoContents(text), picture);
+}
+
+} // namespace
+
+int SnapPointSize(int request, const std::vector<int>& heights)
+{
+    if (heights.empty())
+        return request;
+    const int smallest = *std::min_element(heights.begin(), heights.end());
+    if (WholePointsRounded(smallest) > WholePointsRounded(request))
+        return smallest;
+    for (int h : heights)
+        if (h / 10 == request / 10)
+            return request;
+    for (int h : heights)
+        if (WholePointsRounded(h) >= WholePointsRounded(request))
+            return h;
+    return heights.back();
+}
+
+bool FilterTextForFormat(TLumoContents& text, const TFormat& format)
+{
+    const std::string in = text.narrow();
+    std::string out;
+    bool dropped = false;
+    for (char c : in) {
+        if (c == '\r' || c == '\n') {
+            const bool lineStart = out.empty() || out.back() == '\n' || (c == '\r' && out.back() == '\r');
+            if (dropped && lineStart && !(c == '\n' && !out.empty() && out.back() == '\r'))
+                continue;
+            out += c;
+        } else if (format.Allows(uint8_t(c))) {
+            out += c;
+        } else {
+            dropped = true;
+        }
+    }
+    if (dropped)
+        text = out.find_first_not_of("\r\n") == std::string::npos ? std::string() : out;
+    return dropped;
+}
+
+DEFINE_RESPONSE_TABLE1(TTextWizard, TObjectWizard)
+    EV_COMMAND(TTextWizard::IdFontButton, CmFont),
+    EV_COMMAND(313, CmKind),
+    EV_COMMAND(311, CmKind),
+    EV_COMMAND(305, CmKind),
+    EV_COMMAND(301, CmKind),
+    EV_COMMAND(302, CmCounterLength),
+    EV_CHILD_NOTIFY(314, EN_KILLFOCUS, CmCounterLength),
+    EV_CHILD_NOTIFY(320, EN_KILLFOCUS, CmCounterLength),
+    EV_CHILD_NOTIFY(320, ValueChanged, CmCounterLength),
+    EV_COMMAND(TTextWizard::IdVariable, CmSource),
+    EV_COMMAND(TTextWizard::IdFixed, CmSource),
+    EV_CHILD_NOTIFY(308, EN_KILLFOCUS, CmCounterSample),
+    EV_CHILD_NOTIFY(308, ValueChanged, CmCounterSample),
+    EV_CHILD_NOTIFY(309, EN_KILLFOCUS, CmCounterSample),
+    EV_CHILD_NOTIFY(309, ValueChanged, CmCounterSample),
+    EV_COMMAND(306, CmCounterSample),
+    EV_COMMAND(307, CmCounterSample),
+    EV_CHILD_NOTIFY(336, EN_KILLFOCUS, CmCounterSample),
+    EV_CHILD_NOTIFY(316, CBN_SELCHANGE, CmClockSample),
+    EV_CHILD_NOTIFY(1485, CBN_SELCHANGE, CmClockSample),
+    EV_CHILD_NOTIFY(322, EN_KILLFOCUS, CmClockSample),
+    EV_CHILD_NOTIFY(331, EN_KILLFOCUS, CmClockSample),
+    EV_CHILD_NOTIFY(332, EN_KILLFOCUS, CmClockSample),
+    EV_CHILD_NOTIFY(1600, EN_KILLFOCUS, CmClockSample),
+    EV_CHILD_NOTIFY(1601, EN_KILLFOCUS, CmClockSample),
+    EV_CHILD_NOTIFY(1602, EN_KILLFOCUS, CmClockSample),
+    EV_COMMAND(335, CmRollOver),
+    EV_COMMAND(1590, CmPrinterElement),
+END_RESPONSE_TABLE;
+
+TTextWizard::TTextWizard(TWindow* parent, TLabel*, TObject* object, bool notNew)
+    : TObjectWizard(parent, TextPages, TextSections, 7, TextPictures, object ? object->Label : nullptr, object,
+                    notNew),
+      Text(dynamic_cast<TText*>(object))
+{
+    SetHelpTopic(63);
+    TWindow* general = GetParent("IDSEC_TEXTOBJ_GENERAL");
+    FixedEdit = new TEdit(general, IdFixedText, 4096u);
+    FontEdit = new TEdit(general, IdFontText, 255u);
+    FontButton = new TButton(general, IdFontButton, "Font...");
+    FixedRadio = new TRadioButton(general, IdFixed, "Fixed text");
+    VariableRadio = new TRadioButton(general, IdVariable, "Variable text");
+    PrintStyleBox = new TCheckBox(general, IdPrintStyle, "Printer style");
+    for (TControl* c : std::initializer_list<TControl*>{FixedEdit, FontEdit, FixedRadio, VariableRadio, PrintStyleBox})
+        c->DisableTransfer();
+    Pages = std::make_unique<TVariablePages>(*this, VariableSections);
+    ChooseStartPage();
+}
+
+TTextWizard::~TTextWizard() = default;
+
+// ---------------------------------------------------------------- start page and records
+
+void TTextWizard::ChooseStartPage()
+{
+    StartPage = PageGeneral;
+    TVar* var = Text ? Text->Var : nullptr;
+    const bool isNew = !IsNotNew();
+    if (var) {
+        HadKind = var->InputType;
+        if (var->InputType == VarPrompted) {
+            StartPage = var->IncrementType != IncrementNone ? PageCounter : PagePrompt;
+        } else if (var->InputType == VarClock || var->InputType == VarPrinterClock) {
+            StartPage = PageClock;
+        } else if (var->InputType == VarFunctionOutput) {
+            const uint32_t pictureType = var->InputPicture ? var->InputPicture->Type : 0;
+            TOperator* function = nullptr;
+            if (pictureType == 3 || pictureType == 4)
+                for (TOperator* op : GetLabel() ? GetLabel()->GetOperators() : TOperators())
+                    if (FindVarById(op->OutVars, var->ID))
+                        function = op;
+            if (function) {
+                CurrencyText = true;
+                CurrencyFunction = function;
+                CurrencyInput = function->InVars.empty() ? nullptr : function->InVars[0];
+                StartPage = PagePrompt;
+            } else {
+                NotEditable = true;
+            }
+        }
+    } else if (isNew) {
+        switch (ToolSubKind) {
+        case 1: StartPage = PagePrompt; break;
+        case 2: StartPage = PageCounter; break;
+        case 3:
+        case 4: StartPage = PageClock; break;
+        default: StartPage = PageKind; break;
+        }
+    }
+}
+
+void TTextWizard::InitRecords()
+{
+    if (!Text)
+        return;
+    TLabel* label = GetLabel();
+    TVar* var = Text->Var;
+    General = TTextGeneralRecord();
+    Var = TVariablePagesRecord();
+    if (NotEditable) {
+        std::string text;
+        LoadStringById(nullptr, 1211, text);
+        General.FixedText = text;
+    } else {
+        General.FixedText = EncodeSpecialCharacters(Text->Contents, true, !Text->Contents.is_wide());
+    }
+    General.FontText = FontDescription(Text->Font.lfFaceName, Text->FontHeight);
+    const uint16_t fontWord = label ? label->GetSVisor().GetPrinterFontStyleWord() : 0;
+    General.PrintStyleEnabled = Text->FontKind == FontKindTrueType || (fontWord & 8);
+    General.PrintStyle = General.PrintStyleEnabled && (Text->PrinterElementFlags & 8);
+    General.Variable = !IsNotNew();
+    Var.PrinterElement = Text->PrinterSideVariable || (var && var->InputType == VarPrinterClock);
+    if (var && !var->Prefix.empty())
+        Var.Prefix = var->Prefix;
+    if (var && !var->Suffix.empty())
+        Var.Suffix = var->Suffix;
+    if (!var || NotEditable) {
+        Var.VarKind = R::Prompted;
+        Var.Format = R::AnyCharacter;
+        Var.FormatChosen = true;
+        Var.DirectionChosen = true;
+        Var.CountDown = false;
+        General.FixedTextEnabled = true;
+        if (StartPage > PageKind) {
+            Var.VarKind = R::None;
+            switch (ToolSubKind) {
+            case 1: Var.VarKind = R::Prompted; break;
+            case 2:
+                Var.VarKind = R::Counter;
+                Var.Format = R::Numeric;
+                break;
+            case 3: Var.VarKind = R::Date; break;
+            case 4: Var.VarKind = R::Time; break;
+            default: break;
+            }
+        }
+    } else {
+        General.FixedTextEnabled = false;
+        General.Variable = true;
+        Var.PromptLength = Var.CounterLength = var->Length;
+        TVar* source = CurrencyText ? CurrencyInput : var;
+        if (var->InputType == VarPrompted || CurrencyText) {
+            if (!source)
+                return; // a currency conversion that lost its input
+            auto* prompted = dynamic_cast<TPromptVar*>(source);
+            const bool counter = !CurrencyText && source->IncrementType != IncrementNone;
+            Var.VarKind = counter ? R::Counter : R::Prompted;
+            Var.PromptLength = Var.CounterLength = source->Length;
+            Var.PromptText = prompted ? prompted->Prompt : std::string();
+            Var.DirectionChosen = true;
+            if (counter) {
+                Var.StartValue = source->DefaultValue.narrow();
+                Var.CounterPrompt = !(prompted && prompted->DefaultType == DefaultFixed);
+                Var.CounterPromptText = Var.CounterPrompt ? Var.PromptText : std::string();
+                Var.CountDown = source->IncrementType == IncrementDown;
+                Var.Step = source->StepInfo.StepInt;
+                Var.LabelsPerValue = source->Count;
+                Var.RollOver = source->RollOver;
+                Var.RollOverLimit = (Var.CountDown ? source->MinValue : source->MaxValue).narrow();
+            } else {
+                Var.CounterPrompt = true;
+                Var.CounterPromptText = Var.PromptText;
+                Var.ValueRequired = prompted && prompted->ValueRequired;
+            }
+            Var.FormatChosen = true;
+            Var.Format = CurrencyText                ? R::CurrencyConversion
+                         : source->FormatID == 1     ? R::Numeric
+                         : source->FormatID == 2     ? R::ThirdFormat
+                                                     : R::AnyCharacter;
+        } else if (var->InputType == VarClock || var->InputType == VarPrinterClock) {
+            const bool date = var->FormatID == 6;
+            Var.VarKind = date ? R::Date : R::Time;
+            const bool offsets = var->IncrementType == IncrementOffset;
+            if (date) {
+                Var.Days = offsets ? var->StepInfo.StepDay : 0;
+                Var.Months = offsets ? var->StepInfo.StepMon : 0;
+                Var.Years = offsets ? var->StepInfo.StepYear : 0;
+            } else {
+                Var.Seconds = offsets ? var->StepInfo.StepSec : 0;
+                Var.Minutes = offsets ? var->StepInfo.StepMin : 0;
+                Var.Hours = offsets ? var->StepInfo.StepHour : 0;
+            }
+            FillPictureList(label, Var);
+            TPictureChoice& list = Var.ActiveList();
+            const std::string current = var->OutputPicture ? var->OutputPicture->Text : std::string();
+            const auto found = std::find(list.Items.begin(), list.Items.end(), current);
+            list.Selected = found == list.Items.end() ? -1 : int(found - list.Items.begin());
+            list.Text = current;
+            Var.DirectionChosen = true;
+        }
+    }
+    if (NotEditable) {
+        General.FixedTextEnabled = false;
+        General.SourceEnabled = false;
+        General.Variable = false;
+    }
+    CharFormat = Text->Format;
+    ChosenFont = Text->Font;
+    ChosenPointSize = Text->FontHeight;
+    ChosenColor = Text->Color.GetValue();
+    PrinterFontInUse = Text->PrinterFont;
+    const bool printerElement =
+        (Text->PrinterSideVariable && CanUsePrinterVariable()) || (var && var->InputType == VarPrinterClock);
+    Var.PrinterElement = printerElement;
+    if (var && var->InputType == VarPrinterClock)
+        ApplyPrinterClockAffixLimit(Var, label ? ReadClockWord(*label) : 0);
+    PrinterFontInUse = Text->PrinterFont;
+    if (Var.IsClock() && Var.ListKind != Var.VarKind)
+        FillPictureList(label, Var);
+}
+
+void TTextWizard::SetupWindow()
+{
+    CurrentPage = StartPage;
+    TObjectWizard::SetupWindow();
+    History.clear();
+    if (StartPage != PageGeneral) {
+        History.push_back(PageGeneral);
+        if (!IsNotNew() && StartPage > PageKind)
+            History.push_back(PageKind);
+    }
+    SetCaption([] {
+        std::string t;
+        LoadStringById(nullptr, 1205, t);
+        return t;
+    }().c_str());
+    InitRecords();
+    WriteControls();
+    UpdateCounterSample();
+    UpdateClockSample();
+    ChangeProperty();
+    HideCheckBoxes(false, false);
+}
+
+void TTextWizard::ReadControls()
+{
+    if (!IsWindow())
+        return;
+    General.FixedText = FixedEdit->GetText();
+    General.Variable = VariableRadio->IsChecked();
+    General.PrintStyle = PrintStyleBox->IsChecked();
+    Pages->Read(Var);
+}
+
+void TTextWizard::WriteControls()
+{
+    if (!IsWindow())
+        return;
+    FixedEdit->SetText(General.FixedText.narrow());
+    FixedEdit->EnableWindow(General.FixedTextEnabled && !General.Variable && !NotEditable);
+    FontEdit->SetText(General.FontText);
+    FixedRadio->SetCheck(!General.Variable && General.SourceEnabled ? BF_CHECKED : BF_UNCHECKED);
+    VariableRadio->SetCheck(General.Variable ? BF_CHECKED : BF_UNCHECKED);
+    FixedRadio->EnableWindow(General.SourceEnabled);
+    VariableRadio->EnableWindow(General.SourceEnabled);
+    PrintStyleBox->SetCheck(General.PrintStyle ? BF_CHECKED : BF_UNCHECKED);
+    PrintStyleBox->EnableWindow(General.PrintStyleEnabled);
+    // A fixed text takes only the characters of the font's format.
+    if (!General.Variable && CharFormat)
+        CharFormat->AttachValidator(*FixedEdit, true, true, false);
+    else
+        FixedEdit->SetValidator(nullptr);
+    Pages->Write(Var);
+}
+
+// ---------------------------------------------------------------- pages
+
+int TTextWizard::GetHelpTopic()
+{
+    int topic = TObjectWizard::GetHelpTopic();
+    if (CurrentPage == PageClock && Var.VarKind == R::Date)
+        topic += 4;
+    else if (CurrentPage == PageClock && Var.VarKind == R::Time)
+        topic += 3;
+    else if (CurrentPage == PageAdvanced)
+        topic += 4;
+    return topic;
+}
+
+tagWIZTOP_CONTROL TTextWizard::GetV3Controls(int page)
+{
+    tagWIZTOP_CONTROL controls = TObjectWizard::GetV3Controls(page);
+    if (page == PageClock && Var.VarKind == R::Date) {
+        controls.TitleId = 1426;
+        controls.TextId = 1427;
+    } else if (page == PageClock && Var.VarKind == R::Time) {
+        controls.TitleId = 1428;
+        controls.TextId = 1429;
+    }
+    return controls;
+}
+
+int TTextWizard::GetNextPage(int page)
+{
+    ReadControls();
+    switch (page) {
+    case PageGeneral: return General.Variable ? PageKind : PageGeneral;
+    case PageKind:
+        return Var.VarKind == R::Counter ? PageCounter : Var.VarKind == R::Prompted ? PagePrompt : PageClock;
+    case PageCounter: return PageCounterAdvanced;
+    default: return PageAdvanced;
+    }
+}
+
+bool TTextWizard::CanGoNext()
+{
+    if (CurrentPage == PageGeneral) {
+        if (IsWindow())
+            return VariableRadio->IsChecked();
+        return General.Variable;
+    }
+    return CurrentPage < GetPageCount() - 1;
+}
+
+void TTextWizard::ChangeProperty()
+{
+    TObjectWizard::ChangeProperty();
+    HideCheckBoxes(false, false);
+    if (!IsWindow())
+        return;
+    const bool date = Var.VarKind == R::Date, time = Var.VarKind == R::Time;
+    const int clockWord = GetLabel() ? ReadClockWord(*GetLabel()) : 0;
+    const bool offsetsUsable = !Var.PrinterElement || (clockWord & 2);
+    if (CurrentPage == PageClock) {
+        Pages->PrinterList->ShowWindow(Var.PrinterElement ? SW_SHOW : SW_HIDE);
+        Pages->ProgramList->ShowWindow(Var.PrinterElement ? SW_HIDE : SW_SHOW);
+        for (TWindow* w : {static_cast<TWindow*>(Pages->Days), static_cast<TWindow*>(Pages->Months),
+                           static_cast<TWindow*>(Pages->Years)}) {
+            w->ShowWindow(date ? SW_SHOW : SW_HIDE);
+            w->EnableWindow(offsetsUsable);
+        }
+        for (TWindow* w : {static_cast<TWindow*>(Pages->Seconds), static_cast<TWindow*>(Pages->Minutes),
+                           static_cast<TWindow*>(Pages->Hours)}) {
+            w->ShowWindow(time ? SW_SHOW : SW_HIDE);
+            w->EnableWindow(offsetsUsable);
+        }
+    }
+    for (TWindow* w : {static_cast<TWindow*>(Pages->CurrencyRadio), static_cast<TWindow*>(Pages->CurrencyFrom),
+                       static_cast<TWindow*>(Pages->CurrencyTo), static_cast<TWindow*>(Pages->Rounding)})
+        w->ShowWindow(SW_HIDE);
+    bool showElement = false;
+    if (CurrentPage == PageCounterAdvanced)
+        showElement = CanUsePrinterVariable();
+    else if (CurrentPage == PageClock)
+        showElement = (clockWord & 3) && (date || time) && PrinterFontInUse;
+    Pages->PrinterElement->ShowWindow(showElement ? SW_SHOW : SW_HIDE);
+}
+
+void TTextWizard::SaveUsage()
+{
+    StoreUsageBit(WizardText);
+}
+
+// ---------------------------------------------------------------- handlers
+
+void TTextWizard::SourceChanged()
+{
+    ReadControls();
+    FixedEdit->EnableWindow(!General.Variable && !NotEditable);
+    ChangeProperty();
+    UpdateButtons();
+}
+
+void TTextWizard::KindChanged()
+{
+    ReadControls();
+    if (Var.VarKind == R::Prompted && !Var.FormatChosen) {
+        Var.Format = R::AnyCharacter;
+        Var.FormatChosen = true;
+    }
+    if (Var.VarKind == R::Counter && IsValidFor(GetLabel(), 1, Var.StartValue)) {
+        Var.Format = R::Numeric;
+        Var.FormatChosen = true;
+    }
+    if (!CanUsePrinterVariable()) {
+        Var.PrinterElement = false;
+        if (Text)
+            Text->PrinterSideVariable = false;
+    }
+    if (Var.VarKind == R::Counter || Var.VarKind == R::Prompted) {
+        Var.ActiveList() = TPictureChoice();
+    } else if (Var.IsClock() && (Var.ListKind != Var.VarKind || Var.ActiveList().Items.empty())) {
+        FillPictureList(GetLabel(), Var);
+    }
+    WriteControls();
+    std::string caption;
+    LoadStringById(nullptr, Var.IsClock() ? 9157 : 9156, caption);
+    if (IsWindow())
+        Pages->PrinterElement->SetWindowText(caption.c_str());
+    ChangeProperty();
+    UpdateCounterSample();
+}
+
+void TTextWizard::CounterLengthChanged()
+{
+    if (IsWindow() && Pages->CounterLength->GetIntValue() > 255)
+        return;
+    ReadControls();
+    const size_t length = size_t(std::clamp(Var.CounterLength, 1, 255));
+    if (Var.StartValue.size() > length)
+        Var.StartValue.resize(length);
+    if (Var.RollOverLimit.size() > length)
+        Var.RollOverLimit.resize(length);
+    if (IsWindow()) {
+        Pages->StartValue->SetTextLimit(UINT(length + 1));
+        Pages->RollOverLimit->SetTextLimit(UINT(length + 1));
+        Pages->StartValue->SetText(Var.StartValue);
+        Pages->RollOverLimit->SetText(Var.RollOverLimit);
+        Pages->CounterPromptText->EnableWindow(Var.CounterPrompt);
+    }
+    UpdateCounterSample();
+}
+
+void TTextWizard::RollOverChanged()
+{
+    ReadControls();
+    if (!Var.RollOver)
+        Var.RollOverLimit.clear();
+    if (IsWindow()) {
+        Pages->RollOverLimit->SetText(Var.RollOverLimit);
+        Pages->RollOverLimit->EnableWindow(Var.RollOver);
+    }
+    UpdateCounterSample();
+}
+
+void TTextWizard::PrinterElementChanged()
+{
+    ReadControls();
+    const int clockWord = GetLabel() ? ReadClockWord(*GetLabel()) : 0;
+    if (Var.IsClock()) {
+        FillPictureList(GetLabel(), Var);
+        ApplyPrinterClockAffixLimit(Var, clockWord);
+        WriteControls();
+        ChangeProperty();
+        UpdateClockSample();
+    } else {
+        UpdateCounterSample();
+    }
+}
+
+void TTextWizard::UpdateCounterSample()
+{
+    ReadControls();
+    const std::string sample = MakeCounterSample(GetLabel(), Var, !General.Variable);
+    if (IsWindow()) {
+        Pages->CounterSample->SetText(sample);
+        Pages->CounterSample2->SetText(sample);
+    }
+}
+
+void TTextWizard::UpdateClockSample()
+{
+    ReadControls();
+    const std::string sample = MakeClockSample(GetLabel(), Var, !General.Variable);
+    if (IsWindow())
+        Pages->ClockSample->SetText(sample);
+}
+
+bool TTextWizard::CanUsePrinterVariable()
+{
+    if (!Text)
+        return false;
+    PrinterFontFlags = 0;
+    bool fontPasses;
+    if (FontChosen) {
+        TText copy(*Text);
+        copy.Font = ChosenFont;
+        copy.UpdatePrinterMetrics();
+        PrinterFontInUse = copy.PrinterFont;
+        PrinterFontFlags = copy.PrinterElementFlags;
+        fontPasses = copy.CheckPrinterFont(false);
+    } else {
+        PrinterFontInUse = Text->PrinterFont;
+        PrinterFontFlags = Text->PrinterElementFlags;
+        fontPasses = true;
+    }
+    if (!fontPasses)
+        return false;
+    if (IsWindow())
+        Var.CounterLength = Pages->CounterLength->GetIntValue();
+    const TCounterLimits limits = GetLabel() ? ReadCounterLimits(*GetLabel()) : TCounterLimits();
+    const bool base = (PrinterFontFlags & 1) && limits.MaxLength >= Var.CounterLength && PrinterFontInUse;
+    if (Var.VarKind == R::Counter)
+        return base && limits.Support != 0 && Var.FormatChosen && Var.Format == R::Numeric;
+    return base;
+}
+
+void TTextWizard::TakeFont(const LOGFONT& font, int pointSize, COLORREF color)
+{
+    if (!Text)
+        return;
+    ReadControls();
+    FontChosen = true;
+    ChosenFont = font;
+    ChosenColor = color;
+    TText copy(*Text);
+    copy.Font = font;
+    copy.UpdatePrinterMetrics();
+    int size = std::max(10, pointSize);
+    const std::vector<int32_t>& steps = copy.ResizeData.VerticalAxis.Steps;
+    if (!steps.empty() && copy.FontKind != FontKindScalable && copy.FontKind != FontKindTrueType && GetLabel()) {
+        std::vector<int> heights;
+        for (int32_t dots : steps) {
+            const int hundredthsMm = DeviceToLogical(GetLabel()->PrinterScale, dots, false);
+            heights.push_back(int(std::lround(hundredthsMm * 720.0 / 2540.0)));
+        }
+        size = SnapPointSize(size, heights);
+    }
+    ChosenPointSize = size;
+    General.FontText = FontDescription(font.lfFaceName, size);
+    CharFormat = copy.Format;
+    if (CharFormat && !General.Variable) {
+        TLumoContents text = ExpandSpecialCharacters(General.FixedText, true);
+        if (FilterTextForFormat(text, *CharFormat)) {
+            General.FixedText = text;
+            ShowMessageById(GetHandle(), 1151);
+        }
+    }
+    FreeRotation = copy.RotationMode == RotationFree;
+    const uint16_t fontWord = GetLabel() ? GetLabel()->GetSVisor().GetPrinterFontStyleWord() : 0;
+    General.PrintStyleEnabled = copy.FontKind == FontKindTrueType || (fontWord & 8);
+    if (!General.PrintStyleEnabled)
+        General.PrintStyle = false;
+    if (Var.PrinterElement && !CanUsePrinterVariable())
+        Var.PrinterElement = false;
+    WriteControls();
+}
+
+void TTextWizard::ChooseFont()
+{
+    TLBarsFontRecord record;
+    record.Font = Text ? Text->Font : LOGFONT{};
+    record.PointSize = ChosenPointSize;
+    record.Color = ChosenColor;
+    // A cancelled dialog leaves the text's font alone.
+    if (BarsLibrary.SelectFontDialog(GetHandle(), &record) == 0)
+        return;
+    TakeFont(record.Font, record.PointSize, record.Color);
+}
+
+// ---------------------------------------------------------------- finish
+
+int TTextWizard::FindMissingEntry(int& control) const
+{
+    control = 0;
+    if (NotEditable)
+        return 0;
+    if (!General.Variable) {
+        if (General.FixedText.empty())
+            return control = IdFixedText, 1010;
+        return 0;
+    }
+    if (Var.VarKind == R::Prompted && Var.PromptText.empty())
+        return control = 315, 1200;
+    if (Var.VarKind == R::Counter) {
+        if (Var.StartValue.empty())
+            return control = 314, 1201;
+        if (Var.RollOver && Var.RollOverLimit.empty())
+            return control = 336, 1258;
+        if (Var.CounterPrompt && Var.CounterPromptText.empty())
+            return control = 303, 1200;
+    }
+    if (Var.IsClock() && Var.ActiveList().Current().empty())
+        return control = Var.PrinterElement ? 1485 : 316, 1202;
+    return 0;
+}
+
+std::vector<int> TTextWizard::PrinterCounterProblems()
+{
+    std::vector<int> codes;
+    TLabel* label = GetLabel();
+    const TCounterLimits limits = label ? ReadCounterLimits(*label) : TCounterLimits();
+    if ((PrinterFontFlags & 1) == 0)
+        codes.push_back(1336);
+    if (Var.VarKind == R::Counter && limits.Support == 0)
+        codes.push_back(1336);
+    const int across = label ? std::max(1, int(label->Settings.LabelCount.X)) : 1;
+    const int down = label ? std::max(1, int(label->Settings.LabelCount.Y)) : 1;
+    if (across > 1 || down > 1)
+        codes.push_back(1342);
+    if (limits.MaxLength < Var.CounterLength)
+        codes.push_back(1338);
+    if (limits.MaxStep < Var.Step)
+        codes.push_back(1340);
+    if (Var.CountDown && (PrinterFontFlags & 4))
+        codes.push_back(15040);
+    if ((!Var.Prefix.empty() || !Var.Suffix.empty()) && (PrinterFontFlags & 2) == 0)
+        codes.push_back(1346);
+    if (limits.Support != 1 && Var.RollOver)
+        codes.push_back(15041);
+    int elements = 1;
+    if (label)
+        for (TObject* o : label->GetObjects())
+            if (o != Text && o->PrinterSideVariable)
+                ++elements;
+    if (limits.Counters < elements * across * down)
+        codes.push_back(1341);
+    return codes;
+}
+
+std::vector<int> TTextWizard::PrinterClockProblems()
+{
+    std::vector<int> codes;
+    const int clockWord = GetLabel() ? ReadClockWord(*GetLabel()) : 0;
+    if ((clockWord & 3) == 0)
+        codes.push_back(15042);
+    // The day edit is disabled while the printer keeps a clock without offsets.
+    const bool dayEnabled = !Var.PrinterElement || (clockWord & 2);
+    if (Var.Days > 0 && dayEnabled && (clockWord & 2) == 0)
+        codes.push_back(1526);
+    if ((!Var.Prefix.empty() || !Var.Suffix.empty()) && (clockWord & 4) == 0)
+        codes.push_back(1525);
+    if (!PrinterFontInUse)
+        codes.push_back(1554);
+    return codes;
+}
+
+namespace {
+
+// Binds var to object (one use more).
+void Bind(TObject& object, TVar* var)
+{
+    object.Var = var;
+    object.VarId = var ? var->ID : 0;
+    if (var)
+        ++var->UseCount;
+}
+
+void SetNumberPictures(TVar& var, const std::string& text)
+{
+    delete var.InputPicture;
+    delete var.OutputPicture;
+    auto* in = new TFPPicture();
+    in->Text = text;
+    auto* out = new TFPPicture();
+    out->Text = text;
+    var.InputPicture = in;
+    var.OutputPicture = out;
+}
+
+std::string CurrencyPictureFor(int length)
+{
+    TIntlSettings intl(1);
+    std::string thousands, decimal;
+    int digits = 2, leadingZero = 1;
+    intl.GetNumberFormat(thousands, decimal, digits, leadingZero);
+    return CurrencyNumberPicture(length, decimal.empty() ? '.' : decimal[0], thousands.empty() ? ',' : thousands[0]);
+}
+
+} // namespace
+
+bool TTextWizard::CanClose()
+{
+    if (!Text)
+        return TObjectWizard::CanClose();
+    ReadControls();
+    TLabel* label = GetLabel();
+    const auto refuse = [&](int control, int message) {
+        if (TWindow* w = GetDlgItem(control))
+            w->SetFocus();
+        const int page = PageOf(GetDlgItem(control));
+        if (page >= 0 && page != CurrentPage) {
+            PreviousPage = CurrentPage;
+            CurrentPage = page;
+            ChangeProperty();
+        }
+        ShowMessageById(GetHandle(), message);
+        return false;
+    };
+    // Checks first: a refused Finish leaves the text as it was.
+    int control = 0;
+    if (const int message = FindMissingEntry(control))
+        return refuse(control, message);
+    const bool variable = General.Variable && !NotEditable;
+    bool printerElement = false;
+    if (variable && Var.PrinterElement && (Var.VarKind == R::Counter || Var.IsClock())) {
+        CanUsePrinterVariable();
+        std::vector<int> codes = Var.VarKind == R::Counter ? PrinterCounterProblems() : PrinterClockProblems();
+        const int clockWord = label ? ReadClockWord(*label) : 0;
+        // The printer's clock takes at most 31 characters before and after.
+        if (Var.IsClock() && (clockWord & 4) && (Var.Prefix.length() > 31 || Var.Suffix.length() > 31) &&
+            std::find(codes.begin(), codes.end(), 1525) == codes.end())
+            codes.push_back(1525);
+        if (!codes.empty()) {
+            ExtLumoError().Clear();
+            for (int code : codes)
+                ExtLumoError().AddCode(code, TLumoContents());
+            Var.PrinterElement = false;
+            WriteControls();
+            return refuse(1590, Var.VarKind == R::Counter ? 1335 : 1528);
+        }
+        printerElement = true;
+    }
+    if (!TObjectWizard::CanClose())
+        return false;
+
+    if (!NotEditable)
+        Text->Contents = ExpandSpecialCharacters(General.FixedText, !General.FixedText.is_wide());
+    if (FontChosen) {
+        Text->Font = ChosenFont;
+        Text->FontHeight = ChosenPointSize;
+        Text->Color = TColor(ChosenColor);
+        Text->FontWidth = 0;
+        Text->WidthScaleStale = true;
+        Text->RequestedCaptured = false;
+        Text->UpdatePrinterMetrics();
+    }
+    if (General.PrintStyle)
+        Text->PrinterElementFlags |= 8;
+    else
+        Text->PrinterElementFlags &= uint16_t(~8u);
+    Text->PrinterSideVariable = printerElement;
+
+    if (!NotEditable && label) {
+        TVars& vars = label->GetVariables();
+        const bool keepCurrency = CurrencyText && CurrencyFunction && CurrencyInput && variable &&
+                                  Var.VarKind == R::Prompted && Var.Format == R::CurrencyConversion;
+        if (keepCurrency) {
+            // The conversion stays; its input and output take the new length
+            // and prompt.
+            if (auto* input = dynamic_cast<TPromptVar*>(CurrencyInput)) {
+                input->Prompt = Var.PromptText;
+                input->ValueRequired = Var.ValueRequired;
+            }
+            CurrencyInput->Length = Var.PromptLength;
+            Text->Var->Length = Var.PromptLength;
+            const std::string picture = CurrencyPictureFor(Var.PromptLength);
+            SetNumberPictures(*CurrencyInput, picture);
+            SetNumberPictures(*Text->Var, picture);
+        } else {
+            if (CurrencyText && CurrencyFunction) {
+                // The conversion goes: its function and its input variable
+                // leave the label.
+                TOperators& functions = label->GetOperators();
+                functions.Detach(CurrencyFunction);
+                if (CurrencyInput) {
+                    CurrencyInput->GetConsumers().Detach(CurrencyFunction);
+                    if (!CurrencyInput->IsUsed(true)) {
+                        vars.Detach(CurrencyInput);
+                        delete CurrencyInput;
+                    }
+                }
+                CurrencyFunction->InVars.Clear();
+                CurrencyFunction->OutVars.Clear();
+                delete CurrencyFunction;
+                CurrencyFunction = nullptr;
+                CurrencyInput = nullptr;
+            }
+            if (TVar* old = Text->Var) {
+                Text->Var = nullptr;
+                Text->VarId = 0;
+                old->UseCount = std::max(0, old->UseCount - 1);
+                if (!old->GetSourceOperator() && !old->IsUsed(true)) {
+                    vars.Detach(old);
+                    delete old;
+                }
+            }
+            if (variable && (Var.VarKind == R::Counter || Var.VarKind == R::Prompted)) {
+                auto* v = new TPromptVar(label);
+                v->ID = FirstFreeVarId(vars, 0);
+                v->LongName = "PromptV" + std::to_string(v->ID);
+                v->PromptType = 0;
+                if (Var.VarKind == R::Counter) {
+                    v->DefaultValue = Var.StartValue;
+                    v->Prompt = Var.CounterPromptText;
+                    v->DefaultType = Var.CounterPrompt ? DefaultOffered : DefaultFixed;
+                    v->Length = Var.CounterLength;
+                    v->IncrementType = Var.CountDown ? IncrementDown : IncrementUp;
+                    v->Count = Var.LabelsPerValue;
+                    v->StepInfo.StepKind = TStepInfo::TextStep;
+                    v->StepInfo.StepInt = Var.Step;
+                    v->RollOver = Var.RollOver;
+                    v->HasMinValue = v->HasMaxValue = Var.RollOver;
+                    if (Var.RollOver) {
+                        v->MinValue = Var.CountDown ? Var.RollOverLimit : Var.StartValue;
+                        v->MaxValue = Var.CountDown ? Var.StartValue : Var.RollOverLimit;
+                    }
+                    v->FormatID = IsValidFor(label, 1, Var.StartValue) ? 1 : 0;
+                } else {
+                    v->Prompt = Var.PromptText;
+                    v->Length = Var.PromptLength;
+                    v->ValueRequired = Var.ValueRequired;
+                    v->FormatID = Var.Format == R::Numeric ? 1 : Var.Format == R::ThirdFormat ? 2 : 0;
+                }
+                v->UpdateFormat();
+                vars.Add(v);
+                Bind(*Text, v);
+            } else if (variable && Var.IsClock()) {
+                const bool date = Var.VarKind == R::Date;
+                const int clockWord = ReadClockWord(*label);
+                auto* v = new TClockVar(label);
+                v->InputType = VarClock;
+                v->ID = FirstFreeVarId(vars, 0);
+                v->Length = 10;
+                v->LongName = "ClockV" + std::to_string(v->ID);
+                delete v->InputPicture;
+                delete v->OutputPicture;
+                const std::string output = Var.ActiveList().Current();
+                if (date) {
+                    v->FormatID = 6;
+                    v->InputPicture = new TDatePicture("DD.MM.YYYY");
+                    v->OutputPicture = new TDatePicture(output);
+                } else {
+                    v->FormatID = 7;
+                    auto* in = new TTimePicture();
+                    in->Text = "HH:MM:SS";
+                    auto* out = new TTimePicture();
+                    out->Text = output;
+                    v->InputPicture = in;
+                    v->OutputPicture = out;
+                }
+                v->UpdateFormat();
+                v->IncrementType = IncrementNone;
+                if (UsesClockOffsets(Var, clockWord)) {
+                    v->IncrementType = IncrementOffset;
+                    v->StepInfo.StepKind = date ? TStepInfo::DateStep : TStepInfo::TimeStep;
+                    if (date) {
+                        v->StepInfo.StepDay = Var.Days;
+                        v->StepInfo.StepMon = Var.Months;
+                        v->StepInfo.StepYear = Var.Years;
+                    } else {
+                        v->StepInfo.StepSec = uint8_t(std::clamp(Var.Seconds, 0, 255));
+                        v->StepInfo.StepMin = uint8_t(std::clamp(Var.Minutes, 0, 255));
+                        v->StepInfo.StepHour = uint8_t(std::clamp(Var.Hours, 0, 255));
+                    }
+                }
+                v->Length = std::max(v->Length, int32_t(output.size()));
+                if ((clockWord & 3) && Var.PrinterElement)
+                    v->InputType = VarPrinterClock;
+                vars.Add(v);
+                Bind(*Text, v);
+            }
+            if (Text->Var) {
+                Text->Var->Prefix = Var.Prefix;
+                Text->Var->Suffix = Var.Suffix;
+            }
+        }
+        if (TVar* v = Text->Var) {
+            TLumoContents value;
+            v->GetDisplayValue(value, true, false);
+            TPicture anyPicture;
+            if (Text->Format && !Text->Format->IsValidText(value, anyPicture)) {
+                const int lines = v->MultiLine ? v->nLines : 1;
+                Text->Format->MakeSampleText(value, v->MultiLine ? v->LineLength : v->Length, lines, false);
+            }
+            Text->SetContents(value, -1, -1);
+            for (TObject* other : label->GetObjects())
+                if (other != Text && other->Id != Text->Id && other->Var && other->Var->ID == v->ID) {
+                    label->InvalidateObjectArea(*other);
+                    other->SetContents(value, -1, -1);
+                    label->InvalidateObjectArea(*other);
+                }
+        }
+    }
+    if (Text->Var && Text->Var->InputType != VarDatabase && !Text->GetName().empty())
+        Text->Var->LongName = Text->GetName();
+    return true;
+}

@@ -1,0 +1,149 @@
+// The text wizard: seven pages through which a text object gets a fixed text
+// or a variable (prompted, counter, date, time; a currency conversion the
+// text already had is kept), that variable's settings and the font. Finish
+// checks the entries and what the printer can keep by itself, applies the
+// font and replaces the text's variable by a new one of the chosen kind.
+//
+// The logic works on the wizard's records (the general page's and the
+// variable pages'), so it runs without windows; the pages only show them.
+#pragma once
+
+#include "designer/wizards/TObjectWizard.h"
+#include "designer/wizards/TVariablePages.h"
+#include "platform/win/gdi/Gdi.h"
+
+#include <memory>
+#include <vector>
+
+class TText;
+class TVar;
+class TOperator;
+class TFormat;
+class TEdit;
+class TButton;
+class TRadioButton;
+class TCheckBox;
+
+// The record of the general page.
+struct TTextGeneralRecord {
+    TLumoContents FixedText;
+    std::string FontText;
+    bool Variable = false;
+    bool SourceEnabled = true; // the fixed/variable radios can be used
+    bool FixedTextEnabled = true;
+    bool PrintStyle = false;
+    bool PrintStyleEnabled = true;
+};
+
+// Snaps a point size (tenths of a point) to the heights a printer font has
+// (tenths of a point, in list order): the smallest when it is above the
+// request in whole points; the request when a height has its whole points;
+// else the first height that reaches it, or the last.
+int SnapPointSize(int request, const std::vector<int>& heights);
+// Drops the characters format does not accept; CR and LF stay, except that
+// after a dropped character a line break at the start of a line goes too.
+// True when something was dropped.
+bool FilterTextForFormat(TLumoContents& text, const TFormat& format);
+
+class TTextWizard : public TObjectWizard {
+public:
+    static constexpr int ResourceId = WizardResource;
+    enum Page { PageGeneral, PageKind, PagePrompt, PageCounter, PageCounterAdvanced, PageClock, PageAdvanced };
+    static constexpr int IdFixedText = 115, IdFontText = 111, IdFontButton = 112, IdFixed = 325, IdVariable = 317,
+                         IdPrintStyle = 205, IdSpecialCharacters = 28115;
+
+    TTextWizard(TWindow* parent, TLabel* label, TObject* object, bool notNew);
+    ~TTextWizard() override;
+
+    // The sub-command of the text tool the text was drawn with (1 prompted,
+    // 2 counter, 3 date, 4 time, 0 none); set before the run.
+    void SetToolSubKind(int kind)
+    {
+        ToolSubKind = kind;
+        ChooseStartPage();
+    }
+    // Fills the records from the text (the window's setup does it too).
+    void LoadRecords() { InitRecords(); }
+    bool IsFontChosen() const { return FontChosen; }
+    bool IsVariableEditable() const { return !NotEditable; }
+    bool IsCurrencyText() const { return CurrencyText; }
+    // The page the wizard opens on, chosen from the text's variable.
+    int GetStartPage() const { return StartPage; }
+
+    TTextGeneralRecord General;
+    TVariablePagesRecord Var;
+
+    int GetHelpTopic() override;
+    tagWIZTOP_CONTROL GetV3Controls(int page) override;
+    int GetNextPage(int page) override;
+    bool CanGoNext() override;
+    void ChangeProperty() override;
+    void SaveUsage() override;
+    bool CanClose() override;
+
+    // The handlers (the controls are read first and shown again after).
+    void KindChanged();
+    void SourceChanged();
+    void CounterLengthChanged();
+    void RollOverChanged();
+    void PrinterElementChanged();
+    void UpdateCounterSample();
+    void UpdateClockSample();
+    // Takes the font the font dialog filled in; a cancelled dialog
+    // (accepted false) changes nothing.
+    void TakeFont(const LOGFONT& font, int pointSize, COLORREF color);
+    void ChooseFont();
+    // Whether the text can be a counter or clock kept by the printer.
+    bool CanUsePrinterVariable();
+
+    // The first missing entry: message number and control, 0 when none.
+    int FindMissingEntry(int& control) const;
+    // The codes of what keeps the printer from keeping the counter or the
+    // clock (empty: it can).
+    std::vector<int> PrinterCounterProblems();
+    std::vector<int> PrinterClockProblems();
+
+protected:
+    void SetupWindow() override;
+
+private:
+    void ChooseStartPage();
+    void InitRecords();
+    void ReadControls();
+    void WriteControls();
+    TText* Text;
+    int StartPage = PageGeneral;
+    int ToolSubKind = 0;
+    uint16_t PrinterFontFlags = 0;
+    bool PrinterFontInUse = false;
+    LOGFONT ChosenFont{};
+    int ChosenPointSize = 0;
+    COLORREF ChosenColor = 0;
+    bool FontChosen = false;
+    bool FreeRotation = false;
+    bool NotEditable = false;
+    bool CurrencyText = false;
+    int HadKind = -1;
+    TOperator* CurrencyFunction = nullptr;
+    TVar* CurrencyInput = nullptr;
+    TFormat* CharFormat = nullptr;
+
+    TEdit* FixedEdit;
+    TEdit* FontEdit;
+    TButton* FontButton;
+    TRadioButton* FixedRadio;
+    TRadioButton* VariableRadio;
+    TCheckBox* PrintStyleBox;
+    std::unique_ptr<TVariablePages> Pages;
+
+    void CmKind() { KindChanged(); }
+    void CmSource() { SourceChanged(); }
+    void CmCounterLength() { CounterLengthChanged(); }
+    void CmRollOver() { RollOverChanged(); }
+    void CmPrinterElement() { PrinterElementChanged(); }
+    void CmCounterSample() { UpdateCounterSample(); }
+    void CmClockSample() { UpdateClockSample(); }
+    void CmFont() { ChooseFont(); }
+
+    DECLARE_RESPONSE_TABLE(TTextWizard);
+};

@@ -1,0 +1,25 @@
+// Answers of tests that run the designer's wizards as a user would.
+#pragma once
+
+#include "designer/wizards/TTextWizard.h"
+#include "platform/framework/TControl.h"
+#include "platform/framework/TEdit.h"
+
+namespace testsupport {
+
+// A user who keeps a fixed text in the text wizard: the fixed-text choice,
+// with "Text" typed when the text is empty. Other dialogs are left alone.
+inline void AnswerTextWizardWithFixedText(TDialog& dialog)
+{
+    auto* wizard = dynamic_cast<TTextWizard*>(&dialog);
+    if (!wizard)
+        return;
+    if (auto* fixed = dynamic_cast<TRadioButton*>(wizard->GetDlgItem(TTextWizard::IdFixed)))
+        if (fixed->IsWindowEnabled())
+            fixed->Click();
+    auto* edit = dynamic_cast<TEdit*>(wizard->GetDlgItem(TTextWizard::IdFixedText));
+    if (edit && edit->GetText().empty())
+        edit->SetText("Text");
+}
+
+} // namespace testsupport
