@@ -36,6 +36,7 @@
 #include "platform/win/shell/MessageBox.h"
 #include "designer/automation/TIApplicationProxy.h"
 #include "tests/designer/DocDialogTestSupport.h"
+#include "tests/designer/wizards/WizardAnswers.h"
 #include "tests/designer/automation/RecordingServer.h"
 #include "tests/platform/framework/FrameworkTestSupport.h"
 #include "tests/support/TestHome.h"
@@ -1092,8 +1093,6 @@ TEST_F(DesignerStartup, ALabelDrawnSavedClosedAndReopenedFromTheRecentListKeepsI
         *chosen = picture;
         return true;
     });
-    // Every wizard is accepted; texts are made by their wizard.
-    TDialog::SetExecuteHook([](TDialog&) { return IDOK; });
     const bool savedOse = DeskTop.DefaultOSE;
     const bool savedLbt = DeskTop.EnableLBTFiles;
     std::string target;
@@ -1111,6 +1110,12 @@ TEST_F(DesignerStartup, ALabelDrawnSavedClosedAndReopenedFromTheRecentListKeepsI
         TAfterStartup step([&] {
             TFrameWindow* main = app.GetMainWindow();
             lumoDocManager* manager = app.GetDocManager();
+            // From here on every wizard is accepted; texts are made by their
+            // wizard, keeping a fixed text.
+            TDialog::SetExecuteHook([](TDialog& dialog) {
+                testsupport::AnswerTextWizardWithFixedText(dialog);
+                return IDOK;
+            });
             // The preferences the start-up read: text labels may be written.
             DeskTop.DefaultOSE = false;
             DeskTop.EnableLBTFiles = true;
@@ -1119,14 +1124,16 @@ TEST_F(DesignerStartup, ALabelDrawnSavedClosedAndReopenedFromTheRecentListKeepsI
             auto* doc = dynamic_cast<lumoDocument*>(manager->GetCurrentDoc());
             ASSERT_NE(doc, nullptr);
             TLabel* label = doc->GetLabel();
-            // The box through its wizard (Ctrl held), the others by their tools.
+            // The text, picture and barcode by their tools; then a box around
+            // the text, through the box wizard.
             int x = 20;
-            for (uint32_t type : drawn) {
-                SetKeyStateForTest(VK_CONTROL, type == ObjectBox);
+            for (uint32_t type : {ObjectText, ObjectPicture, ObjectBarcode}) {
                 EXPECT_EQ(label->CreateObject(type, POINT{x, 20}, 0, 0), 0) << type;
                 x += 60;
             }
-            SetKeyStateForTest(VK_CONTROL, false);
+            for (TObject* object : label->GetObjects())
+                label->SetObjectSelected(object, object->Type == ObjectText);
+            EXPECT_EQ(label->CreateObject(ObjectBox, POINT{20, 20}, TLabel::CreateNoSizing, 0), 0);
             made = TypesOf(*label);
 
             target = folder + "/drawn.lbl";
