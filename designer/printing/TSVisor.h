@@ -122,6 +122,7 @@ struct TPictureMemoryRecord {
 };
 
 class TLabel;
+class TLumoPrinter;
 class TWindow;
 
 // The driver's reply to its text output query (query 4).
@@ -190,7 +191,7 @@ bool IsMaxCm200Printer(const std::string& deviceName);
 void SetMaxCm200Printer(const std::string& deviceName, bool cutting);
 
 // The driver's capability blocks for the shapes, copied when the printer is
-// bound: little-endian words; word 2 (bytes 4-5) is the support level, 0 =
+// bound: little-endian words; the word at byte 2 is the support level, 0 =
 // not supported.
 constexpr size_t RectangleCapsSize = 32; // command 10
 constexpr size_t LineCapsSize = 20;      // command 11
@@ -411,7 +412,90 @@ public:
     void SetPrinterDC(HDC dc) { printerDC_ = dc; }
     HDC GetPrinterDC() const { return printerDC_; }
 
+    // ---- binding the printer ------------------------------------------------
+    // Binds the supervisor to the printer (may be null) and decides from the
+    // trailer of its device mode whether it runs one of the maker's drivers:
+    // writes the request word (0 when driver support is off) and, for
+    // interface 7 and later, the user-interface language into the driver's
+    // language block, all inside the private area of the printer's device
+    // mode.
+    void AttachPrinter(TLumoPrinter* printer);
+    bool IsAttached() const { return attached_; }
+    // The interface version (0 when unattached).
+    int GetInterfaceVersion() const { return GetDriverLevel(); }
+    int32_t GetSecondDriverValue() const { return secondDriverValue_; }
+    // The label's driver-support flag (on unless the label switches it off);
+    // the next AttachPrinter takes it.
+    void SetDriverSupport(bool on) { driverSupport_ = on; }
+    bool GetDriverSupport() const { return driverSupport_; }
+    // The same as SendCommand for a printer whose supervisor may not be
+    // attached yet: the escape path comes from the printer's device mode.
+    int SendCommandForPrinter(HDC dc, const TLumoPrinter& printer, int command, int length, void* record,
+                              int* result = nullptr, bool retry = false);
+    // The value of a driver parameter (command 6127); -1 when unattached,
+    // absent, or (for 304) not of kind 4.
+    int QueryParameter(HDC dc, int id);
+    // The same on any printer context of the printer, attached or not; no
+    // logging and no retry.
+    static int QueryParameterOnDC(HDC dc, const TLumoPrinter& printer, int id);
+    // Re-reads every capability record from the driver, or stores the
+    // defaults of a printer without it. dc may be null (a context of the
+    // printer is made for the read). Unless keepLabel, the label's printer
+    // formats are replaced by the driver's.
+    void ReadPrinterInfo(TLumoPrinter* printer, HDC dc, bool keepLabel);
+    // Writes a driver parameter (219, 304, 306, 307, 382) where the driver
+    // keeps it in the printer's device mode; nothing for other ids, for a
+    // parameter without a device-mode place, or for a place outside the
+    // private area before the trailer.
+    void SetDevModeParameter(TLumoPrinter& printer, int id, int value);
+    // Sets the 180-degree rotation of the driver (0 or 1) in the printer's
+    // device mode and remembers it; nothing without a valid trailer.
+    void SetParameter304(TLumoPrinter& printer, int value);
+    // The device-mode offset of a parameter as the driver gives it (0 when
+    // it has none or does not answer).
+    int GetParameterOffset(const TLumoPrinter& printer, int id);
+    // The stored device-mode offset of parameter 306, 307, 219, 382 or 304
+    // (-1 before a read, 0 when absent; 0 for other ids).
+    int GetStoredParameterOffset(int id) const;
+
+    // ---- the records read when the printer was bound --------------------------
+    int16_t GetPrinterModelId() const { return printerModelId_; }
+    // Counter record (command 2): kind, largest step, largest count,
+    // counter slots, longest value.
+    int GetCounterKind() const { return CounterWord(2); }
+    int GetLargestStep() const { return CounterWord(4); }
+    int GetLargestCount() const { return CounterWord(6); }
+    int GetCounterSlots() const { return CounterWord(8); }
+    int GetLongestValue() const { return CounterWord(10); }
+    void SetCounterRecord(int kind, int step, int count, int slots, int longest);
+    int GetOptionCount() const { return int(options_.size()); }
+    // Copy of option record n (26 bytes; zero outside the list).
+    std::array<BYTE, 26> GetOption(int n) const;
+    std::array<BYTE, 8> GetOptionDefaults() const { return optionDefault_; }
+    std::array<BYTE, 6> GetDrawingCaps() const { return drawing_; }
+    std::array<BYTE, 6> GetFontCaps() const { return fontCaps_; }
+    std::array<BYTE, 12> GetInverseCaps() const { return PrinterInverseCaps; }
+    std::array<BYTE, 32> GetDriverRectangleCaps() const { return PrinterRectangleCaps; }
+    std::array<BYTE, 28> GetStatusRecord() const { return status_; }
+    bool SupportsReadStore() const { return int16_t(ReadLE16(status_.data() + 24)) > 0; }
+    bool HasMemoryCard() const { return hasMemoryCard_; }
+    // Name of memory-card slot 0..7 (empty when none).
+    std::string GetCardSlotName(int slot) const;
+    int GetParameter251() const { return parameter251_; }
+    bool HasParameter497() const { return parameter497_; }
+    int GetTagTypeCount() const { return int(tagTypes_.size()); }
+    int GetDataFieldTypeCount() const { return int(dataFields_.size()); }
+    const std::vector<std::array<BYTE, 166>>& GetTagTypes() const { return tagTypes_; }
+    const std::vector<std::array<BYTE, 314>>& GetDataFieldTypes() const { return dataFields_; }
+    // The printer formats of the last read (the label gets its own copies).
+    int GetPrinterFormatCount() const { return printerFormatCount_; }
+
 private:
+    int CounterWord(size_t at) const { return int16_t(ReadLE16(counter_.data() + at)); }
+    void ResetRecords();
+    void StoreDefaultsWithoutDriver(TLumoPrinter* printer);
+    void ReadDriverRecords(HDC dc, bool keepLabel, std::vector<std::array<BYTE, 52>>& formats);
+
     TLabel* Label = nullptr;
     bool blockingPrintMode_ = false;
     int exportTarget_ = 0;
@@ -442,4 +526,24 @@ private:
     uint16_t variableFeatures_ = 0;
     uint16_t fontAttributeFlags_ = 0;
     HDC printerDC_ = nullptr;
+    // the binding
+    TLumoPrinter* printer_ = nullptr;
+    bool driverSupport_ = true;
+    int32_t secondDriverValue_ = 0;
+    int16_t printerModelId_ = 0;
+    std::array<BYTE, 12> counter_{};
+    std::vector<std::array<BYTE, 26>> options_;
+    std::array<BYTE, 8> optionDefault_{};
+    std::array<BYTE, 6> drawing_{};
+    std::array<BYTE, 6> fontCaps_{};
+    std::array<BYTE, 28> status_{};
+    std::array<BYTE, 76> ident_{};
+    bool hasMemoryCard_ = false;
+    std::array<BYTE, 2322> memoryCard_{};
+    int parameter251_ = 0;
+    bool parameter497_ = false;
+    int paramOffsets_[5] = {-1, -1, -1, -1, -1};
+    std::vector<std::array<BYTE, 166>> tagTypes_;
+    std::vector<std::array<BYTE, 314>> dataFields_;
+    int printerFormatCount_ = 0;
 };
