@@ -10,6 +10,9 @@
 #include "designer/shell/services/RunLog.h"
 #include "designer/shell/services/TDeskTop.h"
 #include "designer/objects/TText.h"
+#include "designer/shell/services/TExtLumoError.h"
+#include "designer/variables/TOperator.h"
+#include "designer/variables/TVar.h"
 #include "designer/variables/TExportDef.h"
 #include "platform/win/codepage/CodePage.h"
 #include "platform/win/gdi/GdiQt.h"
@@ -1103,4 +1106,82 @@ int TSVisor::GetParameterOffset(const TLumoPrinter& printer, int id)
                                            &result);
     DeleteDC(dc);
     return code >= 0 && result == 1 ? Word(record, DriverRec::ParamOffset) : 0;
+}
+
+// ---------------------------------------------------------------- printer-side checks
+
+bool TSVisor::CheckPrinterVariable(TObject* object, TVar* var, bool report, bool countSlots, int extraObjects)
+{
+    TExtLumoError& errors = ExtLumoError();
+    errors.Clear();
+    if (!object || !var)
+        return false;
+    const auto fail = [&](int code, bool add) {
+        if (add)
+            errors.AddCode(code, TLumoContents());
+        return false;
+    };
+    int flags = 0;
+    if (object->Type == ObjectBarcode)
+        flags = int(BarcodeCaps[1]);
+    else if (const auto* text = dynamic_cast<const TText*>(object))
+        flags = text->PrinterFontFlags;
+    if (!(flags & 0x01))
+        return fail(1336, true);
+    if (GetCounterKind() == 0)
+        return fail(1336, report);
+    const int across = Label ? Label->Settings.LabelCount.X : 1;
+    const int down = Label ? Label->Settings.LabelCount.Y : 1;
+    if (across > 1 || down > 1)
+        return fail(1342, report);
+    if (!object->CheckPrinterElement(report))
+        return fail(1347, report);
+    if (GetLongestValue() < var->Length)
+        return fail(1338, report);
+    if (GetCounterKind() == 1 && var->Justification != 0)
+        return fail(1344, report);
+    if (!var->Format)
+        return fail(1345, report);
+    if (var->Format->ID != 1 && !(flags & 0x08))
+        return fail(1345, report);
+    if (var->StepInfo.StepKind != 0)
+        return false;
+    if (GetLargestStep() < var->StepInfo.StepInt)
+        return fail(1340, report);
+    // (the count scaled by 1: the variable's own count)
+    if (GetLargestCount() < var->Count)
+        return fail(1339, report);
+    if (var->IncrementType == IncrementDown && (flags & 0x04))
+        return fail(15040, true);
+    if ((!var->Prefix.empty() || !var->Suffix.empty()) && !(flags & 0x02))
+        return fail(1346, report);
+    if (!countSlots)
+        return true;
+    int64_t kept = extraObjects;
+    if (Label)
+        for (const TObject* o : Label->GetObjects())
+            if (o && o->PrinterSideVariable)
+                ++kept;
+    if (int64_t(GetCounterSlots()) >= kept * std::max(1, across) * std::max(1, down))
+        return true;
+    return fail(1341, report);
+}
+
+int TSVisor::ComputeOperatorLevels()
+{
+    if (!Label)
+        return 0;
+    // Variables that are function outputs wait for their function; the
+    // last variable that gives the quantity takes part for functions based
+    // on it.
+    TVar* quantity = nullptr;
+    for (TVar* var : Label->GetVariables())
+        if (var && var->VarQuantity)
+            quantity = var;
+    ::ComputeOperatorLevels(Label->GetOperators(), quantity);
+    int highest = 0;
+    for (const TOperator* op : Label->GetOperators())
+        if (op)
+            highest = std::max<int>(highest, op->Level);
+    return highest;
 }

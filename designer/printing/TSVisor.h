@@ -487,6 +487,19 @@ public:
     int GetDataFieldTypeCount() const { return int(dataFields_.size()); }
     const std::vector<std::array<BYTE, 166>>& GetTagTypes() const { return tagTypes_; }
     const std::vector<std::array<BYTE, 314>>& GetDataFieldTypes() const { return dataFields_; }
+    // ---- printer-side checks ---------------------------------------------------
+    // May the printer keep the object's variable? Clears the error details
+    // first; with report, each failure adds its code (1336 for an object
+    // that cannot hold one and 15040 are added always); with countSlots the
+    // printer's counter slots must hold the label's printer-kept variables
+    // (objects with PrinterSideVariable) plus extraObjects, times the labels
+    // across and down.
+    bool CheckPrinterVariable(class TObject* object, class TVar* var, bool report, bool countSlots,
+                              int extraObjects);
+    // Assigns the evaluation levels of the label's functions and answers the
+    // highest (0 when none could be placed).
+    int ComputeOperatorLevels();
+
     // The printer formats of the last read (the label gets its own copies).
     int GetPrinterFormatCount() const { return printerFormatCount_; }
 

@@ -582,3 +582,90 @@ TEST_F(SVisor, ParameterQueriesFollowTheKindRules)
 }
 
 } // namespace
+
+#include "designer/objects/TText.h"
+#include "designer/shell/services/TExtLumoError.h"
+#include "designer/variables/TFormat.h"
+#include "designer/variables/TVar.h"
+
+namespace {
+
+struct VariableCase {
+    const char* what;
+    int flags;           // the text's printer-font flags
+    int counterKind;
+    int across;
+    int length, justification, formatId, stepKind, step, count, increment;
+    const char* prefix;
+    bool report, countSlots;
+    bool ok;
+    int code;            // first error code, 0 none
+};
+
+class PrinterVariable : public SVisor, public ::testing::WithParamInterface<VariableCase> {};
+
+TEST_P(PrinterVariable, IsKeptByThePrinterOnlyWithinItsLimits)
+{
+    const VariableCase& c = GetParam();
+    TLabel label;
+    label.GetPrinter().SetDevMode(LumoDevMode(40, 6));
+    TSVisor& visor = label.GetSVisor();
+    visor.AttachPrinter(&label.GetPrinter());
+    ASSERT_TRUE(visor.IsActive());
+    visor.SetCounterRecord(c.counterKind, 100, 100, 4, 10);
+    label.Settings.LabelCount = TSizePair{c.across, 1};
+    // Five objects of the label ask the printer to keep their variable.
+    std::vector<std::unique_ptr<TText>> texts;
+    for (int i = 0; i < 5; ++i) {
+        texts.push_back(std::make_unique<TText>(&label, 10 + i, 0, 0));
+        texts.back()->PrinterSideVariable = true;
+        label.AddObject(texts.back().get(), false);
+    }
+    TText& text = *texts[0];
+    text.PrinterFont = true;
+    text.PrinterElementFlags = 0x1;
+    text.PrinterFontFlags = uint16_t(c.flags);
+    TFormat format(c.formatId, TLumoContents("Digits"));
+    TVar var(&label, 1);
+    var.Length = c.length;
+    var.Justification = c.justification;
+    var.Format = c.formatId ? &format : nullptr;
+    var.StepInfo.StepKind = c.stepKind;
+    var.StepInfo.StepInt = c.step;
+    var.Count = c.count;
+    var.IncrementType = c.increment;
+    var.Prefix = TLumoContents(c.prefix);
+    EXPECT_EQ(visor.CheckPrinterVariable(&text, &var, c.report, c.countSlots, 0), c.ok) << c.what;
+    int32_t code = 0;
+    TLumoContents detail;
+    if (ExtLumoError().GetCodeCount() > 0)
+        ExtLumoError().GetEntry(code, detail, 0);
+    EXPECT_EQ(code, c.code) << c.what;
+    for (auto& t : texts)
+        label.RemoveObject(t.get(), false);
+    ExtLumoError().Clear();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PrinterVariable,
+    ::testing::Values(
+        VariableCase{"a digits counter that fits", 0x0F, 2, 1, 5, 0, 1, 0, 1, 1, 1, "", true, false, true, 0},
+        VariableCase{"four slots for five objects", 0x0F, 2, 1, 5, 0, 1, 0, 1, 1, 1, "", true, true, false, 1341},
+        VariableCase{"two labels across", 0x0F, 2, 2, 5, 0, 1, 0, 1, 1, 1, "", true, false, false, 1342},
+        VariableCase{"a prefix the flags refuse", 0x01, 2, 1, 5, 0, 1, 0, 1, 1, 1, "A", true, false, false, 1346},
+        VariableCase{"a date step: no code", 0x0F, 2, 1, 5, 0, 1, 1, 1, 1, 1, "", true, false, false, 0},
+        VariableCase{"no printer variable possible, silent", 0x0E, 2, 1, 5, 0, 1, 0, 1, 1, 1, "", false, false,
+                     false, 1336},
+        VariableCase{"no counters, silent", 0x0F, 0, 1, 5, 0, 1, 0, 1, 1, 1, "", false, false, false, 0},
+        VariableCase{"no counters, reported", 0x0F, 0, 1, 5, 0, 1, 0, 1, 1, 1, "", true, false, false, 1336},
+        VariableCase{"longer than the printer keeps", 0x0F, 2, 1, 11, 0, 1, 0, 1, 1, 1, "", true, false, false,
+                     1338},
+        VariableCase{"justified on counter kind 1", 0x0F, 1, 1, 5, 1, 1, 0, 1, 1, 1, "", true, false, false, 1344},
+        VariableCase{"no format", 0x0F, 2, 1, 5, 0, 0, 0, 1, 1, 1, "", true, false, false, 1345},
+        VariableCase{"letters without flag 0x08", 0x07, 2, 1, 5, 0, 2, 0, 1, 1, 1, "", true, false, false, 1345},
+        VariableCase{"letters with flag 0x08", 0x0F, 2, 1, 5, 0, 2, 0, 1, 1, 1, "", true, false, true, 0},
+        VariableCase{"step above the largest", 0x0F, 2, 1, 5, 0, 1, 0, 101, 1, 1, "", true, false, false, 1340},
+        VariableCase{"count above the largest", 0x0F, 2, 1, 5, 0, 1, 0, 1, 101, 1, "", true, false, false, 1339},
+        VariableCase{"counting down, silent", 0x0F, 2, 1, 5, 0, 1, 0, 1, 1, 2, "", false, false, false, 15040}));
+
+} // namespace
