@@ -1185,3 +1185,50 @@ int TSVisor::ComputeOperatorLevels()
             highest = std::max<int>(highest, op->Level);
     return highest;
 }
+
+// ---------------------------------------------------------------- printer fonts
+
+bool TSVisor::QueryPrinterFont(HDC dc, const LOGFONT& font, TPrinterFontAnswer& answer)
+{
+    answer = TPrinterFontAnswer();
+    const int version = GetInterfaceVersion();
+    const int size = DriverRec::FontQuerySize(version);
+    const DriverRec::FontLayout l = DriverRec::FontQueryLayout(version);
+    std::vector<BYTE> record(size_t(size), 0);
+    WriteLE16(record.data(), uint16_t(size));
+    const std::string face = FaceOf(font);
+    std::memcpy(record.data() + 4, face.data(), std::min<size_t>(face.size(), size_t(l.FaceSize - 1)));
+    WriteLE16(record.data() + l.FontId, uint16_t(-1));
+    const int32_t width = font.lfWidth, height = font.lfHeight;
+    if (l.BaseWidth >= 0) {
+        WriteLE16(record.data() + l.BaseWidth, uint16_t(width));
+        WriteLE16(record.data() + l.BaseHeight, uint16_t(height < 0 ? -height : height));
+    }
+    if (SendCommand(dc, DriverCmd::Font, size, record.data()) < 0)
+        return false;
+    answer.FontId = Word(record.data(), size_t(l.FontId));
+    answer.Scalable = Word(record.data(), size_t(l.Scalable)) == 0;
+    answer.Flags = ReadLE16(record.data() + l.Flags);
+    if (l.OneSize >= 0) {
+        answer.OneSize = Word(record.data(), size_t(l.OneSize)) != 0;
+        const int widths = std::clamp<int>(Word(record.data(), size_t(l.WidthCount)), 0, 15);
+        const int heights = std::clamp<int>(Word(record.data(), size_t(l.HeightCount)), 0, 15);
+        for (int i = 0; i < widths; ++i)
+            answer.WidthFactors.push_back(record[size_t(l.Widths + i)]);
+        for (int i = 0; i < heights; ++i)
+            answer.HeightFactors.push_back(record[size_t(l.Heights + i)]);
+    }
+    if (l.BaseWidth >= 0) {
+        answer.BaseWidth = Word(record.data(), size_t(l.BaseWidth));
+        answer.BaseHeight = Word(record.data(), size_t(l.BaseHeight));
+        answer.Leading = Word(record.data(), size_t(l.Leading));
+    } else {
+        answer.BaseWidth = width;
+        answer.BaseHeight = height < 0 ? -height : height;
+    }
+    if (l.PrinterName >= 0) {
+        const char* name = reinterpret_cast<const char*>(record.data() + l.PrinterName);
+        answer.PrinterName.assign(name, strnlen(name, 32));
+    }
+    return true;
+}

@@ -487,6 +487,22 @@ public:
     int GetDataFieldTypeCount() const { return int(dataFields_.size()); }
     const std::vector<std::array<BYTE, 166>>& GetTagTypes() const { return tagTypes_; }
     const std::vector<std::array<BYTE, 314>>& GetDataFieldTypes() const { return dataFields_; }
+    // ---- printer fonts -----------------------------------------------------------
+    // The driver's answer about one font (command 7), read in the form of
+    // the interface version (26, 68 or 128 bytes).
+    struct TPrinterFontAnswer {
+        int FontId = -1;          // -1: not a printer font
+        bool Scalable = true;
+        uint16_t Flags = 0;       // the bits of the barcode flags
+        bool OneSize = false;
+        std::vector<int> WidthFactors, HeightFactors;   // at most 15 each
+        int BaseWidth = 0, BaseHeight = 0, Leading = 0;
+        std::string PrinterName;  // the printer's own name (interface 5 on)
+    };
+    // Asks the driver about the face of font (sizes from its width and
+    // height); false when the send fails.
+    bool QueryPrinterFont(HDC dc, const LOGFONT& font, TPrinterFontAnswer& answer);
+
     // ---- printer-side checks ---------------------------------------------------
     // May the printer keep the object's variable? Clears the error details
     // first; with report, each failure adds its code (1336 for an object

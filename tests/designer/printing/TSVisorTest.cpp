@@ -669,3 +669,73 @@ INSTANTIATE_TEST_SUITE_P(
         VariableCase{"counting down, silent", 0x0F, 2, 1, 5, 0, 1, 0, 1, 1, 2, "", false, false, false, 15040}));
 
 } // namespace
+
+namespace {
+
+struct FontQueryCase {
+    const char* what;
+    int driverValue;
+    const char* face;
+    int id;
+    size_t factors;
+    int baseHeight;
+    const char* printerName;
+};
+
+class FontQuery : public SVisor, public ::testing::WithParamInterface<FontQueryCase> {};
+
+TEST_P(FontQuery, TakesTheFormOfTheInterfaceVersion)
+{
+    const FontQueryCase& c = GetParam();
+    InstallShelf({{"DriverValue", std::to_string(c.driverValue)},
+                  {"Fonts", "Kavex 4|1|1|15|0;Kavex Hlv (4-0)|2|0|11|24"}});
+    TLumoPrinter printer;
+    ASSERT_TRUE(printer.Bind("Shelf"));
+    TSVisor visor;
+    visor.AttachPrinter(&printer);
+    HDC dc = CreateDC(printer.DriverName.c_str(), printer.DeviceName.c_str(), nullptr, &printer.GetDevMode());
+    ASSERT_NE(dc, nullptr);
+    LOGFONT font{};
+    std::strcpy(font.lfFaceName, c.face);
+    font.lfHeight = -30;
+    TSVisor::TPrinterFontAnswer answer;
+    ASSERT_TRUE(visor.QueryPrinterFont(dc, font, answer)) << c.what;
+    DeleteDC(dc);
+    EXPECT_EQ(answer.FontId, c.id) << c.what;
+    EXPECT_EQ(answer.HeightFactors.size(), c.factors) << c.what;
+    EXPECT_EQ(answer.BaseHeight, c.baseHeight) << c.what;
+    EXPECT_EQ(answer.PrinterName, c.printerName) << c.what;
+    if (c.id == 2) {
+        EXPECT_FALSE(answer.Scalable) << c.what;
+        EXPECT_EQ(answer.Flags, 11) << c.what;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Versions, FontQuery,
+    ::testing::Values(FontQueryCase{"26 bytes below version 3", 2, "Kavex Hlv (4-0)", 2, 0, 30, ""},
+                      FontQueryCase{"68 bytes for version 3, extended", 503, "Kavex Hlv (4-0)", 2, 3, 30, ""},
+                      FontQueryCase{"128 bytes from version 5", 6, "Kavex Hlv (4-0)", 2, 3, 24, "Kavex Hlv (4-0)"},
+                      FontQueryCase{"a face the printer lacks", 6, "Arial", -1, 0, 30, ""}));
+
+} // namespace
+
+namespace {
+
+TEST_F(SVisor, APrintersOwnDeviceModeChoosesThePathBeforeAttaching)
+{
+    for (int driverValue : {6, 506}) {
+        TLumoPrinter printer;
+        printer.SetDevMode(LumoDevMode(40, driverValue));
+        TSVisor visor;   // not attached: its own driver value would choose the plain path
+        auto device = std::make_shared<TScriptedDevice>();
+        HDC dc = CreatePrinterDC(device);
+        BYTE record[2] = {};
+        EXPECT_GE(visor.SendCommandForPrinter(dc, printer, 13, 2, record), 0);
+        ASSERT_FALSE(device->calls.empty());
+        EXPECT_EQ(device->calls[0].extended, driverValue > 500) << driverValue;
+        DeleteDC(dc);
+    }
+}
+
+} // namespace
