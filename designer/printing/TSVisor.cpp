@@ -1232,3 +1232,117 @@ bool TSVisor::QueryPrinterFont(HDC dc, const LOGFONT& font, TPrinterFontAnswer& 
     }
     return true;
 }
+
+namespace {
+
+void SetFirstTwo(TAxisData& axis, int32_t first, int32_t second)
+{
+    axis.Value1 = first;
+    axis.Value2 = second;
+}
+
+// Inserts value into the ascending list of the axis, before the first value
+// that is not smaller.
+void InsertAscending(TAxisData& axis, int32_t value)
+{
+    std::vector<int32_t> values(axis.Steps.begin(), axis.Steps.begin() + std::clamp<int32_t>(axis.StepCount, 0,
+                                                                                             int32_t(axis.Steps.size())));
+    values.insert(std::lower_bound(values.begin(), values.end(), value), value);
+    axis.SetValues(values.data(), int32_t(values.size()));
+}
+
+} // namespace
+
+int EnumAllFonts(const LOGFONT* font, const TEXTMETRIC* metric, DWORD type, LPARAM data)
+{
+    auto* e = reinterpret_cast<TFontEnumer*>(data);
+    if (!e || !font || !e->Request || !e->WidthAxis || !e->HeightAxis)
+        return 0;
+    ++e->Enumerated;
+    int answer = 1;
+    const bool trueType = (type & TRUETYPE_FONTTYPE) != 0;
+    const bool device = (type & DEVICE_FONTTYPE) != 0;
+    bool raster = (type & RASTER_FONTTYPE) != 0;
+    LOGFONT& request = *e->Request;
+    const int32_t weight = font->lfWeight, requestWeight = request.lfWeight;
+    if ((weight == requestWeight && font->lfItalic == request.lfItalic) || trueType) {
+        ++e->Matched;
+        request.lfPitchAndFamily = font->lfPitchAndFamily;
+        bool listAnswered = false;
+        if (e->WidthAxis->StepCount <= 0) {
+            e->PrinterFont = 0;
+            e->Scalable = 1;
+            e->PrinterFontId = 0;
+            e->Values[0] = e->Values[1] = 0;
+            e->Flag = 0;
+            e->InternalLeading = metric ? int32_t(metric->tmInternalLeading) : 0;
+            e->FontFlags = 0;
+            if (device && e->DriverAttached && e->Visor) {
+                e->PrinterFont = 1;
+                TSVisor::TPrinterFontAnswer a;
+                if (!e->Visor->QueryPrinterFont(e->Dc, *font, a)) {
+                    e->PrinterFont = 0;
+                } else if (a.FontId == -1) {
+                    e->Scalable = 1;
+                    e->PrinterFontId = 0;
+                } else {
+                    e->InternalLeading = a.Leading;
+                    e->FontFlags = int16_t(a.Flags);
+                    e->Scalable = a.Scalable ? 1 : 0;
+                    e->PrinterFontId = a.FontId;
+                    if (e->Visor->GetInterfaceVersion() >= 3) {
+                        e->Interface3 = 1;
+                        const int32_t baseWidth = a.BaseWidth ? a.BaseWidth : 1;
+                        const int32_t baseHeight = a.BaseHeight ? a.BaseHeight : 1;
+                        if (a.OneSize) {
+                            SetFirstTwo(*e->WidthAxis, baseWidth, 0);
+                            SetFirstTwo(*e->HeightAxis, baseHeight, 0);
+                            raster = false;
+                        } else {
+                            std::vector<int32_t> widths, heights;
+                            for (int f : a.WidthFactors)
+                                widths.push_back(baseWidth * f);
+                            for (int f : a.HeightFactors)
+                                heights.push_back((baseHeight - a.Leading) * f);
+                            e->WidthAxis->SetValues(widths.data(), int32_t(widths.size()));
+                            e->HeightAxis->SetValues(heights.data(), int32_t(heights.size()));
+                            e->ResultKind = 1;
+                            raster = true;
+                            listAnswered = true;
+                        }
+                    }
+                    std::memset(e->PrinterFontName, 0, sizeof e->PrinterFontName);
+                    std::memcpy(e->PrinterFontName, a.PrinterName.data(),
+                                std::min(a.PrinterName.size(), sizeof e->PrinterFontName - 1));
+                    answer = 0;
+                }
+            } else if (device) {
+                e->Scalable = 1;
+            }
+        }
+        if (trueType) {
+            SetFirstTwo(*e->WidthAxis, 5, 0);
+            SetFirstTwo(*e->HeightAxis, 5, 0);
+            e->Scalable = 0;
+            e->ResultKind = 3;
+            answer = 0;
+        } else if (!raster) {
+            e->ResultKind = 2;
+            answer = 0;
+            if (!e->PrinterFont) {
+                SetFirstTwo(*e->WidthAxis, 5, 0);
+                SetFirstTwo(*e->HeightAxis, 5, 0);
+                e->Scalable = request.lfOutPrecision == 1 ? 1 : 0;
+            }
+        } else if (!listAnswered) {
+            InsertAscending(*e->WidthAxis, font->lfWidth);
+            InsertAscending(*e->HeightAxis, font->lfHeight);
+            e->ResultKind = 1;
+        }
+    }
+    if (e->Enumerated == 1 && e->Matched == 0) {
+        e->FirstWeight = font->lfWeight;
+        e->FirstItalic = font->lfItalic;
+    }
+    return answer;
+}

@@ -209,6 +209,36 @@ struct TPrinterFeatureFlags {
     WORD EmptyObjects = 0;     // non-zero: objects with an empty frame go to the driver
 };
 
+// The state of one printer-font enumeration (EnumAllFonts), passed as the
+// callback's parameter.
+struct TFontEnumer {
+    void* DialogData = nullptr;
+    TAxisData* WidthAxis = nullptr;   // receive the allowed sizes
+    TAxisData* HeightAxis = nullptr;
+    int32_t InternalLeading = 0;
+    uint8_t Scalable = 0;
+    uint8_t DriverAttached = 0;
+    uint8_t PrinterFont = 0;          // the driver answered for the face
+    int16_t FontFlags = 0;            // from the font query
+    uint8_t Interface3 = 0;           // the answer came in the interface-3 or later form
+    int32_t ResultKind = 0;           // 1 list of sizes, 2 device font without a list, 3 TrueType
+    int32_t PrinterFontId = 0;
+    char PrinterFontName[32] = {};
+    int16_t Further[2] = {};          // two further values of the answer
+    HDC Dc = nullptr;
+    LOGFONT* Request = nullptr;       // the font being matched
+    int32_t Enumerated = 0;
+    int32_t Matched = 0;
+    int32_t FirstWeight = 0;
+    uint8_t FirstItalic = 0;
+    int32_t Values[2] = {};           // the answer's two further values and its flag
+    uint8_t Flag = 0;
+    class TSVisor* Visor = nullptr;
+};
+// The font-enumeration callback of the printer-font match: 1 continue,
+// 0 stop.
+int EnumAllFonts(const LOGFONT* font, const TEXTMETRIC* metric, DWORD type, LPARAM data);
+
 // Flags of the clock record.
 constexpr WORD ClockKeepsKindMask = 0x1 | 0x2 | 0x8 | 0x10; // clock kinds the printer keeps
 constexpr WORD ClockFunctionOutputMask = 0x4 | 0x20;        // function outputs, with prefix and suffix

@@ -739,3 +739,95 @@ TEST_F(SVisor, APrintersOwnDeviceModeChoosesThePathBeforeAttaching)
 }
 
 } // namespace
+
+namespace {
+
+struct EnumFont {
+    const char* face;
+    int weight, height, width;
+    DWORD type;
+};
+
+struct EnumCase {
+    const char* what;
+    std::vector<EnumFont> fonts;
+    int calls;          // fonts taken before the callback stopped
+    int kind;
+    std::vector<int32_t> heights;
+    int matched;
+};
+
+class EnumAll : public ::testing::TestWithParam<EnumCase> {};
+
+TEST_P(EnumAll, FillsTheEnumerationStateAsFontsArrive)
+{
+    const EnumCase& c = GetParam();
+    TAxisData widths(true), heights(false);
+    LOGFONT request{};
+    request.lfWeight = 400;
+    TFontEnumer e;
+    e.WidthAxis = &widths;
+    e.HeightAxis = &heights;
+    e.Request = &request;
+    int calls = 0;
+    for (const EnumFont& f : c.fonts) {
+        LOGFONT font{};
+        std::strcpy(font.lfFaceName, f.face);
+        font.lfWeight = f.weight;
+        font.lfHeight = f.height;
+        font.lfWidth = f.width;
+        TEXTMETRIC metric{};
+        ++calls;
+        if (!EnumAllFonts(&font, &metric, f.type, LPARAM(&e)))
+            break;
+    }
+    EXPECT_EQ(calls, c.calls) << c.what;
+    EXPECT_EQ(e.ResultKind, c.kind) << c.what;
+    EXPECT_EQ(std::vector<int32_t>(heights.Steps.begin(), heights.Steps.begin() + heights.StepCount), c.heights)
+        << c.what;
+    EXPECT_EQ(e.Matched, c.matched) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, EnumAll,
+    ::testing::Values(
+        EnumCase{"TrueType stops at the first", {{"Arial", 700, 20, 8, TRUETYPE_FONTTYPE}, {"Arial", 400, 20, 8, TRUETYPE_FONTTYPE}},
+                 1, 3, {}, 1},
+        EnumCase{"two raster fonts give a sorted list", {{"Sys", 400, 20, 9, RASTER_FONTTYPE}, {"Sys", 400, 10, 5, RASTER_FONTTYPE}},
+                 2, 1, {10, 20}, 2},
+        EnumCase{"another weight does not match", {{"Sys", 700, 20, 9, RASTER_FONTTYPE}}, 1, 0, {}, 0},
+        EnumCase{"a device font without a driver", {{"Kavex 4", 400, 20, 9, DEVICE_FONTTYPE}}, 1, 2, {}, 1}));
+
+TEST_F(SVisor, EnumerationAsksTheDriverForItsResidentFonts)
+{
+    testsupport::WidgetApplication();
+    InstallShelf({{"Fonts", "Kavex Hlv (4-0)|2|0|11|24"}});
+    TLumoPrinter printer;
+    ASSERT_TRUE(printer.Bind("Shelf"));
+    TSVisor visor;
+    visor.AttachPrinter(&printer);
+    HDC dc = CreateDC(printer.DriverName.c_str(), printer.DeviceName.c_str(), nullptr, &printer.GetDevMode());
+    ASSERT_NE(dc, nullptr);
+    TAxisData widths(true), heights(false);
+    LOGFONT request{};
+    request.lfWeight = 400;
+    std::strcpy(request.lfFaceName, "Kavex Hlv (4-0)");
+    TFontEnumer e;
+    e.WidthAxis = &widths;
+    e.HeightAxis = &heights;
+    e.Request = &request;
+    e.DriverAttached = 1;
+    e.Dc = dc;
+    e.Visor = &visor;
+    EnumFonts(dc, request.lfFaceName, &EnumAllFonts, LPARAM(&e));
+    DeleteDC(dc);
+    EXPECT_EQ(e.PrinterFont, 1);
+    EXPECT_EQ(e.PrinterFontId, 2);
+    EXPECT_EQ(e.ResultKind, 1);
+    EXPECT_EQ(e.FontFlags, 11);
+    EXPECT_STREQ(e.PrinterFontName, "Kavex Hlv (4-0)");
+    // Base height 24 times the factors 1, 2, 3.
+    EXPECT_EQ(heights.Steps, (std::vector<int32_t>{24, 48, 72}));
+}
+
+} // namespace
