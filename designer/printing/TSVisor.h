@@ -316,7 +316,8 @@ public:
     // drivers with driver support on.
     bool IsActive() const { return attached_; }
     // The driver's interface value as its device-mode trailer gives it; a
-    // value makes the supervisor attached, 0 detaches it.
+    // value makes the supervisor attached, 0 detaches it (AttachPrinter sets
+    // both from the printer's device mode).
     void SetDriverValue(int32_t value)
     {
         driverValue_ = value;
@@ -372,7 +373,8 @@ public:
     // True when the label printer's driver reports its setting 291.
     bool HasSetting291() const { return hasSetting291_; }
     void SetHasSetting291(bool has) { hasSetting291_ = has; }
-    // The driver's 180-degree rotation setting (parameter 304): 0 or 1.
+    // The driver's 180-degree rotation setting (parameter 304): 0 or 1; -1
+    // when the driver does not support it.
     int GetRotate180() const { return rotate180_; }
     // Sets the rotation setting (any non-zero value counts as 1) and
     // remembers it.
