@@ -62,3 +62,74 @@ void WriteLumoDriverTrailer(LumoDriverTrailer& t, int16_t request, int16_t drive
     WriteLE16(t.SecondValue, uint16_t(secondValue));
     std::memcpy(t.Signature, wide ? LumoDriverSignature64 : LumoDriverSignature, LumoDriverSignatureSize);
 }
+
+int DriverRec::FontQuerySize(int interfaceVersion)
+{
+    return interfaceVersion >= 5 ? FontSizeNew : interfaceVersion >= 3 ? FontSizeMid : FontSizeOld;
+}
+
+DriverRec::FontLayout DriverRec::FontQueryLayout(int interfaceVersion)
+{
+    if (interfaceVersion >= 5)
+        return FontLayout{32, 36, 68, 70, 72, 74, 76, 78, 93, 95, 110, 116, 118, 120};
+    if (interfaceVersion >= 3)
+        return FontLayout{16, -1, 20, 22, 24, 26, 28, 30, 45, 47, 62, -1, -1, -1};
+    return FontLayout{16, -1, 20, 22, 24, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+}
+
+namespace {
+
+// Reads a number of 7-bit groups, most significant first; false when the
+// stream ends inside it or it takes more than 5 bytes.
+bool ReadVarNumber(const uint8_t* s, size_t size, size_t& at, uint32_t& value)
+{
+    value = 0;
+    for (int i = 0; i < 5; ++i) {
+        if (at >= size)
+            return false;
+        const uint8_t b = s[at++];
+        value = (value << 7) | (b & 0x7F);
+        if (!(b & 0x80))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+bool DecompressDriverBits(const uint8_t* stream, size_t size, size_t expected, uint8_t* output)
+{
+    if (size == 0)
+        return expected == 0;
+    if (!stream || (expected > 0 && !output))
+        return false;
+    const uint8_t escape = stream[0];
+    size_t at = 1, out = 0;
+    while (at < size) {
+        const uint8_t b = stream[at++];
+        if (b != escape) {
+            if (out >= expected)
+                return false;
+            output[out++] = b;
+            continue;
+        }
+        if (at >= size)
+            return false;
+        if (stream[at] == 0) {
+            ++at;
+            if (out >= expected)
+                return false;
+            output[out++] = escape;
+            continue;
+        }
+        uint32_t length = 0, distance = 0;
+        if (!ReadVarNumber(stream, size, at, length) || !ReadVarNumber(stream, size, at, distance))
+            return false;
+        if (length < 4 || distance < 4 || distance > 100000 || length > distance || distance > out ||
+            length > expected - out)
+            return false;
+        std::memcpy(output + out, output + out - distance, length);
+        out += length;
+    }
+    return out == expected;
+}

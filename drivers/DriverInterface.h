@@ -69,3 +69,103 @@ struct TVirtualDevModePrivate {
 #pragma pack(pop)
 static_assert(sizeof(TVirtualDevModePrivate) == 64);
 static_assert(offsetof(TVirtualDevModePrivate, Model) == 12 && offsetof(TVirtualDevModePrivate, Trailer) == 49);
+
+// The larger private area of the virtual label printer, used when it answers
+// as interface version 7 or later (dmDriverExtra = 128): the same settings,
+// then the slots of the driver parameters the designer may write, the
+// language block and the trailer. The device-mode offset of a parameter is
+// counted back from the end of the device mode (dmSize + dmDriverExtra).
+constexpr uint16_t VirtualPrivateVersionWide = 2;
+
+#pragma pack(push, 1)
+struct TVirtualDevModePrivateWide {
+    uint8_t Version[2];          // u16, VirtualPrivateVersionWide
+    uint8_t DpiX[2];
+    uint8_t DpiY[2];
+    uint8_t Darkness[2];
+    uint8_t Speed[2];
+    uint8_t Rotate180[2];        // parameter 304 (i16)
+    char Model[32];
+    uint8_t Cutter[4];           // parameter 306 (i32)
+    uint8_t CutInterval[4];      // parameter 307 (i32)
+    uint8_t Param219[4];         // parameter 219 (i32)
+    uint8_t Param382[4];         // parameter 382 (i32)
+    uint8_t BlockVersion[2];     // i16 version of the language block (4)
+    uint8_t Language[2];         // i16 the designer's user-interface language
+    uint8_t BlockRest[3];        // the rest of the driver's block (e = 1, f = g = 0, h = 5)
+    uint8_t SizeE[2];            // i16 at end - 61: e (4 * e bytes)
+    uint8_t SizeF[2];            // i16 at end - 59: f
+    uint8_t SizeG[2];            // i16 at end - 57: g (f * g bytes)
+    uint8_t SizeH[2];            // i16 at end - 55: h bytes
+    uint8_t Reserved[38];
+    LumoDriverTrailer Trailer;
+};
+#pragma pack(pop)
+static_assert(sizeof(TVirtualDevModePrivateWide) == 128);
+static_assert(offsetof(TVirtualDevModePrivateWide, Cutter) == 44 && offsetof(TVirtualDevModePrivateWide, SizeE) == 67);
+static_assert(offsetof(TVirtualDevModePrivateWide, BlockVersion) == 128 - 59 - 4 * 1 - 5);
+
+// ---------------------------------------------------------------- driver commands
+// The pass-through packet (escape 19): i16 size word (payload + 4), i16
+// command word (negated in the confirming send of the extended path), i16
+// result word (written by the driver), then the payload.
+constexpr int DriverPacketHeader = 6;
+
+// Command numbers and payload sizes of the records the designer asks for
+// when it binds a printer, and the offsets it reads.
+namespace DriverCmd {
+constexpr int Counter = 2, OptionDefault = 3, Drawing = 4, Formats = 5, FontAttributes = 6, Font = 7, Barcode = 8,
+              Box = 10, Line = 11, InverseBox = 12, ObjectMode = 13, Clock = 14, ClockList1 = 15, ClockList2 = 16,
+              Ellipse = 17, Query6094 = 6094, Band = 6095, MemoryCard = 6100, PictureMemory = 6112,
+              StoredPictures = 6113, Picture = 6116, Limits = 6117, Identification = 6123, TagType = 6125,
+              Parameter = 6127, Options = 6132, Status = 6133, ExportTargets = 6134, Colors = 6135,
+              DataField = 6141;
+} // namespace DriverCmd
+
+namespace DriverRec {
+constexpr int CounterSize = 12, OptionDefaultSize = 8, OptionSize = 26, StatusSize = 28, IdentSize = 76,
+              BoxSize = 32, LineSize = 20, EllipseSize = 24, InverseSize = 12, ObjectModeSize = 6,
+              FontAttrSize = 6, BarcodeSize = 8, ClockSize = 16, ClockEntrySize = 16, DrawingSize = 6,
+              LimitsSize = 74, PictureMemorySize = 62, StoredPictureSize = 266, MemoryCardSize = 2322,
+              ExportSize = 644, ColorRequestSize = 10, TagTypeSize = 166, DataFieldSize = 314, FormatSize = 52,
+              ParameterSize = 43;
+// Font query (command 7), by interface version: 26 (below 3), 68 (3 and 4), 128.
+constexpr int FontSizeOld = 26, FontSizeMid = 68, FontSizeNew = 128;
+int FontQuerySize(int interfaceVersion);
+// Identification record: printer language id and model id.
+constexpr int IdentLanguage = 66, IdentModel = 68;
+// Parameter record (command 6127).
+constexpr int ParamId = 2, ParamKind = 4, ParamListLength = 10, ParamValue = 12, ParamOffset = 16, ParamList = 42;
+// Memory-card record: eight slot names of 33 bytes from offset 2.
+constexpr int CardSlotNames = 2, CardSlotNameSize = 33, CardSlots = 8;
+// Export-target record.
+constexpr int ExportCount = 66, ExportNames = 68, ExportNameSize = 64, ExportFlags = 582, ExportMaxTargets = 8;
+// Picture-memory record.
+constexpr int PicMemSupported = 2, PicMemList1Count = 4, PicMemList1 = 6, PicMemList2Count = 30, PicMemList2 = 32,
+              PicMemFlags = 56, PicMemFlagA = 58, PicMemFlagB = 60, PicMemListMax = 12;
+// Stored picture: the name from offset 4, zero-terminated.
+constexpr int StoredPictureName = 4;
+// Format record: name (16 bytes) at 2, id at 18, 256-bit character set at 20.
+constexpr int FormatName = 2, FormatNameSize = 16, FormatId = 18, FormatCharset = 20;
+// Option record: name (16 bytes) at 2, kind 18, parameter id 20, values 22 and 24.
+constexpr int OptionName = 2, OptionKind = 18, OptionParamId = 20, OptionValue1 = 22, OptionValue2 = 24;
+// Tag-type and data-field enumeration: index and end word.
+constexpr int TagTypeIndex = 2, TagTypeEnd = 4, DataFieldIndex = 4, DataFieldEnd = 10;
+// Font query, 128-byte form (the smaller forms are listed in FontLayout).
+struct FontLayout {
+    int FaceSize, PrinterName, FontId, Scalable, Flags, OneSize, WidthCount, Widths, HeightCount, Heights, Further,
+        BaseWidth, BaseHeight, Leading;
+};
+// The offsets of the form for an interface version; -1 where it has no field.
+FontLayout FontQueryLayout(int interfaceVersion);
+// Bounds the designer puts on the counts a driver answers (a larger count
+// is taken as a broken answer: the list stays empty).
+constexpr int MaxOptions = 256, MaxFormats = 1000, MaxClockEntries = 1024, MaxStoredPictures = 4096,
+              MaxColors = 4096, MaxTagTypes = 256, MaxDataFields = 256;
+} // namespace DriverRec
+
+// Decodes the compressed bitmap stream of CompressBits (the driver's side):
+// the stream of size bytes must give exactly expected bytes. False for a
+// stream that is damaged, too short or too long, or that reaches before the
+// start of its output.
+bool DecompressDriverBits(const uint8_t* stream, size_t size, size_t expected, uint8_t* output);

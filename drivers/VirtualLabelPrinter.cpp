@@ -42,14 +42,23 @@ int16_t Clamp16(int v, int lo, int hi)
 }
 
 // The private area of a device mode of this driver, or null.
+// (The wider layout starts with the same fields.)
 const TVirtualDevModePrivate* PrivateOf(const TDevModeBuffer& dm)
 {
     const DEVMODE* d = dm.Get();
-    if (!d || d->dmDriverExtra != sizeof(TVirtualDevModePrivate) ||
-        size_t(d->dmSize) + d->dmDriverExtra > dm.Size() || !IsLumoDriverDevMode(d, dm.Size()))
+    if (!d || size_t(d->dmSize) + d->dmDriverExtra > dm.Size() || !IsLumoDriverDevMode(d, dm.Size()))
         return nullptr;
     const auto* p = reinterpret_cast<const TVirtualDevModePrivate*>(dm.Bytes() + d->dmSize);
-    return ReadLE16(p->Version) == VirtualPrivateVersion ? p : nullptr;
+    if (d->dmDriverExtra == sizeof(TVirtualDevModePrivate))
+        return ReadLE16(p->Version) == VirtualPrivateVersion ? p : nullptr;
+    if (d->dmDriverExtra == sizeof(TVirtualDevModePrivateWide))
+        return ReadLE16(p->Version) == VirtualPrivateVersionWide ? p : nullptr;
+    return nullptr;
+}
+
+bool IsWide(const TVirtualPrinterProfile& profile)
+{
+    return profile.Driver.InterfaceVersion() >= 7;
 }
 
 std::string Quoted(const std::string& text)
@@ -84,12 +93,27 @@ public:
     TVirtualLabelDevice(std::string printer, TVirtualPrinterProfile profile, TDevModeBuffer devMode,
                         std::string output)
         : printer_(std::move(printer)), profile_(std::move(profile)), devMode_(std::move(devMode)),
-          output_(std::move(output))
+          output_(std::move(output)), protocol_(profile_.Driver, devMode_)
     {
         Describe();
     }
 
     TGdiDeviceInfo GetDeviceInfo() const override { return info_; }
+
+    // The printer's resident fonts, as its profile lists them.
+    std::vector<TGdiDeviceFont> GetDeviceFonts() const override
+    {
+        std::vector<TGdiDeviceFont> fonts;
+        for (const TVirtualFont& f : profile_.Driver.Fonts) {
+            TGdiDeviceFont font;
+            font.Face = f.Face;
+            font.Scalable = f.Scalable;
+            font.Height = f.Height;
+            font.AveWidth = f.Height / 2;
+            fonts.push_back(font);
+        }
+        return fonts;
+    }
 
     int StartDoc(const std::string& docName, const std::string& output) override
     {
@@ -198,7 +222,7 @@ public:
         return true;
     }
 
-    int Escape(int escape, int inSize, const char* in, int, char*) override
+    int Escape(int escape, int inSize, const char* in, int outSize, char* out) override
     {
         if (escape == QUERYESCSUPPORT) {
             if (inSize < 4 || !in)
@@ -215,9 +239,12 @@ public:
             return 1;
         }
         if (escape == PASSTHROUGH) {
-            // Records of the driver protocol are logged as they come.
+            // Records of the driver protocol are logged as they come, then
+            // answered: in the packet itself on the plain path, in the
+            // output buffer on the extended one.
             if (inSize < 0 || (inSize > 0 && !in))
-                return 0;
+                return -2;
+            std::string lines;
             if (inDoc_) {
                 std::string hex;
                 static const char digits[] = "0123456789abcdef";
@@ -225,9 +252,15 @@ public:
                     hex += digits[uchar(in[i]) >> 4];
                     hex += digits[uchar(in[i]) & 15];
                 }
-                text_ += "PASSTHROUGH " + std::to_string(inSize) + " " + hex + "\n";
+                lines = "PASSTHROUGH " + std::to_string(inSize) + " " + hex + "\n";
             }
-            return inSize > 0 ? inSize : 1;
+            // The plain path hands the caller's own packet, which the
+            // driver answers in place.
+            char* answer = out && outSize > 0 ? out : const_cast<char*>(in);
+            const int code = protocol_.Handle(in, inSize, answer, out && outSize > 0 ? outSize : inSize, lines);
+            if (inDoc_)
+                text_ += lines;
+            return code;
         }
         return 0;
     }
@@ -273,6 +306,7 @@ private:
     TVirtualPrinterProfile profile_;
     TDevModeBuffer devMode_;
     std::string output_;
+    TVirtualDriverProtocol protocol_;
     TGdiDeviceInfo info_;
     bool inDoc_ = false;
     bool inPage_ = false;
@@ -322,6 +356,8 @@ bool ParseVirtualPrinterProfile(const std::map<std::string, std::string>& values
         p.PrintFile = it->second;
     }
     p.PagePictures = pictures != 0;
+    if (!ParseVirtualDriverProfile(values, p.Driver, error))
+        return false;
     if (p.MinWidth > p.MaxWidth || p.MinLength > p.MaxLength)
         return fail("the smallest paper is larger than the largest");
     if (p.PaperWidth < p.MinWidth || p.PaperWidth > p.MaxWidth || p.PaperLength < p.MinLength ||
@@ -354,6 +390,21 @@ bool ReadVirtualPrinterProfile(const std::string& printerName, TVirtualPrinterPr
     return ParseVirtualPrinterProfile(values, profile, error);
 }
 
+bool SetVirtualPrinterProfileValue(const std::string& printerName, const std::string& name, const std::string& value)
+{
+    TPrinterEntry entry;
+    if (!FindPrinterEntry(printerName.c_str(), &entry))
+        return false;
+    TRegistryKey key;
+    if (key.Create(HKEY_LOCAL_MACHINE, (PrinterKey(entry.Name) + "\\" + PrinterDriverDataKey).c_str()) !=
+        ERROR_SUCCESS)
+        return false;
+    const bool ok = key.SetString(name.c_str(), value) == ERROR_SUCCESS;
+    key.Close();
+    NotifyPrinterChange();
+    return ok;
+}
+
 bool InstallVirtualLabelPrinter(const std::string& name, const TVirtualPrinterProfile& profile,
                                 const std::string& port)
 {
@@ -384,7 +435,9 @@ bool InstallVirtualLabelPrinter(const std::string& name, const TVirtualPrinterPr
 
 TDevModeBuffer MakeVirtualDevMode(const std::string& printerName, const TVirtualPrinterProfile& profile)
 {
-    TDevModeBuffer buffer(printerName.c_str(), WORD(sizeof(TVirtualDevModePrivate)));
+    const bool wide = IsWide(profile);
+    TDevModeBuffer buffer(printerName.c_str(),
+                          WORD(wide ? sizeof(TVirtualDevModePrivateWide) : sizeof(TVirtualDevModePrivate)));
     DEVMODE* dm = buffer.Get();
     dm->dmDriverVersion = 0x0100;
     dm->dmFields = DM_ORIENTATION | DM_PAPERSIZE | DM_PAPERLENGTH | DM_PAPERWIDTH | DM_COPIES | DM_PRINTQUALITY |
@@ -398,14 +451,22 @@ TDevModeBuffer MakeVirtualDevMode(const std::string& printerName, const TVirtual
     dm->dmPrintQuality = short(profile.Resolution);
     dm->dmYResolution = short(profile.Resolution);
     auto* p = reinterpret_cast<TVirtualDevModePrivate*>(buffer.DriverExtra());
-    WriteLE16(p->Version, VirtualPrivateVersion);
+    WriteLE16(p->Version, wide ? VirtualPrivateVersionWide : VirtualPrivateVersion);
     WriteLE16(p->DpiX, uint16_t(profile.Resolution));
     WriteLE16(p->DpiY, uint16_t(profile.Resolution));
     WriteLE16(p->Darkness, 15);
     WriteLE16(p->Speed, 100);
     WriteLE16(p->Rotate180, 0);
     std::strncpy(p->Model, profile.Model.c_str(), sizeof p->Model - 1);
-    WriteLumoDriverTrailer(p->Trailer, 0, VirtualDriverValue, 0);
+    if (wide) {
+        auto* w = reinterpret_cast<TVirtualDevModePrivateWide*>(buffer.DriverExtra());
+        WriteLE16(w->BlockVersion, 4);
+        WriteLE16(w->SizeE, 1);
+        WriteLE16(w->SizeH, 5);
+        WriteLumoDriverTrailer(w->Trailer, 0, int16_t(profile.Driver.DriverValue), int16_t(profile.Driver.SecondValue));
+    } else {
+        WriteLumoDriverTrailer(p->Trailer, 0, int16_t(profile.Driver.DriverValue), int16_t(profile.Driver.SecondValue));
+    }
     return buffer;
 }
 
@@ -433,14 +494,23 @@ void MergeVirtualDevMode(const TVirtualPrinterProfile& profile, const TDevModeBu
         dm->dmCopies = Clamp16(src->dmCopies, 1, 9999);
     const TVirtualDevModePrivate* from = PrivateOf(in);
     auto* to = reinterpret_cast<TVirtualDevModePrivate*>(devMode.DriverExtra());
-    if (!from || !to || devMode.DriverExtraSize() != sizeof(TVirtualDevModePrivate))
+    if (!from || !to || devMode.DriverExtraSize() != in.Get()->dmDriverExtra)
         return;
+    if (devMode.DriverExtraSize() == sizeof(TVirtualDevModePrivateWide)) {
+        // The parameter slots and the language word the designer wrote.
+        const auto* wf = reinterpret_cast<const TVirtualDevModePrivateWide*>(from);
+        auto* wt = reinterpret_cast<TVirtualDevModePrivateWide*>(to);
+        std::memcpy(wt->Cutter, wf->Cutter, 16);
+        std::memcpy(wt->Language, wf->Language, 2);
+    }
     WriteLE16(to->Darkness, uint16_t(Clamp16(int16_t(ReadLE16(from->Darkness)), 0, 30)));
     WriteLE16(to->Speed, uint16_t(Clamp16(int16_t(ReadLE16(from->Speed)), 25, 300)));
     WriteLE16(to->Rotate180, ReadLE16(from->Rotate180) ? 1 : 0);
-    const int16_t request = TrailerRequestWord(from->Trailer);
-    if (request == 0 || request == 1 || request == 3)
-        SetTrailerRequestWord(to->Trailer, request);
+    const LumoDriverTrailer* fromTrailer = GetLumoDriverTrailer(in.Get(), in.Size());
+    LumoDriverTrailer* toTrailer = GetLumoDriverTrailer(devMode.Get(), devMode.Size());
+    const int16_t request = fromTrailer ? TrailerRequestWord(*fromTrailer) : -1;
+    if (toTrailer && (request == 0 || request == 1 || request == 3))
+        SetTrailerRequestWord(*toTrailer, request);
 }
 
 void VirtualPaperSize(const TVirtualPrinterProfile& profile, const DEVMODE& dm, int& width, int& length)
@@ -521,7 +591,7 @@ int TVirtualLabelDriver::DeviceCapabilities(const TPrinterEntry& printer, WORD c
     case DC_SIZE:
         return int(sizeof(DEVMODE));
     case DC_EXTRA:
-        return int(sizeof(TVirtualDevModePrivate));
+        return int(IsWide(profile) ? sizeof(TVirtualDevModePrivateWide) : sizeof(TVirtualDevModePrivate));
     case DC_VERSION:
         return DM_SPECVERSION;
     case DC_DRIVER:

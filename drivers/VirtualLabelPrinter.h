@@ -19,8 +19,14 @@
 //   "PaperLength"  dword                                         1500
 //   "PrintFile"    string  print file of jobs without an output  <documents>/<printer>.prn
 //   "PagePictures" dword   1 writes a PNG per page beside it     1
+//
+// The values of the driver protocol (driver value, records, resident fonts,
+// failures to inject ...) are listed in VirtualDriverProtocol.h. A driver
+// value of interface version 7 or later gives the device mode the larger
+// private area (TVirtualDevModePrivateWide) with the language block.
 #pragma once
 
+#include "drivers/VirtualDriverProtocol.h"
 #include "platform/win/gdi/GdiQt.h"
 #include "platform/win/printing/Spooler.h"
 
@@ -42,6 +48,7 @@ struct TVirtualPrinterProfile {
     int PaperLength = 1500;
     std::string PrintFile;
     bool PagePictures = true;
+    TVirtualDriverProfile Driver;
 };
 
 // Reads a profile from its values (names as above, numbers as decimal text);
@@ -56,6 +63,9 @@ bool ReadVirtualPrinterProfile(const std::string& printerName, TVirtualPrinterPr
 // the name cannot be a printer name or the registry cannot be written.
 bool InstallVirtualLabelPrinter(const std::string& name, const TVirtualPrinterProfile& profile = {},
                                 const std::string& port = "FILE:");
+
+// Sets one profile value of an installed printer (a string value).
+bool SetVirtualPrinterProfileValue(const std::string& printerName, const std::string& name, const std::string& value);
 
 // A fresh device mode of the printer: the profile's paper, portrait, one
 // copy, and the private area with its trailer.

@@ -1,9 +1,16 @@
 #include "designer/printing/TSVisor.h"
 
 #include "designer/document/TLabel.h"
+#include "designer/printing/TLumoPrinter.h"
+#include "designer/shell/services/LanguageModule.h"
+#include "designer/shell/services/ProgramFlags.h"
+#include "platform/win/printing/Spooler.h"
+#include "designer/variables/TFormat.h"
+#include "drivers/DriverInterface.h"
 #include "designer/shell/services/RunLog.h"
 #include "designer/shell/services/TDeskTop.h"
 #include "designer/objects/TText.h"
+#include "designer/shell/services/TExtLumoError.h"
 #include "designer/variables/TOperator.h"
 #include "designer/variables/TVar.h"
 #include "designer/variables/TExportDef.h"
@@ -99,13 +106,16 @@ void SetMaxCm200Printer(const std::string& deviceName, bool cutting)
         names.push_back(deviceName);
 }
 
-int TSVisor::SendCommand(HDC dc, int command, int length, void* record, int* result, bool retry)
+namespace {
+
+// Sends one packet (size word, command word, result word preset to 0, then
+// the payload) on the plain or the extended path and, on success, copies the
+// answered payload and result word back.
+int SendPacket(HDC dc, bool extended, int command, int length, void* record, int* result)
 {
-    if (!dc || length < 0 || (length > 0 && !record) || length > 0x7FFF - 6)
+    if (!dc || length < 0 || (length > 0 && !record) || length > 0x7FFF - DriverPacketHeader)
         return -1;
-    if (DeskTop.DriverCommunicationLogging)
-        errno = 0;
-    const size_t n = size_t(length) + 6;
+    const size_t n = size_t(length) + DriverPacketHeader;
     std::vector<char> packet(n, 0);
     const auto putWord = [&](size_t at, int value) {
         packet[at] = char(value & 0xFF);
@@ -113,10 +123,11 @@ int TSVisor::SendCommand(HDC dc, int command, int length, void* record, int* res
     };
     putWord(0, int(n - 2));
     putWord(2, command);
+    putWord(4, 0);
     if (length > 0)
-        std::memcpy(packet.data() + 6, record, size_t(length));
+        std::memcpy(packet.data() + DriverPacketHeader, record, size_t(length));
     int code = 0;
-    if (UsesExtendedEscape()) {
+    if (extended) {
         std::vector<char> answer(packet);
         code = ExtEscape(dc, PASSTHROUGH, int(n), packet.data(), int(n), answer.data());
         packet = answer;
@@ -129,20 +140,37 @@ int TSVisor::SendCommand(HDC dc, int command, int length, void* record, int* res
             Escape(dc, PASSTHROUGH, int(n), confirm.data(), nullptr);
         }
     } else {
+        // The driver answers in the packet itself.
         code = Escape(dc, PASSTHROUGH, int(n), packet.data(), nullptr);
     }
     if (code >= 0) {
         if (length > 0)
-            std::memcpy(record, packet.data() + 6, size_t(length));
+            std::memcpy(record, packet.data() + DriverPacketHeader, size_t(length));
         if (result)
             *result = int(int16_t(uint16_t(uint8_t(packet[4]) | (uint8_t(packet[5]) << 8))));
     }
+    return code;
+}
+
+} // namespace
+
+int TSVisor::SendCommand(HDC dc, int command, int length, void* record, int* result, bool retry)
+{
+    if (!dc || length < 0 || (length > 0 && !record) || length > 0x7FFF - DriverPacketHeader)
+        return -1;
+    if (DeskTop.DriverCommunicationLogging)
+        errno = 0;
+    const int code = SendPacket(dc, UsesExtendedEscape(), command, length, record, result);
     if (DeskTop.DriverCommunicationLogging && code < 0) {
         DriverLog("Send escape failed with return code: %i\r\n", code);
         if (!retry) {
+            // A retry that succeeds stands for the command: its code, not
+            // the first failure's, is the answer.
             const int again = SendCommand(dc, command, length, record, result, true);
-            if (again >= 0)
+            if (again >= 0) {
                 DriverLog("Resend data (SenEscape) succeeded with return code: %i\r\n", again);
+                return again;
+            }
         }
     }
     return code;
@@ -464,4 +492,874 @@ void TSVisor::CheckPrinterElements(int, int)
         for (TVar* in : op->InVars)
             if (in && Label->GetVariables().Contains(in))
                 ++in->UseCount;
+}
+
+// ---------------------------------------------------------------- binding the printer
+
+namespace {
+
+int16_t Word(const BYTE* p, size_t at)
+{
+    return int16_t(ReadLE16(p + at));
+}
+
+// The trailer of a device mode with a valid signature, or null.
+const LumoDriverTrailer* ValidTrailer(const TDevModeBuffer& dm)
+{
+    const LumoDriverTrailer* t = GetLumoDriverTrailer(dm.Get(), dm.Size());
+    return t && IsLumoDriverSignature(t) ? t : nullptr;
+}
+
+// The interface version of a driver value.
+int InterfaceOf(int value)
+{
+    return value > 500 ? value - 500 : value;
+}
+
+constexpr int ParameterIds[5] = {306, 307, 219, 382, 304};
+
+// Where a value of width bytes lies when it is kept offset bytes back from
+// the end of the device mode: inside the private area and before the
+// trailer; -1 otherwise.
+long PrivatePlace(const TDevModeBuffer& dm, int offset, int width)
+{
+    const DEVMODE* d = dm.Get();
+    if (!d || offset <= 0)
+        return -1;
+    const long start = long(d->dmSize);
+    const long end = start + long(d->dmDriverExtra);
+    if (size_t(end) > dm.Size())
+        return -1;
+    const long at = end - offset;
+    const long trailer = d->dmDriverExtra >= DEVMODE_TRAILER_SIZE ? end - DEVMODE_TRAILER_SIZE : end;
+    if (at < start || at + width > trailer)
+        return -1;
+    return at;
+}
+
+} // namespace
+
+void TSVisor::AttachPrinter(TLumoPrinter* printer)
+{
+    printer_ = printer;
+    attached_ = false;
+    if (!printer)
+        return;
+    TDevModeBuffer dm = printer->CopyDevMode();
+    LumoDriverTrailer* trailer = GetLumoDriverTrailer(dm.Get(), dm.Size());
+    if (!trailer || !IsLumoDriverSignature(trailer))
+        return;
+    if (NoLumoFlag || !driverSupport_) {
+        SetTrailerRequestWord(*trailer, 0);
+        printer->SetDevMode(dm);
+        return;
+    }
+    attached_ = true;
+    driverValue_ = TrailerDriverValue(*trailer);
+    secondDriverValue_ = TrailerSecondValue(*trailer);
+    SetTrailerRequestWord(*trailer, GetInterfaceVersion() < 3 ? 1 : 3);
+    if (GetInterfaceVersion() >= 7) {
+        // The language block: four size words before the trailer give the
+        // driver's areas; the block's version word lies before them. The
+        // sizes come from the driver, so the place is checked against the
+        // private area before anything is written.
+        const DEVMODE* d = dm.Get();
+        const long start = long(d->dmSize);
+        const long end = start + long(d->dmDriverExtra);
+        if (d->dmDriverExtra >= 61) {
+            const BYTE* bytes = dm.Bytes();
+            const long e = Word(bytes, size_t(end - 61)), f = Word(bytes, size_t(end - 59));
+            const long g = Word(bytes, size_t(end - 57)), h = Word(bytes, size_t(end - 55));
+            const long at = end - 59 - f * g - 4 * e - h;
+            if (e >= 0 && f >= 0 && g >= 0 && h >= 0 && at >= start && at + 4 <= end - DEVMODE_TRAILER_SIZE &&
+                Word(bytes, size_t(at)) >= 4)
+                WriteLE16(dm.Bytes() + at + 2, uint16_t(CurrentLanguageId));
+        }
+    }
+    printer->SetDevMode(dm);
+}
+
+int TSVisor::SendCommandForPrinter(HDC dc, const TLumoPrinter& printer, int command, int length, void* record,
+                                   int* result, bool retry)
+{
+    if (!dc || length < 0 || (length > 0 && !record) || length > 0x7FFF - DriverPacketHeader)
+        return -1;
+    if (DeskTop.DriverCommunicationLogging)
+        errno = 0;
+    const TDevModeBuffer dm = printer.CopyDevMode();
+    const LumoDriverTrailer* t = ValidTrailer(dm);
+    const bool extended = t && TrailerDriverValue(*t) > 500;
+    const int code = SendPacket(dc, extended, command, length, record, result);
+    if (DeskTop.DriverCommunicationLogging && code < 0) {
+        DriverLog("Send escape failed with return code: %i\r\n", code);
+        if (!retry) {
+            const int again = SendCommand(dc, command, length, record, result, true);
+            if (again >= 0) {
+                DriverLog("Resend data (SenEscape) succeeded with return code: %i\r\n", again);
+                return again;
+            }
+        }
+    }
+    return code;
+}
+
+namespace {
+
+// The answer of a parameter query: the value when the driver answered 1 and
+// the kind allows it, else -1.
+int ParameterAnswer(int id, int code, int result, const BYTE* record)
+{
+    if (code < 0 || result != 1)
+        return -1;
+    const int kind = Word(record, DriverRec::ParamKind);
+    if (kind == 0 || (id == 304 && kind != 4))
+        return -1;
+    return int32_t(ReadLE32(record + DriverRec::ParamValue));
+}
+
+} // namespace
+
+int TSVisor::QueryParameter(HDC dc, int id)
+{
+    if (!attached_)
+        return -1;
+    BYTE record[DriverRec::ParameterSize] = {};
+    WriteLE16(record, DriverRec::ParameterSize);
+    WriteLE16(record + DriverRec::ParamId, uint16_t(id));
+    int result = 1;
+    const int code = SendCommand(dc, DriverCmd::Parameter, DriverRec::ParameterSize, record, &result);
+    return ParameterAnswer(id, code, result, record);
+}
+
+int TSVisor::QueryParameterOnDC(HDC dc, const TLumoPrinter& printer, int id)
+{
+    const TDevModeBuffer dm = printer.CopyDevMode();
+    const LumoDriverTrailer* t = ValidTrailer(dm);
+    if (!t)
+        return -1;
+    BYTE record[DriverRec::ParameterSize] = {};
+    WriteLE16(record, DriverRec::ParameterSize);
+    WriteLE16(record + DriverRec::ParamId, uint16_t(id));
+    int result = 1;
+    const int code = SendPacket(dc, TrailerDriverValue(*t) > 500, DriverCmd::Parameter, DriverRec::ParameterSize,
+                                record, &result);
+    return ParameterAnswer(id, code, result, record);
+}
+
+int TSVisor::GetStoredParameterOffset(int id) const
+{
+    for (int i = 0; i < 5; ++i)
+        if (ParameterIds[i] == id)
+            return paramOffsets_[i];
+    return 0;
+}
+
+void TSVisor::SetCounterRecord(int kind, int step, int count, int slots, int longest)
+{
+    const int words[5] = {kind, step, count, slots, longest};
+    WriteLE16(counter_.data(), DriverRec::CounterSize);
+    for (int i = 0; i < 5; ++i)
+        WriteLE16(counter_.data() + 2 + 2 * i, uint16_t(words[i]));
+}
+
+std::array<BYTE, 26> TSVisor::GetOption(int n) const
+{
+    if (n < 0 || n >= int(options_.size()))
+        return {};
+    return options_[size_t(n)];
+}
+
+std::string TSVisor::GetCardSlotName(int slot) const
+{
+    if (slot < 0 || slot >= DriverRec::CardSlots)
+        return {};
+    const char* name = reinterpret_cast<const char*>(memoryCard_.data() + DriverRec::CardSlotNames +
+                                                     slot * DriverRec::CardSlotNameSize);
+    return std::string(name, strnlen(name, DriverRec::CardSlotNameSize - 1));
+}
+
+void TSVisor::ResetRecords()
+{
+    limits_ = TLimitsRecord();
+    WriteLE16(limits_.Bytes, DriverRec::LimitsSize);
+    WriteLE16(counter_.data(), DriverRec::CounterSize);
+    WriteLE16(optionDefault_.data(), DriverRec::OptionDefaultSize);
+    WriteLE16(PrinterRectangleCaps.data(), DriverRec::BoxSize);
+    WriteLE16(PrinterLineCaps.data(), DriverRec::LineSize);
+    WriteLE16(PrinterEllipseCaps.data(), DriverRec::EllipseSize);
+    WriteLE16(PrinterInverseCaps.data(), DriverRec::InverseSize);
+    WriteLE16(drawing_.data(), DriverRec::DrawingSize);
+    WriteLE16(fontCaps_.data(), DriverRec::FontAttrSize);
+    WriteLE16(memoryCard_.data(), DriverRec::MemoryCardSize);
+    std::fill(memoryCard_.end() - 8, memoryCard_.end(), BYTE(0));
+    functionCaps_ = TFunctionCapsRecord();
+    WriteLE16(functionCaps_.Bytes, DriverRec::ExportSize);
+    timePictures_.clear();
+    datePictures_.clear();
+    options_.clear();
+    tagTypes_.clear();
+    dataFields_.clear();
+}
+
+namespace {
+
+// The shape records before a driver answers (v = 0) or without a driver
+// (v = 1).
+void ShapeDefaults(TRectangleCaps& box, TLineCaps& line, TEllipseCaps& ellipse, int v)
+{
+    box.fill(0);
+    line.fill(0);
+    ellipse.fill(0);
+    const auto common = [v](BYTE* p, size_t size, size_t oneAt) {
+        WriteLE16(p, uint16_t(size));
+        WriteLE16(p + 2, uint16_t(v));
+        WriteLE16(p + 4, 2);
+        WriteLE16(p + 8, 2);
+        WriteLE16(p + 12, 9999);
+        WriteLE32(p + oneAt, 1);
+    };
+    common(box.data(), box.size(), 16);
+    WriteLE16(box.data() + 14, 9999);
+    common(line.data(), line.size(), 14);
+    common(ellipse.data(), ellipse.size(), 14);
+}
+
+// A count answered by the driver, taken only when it is within the bound.
+int CheckedCount(int code, int result, int bound)
+{
+    return code >= 0 && result > 0 && result <= bound ? result : 0;
+}
+
+std::vector<TPrinterPicture> ClockEntries(const std::vector<BYTE>& bytes, int count)
+{
+    std::vector<TPrinterPicture> entries(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        std::memcpy(entries[size_t(i)].Text, bytes.data() + size_t(i) * 16, 16);
+        entries[size_t(i)].Text[15] = 0;
+    }
+    return entries;
+}
+
+} // namespace
+
+void TSVisor::StoreDefaultsWithoutDriver(TLumoPrinter* printer)
+{
+    printer->SetLumoDriver(false);
+    driverValue_ = 0;
+    secondDriverValue_ = 0;
+    int copies = 0;
+    if (!printer->DeviceName.empty())
+        copies = DeviceCapabilities(printer->DeviceName.c_str(), printer->PortName.c_str(), DC_COPIES, nullptr,
+                                    &printer->GetDevMode());
+    WriteLE32(limits_.Bytes + 2, uint32_t(copies < 1 ? 9999 : copies));
+    SetCounterRecord(0, 0, 0, 0, 0);
+    optionDefault_.fill(0);
+    WriteLE16(optionDefault_.data(), DriverRec::OptionDefaultSize);
+    options_.clear();
+    ShapeDefaults(PrinterRectangleCaps, PrinterLineCaps, PrinterEllipseCaps, 1);
+    PrinterInverseCaps.fill(0);
+    const int inverse[5] = {DriverRec::InverseSize, 1, 2, 0, 2};
+    for (int i = 0; i < 5; ++i)
+        WriteLE16(PrinterInverseCaps.data() + 2 * i, uint16_t(inverse[i]));
+    objectModeWord_ = 1;
+    FeatureFlags = TPrinterFeatureFlags{2, 1, 0};
+    clockFlags_ = 0;
+    WriteLE16(drawing_.data() + 2, 2);
+    textOutputModes_ = TTextOutputModes{6, 2, 0};
+    pictureMemory_ = TPictureMemoryRecord();
+    storedPictures_.clear();
+    hasMemoryCard_ = false;
+    parameter251_ = 0;
+    for (int& o : paramOffsets_)
+        o = 0;
+    parameter497_ = false;
+    colorList_.clear();
+    colorList2_.clear();
+    setting291_ = -1;
+    hasSetting291_ = false;
+    rotate180_ = 0;
+    printerLanguageId_ = 0;
+    printerModelId_ = 0;
+}
+
+void TSVisor::ReadDriverRecords(HDC dc, bool, std::vector<std::array<BYTE, 52>>& formats)
+{
+    using namespace DriverRec;
+    const int version = GetInterfaceVersion();
+    int result = 0;
+    printer_->SetLumoDriver(true);
+    WriteLE16(limits_.Bytes + 6, 1);
+    if (version < 3)
+        WriteLE32(limits_.Bytes + 2, 9999);
+    else
+        SendCommand(dc, DriverCmd::Limits, LimitsSize, limits_.Bytes);
+    SendCommand(dc, DriverCmd::Counter, CounterSize, counter_.data());
+
+    // Options: the count first; a count out of bounds is a broken answer.
+    result = 0;
+    int code = SendCommand(dc, DriverCmd::Options, 0, nullptr, &result);
+    const int optionCount = CheckedCount(code, result, MaxOptions);
+
+    for (int i = 0; i < 5; ++i) {
+        BYTE record[ParameterSize] = {};
+        WriteLE16(record, ParameterSize);
+        WriteLE16(record + ParamId, uint16_t(ParameterIds[i]));
+        result = 0;
+        code = SendCommand(dc, DriverCmd::Parameter, ParameterSize, record, &result);
+        paramOffsets_[i] = code >= 0 && result == 1 ? Word(record, ParamOffset) : 0;
+    }
+
+    if (optionCount < 1) {
+        SendCommand(dc, DriverCmd::OptionDefault, OptionDefaultSize, optionDefault_.data());
+        if (Word(optionDefault_.data(), 4) < 1) {
+            WriteLE16(optionDefault_.data() + 2, 0);
+            WriteLE16(optionDefault_.data() + 4, 0);
+        }
+        if (Word(optionDefault_.data(), 2) != 0) {
+            std::array<BYTE, 26> option{};
+            WriteLE16(option.data(), OptionSize);
+            std::string name;
+            LoadStringById(nullptr, 9065, name);
+            std::memcpy(option.data() + OptionName, name.data(), std::min<size_t>(name.size(), 15));
+            WriteLE16(option.data() + OptionKind, 1);
+            WriteLE16(option.data() + OptionParamId, 306);
+            WriteLE16(option.data() + OptionValue1, uint16_t(Word(optionDefault_.data(), 4)));
+            WriteLE16(option.data() + OptionValue2, uint16_t(Word(optionDefault_.data(), 6)));
+            options_.push_back(option);
+        }
+    } else {
+        std::vector<BYTE> bytes(size_t(optionCount) * OptionSize, 0);
+        if (SendCommand(dc, DriverCmd::Options, int(bytes.size()), bytes.data()) >= 0)
+            for (int i = 0; i < optionCount; ++i) {
+                std::array<BYTE, 26> option{};
+                std::memcpy(option.data(), bytes.data() + size_t(i) * OptionSize, OptionSize);
+                options_.push_back(option);
+            }
+    }
+
+    ShapeDefaults(PrinterRectangleCaps, PrinterLineCaps, PrinterEllipseCaps, 0);
+    SendCommand(dc, DriverCmd::Box, BoxSize, PrinterRectangleCaps.data());
+    SendCommand(dc, DriverCmd::Line, LineSize, PrinterLineCaps.data());
+    SendCommand(dc, DriverCmd::Ellipse, EllipseSize, PrinterEllipseCaps.data());
+    SendCommand(dc, DriverCmd::InverseBox, InverseSize, PrinterInverseCaps.data());
+    BYTE mode[ObjectModeSize] = {};
+    WriteLE16(mode, ObjectModeSize);
+    WriteLE16(mode + 2, objectModeWord_);
+    WriteLE16(mode + 4, FeatureFlags.EmptyObjects);
+    SendCommand(dc, DriverCmd::ObjectMode, ObjectModeSize, mode);
+    objectModeWord_ = ReadLE16(mode + 2);
+    SendCommand(dc, DriverCmd::FontAttributes, FontAttrSize, fontCaps_.data());
+    fontAttributeFlags_ = ReadLE16(fontCaps_.data() + 2);
+    fontStyleWord_ = fontAttributeFlags_;
+    textFeatures_ = fontAttributeFlags_;
+    BYTE barcode[BarcodeSize] = {};
+    WriteLE16(barcode, BarcodeSize);
+    SendCommand(dc, DriverCmd::Barcode, BarcodeSize, barcode);
+    BarcodeCaps[0] = DWORD(Word(barcode, 2));
+    BarcodeCaps[1] = DWORD(ReadLE16(barcode + 4));
+
+    // The clock: old drivers fill only the first two words.
+    BYTE clock[ClockSize] = {};
+    WriteLE16(clock, driverValue_ < 2 ? 4 : ClockSize);
+    SendCommand(dc, DriverCmd::Clock, ClockSize, clock);
+    clockFlags_ = ReadLE16(clock + 2);
+    if (version >= 2) {
+        const int counts[2] = {CheckedCount(0, Word(clock, 4), MaxClockEntries),
+                               CheckedCount(0, Word(clock, 6), MaxClockEntries)};
+        for (int k = 0; k < 2; ++k) {
+            if (counts[k] <= 0)
+                continue;
+            std::vector<BYTE> bytes(size_t(counts[k]) * ClockEntrySize, 0);
+            if (SendCommand(dc, k == 0 ? DriverCmd::ClockList1 : DriverCmd::ClockList2, int(bytes.size()),
+                            bytes.data()) >= 0)
+                (k == 0 ? timePictures_ : datePictures_) = ClockEntries(bytes, counts[k]);
+        }
+    }
+
+    SendCommand(dc, DriverCmd::Drawing, DrawingSize, drawing_.data());
+    FeatureFlags = TPrinterFeatureFlags{ReadLE16(drawing_.data() + 2), objectModeWord_, ReadLE16(drawing_.data() + 4)};
+    textOutputModes_ = TTextOutputModes{6, ReadLE16(drawing_.data() + 2), ReadLE16(drawing_.data() + 4)};
+
+    // Printer formats.
+    result = 0;
+    code = SendCommand(dc, DriverCmd::Formats, 0, nullptr, &result);
+    const int formatCount = CheckedCount(code, result, MaxFormats);
+    if (formatCount > 0) {
+        std::vector<BYTE> bytes(size_t(formatCount) * FormatSize, 0);
+        if (SendCommand(dc, DriverCmd::Formats, int(bytes.size()), bytes.data()) >= 0)
+            for (int i = 0; i < formatCount; ++i) {
+                std::array<BYTE, 52> record{};
+                std::memcpy(record.data(), bytes.data() + size_t(i) * FormatSize, FormatSize);
+                formats.push_back(record);
+            }
+    }
+
+    // Picture memory and the pictures kept there.
+    storedPictures_.clear();
+    pictureMemory_ = TPictureMemoryRecord();
+    if (version >= 3) {
+        BYTE memory[PictureMemorySize] = {};
+        WriteLE16(memory, PictureMemorySize);
+        SendCommand(dc, DriverCmd::PictureMemory, PictureMemorySize, memory);
+        pictureMemory_.Supported = ReadLE16(memory + PicMemSupported);
+        if (pictureMemory_.Supported) {
+            const int n1 = std::clamp<int>(Word(memory, PicMemList1Count), 0, PicMemListMax);
+            const int n2 = std::clamp<int>(Word(memory, PicMemList2Count), 0, PicMemListMax);
+            for (int i = 0; i < n1; ++i)
+                pictureMemory_.XSteps.push_back(ReadLE16(memory + PicMemList1 + 2 * i));
+            for (int i = 0; i < n2; ++i)
+                pictureMemory_.YSteps.push_back(ReadLE16(memory + PicMemList2 + 2 * i));
+            WORD flags = ReadLE16(memory + PicMemFlags);
+            if (!(flags & 0x10))
+                flags = 31;
+            pictureMemory_.RotationMask = flags;
+            pictureMemory_.Mirror1 = ReadLE16(memory + PicMemFlagA);
+            pictureMemory_.Mirror2 = ReadLE16(memory + PicMemFlagB);
+            result = 0;
+            code = SendCommand(dc, DriverCmd::StoredPictures, 0, nullptr, &result);
+            const int m = CheckedCount(code, result, MaxStoredPictures);
+            if (m > 0) {
+                std::vector<BYTE> bytes(size_t(m) * StoredPictureSize, 0);
+                for (int i = 0; i < m; ++i)
+                    WriteLE16(bytes.data() + size_t(i) * StoredPictureSize, StoredPictureSize);
+                if (SendCommand(dc, DriverCmd::StoredPictures, int(bytes.size()), bytes.data()) >= 0)
+                    for (int i = 0; i < m; ++i) {
+                        TStoredPicture picture;
+                        std::memcpy(&picture.Entry, bytes.data() + size_t(i) * StoredPictureSize,
+                                    sizeof picture.Entry);
+                        picture.Entry.Name[sizeof picture.Entry.Name - 1] = 0;
+                        picture.Extra = ReadLE16(bytes.data() + size_t(i) * StoredPictureSize + 264);
+                        storedPictures_.push_back(picture);
+                    }
+            }
+        }
+    }
+
+    result = 0;
+    code = SendCommand(dc, DriverCmd::MemoryCard, MemoryCardSize, memoryCard_.data(), &result);
+    hasMemoryCard_ = code >= 0 && result >= 0 && !GetCardSlotName(0).empty();
+
+    // Tag types and data fields: counted until the end word is 0, a send
+    // fails or the bound is reached; then fetched.
+    const auto enumerate = [&](int command, int size, int indexAt, int endAt, int bound) {
+        int count = 0;
+        for (; count < bound; ++count) {
+            std::vector<BYTE> record(size_t(size), 0);
+            WriteLE16(record.data(), uint16_t(size));
+            WriteLE16(record.data() + indexAt, uint16_t(count));
+            if (SendCommand(dc, command, size, record.data()) < 0 || Word(record.data(), size_t(endAt)) == 0)
+                break;
+        }
+        return count;
+    };
+    const int tagCount = enumerate(DriverCmd::TagType, TagTypeSize, TagTypeIndex, TagTypeEnd, MaxTagTypes);
+    for (int i = 0; i < tagCount; ++i) {
+        std::array<BYTE, 166> record{};
+        WriteLE16(record.data(), TagTypeSize);
+        WriteLE16(record.data() + TagTypeIndex, uint16_t(i));
+        SendCommand(dc, DriverCmd::TagType, TagTypeSize, record.data());
+        record[49] = 0;
+        record[149] = 0;
+        tagTypes_.push_back(record);
+    }
+    const int fieldCount =
+        enumerate(DriverCmd::DataField, DataFieldSize, DataFieldIndex, DataFieldEnd, MaxDataFields);
+    for (int i = 0; i < fieldCount; ++i) {
+        std::array<BYTE, 314> record{};
+        WriteLE16(record.data(), DataFieldSize);
+        WriteLE16(record.data() + DataFieldIndex, uint16_t(i));
+        SendCommand(dc, DriverCmd::DataField, DataFieldSize, record.data());
+        dataFields_.push_back(record);
+    }
+
+    // Export targets, identification and status: kept only when the
+    // driver answered 1.
+    const auto zeroUnlessOne = [&](int command, BYTE* record, int size) {
+        std::memset(record, 0, size_t(size));
+        WriteLE16(record, uint16_t(size));
+        result = 0;
+        if (SendCommand(dc, command, size, record, &result) < 0 || result != 1) {
+            std::memset(record, 0, size_t(size));
+            WriteLE16(record, uint16_t(size));
+        }
+    };
+    zeroUnlessOne(DriverCmd::ExportTargets, functionCaps_.Bytes, ExportSize);
+    zeroUnlessOne(DriverCmd::Identification, ident_.data(), IdentSize);
+    zeroUnlessOne(DriverCmd::Status, status_.data(), StatusSize);
+    printerLanguageId_ = ReadLE16(ident_.data() + IdentLanguage);
+    printerModelId_ = Word(ident_.data(), IdentModel);
+
+    {
+        BYTE record[ParameterSize] = {};
+        WriteLE16(record, ParameterSize);
+        WriteLE16(record + ParamId, 251);
+        result = 0;
+        code = SendCommand(dc, DriverCmd::Parameter, ParameterSize, record, &result);
+        parameter251_ = code >= 0 && result == 1 ? int32_t(ReadLE32(record + ParamValue)) : 0;
+    }
+
+    // Colour lists, when the limits record announces them.
+    colorList_.clear();
+    colorList2_.clear();
+    if (ReadLE16(limits_.Bytes + 10) != 0) {
+        for (int kind = 0; kind < 2; ++kind) {
+            BYTE request[ColorRequestSize] = {};
+            WriteLE16(request, ColorRequestSize);
+            WriteLE16(request + 2, uint16_t(kind));
+            if (SendCommand(dc, DriverCmd::Colors, ColorRequestSize, request) < 0)
+                continue;
+            const int count = CheckedCount(0, Word(request, 4), MaxColors);
+            if (count == 0)
+                continue;
+            std::vector<BYTE> bytes(size_t(count) * 4 + 6, 0);
+            WriteLE16(bytes.data(), ColorRequestSize);
+            WriteLE16(bytes.data() + 2, uint16_t(kind));
+            WriteLE16(bytes.data() + 4, uint16_t(count));
+            if (SendCommand(dc, DriverCmd::Colors, int(bytes.size()), bytes.data()) < 0)
+                continue;
+            std::vector<COLORREF> colors;
+            for (int i = 0; i < count; ++i)
+                colors.push_back(COLORREF(ReadLE32(bytes.data() + 6 + 4 * size_t(i))));
+            SetColorList(kind, std::move(colors));
+        }
+    }
+
+    const int p497 = QueryParameter(dc, 497);
+    parameter497_ = p497 >= 0 && p497 <= 2;
+    rotate180_ = QueryParameter(dc, 304);
+    if (rotate180_ == -1) {
+        setting291_ = -1;
+        hasSetting291_ = false;
+    } else {
+        setting291_ = QueryParameter(dc, 291);
+        hasSetting291_ = setting291_ != -1;
+    }
+    capabilityWord_ = ReadLE16(limits_.Bytes + 18);
+}
+
+void TSVisor::ReadPrinterInfo(TLumoPrinter* printer, HDC dc, bool keepLabel)
+{
+    printer_ = printer;
+    std::vector<std::array<BYTE, 52>> formats;
+    if (!printer) {
+        attached_ = false;
+        if (Label && !keepLabel)
+            Label->RemoveExtendedFormats(TFormatList());
+        return;
+    }
+    HDC own = nullptr;
+    if (!dc && !printer->DeviceName.empty()) {
+        own = CreateDC(printer->DriverName.c_str(), printer->DeviceName.c_str(), printer->PortName.c_str(),
+                       &printer->GetDevMode());
+        dc = own;
+    }
+    ResetRecords();
+    if (attached_)
+        ReadDriverRecords(dc, keepLabel, formats);
+    else
+        StoreDefaultsWithoutDriver(printer);
+    if (own)
+        DeleteDC(own);
+    printerFormatCount_ = int(formats.size());
+    if (Label && !keepLabel) {
+        TFormatList list;
+        for (const auto& record : formats) {
+            auto format = std::make_unique<TFormat>(TFormat::FromRecordBytes(record.data()));
+            format->Flags = uint8_t(format->Flags | 0x24);
+            list.push_back(std::move(format));
+        }
+        Label->RemoveExtendedFormats(std::move(list));
+    }
+}
+
+void TSVisor::SetDevModeParameter(TLumoPrinter& printer, int id, int value)
+{
+    if (id != 219 && id != 304 && id != 306 && id != 307 && id != 382)
+        return;
+    const int offset = GetStoredParameterOffset(id);
+    if (offset <= 0)
+        return;
+    TDevModeBuffer dm = printer.CopyDevMode();
+    const int width = id == 304 ? 2 : 4;
+    const long at = PrivatePlace(dm, offset, width);
+    if (at < 0)
+        return;
+    if (width == 2)
+        WriteLE16(dm.Bytes() + at, uint16_t(value));
+    else
+        WriteLE32(dm.Bytes() + at, uint32_t(value));
+    printer.SetDevMode(dm);
+}
+
+void TSVisor::SetParameter304(TLumoPrinter& printer, int value)
+{
+    TDevModeBuffer dm = printer.CopyDevMode();
+    LumoDriverTrailer* trailer = GetLumoDriverTrailer(dm.Get(), dm.Size());
+    if (!trailer || !IsLumoDriverSignature(trailer))
+        return;
+    SetTrailerRequestWord(*trailer, GetInterfaceVersion() < 3 ? 1 : 3);
+    rotate180_ = value;
+    const int offset = GetParameterOffset(printer, 304);
+    const long at = PrivatePlace(dm, offset, 2);
+    if (at < 0)
+        return;
+    WriteLE16(dm.Bytes() + at, uint16_t(value));
+    printer.SetDevMode(dm);
+}
+
+int TSVisor::GetParameterOffset(const TLumoPrinter& printer, int id)
+{
+    if (printer.DeviceName.empty())
+        return 0;
+    HDC dc = CreateDC(printer.DriverName.c_str(), printer.DeviceName.c_str(), printer.PortName.c_str(),
+                      &printer.GetDevMode());
+    if (!dc)
+        return 0;
+    BYTE record[DriverRec::ParameterSize] = {};
+    WriteLE16(record, DriverRec::ParameterSize);
+    WriteLE16(record + DriverRec::ParamId, uint16_t(id));
+    int result = 0;
+    const int code = SendCommandForPrinter(dc, printer, DriverCmd::Parameter, DriverRec::ParameterSize, record,
+                                           &result);
+    DeleteDC(dc);
+    return code >= 0 && result == 1 ? Word(record, DriverRec::ParamOffset) : 0;
+}
+
+// ---------------------------------------------------------------- printer-side checks
+
+bool TSVisor::CheckPrinterVariable(TObject* object, TVar* var, bool report, bool countSlots, int extraObjects)
+{
+    TExtLumoError& errors = ExtLumoError();
+    errors.Clear();
+    if (!object || !var)
+        return false;
+    const auto fail = [&](int code, bool add) {
+        if (add)
+            errors.AddCode(code, TLumoContents());
+        return false;
+    };
+    int flags = 0;
+    if (object->Type == ObjectBarcode)
+        flags = int(BarcodeCaps[1]);
+    else if (const auto* text = dynamic_cast<const TText*>(object))
+        flags = text->PrinterFontFlags;
+    if (!(flags & 0x01))
+        return fail(1336, true);
+    if (GetCounterKind() == 0)
+        return fail(1336, report);
+    const int across = Label ? Label->Settings.LabelCount.X : 1;
+    const int down = Label ? Label->Settings.LabelCount.Y : 1;
+    if (across > 1 || down > 1)
+        return fail(1342, report);
+    if (!object->CheckPrinterElement(report))
+        return fail(1347, report);
+    if (GetLongestValue() < var->Length)
+        return fail(1338, report);
+    if (GetCounterKind() == 1 && var->Justification != 0)
+        return fail(1344, report);
+    if (!var->Format)
+        return fail(1345, report);
+    if (var->Format->ID != 1 && !(flags & 0x08))
+        return fail(1345, report);
+    if (var->StepInfo.StepKind != 0)
+        return false;
+    if (GetLargestStep() < var->StepInfo.StepInt)
+        return fail(1340, report);
+    // (the count scaled by 1: the variable's own count)
+    if (GetLargestCount() < var->Count)
+        return fail(1339, report);
+    if (var->IncrementType == IncrementDown && (flags & 0x04))
+        return fail(15040, true);
+    if ((!var->Prefix.empty() || !var->Suffix.empty()) && !(flags & 0x02))
+        return fail(1346, report);
+    if (!countSlots)
+        return true;
+    int64_t kept = extraObjects;
+    if (Label)
+        for (const TObject* o : Label->GetObjects())
+            if (o && o->PrinterSideVariable)
+                ++kept;
+    if (int64_t(GetCounterSlots()) >= kept * std::max(1, across) * std::max(1, down))
+        return true;
+    return fail(1341, report);
+}
+
+int TSVisor::ComputeOperatorLevels()
+{
+    if (!Label)
+        return 0;
+    // Variables that are function outputs wait for their function; the
+    // last variable that gives the quantity takes part for functions based
+    // on it.
+    TVar* quantity = nullptr;
+    for (TVar* var : Label->GetVariables())
+        if (var && var->VarQuantity)
+            quantity = var;
+    ::ComputeOperatorLevels(Label->GetOperators(), quantity);
+    int highest = 0;
+    for (const TOperator* op : Label->GetOperators())
+        if (op)
+            highest = std::max<int>(highest, op->Level);
+    return highest;
+}
+
+// ---------------------------------------------------------------- printer fonts
+
+bool TSVisor::QueryPrinterFont(HDC dc, const LOGFONT& font, TPrinterFontAnswer& answer)
+{
+    answer = TPrinterFontAnswer();
+    const int version = GetInterfaceVersion();
+    const int size = DriverRec::FontQuerySize(version);
+    const DriverRec::FontLayout l = DriverRec::FontQueryLayout(version);
+    std::vector<BYTE> record(size_t(size), 0);
+    WriteLE16(record.data(), uint16_t(size));
+    const std::string face = FaceOf(font);
+    std::memcpy(record.data() + 4, face.data(), std::min<size_t>(face.size(), size_t(l.FaceSize - 1)));
+    WriteLE16(record.data() + l.FontId, uint16_t(-1));
+    const int32_t width = font.lfWidth, height = font.lfHeight;
+    if (l.BaseWidth >= 0) {
+        WriteLE16(record.data() + l.BaseWidth, uint16_t(width));
+        WriteLE16(record.data() + l.BaseHeight, uint16_t(height < 0 ? -height : height));
+    }
+    if (SendCommand(dc, DriverCmd::Font, size, record.data()) < 0)
+        return false;
+    answer.FontId = Word(record.data(), size_t(l.FontId));
+    answer.Scalable = Word(record.data(), size_t(l.Scalable)) == 0;
+    answer.Flags = ReadLE16(record.data() + l.Flags);
+    if (l.OneSize >= 0) {
+        answer.OneSize = Word(record.data(), size_t(l.OneSize)) != 0;
+        const int widths = std::clamp<int>(Word(record.data(), size_t(l.WidthCount)), 0, 15);
+        const int heights = std::clamp<int>(Word(record.data(), size_t(l.HeightCount)), 0, 15);
+        for (int i = 0; i < widths; ++i)
+            answer.WidthFactors.push_back(record[size_t(l.Widths + i)]);
+        for (int i = 0; i < heights; ++i)
+            answer.HeightFactors.push_back(record[size_t(l.Heights + i)]);
+    }
+    if (l.BaseWidth >= 0) {
+        answer.BaseWidth = Word(record.data(), size_t(l.BaseWidth));
+        answer.BaseHeight = Word(record.data(), size_t(l.BaseHeight));
+        answer.Leading = Word(record.data(), size_t(l.Leading));
+    } else {
+        answer.BaseWidth = width;
+        answer.BaseHeight = height < 0 ? -height : height;
+    }
+    if (l.PrinterName >= 0) {
+        const char* name = reinterpret_cast<const char*>(record.data() + l.PrinterName);
+        answer.PrinterName.assign(name, strnlen(name, 32));
+    }
+    return true;
+}
+
+namespace {
+
+void SetFirstTwo(TAxisData& axis, int32_t first, int32_t second)
+{
+    axis.Value1 = first;
+    axis.Value2 = second;
+}
+
+// Inserts value into the ascending list of the axis, before the first value
+// that is not smaller.
+void InsertAscending(TAxisData& axis, int32_t value)
+{
+    std::vector<int32_t> values(axis.Steps.begin(), axis.Steps.begin() + std::clamp<int32_t>(axis.StepCount, 0,
+                                                                                             int32_t(axis.Steps.size())));
+    values.insert(std::lower_bound(values.begin(), values.end(), value), value);
+    axis.SetValues(values.data(), int32_t(values.size()));
+}
+
+} // namespace
+
+int EnumAllFonts(const LOGFONT* font, const TEXTMETRIC* metric, DWORD type, LPARAM data)
+{
+    auto* e = reinterpret_cast<TDriverFontEnumer*>(data);
+    if (!e || !font || !e->Request || !e->WidthAxis || !e->HeightAxis)
+        return 0;
+    ++e->Enumerated;
+    int answer = 1;
+    const bool trueType = (type & TRUETYPE_FONTTYPE) != 0;
+    const bool device = (type & DEVICE_FONTTYPE) != 0;
+    bool raster = (type & RASTER_FONTTYPE) != 0;
+    LOGFONT& request = *e->Request;
+    const int32_t weight = font->lfWeight, requestWeight = request.lfWeight;
+    if ((weight == requestWeight && font->lfItalic == request.lfItalic) || trueType) {
+        ++e->Matched;
+        request.lfPitchAndFamily = font->lfPitchAndFamily;
+        bool listAnswered = false;
+        if (e->WidthAxis->StepCount <= 0) {
+            e->PrinterFont = 0;
+            e->Scalable = 1;
+            e->PrinterFontId = 0;
+            e->Values[0] = e->Values[1] = 0;
+            e->Flag = 0;
+            e->InternalLeading = metric ? int32_t(metric->tmInternalLeading) : 0;
+            e->FontFlags = 0;
+            if (device && e->DriverAttached && e->Visor) {
+                e->PrinterFont = 1;
+                TSVisor::TPrinterFontAnswer a;
+                if (!e->Visor->QueryPrinterFont(e->Dc, *font, a)) {
+                    e->PrinterFont = 0;
+                } else if (a.FontId == -1) {
+                    e->Scalable = 1;
+                    e->PrinterFontId = 0;
+                } else {
+                    e->InternalLeading = a.Leading;
+                    e->FontFlags = int16_t(a.Flags);
+                    e->Scalable = a.Scalable ? 1 : 0;
+                    e->PrinterFontId = a.FontId;
+                    if (e->Visor->GetInterfaceVersion() >= 3) {
+                        e->Interface3 = 1;
+                        const int32_t baseWidth = a.BaseWidth ? a.BaseWidth : 1;
+                        const int32_t baseHeight = a.BaseHeight ? a.BaseHeight : 1;
+                        if (a.OneSize) {
+                            SetFirstTwo(*e->WidthAxis, baseWidth, 0);
+                            SetFirstTwo(*e->HeightAxis, baseHeight, 0);
+                            raster = false;
+                        } else {
+                            std::vector<int32_t> widths, heights;
+                            for (int f : a.WidthFactors)
+                                widths.push_back(baseWidth * f);
+                            for (int f : a.HeightFactors)
+                                heights.push_back((baseHeight - a.Leading) * f);
+                            e->WidthAxis->SetValues(widths.data(), int32_t(widths.size()));
+                            e->HeightAxis->SetValues(heights.data(), int32_t(heights.size()));
+                            e->ResultKind = 1;
+                            raster = true;
+                            listAnswered = true;
+                        }
+                    }
+                    std::memset(e->PrinterFontName, 0, sizeof e->PrinterFontName);
+                    std::memcpy(e->PrinterFontName, a.PrinterName.data(),
+                                std::min(a.PrinterName.size(), sizeof e->PrinterFontName - 1));
+                    answer = 0;
+                }
+            } else if (device) {
+                e->Scalable = 1;
+            }
+        }
+        if (trueType) {
+            SetFirstTwo(*e->WidthAxis, 5, 0);
+            SetFirstTwo(*e->HeightAxis, 5, 0);
+            e->Scalable = 0;
+            e->ResultKind = 3;
+            answer = 0;
+        } else if (!raster) {
+            e->ResultKind = 2;
+            answer = 0;
+            if (!e->PrinterFont) {
+                SetFirstTwo(*e->WidthAxis, 5, 0);
+                SetFirstTwo(*e->HeightAxis, 5, 0);
+                e->Scalable = request.lfOutPrecision == 1 ? 1 : 0;
+            }
+        } else if (!listAnswered) {
+            InsertAscending(*e->WidthAxis, font->lfWidth);
+            InsertAscending(*e->HeightAxis, font->lfHeight);
+            e->ResultKind = 1;
+        }
+    }
+    if (e->Enumerated == 1 && e->Matched == 0) {
+        e->FirstWeight = font->lfWeight;
+        e->FirstItalic = font->lfItalic;
+    }
+    return answer;
 }

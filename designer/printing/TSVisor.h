@@ -132,6 +132,7 @@ struct TPictureMemoryRecord {
 };
 
 class TLabel;
+class TLumoPrinter;
 class TWindow;
 
 // The driver's reply to its text output query (query 4).
@@ -200,7 +201,7 @@ bool IsMaxCm200Printer(const std::string& deviceName);
 void SetMaxCm200Printer(const std::string& deviceName, bool cutting);
 
 // The driver's capability blocks for the shapes, copied when the printer is
-// bound: little-endian words; word 2 (bytes 4-5) is the support level, 0 =
+// bound: little-endian words; the word at byte 2 is the support level, 0 =
 // not supported.
 constexpr size_t RectangleCapsSize = 32; // command 10
 constexpr size_t LineCapsSize = 20;      // command 11
@@ -217,6 +218,37 @@ struct TPrinterFeatureFlags {
     WORD CompressedBits = 0;   // 2: compressed bitmap bits are allowed
     WORD EmptyObjects = 0;     // non-zero: objects with an empty frame go to the driver
 };
+
+// The state of one printer-font enumeration (EnumAllFonts), passed as the
+// callback's parameter. (The text bar's font list has an enumeration state
+// of its own, TFontEnumer.)
+struct TDriverFontEnumer {
+    void* DialogData = nullptr;
+    TAxisData* WidthAxis = nullptr;   // receive the allowed sizes
+    TAxisData* HeightAxis = nullptr;
+    int32_t InternalLeading = 0;
+    uint8_t Scalable = 0;
+    uint8_t DriverAttached = 0;
+    uint8_t PrinterFont = 0;          // the driver answered for the face
+    int16_t FontFlags = 0;            // from the font query
+    uint8_t Interface3 = 0;           // the answer came in the interface-3 or later form
+    int32_t ResultKind = 0;           // 1 list of sizes, 2 device font without a list, 3 TrueType
+    int32_t PrinterFontId = 0;
+    char PrinterFontName[32] = {};
+    int16_t Further[2] = {};          // two further values of the answer
+    HDC Dc = nullptr;
+    LOGFONT* Request = nullptr;       // the font being matched
+    int32_t Enumerated = 0;
+    int32_t Matched = 0;
+    int32_t FirstWeight = 0;
+    uint8_t FirstItalic = 0;
+    int32_t Values[2] = {};           // the answer's two further values and its flag
+    uint8_t Flag = 0;
+    class TSVisor* Visor = nullptr;
+};
+// The font-enumeration callback of the printer-font match: 1 continue,
+// 0 stop.
+int EnumAllFonts(const LOGFONT* font, const TEXTMETRIC* metric, DWORD type, LPARAM data);
 
 // Flags of the clock record.
 constexpr WORD ClockKeepsKindMask = 0x1 | 0x2 | 0x8 | 0x10; // clock kinds the printer keeps
@@ -299,7 +331,8 @@ public:
     // drivers with driver support on.
     bool IsActive() const { return attached_; }
     // The driver's interface value as its device-mode trailer gives it; a
-    // value makes the supervisor attached, 0 detaches it.
+    // value makes the supervisor attached, 0 detaches it (AttachPrinter sets
+    // both from the printer's device mode).
     void SetDriverValue(int32_t value)
     {
         driverValue_ = value;
@@ -356,7 +389,8 @@ public:
     // True when the label printer's driver reports its setting 291.
     bool HasSetting291() const { return hasSetting291_; }
     void SetHasSetting291(bool has) { hasSetting291_ = has; }
-    // The driver's 180-degree rotation setting (parameter 304): 0 or 1.
+    // The driver's 180-degree rotation setting (parameter 304): 0 or 1; -1
+    // when the driver does not support it.
     int GetRotate180() const { return rotate180_; }
     // Sets the rotation setting (any non-zero value counts as 1) and
     // remembers it.
@@ -426,7 +460,119 @@ public:
     void SetPrinterDC(HDC dc) { printerDC_ = dc; }
     HDC GetPrinterDC() const { return printerDC_; }
 
+    // ---- binding the printer ------------------------------------------------
+    // Binds the supervisor to the printer (may be null) and decides from the
+    // trailer of its device mode whether it runs one of the maker's drivers:
+    // writes the request word (0 when driver support is off) and, for
+    // interface 7 and later, the user-interface language into the driver's
+    // language block, all inside the private area of the printer's device
+    // mode.
+    void AttachPrinter(TLumoPrinter* printer);
+    bool IsAttached() const { return attached_; }
+    // The interface version (0 when unattached).
+    int GetInterfaceVersion() const { return GetDriverLevel(); }
+    int32_t GetSecondDriverValue() const { return secondDriverValue_; }
+    // The label's driver-support flag (on unless the label switches it off);
+    // the next AttachPrinter takes it.
+    void SetDriverSupport(bool on) { driverSupport_ = on; }
+    bool GetDriverSupport() const { return driverSupport_; }
+    // The same as SendCommand for a printer whose supervisor may not be
+    // attached yet: the escape path comes from the printer's device mode.
+    int SendCommandForPrinter(HDC dc, const TLumoPrinter& printer, int command, int length, void* record,
+                              int* result = nullptr, bool retry = false);
+    // The value of a driver parameter (command 6127); -1 when unattached,
+    // absent, or (for 304) not of kind 4.
+    int QueryParameter(HDC dc, int id);
+    // The same on any printer context of the printer, attached or not; no
+    // logging and no retry.
+    static int QueryParameterOnDC(HDC dc, const TLumoPrinter& printer, int id);
+    // Re-reads every capability record from the driver, or stores the
+    // defaults of a printer without it. dc may be null (a context of the
+    // printer is made for the read). Unless keepLabel, the label's printer
+    // formats are replaced by the driver's.
+    void ReadPrinterInfo(TLumoPrinter* printer, HDC dc, bool keepLabel);
+    // Writes a driver parameter (219, 304, 306, 307, 382) where the driver
+    // keeps it in the printer's device mode; nothing for other ids, for a
+    // parameter without a device-mode place, or for a place outside the
+    // private area before the trailer.
+    void SetDevModeParameter(TLumoPrinter& printer, int id, int value);
+    // Sets the 180-degree rotation of the driver (0 or 1) in the printer's
+    // device mode and remembers it; nothing without a valid trailer.
+    void SetParameter304(TLumoPrinter& printer, int value);
+    // The device-mode offset of a parameter as the driver gives it (0 when
+    // it has none or does not answer).
+    int GetParameterOffset(const TLumoPrinter& printer, int id);
+    // The stored device-mode offset of parameter 306, 307, 219, 382 or 304
+    // (-1 before a read, 0 when absent; 0 for other ids).
+    int GetStoredParameterOffset(int id) const;
+
+    // ---- the records read when the printer was bound --------------------------
+    int16_t GetPrinterModelId() const { return printerModelId_; }
+    // Counter record (command 2): kind, largest step, largest count,
+    // counter slots, longest value.
+    int GetCounterKind() const { return CounterWord(2); }
+    int GetLargestStep() const { return CounterWord(4); }
+    int GetLargestCount() const { return CounterWord(6); }
+    int GetCounterSlots() const { return CounterWord(8); }
+    int GetLongestValue() const { return CounterWord(10); }
+    void SetCounterRecord(int kind, int step, int count, int slots, int longest);
+    int GetOptionCount() const { return int(options_.size()); }
+    // Copy of option record n (26 bytes; zero outside the list).
+    std::array<BYTE, 26> GetOption(int n) const;
+    std::array<BYTE, 8> GetOptionDefaults() const { return optionDefault_; }
+    std::array<BYTE, 6> GetDrawingCaps() const { return drawing_; }
+    std::array<BYTE, 6> GetFontCaps() const { return fontCaps_; }
+    std::array<BYTE, 12> GetInverseCaps() const { return PrinterInverseCaps; }
+    std::array<BYTE, 32> GetDriverRectangleCaps() const { return PrinterRectangleCaps; }
+    std::array<BYTE, 28> GetStatusRecord() const { return status_; }
+    bool SupportsReadStore() const { return int16_t(ReadLE16(status_.data() + 24)) > 0; }
+    bool HasMemoryCard() const { return hasMemoryCard_; }
+    // Name of memory-card slot 0..7 (empty when none).
+    std::string GetCardSlotName(int slot) const;
+    int GetParameter251() const { return parameter251_; }
+    bool HasParameter497() const { return parameter497_; }
+    int GetTagTypeCount() const { return int(tagTypes_.size()); }
+    int GetDataFieldTypeCount() const { return int(dataFields_.size()); }
+    const std::vector<std::array<BYTE, 166>>& GetTagTypes() const { return tagTypes_; }
+    const std::vector<std::array<BYTE, 314>>& GetDataFieldTypes() const { return dataFields_; }
+    // ---- printer fonts -----------------------------------------------------------
+    // The driver's answer about one font (command 7), read in the form of
+    // the interface version (26, 68 or 128 bytes).
+    struct TPrinterFontAnswer {
+        int FontId = -1;          // -1: not a printer font
+        bool Scalable = true;
+        uint16_t Flags = 0;       // the bits of the barcode flags
+        bool OneSize = false;
+        std::vector<int> WidthFactors, HeightFactors;   // at most 15 each
+        int BaseWidth = 0, BaseHeight = 0, Leading = 0;
+        std::string PrinterName;  // the printer's own name (interface 5 on)
+    };
+    // Asks the driver about the face of font (sizes from its width and
+    // height); false when the send fails.
+    bool QueryPrinterFont(HDC dc, const LOGFONT& font, TPrinterFontAnswer& answer);
+
+    // ---- printer-side checks ---------------------------------------------------
+    // May the printer keep the object's variable? Clears the error details
+    // first; with report, each failure adds its code (1336 for an object
+    // that cannot hold one and 15040 are added always); with countSlots the
+    // printer's counter slots must hold the label's printer-kept variables
+    // (objects with PrinterSideVariable) plus extraObjects, times the labels
+    // across and down.
+    bool CheckPrinterVariable(class TObject* object, class TVar* var, bool report, bool countSlots,
+                              int extraObjects);
+    // Assigns the evaluation levels of the label's functions and answers the
+    // highest (0 when none could be placed).
+    int ComputeOperatorLevels();
+
+    // The printer formats of the last read (the label gets its own copies).
+    int GetPrinterFormatCount() const { return printerFormatCount_; }
+
 private:
+    int CounterWord(size_t at) const { return int16_t(ReadLE16(counter_.data() + at)); }
+    void ResetRecords();
+    void StoreDefaultsWithoutDriver(TLumoPrinter* printer);
+    void ReadDriverRecords(HDC dc, bool keepLabel, std::vector<std::array<BYTE, 52>>& formats);
+
     TLabel* Label = nullptr;
     bool blockingPrintMode_ = false;
     int exportTarget_ = 0;
@@ -457,4 +603,24 @@ private:
     uint16_t variableFeatures_ = 0;
     uint16_t fontAttributeFlags_ = 0;
     HDC printerDC_ = nullptr;
+    // the binding
+    TLumoPrinter* printer_ = nullptr;
+    bool driverSupport_ = true;
+    int32_t secondDriverValue_ = 0;
+    int16_t printerModelId_ = 0;
+    std::array<BYTE, 12> counter_{};
+    std::vector<std::array<BYTE, 26>> options_;
+    std::array<BYTE, 8> optionDefault_{};
+    std::array<BYTE, 6> drawing_{};
+    std::array<BYTE, 6> fontCaps_{};
+    std::array<BYTE, 28> status_{};
+    std::array<BYTE, 76> ident_{};
+    bool hasMemoryCard_ = false;
+    std::array<BYTE, 2322> memoryCard_{};
+    int parameter251_ = 0;
+    bool parameter497_ = false;
+    int paramOffsets_[5] = {-1, -1, -1, -1, -1};
+    std::vector<std::array<BYTE, 166>> tagTypes_;
+    std::vector<std::array<BYTE, 314>> dataFields_;
+    int printerFormatCount_ = 0;
 };

@@ -48,7 +48,21 @@ INSTANTIATE_TEST_SUITE_P(
         ProfileCase{"a page too large to render", {{"Resolution", "1200"}, {"MaxWidth", "30000"},
                                                    {"MaxLength", "30000"}}, false},
         ProfileCase{"model name too long", {{"Model", std::string(32, 'm')}}, false},
-        ProfileCase{"a value of another type", {{"PagePictures", "?"}}, false}));
+        ProfileCase{"a value of another type", {{"PagePictures", "?"}}, false},
+        ProfileCase{"a full driver profile",
+                    {{"DriverValue", "507"}, {"Fonts", "Kavex 4|1|1|15|0;Kavex Hlv (4-0)|2|0|11|24"},
+                     {"Formats", "1000|Upper;1001|Digits"}, {"Options", "Cutter|1|306|1|0"},
+                     {"Parameters", "251=7;304=0;308=1|1|On|0|Off"}, {"ExportTargets", "Host|3"},
+                     {"Colors", "0x0000FF;0x00FF00"}, {"Fail", "6117;2"}, {"Clock", "0x1B|2|2"}},
+                    true},
+        ProfileCase{"driver value out of range", {{"DriverValue", "0"}}, false},
+        ProfileCase{"a font without its fields", {{"Fonts", "Kavex 4|1"}}, false},
+        ProfileCase{"a format id outside 1000-1999", {{"Formats", "999|Digits"}}, false},
+        ProfileCase{"a counter of four fields", {{"Counter", "2|100|100|4"}}, false},
+        ProfileCase{"nine export targets", {{"ExportTargets", "A|1;B|1;C|1;D|1;E|1;F|1;G|1;H|1;I|1"}}, false},
+        ProfileCase{"a colour above 24 bits", {{"Colors", "0x1000000"}}, false},
+        ProfileCase{"a parameter without a value", {{"Parameters", "251"}}, false},
+        ProfileCase{"a command to fail that is no number", {{"Fail", "six"}}, false}));
 
 struct MergeCase {
     const char* what;
@@ -173,8 +187,8 @@ TEST_F(VirtualPrinter, PrintFileAndPicturesOfAJob)
     FillRect(dc, &r, HBRUSH(GetStockObject(BLACK_BRUSH)));
     SetBkMode(dc, TRANSPARENT);
     TextOutA(dc, 20, 30, "Lot \"7\"", 7);
-    const char record[] = {4, 0, 0x5A, 0x17};
-    EXPECT_EQ(Escape(dc, PASSTHROUGH, 4, record, nullptr), 4);
+    char record[] = {4, 0, 0x5A, 0x17, 0, 0};
+    EXPECT_EQ(Escape(dc, PASSTHROUGH, 6, record, nullptr), 6);
     ASSERT_GT(EndPage(dc), 0);
     ASSERT_GT(EndDoc(dc), 0);
     DeleteDC(dc);
@@ -183,7 +197,7 @@ TEST_F(VirtualPrinter, PrintFileAndPicturesOfAJob)
     EXPECT_NE(text.find("PRINTER \"Shelf\" MODEL \"KX-203\"\n"), std::string::npos) << text;
     EXPECT_NE(text.find("COPIES 2\n"), std::string::npos) << text;
     EXPECT_NE(text.find("PAGE 1\n"), std::string::npos) << text;
-    EXPECT_NE(text.find("PASSTHROUGH 4 04005a17\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("PASSTHROUGH 6 04005a170000\n"), std::string::npos) << text;
     EXPECT_NE(text.find("TEXT 20 30 "), std::string::npos) << text;
     EXPECT_NE(text.find(" \"Lot \\\"7\\\"\"\n"), std::string::npos) << text;
     EXPECT_EQ(text.find("RASTER 203 101 BLACK 64 HASH "), std::string::npos) << text;   // the text is black too

@@ -3,6 +3,8 @@
 // through a decoder written here as the driver decodes.
 #include "designer/printing/CompressBits.h"
 
+#include "drivers/DriverInterface.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -428,6 +430,10 @@ TEST_P(RoundTrip, DecodesBackWithinTheBoundAndAsTheRulesFixIt)
     const Bytes out = Compress(input);
     EXPECT_LE(out.size(), CompressBitsBound(input.size()));
     EXPECT_EQ(Decode(out, input.size()), input);
+    // The virtual driver's decoder takes it back as well.
+    Bytes decoded(input.size());
+    EXPECT_TRUE(DecompressDriverBits(out.data(), out.size(), input.size(), decoded.data()));
+    EXPECT_EQ(decoded, input);
     if (GetParam().checkReference) {
         EXPECT_EQ(out, ReferenceCompress(input));
     }

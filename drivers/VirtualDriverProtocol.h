@@ -1,0 +1,124 @@
+// The driver side of the pass-through protocol of the virtual label printer:
+// it answers the designer's capability, parameter and font queries from the
+// printer's model profile, always writing the packet's result word, and
+// checks and logs the records that a job sends (print-file lines,
+// docs/print-file.md).
+//
+// Profile values (in the printer's "PrinterDriverData" key, beside those of
+// VirtualLabelPrinter.h; all optional; lists are separated by ";", the
+// fields of one entry by "|"; numbers are decimal or 0x hexadecimal):
+//
+//   "DriverValue"    interface value in the trailer (1..1000; above 500: the
+//                    extended escape path, version = value - 500)     6
+//   "SecondValue"    second trailer value                               0
+//   "LanguageId"     printer language id (201, 203, 231 ...)            203
+//   "ModelId"        printer model id                                   0
+//   "Counter"        kind|largest step|largest count|slots|longest     2|100|9999|4|10
+//   "MaxCopies"      greatest number of copies                          9999
+//   "LimitsFlags"    capability word of the limits record               0
+//   "KeepsVariables" printer-kept variables (0 or 1)                    1
+//   "ObjectMode"     object-mode word (1 normal, 2 compressed, 3 objects) 1
+//   "DrawingMode"    drawing-mode word                                  2
+//   "Barcodes"       barcode flags (0: no printer barcodes)             0x0F
+//   "FontAttributes" font-attribute flags                               0x46
+//   "Clock"          flags|entries of list 1|entries of list 2          0x1B|2|2
+//   "Fonts"          resident fonts: face|id|scalable|flags|height     Kavex 4|1|1|15|0
+//   "Formats"        id|name (ids 1000..1999)                           1000|Letters
+//   "Options"        name|kind|parameter id|value|value                 (none)
+//   "OptionDefault"  flag|count|value                                   0|0|0
+//   "Parameters"     id=value or id=value|list text (304: the device mode's rotation) 304=0
+//   "Pictures"       names of the pictures kept in printer memory       (none)
+//   "Slots"          memory-card slot names (at most 8)                 (none)
+//   "ExportTargets"  name|flags (at most 8)                             (none)
+//   "Colors", "Colors1"  colour lists (0xBBGGRR)                        (none)
+//   "TagTypes", "DataFields"  number of RFID tag types / data fields    0
+//   "ReadStore"      status word at offset 24                           0
+//   "Fail"           commands that fail (the escape answers -1)         (none)
+//   "Answer6094"     answer of the object-list query                    0
+//   "Bands6095"      band requests answered 2 before the last one (1)   0
+#pragma once
+
+#include "platform/win/types/WinTypes.h"
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+struct TVirtualFont {
+    std::string Face;
+    int Id = 1;
+    bool Scalable = true;
+    int Flags = 15;
+    int Height = 0;   // cell height in dots of a fixed-size font (0: scalable)
+};
+
+struct TVirtualDriverProfile {
+    int DriverValue = 6;
+    int SecondValue = 0;
+    int LanguageId = 203;
+    int ModelId = 0;
+    int Counter[5] = {2, 100, 9999, 4, 10};
+    int MaxCopies = 9999;
+    int LimitsFlags = 0;
+    int KeepsVariables = 1;
+    int ObjectMode = 1;
+    int DrawingMode = 2;
+    int BarcodeFlags = 0x0F;
+    int FontAttributes = 0x46;
+    int Clock[3] = {0x1B, 2, 2};
+    std::vector<TVirtualFont> Fonts{TVirtualFont{"Kavex 4", 1, true, 15, 0}};
+    std::vector<std::pair<int, std::string>> Formats{{1000, "Letters"}};
+    struct Option {
+        std::string Name;
+        int Kind = 0, ParamId = 0, Value1 = 0, Value2 = 0;
+    };
+    std::vector<Option> Options;
+    int OptionDefault[3] = {0, 0, 0};
+    struct Parameter {
+        int Value = 0;
+        std::string List;
+    };
+    std::map<int, Parameter> Parameters{{304, {}}};
+    std::vector<std::string> Pictures;
+    std::vector<std::string> Slots;
+    std::vector<std::pair<std::string, int>> ExportTargets;
+    std::vector<uint32_t> Colors[2];
+    int TagTypes = 0;
+    int DataFields = 0;
+    int ReadStore = 0;
+    std::set<int> Fail;
+    int Answer6094 = 0;
+    int Bands6095 = 0;
+
+    // The interface version the designer derives from the driver value.
+    int InterfaceVersion() const { return DriverValue > 500 ? DriverValue - 500 : DriverValue; }
+};
+
+// Takes the values above from values into profile (names not listed are
+// left alone). False, with the reason, for a value that does not parse or
+// lies out of its range.
+bool ParseVirtualDriverProfile(const std::map<std::string, std::string>& values, TVirtualDriverProfile& profile,
+                               std::string* error);
+
+class TVirtualDriverProtocol {
+public:
+    // devMode: the device mode of the context (its parameters are read from
+    // its private area); it must outlive the protocol.
+    TVirtualDriverProtocol(const TVirtualDriverProfile& profile, const TDevModeBuffer& devMode);
+
+    // Answers one packet of size bytes (escape 19). in holds the packet;
+    // answer (answerSize bytes, may be in itself) receives the answered
+    // packet. A negative command number is the extended path's confirming
+    // send: accepted, nothing answered. Answers the escape's code: the
+    // packet size on success, negative on failure (a malformed packet, a
+    // failing command). Each decoded record adds one line to log.
+    int Handle(const char* in, int size, char* answer, int answerSize, std::string& log);
+
+private:
+    int Answer(int command, BYTE* payload, int length, int& result, std::string& log);
+
+    const TVirtualDriverProfile& profile_;
+    const TDevModeBuffer& devMode_;
+    int bandsLeft_ = 0;
+};
