@@ -107,6 +107,7 @@ void TRtfReader::Flush()
         return;
     cursor_.insertText(pending_, Resolved(St()));
     pending_.clear();
+    ApplyAlignment();
 }
 
 void TRtfReader::Emit(const QString& text)
@@ -324,6 +325,8 @@ void TRtfReader::Run()
                 fontName_.clear();
             }
             if (stack_.size() <= 2) {
+                if (stack_.size() == 2 && St().dest == Destination::Text)
+                    ApplyAlignment();
                 ended_ = stack_.size() == 2; // the closing brace of the document
                 if (stack_.size() == 2)
                     stack_.pop_back();
@@ -430,7 +433,8 @@ void TRtfReader::Run()
         }
     }
     Flush();
-    ApplyAlignment();
+    if (!ended_)
+        ApplyAlignment();
 }
 
 // ---------------------------------------------------------------- writer

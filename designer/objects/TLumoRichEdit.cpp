@@ -691,6 +691,17 @@ bool RTFBestFit::Run(int32_t smallest, int32_t largest)
     return true;
 }
 
+int32_t RTFBestFit::ShrinkStep(int32_t largest, bool grown)
+{
+    if (grown)
+        return 1;
+    if (largest > 120)
+        return -30;
+    if (largest >= 73 && largest <= 119)
+        return -15;
+    return -5;
+}
+
 bool RTFBestFit::Step()
 {
     ++Steps;
@@ -744,7 +755,7 @@ bool RTFBestFit::Step()
         return finish();
     }
     // It does not fit: proportional steps down.
-    const int32_t step = Grown ? 1 : LargestSize > 120 ? -30 : LargestSize >= 73 ? -15 : -5;
+    const int32_t step = ShrinkStep(LargestSize, Grown);
     const int32_t oldLargest = LargestSize, oldSmallest = SmallestSize;
     Rescale(step);
     Reload();

@@ -97,6 +97,9 @@ public:
     bool CheckFits();
     // One step of the search; true when the search ends.
     bool Step();
+    // The change of the largest size in points of a step of text that does
+    // not fit: coarse for large sizes, +1 after growing.
+    static int32_t ShrinkStep(int32_t largest, bool grown);
     // Scales every size outside locked spans (see the .cpp).
     void Rescale(int32_t a);
     void SetPlainHeight(int32_t points);
