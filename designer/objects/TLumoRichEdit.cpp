@@ -492,10 +492,11 @@ void RTFVariableHeight::Apply(const RECT& rect)
     }
     const TXY printer = PrinterScale(TextObject);
     SIZE s;
+    // The extent along the lines stays as it is (no round trip through dots).
     if (TextObject->Rotation % 2 != 0)
-        s = SIZE{DeviceToLogical(printer, c, true), DeviceToLogical(printer, width, false)};
+        s = SIZE{DeviceToLogical(printer, c, true), TextObject->GetHeight()};
     else
-        s = SIZE{DeviceToLogical(printer, width, true), DeviceToLogical(printer, c, false)};
+        s = SIZE{TextObject->GetWidth(), DeviceToLogical(printer, c, false)};
     TextObject->SetSizeAtRefPoint(s);
 }
 
