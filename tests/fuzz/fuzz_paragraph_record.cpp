@@ -11,6 +11,7 @@
 #include "platform/framework/TXOwl.h"
 #include "platform/win/gdi/GdiQt.h"
 #include "tests/fuzz/FuzzSupport.h"
+#include "tests/fuzz/FuzzVarSupport.h"
 
 #include <sstream>
 

@@ -8,6 +8,7 @@
 #include "designer/objects/TRTFText.h"
 #include "platform/win/gdi/GdiQt.h"
 #include "tests/fuzz/FuzzSupport.h"
+#include "tests/fuzz/FuzzVarSupport.h"
 
 #include <QTextDocument>
 
@@ -38,8 +39,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     words.Rescale(0);
     words.Rescale(int32_t(mode % 11) - 5);
 
-    // The control on a small frame; the searches only for short texts.
-    if (text.size() < 2000) {
+    // The control on a small frame, for a quarter of the inputs and short
+    // texts only (every trial of a search renders the whole text), with
+    // fit limits close together (and sometimes out of order or below 1).
+    if ((mode & 0xC0) == 0xC0 && text.size() < 600) {
         auto label = fuzz::MakeLabel();
         label->PrinterScale.SetFromResolution(203, 203);
         label->GetSVisor().SetPrinterDC(printerDC);
@@ -48,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         object.BestFit = (mode & 1) != 0;
         object.VariableHeight = (mode & 2) != 0;
         object.MinFontSize = int32_t(mode & 0x0F) - 3;
-        object.MaxFontSize = int32_t(mode >> 4) * 4 - 2;
+        object.MaxFontSize = object.MinFontSize + int32_t((mode >> 4) & 3) - 1;
         object.Rect = RECT{0, 0, 1500, 600};
         object.Rotation = (mode >> 2) & 3;
         object.RecalcSize();

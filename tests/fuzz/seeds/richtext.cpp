@@ -6,6 +6,7 @@
 #include "designer/objects/TParagraph.h"
 #include "designer/objects/TRTFText.h"
 #include "tests/fuzz/FuzzSeeds.h"
+#include "tests/fuzz/FuzzVarSupport.h"
 
 #include <QTextCursor>
 #include <QTextDocument>
