@@ -91,33 +91,6 @@ TRtfWord NextWord(const std::string& text, size_t from)
     return w;
 }
 
-// The ranges of the locked spans: from each marker to its end marker (or the
-// end of the text).
-std::vector<std::pair<size_t, size_t>> LockedRanges(const std::string& text)
-{
-    std::vector<std::pair<size_t, size_t>> out;
-    size_t from = 0;
-    while (true) {
-        const size_t start = FindLockStart(text, from);
-        if (start == std::string::npos)
-            break;
-        const size_t end = FindLockEnd(text, start + 3);
-        out.emplace_back(start, end == std::string::npos ? text.size() : end);
-        if (end == std::string::npos)
-            break;
-        from = end + 4;
-    }
-    return out;
-}
-
-bool InRanges(const std::vector<std::pair<size_t, size_t>>& ranges, size_t at)
-{
-    for (const auto& r : ranges)
-        if (at > r.first && at < r.second)
-            return true;
-    return false;
-}
-
 } // namespace
 
 size_t FindRtfWord(const std::string& text, const char* word, size_t from, bool withNumber)
@@ -378,6 +351,14 @@ void TLumoRichEdit::RenderToMetafile(bool transparent)
         TextObject->NeedsRecalc = 1;
     }
 
+    // A trial of a search only measures: without a band to paint, the
+    // object keeps its rendering until the search paints the result.
+    if (!PaintBand || MeasureOnly) {
+        if (TextLength() > 0)
+            FitCount = ComputeFitCount();
+        return;
+    }
+
     // The metafile: its frame is the control's size in label units.
     const TXY printer = PrinterScale(TextObject);
     const RECT frame{0, 0, DeviceToLogical(printer, size_.cx, true), DeviceToLogical(printer, size_.cy, false)};
@@ -447,7 +428,9 @@ void RTFVariableHeight::Apply(const RECT& rect)
     const auto trial = [&](int32_t height) {
         ++trials;
         Control->SetSize(width, height);
+        Control->MeasureOnly = true;
         Control->RenderToMetafile(false);
+        Control->MeasureOnly = false;
         return Control->FitCount >= len;
     };
     int32_t lower = SmallestSize, c = h, upper = h;
@@ -529,6 +512,47 @@ void RTFBestFit::Reload()
     Control->RenderToMetafile(true);
 }
 
+namespace {
+
+// The control words of a text in order: one pass, so that the searches
+// stay linear in the length of the text whatever it holds.
+std::vector<TRtfWord> RtfWords(const std::string& text)
+{
+    std::vector<TRtfWord> words;
+    size_t at = 0;
+    while (at < text.size()) {
+        TRtfWord w = NextWord(text, at);
+        if (w.Start == std::string::npos)
+            break;
+        at = w.NameEnd;
+        words.push_back(std::move(w));
+    }
+    return words;
+}
+
+bool IsSizeWord(const TRtfWord& w)
+{
+    return w.Name == "fs" && !w.Digits.empty() && w.Digits[0] != '-';
+}
+
+bool IsLockStart(const TRtfWord& w)
+{
+    return w.Name == "fl" && (w.Digits.empty() || w.Digits.find_first_not_of("0-") != std::string::npos);
+}
+
+bool IsLockEnd(const TRtfWord& w)
+{
+    return w.Name == "fl" && w.Digits == "0";
+}
+
+// Whole points of a size word (at most nine digits are read).
+int32_t PointsOf(const TRtfWord& w)
+{
+    return int32_t(std::stol(w.Digits.substr(0, 9)) / 2);
+}
+
+} // namespace
+
 void RTFBestFit::SetText(const std::string& text)
 {
     WorkText = text;
@@ -540,18 +564,24 @@ void RTFBestFit::SetText(const std::string& text)
         Empty = true;
         return;
     }
+    // Each marker's size: the first size after it, else the last before it.
     LockedSizes.clear();
-    for (size_t m = FindLockStart(WorkText, 0); m != std::string::npos; m = FindLockStart(WorkText, m + 3)) {
-        size_t at = FindRtfWord(WorkText, "fs", m + 3, true);
-        if (at == std::string::npos) {
-            // The last size before the marker.
-            for (size_t p = FindRtfWord(WorkText, "fs", 0, true); p != std::string::npos && p < m;
-                 p = FindRtfWord(WorkText, "fs", p + 3, true))
-                at = p;
+    const std::vector<TRtfWord> words = RtfWords(WorkText);
+    std::vector<int32_t> nextSize(words.size() + 1, -1);
+    for (size_t i = words.size(); i-- > 0;)
+        nextSize[i] = IsSizeWord(words[i]) ? PointsOf(words[i]) : nextSize[i + 1];
+    int32_t lastSize = -1;
+    bool anySize = false;
+    for (size_t i = 0; i < words.size(); ++i) {
+        if (IsSizeWord(words[i])) {
+            lastSize = PointsOf(words[i]);
+            anySize = true;
+        } else if (IsLockStart(words[i])) {
+            const int32_t after = nextSize[i + 1];
+            LockedSizes.push_back(after >= 0 ? after : std::max(0, lastSize));
         }
-        LockedSizes.push_back(at == std::string::npos ? 0 : int32_t(ParseSize(at)));
     }
-    if (FindRtfWord(WorkText, "fs", 0, true) != std::string::npos)
+    if (anySize)
         Rescale(0);
     else if (Control)
         Control->StreamFormat = 1;
@@ -562,51 +592,68 @@ void RTFBestFit::Rescale(int32_t a)
     LargestSize = LowerLimit;
     SmallestSize = UpperLimit;
 
-    // Locked spans keep their sizes: each span states its size, and the text
-    // after it states the size it had before.
-    size_t from = 0;
-    for (size_t k = 0; k < LockedSizes.size(); ++k) {
-        const size_t m = FindLockStart(WorkText, from);
-        if (m == std::string::npos)
-            break;
-        const std::string n = std::to_string(2 * LockedSizes[k]);
-        const size_t markerEnd = m + 3;
-        size_t end = FindLockEnd(WorkText, markerEnd);
-        const size_t size = FindRtfWord(WorkText, "fs", markerEnd, true);
-        const bool inside = size != std::string::npos && (end == std::string::npos || size < end);
-        if (inside && int32_t(ParseSize(size) * 2) == 2 * LockedSizes[k]) {
-            from = markerEnd;
-            continue;
+    // Locked spans keep their sizes: each span states its size, and the
+    // text after it states the size it had before.
+    {
+        const std::vector<TRtfWord> words = RtfWords(WorkText);
+        // For each word: the index of the next size word and of the next
+        // end marker at or after it.
+        std::vector<size_t> nextSize(words.size() + 1, words.size()), nextEnd(words.size() + 1, words.size());
+        for (size_t i = words.size(); i-- > 0;) {
+            nextSize[i] = IsSizeWord(words[i]) ? i : nextSize[i + 1];
+            nextEnd[i] = IsLockEnd(words[i]) ? i : nextEnd[i + 1];
         }
-        size_t next = markerEnd;
-        if (!inside && LockedSizes[k] > 0) {
-            const std::string word = "\\fs" + n;
-            WorkText.insert(markerEnd, word);
-            next += word.size();
-            if (end != std::string::npos)
-                end += word.size();
+        std::string out;
+        size_t copied = 0;
+        const auto insertAt = [&](size_t position, const std::string& piece) {
+            out.append(WorkText, copied, position - copied);
+            out += piece;
+            copied = position;
+        };
+        int32_t before = -1;
+        size_t k = 0;
+        size_t resumeAfter = 0; // words before this index are inside a handled span
+        for (size_t i = 0; i < words.size() && k < LockedSizes.size(); ++i) {
+            if (IsSizeWord(words[i]))
+                before = PointsOf(words[i]);
+            if (!IsLockStart(words[i]) || i < resumeAfter)
+                continue;
+            const int32_t locked = LockedSizes[k++];
+            const size_t end = nextEnd[i + 1];
+            const size_t size = nextSize[i + 1];
+            const bool inside = size < words.size() && size < end;
+            if (inside && PointsOf(words[size]) == locked)
+                continue;
+            if (!inside && locked > 0)
+                insertAt(words[i].End, "\\fs" + std::to_string(2 * locked));
+            if (end >= words.size())
+                break;
+            const size_t after = words[end].End;
+            if (locked > 0 && WorkText.compare(after, 3, "\\fs") != 0)
+                insertAt(after, "\\fs" + std::to_string(2 * (before >= 0 ? before : locked)));
         }
-        if (end == std::string::npos)
-            break;
-        const size_t after = end + 4;
-        if (LockedSizes[k] > 0 && WorkText.compare(after, 3, "\\fs") != 0) {
-            // The size after the span: the one in force before the marker.
-            int32_t before = LockedSizes[k];
-            for (size_t p = FindRtfWord(WorkText, "fs", 0, true); p != std::string::npos && p < m;
-                 p = FindRtfWord(WorkText, "fs", p + 3, true))
-                before = int32_t(ParseSize(p));
-            WorkText.insert(after, "\\fs" + std::to_string(2 * before));
+        if (copied > 0) {
+            out.append(WorkText, copied, std::string::npos);
+            WorkText = std::move(out);
         }
-        from = next;
     }
 
-    // Measuring.
-    const auto ranges = LockedRanges(WorkText);
-    for (size_t p = FindRtfWord(WorkText, "fs", 0, true); p != std::string::npos;
-         p = FindRtfWord(WorkText, "fs", p + 3, true)) {
-        if (InRanges(ranges, p))
+    // Measuring: sizes outside locked spans.
+    const std::vector<TRtfWord> words = RtfWords(WorkText);
+    std::vector<bool> outside(words.size(), true);
+    bool inSpan = false;
+    for (size_t i = 0; i < words.size(); ++i) {
+        if (IsLockStart(words[i]))
+            inSpan = true;
+        else if (IsLockEnd(words[i]))
+            inSpan = false;
+        else if (IsSizeWord(words[i]))
+            outside[i] = !inSpan;
+    }
+    for (size_t i = 0; i < words.size(); ++i) {
+        if (!IsSizeWord(words[i]) || !outside[i])
             continue;
-        const int32_t d = int32_t(ParseSize(p));
+        const int32_t d = PointsOf(words[i]);
         LargestSize = std::max(LargestSize, d);
         SmallestSize = std::min(SmallestSize, d);
     }
@@ -615,36 +662,30 @@ void RTFBestFit::Rescale(int32_t a)
 
     // Rewriting.
     const double factor = double(LargestSize + a) / double(LargestSize);
-    for (size_t p = FindRtfWord(WorkText, "fs", 0, true); p != std::string::npos;
-         p = FindRtfWord(WorkText, "fs", p + 3, true)) {
-        if (InRanges(ranges, p))
+    std::string out;
+    out.reserve(WorkText.size() + 16);
+    size_t copied = 0;
+    LargestSize = LowerLimit;
+    SmallestSize = UpperLimit;
+    for (size_t i = 0; i < words.size(); ++i) {
+        if (!IsSizeWord(words[i]) || !outside[i])
             continue;
-        const int32_t d = int32_t(ParseSize(p));
+        const int32_t d = PointsOf(words[i]);
         int32_t half;
         if (!FixedStep)
             half = 2 * std::max(LowerLimit, std::max(4, int32_t(d * factor)));
         else
             half = LowerLimit > d ? 2 * LowerLimit : 2 * d + a;
         half = std::clamp(half, 2, 2 * LargestPoints);
-        size_t digitsEnd = p + 3;
-        while (digitsEnd < WorkText.size() && std::isdigit(uint8_t(WorkText[digitsEnd])))
-            ++digitsEnd;
-        const std::string digits = std::to_string(half);
-        const int delta = int(digits.size()) - int(digitsEnd - (p + 3));
-        ShiftText(p + 3, delta);
-        WorkText.replace(p + 3, digits.size(), digits);
+        const size_t digits = words[i].NameEnd;
+        out.append(WorkText, copied, digits - copied);
+        out += std::to_string(half);
+        copied = words[i].End;
+        LargestSize = std::max(LargestSize, half / 2);
+        SmallestSize = std::min(SmallestSize, half / 2);
     }
-    // The sizes in force after rewriting.
-    LargestSize = LowerLimit;
-    SmallestSize = UpperLimit;
-    for (size_t p = FindRtfWord(WorkText, "fs", 0, true); p != std::string::npos;
-         p = FindRtfWord(WorkText, "fs", p + 3, true)) {
-        if (InRanges(ranges, p))
-            continue;
-        const int32_t d = int32_t(ParseSize(p));
-        LargestSize = std::max(LargestSize, d);
-        SmallestSize = std::min(SmallestSize, d);
-    }
+    out.append(WorkText, copied, std::string::npos);
+    WorkText = std::move(out);
 }
 
 void RTFBestFit::SetPlainHeight(int32_t points)
@@ -776,6 +817,7 @@ void RTFBestFit::MarkOverflow()
     QTextCharFormat red;
     red.setForeground(QColor(255, 0, 0));
     Control->ApplyToAll(red);
+    Control->PaintBand = true;
     Control->RenderToMetafile(true);
 }
 

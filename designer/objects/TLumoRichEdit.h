@@ -54,6 +54,8 @@ public:
     TRTFText* TextObject = nullptr;
     HDC ReferenceDC = nullptr;
     bool PaintBand = true;
+    // Set by the searches for their trials: the rendering only measures.
+    bool MeasureOnly = false;
     int32_t FitCount = 0;
     int32_t StreamFormat = 2;
     // The size best fit gives text without sizes of its own, in points (0:

@@ -22,9 +22,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     fuzz::TInput input(data, size);
     const uint8_t mode = input.Byte();
     const bool rich = (input.Byte() & 1) != 0;
-    auto label = fuzz::MakeLabel();
+    // One label for many inputs (a rich text read adds a variable to it);
+    // a fresh one now and then.
+    static std::unique_ptr<TLabel> label;
+    static int uses = 0;
+    if (!label || ++uses % 256 == 0) {
+        label = fuzz::MakeLabel();
+        label->PrinterScale.SetFromResolution(203, 203);
+    }
     label->SetFileVersion(int32_t(mode & 0x1F) + 1);
-    label->PrinterScale.SetFromResolution(203, 203);
     label->GetSVisor().SetPrinterDC(printerDC);
     label->GetSVisor().SetDriverValue(5);
 
@@ -45,11 +51,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         label->GetSVisor().SetPrinterDC(nullptr);
         return 0;
     }
-    // Frames as large as a label holds, so one layout stays quick.
-    object->Rect.right = object->Rect.left + std::clamp<int32_t>(object->Rect.right - object->Rect.left, 0, 20000);
-    object->Rect.bottom = object->Rect.top + std::clamp<int32_t>(object->Rect.bottom - object->Rect.top, 0, 20000);
-    if (object->Contents.length() > 2000)
-        object->Contents = object->Contents.substr(0, 2000);
+    // Small frames and texts, so that the layouts of a fit search stay
+    // quick (a rich text renders its whole text at every trial).
+    object->Rect.right = object->Rect.left + std::clamp<int32_t>(object->Rect.right - object->Rect.left, 0, 6000);
+    object->Rect.bottom = object->Rect.top + std::clamp<int32_t>(object->Rect.bottom - object->Rect.top, 0, 6000);
+    const size_t longest = rich ? 300 : 600;
+    if (object->Contents.length() > longest)
+        object->Contents = object->Contents.substr(0, longest);
     try {
         object->UpdatePrinterMetrics();
         object->RecalcSize();

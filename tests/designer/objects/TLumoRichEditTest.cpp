@@ -412,8 +412,9 @@ TEST_F(RichEdit, BestFitEndsBetweenItsLimits)
             EXPECT_LE(fit.LargestSize, std::max({c.largest, c.smallest, 4})) << c.name;
             EXPECT_GE(fit.LargestSize, std::min(std::max(1, c.smallest), 1638)) << c.name;
         }
-        if (std::string(c.name) == "growsToLargest")
+        if (std::string(c.name) == "growsToLargest") {
             EXPECT_GE(fit.LargestSize, 18) << c.name;
+        }
     }
 }
 

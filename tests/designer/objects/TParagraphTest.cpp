@@ -73,8 +73,9 @@ TEST_P(Breaker, BreaksWhereTheRulesSay)
     std::vector<int> gaps;
     for (const TBrokenLine& l : r.Lines)
         gaps.push_back(l.Gaps);
-    if (!c.gaps.empty())
+    if (!c.gaps.empty()) {
         EXPECT_EQ(gaps, c.gaps);
+    }
     EXPECT_EQ(r.Overflow, c.overflow);
 }
 
@@ -293,10 +294,12 @@ TEST_F(ParagraphTest, EverySearchEndsWithinItsBounds)
         EXPECT_EQ(p->State == ObjectStateError, !c.fits) << c.name;
         EXPECT_GE(p->MaxFontHeight, p->MinFontHeight) << c.name;
         EXPECT_GE(p->FontHeight, p->MinFontHeight) << c.name;
-        if (!c.fits && c.bySize)
+        if (!c.fits && c.bySize) {
             EXPECT_EQ(p->FontHeight, p->MinFontHeight) << c.name;
-        if (!c.fits && !c.bySize)
+        }
+        if (!c.fits && !c.bySize) {
             EXPECT_EQ(p->WidthScale, p->MinWidthScale[0]) << c.name;
+        }
     }
 }
 
@@ -474,6 +477,19 @@ TEST_F(ParagraphElements, OneElementPerWordWhenJustifiedElsePerLine)
     EXPECT_GT(second.top, left->GetElementRect(0).top);
 }
 
+TEST_F(ParagraphElements, ArabicLinesOfTheUnicodeFontStayWhole)
+{
+    const std::u16string arabic = u"\u0628\u0644\u062f \u0643\u0628\u064a\u0631";
+    TParagraph* p = Resident(TLumoContents(arabic + u"\r" + u"two words"), 0, "KAVEX Swiss Unicode");
+    ASSERT_TRUE(p->PrinterFont);
+    TDC printerDC(dc);
+    // The Arabic line is one element; the Latin line one per word.
+    EXPECT_EQ(p->CountPrinterElements(printerDC), 3);
+    TLumoContents first;
+    ASSERT_TRUE(p->GetElement(0, &first, nullptr));
+    EXPECT_EQ(first.wstr(), arabic);
+}
+
 TEST_F(ParagraphElements, ScreenFontsPrintAsPictures)
 {
     TParagraph* p = Make("Screen font");
@@ -527,8 +543,9 @@ protected:
     }
     static void ExpectFilled(const TParagraph& p, bool contents = true)
     {
-        if (contents)
+        if (contents) {
             EXPECT_EQ(p.Contents.narrow(), "Record text");
+        }
         EXPECT_TRUE(p.BestFit);
         EXPECT_TRUE(p.SameFitForFont);
         EXPECT_EQ(p.MinFontWidth, 11);
