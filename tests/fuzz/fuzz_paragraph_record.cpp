@@ -21,15 +21,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static HDC printerDC = CreatePrinterDC(TMemoryPrinterDevice::Make(203, 203, 4, 4, 1));
     fuzz::TInput input(data, size);
     const uint8_t mode = input.Byte();
-    const bool rich = (input.Byte() & 1) != 0;
-    // One label for many inputs (a rich text read adds a variable to it);
-    // a fresh one now and then.
-    static std::unique_ptr<TLabel> label;
-    static int uses = 0;
-    if (!label || ++uses % 256 == 0) {
-        label = fuzz::MakeLabel();
-        label->PrinterScale.SetFromResolution(203, 203);
-    }
+    // The second byte: bit 0 the kind; one input in four (bits 4 and 5
+    // clear) is laid out, and of those one in eight (bits 1 to 3 clear)
+    // is also drawn on the printer and sent as printer elements, which
+    // costs a picture of the page.
+    const uint8_t second = input.Byte();
+    const bool rich = (second & 1) != 0;
+    const bool layout = (second & 0x30) == 0;
+    const bool output = layout && (second & 0x0E) == 0;
+    auto label = fuzz::MakeLabel();
+    label->PrinterScale.SetFromResolution(203, 203);
     label->SetFileVersion(int32_t(mode & 0x1F) + 1);
     label->GetSVisor().SetPrinterDC(printerDC);
     label->GetSVisor().SetDriverValue(5);
@@ -59,17 +60,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (object->Contents.length() > longest)
         object->Contents = object->Contents.substr(0, longest);
     try {
-        object->UpdatePrinterMetrics();
-        object->RecalcSize();
+        if (layout)
+            object->UpdatePrinterMetrics();
+        if (layout)
+            object->RecalcSize();
         TDC dc(printerDC);
         const int elements = object->CountPrinterElements(dc);
         for (int n = 0; n < elements && n < 4; ++n) {
             (void)object->GetElementRect(n);
-            object->PrepareElement(dc, RECT{0, 0, 10, 10}, n);
+            if (output)
+                object->PrepareElement(dc, RECT{0, 0, 10, 10}, n);
         }
-        label->CurrentScale = &label->PrinterScale;
-        object->Draw(dc, object->Rect);
-        label->CurrentScale = &label->ScreenScale;
+        if (output) {
+            label->CurrentScale = &label->PrinterScale;
+            object->Draw(dc, object->Rect);
+            label->CurrentScale = &label->ScreenScale;
+        }
         (void)object->CannotPrintCheck();
     } catch (const TXOwl&) {
         label->CurrentScale = &label->ScreenScale;

@@ -39,10 +39,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     words.Rescale(0);
     words.Rescale(int32_t(mode % 11) - 5);
 
-    // The control on a small frame, for one input in eight and short texts
+    // The control on a small frame, for one input in sixteen and short texts
     // only (every trial of a search renders the whole text), with fit
     // limits close together (and sometimes out of order or below 1).
-    if ((mode & 0xE0) == 0xE0 && text.size() < 400) {
+    if ((mode & 0xF0) == 0xF0 && text.size() < 400) {
         static std::unique_ptr<TLabel> label = [] {
             auto made = fuzz::MakeLabel();
             made->PrinterScale.SetFromResolution(203, 203);
