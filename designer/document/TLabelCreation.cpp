@@ -550,7 +550,9 @@ void TLabel::CompleteNewTextObject(TObject& object)
         EditObjectAt(corner, false, 0);
         ran = editorRan_;
     } else {
-        ran = rich->RunExternalEditor();
+        // The editor answers false when it was cancelled on a text left
+        // empty: such a new rich text goes as well.
+        ran = rich->RunExternalEditor() || object.IsEmpty();
     }
     if (removeWhenEmpty(ran))
         return;

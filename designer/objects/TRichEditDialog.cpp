@@ -15,6 +15,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTextCursor>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -227,7 +228,9 @@ bool EditRichText(QWidget*, TRTFText& object, std::string& rtf)
     TRichEditDialog dialog(parent, object.Contents.narrow());
     if (dialog.Execute() != IDOK)
         return false;
-    rtf = dialog.GetRtf();
+    // A rich text left without any text is empty, not an empty document.
+    const bool blank = !dialog.GetEditor() || dialog.GetEditor()->document()->isEmpty();
+    rtf = blank ? std::string() : dialog.GetRtf();
     return true;
 }
 

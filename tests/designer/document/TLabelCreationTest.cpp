@@ -700,7 +700,7 @@ INSTANTIATE_TEST_SUITE_P(Kinds, CompleteNew,
                                            CompleteCase{"paragraphNoEditor", ObjectParagraph, false, false, true},
                                            CompleteCase{"richFilled", ObjectRichText, true, true, true},
                                            CompleteCase{"richLeftEmpty", ObjectRichText, true, false, false},
-                                           CompleteCase{"richNoEditor", ObjectRichText, false, false, true}),
+                                           CompleteCase{"richOwnDialogLeftEmpty", ObjectRichText, false, false, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Creation, ANewRichTextWithCtrlIsEditedAtItsCornerWithoutAVariable)
