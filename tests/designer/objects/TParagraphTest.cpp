@@ -232,6 +232,20 @@ TEST_F(ParagraphTest, TextThatDoesNotFitIsAnErrorUnlessAllowed)
     EXPECT_TRUE(p->Overflow);
     EXPECT_EQ(p->State, ObjectStateError);
     EXPECT_TRUE(p->CannotPrintCheck());
+    // A new value that does not fit is refused with 15025.
+    ExtLumoError().Clear();
+    EXPECT_FALSE(p->SetContents("eleven twelve thirteen fourteen fifteen sixteen seventeen", -1, -1));
+    EXPECT_EQ(Errors(), (std::vector<std::pair<int32_t, std::string>>{{15025, ""}}));
+    // Bound outside a print run, only a rich-text variable makes it an error.
+    TVar var(label.get(), 3);
+    p->Var = &var;
+    p->RecalcSize();
+    EXPECT_EQ(p->State, ObjectStateNormal);
+    var.InputType = VarPrompted;
+    EXPECT_FALSE(p->CannotPrintCheck());
+    var.InputType = VarRichText;
+    EXPECT_TRUE(p->CannotPrintCheck());
+    p->Var = nullptr;
     p->AllowOverflow = true;
     p->RecalcSize();
     EXPECT_EQ(p->State, ObjectStateNormal);
