@@ -396,7 +396,7 @@ void RTFVariableHeight::SetText(const std::string& text)
          at = FindRtfWord(text, "fs", at + 3, true)) {
         RTFBestFit reader(nullptr, nullptr);
         reader.WorkText = text;
-        const int32_t points = int32_t(reader.ParseSize(at));
+        const int32_t points = int32_t(std::min(reader.ParseSize(at), double(LargestPoints)));
         largest = any ? std::max(largest, points) : points;
         smallest = any ? std::min(smallest, points) : points;
         any = true;
@@ -545,10 +545,11 @@ bool IsLockEnd(const TRtfWord& w)
     return w.Name == "fl" && w.Digits == "0";
 }
 
-// Whole points of a size word (at most nine digits are read).
+// Whole points of a size word (at most nine digits are read); sizes above
+// the largest a text may have count as the largest.
 int32_t PointsOf(const TRtfWord& w)
 {
-    return int32_t(std::stol(w.Digits.substr(0, 9)) / 2);
+    return std::min(int32_t(std::stol(w.Digits.substr(0, 9)) / 2), LargestPoints);
 }
 
 } // namespace
@@ -612,11 +613,10 @@ void RTFBestFit::Rescale(int32_t a)
         };
         int32_t before = -1;
         size_t k = 0;
-        size_t resumeAfter = 0; // words before this index are inside a handled span
         for (size_t i = 0; i < words.size() && k < LockedSizes.size(); ++i) {
             if (IsSizeWord(words[i]))
                 before = PointsOf(words[i]);
-            if (!IsLockStart(words[i]) || i < resumeAfter)
+            if (!IsLockStart(words[i]))
                 continue;
             const int32_t locked = LockedSizes[k++];
             const size_t end = nextEnd[i + 1];
@@ -673,7 +673,7 @@ void RTFBestFit::Rescale(int32_t a)
         const int32_t d = PointsOf(words[i]);
         int32_t half;
         if (!FixedStep)
-            half = 2 * std::max(LowerLimit, std::max(4, int32_t(d * factor)));
+            half = 2 * std::max(LowerLimit, std::max(4, int32_t(std::min(d * factor, double(LargestPoints)))));
         else
             half = LowerLimit > d ? 2 * LowerLimit : 2 * d + a;
         half = std::clamp(half, 2, 2 * LargestPoints);

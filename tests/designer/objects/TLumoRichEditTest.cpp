@@ -259,6 +259,8 @@ TEST(RtfWords, RescalingKeepsLockedSpansAndLimits)
         {"locked", "{\\rtf1\\fs48 a\\fl\\fs20 k\\fl0\\fs48 b}", 4, 12, "{\\rtf1\\fs24 a\\fl\\fs20 k\\fl0\\fs24 b}"},
         // A span without a size of its own states the size it had.
         {"lockedInherits", "{\\rtf1\\fs48 a\\fl k\\fl0 b}", 4, 12, "{\\rtf1\\fs24 a\\fl\\fs48 k\\fl0\\fs24 b}"},
+        // A size above 1638 points counts as 1638.
+        {"huge", "{\\rtf1\\fs5555555555 a\\fs48 b}", 4, 12, "{\\rtf1\\fs24 a\\fs8 b}"},
         // Field words are no locked spans.
         {"field", "{\\rtf1\\fs48{\\field{\\*\\fldinst P}{\\fldrslt 1}}}", 4, 12,
          "{\\rtf1\\fs24{\\field{\\*\\fldinst P}{\\fldrslt 1}}}"},
@@ -280,6 +282,14 @@ TEST(RtfWords, RescalingKeepsLockedSpansAndLimits)
                 << c.name;
         }
     }
+}
+
+TEST(RtfWords, HugeSizesKeepTheVariableHeightFloorInRange)
+{
+    RTFVariableHeight variable(nullptr, nullptr);
+    variable.SetText("{\\rtf1\\fs5555555555 x}");
+    // 1.2 x 1638 points at 203 dpi.
+    EXPECT_NEAR(variable.HeightFloor, 1.2 * 1638 * 203 / 72, 3);
 }
 
 TEST(RtfWords, StepRule)
