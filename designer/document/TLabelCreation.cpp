@@ -111,21 +111,6 @@ TLumoContents ClipboardRichText()
     return TLumoContents::FromClipboard();
 }
 
-// A new variable of the label for a rich text's contents: the first free id,
-// a unique name made from "RTF", input kind 8, bound to the object.
-void AddRichTextVariable(TLabel& label, TObject& object)
-{
-    TVars& list = label.GetVariables();
-    auto* var = new TVar(&label, FirstFreeVarId(list, 0));
-    var->InputType = VarRichText;
-    var->LongName = MakeUniqueVarName(list, "RTF");
-    std::snprintf(var->Name, sizeof(var->Name), "%s", var->LongName.c_str());
-    list.Add(var);
-    object.Var = var;
-    object.VarId = var->ID;
-    ++var->UseCount;
-}
-
 // The picture's size when it is laid on the label: its natural size (pixels
 // taken as printer dots) scaled down to the label, keeping its aspect, when
 // it does not fit the printable area; then placed around the click point.
@@ -424,7 +409,7 @@ int TLabel::CreateObject(uint32_t type, POINT devicePoint, unsigned flags, int c
                 rich->Rect = RECT{rich->Rect.left, rich->Rect.top, rich->Rect.left + GetLabelWidth(),
                                   rich->Rect.top + GetLabelHeight() / 2};
                 rich->SetContents(value, -1, -1);
-                AddRichTextVariable(*this, *rich);
+                BindRichTextVariable(*rich);
                 rich->RecalcSize();
                 addSelected(rich.release());
                 break;
@@ -565,13 +550,15 @@ void TLabel::CompleteNewTextObject(TObject& object)
         EditObjectAt(corner, false, 0);
         ran = editorRan_;
     } else {
-        ran = rich->RunExternalEditor();
+        // The editor answers false when it was cancelled on a text left
+        // empty: such a new rich text goes as well.
+        ran = rich->RunExternalEditor() || object.IsEmpty();
     }
     if (removeWhenEmpty(ran))
         return;
     if (!ctrl) {
         rich->RecalcSize();
-        AddRichTextVariable(*this, *rich);
+        BindRichTextVariable(*rich);
     }
 }
 

@@ -28,6 +28,7 @@
 
 class TDC;
 class TIO;
+class TFCInfo;
 class TLabel;
 
 // Font kinds of a text.
@@ -63,6 +64,23 @@ enum TLineTableEntry : int {
     LineHeightEntry = 1100, // height of one line, label units
     LeadingOffsetEntry = 1101,
     LineTableSize = 1102,
+};
+
+// The device context texts are measured on while a layout runs: the label
+// printer's measuring context (a 203-dpi memory printer for a text without
+// label), its state saved and given back, and deleted when it was made here.
+class TTextMeasureDC {
+public:
+    explicit TTextMeasureDC(TLabel* label);
+    ~TTextMeasureDC();
+    TTextMeasureDC(const TTextMeasureDC&) = delete;
+    TTextMeasureDC& operator=(const TTextMeasureDC&) = delete;
+    HDC Get() const { return Dc; }
+
+private:
+    HDC Dc = nullptr;
+    bool Owned = false;
+    int Saved = 0;
 };
 
 class TText : public TObject {
@@ -196,6 +214,34 @@ public:
     int32_t PendingElement = 0;
 
 protected:
+    // Font sizing on a measuring context for fonts without size lists: the
+    // font width from WidthScale, the smallest sizes, the printer dots of
+    // Font.
+    void SettleScalableFont(HDC dc);
+    // Measures the lines of the line table on the context with the font of
+    // Font: advances, overhangs, widths, offsets, the line height and the
+    // block. Answers the font cache entry of the font (filled on first use).
+    TFCInfo* MeasureLines(HDC dc);
+    // The chosen entries of a printer font's width and height lists.
+    virtual int32_t GetWidthListIndex() const { return ResizeData.HorizontalSizes.Index; }
+    virtual int32_t GetHeightListIndex() const { return ResizeData.VerticalSizes.Index; }
+    // Drawing hooks of kinds that lay their lines out in a fixed frame: the
+    // shift of every line across the lines (label units, towards the far
+    // edge), and the free width a justified line spreads over its gaps.
+    virtual int32_t GetLineShift() const { return 0; }
+    virtual int32_t GetJustifyWidth(int line) const
+    {
+        (void)line;
+        return 0;
+    }
+    virtual bool IsGapCharacter(char16_t c) const
+    {
+        (void)c;
+        return false;
+    }
+    // Builds and sends one text element (driver command 6115) with the text
+    // and the font size in printer dots.
+    void SendTextElement(TDC& printerDC, const TLumoContents& text, LONG height, LONG width);
     // The label's printer scale, or a 203-dpi scale without a label.
     TXY PrinterScaleOf() const;
     // Lengths along the lines convert on the horizontal axis when upright.

@@ -71,10 +71,10 @@ void TTextDrawer::Run()
         const auto& heights = t.ResizeData.VerticalAxis.Steps;
         if (heights.empty())
             return;
-        const size_t hi = size_t(std::clamp<int32_t>(t.ResizeData.VerticalSizes.Index, 0, int32_t(heights.size() - 1)));
+        const size_t hi = size_t(std::clamp<int32_t>(t.GetHeightListIndex(), 0, int32_t(heights.size() - 1)));
         const size_t wi = widths.empty()
                               ? 0
-                              : size_t(std::clamp<int32_t>(t.ResizeData.HorizontalSizes.Index, 0, int32_t(widths.size() - 1)));
+                              : size_t(std::clamp<int32_t>(t.GetWidthListIndex(), 0, int32_t(widths.size() - 1)));
         font.lfEscapement = font.lfOrientation = quadrant * 900;
         int32_t height = heights[hi];
         int32_t width = (t.ResizeData.KeepAspect || widths.empty()) ? 0 : widths[wi];
@@ -201,6 +201,22 @@ void TTextDrawer::Run()
             dx = -d * c;
             dy = d * s;
         }
+        // Kinds with a fixed frame move their lines inside it.
+        const int32_t shift = t.GetLineShift();
+        switch (quadrant) {
+        case 0:
+            y += shift;
+            break;
+        case 1:
+            x += shift;
+            break;
+        case 2:
+            y -= shift;
+            break;
+        default:
+            x -= shift;
+            break;
+        }
         x = std::trunc(x);
         y = std::trunc(y);
         const bool upright = quadrant % 2 == 0;
@@ -257,12 +273,23 @@ void TTextDrawer::Run()
             const std::vector<int32_t>& advances = t.Advances[size_t(i)];
             std::vector<INT> deviceAdvances;
             const bool boundInRun = label.GetProduction() && t.Var;
-            if (!advances.empty() && (t.CharSpacing != 0 || (!onPrinter && !boundInRun))) {
+            // A justified line spreads its free width over its gaps.
+            int32_t freeWidth = t.GetJustifyWidth(i);
+            int gapsLeft = freeWidth > 0 ? t.LineTable[size_t(LineSpaces + i)] : 0;
+            const std::u16string chars = gapsLeft > 0 ? t.GetWideLine(i) : std::u16string();
+            if (!advances.empty() &&
+                (t.CharSpacing != 0 || (!onPrinter && !boundInRun) || t.GetLineShift() != 0 || freeWidth > 0)) {
                 deviceAdvances.resize(advances.size());
                 int64_t sum = 0;
                 int32_t placed = 0;
                 for (size_t k = 0; k < advances.size(); ++k) {
                     sum += advances[k];
+                    if (gapsLeft > 0 && k < chars.size() && t.IsGapCharacter(chars[k])) {
+                        const int32_t share = freeWidth / gapsLeft;
+                        sum += share;
+                        freeWidth -= share;
+                        --gapsLeft;
+                    }
                     const int32_t converted = LogicalToDevice(scale, int32_t(sum), upright);
                     deviceAdvances[k] = converted - placed;
                     placed = converted;
@@ -288,6 +315,9 @@ void TTextDrawer::Run()
                 options |= ETO_OPAQUE;
             }
             const INT* positions = deviceAdvances.empty() ? nullptr : deviceAdvances.data();
+            const bool justify = !positions && freeWidth > 0 && gapsLeft > 0;
+            if (justify)
+                SetTextJustification(target, LogicalToDevice(scale, freeWidth, upright), gapsLeft);
             if (wide) {
                 const std::u16string line = t.GetWideLine(i);
                 ExtTextOutW(target, at.x, at.y, options, &clip, reinterpret_cast<const WCHAR*>(line.data()),
@@ -297,6 +327,8 @@ void TTextDrawer::Run()
                 ExtTextOutA(target, at.x, at.y, options, &clip, line.data(), UINT(line.size()),
                             positions && deviceAdvances.size() >= line.size() ? positions : nullptr);
             }
+            if (justify)
+                SetTextJustification(target, 0, 0);
             if (t.Inverse) {
                 SetBkColor(target, savedBk);
                 SetTextColor(target, drawColor);

@@ -410,6 +410,36 @@ void TTextLayout::Measure(TFCInfo* entry, bool fill)
     t.LineTable[LineHeightEntry] = DeviceToLogical(printer, lineHeight, false);
 }
 
+void TText::SettleScalableFont(HDC dc)
+{
+    TTextLayout(*this, dc).SettleScalableFont();
+}
+
+TFCInfo* TText::MeasureLines(HDC dc)
+{
+    const std::string printerName = Label ? Label->GetPrinter().DeviceName : std::string();
+    const std::string face = FaceOf(Font);
+    const bool bold = Font.lfWeight > 400;
+    const bool italic = Font.lfItalic != 0;
+    TFCInfo* entry = FontCache.Find(printerName, face, FontWidth, FontHeight, Font.lfCharSet, bold, italic);
+    bool fill = false;
+    if (!entry) {
+        auto info = std::make_unique<TFCInfo>(printerName);
+        info->Face = face;
+        info->Width = FontWidth;
+        info->Height = FontHeight;
+        info->Charset = Font.lfCharSet;
+        info->Bold = bold;
+        info->Italic = italic;
+        entry = FontCache.Add(std::move(info));
+        fill = true;
+    }
+    for (int i = 0; i < TextMaxLines; ++i)
+        LineTable[size_t(LineWidth + i)] = 0;
+    TTextLayout(*this, dc).Measure(entry, fill);
+    return entry;
+}
+
 void TText::RecalcSize()
 {
     if (State != ObjectStateNotPrinted)
@@ -426,27 +456,10 @@ void TText::RecalcSize()
             return;
     }
 
-    bool owned = false;
-    HDC dc = nullptr;
-    if (Label) {
-        dc = Label->GetSVisor().GetMeasureDC(owned);
-    } else {
-        owned = true;
-        dc = CreatePrinterDC(TMemoryPrinterDevice::Make(203, 203, 4, 6, 1));
-    }
+    TTextMeasureDC measure(Label);
+    HDC dc = measure.Get();
     if (!dc)
         return;
-    struct TDCGuard {
-        HDC dc;
-        bool owned;
-        int saved;
-        ~TDCGuard()
-        {
-            RestoreDC(dc, saved);
-            if (owned)
-                DeleteDC(dc);
-        }
-    } guard{dc, owned, SaveDC(dc)};
 
     TTextLayout layout(*this, dc);
     if (FontKind == FontKindPrinterList)
@@ -455,26 +468,7 @@ void TText::RecalcSize()
         layout.SettleScalableFont();
 
     if (Type != ObjectText320) {
-        const std::string printerName = Label ? Label->GetPrinter().DeviceName : std::string();
-        const std::string face = FaceOf(Font);
-        const bool bold = Font.lfWeight > 400;
-        const bool italic = Font.lfItalic != 0;
-        TFCInfo* entry = FontCache.Find(printerName, face, FontWidth, FontHeight, Font.lfCharSet, bold, italic);
-        bool fill = false;
-        if (!entry) {
-            auto info = std::make_unique<TFCInfo>(printerName);
-            info->Face = face;
-            info->Width = FontWidth;
-            info->Height = FontHeight;
-            info->Charset = Font.lfCharSet;
-            info->Bold = bold;
-            info->Italic = italic;
-            entry = FontCache.Add(std::move(info));
-            fill = true;
-        }
-        for (int i = 0; i < TextMaxLines; ++i)
-            LineTable[size_t(LineWidth + i)] = 0;
-        layout.Measure(entry, fill);
+        MeasureLines(dc);
 
         // The frame that holds the block at the text's angle.
         const int A = GetTextAngle();
@@ -535,4 +529,27 @@ void TText::RecalcSize()
         if (group->EditState == EditIdle || group->EditState == EditSelected)
             group->RecalcSize();
     }
+}
+
+// ---------------------------------------------------------------- measuring context
+
+TTextMeasureDC::TTextMeasureDC(TLabel* label)
+{
+    if (label) {
+        Dc = label->GetSVisor().GetMeasureDC(Owned);
+    } else {
+        Owned = true;
+        Dc = CreatePrinterDC(TMemoryPrinterDevice::Make(203, 203, 4, 6, 1));
+    }
+    if (Dc)
+        Saved = SaveDC(Dc);
+}
+
+TTextMeasureDC::~TTextMeasureDC()
+{
+    if (!Dc)
+        return;
+    RestoreDC(Dc, Saved);
+    if (Owned)
+        DeleteDC(Dc);
 }

@@ -148,29 +148,41 @@ int TText::PrepareForPrinter(TDC& printerDC, const RECT& deviceRect)
         if (line >= 0)
             text = DisplayText.is_wide() ? TLumoContents(GetWideLine(line)) : TLumoContents(GetNarrowLine(line));
     }
-    const std::string narrow = ContentsToAnsiForCharset(text, Font.lfCharSet);
 
     // The size of the command's font.
     const TXY& current = *Label->CurrentScale;
+    LONG height = 0, width = 0;
     if (FontKind == FontKindPrinterList) {
         const auto& widths = ResizeData.HorizontalAxis.Steps;
         const auto& heights = ResizeData.VerticalAxis.Steps;
         // A list index outside its list stands for no size: nothing is sent.
-        const int32_t hi = ResizeData.VerticalSizes.Index;
-        const int32_t wi = ResizeData.HorizontalSizes.Index;
+        const int32_t hi = GetHeightListIndex();
+        const int32_t wi = GetWidthListIndex();
         if (hi < 0 || size_t(hi) >= heights.size())
             throw TXOwl(10008);
-        Font.lfHeight = -heights[size_t(hi)];
+        height = -heights[size_t(hi)];
         if (ResizeData.KeepAspect)
-            Font.lfWidth = 0;
+            width = 0;
         else if (wi >= 0 && size_t(wi) < widths.size())
-            Font.lfWidth = widths[size_t(wi)];
+            width = widths[size_t(wi)];
         else
             throw TXOwl(10008);
     } else {
-        Font.lfHeight = -LogicalToDevice(current, DeviceToLogical(PointScale(), FontHeight, false), false);
-        Font.lfWidth = FontWidth ? LogicalToDevice(current, DeviceToLogical(PointScale(), FontWidth, true), true) : 0;
+        height = -LogicalToDevice(current, DeviceToLogical(PointScale(), FontHeight, false), false);
+        width = FontWidth ? LogicalToDevice(current, DeviceToLogical(PointScale(), FontWidth, true), true) : 0;
     }
+    SendTextElement(printerDC, text, height, width);
+    return 0;
+}
+
+void TText::SendTextElement(TDC& printerDC, const TLumoContents& text, LONG height, LONG width)
+{
+    TSVisor& svisor = Label->GetSVisor();
+    const int level = svisor.GetDriverLevel();
+    const bool exporting = PrintVariableFileMode || ExportVariablesOnlyMode;
+    const std::string narrow = ContentsToAnsiForCharset(text, Font.lfCharSet);
+    Font.lfHeight = height;
+    Font.lfWidth = width;
 
     // The UTF-16 text for a Unicode printer font.
     const bool unicode = level >= 5 && (PrinterFontFlags & PrinterFontUnicode) && !(PrintVariableFileMode && Var);
@@ -208,7 +220,7 @@ int TText::PrepareForPrinter(TDC& printerDC, const RECT& deviceRect)
     };
     const size_t n = unicode ? 2 * utf16.size() : narrow.size();
     if (n > 0x7FFF - 200)
-        return 0;
+        return;
     if (level <= 4) {
         record.assign(30 + narrow.size(), 0);
         PutWord(record, 0, 31);
@@ -263,5 +275,4 @@ int TText::PrepareForPrinter(TDC& printerDC, const RECT& deviceRect)
         putText(head);
     }
     svisor.SendCommand(printerDC, TextCommand, int(record.size()), record.data());
-    return 0;
 }

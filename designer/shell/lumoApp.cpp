@@ -9,6 +9,7 @@
 #include "designer/document/TLabel.h"
 #include "designer/document/lumoDocManager.h"
 #include "designer/document/lumoDocument.h"
+#include "designer/objects/TRichEditDialog.h"
 #include "designer/printing/VerifyPrinters.h"
 #include "designer/printing/lumoClient.h"
 #include "designer/shell/services/AppException.h"
@@ -436,6 +437,8 @@ void lumoApp::InitMainWindow()
     // The global state.
     try {
         ConstructGlobals();
+        // The editors of paragraphs and rich texts at a double click.
+        InstallTextObjectEditors();
     } catch (...) {
         ReportStartupError(StartupErrorOf(std::current_exception()), true);
         SetQuitFlag();

@@ -261,7 +261,11 @@ protected:
         AddObject(label, new TText(&label, label.NextObjectId()), "Text311", ObjectText311);
         if (!label.IsStock()) {
             AddObject(label, new TParagraph(&label, label.NextObjectId()), "Para");
-            AddObject(label, new TRTFText(&label, label.NextObjectId()), "Rich");
+            // A rich text keeps its contents in a variable of its own, as
+            // one drawn by a user does.
+            auto* rich = static_cast<TRTFText*>(
+                AddObject(label, new TRTFText(&label, label.NextObjectId()), "Rich"));
+            BindRichTextVariable(*rich);
         }
         auto* picture = AddObject(label, new TGraphics(&label, label.NextObjectId()), "Picture");
         picture->Kind = PictureDib;

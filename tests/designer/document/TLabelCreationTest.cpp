@@ -675,8 +675,10 @@ TEST_P(CompleteNew, IsEditedAfterItsDragAndRemovedOnlyWhenLeftEmpty)
     TCanvas canvas;
     label->FinishDrag(*canvas);
     EXPECT_EQ(edited, c.editor ? 1 : 0);
-    // Never the label setup.
-    EXPECT_TRUE(opened.empty());
+    // Never the label setup; without the outside editor a rich text opens
+    // our own rich-edit dialog.
+    const bool ownDialog = c.type == ObjectRichText && !c.editor;
+    EXPECT_EQ(opened, ownDialog ? std::vector<TOpened>{TOpened::Other} : std::vector<TOpened>{});
     EXPECT_EQ(label->GetObjects().size(), c.stays ? 1u : 0u);
     if (!c.stays)
         return;
@@ -696,7 +698,7 @@ INSTANTIATE_TEST_SUITE_P(Kinds, CompleteNew,
                                            CompleteCase{"paragraphNoEditor", ObjectParagraph, false, false, true},
                                            CompleteCase{"richFilled", ObjectRichText, true, true, true},
                                            CompleteCase{"richLeftEmpty", ObjectRichText, true, false, false},
-                                           CompleteCase{"richNoEditor", ObjectRichText, false, false, true}),
+                                           CompleteCase{"richOwnDialogLeftEmpty", ObjectRichText, false, false, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Creation, ANewRichTextWithCtrlIsEditedAtItsCornerWithoutAVariable)

@@ -1,0 +1,70 @@
+// Seeds of the paragraph and rich-text harnesses: records written by the
+// objects themselves, and RTF written by our writer and by word processors.
+#include "components/lgood/TIO.h"
+#include "designer/document/TLabel.h"
+#include "designer/objects/RichTextFormat.h"
+#include "designer/objects/TParagraph.h"
+#include "designer/objects/TRTFText.h"
+#include "tests/fuzz/FuzzSeeds.h"
+#include "tests/fuzz/FuzzVarSupport.h"
+
+#include <QTextCursor>
+#include <QTextDocument>
+
+#include <sstream>
+
+namespace {
+
+std::string Record(TObject& object, bool defaults)
+{
+    std::ostringstream stream;
+    TIO io;
+    io.AttachSingleOutStream(&stream);
+    io.Open();
+    object.Save(io, defaults);
+    io.Close();
+    return stream.str();
+}
+
+const char* const WordProcessorRtf =
+    "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fswiss\\fcharset0 Arial;}{\\f1\\froman{\\*\\panose 0}Times;}}"
+    "{\\colortbl ;\\red255\\green0\\blue0;}{\\*\\generator Riched20}{\\info{\\title t}}\\viewkind4\\uc1"
+    "\\pard\\qc\\f0\\fs24 Hello \\b bold\\b0 \\cf1 red\\cf0\\par\\pard\\f1\\fs36\\fl locked\\fl0  caf\\'e9 \\u8364?"
+    "{\\field{\\*\\fldinst PAGE}{\\fldrslt 1}}\\tab x\\line y\\bin4 abcd\\par}";
+
+} // namespace
+
+KAVEX_FUZZ_SEEDS(rtf_reader)
+{
+    fuzz::WriteSeed(folder, "word_processor", std::string(1, '\x11') + WordProcessorRtf);
+    QTextDocument doc;
+    QTextCursor c(&doc);
+    QTextCharFormat f;
+    f.setFontPointSize(18);
+    f.setFontWeight(QFont::Bold);
+    c.insertText("Our writer", f);
+    fuzz::WriteSeed(folder, "our_writer", std::string(1, '\x23') + WriteRtf(doc));
+    fuzz::WriteSeed(folder, "plain", std::string(1, '\x02') + "plain text with \\fs24 in it");
+}
+
+KAVEX_FUZZ_SEEDS(paragraph_record)
+{
+    auto label = fuzz::MakeLabel();
+    for (const int version : {29, 20}) {
+        label->SetFileVersion(version);
+        const char mode = char(version - 1);
+        const std::string v = std::to_string(version);
+        TParagraph paragraph(label.get(), 1, 100, 100);
+        paragraph.Contents = "A paragraph of several words\r\nthat wraps into lines";
+        paragraph.BestFit = true;
+        paragraph.VariableHeight = version == 29;
+        paragraph.Alignment = 0;
+        TRTFText rich(label.get(), 2, 100, 100);
+        rich.Contents = TLumoContents(WordProcessorRtf);
+        rich.BestFit = true;
+        fuzz::WriteSeed(folder, "paragraph" + v, std::string(1, mode) + '\0' + Record(paragraph, false));
+        fuzz::WriteSeed(folder, "paragraph_defaults" + v,
+                        std::string(1, char(mode | 0x20)) + '\0' + Record(paragraph, true));
+        fuzz::WriteSeed(folder, "rich" + v, std::string(1, mode) + '\1' + Record(rich, false));
+    }
+}
