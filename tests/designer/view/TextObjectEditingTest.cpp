@@ -1,7 +1,8 @@
 // A user in the label view: draws a paragraph, types its text in the text
 // dialog, turns best fit on and sees the text shrink into the frame; draws
 // a rich text, writes it in the rich-edit dialog, and the rich text read
-// back from its record shows the same.
+// back from its record, or from its label file saved and opened again,
+// shows the same.
 #include "designer/view/lumoView.h"
 
 #include "components/lgood/TIO.h"
@@ -18,6 +19,7 @@
 #include "platform/win/gdi/GdiQt.h"
 #include "tests/designer/document/NeighbourTestSupport.h"
 #include "tests/platform/framework/FrameworkTestSupport.h"
+#include "tests/support/TestHome.h"
 
 #include <QPlainTextEdit>
 #include <QTextEdit>
@@ -161,7 +163,7 @@ TEST_F(TextObjectEditing, AParagraphIsTypedAndShrinksToItsFrameWithBestFit)
     EXPECT_GT(fitted.pixels, 0);
 }
 
-TEST_F(TextObjectEditing, ARichTextIsWrittenInTheDialogAndReadBackTheSame)
+TEST_F(TextObjectEditing, ARichTextWrittenInTheDialogDrawsTheSameFromItsRecordAndAfterReopening)
 {
     TDialog::SetExecuteHook([](TDialog& dialog) {
         auto* rich = dynamic_cast<TRichEditDialog*>(&dialog);
@@ -218,6 +220,30 @@ TEST_F(TextObjectEditing, ARichTextIsWrittenInTheDialogAndReadBackTheSame)
     for (int y = 0; y < after.height(); ++y)
         for (int x = 0; x < after.width(); ++x)
             differing += before.pixel(x, y) != after.pixel(x, y);
+    EXPECT_EQ(differing, 0);
+
+    // Saved in a label file, closed and opened again: the same picture.
+    const std::string path = testsupport::HomePath("rich.lbl");
+    doc->SetDocPath(path.c_str());
+    ASSERT_TRUE(doc->Commit(true)) << doc->GetLastError();
+    const TDeviceScale screenScale = label->ScreenScale;
+    TLabel* const drawn = label;
+    auto* reopened = dynamic_cast<lumoDocument*>(
+        manager->CreateDoc(LabelTemplate(), path.c_str(), nullptr, dtNoAutoView));
+    ASSERT_NE(reopened, nullptr);
+    label = reopened->GetLabel();
+    label->ScreenScale = screenScale;
+    ASSERT_EQ(label->GetObjects().size(), 1u);
+    auto* read = dynamic_cast<TRTFText*>(label->GetObjects()[0]);
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->Contents.narrow(), again->Contents.narrow());
+    EXPECT_EQ(read->Rect, frame);
+    const QImage opened = Shown();
+    label = drawn;
+    differing = 0;
+    for (int y = 0; y < opened.height(); ++y)
+        for (int x = 0; x < opened.width(); ++x)
+            differing += before.pixel(x, y) != opened.pixel(x, y);
     EXPECT_EQ(differing, 0);
 }
 
