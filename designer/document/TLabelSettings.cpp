@@ -131,16 +131,10 @@ void TLabelSettings::GetLabelOrder(TLabelOrder& order) const
     }
 }
 
-namespace {
+// The printer's answer through the spooler (TLabelPrinterBinding.cpp).
+long QueryPrinterPaperExtent(const TLabel& label, bool maximum);
 
-long NoPaperExtents(const TLabel&, bool)
-{
-    return -1;
-}
-
-} // namespace
-
-TPaperExtentQuery TLabelSettings::PaperExtentQuery = NoPaperExtents;
+TPaperExtentQuery TLabelSettings::PaperExtentQuery = QueryPrinterPaperExtent;
 
 void TLabelSettings::ReadPaperExtents(TLabel& label)
 {
