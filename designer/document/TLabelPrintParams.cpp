@@ -9,6 +9,7 @@
 #include "designer/objects/TGraphics.h"
 #include "designer/objects/TObject.h"
 #include "designer/printing/TLumoPrintDC.h"
+#include "platform/win/codepage/CodePage.h"
 #include "platform/win/printing/Spooler.h"
 
 #include <algorithm>
@@ -162,29 +163,28 @@ namespace {
 
 bool SameText(const std::string& a, const std::string& b)
 {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::toupper(static_cast<unsigned char>(x)) == std::toupper(static_cast<unsigned char>(y));
-           });
+    return CompareNoCase(a, b) == 0;
 }
 
 // The value of the first pair of "value|name|value|name..." whose name is
 // name (letter case ignored).
 bool FindChoice(const std::string& choices, const std::string& name, int32_t& value)
 {
-    std::vector<std::string> fields;
-    size_t start = 0;
-    for (;;) {
-        const size_t bar = choices.find('|', start);
-        fields.push_back(choices.substr(start, bar == std::string::npos ? std::string::npos : bar - start));
+    std::string valueText;
+    bool isName = false;
+    for (size_t start = 0; start <= choices.size();) {
+        size_t bar = choices.find('|', start);
         if (bar == std::string::npos)
-            break;
-        start = bar + 1;
-    }
-    for (size_t i = 0; i + 1 < fields.size(); i += 2) {
-        if (SameText(fields[i + 1], name)) {
-            value = int32_t(std::strtol(fields[i].c_str(), nullptr, 10));
+            bar = choices.size();
+        const std::string field = choices.substr(start, bar - start);
+        if (isName && SameText(field, name)) {
+            value = int32_t(std::strtol(valueText.c_str(), nullptr, 10));
             return true;
         }
+        if (!isName)
+            valueText = field;
+        isName = !isName;
+        start = bar + 1;
     }
     return false;
 }
