@@ -857,7 +857,8 @@ private:
     // stay incomplete here) and whether the program's own driver was bound.
     std::shared_ptr<TLumoPrintDC> prnDC_;
     bool ownDriverBound_ = false;
-    void DerivePageGeometry(TLumoPrintDC* dc);
+    // False when the printer reports no page (the label's page is kept).
+    bool DerivePageGeometry(TLumoPrintDC* dc);
     void SpreadOverPages();
     void LayOutNewLabel();
     void FitLayoutToPage(bool adoptResolution);

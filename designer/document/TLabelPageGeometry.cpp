@@ -36,7 +36,7 @@ int32_t FittingCount(int32_t page, int32_t size, int32_t offset, int32_t gap)
 
 } // namespace
 
-void TLabel::DerivePageGeometry(TLumoPrintDC* dc)
+bool TLabel::DerivePageGeometry(TLumoPrintDC* dc)
 {
     TLabelSettings& s = Settings;
     if (!dc) {
@@ -52,9 +52,14 @@ void TLabel::DerivePageGeometry(TLumoPrintDC* dc)
         if (s.PhysicalSize.X < 10 || s.PhysicalSize.Y < 10)
             s.PhysicalSize = s.PaperSize;
         s.PaperSize2 = s.PaperSize;
-        return;
+        return true;
     }
 
+    // A context that reports no page at all (none could be made) leaves the
+    // label's page as it is.
+    if (!dc->GetHDC() || dc->GetDeviceCaps(LOGPIXELSX) <= 0 ||
+        (dc->GetDeviceCaps(PHYSICALWIDTH) <= 0 && dc->GetDeviceCaps(HORZRES) <= 0))
+        return false;
     PrinterScale.SetFromResolution(dc->GetDeviceCaps(LOGPIXELSX), dc->GetDeviceCaps(LOGPIXELSY));
     Settings.ResolutionX = PrinterScale.dotsPerInchX;
     Settings.ResolutionY = PrinterScale.dotsPerInchY;
@@ -104,6 +109,7 @@ void TLabel::DerivePageGeometry(TLumoPrintDC* dc)
         s.PaperSize2.X = s.PaperSize.X;
     if (std::abs(s.PaperSize.Y - s.PaperSize2.Y) < 10)
         s.PaperSize2.Y = s.PaperSize.Y;
+    return true;
 }
 
 void TLabel::SpreadOverPages()

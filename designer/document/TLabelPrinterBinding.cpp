@@ -219,6 +219,7 @@ void TLabel::ChangePrinter(bool adoptResolution, bool resetBarcodePictures, bool
 
     // The page from the printer.
     std::shared_ptr<TLumoPrintDC> dc;
+    bool paged = true;
     if (NoPrinter) {
         RunLog("...bNotDefined == true \r\n");
         RunLog("...retrieving devmode\r\n");
@@ -252,9 +253,10 @@ void TLabel::ChangePrinter(bool adoptResolution, bool resetBarcodePictures, bool
         RunLog("...after PrintDC\r\n");
         RunLog("...escape GETPHYSPAGESIZE\r\n");
         RunLog("...escape GETPRINTINGOFFSET\r\n");
-        DerivePageGeometry(dc.get());
+        paged = DerivePageGeometry(dc.get());
     }
-    SpreadOverPages();
+    if (paged)
+        SpreadOverPages();
     if (s.VariableLength)
         s.ReadPaperExtents(*this);
 
@@ -326,7 +328,9 @@ void TLabel::ChangePrinter(bool adoptResolution, bool resetBarcodePictures, bool
         s.SetupUnits(*this);
         s.Sheets = 0;
     }
-    if (NewLabel) {
+    if (!paged) {
+        // Nothing to lay the label out on: the layout stays as it is.
+    } else if (NewLabel) {
         LayOutNewLabel();
         NewLabel = 0;
     } else {

@@ -73,17 +73,22 @@ TEST_F(BindingTest, ANewLabelTakesThePageAndCountsItsColumnsEvenWithoutWidth)
     EXPECT_EQ(fresh.Settings.LabelCount, (TSizePair{1, 1}));
     EXPECT_EQ(fresh.NewLabel, 0);
 
-    // A page the driver reports as empty: no label width and no gap must
-    // not bring the count down.
+    // A label of no width without a gap must not bring the count down.
+    TLabel thin;
+    Bind(thin, "Shelf");
+    thin.Settings.LabelSize = TSizePair{0, 0};
+    thin.Settings.Gap = TSizePair{0, 0};
+    thin.Settings.LabelCount = TSizePair{-1, -1};
+    thin.ChangePrinter(true, false, true);
+    EXPECT_EQ(thin.Settings.LabelCount, (TSizePair{1, 1}));
+
+    // A printer that reports no page leaves the layout as it was.
     driver->SetPage(0, 0, 0, 0, 0, 0);
-    driver->PaperId = 9;
-    TLabel empty;
-    Bind(empty, "Shelf");
-    empty.Settings.LabelSize = TSizePair{0, 0};
-    empty.Settings.Gap = TSizePair{0, 0};
-    empty.Settings.LabelCount = TSizePair{-1, -1};
-    empty.ChangePrinter(true, false, true);
-    EXPECT_EQ(empty.Settings.LabelCount, (TSizePair{1, 1}));
+    TLabel blank;
+    Bind(blank, "Shelf");
+    blank.Settings.LabelSize = TSizePair{3000, 2000};
+    blank.ChangePrinter(true, false, true);
+    EXPECT_EQ(blank.Settings.LabelSize, (TSizePair{3000, 2000}));
 }
 
 struct FitCase {
