@@ -292,7 +292,8 @@ public:
 
     // Binds the label to its printer again (to printer's device name and
     // device mode when one is given, else to the name the label holds),
-    // keeping the label's settings. 0 when bound; otherwise the message
+    // keeping the label's layout, and runs the whole binding below (quiet
+    // without a view). 0 when bound; otherwise the message
     // number of the failure (PrinterNotInstalled when no printer of that
     // name is installed, NoPrinterName when the label names none).
     int ChangePrinter(TLumoPrinter* printer = nullptr, int = 0, int = 0);

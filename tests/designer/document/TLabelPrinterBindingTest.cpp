@@ -514,3 +514,26 @@ TEST_F(BindingTest, CheckPrinterChangeFollowsTheDefaultOrAGonePrinter)
 }
 
 } // namespace
+
+namespace {
+
+TEST(PhysicalPage, RightSpaceAndMirrorFollowTheBoundPrintersPage)
+{
+    TLabelSettings s;
+    s.PaperSize = {16000, 10000};
+    s.LabelCount = {3, 1};
+    s.LabelSize = {5000, 1000};
+    s.Gap = {200, 0};
+    s.LabelOffset = {300, 0};
+    for (const TSizePair physical : {TSizePair{}, TSizePair{20000, 10000}}) {
+        s.PhysicalSize = physical;
+        const int32_t page = physical.X ? 20000 : 16000;   // the paper stands in until bound
+        s.LabelOffset.X = 300;
+        s.SetupUnits(TUnit::Millimetres);
+        EXPECT_EQ(s.ULabelOffsetR.GetIntValue(), page - 15000 - 400 - 300);
+        s.MirrorHorizontalOffset();
+        EXPECT_EQ(s.LabelOffset.X, page - 15000 - 400 - 300);
+    }
+}
+
+} // namespace

@@ -1,6 +1,7 @@
 #include "designer/document/TLabel.h"
 
 #include "tests/designer/document/BindingTestSupport.h"
+#include "tests/designer/document/LabelStreamTestSupport.h"
 #include "tests/platform/framework/FrameworkTestSupport.h"
 
 #include "designer/document/LabelStream.h"
@@ -67,6 +68,37 @@ TEST_P(PrinterOnLoad, BindsTheNamedTheChosenOrTheDefaultPrinter)
         EXPECT_EQ(label.GetPrinter().DeviceName, c.device) << c.what;
     else
         EXPECT_EQ(OpenErrorReported, c.dialog == IDCANCEL) << c.what;
+}
+
+TEST_F(PrinterOnLoad, ALabelSavedForAPrinterThatIsGoneOpensOnTheChosenOrTheDefaultPrinter)
+{
+    InstallTest({"Shelf", "Desk", "Gone"}, "Desk");
+    TLabel saved;
+    saved.GetPrinter().SelectPrinterByName("Gone");
+    streamtest::TStore store;
+    ASSERT_TRUE(streamtest::Write(saved, streamtest::Form::Slots, store));
+    ASSERT_TRUE(DeletePrinterEntry("Gone"));
+    VerifyPrinters(nullptr, false);
+
+    // Asked: the user's choice.
+    TDialog::SetExecuteHook([&](TDialog& d) {
+        if (auto* list = dynamic_cast<TListBox*>(d.ChildWithId(TSelectPrinter::IdPrinterList)))
+            list->SetSelString("Shelf");
+        return IDOK;
+    });
+    TLabel chosen;
+    ASSERT_TRUE(streamtest::Read(chosen, streamtest::Form::Slots, store));
+    EXPECT_EQ(chosen.GetPrinter().DeviceName, "Shelf");
+
+    // Silent: the default printer, no dialog.
+    TDialog::SetExecuteHook([&](TDialog&) -> int {
+        ADD_FAILURE() << "no dialog in silent mode";
+        return IDCANCEL;
+    });
+    SilentMode = true;
+    TLabel quiet;
+    ASSERT_TRUE(streamtest::Read(quiet, streamtest::Form::Slots, store));
+    EXPECT_EQ(quiet.GetPrinter().DeviceName, "Desk");
 }
 
 INSTANTIATE_TEST_SUITE_P(
