@@ -6,6 +6,7 @@
 #include "designer/document/TLabel.h"
 
 #include "components/barkern/TLabelBarServer.h"
+#include "designer/document/PaperList.h"
 #include "designer/document/TLabelDriverParameter.h"
 #include "designer/objects/TGroup.h"
 #include "designer/objects/TObject.h"
@@ -46,16 +47,6 @@ long QueryPrinterPaperExtent(const TLabel& label, bool maximum)
                               maximum ? DC_MAXEXTENT : DC_MINEXTENT, nullptr, dm);
 }
 
-namespace {
-
-// The paper lists of a printer: ids, sizes (0.1 mm) and names, as many
-// entries as both the id and the name lists hold.
-struct TPaperList {
-    std::vector<int> Ids;
-    std::vector<POINT> Sizes;
-    std::vector<std::string> Names;
-};
-
 TPaperList ReadPaperList(const TLumoPrinter& printer, const DEVMODE* dm)
 {
     TPaperList list;
@@ -86,8 +77,6 @@ TPaperList ReadPaperList(const TLumoPrinter& printer, const DEVMODE* dm)
     }
     return list;
 }
-
-} // namespace
 
 TLumoContents GetPaperName(const TLumoPrinter& printer, const DEVMODE* dm)
 {
@@ -376,9 +365,16 @@ void TLabel::ChangePrinter(bool adoptResolution, bool resetBarcodePictures, bool
     RunLog("...retrieving printer data\r\n");
     RunLog("...retrieving devmode\r\n");
     RunLog("...setting PrnDC\r\n");
-    if (!dc)
-        dc = std::make_shared<TLumoPrintDC>(printer.DriverName.c_str(), printer.DeviceName.c_str(),
-                                            printer.PortName.c_str(), &printer.GetDevMode());
+    if (!dc) {
+        try {
+            dc = std::make_shared<TLumoPrintDC>(printer.DriverName.c_str(), printer.DeviceName.c_str(),
+                                                printer.PortName.c_str(), &printer.GetDevMode());
+        } catch (const TXOwl&) {
+            // A label bound to no printer measures without a printer context.
+            if (!NoPrinter)
+                throw;
+        }
+    }
     prnDC_ = dc;
     if (resetPictures)
         for (TObject* object : objects)

@@ -5,6 +5,7 @@
 // binding consumes, and bind.
 #include "designer/document/TLabel.h"
 
+#include "designer/document/PaperList.h"
 #include "designer/printing/TEpson.h"
 #include "designer/printing/VerifyPrinters.h"
 #include "designer/shell/services/Messages.h"
@@ -84,24 +85,15 @@ bool TLabel::SetPrinterByName(std::string name)
         SheetPaper = 1;
 
     // A standard paper of the new printer takes that paper's size.
-    const char* device = printer.DeviceName.c_str();
-    const char* port = printer.PortName.c_str();
-    const int papers = DeviceCapabilities(device, port, DC_PAPERS, nullptr, &now);
-    const int names = DeviceCapabilities(device, port, DC_PAPERNAMES, nullptr, &now);
-    const int sizes = DeviceCapabilities(device, port, DC_PAPERSIZE, nullptr, &now);
-    const int n = std::min({papers, names, sizes});
-    if (n > 0 && now.dmPaperSize < 256) {
-        std::vector<char> ids(size_t(papers) * 2 + 2, 0);
-        std::vector<char> extents(size_t(sizes) * 8 + 8, 0);
-        const int gotIds = DeviceCapabilities(device, port, DC_PAPERS, ids.data(), &now);
-        const int gotSizes = DeviceCapabilities(device, port, DC_PAPERSIZE, extents.data(), &now);
-        for (int i = 0; i < std::min({n, gotIds, gotSizes}); ++i) {
-            if (ReadLE16(ids.data() + 2 * size_t(i)) != uint16_t(now.dmPaperSize))
+    if (now.dmPaperSize < 256) {
+        const TPaperList papers = ReadPaperList(printer, &now);
+        for (size_t i = 0; i < papers.Ids.size(); ++i) {
+            if (papers.Ids[i] != now.dmPaperSize)
                 continue;
             TDevModeBuffer copy = printer.CopyDevMode();
             if (DEVMODE* dm = copy.Get()) {
-                dm->dmPaperWidth = short(int32_t(ReadLE32(extents.data() + 8 * size_t(i))));
-                dm->dmPaperLength = short(int32_t(ReadLE32(extents.data() + 8 * size_t(i) + 4)));
+                dm->dmPaperWidth = short(papers.Sizes[i].x);
+                dm->dmPaperLength = short(papers.Sizes[i].y);
                 printer.SetDevMode(copy);
             }
             break;

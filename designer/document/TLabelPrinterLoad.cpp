@@ -8,6 +8,7 @@
 // together: its public part when it has one, the whole of it only when it
 // is exactly the printer's size and its header agrees.
 #include "designer/document/LabelStream.h"
+#include "designer/document/PaperList.h"
 #include "designer/document/TLabel.h"
 
 #include "designer/printing/TEpson.h"
@@ -23,7 +24,6 @@
 
 #include <cstring>
 
-int FindPaperId(const TLumoPrinter& printer, const DEVMODE* dm);
 
 namespace {
 
@@ -85,9 +85,10 @@ bool TLabel::BindPrinterOnLoad(const std::string& modelName, bool readsStoredDev
 {
     TLumoPrinter& printer = GetPrinter();
     TLabelSettings& s = Settings;
-    if (LumoPrinters.Count() == 0) {
-        // No printer list on this machine (it is built at start-up): the
-        // label keeps the printer it names and its stored setup, as read.
+    if (LumoPrinters.Count() == 0 || (printer.DeviceName.empty() && GetDefaultPrinterName().empty())) {
+        // No printer list on this machine (it is built at start-up), or
+        // neither a printer named nor a default one: the label keeps the
+        // printer it names and its stored setup, as read.
         TDevModeBuffer stored;
         if (readsStoredDevMode && stored.Assign(storedDevMode.data(), storedDevMode.size()))
             printer.SetDevMode(stored);
@@ -103,6 +104,12 @@ bool TLabel::BindPrinterOnLoad(const std::string& modelName, bool readsStoredDev
         device = GetCommandPrinter();
         printerChanged = true;
         useDefault = false;
+    }
+    if (device.empty()) {
+        // A label that names no printer is not missing one: the default
+        // printer takes it without a question.
+        device = GetDefaultPrinterName();
+        printerChanged = true;
     }
     std::string found;
     const bool usable = FindInstalledPrinter(device.c_str(), found);

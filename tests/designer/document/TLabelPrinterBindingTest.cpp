@@ -2,6 +2,7 @@
 
 #include "tests/designer/document/BindingTestSupport.h"
 
+#include "designer/document/PaperList.h"
 #include "designer/document/TLabelDriverParameter.h"
 #include "designer/objects/TObject.h"
 #include "designer/shell/services/TDeskTop.h"
@@ -534,6 +535,56 @@ TEST(PhysicalPage, RightSpaceAndMirrorFollowTheBoundPrintersPage)
         s.MirrorHorizontalOffset();
         EXPECT_EQ(s.LabelOffset.X, page - 15000 - 400 - 300);
     }
+}
+
+} // namespace
+
+namespace {
+
+using bindingtest::TPaper;
+
+struct PaperCase {
+    const char* what;
+    short width, length;
+    const char* form;
+    short paperId;
+    int found;
+    const char* name;
+};
+
+class PaperLookUp : public BindingTest, public ::testing::WithParamInterface<PaperCase> {};
+
+TEST_P(PaperLookUp, FindsThePaperBySizeAndFormName)
+{
+    const PaperCase& c = GetParam();
+    driver->Papers = {{9, 2100, 2970, "A4"}, {300, 1000, 1500, "Roll"}, {5, 1000, 1500, "Small"},
+                      {301, 1000, 1500, "Label"}, {6, 1000, 1500, "Small too"}};
+    InstallTest({"Shelf"}, "Shelf");
+    TLabel label;
+    Bind(label, "Shelf");
+    TDevModeBuffer dm("Shelf");
+    dm.Get()->dmPaperWidth = c.width;
+    dm.Get()->dmPaperLength = c.length;
+    dm.Get()->dmPaperSize = c.paperId;
+    std::strncpy(reinterpret_cast<char*>(dm.Get()->dmFormName), c.form, CCHFORMNAME - 1);
+    EXPECT_EQ(FindPaperId(label.GetPrinter(), dm.Get()), c.found) << c.what;
+    EXPECT_EQ(GetPaperName(label.GetPrinter(), dm.Get()).narrow(), c.name) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PaperLookUp,
+    ::testing::Values(PaperCase{"the form name wins over size matches before it", 1000, 1500, "Label", 301, 301, "Label"},
+                      PaperCase{"the last size match below 256", 1000, 1500, "", 5, 6, "Small"},
+                      PaperCase{"no size match", 1234, 1500, "A4", 9, 0, "A4"},
+                      PaperCase{"an id not listed has no name", 1000, 1500, "", 77, 6, ""}));
+
+TEST_F(BindingTest, AnEmptyPaperListGivesNoNameAndNoId)
+{
+    InstallTest({"Shelf"}, "Shelf");
+    TLabel label;
+    Bind(label, "Shelf");
+    EXPECT_EQ(FindPaperId(label.GetPrinter(), &label.GetPrinter().GetDevMode()), 0);
+    EXPECT_TRUE(GetPaperName(label.GetPrinter(), &label.GetPrinter().GetDevMode()).empty());
 }
 
 } // namespace
