@@ -1,11 +1,13 @@
 #include "designer/document/TLabel.h"
 
 #include "tests/designer/document/BindingTestSupport.h"
+#include "tests/designer/document/NeighbourTestSupport.h"
 
 #include "designer/document/PaperList.h"
 #include "designer/document/TLabelDriverParameter.h"
 #include "designer/objects/TObject.h"
 #include "designer/shell/services/TDeskTop.h"
+#include "platform/framework/TXOwl.h"
 
 namespace {
 
@@ -585,6 +587,40 @@ TEST_F(BindingTest, AnEmptyPaperListGivesNoNameAndNoId)
     Bind(label, "Shelf");
     EXPECT_EQ(FindPaperId(label.GetPrinter(), &label.GetPrinter().GetDevMode()), 0);
     EXPECT_TRUE(GetPaperName(label.GetPrinter(), &label.GetPrinter().GetDevMode()).empty());
+}
+
+} // namespace
+
+namespace {
+
+// An object whose measuring on the printer fails.
+class TFailingObject : public TObject {
+public:
+    using TObject::TObject;
+    void UpdatePrinterMetrics() override { throw TXOwl(1179); }
+};
+
+TEST_F(BindingTest, ObjectsThatFailOnThePrinterAreDroppedAndNamedEvenQuietly)
+{
+    InstallTest({"Shelf"}, "Shelf");
+    for (bool quiet : {true, false}) {
+        TLabel label;
+        Bind(label, "Shelf");
+        auto* broken = new TFailingObject(&label, label.NextObjectId());
+        broken->SetName("Broken", false);
+        auto* fine = new TObject(&label, label.NextObjectId());
+        fine->SetName("Fine", false);
+        label.AddObject(broken, false);
+        label.AddObject(fine, false);
+        boxes.clear();
+        neighbourtest::TRunLogCapture log;
+        label.ChangePrinter(true, false, quiet);
+        ASSERT_EQ(label.GetObjects().size(), 1u) << quiet;
+        EXPECT_EQ(label.GetObjects().front(), fine) << quiet;
+        EXPECT_EQ(label.DroppedObjectNames, std::vector<std::string>{"Broken"}) << quiet;
+        EXPECT_TRUE(log.Has("Broken")) << quiet;
+        EXPECT_EQ(boxes.empty(), quiet) << quiet;
+    }
 }
 
 } // namespace
