@@ -680,8 +680,8 @@ public:
     bool LoadOperators(TOperators& list, TIO& io, bool clipboard);
     bool SaveObjects(const std::vector<TObject*>& list, TIO& io, bool clipboard);
     bool LoadObjects(std::vector<TObject*>& list, TIO& io, bool clipboard);
-    // Printer items kept as read and written back unchanged: no printer
-    // (NoPrinter), the printer's names (in GetPrinter) and DEVMODE, the
+    // Printer items of the stream: no printer (NoPrinter), the printer's
+    // names (in GetPrinter) and DEVMODE as the binding on load made them, the
     // device name as read and the printer's model name.
     std::string StoredPrinterName;
     std::string StoredModelName;

@@ -247,3 +247,25 @@ TEST_F(BindingTest, WithoutAStoredDeviceModeThePaperComesFromTheSettings)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(BindingTest, AStocksOwnDeviceModeStandsInForTheStoredOne)
+{
+    InstallTest({"Shelf"}, "Shelf");
+    DeskTop.MergeDevMode = false;
+    TLabel label;
+    label.GetPrinter().DeviceName = "Shelf";
+    label.Settings.KeepPrinterSettings = 1;
+    TDevModeBuffer stock = driver->Make(TPrinterEntry{"Shelf", "", ""});
+    stock.Get()->dmPaperWidth = 4321;
+    const std::vector<uint8_t> stockBytes(stock.Bytes(), stock.Bytes() + stock.Size());
+    TDevModeBuffer stored = driver->Make(TPrinterEntry{"Shelf", "", ""});
+    stored.Get()->dmPaperWidth = 1234;
+    const std::vector<uint8_t> storedBytes(stored.Bytes(), stored.Bytes() + stored.Size());
+    ASSERT_TRUE(label.BindPrinterOnLoad("", true, storedBytes, stockBytes));
+    EXPECT_EQ(label.GetPrinter().GetDevMode().dmPaperWidth, 4321);
+    DeskTop.MergeDevMode = true;
+}
+
+} // namespace
