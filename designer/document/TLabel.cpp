@@ -11,6 +11,7 @@
 #include "designer/variables/TOperator.h"
 #include "designer/variables/TVar.h"
 #include "platform/framework/TWindow.h"
+#include "platform/framework/TXOwl.h"
 #include "platform/win/gdi/Gdi.h"
 #include "platform/win/printing/Printers.h"
 
@@ -353,6 +354,17 @@ int TLabel::ChangePrinter(TLumoPrinter* printer, int, int)
     TakePrinterResolution();
     if (barServer_)
         barServer_->SetPrinter(printer_, Settings.BarcodePrinting);
+    // The whole binding: page, driver and objects on that printer, the
+    // label's layout kept (fitted to the page, never laid out anew).
+    const uint8_t newLabel = NewLabel;
+    NewLabel = 0;
+    try {
+        ChangePrinter(true, false, Window == nullptr);
+    } catch (const TXOwl& error) {
+        NewLabel = newLabel;
+        return error.GetErrorCode() ? int(error.GetErrorCode()) : PrinterNotInstalled;
+    }
+    NewLabel = newLabel;
     return 0;
 }
 

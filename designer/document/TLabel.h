@@ -34,6 +34,7 @@ class TExportDef;
 class TGraphics;
 class TIO;
 class TLabelBarServer;
+class TLumoPrintDC;
 class TOcPart;
 class TOleDocument;
 class TOleObject;
@@ -291,7 +292,8 @@ public:
 
     // Binds the label to its printer again (to printer's device name and
     // device mode when one is given, else to the name the label holds),
-    // keeping the label's settings. 0 when bound; otherwise the message
+    // keeping the label's layout, and runs the whole binding below (quiet
+    // without a view). 0 when bound; otherwise the message
     // number of the failure (PrinterNotInstalled when no printer of that
     // name is installed, NoPrinterName when the label names none).
     int ChangePrinter(TLumoPrinter* printer = nullptr, int = 0, int = 0);
@@ -678,8 +680,8 @@ public:
     bool LoadOperators(TOperators& list, TIO& io, bool clipboard);
     bool SaveObjects(const std::vector<TObject*>& list, TIO& io, bool clipboard);
     bool LoadObjects(std::vector<TObject*>& list, TIO& io, bool clipboard);
-    // Printer items kept as read and written back unchanged: no printer
-    // (NoPrinter), the printer's names (in GetPrinter) and DEVMODE, the
+    // Printer items of the stream: no printer (NoPrinter), the printer's
+    // names (in GetPrinter) and DEVMODE as the binding on load made them, the
     // device name as read and the printer's model name.
     std::string StoredPrinterName;
     std::string StoredModelName;
@@ -712,6 +714,68 @@ public:
     std::string TempBgPicFile;
     // Places the background picture on the label by its placement mode.
     void PlaceBackgroundPicture();
+
+    // ---- binding to the printer (TLabelPrinterBinding.cpp, TLabelPageGeometry.cpp,
+    // TLabelCutter.cpp, TLabelPrinterByName.cpp, TLabelPrinterLoad.cpp) ----
+    // Binds the label to its printer object as it stands: page geometry,
+    // driver records, sides and faces, paper flags, the layout fitted to the
+    // page, the objects measured again (those that fail are dropped), the
+    // store location looked up again. adoptResolution: units and objects take
+    // the printer's resolution keeping their values (else converted);
+    // resetBarcodePictures: barcodes forget their stored pictures; quiet (also
+    // in automation mode): no messages, zoom or status texts. Raises TXOwl
+    // 1011 (no default printer), 1012 (printer not listed).
+    void ChangePrinter(bool adoptResolution, bool resetBarcodePictures, bool quiet);
+    // Binds the label to the installed printer of that name (or
+    // \\server\share); false, with a message, when it is not usable, not
+    // installed or its device mode cannot be copied.
+    bool SetPrinterByName(std::string name);
+    // The system's printer settings changed: follows a new default printer
+    // when the label uses the default, corrects the port, or moves to the
+    // default printer when the printer is gone.
+    void CheckPrinterChange();
+    // The printer's own cutter settings into the label, and the label's into
+    // the printer's device mode (dc: a context of the printer, or null).
+    void ReadCutterSettings(TLumoPrinter& printer);
+    void WriteCutterSettings(TLumoPrinter& printer, TLumoPrintDC* dc);
+    // One print parameter by keyword ("PAPERBIN", "PRINTOFFSETX",
+    // "PRINTOFFSETY", "PRINTSPEED", "PRINTDARKNESS", "PRINTDARKNESS1".."5"):
+    // 0, or 1356 unknown bin, 1357 unknown keyword, 1358 driver query failed,
+    // 1359 value not among the parameter's choices.
+    int SetPrintParameter(const char* keyword, const char* value);
+    // The index of the printer's store location of that name (exact), -1.
+    int FindStoreLocation(const std::string& name) const;
+    // The marker line's rectangle for the printer's orientation, and the
+    // marker line moved to it.
+    void GetMarkerLineRect(bool landscape, int& x, int& y, int& width, int& height) const;
+    void UpdateMarkerLine();
+    // Side conversions of all objects: face 1 becomes side 2, and back.
+    void ConvertSidesToTwoSided();
+    void ConvertSidesToSingle();
+    // Binds the printer object while the label is read: the stored names and
+    // device mode (storedDevMode: the stream's bytes, null for the text form
+    // or an old version) against the printers of this machine. False when
+    // the label is refused (the reason shown unless the user cancelled).
+    bool BindPrinterOnLoad(const std::string& modelName, bool readsStoredDevMode,
+                           const std::vector<uint8_t>& storedDevMode, const std::vector<uint8_t>& stockDevMode);
+    // The label's printer context of the last binding (owned), or null.
+    TLumoPrintDC* GetPrnDC() const { return prnDC_.get(); }
+    void DeletePrnDC() { prnDC_.reset(); }
+    // Marks the next binding consumes: the stored page setup was not applied
+    // (the printing offset becomes the label offset), a sheet label moved to
+    // a custom paper, the view is fitted again, the offsets were read.
+    uint8_t PaperNotApplied = 0;
+    uint8_t SheetPaper = 0;
+    uint8_t RefitPending = 0;
+    uint8_t OffsetsLoaded = 0;
+    // Notes of the last binding shown under message 5510, and the names of
+    // the objects it had to drop (kept in quiet mode too).
+    std::vector<int32_t> NoteCodes;
+    std::vector<std::string> NoteTexts;
+    std::vector<std::string> DroppedObjectNames;
+    // The label's document path is not empty: the first binding to the
+    // program's own driver writes the label's cutter settings to it.
+    bool HasDocumentPath() const;
 
 private:
     void ReadLabelDefaults();
@@ -790,4 +854,14 @@ private:
     };
     TStreamState& StreamState();
     std::unique_ptr<TStreamState, TStreamStateDeleter> stream_;
+    // The binding's printer context (a shared owner, so that the type may
+    // stay incomplete here) and whether the program's own driver was bound.
+    std::shared_ptr<TLumoPrintDC> prnDC_;
+    bool ownDriverBound_ = false;
+    // False when the printer reports no page (the label's page is kept).
+    bool DerivePageGeometry(TLumoPrintDC* dc);
+    void SpreadOverPages();
+    void LayOutNewLabel();
+    void FitLayoutToPage(bool adoptResolution);
+    void TakeStoreLocation();
 };

@@ -75,13 +75,12 @@ void TLabelSettings::SetupUnits(int unitType)
     setup(LastSizeUnits, LastSize);
 
     // The space right of the last column and below the last row of the
-    // page (the paper of the bound printer).
+    // page (the physical page of the bound printer).
     const int64_t columns = LabelCount.X;
     const int64_t rows = LabelCount.Y;
-    const int64_t right =
-        int64_t(PaperSize.X) - int64_t(LabelSize.X) * columns - (columns - 1) * Gap.X - LabelOffset.X;
-    const int64_t bottom =
-        int64_t(PaperSize.Y) - (int64_t(LabelSize.Y) * rows + (rows - 1) * Gap.Y + LabelOffset.Y);
+    const TSizePair page = GetPage();
+    const int64_t right = int64_t(page.X) - int64_t(LabelSize.X) * columns - (columns - 1) * Gap.X - LabelOffset.X;
+    const int64_t bottom = int64_t(page.Y) - (int64_t(LabelSize.Y) * rows + (rows - 1) * Gap.Y + LabelOffset.Y);
     ULabelOffsetR.Setup(unitType, int(std::clamp<int64_t>(right, 0, INT32_MAX)), ResolutionX);
     ULabelOffsetB.Setup(unitType, int(std::clamp<int64_t>(bottom, 0, INT32_MAX)), ResolutionY);
 
@@ -131,16 +130,10 @@ void TLabelSettings::GetLabelOrder(TLabelOrder& order) const
     }
 }
 
-namespace {
+// The printer's answer through the spooler (TLabelPrinterBinding.cpp).
+long QueryPrinterPaperExtent(const TLabel& label, bool maximum);
 
-long NoPaperExtents(const TLabel&, bool)
-{
-    return -1;
-}
-
-} // namespace
-
-TPaperExtentQuery TLabelSettings::PaperExtentQuery = NoPaperExtents;
+TPaperExtentQuery TLabelSettings::PaperExtentQuery = QueryPrinterPaperExtent;
 
 void TLabelSettings::ReadPaperExtents(TLabel& label)
 {

@@ -189,10 +189,13 @@ public:
         OffsetsSaved = false;
         LabelOffset = SavedOffset;
     }
+    // The physical page of the bound printer; the paper size stands in
+    // while the label has not been bound to a printer yet.
+    TSizePair GetPage() const { return PhysicalSize.X > 0 && PhysicalSize.Y > 0 ? PhysicalSize : PaperSize; }
     void MirrorHorizontalOffset()
     {
         const int64_t columns = LabelCount.X;
-        const int64_t rest = int64_t(PaperSize.X) - int64_t(LabelSize.X) * columns - (columns - 1) * Gap.X -
+        const int64_t rest = int64_t(GetPage().X) - int64_t(LabelSize.X) * columns - (columns - 1) * Gap.X -
                              LabelOffset.X;
         LabelOffset.X = int32_t(rest > 0 ? rest : 0);
     }

@@ -3,9 +3,9 @@
 // the stock file (one plain stream for every slot) and the text form (the
 // same items through a TProfileIO over the label's text file).
 //
-// The printer items are kept as they were read (names, resolutions and the
-// DEVMODE, written back unchanged); binding the label to a printer of this
-// machine is done by the printer binding after the label is read.
+// The printer items bind the label's printer to a printer of this machine
+// as they are read (TLabelPrinterLoad.cpp): the names, resolutions and the
+// stored DEVMODE fitted to the printer found.
 #include "components/barkern/TLabelBarServer.h"
 #include "components/ldibl/LDibl.h"
 #include "components/lgood/TProfileIO.h"
@@ -29,6 +29,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 
 namespace {
 
@@ -53,6 +54,24 @@ struct TStockKeys {
         return profile.GetStringValue(key, def.c_str());
     }
 };
+
+// The device mode file a stock names (read whole; nothing when it is
+// missing, empty or larger than any device mode).
+std::vector<uint8_t> ReadStockDevMode(const std::string& path)
+{
+    std::vector<uint8_t> bytes;
+    if (path.empty())
+        return bytes;
+    std::error_code error;
+    const auto size = std::filesystem::file_size(path, error);
+    if (error || size == 0 || size > uintmax_t(MaxDevModeSize))
+        return bytes;
+    std::ifstream in(path, std::ios::binary);
+    bytes.resize(size_t(size));
+    if (!in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(size)))
+        bytes.clear();
+    return bytes;
+}
 
 void Show(TLabel& label, int number, const std::string& detail = std::string())
 {
@@ -494,17 +513,22 @@ bool TLabel::Load()
         GetPrinter().PortName = port;
         Settings.ResolutionX = io.ReadInt();
         Settings.ResolutionY = io.ReadInt();
-        if (!textForm && version >= 3) {
+        const bool storedDevMode = !textForm && version >= 3;
+        std::vector<uint8_t> devModeBytes;
+        if (storedDevMode) {
             const int32_t size = io.ReadInt();
             if (size < 0 || size > MaxDevModeSize)
                 throw TXIO("damaged printer settings");
-            const std::vector<uint8_t> bytes = io.ReadBlockBytes();
-            if (bytes.size() != size_t(size))
+            devModeBytes = io.ReadBlockBytes();
+            if (devModeBytes.size() != size_t(size))
                 throw TXIO("printer settings of another size");
-            TDevModeBuffer devMode;
-            if (!bytes.empty() && devMode.Assign(bytes.data(), bytes.size()))
-                GetPrinter().SetDevMode(devMode);
         }
+        // The stock's own printer settings, when the stock carries them.
+        std::vector<uint8_t> stockDevMode;
+        if (stock.named && stock.usesStock && stock.Int("HasPrnSettings", 0) != 0 && (stock.flags & 0x2) != 0)
+            stockDevMode = ReadStockDevMode(stock.Text("DevMode", ""));
+        if (!BindPrinterOnLoad(StoredModelName, storedDevMode, devModeBytes, stockDevMode))
+            return false;
         RunLog("...labelbarserver set printer from Load\r\n");
         if (GetBarServer())
             GetBarServer()->SetPrinter(GetPrinter(), Settings.BarcodePrinting);
@@ -549,6 +573,8 @@ bool TLabel::Load()
         SetFileVersion(StreamVersion);
         DropUnusedRichTextVariables(*this);
         LabelSetupPending = 0;
+        // The next binding mirrors the offsets read when the back side shows.
+        OffsetsLoaded = 1;
 
         if (!IsStock())
             ReadInStream(io, 10, [&] { io.ReadBool(); });

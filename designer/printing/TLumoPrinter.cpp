@@ -53,6 +53,7 @@ TLumoPrinter& TLumoPrinter::operator=(const TLumoPrinter& other)
     IgnoreOrientation = other.IgnoreOrientation;
     Bound = other.Bound;
     Printing = other.Printing;
+    PaperRotated = other.PaperRotated;
     // The job of the other printer stays its own.
     PrintDC.reset();
     Banding = false;

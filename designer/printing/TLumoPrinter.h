@@ -92,6 +92,15 @@ public:
 
     TEpsonWrapper& GetEpsonWrapper() { return *Epson; }
 
+    // The driver turned the paper already (the page geometry found the device
+    // mode's paper crossed over): set once, never cleared by a later binding.
+    void SetPaperRotatedOnce(bool rotated)
+    {
+        if (!PaperRotated)
+            PaperRotated = rotated;
+    }
+    bool IsPaperRotated() const { return PaperRotated; }
+
 private:
     std::unique_ptr<TLumoPrintDC> PrintDC;
     bool Banding = false;
@@ -103,6 +112,7 @@ private:
     std::unique_ptr<TEpsonWrapper> Epson;
     bool Bound = false;
     bool Printing = false;
+    bool PaperRotated = false;
 };
 
 // True when no character of the text is an upper-case letter.

@@ -2,6 +2,7 @@
 
 bool HelpPending = false;
 bool CommandFileRunning = false;
+std::string CommandPrinterName;
 bool CommandRoutingOn = true;
 
 namespace {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 // The help-pending flag: set by the main frame when F1 is held in an open
 // menu; a command handler that finds it set shows its help topic instead of
@@ -13,6 +14,11 @@
 extern bool HelpPending;
 // Set while a command file or a command-language request runs.
 extern bool CommandFileRunning;
+// The printer the command language set for the labels it opens (empty:
+// none); labels read while it is set are bound to it.
+extern std::string CommandPrinterName;
+inline bool HasCommandPrinter() { return !CommandPrinterName.empty(); }
+inline std::string GetCommandPrinter() { return CommandPrinterName; }
 // The application's command-routing flag: cleared while a printer driver's
 // own dialog is up, when the label views ignore commands.
 extern bool CommandRoutingOn;

@@ -71,3 +71,16 @@ KAVEX_FUZZ_SEEDS(driver_answers)
     seed += "\x80";
     fuzz::WriteSeed(folder, "wide", seed);
 }
+
+KAVEX_FUZZ_SEEDS(printer_load)
+{
+    TVirtualPrinterProfile profile;
+    const std::string whole = Bytes(MakeVirtualDevMode("Shelf", profile));
+    for (int flags : {0, 1, 3, 5, 0x13, 0x21})
+        fuzz::WriteSeed(folder, "virtual" + std::to_string(flags), std::string(1, char(flags)) + "\x14" + whole);
+    TDevModeBuffer plain("Shelf");
+    plain.Get()->dmPaperSize = 256;
+    plain.Get()->dmOrientation = 2;
+    fuzz::WriteSeed(folder, "plain", std::string("\x03\x20", 2) + Bytes(plain));
+    fuzz::WriteSeed(folder, "short", std::string("\x00\x08", 2) + whole.substr(0, 100));
+}
