@@ -713,6 +713,23 @@ public:
     // Places the background picture on the label by its placement mode.
     void PlaceBackgroundPicture();
 
+    // ---- label file records and values (TLabelPreviewRecord.cpp, TLabelValues.cpp)
+    // The preview records of a label file: an unsigned long byte count and
+    // a packed DIB of the label (100 x 100 and 300 x 300 pixels); the count
+    // is 0 while no picture is rendered.
+    void WritePreview(TIO& io);
+    void WriteLargePreview(TIO& io);
+    // Sets the value of the variable whose long name equals name (letter
+    // case and surrounding blanks aside), with its step (-9999 unchanged, 0
+    // none, n up by n, -n down by n) and, when above 0, its labels per
+    // value. 0, 1140 for an unknown name, or the variable's refusal with
+    // its description in the error details.
+    int SetVariableValueByName(const char* name, const TLumoContents& value, int step, int count);
+    // Puts the default value back into every variable whose value may be
+    // reset (not clocks, function, data-source or rich-text outputs); the
+    // next value set from outside takes the reset value's place in a queue.
+    int ResetVariableValues();
+
 private:
     void ReadLabelDefaults();
     void TakePrinterResolution();
