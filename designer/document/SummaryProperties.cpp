@@ -93,7 +93,7 @@ std::u16string PropertyToText(const TPropVariant& value, size_t bufferSize)
     case VT_R4: text = Formatted("%f", double(float(value.realValue))); break;
     case VT_R8: text = Formatted("%lf", value.realValue); break;
     case VT_ERROR: text = Formatted("0x%08X", unsigned(uint32_t(value.uintValue))); break;
-    case VT_BOOL: text = value.intValue == -1 ? u"True" : u"False"; break;
+    case VT_BOOL: text = Utf8ToWide(value.intValue == -1 ? "True" : "False"); break;
     case VT_UI1: text = Formatted("%u", unsigned(uint8_t(value.uintValue))); break;
     case VT_UI2: text = Formatted("%u", unsigned(uint16_t(value.uintValue))); break;
     case VT_UI4:
