@@ -747,6 +747,10 @@ public:
     bool CanCopySelection() const;
     void CopyForDrag();
     void DropAt(POINT devicePoint);
+    // Inserts the objects of the current side of a label file the user
+    // chooses, at their places there, on the given side of this label
+    // (TLabelInsert.cpp); false when nothing was inserted.
+    bool InsertLabel(int side);
     // Gathers a variable, and for a function output its function with all
     // its outputs and (recursively) its inputs, each once.
     void CollectVariableChain(TVar* var, TVars& vars, TOperators& functions);

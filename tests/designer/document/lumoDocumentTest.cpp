@@ -8,8 +8,12 @@
 #include "designer/document/lumoDocManager.h"
 #include "designer/shell/services/TDeskTop.h"
 #include "platform/win/storage/PropertySet.h"
+#include "designer/objects/TRectangle.h"
+#include "platform/framework/TOpenSaveDialog.h"
 #include "tests/designer/document/NeighbourTestSupport.h"
+#include "tests/support/WidgetApplication.h"
 
+#include <algorithm>
 #include <filesystem>
 
 namespace {
@@ -526,6 +530,59 @@ TEST_F(LabelDocument, WithTheOldVersionPreferenceOnlyTheFirstTwoStreamsAreRead)
         EXPECT_EQ(doc->GetLabel()->Settings.GuideLines.size(), only ? 0u : 1u);
         manager->CloseDoc(*doc);
     }
+}
+
+TEST_F(LabelDocument, InsertingALabelBringsItsObjectsToTheirPlaces)
+{
+    testsupport::WidgetApplication();
+    const std::string path = testsupport::HomePath("source.lbl");
+    {
+        lumoDocument* source = NewLabel();
+        ASSERT_NE(source, nullptr);
+        TLabel* label = source->GetLabel();
+        for (int32_t left : {1000, 4000}) {
+            auto* box = new TRectangle(label, label->NextObjectId(), left, 2000, 500, 300, false, false, false);
+            label->AddObject(box, false);
+        }
+        source->SetDocPath(path.c_str());
+        source->SetDirty(true);
+        ASSERT_TRUE(source->Commit(true)) << source->GetLastError();
+        manager->CloseDoc(*source);
+    }
+    lumoDocument* target = NewLabel();
+    ASSERT_NE(target, nullptr);
+    TLabel* label = target->GetLabel();
+
+    std::string filter;
+    TCommonDialog::SetHook([&](TCommonDialog& dialog) {
+        auto& data = dynamic_cast<TOpenSaveDialog&>(dialog).GetData();
+        filter = data.GetFilter();
+        EXPECT_EQ(data.Flags, DWORD(0x1804));
+        data.SetFileName(path);
+        return IDOK;
+    });
+    EXPECT_TRUE(label->InsertLabel(1));
+    TCommonDialog::SetHook(nullptr);
+    EXPECT_NE(filter.find("(*.LBL)"), std::string::npos);
+    ASSERT_EQ(label->GetObjects().size(), 2u);
+    std::vector<int32_t> lefts;
+    for (TObject* object : label->GetObjects()) {
+        lefts.push_back(object->Rect.left);
+        EXPECT_EQ(object->Rect.top, 2000);
+        EXPECT_EQ(object->Side, 1);
+    }
+    std::sort(lefts.begin(), lefts.end());
+    EXPECT_EQ(lefts, (std::vector<int32_t>{1000, 4000}));
+    EXPECT_TRUE(label->GetSelection().empty());
+    EXPECT_TRUE(target->IsDirty());
+    // The source document opened for the insertion is closed again.
+    EXPECT_EQ(manager->GetDocList().Count(), 1);
+
+    // Cancelled: nothing.
+    TCommonDialog::SetHook([](TCommonDialog&) { return IDCANCEL; });
+    EXPECT_FALSE(label->InsertLabel(1));
+    TCommonDialog::SetHook(nullptr);
+    EXPECT_EQ(label->GetObjects().size(), 2u);
 }
 
 } // namespace
