@@ -585,4 +585,21 @@ TEST_F(LabelDocument, InsertingALabelBringsItsObjectsToTheirPlaces)
     EXPECT_EQ(label->GetObjects().size(), 2u);
 }
 
+TEST_F(LabelDocument, AStoreLabelThatCannotBeSentBackSaysSoAndStaysModified)
+{
+    // No label store is configured: the store refuses the path.
+    const std::string path = testsupport::HomePath("price.lbl");
+    lumoDocument* doc = NewLabel();
+    ASSERT_NE(doc, nullptr);
+    doc->SetDocPath(path.c_str());
+    doc->SetSourcePath("http://shop/price.lbl?v=2");
+    doc->SetDirty(true);
+    EXPECT_FALSE(doc->Commit(true));
+    EXPECT_EQ(boxes.size(), 1u);
+    EXPECT_TRUE(doc->IsDirty());
+    // The local file is written all the same.
+    EXPECT_TRUE(std::filesystem::exists(path));
+    EXPECT_FALSE(std::filesystem::exists(testsupport::HomePath("lopen")));
+}
+
 } // namespace
