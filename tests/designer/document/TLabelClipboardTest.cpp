@@ -15,6 +15,11 @@
 #include "platform/win/codepage/CodePage.h"
 
 #include <QClipboard>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QThread>
+#include <cstdlib>
+#include <filesystem>
 #include <set>
 #include <QGuiApplication>
 #include <QMimeData>
@@ -291,6 +296,52 @@ TEST_F(Clipboard, APastedVariableNamedAfterItsObjectTakesAFreeName)
     std::set<std::string> names;
     for (TVar* var : label->GetVariables())
         EXPECT_TRUE(names.insert(AnsiToUpper(var->LongName)).second) << var->LongName;
+}
+
+// Under an X display (for example xvfb-run with QT_QPA_PLATFORM=xcb) the
+// objects one process copies paste into another: the test runs itself a
+// second time as the copying process. Skipped on the offscreen platform.
+TEST_F(Clipboard, CopiedObjectsPasteIntoAnotherProcess)
+{
+    if (QGuiApplication::platformName() != "xcb")
+        GTEST_SKIP() << "needs an X display";
+    const char* done = std::getenv("KAVEX_CLIPBOARD_DONE");
+    if (done) {
+        // The copying process: copies, then keeps the clipboard until the
+        // other process has pasted.
+        Box(1000, 1000, "A");
+        Box(3000, 1000, "B");
+        label->SelectAllOfType(300);
+        ASSERT_TRUE(label->CopyToClipboard());
+        QElapsedTimer waited;
+        waited.start();
+        while (!std::filesystem::exists(done) && waited.elapsed() < 20000) {
+            QCoreApplication::processEvents();
+            QThread::msleep(20);
+        }
+        return;
+    }
+    const std::string flag = testsupport::HomePath("pasted");
+    QProcess copier;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("KAVEX_CLIPBOARD_DONE", QString::fromStdString(flag));
+    copier.setProcessEnvironment(env);
+    copier.start(QString::fromStdString(std::filesystem::read_symlink("/proc/self/exe").string()),
+                 {"--gtest_filter=Clipboard.CopiedObjectsPasteIntoAnotherProcess"});
+    ASSERT_TRUE(copier.waitForStarted());
+    const UINT format = RegisterClipboardFormat("KavexDesigner6");
+    QElapsedTimer waited;
+    waited.start();
+    while (!TClipboard().IsClipboardFormatAvailable(format) && waited.elapsed() < 15000) {
+        QCoreApplication::processEvents();
+        QThread::msleep(50);
+    }
+    label->PasteFromClipboard(0, nullptr, true);
+    testsupport::WriteFile(flag, "done");
+    copier.waitForFinished(20000);
+    EXPECT_EQ(copier.exitCode(), 0);
+    ASSERT_EQ(Count(), 2u);
+    EXPECT_EQ(label->GetSelectionRect(false).left, 1000);
 }
 
 } // namespace
