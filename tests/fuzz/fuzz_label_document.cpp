@@ -26,12 +26,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
     }
 
-    lumoDocument document;
-    document.SetDocPath(path.c_str());
+    // One document reads every input (a label costs more to make than to
+    // read); each input starts as neither text nor compound label.
+    static lumoDocument* document = new lumoDocument;
+    document->SetTextForm(false);
+    document->SetDocPath(path.c_str());
     try {
-        if (document.InitDoc())
-            document.Open(0);
+        if (document->InitDoc())
+            document->Open(0);
     } catch (const std::exception&) {
     }
+    document->SetStorage(nullptr);
     return 0;
 }
