@@ -5,6 +5,8 @@
 #include "components/lgood/TIO.h"
 #include "designer/document/LabelStream.h"
 #include "designer/document/TLabel.h"
+#include "designer/document/lumoDocument.h"
+#include "designer/shell/services/TDeskTop.h"
 #include "designer/objects/TBarcode.h"
 #include "designer/objects/TGraphics.h"
 #include "designer/objects/TGroup.h"
@@ -146,8 +148,44 @@ void BM_OpenLabelFile(benchmark::State& state)
     }
 }
 
+// The same label saved and opened through the label document ("Save
+// preview" off): streams, previews, summary sets and the commit.
+void BM_CommitLabelDocument(benchmark::State& state)
+{
+    DeskTop.SavePreview = false;
+    PendingLabel = LargeLabel().release();
+    lumoDocument document;
+    const std::string path = FilePath();
+    document.SetDocPath(path.c_str());
+    for (auto _ : state) {
+        document.SetDirty(true);
+        if (!document.Commit(true))
+            state.SkipWithError("not committed");
+    }
+}
+
+void BM_OpenLabelDocument(benchmark::State& state)
+{
+    {
+        auto label = LargeLabel();
+        if (!SaveFile(*label, FilePath())) {
+            state.SkipWithError("not saved");
+            return;
+        }
+    }
+    const std::string path = FilePath();
+    for (auto _ : state) {
+        lumoDocument document;
+        document.SetDocPath(path.c_str());
+        if (!document.InitDoc() || !document.Open(0) || document.GetLabel()->GetObjects().size() != 1000)
+            state.SkipWithError("not opened");
+    }
+}
+
 BENCHMARK(BM_SaveLabelFile)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenLabelFile)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CommitLabelDocument)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenLabelDocument)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

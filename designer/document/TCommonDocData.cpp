@@ -48,3 +48,10 @@ std::unique_ptr<TLabel> TCommonDocData::TakePendingOrNewLabel(int kind)
     }
     return std::make_unique<TLabel>(kind == LabelKindStock ? LabelKindStock : LabelKindLabel);
 }
+
+TLabel* TCommonDocData::ReleaseLabel()
+{
+    if (Label)
+        Label->Document = nullptr;
+    return Label.release();
+}

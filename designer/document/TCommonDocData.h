@@ -23,8 +23,9 @@ public:
 
     // The label held, or null.
     TLabel* GetLabel() const { return Label.get(); }
-    // Gives up the label: the holder then holds none and does not delete it.
-    TLabel* ReleaseLabel() { return Label.release(); }
+    // Gives up the label: the holder then holds none and does not delete it;
+    // the label no longer belongs to a document.
+    TLabel* ReleaseLabel();
     // Holds label instead of the one held (which is deleted).
     void SetLabel(std::unique_ptr<TLabel> label);
 

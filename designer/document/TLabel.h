@@ -777,6 +777,61 @@ public:
     // program's own driver writes the label's cutter settings to it.
     bool HasDocumentPath() const;
 
+    // ---- label file records and values (TLabelPreviewRecord.cpp, TLabelValues.cpp)
+    // The preview records of a label file: an unsigned long byte count and
+    // a packed DIB of the label (100 x 100 and 300 x 300 pixels); the count
+    // is 0 while no picture is rendered.
+    void WritePreview(TIO& io);
+    void WriteLargePreview(TIO& io);
+    // Sets the value of the variable whose long name equals name (letter
+    // case and surrounding blanks aside), with its step (-9999 unchanged, 0
+    // none, n up by n, -n down by n) and, when above 0, its labels per
+    // value. 0, 1140 for an unknown name, or the variable's refusal with
+    // its description in the error details.
+    int SetVariableValueByName(const char* name, const TLumoContents& value, int step, int count);
+    // Puts the default value back into every variable whose value may be
+    // reset (not clocks, function, data-source or rich-text outputs); the
+    // next value set from outside takes the reset value's place in a queue.
+    int ResetVariableValues();
+
+    // Copies the selection with the variables and functions it uses into
+    // the label clipboard format (or, with DragCopy set, the drag buffer);
+    // false, with message 1113, when it cannot be written. Embedded (OLE)
+    // objects are not carried.
+    bool CopyToClipboard();
+    // Copies, then deletes the objects the copy carried; nothing is deleted
+    // when the copy failed.
+    void CutToClipboard();
+    // Pastes clipboard text (format 1 or 13) as a text object, or the label
+    // clipboard data (any other format; the drag buffer with DragCopy set):
+    // at the point (label units), at the copied place, or 2 mm right and
+    // down of it. Damaged or missing data shows message 1118 and adds
+    // nothing.
+    void PasteFromClipboard(int format, const POINT* at, bool atOriginalPlace);
+    bool CanCopySelection() const;
+    void CopyForDrag();
+    void DropAt(POINT devicePoint);
+    // Inserts the objects of the current side of a label file the user
+    // chooses, at their places there, on the given side of this label
+    // (TLabelInsert.cpp); false when nothing was inserted.
+    bool InsertLabel(int side);
+    // Gathers a variable, and for a function output its function with all
+    // its outputs and (recursively) its inputs, each once.
+    void CollectVariableChain(TVar* var, TVars& vars, TOperators& functions);
+    // Gives pasted functions, variables and objects free IDs and generated
+    // names; false (error 1119) when a pasted function does not match the
+    // label's shared function of its name.
+    bool MergePastedFunctions(std::vector<TObject*>& objects, TVars& vars, TOperators& functions);
+    void AddPastedObjects(std::vector<TObject*>& objects, TVars& vars, TOperators& functions);
+    void RefreshPastedContents(std::vector<TObject*>& objects);
+    bool CopyInProgress = false;
+    bool PasteInProgress = false;
+    bool DragCopy = false;
+    // While a paste reads its data, the pasted variables that its functions
+    // and objects refer to.
+    TVars* PasteVariables = nullptr;
+    TVars& GetCurrentVariables() { return PasteInProgress && PasteVariables ? *PasteVariables : GetVariables(); }
+
 private:
     void ReadLabelDefaults();
     void TakePrinterResolution();

@@ -247,7 +247,7 @@ bool TLabel::LoadOperators(TOperators& list, TIO& io, bool clipboard)
 {
     int result = 0;
     try {
-        result = LoadOperatorList(*this, list, GetVariables(), io, clipboard, IsStock());
+        result = LoadOperatorList(*this, list, GetCurrentVariables(), io, clipboard, IsStock());
     } catch (const TXOwl& e) {
         ShowLabelMessage(*this, int(e.GetErrorCode()));
         return false;

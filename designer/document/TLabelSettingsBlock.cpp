@@ -8,7 +8,9 @@
 #include "components/lgood/TIO.h"
 #include "components/lgood/TProfileIO.h"
 #include "components/lgood/TXmlIO.h"
+#include "designer/document/SummaryProperties.h"
 #include "designer/document/TLabel.h"
+#include "designer/document/lumoDocument.h"
 #include "designer/shell/services/TDeskTop.h"
 #include "designer/shell/services/Utilities.h"
 
@@ -134,6 +136,10 @@ void TLabelSettings::Write(TIO& stream, TLabel& label)
     WriteText(io, LegacyTitle);
     WriteText(io, LegacyComments);
     WriteText(io, LegacyAuthor);
+    // The summary texts go into the property sets of the label's compound
+    // file; a failure there does not keep the label from being saved.
+    if (!textForm && !xml && &stream == &label.GetIO())
+        TransferSummaryProperties(dynamic_cast<lumoDocument*>(label.Document), true);
 
     io.WriteLong(nullptr, PaperSize2.X);
     io.WriteLong(nullptr, PaperSize2.Y);
@@ -333,6 +339,8 @@ void TLabelSettings::Read(TIO& stream, TLabel& label)
     LegacyTitle = ReadText(io);
     LegacyComments = ReadText(io);
     LegacyAuthor = ReadText(io);
+    if (!textForm && dynamic_cast<TXmlIO*>(&stream) == nullptr && &stream == &label.GetIO())
+        TransferSummaryProperties(dynamic_cast<lumoDocument*>(label.Document), false);
     if (Title.empty())
         Title = LegacyTitle;
     if (Author.empty())

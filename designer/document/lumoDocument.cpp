@@ -6,12 +6,18 @@
 #include "designer/document/lumoDocManager.h"
 #include "designer/shell/services/Messages.h"
 #include "designer/shell/services/RunLog.h"
+#include "designer/shell/services/TDeskTop.h"
 #include "platform/win/automation/Automation.h"
 #include "designer/document/DocTemplates.h"
 #include "designer/document/LabelFileLibrary.h"
 #include "platform/framework/TDocTemplate.h"
 #include "platform/win/files/AtomicFile.h"
-#include "platform/win/storage/PropertySet.h"
+#include "designer/shell/services/LanguageModule.h"
+#include "platform/win/profile/PrivateProfile.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+#include <cerrno>
 
 #include <QString>
 
@@ -22,7 +28,6 @@
 
 namespace {
 
-constexpr const char* ProgramName = "KavexDesigner";
 constexpr size_t MaxTextLabelSize = 64 * 1024 * 1024;
 
 // Reads or writes the label in its text form for the duration of a call.
@@ -41,16 +46,36 @@ struct TProfileFormScope {
 lumoDocument::lumoDocument(TDocument* parent)
     : TOleDocument(parent), Data(TCommonDocData::TakePendingOrNewLabel(LabelKindLabel))
 {
+    if (TLabel* label = GetLabel())
+        label->Document = this;
 }
 
-lumoDocument::~lumoDocument() = default;
+lumoDocument::~lumoDocument()
+{
+    if (TLabel* label = GetLabel(); label && label->Document == this)
+        label->Document = nullptr;
+}
+
+void lumoDocument::MarkReadOnly()
+{
+    if (!GetDocPath())
+        return;
+    const bool already = IsReadOnly();
+    const std::string path = GetDocPath();
+    ReadOnlyPath = path;
+    if (!already)
+        SetDocPath(path.c_str());
+}
 
 void lumoDocument::ChooseOpenMode()
 {
     auto* manager = dynamic_cast<lumoDocManager*>(GetDocManager());
-    if (GetDocPath() && manager && manager->IsReadOnlyMode()) {
+    const char* path = GetDocPath();
+    std::error_code error;
+    if (path && (RetryReadOnly || (manager && manager->IsReadOnlyMode()) ||
+                 (std::filesystem::exists(path, error) && DetectReadOnly(path)))) {
         SetOpenMode(ofRead | ofTransacted | ofNoCreate);
-        ReadOnlyPath = GetDocPath();
+        MarkReadOnly();
         return;
     }
     TOleDocument::ChooseOpenMode();
@@ -66,6 +91,16 @@ bool lumoDocument::IsTextForm() const
 
 namespace {
 
+// Shows a message of the document (a failure to show it is dropped).
+void ShowMessage(int number)
+{
+    try {
+        ShowMessageById(nullptr, number);
+    } catch (const std::exception&) {
+        ExtLumoError().Clear();
+    }
+}
+
 // Whether the file starts with the signature of a compound file.
 bool IsCompoundFile(const char* path)
 {
@@ -77,24 +112,140 @@ bool IsCompoundFile(const char* path)
 
 } // namespace
 
+bool lumoDocument::IsTextLabelFile(const char* path)
+{
+    if (!path || !*path)
+        return false;
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return false;
+    char head[512] = {};
+    in.read(head, 511);
+    in.close();
+    // Five CR LF pairs among the first bytes, taken as a zero-terminated text.
+    const std::string_view text(head);
+    size_t from = 0;
+    int pairs = 0;
+    while (pairs < 5) {
+        const size_t hit = text.find("\r\n", from);
+        if (hit == std::string_view::npos)
+            break;
+        ++pairs;
+        from = hit + 2;
+    }
+    if (pairs < 5)
+        return false;
+    char magic[20] = {};
+    GetPrivateProfileString("GENERAL", "Magic", "", magic, sizeof magic, path);
+    return std::strcmp(magic, "LumoLabel") == 0;
+}
+
+bool lumoDocument::DetectReadOnly(const char* path)
+{
+    if (!path || !*path)
+        return false;
+    struct stat st {};
+    if (::stat(path, &st) != 0) {
+        RunLog("....EXCEPTION - while checking file security information\r\n....bReadOnly = false\r\n");
+        return false;
+    }
+    // A file nobody may write stands for the read-only attribute.
+    if ((st.st_mode & 0222) == 0) {
+        RunLog("....The file \"%s\" has FILE_ATTRIBUTE_READONLY enabled.\r\n", path);
+        return true;
+    }
+    // The effective rights of this user decide; read access alone does not
+    // make a file writable.
+    RunLog("....Checking file security information...\r\n");
+    if (::access(path, W_OK) == 0) {
+        RunLog("....bReadOnly set to false, GENERIC_WRITE == true\r\n");
+        return false;
+    }
+    if (errno == EACCES || errno == EROFS || errno == EPERM || errno == ETXTBSY) {
+        RunLog("....Security info retrieved, bReadOnly set to true, checking for rights...\r\n");
+        return true;
+    }
+    RunLog("....EXCEPTION - while checking file security information (%s)\r\n....bReadOnly = false\r\n",
+           std::strerror(errno));
+    return false;
+}
+
+uint32_t lumoDocument::StorageModeOf(int openMode)
+{
+    uint32_t mode = 0;
+    // Sharing: compatible, exclusive, deny write, deny read, deny none.
+    const int share = openMode & 0x0E00;
+    if (share >= 0x0600)
+        mode |= uint32_t((share - 0x0600) >> 5);
+    // Access: read, write, read and write.
+    if ((openMode & 3) != 0)
+        mode |= uint32_t((openMode & 3) - 1);
+    // Transacted, preserve (convert) and priority.
+    mode |= uint32_t(openMode & 0x7000) << 4;
+    if (openMode & ofTemporary)
+        mode |= STGM_DELETEONRELEASE;
+    return mode;
+}
+
+TCompoundFile* lumoDocument::AcquireStorage()
+{
+    if (TCompoundFile* storage = TOleDocument::AcquireStorage())
+        return storage;
+    // A document that holds no storage yet gets a new one for its path when
+    // its open mode may write; a storage it holds moves with it.
+    const char* path = GetDocPath();
+    if (Storage || !path)
+        return nullptr;
+    const uint32_t mode = GetOpenMode() ? StorageModeOf(GetOpenMode()) : STGM_READWRITE;
+    if ((mode & 3) == STGM_READ)
+        return nullptr;
+    std::string error;
+    auto created = TCompoundFile::Create(path, &error);
+    if (!created) {
+        StorageError = error;
+        return nullptr;
+    }
+    SetStorage(std::move(created));
+    return Storage.get();
+}
+
 bool lumoDocument::InitDoc()
 {
     LastError.clear();
+    RunLog("...InitDoc BEGIN\r\n");
+    const char* path = GetDocPath();
+    const bool textFile = path && IsTextLabelFile(path) && !IsCompoundFile(path);
+    if (textFile)
+        RunLog("....IsTextFile = true\r\n");
     // A document of the text label template is a text label, unless its
-    // file turns out to be a compound file (a label under a text name).
+    // file turns out to be a compound file (a label under a text name); a
+    // text label under another name is one too.
     if (GetTemplate() && GetTemplate() == TextLabelTemplate())
-        TextForm = !(GetDocPath() && IsCompoundFile(GetDocPath()));
+        TextForm = !(path && IsCompoundFile(path));
+    else if (textFile)
+        TextForm = true;
     if (IsTextForm()) {
         // A text label has no compound file: only the open mode is settled.
         auto* manager = dynamic_cast<lumoDocManager*>(GetDocManager());
-        if (GetDocPath() && manager && manager->IsReadOnlyMode())
-            ReadOnlyPath = GetDocPath();
+        std::error_code error;
+        if (path && ((manager && manager->IsReadOnlyMode()) ||
+                     (std::filesystem::exists(path, error) && DetectReadOnly(path))))
+            MarkReadOnly();
         return TDocument::InitDoc();
     }
-    if (!TOleDocument::InitDoc()) {
+    RunLog("...InitDoc END (TOleDocument::InitDoc() called after!)\r\n");
+    bool opened = TOleDocument::InitDoc();
+    if (!opened && (GetOpenMode() & 3) == 3 && path && IsCompoundFile(path)) {
+        // The file could not be had for writing: this document (and no
+        // other) opens it read-only.
+        RunLog("...InitDoc TOleDocument::InitDoc() failed! Trying ReadOnly open!\r\n");
+        RetryReadOnly = true;
+        opened = TOleDocument::InitDoc();
+        RetryReadOnly = false;
+    }
+    if (!opened) {
         LastError = GetStorageError();
-        RunLog("....Label document \"%s\" not opened: %s\r\n", GetDocPath() ? GetDocPath() : "",
-               LastError.c_str());
+        RunLog("....Label document \"%s\" not opened: %s\r\n", path ? path : "", LastError.c_str());
         return false;
     }
     return true;
@@ -131,17 +282,21 @@ bool lumoDocument::ReadLabel()
     TStorage& root = Storage->Root();
     if (!root.HasStream(LabelStreamName(0))) {
         LastError = "The file holds no label.";
+        ShowMessage(LabelMessageNoMainStream);
         return false;
     }
     // Every stream the file has goes into its slot; the others stay empty
     // and their items take their defaults.
     label->SetFilePath(GetDocPath() ? GetDocPath() : "");
+    label->Document = this;
     std::vector<std::unique_ptr<std::istream>> streams;
     TIO& io = label->GetIO();
     io.DetachAll();
+    // With "135Version" on, only the main stream and "V30 Data" are read.
+    const bool onlyFirst = DeskTop.Version135;
     for (int slot = 0; slot < TIO::MaxStreams; ++slot) {
         const char* name = LabelStreamName(slot);
-        if (!name || !root.HasStream(name))
+        if (!name || !root.HasStream(name) || (onlyFirst && slot > 1))
             continue;
         streams.push_back(root.OpenStreamForRead(name));
         if (streams.back())
@@ -238,21 +393,16 @@ bool lumoDocument::WriteLabel()
         return false;
     }
     TStorage& root = Storage->Root();
-    TPropertyList summary = {
-        {PIDSI_TITLE, TPropVariant::LPSTR(GetTitle())},
-        {PIDSI_APPNAME, TPropVariant::LPSTR(ProgramName)},
-    };
-    std::string error;
-    if (!WritePropertySet(root, FMTID_SummaryInformation, summary, &error)) {
-        LastError = error;
-        return false;
-    }
+    label->Document = this;
     // Every stream of the label file is made again, whether or not the
     // label puts anything into it.
     std::vector<std::unique_ptr<std::ostream>> streams;
     TIO& io = label->GetIO();
     io.DetachAll();
     for (int slot = 0; slot < TIO::MaxStreams; ++slot) {
+        // Streams of older files that are only read are dropped.
+        if (LabelStreamName(slot) && !LabelStreamWritten(slot) && root.HasStream(LabelStreamName(slot)))
+            root.DestroyElement(LabelStreamName(slot));
         if (!LabelStreamWritten(slot))
             continue;
         streams.push_back(root.CreateStream(LabelStreamName(slot)));
@@ -276,10 +426,48 @@ bool lumoDocument::WriteLabel()
     streams.clear();
     if (!written && LastError.empty())
         LastError = "The label cannot be written.";
+    if (written)
+        WritePreviews();
     return written;
 }
 
+void lumoDocument::WritePreviews()
+{
+    // Both preview streams are in every label file; a preview that cannot
+    // be made is left out without a message.
+    TLabel* label = GetLabel();
+    TStorage& root = Storage->Root();
+    for (const bool large : {false, true}) {
+        auto stream = root.CreateStream(large ? LabelPreviewBigStreamName : LabelPreviewStreamName);
+        if (!stream)
+            continue;
+        TIO io;
+        io.AttachSingleOutStream(stream.get());
+        try {
+            io.Open();
+            if (large)
+                label->WriteLargePreview(io);
+            else
+                label->WritePreview(io);
+            io.Close();
+        } catch (const std::exception&) {
+            RunLog("....Preview of \"%s\" not written\r\n", GetDocPath() ? GetDocPath() : "");
+        }
+        io.DetachAll();
+        stream->flush();
+    }
+}
+
 bool lumoDocument::Commit(bool force)
+{
+    // A failed save leaves the document modified, so that closing asks.
+    const bool committed = CommitLabel(force);
+    if (!committed)
+        SetDirty(true);
+    return committed;
+}
+
+bool lumoDocument::CommitLabel(bool force)
 {
     LastError.clear();
     const char* path = GetDocPath();
@@ -361,9 +549,19 @@ bool lumoDocument::CanClose()
 
 bool lumoDocument::Revert(bool clear)
 {
-    if (IsTextForm() || !Storage)
-        return TDocument::Revert(clear);
-    return TOleDocument::Revert(clear);
+    bool reverted = (IsTextForm() || !Storage) ? TDocument::Revert(clear) : TOleDocument::Revert(clear);
+    // Unless the document is being cleared, the label becomes again what the
+    // file holds.
+    if (!reverted || clear || !GetDocPath())
+        return reverted;
+    std::error_code error;
+    if (IsTextForm())
+        reverted = !std::filesystem::exists(GetDocPath(), error) || ReadTextLabel();
+    else if (Storage && Storage->Root().HasStream(LabelStreamName(0)))
+        reverted = ReadLabel();
+    if (reverted)
+        SetDirty(false);
+    return reverted;
 }
 
 bool lumoDocument::Close()
@@ -385,7 +583,16 @@ bool lumoDocument::SetDocPath(const char* path)
 {
     if (TLabel* label = GetLabel())
         label->SetFilePath(path ? path : "");
-    return TOleDocument::SetDocPath(path);
+    if (!TOleDocument::SetDocPath(path))
+        return false;
+    // A read-only document says so in its title.
+    auto* manager = dynamic_cast<lumoDocManager*>(GetDocManager());
+    if (IsReadOnly() || (manager && manager->IsReadOnlyMode())) {
+        std::string readOnly;
+        LoadStringById(nullptr, ReadOnlyTitleString, readOnly);
+        SetTitle((std::string(GetTitle() ? GetTitle() : "") + " - " + readOnly).c_str());
+    }
+    return true;
 }
 
 void lumoDocument::SetSourcePath(const char* name)

@@ -211,7 +211,7 @@ void TObject::Load(TIO& io, bool defaults, bool fromClipboard)
         FormatId = int32_t(io.ReadUInt());
         Format = Label ? Label->FindFormat(FormatId) : nullptr;
         VarId = io.ReadInt();
-        Var = Label ? FindVarById(Label->GetVariables(), VarId) : nullptr;
+        Var = Label ? FindVarById(Label->GetCurrentVariables(), VarId) : nullptr;
         if (!Var && VarId > 9999 && Label)
             Label->SetMissingVariable(true);
     }

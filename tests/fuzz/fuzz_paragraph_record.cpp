@@ -62,8 +62,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     try {
         if (layout)
             object->UpdatePrinterMetrics();
-        if (layout)
+        if (layout) {
             object->RecalcSize();
+            // A frame that grew with its text (variable height) is cut
+            // again: a picture of a whole page only costs time here.
+            object->Rect.right =
+                object->Rect.left + std::clamp<int32_t>(object->Rect.right - object->Rect.left, 0, 6000);
+            object->Rect.bottom =
+                object->Rect.top + std::clamp<int32_t>(object->Rect.bottom - object->Rect.top, 0, 6000);
+        }
         TDC dc(printerDC);
         const int elements = object->CountPrinterElements(dc);
         for (int n = 0; n < elements && n < 4; ++n) {

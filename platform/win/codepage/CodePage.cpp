@@ -403,6 +403,25 @@ int CompareNoCaseW(std::u16string_view a, std::u16string_view b)
 
 int CompareNoCase(std::string_view a, std::string_view b, UINT codePage)
 {
+    // Texts of 7-bit characters only (most names) read the same in every
+    // code page: they compare without being converted.
+    const auto ascii = [](std::string_view text) {
+        for (char c : text)
+            if (static_cast<unsigned char>(c) >= 0x80)
+                return false;
+        return true;
+    };
+    if (ascii(a) && ascii(b)) {
+        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+        const size_t n = std::min(a.size(), b.size());
+        for (size_t i = 0; i < n; ++i) {
+            const char x = lower(a[i]);
+            const char y = lower(b[i]);
+            if (x != y)
+                return x < y ? -1 : 1;
+        }
+        return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+    }
     return CompareNoCaseW(AnsiToWide(a, codePage), AnsiToWide(b, codePage));
 }
 

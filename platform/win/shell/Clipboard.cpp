@@ -1,6 +1,7 @@
 #include "platform/win/shell/Clipboard.h"
 
 #include "platform/win/gdi/Dib.h"
+#include "platform/win/shell/ClipboardFormats.h"
 
 #include <QByteArray>
 #include <QClipboard>
@@ -85,8 +86,29 @@ bool TClipboard::IsClipboardFormatAvailable(UINT format) const
     case CF_METAFILEPICT: return data->hasFormat(MimeMetaFilePict);
     case CF_ENHMETAFILE: return data->hasFormat(MimeEnhMetaFile);
     case CF_PALETTE: return data->hasFormat(MimePalette);
-    default: return false;
+    case CF_TEXT:
+    case CF_UNICODETEXT: return data->hasText();
+    default: break;
     }
+    char name[256] = {};
+    return GetClipboardFormatName(format, name, sizeof name) > 0 && data->hasFormat(QString::fromUtf8(name));
+}
+
+std::vector<uint8_t> TClipboard::GetData(UINT format) const
+{
+    char name[256] = {};
+    if (GetClipboardFormatName(format, name, sizeof name) <= 0)
+        return {};
+    const QByteArray bytes = Bytes(name);
+    return std::vector<uint8_t>(bytes.begin(), bytes.end());
+}
+
+void TClipboard::SetData(UINT format, const std::vector<uint8_t>& bytes)
+{
+    char name[256] = {};
+    if (GetClipboardFormatName(format, name, sizeof name) <= 0)
+        return;
+    Put(name, QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size())));
 }
 
 void TClipboard::EmptyClipboard()

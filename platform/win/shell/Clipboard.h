@@ -18,10 +18,12 @@
 
 class QImage;
 
+constexpr UINT CF_TEXT = 1;
 constexpr UINT CF_BITMAP = 2;
 constexpr UINT CF_METAFILEPICT = 3;
 constexpr UINT CF_DIB = 8;
 constexpr UINT CF_PALETTE = 9;
+constexpr UINT CF_UNICODETEXT = 13;
 constexpr UINT CF_ENHMETAFILE = 14;
 
 class TClipboard {
@@ -43,6 +45,12 @@ public:
     HENHMETAFILE GetEnhMetaFile() const;
     // The palette's entries; empty when there is none.
     std::vector<PALETTEENTRY> GetPalette() const;
+
+    // The bytes of a registered (private) format, kept under the format's
+    // registered name as MIME type; empty when the clipboard has none.
+    std::vector<uint8_t> GetData(UINT format) const;
+    // Puts the bytes of a registered format beside what the clipboard holds.
+    void SetData(UINT format, const std::vector<uint8_t>& bytes);
 
     // Each adds its format to what the clipboard holds.
     void SetDib(const std::vector<uint8_t>& packedDib);

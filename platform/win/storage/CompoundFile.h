@@ -23,6 +23,20 @@
 #include <string>
 #include <vector>
 
+// Structured-storage open modes.
+constexpr uint32_t STGM_READ = 0x00000000;
+constexpr uint32_t STGM_WRITE = 0x00000001;
+constexpr uint32_t STGM_READWRITE = 0x00000002;
+constexpr uint32_t STGM_SHARE_DENY_NONE = 0x00000040;
+constexpr uint32_t STGM_SHARE_DENY_READ = 0x00000030;
+constexpr uint32_t STGM_SHARE_DENY_WRITE = 0x00000020;
+constexpr uint32_t STGM_SHARE_EXCLUSIVE = 0x00000010;
+constexpr uint32_t STGM_PRIORITY = 0x00040000;
+constexpr uint32_t STGM_CREATE = 0x00001000;
+constexpr uint32_t STGM_CONVERT = 0x00020000;
+constexpr uint32_t STGM_TRANSACTED = 0x00010000;
+constexpr uint32_t STGM_DELETEONRELEASE = 0x04000000;
+
 // A GUID as its 16 bytes appear in files: Data1, Data2 and Data3 little-endian,
 // then the eight bytes of Data4.
 struct TGuid {

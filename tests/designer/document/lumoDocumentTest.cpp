@@ -1,12 +1,19 @@
 #include "designer/document/lumoDocument.h"
 
+#include "components/lgood/TIO.h"
 #include "designer/document/DocTemplates.h"
+#include "designer/document/LabelStream.h"
 #include "designer/document/TLabel.h"
 #include "designer/document/TStockDocument.h"
 #include "designer/document/lumoDocManager.h"
+#include "designer/shell/services/TDeskTop.h"
 #include "platform/win/storage/PropertySet.h"
+#include "designer/objects/TRectangle.h"
+#include "platform/framework/TOpenSaveDialog.h"
 #include "tests/designer/document/NeighbourTestSupport.h"
+#include "tests/support/WidgetApplication.h"
 
+#include <algorithm>
 #include <filesystem>
 
 namespace {
@@ -51,6 +58,7 @@ protected:
         doc->GetLabel()->GetPrinter().DeviceName = "Office";
         doc->GetLabel()->SetLabelSize(8000, 3000);
         doc->GetLabel()->SetUnitType(3);
+        doc->GetLabel()->Settings.Title = "Shelf label";
         doc->SetDocPath(path.c_str());
         doc->SetDirty(true);
         EXPECT_TRUE(doc->Commit(true)) << doc->GetLastError();
@@ -88,7 +96,7 @@ TEST_F(LabelDocument, CommittedLabelOpensAgainWithItsSettings)
     bool titled = false;
     for (const auto& [id, value] : summary)
         if (id == PIDSI_TITLE)
-            titled = value.text == "a.lbl" || value.wideText == u"a.lbl";
+            titled = value.vt == VT_LPWSTR && value.wideText == u"Shelf label";
     EXPECT_TRUE(titled);
     EXPECT_TRUE(file->Root().HasStream("Contents"));
     EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
@@ -275,6 +283,323 @@ TEST_F(LabelDocument, StockRoundTripAndForeignFileRefused)
     testsupport::WriteFile(foreign, "KavexDesigner label\r\n");
     EXPECT_EQ(manager->CreateDoc(StockTemplate(), foreign.c_str(), nullptr, dtNoAutoView), nullptr);
     EXPECT_EQ(boxes.size(), 1u);
+}
+
+
+// ---------------------------------------------------------------- text form, rights, modes
+
+struct TextFormCase {
+    const char* name;
+    std::string bytes;
+    bool textForm;
+};
+
+class TextFormTest : public LabelDocument, public ::testing::WithParamInterface<TextFormCase> {};
+
+TEST_P(TextFormTest, NeedsFiveLineEndsAndTheExactMagic)
+{
+    const std::string path = testsupport::HomePath("t.lbt");
+    testsupport::WriteFile(path, GetParam().bytes);
+    EXPECT_EQ(lumoDocument::IsTextLabelFile(path.c_str()), GetParam().textForm);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, TextFormTest,
+    ::testing::Values(
+        TextFormCase{"Label", "[GENERAL]\r\nMagic=LumoLabel\r\nVersion=29\r\n\r\n[SETTINGS]\r\nA=1\r\n", true},
+        TextFormCase{"FourLineEnds", "[GENERAL]\r\nMagic=LumoLabel\r\nVersion=29\r\n[SETTINGS]\r\n", false},
+        TextFormCase{"UnixLineEnds", "[GENERAL]\nMagic=LumoLabel\nVersion=29\n\n[S]\nA=1\n", false},
+        TextFormCase{"OtherCase", "[GENERAL]\r\nMagic=lumolabel\r\nVersion=29\r\n\r\n[S]\r\nA=1\r\n", false},
+        TextFormCase{"LineEndsBeyond511", "[GENERAL]\r\nMagic=LumoLabel\r\n" + std::string(520, ';') +
+                                              "\r\n\r\n\r\n\r\n", false},
+        // The fifth pair is searched two characters after the fourth.
+        TextFormCase{"AdjacentPairs", "[GENERAL]\r\nMagic=LumoLabel\r\n\r\n\r\n\r\n", true},
+        TextFormCase{"Empty", "", false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(LabelDocument, TextFormOfAMissingPathIsNot)
+{
+    EXPECT_FALSE(lumoDocument::IsTextLabelFile(nullptr));
+    EXPECT_FALSE(lumoDocument::IsTextLabelFile(testsupport::HomePath("none.lbt").c_str()));
+}
+
+struct ModeCase {
+    int openMode;
+    uint32_t storageMode;
+};
+
+class StorageModeTest : public ::testing::TestWithParam<ModeCase> {};
+
+TEST_P(StorageModeTest, MapsEachFieldOfTheOpenMode)
+{
+    EXPECT_EQ(lumoDocument::StorageModeOf(GetParam().openMode), GetParam().storageMode);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, StorageModeTest,
+    ::testing::Values(ModeCase{ofRead | ofTransacted, STGM_READ | STGM_TRANSACTED},
+                      ModeCase{ofRead | ofWrite | ofTransacted, STGM_READWRITE | STGM_TRANSACTED},
+                      ModeCase{ofWrite, STGM_WRITE},
+                      ModeCase{ofRead | shCompat, STGM_READ},
+                      ModeCase{ofRead | shNone, STGM_READ | STGM_SHARE_EXCLUSIVE},
+                      ModeCase{ofRead | shRead, STGM_READ | STGM_SHARE_DENY_WRITE},
+                      ModeCase{ofRead | shWrite, STGM_READ | STGM_SHARE_DENY_READ},
+                      ModeCase{ofRead | ofWrite | shReadWrite, STGM_READWRITE | STGM_SHARE_DENY_NONE},
+                      ModeCase{ofRead | ofPreserve, STGM_READ | STGM_CONVERT},
+                      ModeCase{ofRead | ofPriority, STGM_READ | STGM_PRIORITY},
+                      ModeCase{ofRead | ofWrite | ofTemporary, STGM_READWRITE | STGM_DELETEONRELEASE}));
+
+TEST_F(LabelDocument, AFileTheUserMayNotWriteOpensReadOnlyWithItsTitleSaying)
+{
+    const std::string path = SavedLabel();
+    EXPECT_FALSE(lumoDocument::DetectReadOnly(path.c_str()));
+    std::filesystem::permissions(path, std::filesystem::perms::owner_read | std::filesystem::perms::group_read);
+    EXPECT_TRUE(lumoDocument::DetectReadOnly(path.c_str()));
+    EXPECT_FALSE(lumoDocument::DetectReadOnly(testsupport::HomePath("none.lbl").c_str()));
+
+    const std::string before = testsupport::ReadFile(path);
+    lumoDocument* doc = OpenLabel(path);
+    ASSERT_NE(doc, nullptr);
+    EXPECT_TRUE(doc->IsReadOnly());
+    EXPECT_EQ(std::string(doc->GetTitle()).rfind("a.lbl - ", 0), 0u) << doc->GetTitle();
+    // Only this document is read-only: the manager goes on opening others
+    // for writing.
+    EXPECT_FALSE(manager->IsReadOnlyMode());
+    lumoDocument* other = OpenLabel(SavedLabel("b.lbl"));
+    ASSERT_NE(other, nullptr);
+    EXPECT_FALSE(other->IsReadOnly());
+    EXPECT_STREQ(other->GetTitle(), "b.lbl");
+
+    doc->GetLabel()->SetLabelSize(1000, 1000);
+    doc->SetDirty(true);
+    EXPECT_FALSE(doc->Commit(true));
+    EXPECT_TRUE(doc->IsDirty());
+    EXPECT_EQ(testsupport::ReadFile(path), before);
+    std::filesystem::permissions(path, std::filesystem::perms::owner_write, std::filesystem::perm_options::add);
+}
+
+TEST_F(LabelDocument, UntitledDocumentsCountInTheirTitles)
+{
+    lumoDocument* first = NewLabel();
+    lumoDocument* second = NewLabel();
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_STREQ(first->GetTitle(), "Untitled1");
+    EXPECT_STREQ(second->GetTitle(), "Untitled2");
+}
+
+TEST_F(LabelDocument, AFailedSaveIsReportedAndLeavesTheLabelModified)
+{
+    lumoDocument* doc = NewLabel();
+    ASSERT_NE(doc, nullptr);
+    // The folder of the path is a file.
+    testsupport::WriteFile(testsupport::HomePath("folder"), "x");
+    doc->SetDocPath((testsupport::HomePath("folder") + "/a.lbl").c_str());
+    doc->SetDirty(true);
+    EXPECT_FALSE(doc->Commit(true));
+    EXPECT_TRUE(doc->IsDirty());
+    EXPECT_FALSE(doc->GetLastError().empty());
+}
+
+TEST_F(LabelDocument, SaveWritesEveryStreamOfTheTableAndEmptyPreviews)
+{
+    std::string error;
+    const std::string path = SavedLabel();
+    {
+        // Streams an older file carried that are only read, and a storage
+        // and property set of another program.
+        auto file = TCompoundFile::Open(path, true, &error);
+        ASSERT_NE(file, nullptr) << error;
+        ASSERT_TRUE(file->Root().WriteStream("Tolmo", "old", 3));
+        TStorage* part = file->Root().CreateStorage("OtherProgram");
+        ASSERT_NE(part, nullptr);
+        ASSERT_TRUE(part->WriteStream("Data", "keep", 4));
+        ASSERT_TRUE(file->Commit(&error)) << error;
+    }
+    lumoDocument* doc = OpenLabel(path);
+    ASSERT_NE(doc, nullptr);
+    EXPECT_EQ(doc->GetLabel()->Settings.Title.wide(), u"Shelf label");
+    doc->SetDirty(true);
+    ASSERT_TRUE(doc->Commit(true)) << doc->GetLastError();
+    manager->CloseDoc(*doc);
+
+    auto file = TCompoundFile::Open(path, false, &error);
+    ASSERT_NE(file, nullptr) << error;
+    int written = 0;
+    for (int slot = 0; slot < TIO::MaxStreams; ++slot)
+        if (LabelStreamWritten(slot)) {
+            ++written;
+            EXPECT_TRUE(file->Root().HasStream(LabelStreamName(slot))) << LabelStreamName(slot);
+        }
+    EXPECT_EQ(written, 48);  // the main stream and 47 named streams
+    EXPECT_FALSE(file->Root().HasStream("Tolmo"));
+    EXPECT_FALSE(file->Root().HasStream("Tolmo2"));
+    ASSERT_NE(file->Root().OpenStorage("OtherProgram"), nullptr);
+    EXPECT_EQ(file->Root().OpenStorage("OtherProgram")->ReadStream("Data"), std::vector<uint8_t>({'k', 'e', 'e', 'p'}));
+    for (const char* name : {LabelPreviewStreamName, LabelPreviewBigStreamName}) {
+        auto bytes = file->Root().OpenStreamForRead(name);
+        ASSERT_NE(bytes, nullptr) << name;
+        TIO io;
+        io.AttachSingleInStream(bytes.get());
+        io.Open();
+        EXPECT_EQ(io.ReadULong(), 0u) << name;
+    }
+}
+
+TEST_F(LabelDocument, AFileWithoutTheMainStreamIsRefusedWithItsMessage)
+{
+    const std::string path = testsupport::HomePath("nomain.lbl");
+    std::string error;
+    auto file = TCompoundFile::Create(path, &error);
+    ASSERT_NE(file, nullptr) << error;
+    ASSERT_TRUE(file->Root().WriteStream("V30 Data", "x", 1));
+    ASSERT_TRUE(file->Commit(&error)) << error;
+    const std::string before = testsupport::ReadFile(path);
+    EXPECT_EQ(OpenLabel(path), nullptr);
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_NE(boxes[0].text.find(u"10001"), std::u16string::npos) << std::string(boxes[0].text.begin(), boxes[0].text.end());
+    EXPECT_EQ(testsupport::ReadFile(path), before);
+}
+
+TEST_F(LabelDocument, RevertGivesBackTheLabelAsTheFileHoldsIt)
+{
+    const std::string path = testsupport::HomePath("r.lbl");
+    lumoDocument* doc = NewLabel();
+    ASSERT_NE(doc, nullptr);
+    doc->GetLabel()->Settings.GuideLines.push_back(TGuideLine{});
+    doc->SetDocPath(path.c_str());
+    doc->SetDirty(true);
+    ASSERT_TRUE(doc->Commit(true)) << doc->GetLastError();
+
+    doc->GetLabel()->SetLabelSize(1234, 567);
+    doc->SetDirty(true);
+    ASSERT_TRUE(doc->Revert(false));
+    EXPECT_EQ(doc->GetLabel()->GetLabelWidth(), 10000);
+    EXPECT_EQ(doc->GetLabel()->Settings.GuideLines.size(), 1u);
+    EXPECT_FALSE(doc->IsDirty());
+    ASSERT_TRUE(doc->Revert(false));
+    EXPECT_EQ(doc->GetLabel()->Settings.GuideLines.size(), 1u);
+}
+
+TEST_F(LabelDocument, TextLabelIsRenamedOverTheOldFileAndReadsBack)
+{
+    const std::string path = testsupport::HomePath("t.lbt");
+    auto* doc = dynamic_cast<lumoDocument*>(
+        manager->CreateDoc(TextLabelTemplate(), nullptr, nullptr, dtNewDoc | dtNoAutoView));
+    ASSERT_NE(doc, nullptr);
+    doc->GetLabel()->SetLabelSize(5100, 2500);
+    doc->SetDocPath(path.c_str());
+    doc->SetDirty(true);
+    ASSERT_TRUE(doc->Commit(true)) << doc->GetLastError();
+    EXPECT_TRUE(lumoDocument::IsTextLabelFile(path.c_str()));
+    // A save that cannot be renamed into place keeps the old file.
+    const std::string before = testsupport::ReadFile(path);
+    std::filesystem::create_directory(path + ".saving");
+    testsupport::WriteFile(path + ".saving/x", "x");
+    doc->GetLabel()->SetLabelSize(100, 100);
+    doc->SetDirty(true);
+    EXPECT_FALSE(doc->Commit(true));
+    EXPECT_TRUE(doc->IsDirty());
+    EXPECT_EQ(testsupport::ReadFile(path), before);
+    manager->CloseDoc(*doc);
+
+    doc = dynamic_cast<lumoDocument*>(manager->CreateDoc(TextLabelTemplate(), path.c_str(), nullptr, dtNoAutoView));
+    ASSERT_NE(doc, nullptr);
+    EXPECT_TRUE(doc->IsTextForm());
+    EXPECT_EQ(doc->GetLabel()->GetLabelWidth(), 5100);
+}
+
+TEST_F(LabelDocument, WithTheOldVersionPreferenceOnlyTheFirstTwoStreamsAreRead)
+{
+    const std::string path = testsupport::HomePath("g.lbl");
+    lumoDocument* doc = NewLabel();
+    ASSERT_NE(doc, nullptr);
+    doc->GetLabel()->Settings.GuideLines.push_back(TGuideLine{});  // kept in a later stream
+    doc->GetLabel()->SetLabelSize(7000, 2000);                      // kept in the main stream
+    doc->SetDocPath(path.c_str());
+    doc->SetDirty(true);
+    ASSERT_TRUE(doc->Commit(true)) << doc->GetLastError();
+    manager->CloseDoc(*doc);
+
+    for (const bool only : {true, false}) {
+        DeskTop.Version135 = only;
+        doc = OpenLabel(path);
+        DeskTop.Version135 = false;
+        ASSERT_NE(doc, nullptr);
+        EXPECT_EQ(doc->GetLabel()->GetLabelWidth(), 7000);
+        EXPECT_EQ(doc->GetLabel()->Settings.GuideLines.size(), only ? 0u : 1u);
+        manager->CloseDoc(*doc);
+    }
+}
+
+TEST_F(LabelDocument, InsertingALabelBringsItsObjectsToTheirPlaces)
+{
+    testsupport::WidgetApplication();
+    const std::string path = testsupport::HomePath("source.lbl");
+    {
+        lumoDocument* source = NewLabel();
+        ASSERT_NE(source, nullptr);
+        TLabel* label = source->GetLabel();
+        for (int32_t left : {1000, 4000}) {
+            auto* box = new TRectangle(label, label->NextObjectId(), left, 2000, 500, 300, false, false, false);
+            label->AddObject(box, false);
+        }
+        source->SetDocPath(path.c_str());
+        source->SetDirty(true);
+        ASSERT_TRUE(source->Commit(true)) << source->GetLastError();
+        manager->CloseDoc(*source);
+    }
+    lumoDocument* target = NewLabel();
+    ASSERT_NE(target, nullptr);
+    TLabel* label = target->GetLabel();
+
+    std::string filter;
+    TCommonDialog::SetHook([&](TCommonDialog& dialog) {
+        auto& data = dynamic_cast<TOpenSaveDialog&>(dialog).GetData();
+        filter = data.GetFilter();
+        EXPECT_EQ(data.Flags, DWORD(0x1804));
+        data.SetFileName(path);
+        return IDOK;
+    });
+    EXPECT_TRUE(label->InsertLabel(1));
+    TCommonDialog::SetHook(nullptr);
+    EXPECT_NE(filter.find("(*.LBL)"), std::string::npos);
+    ASSERT_EQ(label->GetObjects().size(), 2u);
+    std::vector<int32_t> lefts;
+    for (TObject* object : label->GetObjects()) {
+        lefts.push_back(object->Rect.left);
+        EXPECT_EQ(object->Rect.top, 2000);
+        EXPECT_EQ(object->Side, 1);
+    }
+    std::sort(lefts.begin(), lefts.end());
+    EXPECT_EQ(lefts, (std::vector<int32_t>{1000, 4000}));
+    EXPECT_TRUE(label->GetSelection().empty());
+    EXPECT_TRUE(target->IsDirty());
+    // The source document opened for the insertion is closed again.
+    EXPECT_EQ(manager->GetDocList().Count(), 1);
+
+    // Cancelled: nothing.
+    TCommonDialog::SetHook([](TCommonDialog&) { return IDCANCEL; });
+    EXPECT_FALSE(label->InsertLabel(1));
+    TCommonDialog::SetHook(nullptr);
+    EXPECT_EQ(label->GetObjects().size(), 2u);
+}
+
+TEST_F(LabelDocument, AStoreLabelThatCannotBeSentBackSaysSoAndStaysModified)
+{
+    // No label store is configured: the store refuses the path.
+    const std::string path = testsupport::HomePath("price.lbl");
+    lumoDocument* doc = NewLabel();
+    ASSERT_NE(doc, nullptr);
+    doc->SetDocPath(path.c_str());
+    doc->SetSourcePath("http://shop/price.lbl?v=2");
+    doc->SetDirty(true);
+    EXPECT_FALSE(doc->Commit(true));
+    EXPECT_EQ(boxes.size(), 1u);
+    EXPECT_TRUE(doc->IsDirty());
+    // The local file is written all the same.
+    EXPECT_TRUE(std::filesystem::exists(path));
+    EXPECT_FALSE(std::filesystem::exists(testsupport::HomePath("lopen")));
 }
 
 } // namespace

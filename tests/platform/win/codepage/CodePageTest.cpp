@@ -91,6 +91,10 @@ TEST(CodePage, CaseMappingKeepsLengthAndSelectingAnAnsiCodePage)
     EXPECT_EQ(AnsiToLower("\x82\xA0" "AB", 932), "\x82\xA0" "ab");      // double-byte characters untouched
     EXPECT_EQ(CompareNoCase("\xC9t\xE9", "\xE9T\xC9"), 0);
     EXPECT_LT(CompareNoCase("abc", "ABD"), 0);
+    // Plain 7-bit names order as their lower-case forms, shorter first.
+    EXPECT_GT(CompareNoCase("Z", "_"), 0);
+    EXPECT_LT(CompareNoCase("Text", "TEXT1"), 0);
+    EXPECT_EQ(CompareNoCase("Field12", "fIELD12"), 0);
     EXPECT_FALSE(SetACP(437));
     EXPECT_EQ(GetACP(), 1252u);
     EXPECT_TRUE(SetACP(932));

@@ -1,0 +1,38 @@
+// Seeds of the label clipboard harness: objects with a variable and a
+// function copied by the label's own copy.
+#include "tests/fuzz/FuzzSeeds.h"
+#include "tests/fuzz/FuzzVarSupport.h"
+
+#include "designer/document/TLabel.h"
+#include "designer/objects/TRectangle.h"
+#include "designer/objects/TText.h"
+#include "designer/variables/TConcOperator.h"
+#include "designer/variables/TPromptVar.h"
+#include "platform/win/shell/Clipboard.h"
+#include "platform/win/shell/ClipboardFormats.h"
+
+KAVEX_FUZZ_SEEDS(label_clipboard)
+{
+    auto label = fuzz::MakeLabel();
+    auto* var = new TPromptVar(label.get(), 10001);
+    var->InputType = VarPrompted;
+    var->LongName = "Article";
+    label->GetVariables().Add(var);
+    auto* conc = new TConcOperator(*label, 1, label->GetVariables(), true);
+    conc->InVars.Add(var);
+    var->GetConsumers().push_back(conc);
+    OperatorListAdd(label->GetOperators(), conc);
+    auto* box = new TRectangle(label.get(), label->NextObjectId());
+    box->Name = "Box";
+    label->AddObject(box, false);
+    auto* text = new TText(label.get(), label->NextObjectId(), 100, 100);
+    text->Name = "Caption";
+    if (!conc->OutVars.empty())
+        text->Var = conc->OutVars[0];
+    label->AddObject(text, false);
+    label->SelectAllOfType(300);
+    if (!label->CopyToClipboard())
+        return;
+    const std::vector<uint8_t> bytes = TClipboard().GetData(RegisterClipboardFormat("KavexDesigner6"));
+    fuzz::WriteSeed(folder, "objects", std::string(bytes.begin(), bytes.end()));
+}
