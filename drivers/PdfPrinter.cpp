@@ -258,18 +258,8 @@ int TPdfPrinterDriver::DeviceCapabilities(const TPrinterEntry&, WORD capability,
             WriteLE32(output + 4, PdfPrinterDpi);
         }
         return 1;
-    case DC_ORIENTATION:
-        return 90;
-    case DC_COPIES:
-        return 999;
-    case DC_SIZE:
-        return int(sizeof(DEVMODE));
-    case DC_EXTRA:
-        return 0;
-    case DC_VERSION:
-        return DM_SPECVERSION;
     default:
-        return -1;
+        return CommonDeviceCapability(capability);
     }
 }
 

@@ -248,18 +248,8 @@ public:
             }
             return int(dpi.size());
         }
-        case DC_ORIENTATION:
-            return 90;
-        case DC_COPIES:
-            return 999;
-        case DC_SIZE:
-            return int(sizeof(DEVMODE));
-        case DC_EXTRA:
-            return 0;
-        case DC_VERSION:
-            return DM_SPECVERSION;
         default:
-            return -1;
+            return CommonDeviceCapability(capability);
         }
     }
 

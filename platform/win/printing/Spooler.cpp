@@ -332,3 +332,21 @@ int StandardPaperId(int width, int length)
             return id;
     return DMPAPER_USER;
 }
+
+int CommonDeviceCapability(WORD capability)
+{
+    switch (capability) {
+    case DC_ORIENTATION:
+        return 90;
+    case DC_COPIES:
+        return 999;
+    case DC_SIZE:
+        return int(sizeof(DEVMODE));
+    case DC_EXTRA:
+        return 0;
+    case DC_VERSION:
+        return DM_SPECVERSION;
+    default:
+        return -1;
+    }
+}

@@ -90,6 +90,11 @@ public:
                                                             const DEVMODE* devMode) = 0;
 };
 
+// The answers every page printer without a private device-mode area gives:
+// orientation 90 degrees, up to 999 copies, the public device mode's size,
+// no driver extra, the specification version; -1 for other capabilities.
+int CommonDeviceCapability(WORD capability);
+
 // Binds printers whose "Printer Driver" is driverName (letter case ignored)
 // to driver; null unregisters.
 void RegisterPrinterDriver(const std::string& driverName, std::shared_ptr<TPrinterDriver> driver);
