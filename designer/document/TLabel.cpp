@@ -368,15 +368,3 @@ int TLabel::ChangePrinter(TLumoPrinter* printer, int, int)
     return 0;
 }
 
-void TLabel::RefreshObjects()
-{
-    ApplyVariableValues();
-    if (Window && Window->IsWindow())
-        Window->Invalidate();
-}
-
-void TLabel::ApplyVariableValues(TVars*, int, int)
-{
-    // Objects show their variables' values when they are drawn; nothing is
-    // cached in them that would need refreshing here.
-}

@@ -39,6 +39,7 @@ class TOcPart;
 class TOleDocument;
 class TOleObject;
 class TObject;
+class TOperator;
 class TOperators;
 class TProduction;
 class TRFIDTag;
@@ -300,11 +301,38 @@ public:
     static constexpr int PrinterNotInstalled = 1609;
     static constexpr int NoPrinterName = 1610;
 
-    // Recomputes every object from its variable, evaluates the functions and
-    // refits sizes.
+    // Re-measures the objects whose layout changed, lays the label out again
+    // (anchors, variable length) and sets every checked object's state and
+    // flag text: 1 with the reason when it cannot print or leaves the label,
+    // else 0. Objects in other states are not checked.
     void RefreshObjects();
-    // Puts the variable values into the bound objects.
-    void ApplyVariableValues(TVars* values = nullptr, int = 1, int = 1);
+    // Puts the variables' display texts into the objects bound to them: all
+    // variables, or the outputs of one function (evaluated first in the
+    // value view when evaluate is set, and its consumers down the chain);
+    // refresh ends with RefreshObjects. Nothing while print requests
+    // suppress it.
+    void ApplyVariableValues(TOperator* function = nullptr, bool evaluate = true, bool refresh = true);
+    // Fills every variable's display value for the value view: prompted
+    // defaults, values set from outside, and the functions' outputs level by
+    // level.
+    void EnterValueView();
+    // Moves anchored objects to their anchors and fits a label of variable
+    // length to its contents (interactive: from the design view; otherwise
+    // for a printed label, where a label too long for the paper asks the
+    // user and may stop the run).
+    void RecalculateLayout(bool interactive);
+    // Changes the length of a label of variable length to fit its contents;
+    // true when the size changed.
+    bool FitVariableLength(bool interactive);
+    // The object reaching farthest in the feed direction among those not
+    // tied to the label's end and not empty; null unless the label's length
+    // is variable.
+    TObject* FindLastContentObject() const;
+    // The first object (smallest start) tied to the label's end; null
+    // unless the label's length is variable.
+    TObject* FindFirstEndAnchoredObject() const;
+    // Set by print requests: values are put into objects by the print run.
+    bool SuppressValueApplication = false;
 
     // The zoom in percent (100 after construction; MinFitZoom to
     // MaxFitZoom).

@@ -9,6 +9,8 @@
 
 #include "components/lgood/TIO.h"
 #include "designer/document/TLabelUndo.h"
+#include "designer/objects/TBarcode.h"
+#include "designer/objects/TGraphics.h"
 #include "designer/objects/TObject.h"
 #include "designer/shell/services/Messages.h"
 #include "designer/shell/services/TDeskTop.h"
@@ -278,8 +280,23 @@ void TLabel::PasteFromClipboard(int format, const POINT* at, bool atOriginalPlac
     }
 
     const POINT offset = at ? *at : atOriginalPlace ? origin : POINT{origin.x + 200, origin.y + 200};
+    int printerKept = 1;
     for (TObject* object : objects) {
-        object->PrinterSideVariable = false;
+        // A counter the printer keeps stays with the printer while this
+        // printer has room for one more; otherwise the program counts.
+        bool keptByPrinter = false;
+        if ((object->Type == ObjectText || object->Type == ObjectBarcode) && object->Var &&
+            object->Var->PrinterCounterMode == 1) {
+            object->UpdatePrinterMetrics();
+            keptByPrinter = GetSVisor().CheckPrinterVariable(object, object->Var, false, true, printerKept);
+            if (keptByPrinter)
+                ++printerKept;
+        }
+        if (!keptByPrinter) {
+            object->PrinterSideVariable = false;
+            if (auto* barcode = object->Type == ObjectBarcode ? dynamic_cast<TBarcode*>(object) : nullptr)
+                barcode->Data.OptionBits &= ~BarOptionPrinterVariable;
+        }
         object->Side = GetCurrentSide();
         object->Pass = GetCurrentPass();
         Move(*object, offset.x, offset.y);
@@ -287,6 +304,22 @@ void TLabel::PasteFromClipboard(int format, const POINT* at, bool atOriginalPlac
         object->SetUnitResolution();
         object->RecalcSize();
         object->UnitsFromRect();
+        // A picture named by its variable shows the variable's picture.
+        if (auto* picture = object->Type == ObjectPicture ? dynamic_cast<TGraphics*>(object) : nullptr;
+            picture && picture->Var) {
+            TLumoContents name;
+            picture->Var->GetDisplayValue(name, false, false);
+            picture->FileName = name;
+            try {
+                picture->LoadPicture(true);
+            } catch (const std::exception&) {
+                // The placeholder or the old picture stays; painting shows it.
+            }
+            picture->UpdatePrinterMetrics();
+            picture->RecalcSize();
+            picture->UnitsFromRect();
+            InvalidateObjectArea(*picture);
+        }
     }
     for (TOperator* function : functions)
         function->SaveReferences();

@@ -303,7 +303,7 @@ void TRtfReader::ControlWord(const std::string& word, bool hasParam, int param)
 
 void TRtfReader::Run()
 {
-    doc_.clear();
+    // The document was emptied by the caller.
     cursor_ = QTextCursor(&doc_);
     stack_.push_back(TRtfState());
     // The header.
@@ -474,7 +474,20 @@ bool ReadRtf(std::string_view rtf, QTextDocument& document)
 {
     if (!IsRtfText(rtf))
         return false;
-    TRtfReader(rtf, document).Run();
+    // One edit block: a document that has been laid out before lays out
+    // once at its end instead of after every run of text, which made
+    // reading quadratic in the number of paragraphs. Reading replaces the
+    // contents, so nothing of it belongs in the undo history.
+    const bool undo = document.isUndoRedoEnabled();
+    document.setUndoRedoEnabled(false);
+    document.clear();
+    {
+        QTextCursor block(&document);
+        block.beginEditBlock();
+        TRtfReader(rtf, document).Run();
+        block.endEditBlock();
+    }
+    document.setUndoRedoEnabled(undo);
     return true;
 }
 

@@ -1,8 +1,13 @@
-// Values set from outside by a variable's name, and the reset of a label's
-// variables to their defaults.
+// Values set from outside by a variable's name, the reset of a label's
+// variables to their defaults, values put into objects, the value view,
+// object states after a refresh and the fit of a label of variable length.
 #include "tests/designer/document/EditingTestSupport.h"
 
+#include "designer/objects/TGraphics.h"
+#include "designer/shell/services/TDeskTop.h"
 #include "designer/shell/services/TExtLumoError.h"
+#include "designer/variables/TOperator.h"
+#include "designer/variables/TPromptVar.h"
 #include "designer/variables/TVar.h"
 
 using namespace edittest;
@@ -121,6 +126,249 @@ TEST_F(LabelValues, ResetGivesDefaultsBackExceptToComputedVariables)
         EXPECT_EQ(vars[i]->Value.narrow(), kinds[i].reset ? "DEF" : "NOW") << i;
         EXPECT_EQ(vars[i]->PlaceholderQueued, kinds[i].reset) << i;
     }
+}
+
+// ---------------------------------------------------------------- values into objects
+
+// An object that keeps the texts it was given and answers the print check
+// as told.
+class TRecordingObject : public TObject {
+public:
+    TRecordingObject(TLabel* label, int32_t id, RECT r, uint32_t type = ObjectText)
+        : TObject(label, id, r.left, r.top, r.right - r.left, r.bottom - r.top)
+    {
+        Type = type;
+        NeedsRecalc = 0;
+    }
+    bool SetContents(const TLumoContents& value, int, int) override
+    {
+        Given.push_back(value.narrow());
+        Text = value;
+        return true;
+    }
+    bool IsEmpty() override { return Text.empty(); }
+    bool CannotPrintCheck() override { return CannotPrint; }
+    std::vector<std::string> Given;
+    TLumoContents Text;
+    bool CannotPrint = false;
+};
+
+class ObjectValues : public LabelValues {
+protected:
+    void SetUp() override
+    {
+        LabelValues::SetUp();
+        savedViewMode = DeskTop.VariableViewMode;
+        label->Settings.LabelSize = TSizePair{10000, 5000};
+    }
+    void TearDown() override
+    {
+        DeskTop.VariableViewMode = savedViewMode;
+        LabelValues::TearDown();
+    }
+    TRecordingObject* Object(int32_t id, RECT r, TVar* var = nullptr, uint32_t type = ObjectText)
+    {
+        auto* o = new TRecordingObject(label.get(), id, r, type);
+        label->AddObject(o, false);
+        if (var) {
+            Bind(o, var);
+            o->VarId = var->ID;
+        }
+        o->UnitsFromRect();
+        return o;
+    }
+    int32_t savedViewMode = 0;
+};
+
+TEST_F(ObjectValues, BoundObjectsReceiveTheDisplayTextRichTextsOnlyInTheValueView)
+{
+    for (int mode : {0, 1}) {
+        DeskTop.VariableViewMode = mode;
+        label->DataMode = -1;
+        TVar* var = Named(10001 + mode, "Article", "ART");
+        var->DesignValue = "A-17";
+        TVar* silent = Named(10101 + mode, "Empty", "EMP");
+        silent->Length = 0;
+        silent->DesignValue = "never shown";
+        auto* text = Object(1 + 10 * mode, RECT{100, 100, 900, 400}, var);
+        auto* rich = Object(2 + 10 * mode, RECT{100, 500, 900, 900}, var, ObjectRichText);
+        auto* zero = Object(3 + 10 * mode, RECT{100, 1000, 900, 1400}, silent);
+        label->ApplyVariableValues(nullptr, true, false);
+        ASSERT_EQ(text->Given.size(), 1u) << mode;
+        EXPECT_EQ(text->Given[0] == "A-17", mode == 1) << "the design value shows only in the value view";
+        EXPECT_EQ(rich->Given.size(), mode == 1 ? 1u : 0u) << mode;
+        ASSERT_EQ(zero->Given.size(), 1u) << mode;
+        EXPECT_EQ(zero->Given[0], "") << "a variable of length 0 gives an empty text";
+        EXPECT_EQ(label->DataMode, mode);
+    }
+}
+
+TEST_F(ObjectValues, SuppressedApplicationChangesNothing)
+{
+    TVar* var = Named(10001, "Article", "ART");
+    auto* text = Object(1, RECT{100, 100, 900, 400}, var);
+    label->SuppressValueApplication = true;
+    label->ApplyVariableValues();
+    EXPECT_TRUE(text->Given.empty());
+    EXPECT_EQ(label->DataMode, -1);
+}
+
+TEST_F(ObjectValues, TheValueViewIsFilledOnceWhenItIsEntered)
+{
+    DeskTop.VariableViewMode = 1;
+    auto* asked = new TPromptVar(label.get(), 10001);
+    asked->InputType = VarPrompted;
+    asked->PromptType = 1;
+    asked->DefaultValue = "default";
+    asked->Length = 20;
+    label->GetVariables().Add(asked);
+    auto* quiet = new TPromptVar(label.get(), 10002);
+    quiet->InputType = VarPrompted;
+    quiet->DefaultValue = "hidden";
+    quiet->Length = 20;
+    label->GetVariables().Add(quiet);
+    TVar* outside = Named(10003, "Outside", "OUT");
+    outside->InputType = VarFromData;
+    outside->Value = "from outside";
+    TVar* plain = Named(10004, "Plain", "PL");
+    plain->DesignValue = "stale";
+
+    label->ApplyVariableValues(nullptr, true, false);
+    EXPECT_EQ(asked->DesignValue.narrow(), "default");
+    EXPECT_EQ(quiet->DesignValue.narrow(), "");
+    EXPECT_EQ(outside->DesignValue.narrow(), "from outside");
+    EXPECT_EQ(plain->DesignValue.narrow(), "");
+
+    plain->DesignValue = "typed since";
+    label->ApplyVariableValues(nullptr, true, false);
+    EXPECT_EQ(plain->DesignValue.narrow(), "typed since") << "applying again does not refill";
+}
+
+// ---------------------------------------------------------------- refresh
+
+TEST_F(ObjectValues, RefreshSetsStatesAndFlagTexts)
+{
+    module = std::make_unique<TLanguageModule>("7575=Outside the label\n9205=Picture file missing\n", "RESTST");
+    CurrentLanguageModule = module.get();
+    struct Case {
+        const char* name;
+        RECT rect;
+        uint32_t type;
+        int32_t stateBefore;
+        bool cannotPrint;
+        int32_t state;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"inside", {100, 100, 900, 900}, ObjectText, ObjectStateError, false, ObjectStateNormal, ""},
+        {"touchesTheEdges", {0, 10, 10000, 5000}, ObjectText, ObjectStateNormal, false, ObjectStateNormal, ""},
+        {"oneUnitOut", {9000, 100, 10001, 900}, ObjectText, ObjectStateNormal, false, ObjectStateError,
+         "Outside the label"},
+        {"unboundedType", {9000, 100, 10001, 900}, 320, ObjectStateNormal, false, ObjectStateNormal, ""},
+        {"cannotPrint", {100, 100, 900, 900}, ObjectText, ObjectStateNormal, true, ObjectStateError, "kept"},
+        {"notChecked", {9000, 100, 20000, 900}, ObjectText, ObjectStateNotPrinted, true, ObjectStateNotPrinted,
+         "kept"},
+    };
+    std::vector<TRecordingObject*> objects;
+    int32_t id = 1;
+    for (const Case& c : cases) {
+        auto* o = Object(id++, c.rect, nullptr, c.type);
+        o->State = c.stateBefore;
+        o->CannotPrint = c.cannotPrint;
+        o->ErrorText = "kept";
+        objects.push_back(o);
+    }
+    label->RefreshObjects();
+    for (size_t i = 0; i < objects.size(); ++i) {
+        EXPECT_EQ(objects[i]->State, cases[i].state) << cases[i].name;
+        EXPECT_EQ(objects[i]->ErrorText, cases[i].text) << cases[i].name;
+    }
+}
+
+TEST_F(ObjectValues, UnitsAreDerivedAgainOnlyWhenTheyDriftMoreThanFivePercent)
+{
+    struct Case {
+        const char* name;
+        RECT rect;
+        int unitX;
+        bool recomputed;
+    };
+    const Case cases[] = {
+        {"atLeftZero", {0, 1000, 500, 1500}, 3000, false},
+        {"fourPercent", {1000, 1000, 1500, 1500}, 1040, false},
+        {"sixPercent", {1000, 1000, 1500, 1500}, 1060, true},
+    };
+    for (const Case& c : cases) {
+        auto* o = Object(int32_t(&c - cases) + 1, c.rect);
+        o->UnitX.SetIntValue(c.unitX);
+        label->RefreshObjects();
+        EXPECT_EQ(o->UnitX.GetIntValue() != c.unitX, c.recomputed) << c.name;
+    }
+}
+
+// ---------------------------------------------------------------- variable length
+
+class VariableLength : public ObjectValues {
+protected:
+    void SetUp() override
+    {
+        ObjectValues::SetUp();
+        TLabelSettings& s = label->Settings;
+        s.VariableLength = true;
+        s.LabelSize = TSizePair{5000, 3000};
+        s.PaperSize = TSizePair{5000, 3000};
+        s.PaperSize2 = TSizePair{5000, 3000};
+        s.PhysicalSize = TSizePair{5000, 3000};
+        s.LabelOffset = TSizePair{0, 0};
+        s.MinPaperY = 500;
+        s.MaxPaperY = 20000;
+        s.LabelEndSpace = 200;
+    }
+};
+
+TEST_F(VariableLength, TheLengthFollowsTheLastObjectWithinThePaperLimits)
+{
+    struct Case {
+        const char* name;
+        int32_t bottom;
+        int32_t maxPaper;
+        bool interactive;
+        bool changed;
+        int32_t length;
+    };
+    const Case cases[] = {
+        {"grows", 6000, 20000, true, true, 6200},
+        {"shrinks", 1000, 20000, true, true, 1200},
+        {"sameLength", 2800, 20000, true, false, 3000},
+        {"belowTheSmallestPaper", 100, 20000, true, true, 500},
+        {"tooLongInTheDesignView", 30000, 20000, true, false, 3000},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        label->Settings.MaxPaperY = c.maxPaper;
+        Object(1, RECT{100, 0, 900, c.bottom})->Text = "x";
+        EXPECT_EQ(label->FitVariableLength(c.interactive), c.changed) << c.name;
+        EXPECT_EQ(label->Settings.LabelSize.Y, c.length) << c.name;
+        if (c.changed) {
+            EXPECT_EQ(label->Settings.PaperSize.Y, c.length) << c.name;
+            EXPECT_EQ(label->Settings.PhysicalSize.Y, label->Settings.PaperSize.Y) << c.name;
+            EXPECT_EQ(label->GetPrinter().GetDevMode().dmPaperLength, label->Settings.PaperSize.Y / 10) << c.name;
+            EXPECT_EQ(label->Settings.SizeChangedByFit, 1) << c.name;
+        }
+        TearDown();
+    }
+}
+
+TEST_F(VariableLength, EmptyObjectsAndFixedLabelsKeepTheirSize)
+{
+    Object(1, RECT{100, 0, 900, 6000}); // empty: does not count
+    EXPECT_EQ(label->FindLastContentObject(), nullptr);
+    EXPECT_FALSE(label->FitVariableLength(true));
+    EXPECT_EQ(label->Settings.LabelSize.Y, 3000);
+    Object(2, RECT{100, 0, 900, 6000})->Text = "x";
+    label->Settings.VariableLength = false;
+    EXPECT_FALSE(label->FitVariableLength(true));
+    EXPECT_EQ(label->Settings.LabelSize.Y, 3000);
 }
 
 } // namespace

@@ -9,6 +9,8 @@
 #include "platform/win/metafile/Metafile.h"
 #include "tests/designer/objects/TextTestSupport.h"
 
+#include <chrono>
+
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -426,6 +428,33 @@ TEST_F(RichEdit, BestFitEndsBetweenItsLimits)
             EXPECT_GE(fit.LargestSize, 18) << c.name;
         }
     }
+}
+
+// A text of many aligned paragraphs reloads in time linear in its length,
+// also into a control that has been laid out before (each best-fit step
+// reloads the whole text).
+TEST_F(RichEdit, ReloadingManyParagraphsStaysLinear)
+{
+    const auto text = [](int paragraphs) {
+        std::string rtf = "{\\rtf1{\\fonttbl{\\f0 Liberation Sans;}}\\f0\\fs20 ";
+        for (int i = 0; i < paragraphs; ++i)
+            rtf += (i % 2 ? "\\qc " : "\\qr ") + std::string("line ") + std::to_string(i) + "\\par ";
+        return rtf + "}";
+    };
+    auto object = Object();
+    TLumoRichEdit control(nullptr, RECT{0, 0, 600, 300}, object.get(), dc);
+    const auto seconds = [&](int paragraphs) {
+        control.LoadContents(TLumoContents(text(10)));
+        control.RenderToMetafile(true);
+        const auto start = std::chrono::steady_clock::now();
+        control.LoadContents(TLumoContents(text(paragraphs)));
+        control.RenderToMetafile(true);
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
+    const double small = seconds(500), large = seconds(4000);
+    EXPECT_GE(control.Document().blockCount(), 4000);
+    // Eight times the text: well below the 64 times a quadratic reload takes.
+    EXPECT_LT(large, std::max(0.5, 20 * small)) << small << " s for 500 paragraphs, " << large << " s for 4000";
 }
 
 } // namespace
