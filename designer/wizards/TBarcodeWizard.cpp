@@ -1374,6 +1374,10 @@ bool TBarcodeWizard::CanClose()
     }
     if (made) {
         TVar* v = made.release();
+        // The number is the lowest one free now that the old source is gone.
+        const bool clock = v->InputType == VarClock || v->InputType == VarPrinterClock;
+        v->ID = FirstFreeVarId(vars, 0);
+        v->LongName = (clock ? "ClockV" : "PromptV") + std::to_string(v->ID);
         Bind(*Barcode, v);
         Barcode->Data = Work;
         vars.Add(v);

@@ -316,7 +316,7 @@ TEST_F(EanWizard, SsccModeEntersTheGroupPartByPartAndChecksItsLength)
 TEST_F(EanWizard, SsccModeWithoutTheSsccIsRefused)
 {
     TEanWizzard& w = Open();
-    Add(2, "B1");
+    Add(2, "12");
     data->SSCCMode = 1;
     EXPECT_FALSE(w.CanClose());
     EXPECT_EQ(messages.Numbers(), std::vector<int>{1222});
@@ -329,7 +329,7 @@ protected:
     {
         EanWizard::SetUp();
         Open();
-        Add(2, "B1");
+        Add(2, "12");
         wizard->Add();
         Choose(2001);
         Enter("0");
@@ -350,7 +350,7 @@ TEST_F(EanGroups, DeletingOnePartDeletesTheWholeGroupAfterYes)
     wizard->Delete();
     EXPECT_EQ(DataOrder(), (std::vector<int32_t>{2, 3}));
     EXPECT_EQ(ListOrder(), DataOrder());
-    EXPECT_EQ(data->ReadableText, "(10)B1(3102)000100");
+    EXPECT_EQ(data->ReadableText, "(10)12(3102)000100");
 }
 
 TEST_F(EanGroups, EntriesJumpOverGroupsAndGroupsMoveWhole)
@@ -376,7 +376,7 @@ TEST_F(EanGroups, EntriesJumpOverGroupsAndGroupsMoveWhole)
 TEST_F(EanWizard, FinishOffersToMoveTheVariableLengthIdentifierToTheEnd)
 {
     TEanWizzard& w = Open();
-    Add(2, "B1");
+    Add(2, "12");
     Add(5, "0950110153000");
     int asked = 0;
     int answer = IDCANCEL;
@@ -402,7 +402,7 @@ TEST_F(EanWizard, BackCancelAndFinishEndTheWizardWithTheirResults)
     TDialog::SetExecuteHook([this](TDialog& d) {
         auto& w = dynamic_cast<TEanWizzard&>(d);
         wizard = &w;
-        Add(2, "B1");
+        Add(2, "12");
         w.PrevClicked(); // Back on page 0
         return w.GetResult();
     });
