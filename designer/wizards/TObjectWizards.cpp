@@ -7,18 +7,6 @@
 
 namespace {
 
-const tagCATEGORYDEF BarcodePage[1] = {{0, "IDSEC_BARCODEGENERAL", 7541, {}, 0}};
-const tagV3WIZSECTION BarcodeSection[1] = {{1492, 1493, 0}};
-
-} // namespace
-
-TBarcodeWizard::TBarcodeWizard(TWindow* parent, TLabel* label, TObject* object, bool notNew, int barcodeFlag)
-    : TObjectWizard(parent, BarcodePage, BarcodeSection, 1, nullptr, label, object, notNew), BarcodeFlag(barcodeFlag)
-{
-}
-
-namespace {
-
 // Adds the object's screen area (with its handles) to the area to repaint.
 void AddScreenArea(TLabel& label, const TObject& object, RECT& repaint)
 {

@@ -7,22 +7,10 @@
 // before and after is added to the area to repaint.
 #pragma once
 
+#include "designer/wizards/TBarcodeWizard.h"
 #include "designer/wizards/TObjectWizard.h"
 #include "designer/wizards/TShapeWizards.h"
 #include "designer/wizards/TTextWizard.h"
-
-class TBarcodeWizard : public TObjectWizard {
-public:
-    static constexpr int ResourceId = 1490;
-    // barcodeFlag is the caller's second flag (the barcode is edited from
-    // the object's own command rather than made).
-    TBarcodeWizard(TWindow* parent, TLabel* label, TObject* object, bool notNew, int barcodeFlag = 0);
-    int GetBarcodeFlag() const { return BarcodeFlag; }
-    bool CanGoNext() override { return false; }
-
-private:
-    int BarcodeFlag;
-};
 
 // Runs the text wizard on a text of the label; copy is the text as it was
 // before, repaint grows by the text's screen area. deleted tells whether

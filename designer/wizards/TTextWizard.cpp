@@ -504,18 +504,9 @@ void TTextWizard::CounterLengthChanged()
     if (IsWindow() && Pages->CounterLength->GetIntValue() > 255)
         return;
     ReadControls();
-    const size_t length = size_t(std::clamp(Var.CounterLength, 1, 255));
-    if (Var.StartValue.size() > length)
-        Var.StartValue.resize(length);
-    if (Var.RollOverLimit.size() > length)
-        Var.RollOverLimit.resize(length);
-    if (IsWindow()) {
-        Pages->StartValue->SetTextLimit(UINT(length + 1));
-        Pages->RollOverLimit->SetTextLimit(UINT(length + 1));
-        Pages->StartValue->SetText(Var.StartValue);
-        Pages->RollOverLimit->SetText(Var.RollOverLimit);
-        Pages->CounterPromptText->EnableWindow(Var.CounterPrompt);
-    }
+    CutCounterTexts(Var);
+    if (IsWindow())
+        ShowCounterTexts(*Pages, Var);
     UpdateCounterSample();
 }
 
@@ -524,10 +515,8 @@ void TTextWizard::RollOverChanged()
     ReadControls();
     if (!Var.RollOver)
         Var.RollOverLimit.clear();
-    if (IsWindow()) {
-        Pages->RollOverLimit->SetText(Var.RollOverLimit);
-        Pages->RollOverLimit->EnableWindow(Var.RollOver);
-    }
+    if (IsWindow())
+        ShowRollOver(*Pages, Var);
     UpdateCounterSample();
 }
 

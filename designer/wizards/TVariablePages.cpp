@@ -183,6 +183,31 @@ void ApplyPrinterClockAffixLimit(TVariablePagesRecord& r, int clockWord)
     }
 }
 
+void CutCounterTexts(TVariablePagesRecord& r)
+{
+    const size_t length = size_t(std::clamp(r.CounterLength, 1, 255));
+    if (r.StartValue.size() > length)
+        r.StartValue.resize(length);
+    if (r.RollOverLimit.size() > length)
+        r.RollOverLimit.resize(length);
+}
+
+void ShowCounterTexts(TVariablePages& pages, const TVariablePagesRecord& r)
+{
+    const UINT limit = UINT(std::clamp(r.CounterLength, 1, 255) + 1);
+    pages.StartValue->SetTextLimit(limit);
+    pages.RollOverLimit->SetTextLimit(limit);
+    pages.StartValue->SetText(r.StartValue);
+    pages.RollOverLimit->SetText(r.RollOverLimit);
+    pages.CounterPromptText->EnableWindow(r.CounterPrompt);
+}
+
+void ShowRollOver(TVariablePages& pages, const TVariablePagesRecord& r)
+{
+    pages.RollOverLimit->SetText(r.RollOverLimit);
+    pages.RollOverLimit->EnableWindow(r.RollOver);
+}
+
 // ---------------------------------------------------------------- TVariablePages
 
 namespace {

@@ -112,6 +112,9 @@ void FillPictureList(TLabel* label, TVariablePagesRecord& r);
 // to 31 when a printer clock with prefix and suffix is used; else no limit.
 void ApplyPrinterClockAffixLimit(TVariablePagesRecord& r, int clockWord);
 
+// Cuts the start value and the roll-over limit to the counter length.
+void CutCounterTexts(TVariablePagesRecord& r);
+
 // The controls of the variable pages on the pages of a wizard.
 class TVariablePages {
 public:
@@ -145,3 +148,9 @@ public:
     TEdit *Prefix, *Suffix;
     TExNumEdit *Seconds, *Minutes, *Hours;
 };
+
+// Shows the start value and the limit with their length limits, the counter
+// prompt usable by its check box.
+void ShowCounterTexts(TVariablePages& pages, const TVariablePagesRecord& r);
+// Shows the roll-over limit, usable only with roll-over.
+void ShowRollOver(TVariablePages& pages, const TVariablePagesRecord& r);

@@ -274,6 +274,7 @@ TEST(DefinitionFiles, ApplicationIdentifiersHaveEveryKeyAndFollowGs1)
         if (!a.group.empty()) {
             int parts = 0;
             std::string joined;
+            long fewest = 0, most = 0;
             while (Has(f, a.group + std::to_string(parts + 1), "ID")) {
                 ++parts;
                 std::string ps = a.group + std::to_string(parts);
@@ -285,9 +286,17 @@ TEST(DefinitionFiles, ApplicationIdentifiersHaveEveryKeyAndFollowGs1)
                 EXPECT_EQ(p.checkDigit, 0) << ps;
                 CheckFormatAgreesWithLengths(ps, p);
                 joined += (joined.empty() ? "" : "+") + p.format;
+                fewest += p.minLen;
+                most += p.maxLen;
             }
             EXPECT_GE(parts, 2) << s;
-            EXPECT_EQ(joined, a.format) << s << ": the parts make up the whole";
+            if (a.checkDigit) {
+                // The parts make up the value before its calculated check digit.
+                EXPECT_LE(fewest, a.maxLen - 1) << s;
+                EXPECT_GE(most, a.maxLen - 1) << s;
+            } else {
+                EXPECT_EQ(joined, a.format) << s << ": the parts make up the whole";
+            }
         }
     }
     EXPECT_GE(n, 100);

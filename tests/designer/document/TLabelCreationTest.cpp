@@ -91,8 +91,10 @@ protected:
         label->Settings.PaperSize2.Y = 4500;
         TDialog::SetExecuteHook([this](TDialog& dialog) {
             opened.push_back(KindOf(dialog));
-            if (answer == IDOK)
+            if (answer == IDOK) {
                 testsupport::AnswerTextWizardWithFixedText(dialog);
+                testsupport::AnswerBarcodeWizardWithFixedContents(dialog);
+            }
             return answer;
         });
         SetCtrl(false);

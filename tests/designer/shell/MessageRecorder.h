@@ -41,6 +41,8 @@ public:
     TMessageRecorder& operator=(const TMessageRecorder&) = delete;
 
     std::vector<TShownMessage> Shown;
+    // The button the user presses (the server's answer code, 4 is Yes).
+    int32_t Answer = MSG_ANSWER_OK;
 
     std::vector<int> Numbers() const
     {
@@ -70,7 +72,7 @@ private:
                     {args[1]->i4, WideToUtf8(args[2]->bstr), WideToUtf8(args[3]->bstr), Pending});
                 Pending.clear();
                 if (args[6])
-                    args[6]->i4 = MSG_ANSWER_OK;
+                    args[6]->i4 = Owner->Answer;
             } else if (dispid == 204) {
                 Pending.clear();
             } else if (dispid == 205 && args.size() >= 2) {

@@ -1114,6 +1114,7 @@ TEST_F(DesignerStartup, ALabelDrawnSavedClosedAndReopenedFromTheRecentListKeepsI
             // wizard, keeping a fixed text.
             TDialog::SetExecuteHook([](TDialog& dialog) {
                 testsupport::AnswerTextWizardWithFixedText(dialog);
+                testsupport::AnswerBarcodeWizardWithFixedContents(dialog);
                 return IDOK;
             });
             // The preferences the start-up read: text labels may be written.
