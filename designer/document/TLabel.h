@@ -781,8 +781,9 @@ public:
 
     // ---- label file records and values (TLabelPreviewRecord.cpp, TLabelValues.cpp)
     // The preview records of a label file: an unsigned long byte count and
-    // a packed DIB of the label (100 x 100 and 300 x 300 pixels); the count
-    // is 0 while no picture is rendered.
+    // a packed DIB of the label (100 x 100 and 300 x 300 pixels, drawn
+    // framed); the count is 0 with "Save preview" off or when no picture can
+    // be made.
     void WritePreview(TIO& io);
     void WriteLargePreview(TIO& io);
     // Sets the value of the variable whose long name equals name (letter
