@@ -1,4 +1,4 @@
-// Saving and opening a large label file: 1,000 objects of every list kind
+// Saving, opening and painting a large label: 1,000 objects of every list kind
 // of the label stream (shapes, texts, paragraphs, rich texts, pictures,
 // barcodes, groups) with variables and functions, in a compound file on
 // disk, as the label document writes and reads it.
@@ -14,6 +14,9 @@
 #include "designer/objects/TRTFText.h"
 #include "designer/objects/TRectangle.h"
 #include "designer/objects/TText.h"
+#include "designer/objects/ReadPictureFile.h"
+#include "platform/framework/TDC.h"
+#include "platform/win/gdi/Gdi.h"
 #include "designer/variables/TConcOperator.h"
 #include "designer/variables/TPromptVar.h"
 #include "platform/win/storage/CompoundFile.h"
@@ -182,6 +185,45 @@ void BM_OpenLabelDocument(benchmark::State& state)
     }
 }
 
+// The same label painted into a view-sized bitmap (1,024 x 768 pixels) at
+// 100 % on a 96-dpi screen, as the view repaints it when scrolled: paper,
+// labels, objects and handles.
+void BM_PaintLabelView(benchmark::State& state)
+{
+    auto label = LargeLabel();
+    label->ScreenScale.SetFromResolution(96, 96);
+    label->ScreenScale.zoom = 100;
+    label->CurrentScale = &label->ScreenScale;
+    HDC screen = CreateDCA("DISPLAY", nullptr, nullptr, nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, 1024, 768);
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    TDC dc(memory);
+    const POINT origin = label->GetDrawOrigin();
+    for (auto _ : state) {
+        RECT view{origin.x, origin.y, origin.x + 1024, origin.y + 768};
+        label->Paint(dc, view);
+    }
+    SelectObject(memory, old);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    DeleteDC(screen);
+}
+
+// Both preview pictures of the label, as every save renders them.
+void BM_RenderPreviews(benchmark::State& state)
+{
+    auto label = LargeLabel();
+    for (auto _ : state) {
+        auto small = label->RenderPreviewDib(100, 100, false, true);
+        auto large = label->RenderPreviewDib(300, 300, false, true);
+        if (!small || !large)
+            state.SkipWithError("no preview");
+    }
+}
+
+BENCHMARK(BM_PaintLabelView)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RenderPreviews)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveLabelFile)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenLabelFile)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CommitLabelDocument)->Unit(benchmark::kMillisecond);

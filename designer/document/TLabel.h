@@ -27,6 +27,8 @@
 
 class TCommonViewData;
 class TDC;
+class TDib;
+class TMetaFilePict;
 class TOnScreenEditLink;
 class TUndoData;
 class TDocument;
@@ -807,8 +809,9 @@ public:
 
     // ---- label file records and values (TLabelPreviewRecord.cpp, TLabelValues.cpp)
     // The preview records of a label file: an unsigned long byte count and
-    // a packed DIB of the label (100 x 100 and 300 x 300 pixels); the count
-    // is 0 while no picture is rendered.
+    // a packed DIB of the label (100 x 100 and 300 x 300 pixels, drawn
+    // framed); the count is 0 with "Save preview" off or when no picture can
+    // be made.
     void WritePreview(TIO& io);
     void WriteLargePreview(TIO& io);
     // Sets the value of the variable whose long name equals name (letter
@@ -821,6 +824,49 @@ public:
     // reset (not clocks, function, data-source or rich-text outputs); the
     // next value set from outside takes the reset value's place in a queue.
     int ResetVariableValues();
+
+    // ---- painting (TLabelPaint.cpp, TLabelPaper.cpp, TLabelPreviewRecord.cpp)
+    // Draws the label on dc within rect (device units of the current scale,
+    // moved by the drawing origin): the paper and labels, the background
+    // picture, the grid, the objects in their passes, the editing aids and
+    // the page-span lines; the stock lines instead of the objects in stock
+    // mode on screen. The caller makes the right scale current first and, for
+    // a preview, sets OutputRendering around the call.
+    void Paint(TDC& dc, RECT& rect);
+    // The painters of Paint; rect is the update rectangle in label units.
+    void PaintPaper(TDC& dc, const RECT& rect);
+    void PaintGrid(TDC& dc, const RECT& rect);
+    void PaintStockEdges(TDC& dc);
+    void PaintObjects(TDC& dc, const RECT& rect);
+    void PaintEditedObject(TDC& dc, const RECT& rect);
+    void PaintInverseObjects(TDC& dc, const RECT& rect);
+    void PaintDragImages(TDC& dc, const RECT& rect);
+    void PaintOverlays(TDC& dc, const RECT& rect);
+    void PaintPageSpanLines(TDC& dc);
+    // The drag feedback of a stock handle, in the drawing mode the caller
+    // has set (drawn twice with XOR it vanishes).
+    void DrawStockEdgeMarker(TDC& dc, int handle);
+    // Repaints a view rectangle (label device space of the screen) through
+    // an off-screen bitmap, copied to dc at the rectangle's place less the
+    // drawing origin.
+    void PaintFlickerFree(TDC& dc, const RECT& viewRect);
+    // 0 normal; 1 sheet pass and 2 label pass of the production preview; 3
+    // stopped.
+    int32_t PaintMode = 0;
+    // Labels the sheet pass shows.
+    int32_t PreviewLabelCount = 0;
+    // The label's whole picture scaled to fit width x height (framed: the
+    // label centred in the square) as a 4-bit DIB of the 16 standard
+    // colours; null when the label has no extent or nothing can be made.
+    std::unique_ptr<TDib> RenderPreviewDib(int width, int height, bool withValues, bool framed);
+    // Reads a preview record (size, then the bytes) and drops it.
+    void SkipStockPreview(TIO& io);
+    // Writes the stock head's preview record (size, then the bytes).
+    void WriteStockPreview(TIO& io);
+    // The RFID symbol's picture loaded from the tag type's picture file, and
+    // the path it came from.
+    std::shared_ptr<TMetaFilePict> RfidPicture;
+    std::string RfidPicturePath;
 
     // Copies the selection with the variables and functions it uses into
     // the label clipboard format (or, with DragCopy set, the drag buffer);

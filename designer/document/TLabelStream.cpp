@@ -430,9 +430,7 @@ bool TLabel::Load()
             SetFileVersion(version);
             if (IsStock() && version > 20) {
                 // The stock's preview picture is read and dropped.
-                const uint32_t size = state.io.ReadULong();
-                if (state.io.ReadBlockBytes().size() != size)
-                    throw TXIO("stock preview of another size");
+                SkipStockPreview(state.io);
             }
             if (!IsStock()) {
                 int32_t level = 0;
@@ -753,9 +751,8 @@ bool TLabel::Save()
         state.io.WriteCString(nullptr, StreamHeader);
         state.io.WriteInt(nullptr, version);
         if (IsStock() && version > 20) {
-            // The stock's preview picture: none until labels are painted.
-            state.io.WriteULong(nullptr, 0);
-            state.io.WriteBlock(nullptr, nullptr, 0);
+            // The stock's preview picture (size 0 with "Save preview" off).
+            WriteStockPreview(state.io);
         }
         if (!IsStock())
             WriteInStream(state.io, 5, [&] { state.io.WriteInt(nullptr, LabelFormatLevel); });

@@ -92,6 +92,22 @@ void TOleObject::UpdatePart()
 void TOleObject::Draw(TDC& dc, const RECT& rect)
 {
     TOcPart* part = GetPart();
+    PartBroken = part == nullptr;
+    if (!part) {
+        // A lost part: its frame shows where it was, on screen only.
+        if (Label && !Label->IsAtPrinterScale() && GetWidth() > 0 && GetHeight() > 0) {
+            const RECT r = Label->ToOutputRect(*Label->CurrentScale, Rect);
+            HPEN pen = CreatePen(PS_DOT, 1, RGB(128, 128, 128));
+            HGDIOBJ oldPen = dc.SelectObject(pen);
+            HGDIOBJ oldBrush = dc.SelectStockObject(HOLLOW_BRUSH);
+            ::Rectangle(dc, r.left, r.top, r.right, r.bottom);
+            dc.SelectObject(oldBrush);
+            dc.SelectObject(oldPen);
+            DeleteObject(pen);
+        }
+        TObject::Draw(dc, rect);
+        return;
+    }
     if (GetWidth() == 0 && GetHeight() == 0) {
         if (part && part->IsActive())
             return;

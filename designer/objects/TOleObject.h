@@ -49,6 +49,10 @@ public:
     void UpdatePart();
 
     int32_t PartBound = 0;
+    // Set by drawing when the object has no part to show (it is then drawn
+    // as its frame); the label notes the loss once.
+    bool PartBroken = false;
+    bool BrokenReported = false;
     std::string PartName;
     TlumoPart* Holder = nullptr;
 

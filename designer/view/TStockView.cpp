@@ -45,7 +45,7 @@ void TStockView::SettingChanged(const char* section)
 
 void TStockView::ReloadStockFlags() {}
 
-void TStockView::Paint(TDC& dc, bool, RECT&)
+void TStockView::Paint(TDC& dc, bool, RECT& rect)
 {
-    PaintLabelSheet(dc, ViewData.GetLabel(false));
+    PaintLabelSheet(dc, ViewData.GetLabel(false), rect);
 }

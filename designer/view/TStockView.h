@@ -45,9 +45,11 @@ protected:
     int EditMode = 0;
 };
 
-// Paints label as a white sheet of its size at its zoom, with a frame, one
-// centimetre from the top left of the client area; the rest is the window's
-// background. Answers the sheet's rectangle (empty without a label).
-RECT PaintLabelSheet(TDC& dc, const TLabel* label);
-// The sheet's rectangle as PaintLabelSheet places it.
+// Paints the label (the paper, its labels and the label's contents, or the
+// stock lines of a stock) within the update rectangle of the client area,
+// converted with the screen scale and moved by the view's scroll position;
+// nothing while a print job runs. Answers the first label's rectangle in
+// the client area (empty without a label).
+RECT PaintLabelSheet(TDC& dc, TLabel* label, const RECT& update);
+// The first label's rectangle in the client area.
 RECT LabelSheetRect(const TLabel* label);

@@ -18,18 +18,6 @@
 
 namespace {
 
-// Margin of desk around the sheet, and the screen resolution the sheet is
-// drawn at (pixels per inch).
-constexpr int SheetMargin = 38;
-constexpr int ScreenDpi = 96;
-
-// Hundredths of a millimetre at zoom percent, in screen pixels.
-int ToPixels(int32_t hundredthsMm, int zoom)
-{
-    const int64_t pixels = int64_t(hundredthsMm) * ScreenDpi * zoom / (2540 * 100);
-    return int(std::clamp<int64_t>(pixels, 1, 1 << 20));
-}
-
 // The tool command pressed in the tool box for each drawing tool.
 void PressTool(UINT id)
 {
@@ -54,20 +42,31 @@ RECT LabelSheetRect(const TLabel* label)
 {
     if (!label)
         return RECT{0, 0, 0, 0};
-    const int zoom = label->GetZoom();
-    return RECT{SheetMargin, SheetMargin, SheetMargin + ToPixels(label->GetLabelWidth(), zoom),
-                SheetMargin + ToPixels(label->GetLabelHeight(), zoom)};
+    // The first label as the screen shows it.
+    TXY screen = label->ScreenScale;
+    screen.zoom = label->GetZoom();
+    RECT r = LogicalToDeviceRect(screen, 0, 0, label->Settings.LabelSize.X, label->Settings.LabelSize.Y);
+    const POINT origin{label->ViewScroll.x - label->ViewMargin.x, label->ViewScroll.y - label->ViewMargin.y};
+    r.left -= origin.x;
+    r.right -= origin.x;
+    r.top -= origin.y;
+    r.bottom -= origin.y;
+    return r;
 }
 
-RECT PaintLabelSheet(TDC& dc, const TLabel* label)
+RECT PaintLabelSheet(TDC& dc, TLabel* label, const RECT& update)
 {
     const RECT sheet = LabelSheetRect(label);
-    if (!label)
+    // Nothing is drawn while a print job runs: the label's objects are then
+    // the printer's.
+    if (!label || RunningPrintJobs() != 0)
         return sheet;
-    HBRUSH white = CreateSolidBrush(RGB(255, 255, 255));
-    dc.FillRect(sheet, white);
-    DeleteObject(white);
-    dc.FrameRect(sheet, HBRUSH(GetStockObject(BLACK_BRUSH)));
+    TXY* saved = label->CurrentScale;
+    label->CurrentScale = &label->ScreenScale;
+    const POINT origin = label->GetDrawOrigin();
+    RECT area{update.left + origin.x, update.top + origin.y, update.right + origin.x, update.bottom + origin.y};
+    label->Paint(dc, area);
+    label->CurrentScale = saved;
     return sheet;
 }
 
@@ -201,9 +200,9 @@ RECT lumoView::GetLabelRect() const
     return LabelSheetRect(ViewData.GetLabel(false));
 }
 
-void lumoView::Paint(TDC& dc, bool, RECT&)
+void lumoView::Paint(TDC& dc, bool, RECT& rect)
 {
-    PaintLabelSheet(dc, ViewData.GetLabel(false));
+    PaintLabelSheet(dc, ViewData.GetLabel(false), rect);
 }
 
 void lumoView::CmLabelSetup()

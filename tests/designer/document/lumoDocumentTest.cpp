@@ -1,3 +1,4 @@
+#include "designer/document/TLumoLoader.h"
 #include "designer/document/lumoDocument.h"
 
 #include "components/lgood/TIO.h"
@@ -401,7 +402,7 @@ TEST_F(LabelDocument, AFailedSaveIsReportedAndLeavesTheLabelModified)
     EXPECT_FALSE(doc->GetLastError().empty());
 }
 
-TEST_F(LabelDocument, SaveWritesEveryStreamOfTheTableAndEmptyPreviews)
+TEST_F(LabelDocument, SaveWritesEveryStreamOfTheTableAndBothPreviews)
 {
     std::string error;
     const std::string path = SavedLabel();
@@ -436,14 +437,20 @@ TEST_F(LabelDocument, SaveWritesEveryStreamOfTheTableAndEmptyPreviews)
     EXPECT_FALSE(file->Root().HasStream("Tolmo2"));
     ASSERT_NE(file->Root().OpenStorage("OtherProgram"), nullptr);
     EXPECT_EQ(file->Root().OpenStorage("OtherProgram")->ReadStream("Data"), std::vector<uint8_t>({'k', 'e', 'e', 'p'}));
-    for (const char* name : {LabelPreviewStreamName, LabelPreviewBigStreamName}) {
-        auto bytes = file->Root().OpenStreamForRead(name);
-        ASSERT_NE(bytes, nullptr) << name;
-        TIO io;
-        io.AttachSingleInStream(bytes.get());
-        io.Open();
-        EXPECT_EQ(io.ReadULong(), 0u) << name;
+    // Both previews carry the label's picture, which the open dialog's
+    // loader reads back.
+    TLumoLoader loader;
+    for (const auto& [name, size] : {std::pair{LabelPreviewStreamName, 100}, std::pair{LabelPreviewBigStreamName, 300}}) {
+        const auto bytes = file->Root().ReadStream(name);
+        ASSERT_TRUE(bytes.has_value()) << name;
+        ASSERT_TRUE(loader.ReadPreview(*bytes)) << name << ": " << loader.Error;
+        EXPECT_EQ(loader.Preview.width(), size) << name;
+        EXPECT_EQ(loader.Preview.height(), size) << name;
     }
+    file.reset();
+    ASSERT_TRUE(loader.Load(path)) << loader.Error;
+    EXPECT_EQ(loader.Version, TLabel::StreamVersion);
+    EXPECT_EQ(loader.Preview.width(), 100);
 }
 
 TEST_F(LabelDocument, AFileWithoutTheMainStreamIsRefusedWithItsMessage)

@@ -57,6 +57,12 @@ protected:
 TEST_F(LabelView, PaintsTheLabelAsAWhiteSheetOnTheDesk)
 {
     doc->GetLabel()->SetLabelSize(5080, 2540);  // 2 x 1 inch: 192 x 96 pixels
+    // One label on a paper of its own size: the desk begins beyond the
+    // paper's shadow.
+    TLabelSettings& settings = doc->GetLabel()->Settings;
+    settings.PhysicalSize = TSizePair{5080, 2540};
+    settings.LabelOffset = TSizePair{0, 0};
+    settings.LabelCount = TSizePair{1, 1};
     view->SetBkgndColor(TColor(RGB(0, 128, 128)));
     view->Attr.W = 400;
     view->Attr.H = 300;
