@@ -205,21 +205,39 @@ TEST_F(Production, GreatestCopiesCapARecordOneBelowTheLimit)
 }
 
 // A counter is checked position by position against values worked out by
-// hand: three a page, seven labels, stepping every two labels.
-TEST_F(Production, ACounterRunMatchesTheHandComputedValues)
+// hand: three a page, seven labels, stepping every two labels; printed
+// ahead of the printout, stepped by it, and simulated.
+struct CounterCase {
+    const char* what;
+    int mode;
+    bool printing;
+};
+
+class CounterRun : public Production, public ::testing::WithParamInterface<CounterCase> {};
+
+TEST_P(CounterRun, MatchesTheHandComputedValues)
 {
+    const CounterCase& c = GetParam();
     label->Settings.LabelCount = {3, 1};
+    label->GetPrinter().SetPrinting(c.printing);
     TPromptVar* counter = Prompt(1, "Serial", "007", IncrementUp, 2);
+    counter->DefaultType = DefaultFixed;
     Bind(counter);
     params.Quantity = 7;
-    StartRun();
+    StartRun(c.mode);
     const std::vector<TPage> pages = All(counter);
-    ASSERT_EQ(pages.size(), 3u);
-    EXPECT_EQ(States(pages), "111|111|100");
-    EXPECT_EQ(pages[0].values, (std::vector<std::string>{"007", "007", "008"}));
-    EXPECT_EQ(pages[1].values, (std::vector<std::string>{"008", "009", "009"}));
-    EXPECT_EQ(pages[2].values, (std::vector<std::string>{"010"}));
+    label->GetPrinter().SetPrinting(false);
+    ASSERT_EQ(pages.size(), 3u) << c.what;
+    EXPECT_EQ(States(pages), "111|111|100") << c.what;
+    EXPECT_EQ(pages[0].values, (std::vector<std::string>{"007", "007", "008"})) << c.what;
+    EXPECT_EQ(pages[1].values, (std::vector<std::string>{"008", "009", "009"})) << c.what;
+    EXPECT_EQ(pages[2].values, (std::vector<std::string>{"010"})) << c.what;
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, CounterRun,
+                         ::testing::Values(CounterCase{"stepped ahead", 1, false},
+                                           CounterCase{"stepped by the printout", 1, true},
+                                           CounterCase{"simulated", 2, false}));
 
 // ---------------------------------------------------------------- start checks
 
