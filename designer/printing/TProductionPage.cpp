@@ -237,46 +237,40 @@ TProduction::TestResult TProduction::TestBatchAndCut(bool afterRun)
         }
     };
 
-    switch (mode(Settings.BatchMode)) {
-    case 1:
-        t.batchEnd = Settings.BatchSize > 0 && Produced % Settings.BatchSize == 0;
-        break;
-    case 2:
-        t.batchEnd = VariableChanged(Settings.BatchVariable);
-        break;
-    case 3:
-        t.batchEnd = byQuantity(BatchCount);
-        break;
-    default:
-        t.batchEnd = t.endReached;
-        break;
-    }
-    const bool batchDetected = t.batchEnd;
-    if (t.batchEnd && Settings.BatchConditionOn)
-        t.batchEnd = ConditionHolds(Settings.BatchConditionVariable, Settings.BatchConditionValue);
-    records(batchDetected, t.batchEnd);
+    // One test of a batch end or a cut: the mode's own test, then its
+    // condition; detected tells whether the test alone found it.
+    auto test = [&](int m, int counted, int every, const std::string& variable, int sinceLast, bool conditionOn,
+                    const std::string& conditionVariable, const std::string& conditionValue, bool& detected) {
+        bool found = false;
+        switch (mode(m)) {
+        case 1:
+            found = every > 0 && counted % every == 0; // no interval below 1
+            break;
+        case 2:
+            found = VariableChanged(variable);
+            break;
+        case 3:
+            found = byQuantity(sinceLast);
+            break;
+        default:
+            found = t.endReached;
+            break;
+        }
+        detected = found;
+        return found && (!conditionOn || ConditionHolds(conditionVariable, conditionValue));
+    };
 
+    bool batchDetected = false;
+    t.batchEnd = test(Settings.BatchMode, Produced, Settings.BatchSize, Settings.BatchVariable, BatchCount,
+                      Settings.BatchConditionOn, Settings.BatchConditionVariable, Settings.BatchConditionValue,
+                      batchDetected);
+    records(batchDetected, t.batchEnd);
     if (!afterRun)
         return t;
-    switch (mode(Settings.CutMode)) {
-    case 1: {
-        const int counted = Settings.HeaderLabel || Settings.TrailerLabel ? CutCount : Produced;
-        t.cut = Settings.CutEvery > 0 && counted % Settings.CutEvery == 0;
-        break;
-    }
-    case 2:
-        t.cut = VariableChanged(Settings.CutVariable);
-        break;
-    case 3:
-        t.cut = byQuantity(SinceCut);
-        break;
-    default:
-        t.cut = t.endReached;
-        break;
-    }
-    const bool cutDetected = t.cut;
-    if (t.cut && Settings.CutConditionOn)
-        t.cut = ConditionHolds(Settings.CutConditionVariable, Settings.CutConditionValue);
+    bool cutDetected = false;
+    const int counted = Settings.HeaderLabel || Settings.TrailerLabel ? CutCount : Produced;
+    t.cut = test(Settings.CutMode, counted, Settings.CutEvery, Settings.CutVariable, SinceCut, Settings.CutConditionOn,
+                 Settings.CutConditionVariable, Settings.CutConditionValue, cutDetected);
     if (!batchDetected)
         records(cutDetected, t.cut);
     return t;

@@ -98,6 +98,34 @@ std::string SlotText(const TProductionParams& params)
     return text;
 }
 
+// The keyed fields in the order of the text form: a number or a switch;
+// the print slot is the one text and has a line of its own.
+struct TKeyedField {
+    const char* key;
+    int32_t TProductionParams::*number;
+    uint8_t TProductionParams::*flag;
+};
+constexpr const char* PrintSlotKey = "CurrentPrintSlot";
+constexpr TKeyedField KeyedFields[] = {
+    {"SkipLabels", &TProductionParams::SkipLabels, nullptr},
+    {"NumberOfLabelSets", &TProductionParams::NumberOfLabelSets, nullptr},
+    {"ProdKind", &TProductionParams::ProdKind, nullptr},
+    {"Quantity", &TProductionParams::Quantity, nullptr},
+    {"nCopies", &TProductionParams::nCopies, nullptr},
+    {"SetupFlags", &TProductionParams::SetupFlags, nullptr},
+    {"PrintToFile", nullptr, &TProductionParams::PrintToFile},
+    {"CanSendRFIDDataToPrinter", nullptr, &TProductionParams::CanSendRFIDDataToPrinter},
+    {"bUsesRFID", nullptr, &TProductionParams::bUsesRFID},
+    {"UseCurrProdInfo", nullptr, &TProductionParams::UseCurrProdInfo},
+    {"PagesSet", nullptr, &TProductionParams::PagesSet},
+    {"CurrentTab", &TProductionParams::CurrentTab, nullptr},
+    {"CurrentPrintType", &TProductionParams::CurrentPrintType, nullptr},
+    {PrintSlotKey, nullptr, nullptr},
+    {"bSavePrintMode", nullptr, &TProductionParams::bSavePrintMode},
+    {"CloseAfterPrint", nullptr, &TProductionParams::CloseAfterPrint},
+    {"ClearValuesAfterPrint", nullptr, &TProductionParams::ClearValuesAfterPrint},
+};
+
 } // namespace
 
 void InitProductionParams(TProductionParams& params)
@@ -110,72 +138,38 @@ void InitProductionParams(TProductionParams& params)
 std::string ProductionParamsToText(const TProductionParams& p)
 {
     std::string text;
-    auto number = [&text](const char* key, int32_t value) {
-        text += key;
+    for (const TKeyedField& field : KeyedFields) {
+        text += field.key;
         text += '=';
-        text += std::to_string(value);
+        if (field.number)
+            text += std::to_string(p.*field.number);
+        else if (field.flag)
+            text += p.*field.flag ? '1' : '0';
+        else
+            text += SlotText(p);
         text += "\r\n";
-    };
-    auto flag = [&text](const char* key, uint8_t value) {
-        text += key;
-        text += value ? "=1\r\n" : "=0\r\n";
-    };
-    number("SkipLabels", p.SkipLabels);
-    number("NumberOfLabelSets", p.NumberOfLabelSets);
-    number("ProdKind", p.ProdKind);
-    number("Quantity", p.Quantity);
-    number("nCopies", p.nCopies);
-    number("SetupFlags", p.SetupFlags);
-    flag("PrintToFile", p.PrintToFile);
-    flag("CanSendRFIDDataToPrinter", p.CanSendRFIDDataToPrinter);
-    flag("bUsesRFID", p.bUsesRFID);
-    flag("UseCurrProdInfo", p.UseCurrProdInfo);
-    flag("PagesSet", p.PagesSet);
-    number("CurrentTab", p.CurrentTab);
-    number("CurrentPrintType", p.CurrentPrintType);
-    text += "CurrentPrintSlot=" + SlotText(p) + "\r\n";
-    flag("bSavePrintMode", p.bSavePrintMode);
-    flag("CloseAfterPrint", p.CloseAfterPrint);
-    flag("ClearValuesAfterPrint", p.ClearValuesAfterPrint);
+    }
     return text;
 }
 
 void ProductionParamsFromText(TProductionParams& p, const std::string& text)
 {
     const std::map<std::string, std::string> keys = ReadKeys(text);
-    auto value = [&keys](const char* key) -> const std::string* {
-        const auto found = keys.find(Lower(key));
-        return found == keys.end() || found->second.empty() ? nullptr : &found->second;
-    };
-    auto number = [&value](const char* key, int32_t& field) {
-        if (const std::string* v = value(key))
-            field = ReadNumber(*v);
-    };
-    auto flag = [&value](const char* key, uint8_t& field) {
-        if (const std::string* v = value(key))
-            field = ReadNumber(*v) != 0 ? 1 : 0;
-    };
-    number("SkipLabels", p.SkipLabels);
-    number("NumberOfLabelSets", p.NumberOfLabelSets);
-    number("ProdKind", p.ProdKind);
-    number("Quantity", p.Quantity);
-    number("nCopies", p.nCopies);
-    number("SetupFlags", p.SetupFlags);
-    flag("PrintToFile", p.PrintToFile);
-    flag("CanSendRFIDDataToPrinter", p.CanSendRFIDDataToPrinter);
-    flag("bUsesRFID", p.bUsesRFID);
-    flag("UseCurrProdInfo", p.UseCurrProdInfo);
-    flag("PagesSet", p.PagesSet);
-    number("CurrentTab", p.CurrentTab);
-    number("CurrentPrintType", p.CurrentPrintType);
-    if (const std::string* v = value("CurrentPrintSlot")) {
-        const size_t n = std::min<size_t>(v->size(), ProductionPrintSlotSize - 1);
-        std::memcpy(p.CurrentPrintSlot, v->data(), n);
-        p.CurrentPrintSlot[n] = '\0';
+    for (const TKeyedField& field : KeyedFields) {
+        const auto found = keys.find(Lower(field.key));
+        if (found == keys.end() || found->second.empty())
+            continue; // a missing key or an empty value keeps the field
+        const std::string& value = found->second;
+        if (field.number) {
+            p.*field.number = ReadNumber(value);
+        } else if (field.flag) {
+            p.*field.flag = ReadNumber(value) != 0 ? 1 : 0;
+        } else {
+            const size_t n = std::min<size_t>(value.size(), ProductionPrintSlotSize - 1);
+            std::memcpy(p.CurrentPrintSlot, value.data(), n);
+            p.CurrentPrintSlot[n] = '\0';
+        }
     }
-    flag("bSavePrintMode", p.bSavePrintMode);
-    flag("CloseAfterPrint", p.CloseAfterPrint);
-    flag("ClearValuesAfterPrint", p.ClearValuesAfterPrint);
 
     p.UnlimitedQuantity = p.ProdKind == 1 ? 1 : 0;
     int32_t& word = DeskTop.ExpressPrintSettings;
