@@ -169,3 +169,23 @@ constexpr int MaxOptions = 256, MaxFormats = 1000, MaxClockEntries = 1024, MaxSt
 // stream that is damaged, too short or too long, or that reaches before the
 // start of its output.
 bool DecompressDriverBits(const uint8_t* stream, size_t size, size_t expected, uint8_t* output);
+
+// ---------------------------------------------------------------- page record
+#pragma pack(push, 1)
+// The page record of a label job (command 6098, 22 bytes): what the driver
+// is told about the page it is given next.
+struct PrintoutPageRecord {
+    int16_t Size = 22;
+    int32_t Copies = 1;           // copies of the page's labels
+    int16_t CutterParameter = 0;  // driver parameter id of the option applied to the page; 0 none
+    int16_t CutInterval = 1;      // labels between cuts or features; 0 no cut
+    int16_t MoreLabels = 0;       // the page is not a plain repetition of the one before
+    int16_t RfidEncode = 0;
+    int16_t DriverMode = 0;       // 3 in driver object mode, else 0
+    uint8_t Reserved[6] = {};
+};
+#pragma pack(pop)
+static_assert(sizeof(PrintoutPageRecord) == 22);
+static_assert(offsetof(PrintoutPageRecord, Copies) == 2 && offsetof(PrintoutPageRecord, CutterParameter) == 6 &&
+              offsetof(PrintoutPageRecord, CutInterval) == 8 && offsetof(PrintoutPageRecord, MoreLabels) == 10 &&
+              offsetof(PrintoutPageRecord, RfidEncode) == 12 && offsetof(PrintoutPageRecord, DriverMode) == 14);

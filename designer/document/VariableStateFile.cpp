@@ -22,7 +22,9 @@ constexpr size_t MaxStateFileSize = 16 * 1024 * 1024;
 bool HasValueLine(const TVar& var)
 {
     const auto* prompt = dynamic_cast<const TPromptVar*>(&var);
-    return var.InputType == VarPrompted && prompt && prompt->DefaultType != DefaultNone && prompt->DynamicValue;
+    const bool prompted =
+        var.InputType == VarPrompted || (var.InputType == VarFromData && var.SavedInputType == VarPrompted);
+    return prompted && prompt && prompt->DefaultType != DefaultNone && prompt->DynamicValue;
 }
 
 bool WatchesTimeOfDay(int32_t type)

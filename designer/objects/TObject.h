@@ -272,6 +272,9 @@ public:
     int32_t CounterStart = 0;
     int32_t CounterStep = 0;
     bool PrinterSideVariable = false;
+    // Set by the production run for a position whose variable is a date
+    // or clock value that the printer fills in itself.
+    uint8_t PrinterClock = 0;
     uint8_t NoVariableStream = 0;
     int32_t SavedEditState = 0;
     uint8_t NeedsRecalc = 1;

@@ -57,6 +57,10 @@ public:
     // A printout is attached to the printer.
     bool IsPrinting() const { return CurrentPrintout != nullptr || Printing; }
     void SetPrinting(bool printing) { Printing = printing; }
+    // The job's error code and abort flag, as a failed production start
+    // leaves them.
+    void SetError(int error) { Error = error; }
+    bool IsAborted() const { return Abort; }
 
     // The own-driver byte: the printer runs one of the maker's label-printer
     // drivers (its device mode carries their trailer). Binding sets it; the

@@ -306,6 +306,8 @@ public:
     // print-mode switches that keep printer-held variables from being used.
     std::string CommandFileJobName;
     bool VariableExportMode = false;
+    // Set only while the print-one-label command prints.
+    bool SingleLabelPrinting = false;
     bool PrinterVariablesBlocked[4] = {};
 
 private:
