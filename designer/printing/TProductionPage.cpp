@@ -921,7 +921,7 @@ int TProduction::UpdateObjects(int position)
             return refuse(ProductionContentRefused);
     }
     FirstRefresh = false;
-    Label->RepositionAnchoredObjects(false);
+    Label->RecalculateLayout(false);
 
     // Objects the printer cannot print, or that leave the label, are
     // invalid elements.
