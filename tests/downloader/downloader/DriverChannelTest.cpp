@@ -321,6 +321,25 @@ TEST_F(DriverChannel, FailedSlotCommandsKeepOldValues)
     EXPECT_EQ(slots.Slots[1].PluginName, "Kept");
 }
 
+TEST(DriverChannelReplies, TextsWithoutTerminatorEndWithTheirField)
+{
+    std::vector<uint8_t> files(2322, 0);
+    std::fill(files.begin() + 2, files.begin() + 2 + 33 * 8, uint8_t('N'));
+    std::fill(files.begin() + 266, files.begin() + 266 + 256 * 8, uint8_t('/'));
+    TSlots slots;
+    ParseSlotFilesReply(files.data(), slots);
+    for (const TSlot& slot : slots.Slots) {
+        EXPECT_EQ(slot.SlotName, QString(33, u'N'));
+        EXPECT_EQ(slot.InstalledFile, QString(256, u'/'));
+        EXPECT_EQ(slot.CardFile, slot.InstalledFile);
+    }
+    std::vector<uint8_t> details(818, 'T');
+    ParseSlotDetailsReply(details.data(), slots);
+    EXPECT_EQ(slots.Slots[7].PluginName, QString(33, u'T'));
+    EXPECT_EQ(slots.Slots[7].PluginInfo, QString(33, u'T'));
+    EXPECT_EQ(slots.Slots[7].SlotFlag, 'T');
+}
+
 // ---------------------------------------------------------------- slot table
 
 struct TableCase {
