@@ -255,7 +255,9 @@ void FilterPrinterList(QStringList& list, int modelId, int languageId)
         const int index = at == printers.end() ? -1 : int(at - printers.begin());
         std::string device, driver, port;
         HGLOBAL dm = nullptr;
-        SelectPrinterDevMode(index, device, driver, port, dm);
+        // A printer that cannot be selected does not answer: it stays.
+        if (!SelectPrinterDevMode(index, device, driver, port, dm))
+            continue;
         GetPrinterDevice(state.Device, state.Driver, state.Port, state.DevModeHandle);
         QueryLumoDriver();
         uint8_t identity[DriverRec::IdentSize] = {};
@@ -375,11 +377,7 @@ bool ReadCardInfo(DriverInfo& info)
 {
     WriteLE16(info.Bytes.data(), DriverRec::CardInfoSize);
     std::fill(info.Bytes.begin() + 22, info.Bytes.end(), 0);
-    DriverInfo reply = info;
-    if (SendDriverCommand(DriverCmd::CardInfo, DriverRec::CardInfoSize, reply.Bytes.data()) < 0)
-        return false;
-    info = reply;
-    return true;
+    return SendDriverCommand(DriverCmd::CardInfo, DriverRec::CardInfoSize, info.Bytes.data()) >= 0;
 }
 
 QString CardFileOfSlotFile(const QString& slotFile)

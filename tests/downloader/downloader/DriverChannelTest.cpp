@@ -604,6 +604,11 @@ TEST_F(DriverChannel, FilterPrinterListRemovesOtherLanguagesOfTheModel)
     FilterPrinterList(list, 323, 201);
     EXPECT_EQ(list, (QStringList{"Failing", "OtherModel", "Same", "Silent"}));
     EXPECT_EQ(GetPrinterState().Device, "Failing");   // the last one examined
+    // A listed printer that cannot be selected is not judged by the
+    // answer of the printer examined before it.
+    list = QStringList{"Ghost", "Other"};
+    FilterPrinterList(list, 323, 201);
+    EXPECT_EQ(list, QStringList{"Ghost"});
     // Language 0 removes nothing.
     list = all;
     FilterPrinterList(list, 323, 0);
