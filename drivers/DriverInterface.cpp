@@ -63,6 +63,48 @@ void WriteLumoDriverTrailer(LumoDriverTrailer& t, int16_t request, int16_t drive
     std::memcpy(t.Signature, wide ? LumoDriverSignature64 : LumoDriverSignature, LumoDriverSignatureSize);
 }
 
+bool ReadLumoPrivateBlock(const DEVMODE* dm, size_t size, LumoPrivateBlock& block)
+{
+    if (!GetLumoDriverTrailer(dm, size))
+        return false;
+    const BYTE* bytes = reinterpret_cast<const BYTE*>(dm);
+    const size_t start = ReadLE16(bytes + offsetof(DEVMODE, dmSize));
+    const size_t extra = ReadLE16(bytes + offsetof(DEVMODE, dmDriverExtra));
+    if (extra < size_t(PrivateBlockHeaderBack))
+        return false;
+    LumoPrivateBlock b;
+    b.End = start + extra;
+    const size_t header = b.End - PrivateBlockHeaderBack;
+    b.ValueCount = int16_t(ReadLE16(bytes + header));
+    b.NameCount = int16_t(ReadLE16(bytes + header + 2));
+    b.NameWidth = int16_t(ReadLE16(bytes + header + 4));
+    b.DriverBytes = int16_t(ReadLE16(bytes + header + 6));
+    if (b.ValueCount < 0 || b.NameCount < 0 || b.NameWidth < 0 || b.DriverBytes < 0)
+        return false;
+    const long values = long(header) - 4L * b.ValueCount;
+    const long names = values - long(b.NameCount) * b.NameWidth;
+    if (names < long(start))
+        return false;
+    b.Values = size_t(values);
+    b.Names = size_t(names);
+    b.VersionAt = names - b.DriverBytes + 2;
+    block = b;
+    return true;
+}
+
+long LumoLanguageWordOffset(const DEVMODE* dm, size_t size)
+{
+    LumoPrivateBlock b;
+    if (!ReadLumoPrivateBlock(dm, size, b))
+        return -1;
+    const long start = long(ReadLE16(reinterpret_cast<const BYTE*>(dm) + offsetof(DEVMODE, dmSize)));
+    const long at = b.VersionAt;
+    if (at < start || at + 4 > long(b.End) - DEVMODE_TRAILER_SIZE)
+        return -1;
+    const BYTE* bytes = reinterpret_cast<const BYTE*>(dm);
+    return int16_t(ReadLE16(bytes + at)) >= PrivateBlockLanguageVersion ? at + 2 : -1;
+}
+
 int DriverRec::FontQuerySize(int interfaceVersion)
 {
     return interfaceVersion >= 5 ? FontSizeNew : interfaceVersion >= 3 ? FontSizeMid : FontSizeOld;

@@ -48,6 +48,39 @@ void SetTrailerRequestWord(LumoDriverTrailer& t, int16_t value);
 void WriteLumoDriverTrailer(LumoDriverTrailer& t, int16_t request, int16_t driverValue, int16_t secondValue,
                             bool wide = false);
 
+// ---------------------------------------------------------------- private-area block
+// The block that drivers of the family keep in front of the trailer. Its
+// header lies at dmSize + dmDriverExtra - 61: four i16 size words e, f, g,
+// h. In front of the header lie, from the header backwards: the value array
+// (e words of 32 bits), the name table (f entries of g bytes) and h bytes of
+// the driver's own, whose third and fourth bytes hold the block's version
+// word (the user-interface language word follows it from version 4 on).
+// The designer writes the language word; the downloader writes the slot
+// table (states, sizes and card file names) into the value array and the
+// name table.
+constexpr int PrivateBlockHeaderBack = 61;   // header start, counted back from the end
+constexpr int PrivateBlockLanguageVersion = 4;
+
+struct LumoPrivateBlock {
+    size_t End = 0;          // dmSize + dmDriverExtra
+    int ValueCount = 0;      // e
+    int NameCount = 0;       // f
+    int NameWidth = 0;       // g
+    int DriverBytes = 0;     // h
+    size_t Values = 0;       // offset of value word 0 from the device mode's start
+    size_t Names = 0;        // offset of name entry 0
+    long VersionAt = 0;      // offset of the version word (may lie outside: see below)
+};
+
+// Reads the block's header of a device mode of size bytes with a trailer.
+// False when the private area is too short for the header, a size word is
+// negative, or the value array or the name table would reach in front of
+// the private area: then none of the block may be written.
+bool ReadLumoPrivateBlock(const DEVMODE* dm, size_t size, LumoPrivateBlock& block);
+// The offset of the language word, when the version word lies inside the
+// private area (in front of the trailer) and is 4 or more; -1 otherwise.
+long LumoLanguageWordOffset(const DEVMODE* dm, size_t size);
+
 // ---------------------------------------------------------------- virtual label printer
 // The private area of the virtual label printer's device mode
 // (dmDriverExtra = 64): its settings, then the trailer.
@@ -105,6 +138,47 @@ static_assert(sizeof(TVirtualDevModePrivateWide) == 128);
 static_assert(offsetof(TVirtualDevModePrivateWide, Cutter) == 44 && offsetof(TVirtualDevModePrivateWide, SizeE) == 67);
 static_assert(offsetof(TVirtualDevModePrivateWide, BlockVersion) == 128 - 59 - 4 * 1 - 5);
 
+// The private area of a virtual label printer with memory-card slots
+// (dmDriverExtra = 415): the settings and parameter places of the larger
+// area, then the block of the family's drivers with room for the slot
+// table: 6 bytes of the driver's own (the block version word at 62, the
+// language word at 64), a name table of 8 entries of 16 bytes, a value array
+// of 40 words, the header (e = 40, f = 8, g = 16, h = 6) and the trailer.
+constexpr uint16_t VirtualPrivateVersionCard = 3;
+constexpr int VirtualCardValues = 40, VirtualCardNames = 8, VirtualCardNameWidth = 16;
+
+#pragma pack(push, 1)
+struct TVirtualDevModePrivateCard {
+    uint8_t Version[2];          // u16, VirtualPrivateVersionCard
+    uint8_t DpiX[2];
+    uint8_t DpiY[2];
+    uint8_t Darkness[2];
+    uint8_t Speed[2];
+    uint8_t Rotate180[2];
+    char Model[32];
+    uint8_t Cutter[4];
+    uint8_t CutInterval[4];
+    uint8_t Param219[4];
+    uint8_t Param382[4];
+    uint8_t BlockRest[2];        // the driver's own bytes
+    uint8_t BlockVersion[2];     // i16 version of the block (4)
+    uint8_t Language[2];         // i16 the designer's user-interface language
+    char Names[VirtualCardNames][VirtualCardNameWidth];   // the card file names of the slots
+    uint8_t Values[VirtualCardValues][4];                 // slot states (25 + slot), sizes (29 + slot)
+    uint8_t SizeE[2];            // i16 at end - 61: value words
+    uint8_t SizeF[2];            // i16 at end - 59: name entries
+    uint8_t SizeG[2];            // i16 at end - 57: bytes per name entry
+    uint8_t SizeH[2];            // i16 at end - 55: the driver's own bytes
+    uint8_t Reserved[38];
+    LumoDriverTrailer Trailer;
+};
+#pragma pack(pop)
+static_assert(sizeof(TVirtualDevModePrivateCard) == 415);
+static_assert(offsetof(TVirtualDevModePrivateCard, SizeE) == 415 - PrivateBlockHeaderBack);
+static_assert(offsetof(TVirtualDevModePrivateCard, Cutter) == offsetof(TVirtualDevModePrivateWide, Cutter));
+static_assert(offsetof(TVirtualDevModePrivateCard, BlockVersion) ==
+              offsetof(TVirtualDevModePrivateCard, Names) - 6 + 2);
+
 // ---------------------------------------------------------------- driver commands
 // The pass-through packet (escape 19): i16 size word (payload + 4), i16
 // command word (negated in the confirming send of the extended path), i16
@@ -118,6 +192,7 @@ constexpr int Counter = 2, OptionDefault = 3, Drawing = 4, Formats = 5, FontAttr
               Box = 10, Line = 11, InverseBox = 12, ObjectMode = 13, Clock = 14, ClockList1 = 15, ClockList2 = 16,
               Ellipse = 17, Query6094 = 6094, Band = 6095, MemoryCard = 6100, PictureMemory = 6112,
               StoredPictures = 6113, Picture = 6116, Limits = 6117, Identification = 6123, TagType = 6125,
+              CardInfo = 6099, CardDetails = 6122,
               Parameter = 6127, Options = 6132, Status = 6133, ExportTargets = 6134, Colors = 6135,
               DataField = 6141;
 } // namespace DriverCmd
@@ -136,8 +211,19 @@ int FontQuerySize(int interfaceVersion);
 constexpr int IdentLanguage = 66, IdentModel = 68;
 // Parameter record (command 6127).
 constexpr int ParamId = 2, ParamKind = 4, ParamListLength = 10, ParamValue = 12, ParamOffset = 16, ParamList = 42;
-// Memory-card record: eight slot names of 33 bytes from offset 2.
+// Memory-card record (6100): eight slot names of 33 bytes from offset 2,
+// eight slot file paths of 256 bytes from offset 266, 8 bytes zero.
 constexpr int CardSlotNames = 2, CardSlotNameSize = 33, CardSlots = 8;
+constexpr int CardSlotFiles = 266, CardSlotFileSize = 256;
+// Card information record (6099): two capability words, the slot count,
+// the details flag and the 1-based first slot (low byte).
+constexpr int CardInfoSize = 30, CardInfoCapsA = 2, CardInfoCapsB = 4, CardInfoSlotCount = 20,
+              CardInfoDetails = 22, CardInfoFirstSlot = 24;
+// Slot details record (6122): slot names (not read) as in 6100, one flag
+// word per slot at 266, plug-in names at 282 and plug-in texts at 546 (33
+// bytes each), 8 bytes zero.
+constexpr int CardDetailsSize = 818, CardDetailsFlags = 266, CardDetailsPlugins = 282, CardDetailsTexts = 546,
+              CardDetailsTextSize = 33;
 // Export-target record.
 constexpr int ExportCount = 66, ExportNames = 68, ExportNameSize = 64, ExportFlags = 582, ExportMaxTargets = 8;
 // Picture-memory record.

@@ -5,6 +5,8 @@
 
 void RegisterKavexDrivers()
 {
-    RegisterPrinterDriver(VirtualDriverName, std::make_shared<TVirtualLabelDriver>());
+    auto virtualDriver = std::make_shared<TVirtualLabelDriver>();
+    RegisterPrinterDriver(VirtualDriverName, virtualDriver);
+    RegisterPrinterDriver(VirtualDriverFormerName, virtualDriver, false);
     RegisterPrinterDriver(PdfDriverName, std::make_shared<TPdfPrinterDriver>());
 }

@@ -259,6 +259,7 @@ bool ParseVirtualDriverProfile(const std::map<std::string, std::string>& values,
             p.Fail.insert(command);
         }
     }
+    ParseVirtualCardProfile(values, p, bad);
     if (!bad.empty()) {
         if (error)
             *error = "\"" + bad + "\" is not a valid driver profile value";
@@ -283,7 +284,9 @@ int TVirtualDriverProtocol::Handle(const char* in, int size, char* answer, int a
     const int command = int16_t(ReadLE16(in + 2));
     if (command < 0)
         return size;   // the extended path confirms its command: nothing to answer
-    if (sizeWord != size - 2) {
+    // The designer's packets count their size word without itself; the
+    // downloader's count the whole packet.
+    if (sizeWord != size - 2 && sizeWord != size) {
         log += Line("DRIVER %d MALFORMED SIZE %d WORD %d\n", command, size, sizeWord);
         return -2;
     }
@@ -294,13 +297,19 @@ int TVirtualDriverProtocol::Handle(const char* in, int size, char* answer, int a
     BYTE* packet = reinterpret_cast<BYTE*>(answer);
     const int length = size - DriverPacketHeader;
     int result = 0;
-    WriteLE16(packet + 4, 0);
     if (profile_.Fail.count(command)) {
         log += Line("DRIVER %d SIZE %d FAILED -1%.0d\n", command, length, 0);
         return -1;
     }
+    if (profile_.Echo.count(command)) {
+        log += Line("DRIVER %d SIZE %d ECHO%.0d\n", command, length, 0);
+        return size;
+    }
+    const int sent = ReadLE16(packet + 4);
+    WriteLE16(packet + 4, 0);
     const int code = Answer(command, packet + DriverPacketHeader, length, result, log);
-    WriteLE16(packet + 4, uint16_t(result));
+    // A command the driver leaves unhandled keeps the status word it came with.
+    WriteLE16(packet + 4, uint16_t(profile_.Unhandled.count(command) ? sent : result));
     return code < 0 ? code : size;
 }
 
@@ -326,7 +335,9 @@ int TVirtualDriverProtocol::Answer(int command, BYTE* p, int length, int& result
         return logged(n);
     };
     const DEVMODE* dm = devMode_.Get();
-    const bool wide = dm && dm->dmDriverExtra == sizeof(TVirtualDevModePrivateWide) &&
+    const bool wide = dm &&
+                      (dm->dmDriverExtra == sizeof(TVirtualDevModePrivateWide) ||
+                       dm->dmDriverExtra == sizeof(TVirtualDevModePrivateCard)) &&
                       devMode_.Size() >= size_t(dm->dmSize) + dm->dmDriverExtra;
     const BYTE* priv = dm ? devMode_.Bytes() + dm->dmSize : nullptr;
     switch (command) {
@@ -436,8 +447,9 @@ int TVirtualDriverProtocol::Answer(int command, BYTE* p, int length, int& result
             PutText(r, StoredPictureSize, StoredPictureName, pr.Pictures[size_t(i)], 256);
         });
     case DriverCmd::MemoryCard:
-        for (size_t i = 0; i < pr.Slots.size() && i < size_t(CardSlots); ++i)
-            PutText(p, length, CardSlotNames + int(i) * CardSlotNameSize, pr.Slots[i], CardSlotNameSize);
+    case DriverCmd::CardInfo:
+    case DriverCmd::CardDetails:
+        AnswerVirtualCardCommand(pr, command, p, length);
         return logged(1);
     case DriverCmd::ExportTargets: {
         Put16(p, length, ExportCount, int(pr.ExportTargets.size()));

@@ -36,6 +36,21 @@
 //   "Fail"           commands that fail (the escape answers -1)         (none)
 //   "Answer6094"     answer of the object-list query                    0
 //   "Bands6095"      band requests answered 2 before the last one (1)   0
+//
+// Memory-card slots (commands 6099, 6100, 6122; VirtualDriverDownloader.cpp):
+//   "SlotCount"      slot count of the card record (-1..8); above 0 the
+//                    device mode gets the private area with the slot table 0
+//   "FirstSlot"      1-based first slot of the driver (0..255)             1
+//   "SlotDetails"    1: per-slot plug-in details (6122) are offered        0
+//   "CardCaps"       the record's two capability words a|b                 0|0
+//   "SlotFiles"      installed card file of each slot (at most 8)          (none)
+//   "SlotPlugins"    flag|plug-in name|plug-in text of each slot           (none)
+//   "DriverLog"      file that every packet is appended to (print-file lines) (none)
+// Faults for tests:
+//   "Unhandled"      commands whose status word is left as sent            (none)
+//   "Echo"           commands answered with the packet unchanged           (none)
+//   "NoTrailer"      1: the device mode carries no driver trailer          0
+//   "ShortPrivate"   1: the slot table declares 30 value words, 2 names    0
 #pragma once
 
 #include "platform/win/types/WinTypes.h"
@@ -90,6 +105,22 @@ struct TVirtualDriverProfile {
     std::set<int> Fail;
     int Answer6094 = 0;
     int Bands6095 = 0;
+    // Memory-card slots.
+    int SlotCount = 0;
+    int FirstSlot = 1;
+    int SlotDetails = 0;
+    int CardCaps[2] = {0, 0};
+    std::vector<std::string> SlotFiles;
+    struct SlotPlugin {
+        int Flag = 0;
+        std::string Name, Text;
+    };
+    std::vector<SlotPlugin> SlotPlugins;
+    std::string DriverLog;
+    std::set<int> Unhandled;
+    std::set<int> Echo;
+    bool NoTrailer = false;
+    bool ShortPrivate = false;
 
     // The interface version the designer derives from the driver value.
     int InterfaceVersion() const { return DriverValue > 500 ? DriverValue - 500 : DriverValue; }
@@ -100,6 +131,18 @@ struct TVirtualDriverProfile {
 // lies out of its range.
 bool ParseVirtualDriverProfile(const std::map<std::string, std::string>& values, TVirtualDriverProfile& profile,
                                std::string* error);
+
+// The memory-card values above: taken from values into profile; false, with
+// the name of the bad value in bad, for one that does not parse.
+bool ParseVirtualCardProfile(const std::map<std::string, std::string>& values, TVirtualDriverProfile& profile,
+                             std::string& bad);
+// Answers the memory-card commands (6099, 6100, 6122) into the payload p of
+// length bytes; false for another command.
+bool AnswerVirtualCardCommand(const TVirtualDriverProfile& profile, int command, BYTE* p, int length);
+// Appends lines to the profile's driver log (nothing without one).
+void AppendVirtualDriverLog(const TVirtualDriverProfile& profile, const std::string& lines);
+// The packet's bytes as one log line: "<tag> <count> <hex>".
+std::string VirtualPacketLine(const char* tag, const char* bytes, int size);
 
 class TVirtualDriverProtocol {
 public:

@@ -53,12 +53,27 @@ const TVirtualDevModePrivate* PrivateOf(const TDevModeBuffer& dm)
         return ReadLE16(p->Version) == VirtualPrivateVersion ? p : nullptr;
     if (d->dmDriverExtra == sizeof(TVirtualDevModePrivateWide))
         return ReadLE16(p->Version) == VirtualPrivateVersionWide ? p : nullptr;
+    if (d->dmDriverExtra == sizeof(TVirtualDevModePrivateCard))
+        return ReadLE16(p->Version) == VirtualPrivateVersionCard ? p : nullptr;
     return nullptr;
 }
 
 bool IsWide(const TVirtualPrinterProfile& profile)
 {
     return profile.Driver.InterfaceVersion() >= 7;
+}
+
+// A printer with memory-card slots keeps the slot table in its private area.
+bool HasCards(const TVirtualPrinterProfile& profile)
+{
+    return profile.Driver.SlotCount > 0;
+}
+
+WORD PrivateSize(const TVirtualPrinterProfile& profile)
+{
+    return WORD(HasCards(profile) ? sizeof(TVirtualDevModePrivateCard)
+                : IsWide(profile) ? sizeof(TVirtualDevModePrivateWide)
+                                  : sizeof(TVirtualDevModePrivate));
 }
 
 std::string Quoted(const std::string& text)
@@ -244,22 +259,18 @@ public:
             // output buffer on the extended one.
             if (inSize < 0 || (inSize > 0 && !in))
                 return -2;
-            std::string lines;
-            if (inDoc_) {
-                std::string hex;
-                static const char digits[] = "0123456789abcdef";
-                for (int i = 0; i < inSize; ++i) {
-                    hex += digits[uchar(in[i]) >> 4];
-                    hex += digits[uchar(in[i]) & 15];
-                }
-                lines = "PASSTHROUGH " + std::to_string(inSize) + " " + hex + "\n";
-            }
+            std::string lines = VirtualPacketLine("PASSTHROUGH", in, inSize);
             // The plain path hands the caller's own packet, which the
             // driver answers in place.
             char* answer = out && outSize > 0 ? out : const_cast<char*>(in);
             const int code = protocol_.Handle(in, inSize, answer, out && outSize > 0 ? outSize : inSize, lines);
             if (inDoc_)
                 text_ += lines;
+            // The driver log has every packet, in a job or not, with the
+            // answer as the caller gets it.
+            if (code >= 0 && answer && int16_t(ReadLE16(in + 2)) >= 0)
+                lines += VirtualPacketLine("ANSWER", answer, inSize);
+            AppendVirtualDriverLog(profile_.Driver, lines);
             return code;
         }
         return 0;
@@ -435,9 +446,9 @@ bool InstallVirtualLabelPrinter(const std::string& name, const TVirtualPrinterPr
 
 TDevModeBuffer MakeVirtualDevMode(const std::string& printerName, const TVirtualPrinterProfile& profile)
 {
-    const bool wide = IsWide(profile);
-    TDevModeBuffer buffer(printerName.c_str(),
-                          WORD(wide ? sizeof(TVirtualDevModePrivateWide) : sizeof(TVirtualDevModePrivate)));
+    const bool cards = HasCards(profile);
+    const bool wide = IsWide(profile) && !cards;
+    TDevModeBuffer buffer(printerName.c_str(), PrivateSize(profile));
     DEVMODE* dm = buffer.Get();
     dm->dmDriverVersion = 0x0100;
     dm->dmFields = DM_ORIENTATION | DM_PAPERSIZE | DM_PAPERLENGTH | DM_PAPERWIDTH | DM_COPIES | DM_PRINTQUALITY |
@@ -451,14 +462,24 @@ TDevModeBuffer MakeVirtualDevMode(const std::string& printerName, const TVirtual
     dm->dmPrintQuality = short(profile.Resolution);
     dm->dmYResolution = short(profile.Resolution);
     auto* p = reinterpret_cast<TVirtualDevModePrivate*>(buffer.DriverExtra());
-    WriteLE16(p->Version, wide ? VirtualPrivateVersionWide : VirtualPrivateVersion);
+    WriteLE16(p->Version, cards ? VirtualPrivateVersionCard : wide ? VirtualPrivateVersionWide : VirtualPrivateVersion);
     WriteLE16(p->DpiX, uint16_t(profile.Resolution));
     WriteLE16(p->DpiY, uint16_t(profile.Resolution));
     WriteLE16(p->Darkness, 15);
     WriteLE16(p->Speed, 100);
     WriteLE16(p->Rotate180, 0);
     std::strncpy(p->Model, profile.Model.c_str(), sizeof p->Model - 1);
-    if (wide) {
+    if (cards) {
+        auto* c = reinterpret_cast<TVirtualDevModePrivateCard*>(buffer.DriverExtra());
+        WriteLE16(c->BlockVersion, 4);
+        WriteLE16(c->SizeE, profile.Driver.ShortPrivate ? 30 : VirtualCardValues);
+        WriteLE16(c->SizeF, profile.Driver.ShortPrivate ? 2 : VirtualCardNames);
+        WriteLE16(c->SizeG, VirtualCardNameWidth);
+        WriteLE16(c->SizeH, 6);
+        WriteLumoDriverTrailer(c->Trailer, 0, int16_t(profile.Driver.DriverValue), int16_t(profile.Driver.SecondValue));
+        if (profile.Driver.NoTrailer)
+            std::memset(c->Trailer.Signature, 0, sizeof c->Trailer.Signature);
+    } else if (wide) {
         auto* w = reinterpret_cast<TVirtualDevModePrivateWide*>(buffer.DriverExtra());
         WriteLE16(w->BlockVersion, 4);
         WriteLE16(w->SizeE, 1);
@@ -466,6 +487,11 @@ TDevModeBuffer MakeVirtualDevMode(const std::string& printerName, const TVirtual
         WriteLumoDriverTrailer(w->Trailer, 0, int16_t(profile.Driver.DriverValue), int16_t(profile.Driver.SecondValue));
     } else {
         WriteLumoDriverTrailer(p->Trailer, 0, int16_t(profile.Driver.DriverValue), int16_t(profile.Driver.SecondValue));
+    }
+    if (profile.Driver.NoTrailer && !cards) {
+        LumoDriverTrailer* t = GetLumoDriverTrailer(buffer.Get(), buffer.Size());
+        if (t)
+            std::memset(t->Signature, 0, sizeof t->Signature);
     }
     return buffer;
 }
@@ -496,7 +522,16 @@ void MergeVirtualDevMode(const TVirtualPrinterProfile& profile, const TDevModeBu
     auto* to = reinterpret_cast<TVirtualDevModePrivate*>(devMode.DriverExtra());
     if (!from || !to || devMode.DriverExtraSize() != in.Get()->dmDriverExtra)
         return;
-    if (devMode.DriverExtraSize() == sizeof(TVirtualDevModePrivateWide)) {
+    if (devMode.DriverExtraSize() == sizeof(TVirtualDevModePrivateCard)) {
+        // The parameter slots, the language word and the slot table the
+        // downloader wrote (names and values, as the tables declare them).
+        const auto* cf = reinterpret_cast<const TVirtualDevModePrivateCard*>(from);
+        auto* ct = reinterpret_cast<TVirtualDevModePrivateCard*>(to);
+        std::memcpy(ct->Cutter, cf->Cutter, 16);
+        std::memcpy(ct->Language, cf->Language, 2);
+        std::memcpy(ct->Names, cf->Names, sizeof ct->Names);
+        std::memcpy(ct->Values, cf->Values, sizeof ct->Values);
+    } else if (devMode.DriverExtraSize() == sizeof(TVirtualDevModePrivateWide)) {
         // The parameter slots and the language word the designer wrote.
         const auto* wf = reinterpret_cast<const TVirtualDevModePrivateWide*>(from);
         auto* wt = reinterpret_cast<TVirtualDevModePrivateWide*>(to);
@@ -591,7 +626,7 @@ int TVirtualLabelDriver::DeviceCapabilities(const TPrinterEntry& printer, WORD c
     case DC_SIZE:
         return int(sizeof(DEVMODE));
     case DC_EXTRA:
-        return int(IsWide(profile) ? sizeof(TVirtualDevModePrivateWide) : sizeof(TVirtualDevModePrivate));
+        return int(PrivateSize(profile));
     case DC_VERSION:
         return DM_SPECVERSION;
     case DC_DRIVER:

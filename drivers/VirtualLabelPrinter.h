@@ -34,7 +34,11 @@
 #include <memory>
 #include <string>
 
-constexpr const char* VirtualDriverName = "Kavex Label Printer";
+// The driver's name carries the family word "KDesigner" by which the
+// downloader recognises the drivers it can talk to. Printers installed with
+// the name it had before are bound to it as well.
+constexpr const char* VirtualDriverName = "Kavex KDesigner Label Printer";
+constexpr const char* VirtualDriverFormerName = "Kavex Label Printer";
 constexpr const char* PrinterDriverDataKey = "PrinterDriverData";
 
 struct TVirtualPrinterProfile {

@@ -559,22 +559,12 @@ void TSVisor::AttachPrinter(TLumoPrinter* printer)
     secondDriverValue_ = TrailerSecondValue(*trailer);
     SetTrailerRequestWord(*trailer, GetInterfaceVersion() < 3 ? 1 : 3);
     if (GetInterfaceVersion() >= 7) {
-        // The language block: four size words before the trailer give the
-        // driver's areas; the block's version word lies before them. The
-        // sizes come from the driver, so the place is checked against the
-        // private area before anything is written.
-        const DEVMODE* d = dm.Get();
-        const long start = long(d->dmSize);
-        const long end = start + long(d->dmDriverExtra);
-        if (d->dmDriverExtra >= 61) {
-            const BYTE* bytes = dm.Bytes();
-            const long e = Word(bytes, size_t(end - 61)), f = Word(bytes, size_t(end - 59));
-            const long g = Word(bytes, size_t(end - 57)), h = Word(bytes, size_t(end - 55));
-            const long at = end - 59 - f * g - 4 * e - h;
-            if (e >= 0 && f >= 0 && g >= 0 && h >= 0 && at >= start && at + 4 <= end - DEVMODE_TRAILER_SIZE &&
-                Word(bytes, size_t(at)) >= 4)
-                WriteLE16(dm.Bytes() + at + 2, uint16_t(CurrentLanguageId));
-        }
+        // The language block in front of the trailer: its place comes from
+        // the driver's size words and is checked against the private area
+        // before anything is written.
+        const long at = LumoLanguageWordOffset(dm.Get(), dm.Size());
+        if (at >= 0)
+            WriteLE16(dm.Bytes() + at, uint16_t(CurrentLanguageId));
     }
     printer->SetDevMode(dm);
 }

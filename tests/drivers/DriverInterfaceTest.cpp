@@ -86,3 +86,54 @@ TEST(VirtualDevMode, PrivateAreaLiesByteByByteAfterThePublicPart)
 }
 
 } // namespace
+
+namespace {
+
+struct BlockCase {
+    const char* what;
+    WORD extra;
+    int e, f, g, h;
+    int version;          // block version word written where e..h put it (when inside)
+    bool readable;
+    long language;        // offset of the language word from the private area, -1 for none
+};
+
+class DriverPrivateBlock : public ::testing::TestWithParam<BlockCase> {};
+
+TEST_P(DriverPrivateBlock, LiesInsideThePrivateAreaOrIsRefused)
+{
+    const BlockCase& c = GetParam();
+    TDevModeBuffer dm("P", c.extra);
+    WriteLumoDriverTrailer(*GetLumoDriverTrailer(dm.Get(), dm.Size()), 0, 507, 0);
+    BYTE* end = dm.Bytes() + dm.Size();
+    if (c.extra >= 61) {
+        WriteLE16(end - 61, uint16_t(c.e));
+        WriteLE16(end - 59, uint16_t(c.f));
+        WriteLE16(end - 57, uint16_t(c.g));
+        WriteLE16(end - 55, uint16_t(c.h));
+        const long at = long(dm.Size()) - 59 - long(c.f) * c.g - 4L * c.e - c.h;
+        if (at >= 156 && at + 2 <= long(dm.Size()))
+            WriteLE16(dm.Bytes() + at, uint16_t(c.version));
+    }
+    LumoPrivateBlock block;
+    EXPECT_EQ(ReadLumoPrivateBlock(dm.Get(), dm.Size(), block), c.readable) << c.what;
+    if (c.readable) {
+        EXPECT_EQ(block.Values, dm.Size() - 61 - 4 * size_t(c.e)) << c.what;
+        EXPECT_EQ(block.Names, block.Values - size_t(c.f) * size_t(c.g)) << c.what;
+    }
+    const long language = LumoLanguageWordOffset(dm.Get(), dm.Size());
+    EXPECT_EQ(language, c.language < 0 ? -1 : 156 + c.language) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DriverPrivateBlock,
+    ::testing::Values(BlockCase{"the larger private area", 128, 1, 0, 0, 5, 4, true, 62},
+                      BlockCase{"block version 3 takes no language", 128, 1, 0, 0, 5, 3, true, -1},
+                      BlockCase{"the card area", 415, 40, 8, 16, 6, 4, true, 64},
+                      BlockCase{"too short for the header", 60, 0, 0, 0, 0, 4, false, -1},
+                      BlockCase{"values before the private area", 128, 40, 0, 0, 0, 4, false, -1},
+                      BlockCase{"names before the private area", 415, 40, 8, 100, 0, 4, false, -1},
+                      BlockCase{"a negative size", 128, -1, 0, 0, 5, 4, false, -1},
+                      BlockCase{"version word before the private area", 128, 1, 0, 0, 66, 4, true, -1}));
+
+} // namespace

@@ -2,7 +2,11 @@
 
 #include "platform/win/files/AtomicFile.h"
 
+#ifdef KAVEX_FUZZ_DOWNLOADER
+#include "platform/win/shell/MessageBox.h"
+#else
 #include "designer/shell/services/Messages.h"
+#endif
 
 #include <QGuiApplication>
 
@@ -81,7 +85,11 @@ void Start()
     // outlive their application, and the fuzzer ends the process by exit().
     if (!QCoreApplication::instance())
         new QGuiApplication(argc, argv);
+#ifdef KAVEX_FUZZ_DOWNLOADER
+    SetMessageBoxesSuppressed(true);
+#else
     SilentMode = true;
+#endif
 }
 
 const std::string& ScratchFolder()

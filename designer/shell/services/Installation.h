@@ -11,7 +11,7 @@
 
 // The virtual label printer a fresh installation has configured.
 constexpr const char* VirtualPrinterName = "Kavex Virtual Printer";
-constexpr const char* VirtualPrinterDriver = "Kavex Label Printer";
+constexpr const char* VirtualPrinterDriver = "Kavex KDesigner Label Printer";
 constexpr const char* VirtualPrinterPort = "FILE:";
 
 // Makes sure the shared folder is configured and holds the definition

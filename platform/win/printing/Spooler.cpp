@@ -112,13 +112,16 @@ struct TPrinterHandle {
     std::shared_ptr<TPrinterDriver> driver;
 };
 
-void RegisterPrinterDriver(const std::string& driverName, std::shared_ptr<TPrinterDriver> driver)
+void RegisterPrinterDriver(const std::string& driverName, std::shared_ptr<TPrinterDriver> driver, bool listed)
 {
     {
         std::lock_guard guard(State().lock);
         if (driver) {
             State().drivers[Lower(driverName)] = std::move(driver);
-            State().driverNames[Lower(driverName)] = driverName;
+            if (listed)
+                State().driverNames[Lower(driverName)] = driverName;
+            else
+                State().driverNames.erase(Lower(driverName));
         } else {
             State().drivers.erase(Lower(driverName));
             State().driverNames.erase(Lower(driverName));

@@ -96,8 +96,11 @@ public:
 int CommonDeviceCapability(WORD capability);
 
 // Binds printers whose "Printer Driver" is driverName (letter case ignored)
-// to driver; null unregisters.
-void RegisterPrinterDriver(const std::string& driverName, std::shared_ptr<TPrinterDriver> driver);
+// to driver; null unregisters. A driver registered as not listed (a former
+// name that installed printers may still carry) binds printers but is not
+// offered by EnumPrinterDriverNames.
+void RegisterPrinterDriver(const std::string& driverName, std::shared_ptr<TPrinterDriver> driver,
+                           bool listed = true);
 std::shared_ptr<TPrinterDriver> FindPrinterDriver(const std::string& driverName);
 // The names of the registered drivers, as they were registered, in name order.
 std::vector<std::string> EnumPrinterDriverNames();

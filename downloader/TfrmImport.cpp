@@ -1,0 +1,71 @@
+#include "downloader/TfrmImport.h"
+
+#include "downloader/CardFileConverter.h"
+#include "platform/vcl/Dialogs.h"
+#include "platform/win/shell/MessageBox.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+TfrmImport::TfrmImport(QWidget* owner) : vcl::TForm(owner)
+{
+    setWindowTitle(QStringLiteral("Import memory card file"));
+    setObjectName(QStringLiteral("frmImport"));
+    Label1 = new QLabel(QStringLiteral("Original memory card file:"), this);
+    edtCRDFile = new QLineEdit(this);
+    edtCRDFile->setReadOnly(true);
+    Label2 = new QLabel(QStringLiteral("New memory card file:"), this);
+    edtMCMFile = new QLineEdit(this);
+    btnSaveAs = new QPushButton(QStringLiteral("Save &As"), this);
+    bntOK = new QPushButton(QStringLiteral("OK"), this);
+    bntOK->setDefault(true);
+    btnCancel = new QPushButton(QStringLiteral("Cancel"), this);
+    auto* grid = new QGridLayout(this);
+    grid->addWidget(Label1, 0, 0, 1, 2);
+    grid->addWidget(edtCRDFile, 1, 0, 1, 2);
+    grid->addWidget(Label2, 2, 0, 1, 2);
+    grid->addWidget(edtMCMFile, 3, 0);
+    grid->addWidget(btnSaveAs, 3, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(bntOK);
+    buttons->addWidget(btnCancel);
+    grid->addLayout(buttons, 4, 0, 1, 2);
+    // A fixed dialog border.
+    grid->setSizeConstraint(QLayout::SetFixedSize);
+    connect(btnSaveAs, &QPushButton::clicked, this, [this] { btnSaveAsClick(); });
+    connect(bntOK, &QPushButton::clicked, this, [this] { bntOKClick(); });
+    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void TfrmImport::showEvent(QShowEvent* event)
+{
+    edtCRDFile->setText(SourcePath);
+    edtMCMFile->setText(TargetPath);
+    vcl::TForm::showEvent(event);
+}
+
+void TfrmImport::btnSaveAsClick()
+{
+    vcl::TSaveDialog dialog(this);
+    dialog.Filter = QStringLiteral("Memory card file|*.mmf");
+    dialog.Options = vcl::ofOverwritePrompt | vcl::ofHideReadOnly | vcl::ofNoChangeDir;
+    dialog.FileName = edtMCMFile->text();
+    if (dialog.Execute())
+        edtMCMFile->setText(dialog.FileName);
+}
+
+void TfrmImport::bntOKClick()
+{
+    TargetPath = edtMCMFile->text();
+    QString error;
+    if (!ConvertCrdToMmf(SourcePath, TargetPath, &error)) {
+        const QByteArray text = error.toLocal8Bit();
+        MessageBox(nullptr, text.constData(), "Error!", MB_OK | MB_ICONERROR);
+        return;
+    }
+    accept();
+}

@@ -1,0 +1,59 @@
+#include "platform/vcl/Dialogs.h"
+
+#include "platform/win/shell/MessageBox.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QStringList>
+
+namespace vcl {
+
+namespace {
+
+TSaveDialogHook& Hook()
+{
+    static TSaveDialogHook hook;
+    return hook;
+}
+
+// "name|mask|name|mask" as Qt's name filters ("name (mask)").
+QString QtFilter(const QString& filter)
+{
+    const QStringList parts = filter.split(u'|');
+    QStringList filters;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2)
+        filters << parts[i] + " (" + QString(parts[i + 1]).replace(u';', u' ') + ")";
+    return filters.join(QStringLiteral(";;"));
+}
+
+} // namespace
+
+void SetSaveDialogHook(TSaveDialogHook hook)
+{
+    Hook() = std::move(hook);
+}
+
+bool TSaveDialog::Execute()
+{
+    QString chosen;
+    if (Hook()) {
+        if (!Hook()(*this, chosen))
+            return false;
+    } else {
+        if (!CanShowDialogs())
+            return false;
+        const QString folder = QDir::currentPath();
+        QFileDialog::Options options;
+        if (!(Options & ofOverwritePrompt))
+            options |= QFileDialog::DontConfirmOverwrite;
+        chosen = QFileDialog::getSaveFileName(owner_, QString(), FileName, QtFilter(Filter), nullptr, options);
+        if (Options & ofNoChangeDir)
+            QDir::setCurrent(folder);
+        if (chosen.isEmpty())
+            return false;
+    }
+    FileName = chosen;
+    return true;
+}
+
+} // namespace vcl
