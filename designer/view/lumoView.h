@@ -363,6 +363,8 @@ private:
     void FollowDropState();
     void Transfer(lumoView& target, POINT dropPoint);
     bool OwnsFocus() const;
+    // Deletes the selection (the delete command without its key routing).
+    void DeleteSelectionNow();
 
     lumoDocument& Doc;
     TCommonViewData ViewData;

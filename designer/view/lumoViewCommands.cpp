@@ -651,11 +651,19 @@ void lumoView::CmEditDelete()
     // A docked bar's edit field with the focus takes the key instead.
     if (IsWindow() && !OwnsFocus()) {
         if (HWND focus = ::GetFocus())
-            if (TWindow* window = GetWindowPtr(focus)) {
+            if (TWindow* window = GetWindowPtr(focus); window && !dynamic_cast<lumoView*>(window)) {
                 window->HandleMessage(WM_KEYDOWN, VK_DELETE, 0);
                 return;
             }
     }
+    DeleteSelectionNow();
+}
+
+void lumoView::DeleteSelectionNow()
+{
+    TLabel* label = GetLabel();
+    if (!label || label->GetSelection().empty())
+        return;
     const RECT before = SelectionClientRect(true);
     label->DeleteSelection();
     MarkModified();

@@ -407,14 +407,14 @@ void lumoView::DropOnTarget(POINT clientPoint)
             const size_t before = target->GetLabel()->GetObjects().size();
             Transfer(*target, dropPoint);
             if (target->GetLabel()->GetObjects().size() > before)
-                CmEditDelete();
+                DeleteSelectionNow();
         }
         break;
     case DropCopy:
         if (target)
             Transfer(*target, dropPoint);
         break;
-    case DropDelete: CmEditDelete(); break;
+    case DropDelete: DeleteSelectionNow(); break;
     default: break;
     }
     DropState = DropNone;

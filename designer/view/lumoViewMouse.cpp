@@ -532,7 +532,11 @@ void lumoView::CreateByTool(uint32_t type, POINT devicePoint, unsigned flags)
     TLabel* label = GetLabel();
     BackToPointerButton();
     InvalidateSelection();
-    if (label->CreateObject(type, devicePoint, flags, 0) < 0) {
+    // A creation counts when the label took a new object or started an
+    // edit in place (a cancelled wizard leaves the label as it was).
+    const size_t before = label->GetObjects().size();
+    if (label->CreateObject(type, devicePoint, flags, 0) < 0 ||
+        (label->GetObjects().size() == before && !label->OnScreenEdit)) {
         Mode = ModeAfterFailure();
         RefreshCursor();
         return;
@@ -700,7 +704,8 @@ void lumoView::EvLButtonDown(UINT modKeys, const POINT& pointIn)
         if (ShapeToolType(Mode, type, flags)) {
             const int toolMode = Mode;
             BackToPointerButton();
-            if (label->CreateObject(type, device, flags, 0) < 0) {
+            const size_t before = label->GetObjects().size();
+            if (label->CreateObject(type, device, flags, 0) < 0 || label->GetObjects().size() == before) {
                 Mode = ModeAfterFailure();
                 break;
             }

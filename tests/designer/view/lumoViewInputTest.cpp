@@ -3,6 +3,8 @@
 // keys; undo brings the label back.
 #include "designer/view/lumoView.h"
 
+#include "components/lbars/CommandIds.h"
+
 #include "components/lgood/TNumEdit.h"
 
 #include "designer/document/DocTemplates.h"
@@ -100,13 +102,13 @@ protected:
         EXPECT_NE(d, nullptr);
         return d;
     }
-    lumoView* MakeView(lumoDocument* d, int x)
+    lumoView* MakeView(lumoDocument* d, int x, int width = 600)
     {
         auto* v = new lumoView(*d);
         v->Attr.Style &= ~WS_CHILD;
         v->Attr.X = x;
         v->Attr.Y = 0;
-        v->Attr.W = 600;
+        v->Attr.W = width;
         v->Attr.H = 400;
         v->Create();
         v->ShowWindow(SW_SHOW);
@@ -223,7 +225,7 @@ INSTANTIATE_TEST_SUITE_P(
                       PressCase{"Shift on the body: band", true, {150, 120}, Qt::ShiftModifier, 8, 3, 0},
                       PressCase{"empty with a selection", true, {300, 300}, Qt::NoModifier, 2, 1, 0},
                       PressCase{"bottom-right handle", true, {202, 152}, Qt::NoModifier, 5, 3, 11},
-                      PressCase{"small band over the box toggles it", false, {150, 120}, Qt::NoModifier, 2, 3, 0}));
+                      PressCase{"small band on the box's edge selects it", false, {101, 120}, Qt::NoModifier, 2, 3, 0}));
 
 struct CursorCase {
     UINT command;
@@ -465,7 +467,7 @@ TEST_F(ViewInput, RubberBandsSelectExtendWithShiftAndSmallBandsToggle)
     Drag(POINT{290, 90}, POINT{360, 160}, Qt::ShiftModifier);
     EXPECT_EQ(Selected().size(), 2u);
     // A band below 10 x 10 pixels with Ctrl toggles the object under it.
-    Drag(POINT{120, 120}, POINT{122, 122}, Qt::ShiftModifier | Qt::ControlModifier);
+    Drag(POINT{101, 120}, POINT{103, 122}, Qt::ShiftModifier | Qt::ControlModifier);
     EXPECT_EQ(Selected(), std::vector<std::string>{"B"});
     // A band over nothing clears the selection.
     Drag(POINT{450, 300}, POINT{500, 350});
@@ -521,7 +523,8 @@ TEST_F(ViewInput, ContextMenusFollowTheKindUnderThePointer)
     });
     Box(RECT{100, 100, 200, 150}, "Box");
     Box(RECT{300, 100, 400, 101}, "Line", ObjectLine);
-    view->EvRButtonUp(0, POINT{150, 120});
+    // A box is found by its edges.
+    view->EvRButtonUp(0, POINT{101, 120});
     view->EvRButtonUp(0, POINT{350, 100});
     view->EvRButtonUp(0, POINT{500, 300});
     ASSERT_EQ(shown.size(), 3u);
@@ -530,7 +533,7 @@ TEST_F(ViewInput, ContextMenusFollowTheKindUnderThePointer)
     EXPECT_EQ(shown[2].front(), UINT(CM_PASTEHERE));
     EXPECT_EQ(view->GetContextPoint().x, 500);
     EXPECT_EQ(view->GetContextObject(), nullptr);
-    view->EvRButtonUp(0, POINT{150, 120});
+    view->EvRButtonUp(0, POINT{101, 120});
     EXPECT_EQ(view->GetContextObject(), label->FindObjectByName("Box"));
     Command(CM_SELECTCONTEXTOBJECT);
     EXPECT_EQ(Selected(), std::vector<std::string>{"Box"});
@@ -979,8 +982,10 @@ protected:
     void SetUp() override
     {
         ViewInput::SetUp();
+        // Side by side on the screen.
+        view->MoveWindow(0, 0, 380, 400);
         otherDoc = MakeDoc();
-        other = MakeView(otherDoc, 700);
+        other = MakeView(otherDoc, 400, 380);
         source = Box(RECT{100, 100, 150, 130}, "S");
         label->SetObjectSelected(source, true);
         Command(CM_TOOL_SELECT);
@@ -1012,19 +1017,19 @@ protected:
 TEST_F(TwoViews, MoveCopyDeleteAndNoDrop)
 {
     TLabel* target = otherDoc->GetLabel();
-    DragOut(POINT{300, 200}, false, other);
+    DragOut(POINT{200, 200}, false, other);
     EXPECT_EQ(seenState, DropMove);
     EXPECT_EQ(seenCursor, CursorDDMove);
     EXPECT_TRUE(label->GetObjects().empty());
     ASSERT_EQ(target->GetObjects().size(), 1u);
     // The corner lands as far from the pointer as it was.
-    EXPECT_NEAR(target->GetObjects().front()->Rect.left, 2900, 30);
+    EXPECT_NEAR(target->GetObjects().front()->Rect.left, 1900, 30);
     EXPECT_EQ(view->GetDropState(), DropNone);
 
     Command(CM_EDITUNDO);
     ASSERT_EQ(label->GetObjects().size(), 1u);
     label->SetObjectSelected(label->GetObjects().front(), true);
-    DragOut(POINT{300, 300}, true, other);
+    DragOut(POINT{200, 300}, true, other);
     EXPECT_EQ(seenState, DropCopy);
     EXPECT_EQ(seenCursor, CursorDDCopy);
     EXPECT_EQ(label->GetObjects().size(), 1u);
@@ -1047,7 +1052,7 @@ TEST_F(TwoViews, AFailedTransferLeavesTheSource)
 {
     // The target's label went away (its document closed) before the drop.
     delete otherDoc->GetData().ReleaseLabel();
-    DragOut(POINT{300, 200}, false, other);
+    DragOut(POINT{200, 200}, false, other);
     EXPECT_EQ(seenState, DropNo);
     EXPECT_EQ(label->GetObjects().size(), 1u);
 }

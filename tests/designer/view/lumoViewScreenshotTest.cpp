@@ -5,6 +5,8 @@
 // the test only checks that the window shows the objects and handles.
 #include "designer/view/lumoView.h"
 
+#include "components/lbars/CommandIds.h"
+
 #include "components/barkern/TBarServerBase.h"
 #include "designer/document/DocTemplates.h"
 #include "designer/document/TLabel.h"
@@ -114,8 +116,9 @@ TEST(ViewScreenshot, ALabelWithFourKindsAndASelection)
                 if (qGray(shot.pixel(x, y)) < 64)
                     ++dark;
         EXPECT_GT(dark, 500);
-        if (const char* out = std::getenv("KAVEX_VIEW_SCREENSHOT"))
+        if (const char* out = std::getenv("KAVEX_VIEW_SCREENSHOT")) {
             EXPECT_TRUE(shot.save(QString::fromLocal8Bit(out)));
+        }
         std::filesystem::remove(path);
     }
     BarServer = savedEngine;
