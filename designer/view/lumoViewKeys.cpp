@@ -387,8 +387,9 @@ void lumoView::DropOnTarget(POINT clientPoint)
     ClientToScreen(screen);
     const int state = DropState;
     lumoView* target = DropTarget;
-    // The target may have gone since the pointer was over it.
-    if (target && ViewAt(screen) != target)
+    // The target may have gone, or lost its label, since the pointer was
+    // over it.
+    if (target && (ViewAt(screen) != target || !target->GetLabel()))
         target = nullptr;
     POINT dropPoint{};
     if (target) {

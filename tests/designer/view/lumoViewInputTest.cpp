@@ -726,15 +726,16 @@ TEST_F(ViewInput, CanEditLabelTable)
         label->Settings.Locked = c.locked;
         TOnScreenEdit* editor = c.editing ? new TOnScreenEdit(label, text, 0, false) : nullptr;
         label->OnScreenEdit = editor;
+        int jobs = 1;
         if (c.printing)
-            CountPrintJobs(1);
+            PublishPrintJobCounter(&jobs);
         EXPECT_EQ(view->CanEditLabel(false, false), c.plain);
         EXPECT_EQ(view->CanEditLabel(true, false), c.force);
         EXPECT_EQ(view->CanEditLabel(false, true), c.ignoreLock);
         if (c.printing) {
             EXPECT_FALSE(view->CanEditLabel(true, true));
             EXPECT_FALSE(view->CanClose());
-            CountPrintJobs(-1);
+            PublishPrintJobCounter(nullptr);
         }
         delete editor;
         label->Settings.Locked = 0;
@@ -936,6 +937,7 @@ TEST_F(ViewInput, ZoomDialogEndCodes)
 
 TEST_F(ViewInput, SettingChangesAndColourAndBarcodeChoices)
 {
+    testsupport::TMessageRecorder messages;
     Box(RECT{100, 100, 200, 150}, "A");
     view->SettingChanged("DEVICES");
     view->SettingChanged("clear cache");

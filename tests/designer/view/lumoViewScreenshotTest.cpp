@@ -52,7 +52,7 @@ TEST(ViewScreenshot, ALabelWithFourKindsAndASelection)
         label->SetLabelSize(10000, 6000);
         label->ScreenScale.SetFromResolution(144, 144);
         label->ScreenScale.zoom = 100;
-        label->ViewMargin = POINT{-40, -40};
+        label->ViewMargin = POINT{40, 40};
         label->ViewScroll = POINT{0, 0};
 
         auto* text = new TText(label, label->NextObjectId(), 500, 500);
