@@ -1,5 +1,7 @@
 #include "designer/view/TRuler.h"
 
+#include <algorithm>
+
 #include "designer/document/TLabel.h"
 #include "platform/framework/TDC.h"
 
@@ -174,8 +176,11 @@ void TRuler::Paint(TDC& dc, bool, RECT&)
     DeleteObject(pen);
     // The mark belongs to the picture while it is drawn: the repainted part
     // gets it again, so that erasing it later inverts it away everywhere.
-    if (PositionMarkerDrawn && MarkedPosition >= 0)
+    if (PositionMarkerDrawn && MarkedPosition >= 0) {
         DrawMark(dc, MarkedPosition);
+        if (MarkedExtent > 0)
+            DrawMark(dc, MarkedPosition + MarkedExtent);
+    }
 }
 
 void TRuler::DrawMark(TDC& dc, int pixels)
@@ -198,14 +203,36 @@ void TRuler::ShowPosition(int pixels)
     // erase it (the ruler repaints it with its picture while the flag is set).
     if (!IsWindow())
         return;
+    ShowPosition(pixels, 0, true);
+}
+
+void TRuler::ShowPosition(int pixels, int extent, bool redraw)
+{
+    if (!IsWindow())
+        return;
+    if (!redraw) {
+        // Only noted: the whole ruler is painted again with the marks.
+        MarkedPosition = pixels < 0 ? -1 : pixels;
+        MarkedExtent = pixels < 0 ? 0 : std::max(0, extent);
+        PositionMarkerDrawn = pixels >= 0;
+        Invalidate();
+        return;
+    }
     TClientDC dc(*this);
-    if (PositionMarkerDrawn && MarkedPosition >= 0)
+    if (PositionMarkerDrawn && MarkedPosition >= 0) {
         DrawMark(dc, MarkedPosition);
+        if (MarkedExtent > 0)
+            DrawMark(dc, MarkedPosition + MarkedExtent);
+    }
     PositionMarkerDrawn = false;
     MarkedPosition = -1;
+    MarkedExtent = 0;
     if (pixels < 0)
         return;
     DrawMark(dc, pixels);
+    if (extent > 0)
+        DrawMark(dc, pixels + extent);
     MarkedPosition = pixels;
+    MarkedExtent = std::max(0, extent);
     PositionMarkerDrawn = true;
 }

@@ -57,6 +57,12 @@ public:
     // Marks the position (pixels along the strip) with a line, erasing the
     // mark drawn before; a negative position only erases it.
     void ShowPosition(int pixels);
+    // Marks a stretch: its start (pixels) and, when extent is above 0, its
+    // end (pixels + extent), erasing the marks drawn before. A negative
+    // start only erases. Without redraw the marks are only noted (the next
+    // paint of the ruler draws them).
+    void ShowPosition(int pixels, int extent, bool redraw = true);
+    int GetMarkedExtent() const { return MarkedExtent; }
     // Set while a position mark is drawn. The child frame clears it after a
     // zoom change: the ruler is repainted then and the old mark must not be
     // erased again over the new picture.
@@ -83,4 +89,5 @@ private:
     TLabel* Label = nullptr;
     int Origin = 0;
     int MarkedPosition = -1;
+    int MarkedExtent = 0;
 };

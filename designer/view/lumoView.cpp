@@ -2,6 +2,7 @@
 
 #include "components/barkern/TLabelBarServer.h"
 #include "designer/document/TLabel.h"
+#include "designer/document/TLabelHooks.h"
 #include "designer/document/TLabelUndo.h"
 #include "designer/objects/TObject.h"
 #include "designer/shell/services/TBarsLibrary.h"
@@ -10,33 +11,22 @@
 #include "designer/shell/services/RunLog.h"
 #include "designer/shell/services/ShowHelp.h"
 #include "designer/shell/lumoApp.h"
+#include "designer/shell/lumoChild.h"
+#include "designer/shell/services/Messages.h"
+#include "designer/shell/services/ProgramFlags.h"
+#include "designer/shell/services/TDeskTop.h"
+#include "designer/view/TOnScreenEdit.h"
+#include "designer/view/TRuler.h"
 #include "designer/view/TStockView.h"
+#include "platform/framework/TScroller.h"
+#include "platform/framework/KeyboardInput.h"
+#include "platform/win/printing/Spooler.h"
+
+#include <strings.h>
 #include "platform/framework/TDC.h"
 #include "platform/win/gdi/Gdi.h"
 
 #include <algorithm>
-
-namespace {
-
-// The tool command pressed in the tool box for each drawing tool.
-void PressTool(UINT id)
-{
-    switch (id) {
-    case CM_TOOL_SELECT: CheckToolboxSelect(); break;
-    case CM_TOOL_BARCODE: CheckToolboxBarcode(); break;
-    case CM_TOOL_GRAPHICS: CheckToolboxGraphics(); break;
-    case CM_TOOL_TEXT: CheckToolboxText(); break;
-    case CM_TOOL_INVERSE: CheckToolboxInverse(); break;
-    case CM_TOOL_LINE: CheckToolboxLine(); break;
-    case CM_TOOL_RECTANGLE: CheckToolboxRectangle(); break;
-    case CM_TOOL_RICHTEXT: CheckToolboxRichText(); break;
-    case CM_TOOL_ELLIPSE: CheckToolboxEllipse(); break;
-    case CM_TOOL_FREELINE: CheckToolboxFreeLine(); break;
-    default: break;
-    }
-}
-
-} // namespace
 
 RECT LabelSheetRect(const TLabel* label)
 {
@@ -72,41 +62,72 @@ RECT PaintLabelSheet(TDC& dc, TLabel* label, const RECT& update)
 
 // ---------------------------------------------------------------- lumoView
 
-#define TOOL_COMMAND(id) EV_COMMAND_AND_ID(id, CmToolCommand), EV_COMMAND_ENABLE(id, CeToolCommand)
-
-DEFINE_RESPONSE_TABLE1(lumoView, TWindowView)
-    EV_COMMAND(CM_LABELSETUP, CmLabelSetup),
-    EV_MESSAGE(lumoView::ColorSelectedMessage, EvColorSelected),
-    EV_MESSAGE(lumoView::BarcodeSelectedMessage, EvBarcodeSelected),
-    TOOL_COMMAND(CM_ROTATESELECTION), TOOL_COMMAND(CM_ALIGNDIALOG), TOOL_COMMAND(CM_ZOOMTOOL),
-    TOOL_COMMAND(CM_ZOOMBACK), TOOL_COMMAND(CM_TOOL_SELECT), TOOL_COMMAND(CM_TOOL_BARCODE),
-    TOOL_COMMAND(CM_TOOL_GRAPHICS), TOOL_COMMAND(CM_TOOL_TEXT), TOOL_COMMAND(CM_TOOL_INVERSE),
-    TOOL_COMMAND(CM_TOOL_LINE), TOOL_COMMAND(CM_TOOL_RECTANGLE), TOOL_COMMAND(CM_TOOL_TEXTVARIABLE),
-    TOOL_COMMAND(CM_TOOL_BARCODEVARIABLE), TOOL_COMMAND(CM_TOOL_GRAPHICSVARIABLE), TOOL_COMMAND(CM_TOOL_RICHTEXT),
-    TOOL_COMMAND(CM_TOOL_ELLIPSE), TOOL_COMMAND(CM_TOOL_FREELINE), TOOL_COMMAND(CM_TOOL_TEXTVARKIND2),
-    TOOL_COMMAND(CM_TOOL_TEXTVARKIND1), TOOL_COMMAND(CM_TOOL_TEXTVARKIND3), TOOL_COMMAND(CM_TOOL_TEXTVARKIND4),
-    TOOL_COMMAND(CM_TOOL_BARCODEVARKIND2), TOOL_COMMAND(CM_TOOL_BARCODEVARKIND1),
-    TOOL_COMMAND(CM_TOOL_BARCODEVARKIND3), TOOL_COMMAND(CM_TOOL_BARCODEVARKIND4), TOOL_COMMAND(CM_TOOL_TEXTVARKIND5),
-    TOOL_COMMAND(CM_TOOL_BARCODEVARKIND5), TOOL_COMMAND(CM_TOOL_TEXT3),
-END_RESPONSE_TABLE;
-
-#undef TOOL_COMMAND
-
 lumoView::lumoView(lumoDocument& doc, TWindow* parent)
     : TWindowView(doc, parent), Doc(doc), ViewData(&doc.GetData())
 {
+    LoadViewCursors(Cursors);
+    // New texts made for editing in place are edited by the view's editor.
+    if (!TLabelHooks::StartOnScreenEdit)
+        TLabelHooks::StartOnScreenEdit = [](TLabel& label, TObject& text) -> TOnScreenEditLink* {
+            return new TOnScreenEdit(&label, &text, 1, true);
+        };
+    // Scroll bars, the tab stop, and a scroller of 10 pixels per unit with
+    // a range of 100 units each way that the label sets again.
+    Attr.Style |= WS_HSCROLL | WS_VSCROLL | WS_TABSTOP;
+    auto* scroller = new TScroller(this, 10, 10, 100, 100);
+    scroller->XPage = 5;
+    scroller->YPage = 5;
+    scroller->AutoMode = true;
+    scroller->TrackMode = true;
+    scroller->AutoOrg = false;
+    SetScroller(scroller);
     if (TLabel* label = GetLabel()) {
         label->Window = this;
+        label->ViewData = &ViewData;
         Unit = label->GetUnitType();
     }
 }
 
 lumoView::~lumoView()
 {
+    // Late focus messages of the closing window do nothing.
+    StickyMode = -999;
+    if (Mode != ViewModePointer && Mode != ViewModeSelected)
+        CheckToolboxSelect();
     NotifyViewClosing(this);
-    if (IsOK())
-        if (TLabel* label = GetLabel(); label && label->Window == this)
-            label->Window = nullptr;
+    if (TLabel* label = GetLabel(); label && label->Window == this) {
+        if (TOnScreenEdit* editor = GetOnScreenEdit()) {
+            label->OnScreenEdit = nullptr;
+            delete editor;
+        }
+        label->Window = nullptr;
+        if (label->ViewData == &ViewData)
+            label->ViewData = nullptr;
+    }
+    FreeViewCursors(Cursors);
+}
+
+TMDIChild* lumoView::GetChild() const
+{
+    if (TMDIChild* child = ViewData.GetChild())
+        return child;
+    return dynamic_cast<TMDIChild*>(GetParent());
+}
+
+void lumoView::SetupWindow()
+{
+    TWindowView::SetupWindow();
+    if (TLabel* label = GetLabel()) {
+        label->Window = this;
+        label->ViewData = &ViewData;
+    }
+}
+
+void lumoView::CleanupWindow()
+{
+    EndFeedback();
+    EndCapture();
+    TWindowView::CleanupWindow();
 }
 
 void lumoView::SetUnit(int unit)
@@ -123,6 +144,7 @@ void lumoView::SetUnit(int unit)
         label->SetUnitType(unit);
         label->ShowPrinterName();
     }
+    ShowPositionStatus();
 }
 
 int lumoView::ChangePrinterAndRedraw()
@@ -130,50 +152,52 @@ int lumoView::ChangePrinterAndRedraw()
     const int result = ViewData.ChangePrinter();
     if (result == 0 && IsWindow())
         Invalidate();
+    InvalidateRulers();
     return result;
 }
 
-bool lumoView::CanEditLabel(bool force, bool)
+void lumoView::InvalidateRulers()
 {
-    if (!GetLabel())
+    for (bool horizontal : {true, false})
+        if (TRuler* ruler = Ruler(horizontal); ruler && ruler->IsWindow())
+            ruler->Invalidate(true);
+}
+
+void lumoView::UpdateRulers(long hRange, long vRange, long hPos, long vPos)
+{
+    // The rulers scroll with the view: their origin is the view's scrolled
+    // distance.
+    const int xUnit = GetScroller() ? GetScroller()->GetXUnit() : 1;
+    const int yUnit = GetScroller() ? GetScroller()->GetYUnit() : 1;
+    (void)hRange;
+    (void)vRange;
+    if (TRuler* ruler = Ruler(true))
+        ruler->SetOrigin(-int(hPos * xUnit));
+    if (TRuler* ruler = Ruler(false))
+        ruler->SetOrigin(-int(vPos * yUnit));
+}
+
+TRuler* lumoView::Ruler(bool horizontal) const
+{
+    auto* child = dynamic_cast<lumoChild*>(GetChild());
+    if (!child)
+        return nullptr;
+    return horizontal ? child->GetHorizontalRuler() : child->GetVerticalRuler();
+}
+
+bool lumoView::CanEditLabel(bool force, bool ignoreLock)
+{
+    TLabel* label = GetLabel();
+    if (!label)
         return false;
-    return force || !Doc.IsReadOnly();
-}
-
-LRESULT lumoView::EvColorSelected(WPARAM colorIndex, LPARAM)
-{
-    // The colour of the picked index goes to the selected objects, as one
-    // undo step; an index the picker does not know changes nothing.
-    TLabel* label = GetLabel();
-    COLORREF color = 0;
-    if (!label || label->GetSelection().empty() || !CanEditLabel(false, false) ||
-        BarsLibrary.GetSelectedColor(int(colorIndex), &color) != 0)
-        return 0;
-    label->PushUndo(UndoIdSnapshot);
-    label->SaveUndo(UndoModify, label->GetSelection());
-    for (TObject* object : label->GetSelection()) {
-        object->Color = TColor(color);
-        object->Invalidate();
-    }
-    if (IsWindow())
-        Invalidate();
-    Doc.SetDirty(true);
-    label->ShowSelectionStatus(true);
-    return 0;
-}
-
-LRESULT lumoView::EvBarcodeSelected(WPARAM kind, LPARAM)
-{
-    RunLog("....Barcode kind %d picked\r\n", int(kind));
-    TLabel* label = GetLabel();
-    if (!label || int(kind) < 0)
-        return 0;
-    // The picked kind becomes the default of new barcodes, and the barcode
-    // tool is taken.
-    if (TLabelBarServer* server = label->GetBarServer())
-        server->SetDefaultBarcode(int(kind), 0);
-    PressTool(CM_TOOL_BARCODE);
-    return 0;
+    // An on-screen edit holds the label.
+    if (!force && (Mode == ViewModeTextEdit || label->OnScreenEdit))
+        return false;
+    // Stock editing, the label's edit lock and a read-only document.
+    if (!ignoreLock && (StockEditingFlag || label->Settings.Locked || Doc.IsReadOnly()))
+        return false;
+    // Nothing changes while a print job runs.
+    return RunningPrintJobs() == 0;
 }
 
 void lumoView::SetBkgndColor(TColor color)
@@ -181,18 +205,143 @@ void lumoView::SetBkgndColor(TColor color)
     TWindow::SetBkgndColor(color.GetValue());
 }
 
+bool lumoView::CanClose()
+{
+    // Not while a print job runs or the application frames the view.
+    if (SetupMark || RunningPrintJobs() != 0)
+        return false;
+    // A run without a user interface never asks: unsaved changes keep the
+    // label open, and the run log says so.
+    const bool noUserInterface = SilentMode || DeskTop.Silent || AutomationMode || CommandFileRunning;
+    if (noUserInterface && Doc.IsDirty()) {
+        RunLog("....Label \"%s\" has unsaved changes and stays open\r\n", Doc.GetTitle());
+        return false;
+    }
+    // The save question is asked with the silent route switched off.
+    const bool silent = SilentMode;
+    SilentMode = false;
+    bool result = false;
+    try {
+        result = TWindowView::CanClose();
+    } catch (...) {
+        SilentMode = silent;
+        throw;
+    }
+    SilentMode = silent;
+    return result;
+}
+
+POINT lumoView::GetScrollOffset() const
+{
+    // The label keeps the scrolled distance itself (its view scroll): the
+    // offset is what the scroller has moved beyond it.
+    const TLabel* label = ViewData.GetLabel(false);
+    const TScroller* scroller = GetScroller();
+    if (!label || !scroller)
+        return POINT{0, 0};
+    return POINT{int32_t(scroller->GetXPos() * scroller->GetXUnit() - label->ViewScroll.x),
+                 int32_t(scroller->GetYPos() * scroller->GetYUnit() - label->ViewScroll.y)};
+}
+
+void lumoView::ShowPositionStatus()
+{
+    auto* child = dynamic_cast<lumoChild*>(GetChild());
+    TLabel* label = GetLabel();
+    if (!child || !label)
+        return;
+    double width = -1.0, height = -1.0, x = 0, y = 0;
+    const bool shift = (GetKeyState(VK_SHIFT) & 0x8000) != 0;
+    const bool ctrl = (GetKeyState(VK_CONTROL) & 0x8000) != 0;
+    if (Mode == ViewModeMoving || Mode == ViewModeResizing || ctrl || shift) {
+        const RECT r = label->GetSelectionRect(false);
+        x = r.left * 0.001;
+        y = r.top * 0.001;
+        if (Mode == ViewModeResizing || shift) {
+            width = (r.right - r.left) * 0.001;
+            height = (r.bottom - r.top) * 0.001;
+        }
+    } else {
+        const POINT p = label->DeviceToLabelPoint(LastPosition);
+        x = p.x * 0.001;
+        y = p.y * 0.001;
+    }
+    // Centimetres into the view's unit.
+    constexpr double PerInch = 0.39370078740157477;
+    const bool sized = width != -1.0 && height != -1.0;
+    const auto convert = [&](double& value, bool horizontal) {
+        switch (Unit) {
+        case 1: value *= PerInch; break;
+        case 2: value *= PerInch * (horizontal ? label->GetResolutionX() : label->GetResolutionY()); break;
+        case 3: value *= 10; break;
+        default: break;
+        }
+    };
+    convert(x, true);
+    convert(y, false);
+    if (sized) {
+        convert(width, true);
+        convert(height, false);
+    }
+    child->StatusBarShowPosition(x, y, Unit, width, height, 0);
+}
+
+void lumoView::UpdatePrinterColors(bool force)
+{
+    TLabel* label = GetLabel();
+    if (!label)
+        return;
+    const TSVisor& svisor = label->GetSVisor();
+    const uint8_t hasColors = svisor.GetColorCount(0) > 0 || svisor.GetColorCount(1) > 0 ? 1 : 0;
+    if (!force && !ColorsShown && hasColors == ColorsShown)
+        return;
+    ColorsShown = hasColors;
+    if (hasColors) {
+        const int table = label->GetCurrentPass() == 1 ? 1 : 0;
+        const std::vector<COLORREF>& list = svisor.GetColorList(table);
+        if (!list.empty()) {
+            const int count = std::min<int>(16, int(list.size()));
+            BarsLibrary.SetCustomColors(list.data(), count, 0);
+        }
+    } else {
+        BarsLibrary.SetCustomColors(nullptr, 0, 0);
+    }
+}
+
+void lumoView::InvalidateObject(TObject* object)
+{
+    TLabel* label = GetLabel();
+    if (!object || !label || !IsWindow())
+        return;
+    RECT r = label->LabelToDeviceRect(object->Rect);
+    InflateRect(&r, 11, 11);
+    const POINT offset = GetScrollOffset();
+    OffsetRect(&r, -offset.x, -offset.y);
+    InvalidateRect(r, true);
+}
+
 void lumoView::SettingChanged(const char* section)
 {
     ViewData.NoteSettingChange(section);
+    TLabel* label = GetLabel();
+    const std::string name = section ? section : "";
+    const auto is = [&](const char* text) { return strcasecmp(name.c_str(), text) == 0; };
+    if (label && (is("devices") || is("windows"))) {
+        try {
+            label->CheckPrinterChange();
+        } catch (const TXOwl& error) {
+            if (!EnumPrinters().empty()) {
+                ShowMessageById(GetHandle(), error.GetErrorCode() ? int32_t(error.GetErrorCode()) : 1012);
+            } else {
+                ShowMessageById(GetHandle(), 1011);
+                if (TWindow* main = GetApplication() ? GetApplication()->GetMainWindow() : nullptr)
+                    main->PostMessage(WM_CLOSE);
+            }
+        }
+    } else if (label && is("clear cache")) {
+        label->ChangePrinter(nullptr, 0, 0);
+    }
     if (IsWindow())
         Invalidate();
-}
-
-bool lumoView::CanClose()
-{
-    if (SetupMark)
-        return false;
-    return TWindowView::CanClose();
 }
 
 RECT lumoView::GetLabelRect() const
@@ -205,23 +354,3 @@ void lumoView::Paint(TDC& dc, bool, RECT& rect)
     PaintLabelSheet(dc, ViewData.GetLabel(false), rect);
 }
 
-void lumoView::CmLabelSetup()
-{
-    if (HelpPending) {
-        HelpPending = false;
-        ShowHelp(GetHandle(), HELP_CONTEXT, CM_LABELSETUP);
-        return;
-    }
-    RunLog("....Label setup asked for\r\n");
-}
-
-void lumoView::CeToolCommand(TCommandEnabler& ce)
-{
-    ce.Enable(GetLabel() != nullptr);
-}
-
-void lumoView::CmToolCommand(UINT id)
-{
-    if (GetLabel())
-        PressTool(id);
-}

@@ -1,4 +1,5 @@
 #include "platform/framework/TWindow.h"
+#include "platform/framework/DragOverlay.h"
 
 #include "platform/framework/TEdit.h"
 
@@ -310,6 +311,7 @@ bool TWindowBridge::eventFilter(QObject* object, QEvent* e)
 bool TWindowBridge::Mouse(QMouseEvent* e)
 {
     NoteInputEvent(*e);
+    NoteCursorPos(e->globalPosition().toPoint().x(), e->globalPosition().toPoint().y());
     TWindow* target = W;
     QPoint point = e->position().toPoint();
     if (TWindowSystem::Capture && TWindowSystem::Capture != W->Handle) {
@@ -761,6 +763,7 @@ void TWindow::Destroy(int)
 
 void TWindow::DestroyWidgets()
 {
+    ClearOverlay(*this);
     if (ScreenDC) {
         SelectObject(ScreenDC, ScreenOldBitmap);
         DeleteDC(ScreenDC);
@@ -1360,6 +1363,8 @@ void TWindow::PaintClientArea(const QRegion& region)
     QPainter painter(Client);
     for (const QRect& r : region)
         painter.drawImage(r.topLeft(), *screen, r);
+    // The drag feedback layer inverts what lies under its figures.
+    CompositeOverlay(*this, painter, region);
 }
 
 void TWindow::EvPaint()

@@ -1,4 +1,5 @@
 #include "platform/framework/WindowApi.h"
+#include "platform/framework/DragOverlay.h"
 
 #include "platform/framework/MessageQueue.h"
 #include "platform/framework/TApplication.h"
@@ -856,17 +857,39 @@ QCursor CursorShape(HCURSOR cursor)
     return cursor->shape;
 }
 
+namespace {
+
+struct TLogicalPointer {
+    bool known = false;
+    QPoint at;
+};
+
+TLogicalPointer& LogicalPointer()
+{
+    static TLogicalPointer pointer;
+    return pointer;
+}
+
+} // namespace
+
+void NoteCursorPos(int x, int y)
+{
+    LogicalPointer() = TLogicalPointer{true, QPoint(x, y)};
+}
+
 BOOL GetCursorPos(POINT* point)
 {
     if (!point)
         return FALSE;
-    const QPoint p = QCursor::pos();
+    const TLogicalPointer& logical = LogicalPointer();
+    const QPoint p = logical.known ? logical.at : QCursor::pos();
     *point = POINT{p.x(), p.y()};
     return TRUE;
 }
 
 BOOL SetCursorPos(int x, int y)
 {
+    NoteCursorPos(x, y);
     QCursor::setPos(x, y);
     return TRUE;
 }

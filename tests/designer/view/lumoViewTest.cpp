@@ -141,13 +141,11 @@ TEST_F(LabelView, LabelSetupShowsItsHelpTopicWhileHelpIsPending)
     EXPECT_EQ(help.calls[0].second, DWORD_PTR(CM_LABELSETUP));
 }
 
-TEST_F(LabelView, ToolCommandsAreEnabledWhileTheLabelExists)
+TEST_F(LabelView, ToolCommandsAreEnabledWhileTheLabelMayBeEdited)
 {
     const UINT commands[] = {
-        CM_ROTATESELECTION, CM_ALIGNDIALOG, CM_ZOOMTOOL, CM_ZOOMBACK,
-        CM_TOOL_SELECT, CM_TOOL_INVERSE, CM_TOOL_GRAPHICSVARIABLE, CM_TOOL_RICHTEXT,
-        CM_TOOL_ELLIPSE, CM_TOOL_FREELINE, CM_TOOL_TEXTVARKIND2, CM_TOOL_BARCODEVARKIND1,
-        CM_TOOL_BARCODEVARKIND5, CM_TOOL_TEXT3,
+        CM_ZOOMTOOL,      CM_ZOOMBACK,      CM_TOOL_SELECT, CM_TOOL_RICHTEXT, CM_TOOL_ELLIPSE,
+        CM_TOOL_FREELINE, CM_TOOL_PARAGRAPH, CM_TOOL_TEXT3,  CM_TOOL_RECTANGLE,
     };
     for (UINT id : commands) {
         TCommandEnabler ce(id);
@@ -155,7 +153,8 @@ TEST_F(LabelView, ToolCommandsAreEnabledWhileTheLabelExists)
         EXPECT_TRUE(ce.IsHandled()) << id;
         EXPECT_TRUE(ce.GetEnabled()) << id;
     }
-    TCommandEnabler other(CM_TOOL_PARAGRAPH);
+    // The sub-kind commands have no enabler of the view.
+    TCommandEnabler other(CM_TOOL_TEXTVARKIND2);
     view->EvCommandEnable(other);
     EXPECT_FALSE(other.IsHandled());
 

@@ -1,0 +1,127 @@
+// A picture of a label window for the eye: a text, a barcode, a box and a
+// picture, two of them selected with their handles, written as a PNG when
+// KAVEX_VIEW_SCREENSHOT names the file (run under Xvfb with
+// QT_QPA_PLATFORM=xcb to see the real window system). Without the variable
+// the test only checks that the window shows the objects and handles.
+#include "designer/view/lumoView.h"
+
+#include "components/lbars/CommandIds.h"
+
+#include "components/barkern/TBarServerBase.h"
+#include "designer/document/DocTemplates.h"
+#include "designer/document/TLabel.h"
+#include "designer/document/lumoDocManager.h"
+#include "designer/document/lumoDocument.h"
+#include "designer/objects/TBarcode.h"
+#include "designer/objects/TGraphics.h"
+#include "designer/objects/TRectangle.h"
+#include "designer/objects/TText.h"
+#include "designer/shell/services/StartupGlobals.h"
+#include "platform/framework/TDC.h"
+#include "tests/designer/document/NeighbourTestSupport.h"
+#include "tests/platform/framework/FrameworkTestSupport.h"
+#include "tests/support/TestHome.h"
+
+#include <QImage>
+
+#include <cstdlib>
+#include <filesystem>
+
+namespace {
+
+TEST(ViewScreenshot, ALabelWithFourKindsAndASelection)
+{
+    fwtest::App();
+    neighbourtest::InstallPrinter("Kavex Virtual Printer", true);
+    TBarServerBase engine(1, "", false, nullptr, false, 12);
+    TBarServerBase* savedEngine = BarServer;
+    BarServer = &engine;
+    {
+        lumoDocManager manager(dmMDI | dmMenu, nullptr);
+        RegisterDocTemplates(manager);
+        auto* doc = dynamic_cast<lumoDocument*>(
+            manager.CreateDoc(LabelTemplate(), nullptr, nullptr, dtNewDoc | dtNoAutoView));
+        ASSERT_NE(doc, nullptr);
+        auto* view = new lumoView(*doc);
+        view->Attr.Style &= ~WS_CHILD;
+        view->Attr.W = 640;
+        view->Attr.H = 420;
+        view->Create();
+        view->ShowWindow(SW_SHOW);
+        TLabel* label = doc->GetLabel();
+        label->SetLabelSize(10000, 6000);
+        label->ScreenScale.SetFromResolution(144, 144);
+        label->ScreenScale.zoom = 100;
+        label->ViewMargin = POINT{40, 40};
+        label->ViewScroll = POINT{0, 0};
+
+        auto* text = new TText(label, label->NextObjectId(), 500, 500);
+        text->Name = "Text";
+        text->SetContents(TLumoContents("Kavex label"), -1, -1);
+        text->UpdatePrinterMetrics();
+        text->RecalcSize();
+        label->AddObject(text, false);
+
+        auto* barcode = new TBarcode(label, label->NextObjectId());
+        barcode->Name = "Barcode";
+        barcode->Data.Kind = 24;
+        barcode->Rect = RECT{500, 2000, 4500, 4500};
+        barcode->SetContents(TLumoContents("ABC-123"), -1, 0);
+        barcode->RecalcSize();
+        label->AddObject(barcode, false);
+
+        auto* box = new TRectangle(label, label->NextObjectId(), 5500, 500, 3800, 2200, false, false, false);
+        box->Name = "Box";
+        label->AddObject(box, false);
+
+        // A small picture file: a filled circle.
+        const std::string path = (std::filesystem::temp_directory_path() / "kavex_view_picture.png").string();
+        QImage picture(120, 80, QImage::Format_RGB32);
+        picture.fill(Qt::white);
+        for (int y = 0; y < 80; ++y)
+            for (int x = 0; x < 120; ++x)
+                if ((x - 60) * (x - 60) + (y - 40) * (y - 40) * 2 < 1400)
+                    picture.setPixel(x, y, qRgb(0, 0, 0));
+        ASSERT_TRUE(picture.save(QString::fromStdString(path)));
+        auto* graphic = new TGraphics(label, label->NextObjectId());
+        graphic->Name = "Picture";
+        graphic->FileName = TLumoContents(path.c_str());
+        graphic->Rect = RECT{5500, 3200, 8500, 5300};
+        try {
+            graphic->LoadPicture(true);
+        } catch (...) {
+        }
+        graphic->Rect = RECT{5500, 3200, 8500, 5300};
+        label->AddObject(graphic, false);
+
+        label->SetObjectSelected(barcode, true);
+        label->SetObjectSelected(box, true);
+        view->HandleMessage(WM_COMMAND, CM_TOOL_SELECT, 0);
+        fwtest::Pump();
+
+        // The window's picture: the view's paint, then the label's own
+        // drawing of its objects and of the selection's handles.
+        {
+            TClientDC dc(*view);
+            const RECT client = view->GetClientRect();
+            label->DrawSelectionImage(dc, client);
+            for (TObject* object : label->GetSelection())
+                object->DrawOverlay(dc);
+        }
+        fwtest::Pump();
+        const QImage shot = view->GetClientWidget()->grab().toImage();
+        int dark = 0;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x)
+                if (qGray(shot.pixel(x, y)) < 64)
+                    ++dark;
+        EXPECT_GT(dark, 500);
+        if (const char* out = std::getenv("KAVEX_VIEW_SCREENSHOT")) {
+            EXPECT_TRUE(shot.save(QString::fromLocal8Bit(out)));
+        }
+        std::filesystem::remove(path);
+    }
+    BarServer = savedEngine;
+}
+
+} // namespace
