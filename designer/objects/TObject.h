@@ -272,6 +272,13 @@ public:
     int32_t CounterStart = 0;
     int32_t CounterStep = 0;
     bool PrinterSideVariable = false;
+    // The object asks for a printer-kept variable by default (its
+    // defaults); the first printer check applies that once.
+    bool PrinterVarDefault = false;
+    bool PrinterVarDefaultApplied = false;
+    // The printer check's bookkeeping of the object's printer variable,
+    // cleared by every check.
+    int32_t PrinterVarBook[3] = {};
     uint8_t NoVariableStream = 0;
     int32_t SavedEditState = 0;
     uint8_t NeedsRecalc = 1;
