@@ -372,6 +372,13 @@ int TVirtualDriverProtocol::Answer(int command, BYTE* p, int length, int& result
         Put16(p, length, l.Flags, font->Flags);
         if (l.PrinterName >= 0)
             PutText(p, length, l.PrinterName, font->Face, 32);
+        // The character spacing the printer takes: 0 to 99 dots, magnified
+        // with a fixed-size font.
+        if (l.Further >= 0) {
+            Put16(p, length, l.Further, 0);
+            Put16(p, length, l.Further + 2, 99);
+            Put16(p, length, l.Further + 4, font->Scalable ? 0 : 1);
+        }
         if (!font->Scalable && l.WidthCount >= 0) {
             Put16(p, length, l.OneSize, 0);
             Put16(p, length, l.WidthCount, 3);

@@ -394,7 +394,7 @@ int TVirtualPageRenderer::Take(int command, const BYTE* p, int length, std::stri
         log += head + "STOREDPICTURE " + RectText(object_) + " NUMBER " + std::to_string(I16(p, 2)) + "\n";
         return 1;
     case Text: {
-        TextLayout l;
+        TextLayout l{};
         if (length < 2 || !TextLayoutOf(I16(p, 0), l) || length < l.Text)
             return malformed();
         const int n = I16(p, l.Count);
@@ -552,8 +552,9 @@ void TVirtualPageRenderer::Draw(QImage& image, const Element& e) const
         }
         break;
     case Text: {
-        TextLayout l;
-        TextLayoutOf(I16(p, 0), l);
+        TextLayout l{};
+        if (!TextLayoutOf(I16(p, 0), l))
+            break;
         const int n = I16(p, l.Count);
         const uint16_t flags = l.Flags >= 0 ? ReadLE16(p + l.Flags) : 0;
         const QString sent = ElementText(p, l.Text, n, flags & StyleUnicode);

@@ -222,9 +222,9 @@ struct BadRecord {
     Bytes payload;
 };
 
-class Malformed : public Rendering, public ::testing::WithParamInterface<BadRecord> {};
+class MalformedElement : public Rendering, public ::testing::WithParamInterface<BadRecord> {};
 
-TEST_P(Malformed, RecordsAreRefusedWithALine)
+TEST_P(MalformedElement, RecordsAreRefusedWithALine)
 {
     const BadRecord& c = GetParam();
     EXPECT_LT(Send(dc, c.command, c.payload), 0) << c.what;
@@ -244,7 +244,7 @@ Bytes LongText()
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, Malformed,
+    Cases, MalformedElement,
     ::testing::Values(BadRecord{"a box of the wrong size word", 6096, BoxRecord(15, 2)},
                       BadRecord{"a box cut short", 6096, Bytes{16, 0, 2}},
                       BadRecord{"a text longer than its record", 6115, LongText()},
