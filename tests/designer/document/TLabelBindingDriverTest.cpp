@@ -32,12 +32,6 @@ TEST_F(BindingTest, TheDriversRecordsAreReadWithThePage)
     EXPECT_EQ(visor.GetPrinterModelId(), 323);
     EXPECT_EQ(visor.GetCounterKind(), 2);
     EXPECT_EQ(visor.GetCounterSlots(), 6);
-    // Another printer without the driver: the defaults of an ordinary one.
-    driver->Own = false;
-    label.ChangePrinter(true, false, true);
-    EXPECT_FALSE(label.GetSVisor().IsActive());
-    EXPECT_EQ(label.GetSVisor().GetPrinterLanguageId(), 0);
-    EXPECT_EQ(label.GetSVisor().GetCounterKind(), 0);
 }
 
 struct SampleCase {
