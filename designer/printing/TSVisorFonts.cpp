@@ -237,10 +237,11 @@ void TSVisor::ResolvePrinterFont(TWindow*, LOGFONT& font, TAxisData& widths, TAx
                     raster = (m.Type & RASTER_FONTTYPE) != 0;
                     break;
                 }
+            // A resident font named "... Unicode" takes Unicode text.
+            if (device && EndsWithUnicode(FaceOf(font)))
+                out.FontFlags |= PrinterFontUnicode;
             if (!attached_ && device) {
                 out.PrinterFont = true;
-                if (EndsWithUnicode(FaceOf(font)))
-                    out.FontFlags |= PrinterFontUnicode;
                 if (raster && heights.StepCount == 1 && widths.StepCount == 1) {
                     const int32_t h = std::clamp<int32_t>(heights.Steps[0], 1, 0x7FFF / PrinterFontMagnifications);
                     const int32_t w = std::clamp<int32_t>(widths.Steps[0], 1, 0x7FFF / PrinterFontMagnifications);
