@@ -1,5 +1,7 @@
 #include "drivers/VirtualDriverProtocol.h"
 
+#include "drivers/VirtualDriverRender.h"
+
 #include "drivers/DriverInterface.h"
 
 #include <algorithm>
@@ -381,6 +383,13 @@ int TVirtualDriverProtocol::Answer(int command, BYTE* p, int length, int& result
         Put16(p, length, l.Flags, font->Flags);
         if (l.PrinterName >= 0)
             PutText(p, length, l.PrinterName, font->Face, 32);
+        // The character spacing the printer takes: 0 to 99 dots, magnified
+        // with a fixed-size font.
+        if (l.Further >= 0) {
+            Put16(p, length, l.Further, 0);
+            Put16(p, length, l.Further + 2, 99);
+            Put16(p, length, l.Further + 4, font->Scalable ? 0 : 1);
+        }
         if (!font->Scalable && l.WidthCount >= 0) {
             Put16(p, length, l.OneSize, 0);
             Put16(p, length, l.WidthCount, 3);
@@ -392,7 +401,8 @@ int TVirtualDriverProtocol::Answer(int command, BYTE* p, int length, int& result
             Put16(p, length, l.BaseWidth, std::max(1, font->Height / 2));
             Put16(p, length, l.BaseHeight, font->Height);
         } else if (l.OneSize >= 0) {
-            Put16(p, length, l.OneSize, 0);
+            // A scalable font has one base size: the one asked for.
+            Put16(p, length, l.OneSize, 1);
         }
         return logged(1);
     }
@@ -538,6 +548,12 @@ int TVirtualDriverProtocol::Answer(int command, BYTE* p, int length, int& result
     case DriverCmd::Query6094:
         return logged(pr.Answer6094);
     case DriverCmd::Band:
+        // The object record places what follows; its band is the whole
+        // object.
+        if (renderer_)
+            renderer_->Take(DriverCmd::Band, p, length, log);
+        if (length >= 36)
+            std::memmove(p + 28, p + 8, 8);
         if (bandsLeft_ > 0) {
             --bandsLeft_;
             return logged(2);
@@ -549,13 +565,15 @@ int TVirtualDriverProtocol::Answer(int command, BYTE* p, int length, int& result
         const int width = Get16(p, length, 2), height = Get16(p, length, 4), stride = Get16(p, length, 6);
         const int format = Get16(p, length, 8);
         const uint32_t data = length >= 14 ? ReadLE32(p + 10) : 0;
-        if (length < 14 || width <= 0 || height <= 0 || stride <= 0 || data > uint32_t(length - 14)) {
+        if (length < 14 || width <= 0 || height <= 0 || stride <= 0 || data > uint32_t(length - 14) ||
+            int64_t(stride) * height > (int64_t(1) << 28)) {
             log += Line("DRIVER 6116 MALFORMED SIZE %d%.0d%.0d\n", length, 0, 0);
             result = -1;
             return -3;
         }
+        std::vector<uint8_t> bits;
         if (format == 1) {
-            std::vector<uint8_t> bits(size_t(stride) * size_t(height));
+            bits.resize(size_t(stride) * size_t(height));
             if (!DecompressDriverBits(p + 14, data, bits.size(), bits.data())) {
                 log += Line("DRIVER 6116 BADDATA %d %d %d\n", width, height, int(data));
                 result = -1;
@@ -563,10 +581,19 @@ int TVirtualDriverProtocol::Answer(int command, BYTE* p, int length, int& result
             }
         }
         log += Line("DRIVER 6116 PICTURE %d %d FORMAT %d\n", width, height, format);
+        if (renderer_ && format == 1)
+            renderer_->TakePicture(width, height, stride, format, bits.data(), bits.size());
+        else if (renderer_)
+            renderer_->TakePicture(width, height, stride, format, p + 14, data);
         result = 1;
         return 0;
     }
     default: {
+        if (renderer_ && TVirtualPageRenderer::Decodes(command)) {
+            const int answered = renderer_->Take(command, p, length, log);
+            result = answered;
+            return answered < 0 ? -3 : 0;
+        }
         // Records not decoded here are logged as they came.
         static const char digits[] = "0123456789abcdef";
         std::string hex;

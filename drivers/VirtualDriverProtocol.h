@@ -157,6 +157,9 @@ public:
     // packet size on success, negative on failure (a malformed packet, a
     // failing command). Each decoded record adds one line to log.
     int Handle(const char* in, int size, char* answer, int answerSize, std::string& log);
+    // The page the records of a job are drawn into (none: they are logged
+    // raw).
+    void SetRenderer(class TVirtualPageRenderer* renderer) { renderer_ = renderer; }
 
 private:
     int Answer(int command, BYTE* payload, int length, int& result, std::string& log);
@@ -164,4 +167,5 @@ private:
     const TVirtualDriverProfile& profile_;
     const TDevModeBuffer& devMode_;
     int bandsLeft_ = 0;
+    class TVirtualPageRenderer* renderer_ = nullptr;
 };

@@ -1,6 +1,7 @@
 #include "drivers/VirtualLabelPrinter.h"
 
 #include "drivers/DriverInterface.h"
+#include "drivers/VirtualDriverRender.h"
 #include "platform/win/files/AtomicFile.h"
 #include "platform/win/folders/Folders.h"
 #include "platform/win/registry/Registry.h"
@@ -108,8 +109,10 @@ public:
     TVirtualLabelDevice(std::string printer, TVirtualPrinterProfile profile, TDevModeBuffer devMode,
                         std::string output)
         : printer_(std::move(printer)), profile_(std::move(profile)), devMode_(std::move(devMode)),
-          output_(std::move(output)), protocol_(profile_.Driver, devMode_)
+          output_(std::move(output)), protocol_(profile_.Driver, devMode_), renderer_(profile_.Driver.Fonts)
     {
+        protocol_.SetRenderer(&renderer_);
+        copies_ = std::max<int>(1, devMode_.Get()->dmCopies);
         Describe();
     }
 
@@ -138,6 +141,8 @@ public:
         job_ = NextJob++;
         inDoc_ = true;
         pages_.clear();
+        pageNumber_ = 0;
+        renderer_.BeginJob();
         text_ = "; Kavex virtual label printer print file\n";
         text_ += "JOB " + std::to_string(job_) + " " + Quoted(docName) + "\n";
         text_ += "PRINTER " + Quoted(printer_) + " MODEL " + Quoted(profile_.Model) + "\n";
@@ -150,7 +155,8 @@ public:
         if (!inDoc_ || inPage_)
             return false;
         inPage_ = true;
-        text_ += "PAGE " + std::to_string(pages_.size() + 1) + "\n";
+        renderer_.BeginPage();
+        text_ += "PAGE " + std::to_string(++pageNumber_) + "\n";
         return true;
     }
 
@@ -170,9 +176,25 @@ public:
         if (!inDoc_ || !inPage_)
             return false;
         inPage_ = false;
-        QImage mono = page.convertToFormat(QImage::Format_Mono, Qt::ThresholdDither);
-        if (mono.isNull())
-            return false;
+        // Every copy is a printed label of its own: the elements the printer
+        // draws are drawn for it, with the variables it keeps at their
+        // values for that label.
+        const int copies = renderer_.Copies(copies_);
+        for (int copy = 1; copy <= copies; ++copy) {
+            QImage mono = renderer_.RenderNext(page).convertToFormat(QImage::Format_Mono, Qt::ThresholdDither);
+            if (mono.isNull())
+                return false;
+            if (copies > 1)
+                text_ += "COPY " + std::to_string(copy) + "\n";
+            AddRasterLines(mono);
+            pages_.push_back(std::move(mono));
+        }
+        text_ += "ENDPAGE " + std::to_string(pageNumber_) + "\n";
+        return true;
+    }
+
+    void AddRasterLines(const QImage& mono)
+    {
         // Bit 1 of the colour table is black when index 1 is the darker one.
         const bool oneIsBlack = mono.colorCount() == 2 && qGray(mono.color(1)) < qGray(mono.color(0));
         int black = 0;
@@ -190,16 +212,12 @@ public:
             }
             hash = Fnv1a(row.data(), row.size(), hash);
         }
-        const int n = int(pages_.size()) + 1;
         char line[200];
         std::snprintf(line, sizeof line, "RASTER %d %d BLACK %d HASH %08x\n", mono.width(), mono.height(), black,
                       hash);
         text_ += line;
         if (profile_.PagePictures)
-            text_ += "PICTURE " + Quoted(VirtualPagePicture(file_, n)) + "\n";
-        text_ += "ENDPAGE " + std::to_string(n) + "\n";
-        pages_.push_back(std::move(mono));
-        return true;
+            text_ += "PICTURE " + Quoted(VirtualPagePicture(file_, int(pages_.size()) + 1)) + "\n";
     }
 
     bool EndDoc() override
@@ -249,6 +267,7 @@ public:
             if (inSize < 4 || !in)
                 return 0;
             int copies = std::clamp(int(ReadLE32(in)), 1, 9999);
+            copies_ = copies;
             if (inDoc_)
                 text_ += "COPIES " + std::to_string(copies) + "\n";
             return 1;
@@ -284,6 +303,8 @@ public:
         if (!given.Assign(devMode, DevModeTotalSize(devMode)))
             return false;
         MergeVirtualDevMode(profile_, given, devMode_);
+        // The copies of the new device mode stand until the next count.
+        copies_ = std::max<int>(1, devMode_.Get()->dmCopies);
         Describe();
         if (inDoc_)
             AddDeviceLine();
@@ -318,6 +339,9 @@ private:
     TDevModeBuffer devMode_;
     std::string output_;
     TVirtualDriverProtocol protocol_;
+    TVirtualPageRenderer renderer_;
+    int pageNumber_ = 0;
+    int copies_ = 1;
     TGdiDeviceInfo info_;
     bool inDoc_ = false;
     bool inPage_ = false;

@@ -124,7 +124,7 @@ int MicronsToDots(LONG microns, int dotsPerInch, int zoom)
 }
 
 int EncodeBarcode(const TBarServerBase* engine, const TBarcodeData& data, std::u16string_view text,
-                  TZintSymbol& symbol, std::string& message, float heightModules)
+                  TZintSymbol& symbol, std::string& message, float heightModules, std::string* encoded)
 {
     message.clear();
     const TBarcodeKindInfo* k = FindBarcodeKind(data.Kind);
@@ -236,6 +236,8 @@ int EncodeBarcode(const TBarServerBase* engine, const TBarcodeData& data, std::u
         message = s->errtxt;
         return BarcodeErrorFromEncoder(r);
     }
+    if (encoded)
+        *encoded = bytes;
     r = ZBarcode_Buffer_Vector(s, 0);
     if (r >= ZINT_ERROR || !s->vector) {
         message = s->errtxt[0] ? s->errtxt : "the symbol could not be laid out";
@@ -270,7 +272,7 @@ int LayoutBarcode(const TBarServerBase* engine, const TBarcodeData& data, std::u
         heightModules = float(barDots) / float(layout.ModuleY);
     }
 
-    int r = EncodeBarcode(engine, data, text, layout.Symbol, message, heightModules);
+    int r = EncodeBarcode(engine, data, text, layout.Symbol, message, heightModules, &layout.Encoded);
     if (r != BarcodeOk && data.DesignTolerance) {
         // A design-time value stands for data to come: show a sample of the
         // kind instead, of the same length where the kind takes digits.
@@ -279,7 +281,7 @@ int LayoutBarcode(const TBarServerBase* engine, const TBarcodeData& data, std::u
         if (k->FormatID == BarFormatDigits && !text.empty()) {
             for (char16_t c : text)
                 sample += (c >= '0' && c <= '9') ? c : u'0';
-            if (EncodeBarcode(engine, data, sample, layout.Symbol, ignored, heightModules) == BarcodeOk)
+            if (EncodeBarcode(engine, data, sample, layout.Symbol, ignored, heightModules, &layout.Encoded) == BarcodeOk)
                 r = BarcodeOk;
         }
         if (r != BarcodeOk) {
@@ -288,7 +290,7 @@ int LayoutBarcode(const TBarServerBase* engine, const TBarcodeData& data, std::u
             free.Length = 0;
             std::string s = k->SampleData;
             sample.assign(s.begin(), s.end());
-            if (EncodeBarcode(engine, free, sample, layout.Symbol, ignored, heightModules) == BarcodeOk)
+            if (EncodeBarcode(engine, free, sample, layout.Symbol, ignored, heightModules, &layout.Encoded) == BarcodeOk)
                 r = BarcodeOk;
         }
         if (r == BarcodeOk)

@@ -33,6 +33,7 @@ struct TBarLayout {
     bool TextAbove = false;
     std::string Text;     // human-readable text (UTF-8), empty when none shown
     int FontHeight = 0;   // character height of the text in dots
+    std::string Encoded;  // the data as the encoder took them (its input mode)
 };
 
 // The most dots a barcode may measure along either side.
@@ -54,7 +55,8 @@ int LayoutBarcode(const TBarServerBase* engine, const TBarcodeData& data, std::u
 
 // Only the encoding (no layout): 0 or the error, with the reason.
 int EncodeBarcode(const TBarServerBase* engine, const TBarcodeData& data, std::u16string_view text,
-                  TZintSymbol& symbol, std::string& message, float heightModules = 0);
+                  TZintSymbol& symbol, std::string& message, float heightModules = 0,
+                  std::string* encoded = nullptr);
 
 // Whether a kind's symbols are matrices or stacks whose height follows from
 // their rows (two-dimensional), and whether they have a fixed size.

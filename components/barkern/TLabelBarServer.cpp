@@ -83,9 +83,24 @@ struct TPlacement {
 
 std::string DriverDefinitionText(const TBarcodeData& data, const std::u16string& text, const TBarLayout& l)
 {
+    // Besides the kind, the symbol as the printer encodes it: symbology,
+    // input mode, ECI, size option and quiet zones of the encoder, and its
+    // data in hexadecimal.
+    std::string symbol;
+    if (const zint_symbol* s = l.Symbol.get()) {
+        static const char digits[] = "0123456789abcdef";
+        std::string hex;
+        for (unsigned char c : l.Encoded) {
+            hex += digits[c >> 4];
+            hex += digits[c & 15];
+        }
+        symbol = " SYMBOLOGY=" + std::to_string(s->symbology) + " INPUT=" + std::to_string(s->input_mode) +
+                 " ECI=" + std::to_string(s->eci) + " OPTION2=" + std::to_string(s->option_2) +
+                 " QUIET=" + std::to_string((s->output_options & BARCODE_QUIET_ZONES) ? 1 : 0) + " ENCODED=" + hex;
+    }
     return "BARCODE KIND=" + std::to_string(data.Kind) + " MODULE=" + std::to_string(l.ModuleX) +
            " HEIGHT=" + std::to_string(l.BarsHeight) + " ROTATION=" + std::to_string(data.Rotation & 3) +
-           " TEXT=" + std::to_string(l.Text.empty() ? 0 : data.TextPosition) + " DATA=" + WideToUtf8(text);
+           " TEXT=" + std::to_string(l.Text.empty() ? 0 : data.TextPosition) + symbol + " DATA=" + WideToUtf8(text);
 }
 
 } // namespace

@@ -151,6 +151,8 @@ void TLabel::LayOutNewLabel()
     line->MarkerLine = 1;
     line->LoadDefaults();
     line->EditState = 0;
+    // The marker line runs from its right-middle handle.
+    line->ActiveHandle = 5;
     line->SaveRectForResize();
     line->UnitsFromRect();
     NextObjectId();

@@ -8,7 +8,10 @@
 #include "components/barkern/TLabelBarServer.h"
 #include "designer/document/PaperList.h"
 #include "designer/document/TLabelDriverParameter.h"
+#include "designer/objects/TBarcode.h"
 #include "designer/objects/TGroup.h"
+#include "designer/objects/TText.h"
+#include "designer/variables/TFormat.h"
 #include "designer/objects/TObject.h"
 #include "designer/printing/TEpson.h"
 #include "designer/printing/TLumoPrintDC.h"
@@ -160,6 +163,52 @@ void DropObject(TLabel& label, TObject* object)
     delete object;
 }
 
+// Contents of n characters in the object's format that stand for a variable
+// the label does not hold: from 'a' or 'A' (or the format's second
+// character when it has neither) one character after the other.
+TLumoContents MissingVariableSample(const TFormat* format, size_t n)
+{
+    std::string text;
+    if (!format) {
+        for (size_t i = 0; i < n; ++i)
+            text += char('A' + i % 26);
+        return TLumoContents(text);
+    }
+    int carry = 0;
+    const char start = format->GetStartChar(true, false);
+    signed char c = static_cast<signed char>(start);
+    while (c != 'a' && c != 'A') {
+        const signed char next = static_cast<signed char>(format->StepChar(char(c), 1, carry));
+        if (next < c)
+            break;
+        c = next;
+    }
+    if (c != 'a' && c != 'A')
+        c = static_cast<signed char>(format->StepChar(start, 1, carry));
+    for (size_t i = 0; i < n; ++i) {
+        text += char(c);
+        c = static_cast<signed char>(format->StepChar(char(c), 1, carry));
+    }
+    return TLumoContents(text);
+}
+
+// A text or barcode that names a variable the label does not hold shows
+// sample contents of its own length.
+void SampleForMissingVariable(TObject* object)
+{
+    if (!object || object->VarId < 1 || object->Var)
+        return;
+    TLumoContents* contents = nullptr;
+    if (auto* text = dynamic_cast<TText*>(object))
+        contents = &text->Contents;
+    else if (auto* barcode = dynamic_cast<TBarcode*>(object))
+        contents = &barcode->Contents;
+    if (!contents || contents->empty())
+        return;
+    object->SetContents(MissingVariableSample(object->Format, size_t(contents->length())), -1, -1);
+    object->NeedsRecalc = 1;
+}
+
 } // namespace
 
 void TLabel::ChangePrinter(bool adoptResolution, bool resetBarcodePictures, bool quiet)
@@ -236,6 +285,7 @@ void TLabel::ChangePrinter(bool adoptResolution, bool resetBarcodePictures, bool
         s.ReadPaperExtents(*this);
 
     RunLog("...svisor change printer\r\n");
+    GetSVisor().ReadPrinterInfo(NoPrinter ? nullptr : &printer, dc ? dc->GetHDC() : nullptr, false);
     RunLog("...labelbarserver set printer");
     if (GetBarServer())
         GetBarServer()->SetPrinter(printer, s.BarcodePrinting);
@@ -347,6 +397,9 @@ void TLabel::ChangePrinter(bool adoptResolution, bool resetBarcodePictures, bool
 
     // Every object measured again on the printer.
     RunLog("...setting up all sizes of objects\r\n");
+    if (HasMissingVariable())
+        for (TObject* object : GetObjects())
+            SampleForMissingVariable(object);
     std::vector<TObject*> objects = GetObjects();
     RunLog("...retrieving printer data\r\n");
     RunLog("...retrieving devmode\r\n");
@@ -376,6 +429,10 @@ void TLabel::ChangePrinter(bool adoptResolution, bool resetBarcodePictures, bool
             failed.push_back(object);
             continue;
         }
+        if (adoptResolution &&
+            (object->Type == ObjectText || object->Type == ObjectParagraph || object->Type == ObjectText311))
+            if (auto* text = dynamic_cast<TText*>(object))
+                text->MatchPrinterFontSize(false);
         object->RecalcSize();
         if (adoptResolution)
             object->SetUnitResolution();

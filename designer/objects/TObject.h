@@ -275,6 +275,13 @@ public:
     // Set by the production run for a position whose variable is a date
     // or clock value that the printer fills in itself.
     uint8_t PrinterClock = 0;
+    // The object asks for a printer-kept variable by default (its
+    // defaults); the first printer check applies that once.
+    bool PrinterVarDefault = false;
+    bool PrinterVarDefaultApplied = false;
+    // The printer check's bookkeeping of the object's printer variable,
+    // cleared by every check.
+    int32_t PrinterVarBook[3] = {};
     uint8_t NoVariableStream = 0;
     int32_t SavedEditState = 0;
     uint8_t NeedsRecalc = 1;

@@ -129,6 +129,10 @@ public:
     // The 79th operation: the font size from the frame after a drag, or the
     // size lists' indexes from the font size.
     virtual void SyncFontSize(bool fromFrame);
+    // With store false the printer font sizes nearest to the stored size
+    // (height and width entries of the size lists); with store true the
+    // stored size taken from the current entries.
+    void MatchPrinterFontSize(bool store) { SyncFontSize(store); }
 
     // ---- plain operations
     // Sends printed line n (counting only lines with characters) to the

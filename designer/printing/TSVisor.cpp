@@ -10,6 +10,8 @@
 #include "designer/shell/services/RunLog.h"
 #include "designer/shell/services/TDeskTop.h"
 #include "designer/objects/TText.h"
+#include "designer/objects/TBarcode.h"
+#include "designer/shell/services/Messages.h"
 #include "designer/shell/services/TExtLumoError.h"
 #include "designer/variables/TOperator.h"
 #include "designer/variables/TVar.h"
@@ -17,7 +19,6 @@
 #include "platform/win/codepage/CodePage.h"
 #include "platform/win/gdi/GdiQt.h"
 
-#include <QLocale>
 
 #include <algorithm>
 #include <cerrno>
@@ -225,273 +226,69 @@ TStoredPicture TSVisor::GetStoredPictureEntry(int n) const
     return storedPictures_[size_t(n)];
 }
 
-// ---------------------------------------------------------------- fonts
-
-int CharsetFromCodePageBits(DWORD bits)
-{
-    switch (bits & 0xFF) {
-    case 1:
-        return 0;
-    case 2:
-        return 238;
-    case 4:
-        return 204;
-    case 8:
-        return 161;
-    case 16:
-        return 162;
-    case 32:
-        return 177;
-    case 64:
-        return 178;
-    case 128:
-        return 186;
-    default:
-        return 1;
-    }
-}
-
-namespace {
-
-// The default code-page bits of a locale's font signature: the ANSI code
-// page its language writes in (1252, 1250, 1251, 1253, 1254, 1255, 1256,
-// 1257 as bits 0 to 7; Thai and the double-byte pages lie above the low
-// byte).
-DWORD LocaleCodePageBits(const QLocale& locale)
-{
-    switch (locale.language()) {
-    case QLocale::Polish:
-    case QLocale::Czech:
-    case QLocale::Slovak:
-    case QLocale::Hungarian:
-    case QLocale::Slovenian:
-    case QLocale::Croatian:
-    case QLocale::Romanian:
-    case QLocale::Albanian:
-        return 0x2;
-    case QLocale::Russian:
-    case QLocale::Ukrainian:
-    case QLocale::Bulgarian:
-    case QLocale::Belarusian:
-    case QLocale::Macedonian:
-    case QLocale::Kazakh:
-        return 0x4;
-    case QLocale::Serbian:
-        return locale.script() == QLocale::LatinScript ? 0x2 : 0x4;
-    case QLocale::Greek:
-        return 0x8;
-    case QLocale::Turkish:
-    case QLocale::Azerbaijani:
-        return 0x10;
-    case QLocale::Hebrew:
-        return 0x20;
-    case QLocale::Arabic:
-    case QLocale::Persian:
-    case QLocale::Urdu:
-        return 0x40;
-    case QLocale::Estonian:
-    case QLocale::Latvian:
-    case QLocale::Lithuanian:
-        return 0x80;
-    case QLocale::Thai:
-        return 0x10000;
-    case QLocale::Japanese:
-        return 0x20000;
-    case QLocale::Chinese:
-        return locale.territory() == QLocale::Taiwan || locale.territory() == QLocale::HongKong ? 0x100000
-                                                                                                : 0x40000;
-    case QLocale::Korean:
-        return 0x80000;
-    default:
-        return 0x1;
-    }
-}
-
-struct TFontMatch {
-    LOGFONT Font{};
-    DWORD Type = 0;
-};
-
-int CollectFont(const LOGFONT* font, const TEXTMETRIC*, DWORD type, LPARAM data)
-{
-    auto* list = reinterpret_cast<std::vector<TFontMatch>*>(data);
-    if (font && list->size() < 256)
-        list->push_back(TFontMatch{*font, type});
-    return 1;
-}
-
-std::vector<TFontMatch> EnumerateFace(HDC dc, const char* face)
-{
-    std::vector<TFontMatch> found;
-    if (dc && face && face[0])
-        EnumFonts(dc, face, &CollectFont, LPARAM(&found));
-    return found;
-}
-
-std::string FaceOf(const LOGFONT& font)
-{
-    return std::string(font.lfFaceName, strnlen(font.lfFaceName, LF_FACESIZE));
-}
-
-void EmptyAxis(TAxisData& axis)
-{
-    axis.Value1 = axis.Value2 = axis.Value3 = axis.Value4 = 0;
-    axis.SetValues(nullptr, 0);
-}
-
-} // namespace
-
-// The keyboard layout of this system is the application's locale (its
-// default locale, the system's unless the program chose another).
-int KeyboardLayoutCharset()
-{
-    return CharsetFromCodePageBits(LocaleCodePageBits(QLocale()));
-}
-
-HDC TSVisor::GetMeasureDC(bool& owned) const
-{
-    owned = false;
-    if (printerDC_)
-        return printerDC_;
-    owned = true;
-    if (Label) {
-        const TLumoPrinter& printer = Label->GetPrinter();
-        if (!printer.DeviceName.empty()) {
-            HDC dc = CreateDC(printer.DriverName.c_str(), printer.DeviceName.c_str(), printer.PortName.c_str(),
-                              &printer.GetDevMode());
-            if (dc)
-                return dc;
-        }
-    }
-    // No installed printer: a memory printer of the label's resolution
-    // measures as the printer would.
-    int dpiX = Label ? Label->PrinterScale.dotsPerInchX : 0;
-    int dpiY = Label ? Label->PrinterScale.dotsPerInchY : 0;
-    if (dpiX <= 0 || dpiY <= 0)
-        dpiX = dpiY = 203;
-    return CreatePrinterDC(TMemoryPrinterDevice::Make(dpiX, dpiY, 4, 6, 1));
-}
-
-void TSVisor::ResolvePrinterFont(TWindow*, LOGFONT& font, TAxisData& widths, TAxisData& heights, TResolvedFont& out,
-                                 const LOGFONT* requested, int32_t, int32_t)
-{
-    bool owned = false;
-    HDC dc = GetMeasureDC(owned);
-    const LOGFONT asked = font;
-    out = TResolvedFont();
-    EmptyAxis(widths);
-    EmptyAxis(heights);
-
-    std::vector<TFontMatch> found = EnumerateFace(dc, font.lfFaceName);
-    if (found.empty() && requested && DeskTop.FontConversion && FaceOf(*requested) != FaceOf(font)) {
-        found = EnumerateFace(dc, requested->lfFaceName);
-        if (!found.empty())
-            SetLogFontFace(&font, requested->lfFaceName);
-    }
-    if (found.empty()) {
-        // Nothing of that face: the printer's default face in the charset of
-        // the keyboard layout, and at last Arial.
-        const BYTE charset = BYTE(KeyboardLayoutCharset());
-        const LONG height = font.lfHeight;
-        font = LOGFONT{};
-        font.lfHeight = height;
-        font.lfWeight = 400;
-        font.lfCharSet = charset;
-        font.lfOutPrecision = 7;
-        font.lfClipPrecision = 32;
-        font.lfQuality = 1;
-        font.lfPitchAndFamily = 2;
-        const std::string fallback = GetDefaultTextFontName(Label);
-        if (fallback != "Arial" && fallback != FaceOf(asked)) {
-            SetLogFontFace(&font, fallback.c_str());
-            found = EnumerateFace(dc, font.lfFaceName);
-        }
-        if (found.empty()) {
-            SetLogFontFace(&font, "Arial");
-            out.FontKind = 3;
-            widths.Value1 = heights.Value1 = 5;
-            const int64_t height = font.lfHeight;
-            const LONG h = LONG(std::min<int64_t>(height < 0 ? -height : height, 0x7FFF));
-            out.MinCharSpacing = -(h / 2);
-            out.MaxCharSpacing = 99;
-            if (owned)
-                DeleteDC(dc);
-            return;
-        }
-    }
-
-    // The first font of the face with the asked weight and italic, else the
-    // first font of the face.
-    const TFontMatch* match = &found.front();
-    for (const TFontMatch& m : found)
-        if ((m.Font.lfWeight > 400) == (font.lfWeight > 400) && (m.Font.lfItalic != 0) == (font.lfItalic != 0)) {
-            match = &m;
-            break;
-        }
-    SetLogFontFace(&font, match->Font.lfFaceName);
-    if (match->Type & DEVICE_FONTTYPE) {
-        out.PrinterFont = true;
-        out.PrinterCaps = 0x1;
-        const std::string face = FaceOf(match->Font);
-        if (face.size() >= 7 && CompareNoCase(face.substr(face.size() - 7), "Unicode") == 0)
-            out.FontFlags |= PrinterFontUnicode;
-        out.MinCharSpacing = 0;
-        out.MaxCharSpacing = 99;
-        font.lfCharSet = match->Font.lfCharSet;
-        if (match->Type & RASTER_FONTTYPE) {
-            // Fixed sizes: the cell and its whole magnifications.
-            out.FontKind = 1;
-            out.ScaleSpacing = true;
-            // (LOGFONT is packed: its members are copied before use.)
-            const int32_t cellHeight = match->Font.lfHeight;
-            const int32_t cellWidth = match->Font.lfWidth;
-            const int32_t h = std::clamp<int32_t>(cellHeight, 1, 0x7FFF / PrinterFontMagnifications);
-            const int32_t w = std::clamp<int32_t>(cellWidth, 1, 0x7FFF / PrinterFontMagnifications);
-            std::vector<int32_t> hs, ws;
-            for (int m = 1; m <= PrinterFontMagnifications; ++m) {
-                hs.push_back(h * m);
-                ws.push_back(w * m);
-            }
-            widths.Value1 = heights.Value1 = 1;
-            widths.SetValues(ws.data(), int32_t(ws.size()));
-            heights.SetValues(hs.data(), int32_t(hs.size()));
-        } else {
-            out.FontKind = 2;
-            widths.Value1 = heights.Value1 = 10;
-        }
-        // The printer font takes the asked style only where the driver
-        // says it can.
-        font.lfWeight = (fontAttributeFlags_ & 0x02) ? asked.lfWeight : 400;
-        font.lfItalic = (fontAttributeFlags_ & 0x04) ? asked.lfItalic : 0;
-        font.lfUnderline = (fontAttributeFlags_ & 0x40) ? asked.lfUnderline : 0;
-    } else {
-        out.FontKind = 3;
-        widths.Value1 = heights.Value1 = 5;
-        const int64_t height = font.lfHeight;
-        const int64_t width = font.lfWidth;
-        const LONG h = LONG(std::min<int64_t>(height < 0 ? -height : height, 0x7FFF));
-        out.MinCharSpacing = width >= 1 ? -LONG(std::min<int64_t>(width, 0x7FFF) / 2) : -(h / 2);
-        out.MaxCharSpacing = 99;
-    }
-    if (owned)
-        DeleteDC(dc);
-}
-
-void TSVisor::CheckPrinterElements(int, int)
+bool TSVisor::CheckPrinterElements(int recountOnly, int production)
 {
     if (!Label)
-        return;
+        return true;
+    bool result = true;
     for (TVar* var : Label->GetVariables())
         var->UseCount = 0;
+    const auto boundVar = [this](TObject* object) -> TVar* {
+        TVar* var = object->Var ? object->Var
+                                : (object->VarId > 0 ? FindVarById(Label->GetVariables(), object->VarId) : nullptr);
+        return var && Label->GetVariables().Contains(var) ? var : nullptr;
+    };
     for (TObject* object : Label->GetObjects()) {
-        TVar* var = object->Var ? object->Var : (object->VarId > 0 ? FindVarById(Label->GetVariables(), object->VarId) : nullptr);
-        if (var && Label->GetVariables().Contains(var))
+        std::fill(std::begin(object->PrinterVarBook), std::end(object->PrinterVarBook), 0);
+        if (TVar* var = boundVar(object))
             ++var->UseCount;
     }
     for (TOperator* op : Label->GetOperators())
         for (TVar* in : op->InVars)
             if (in && Label->GetVariables().Contains(in))
                 ++in->UseCount;
+    if (recountOnly)
+        return true;
+
+    const auto incrementing = [](const TVar* var) {
+        return var && var->IncrementType != IncrementNone && var->IncrementType != IncrementOffset;
+    };
+    for (TObject* object : Label->GetObjects()) {
+        TVar* var = boundVar(object);
+        bool firstCheck = false;
+        if (object->PrinterVarDefault && !object->PrinterVarDefaultApplied) {
+            object->PrinterSideVariable = true;
+            object->PrinterVarDefaultApplied = true;
+            firstCheck = true;
+        }
+        if (!object->PrinterSideVariable) {
+            if (incrementing(var))
+                result = false;
+            continue;
+        }
+        if (!CheckPrinterVariable(object, var, false, firstCheck, 0)) {
+            if (incrementing(var))
+                result = false;
+            object->PrinterSideVariable = false;
+            if (auto* barcode = dynamic_cast<TBarcode*>(object))
+                barcode->Data.OptionBits &= ~2u;
+            if (!object->PrinterVarDefault)
+                ShowMessageById(nullptr, 1335);
+        }
+        if (production) {
+            int flags = 0;
+            if (object->Type == ObjectBarcode)
+                flags = int(BarcodeCaps[1]);
+            else if (const auto* text = dynamic_cast<const TText*>(object))
+                flags = text->PrinterFontFlags;
+            if (flags & 0x20) {
+                ExtLumoError().Clear();
+                ExtLumoError().AddCode(1531, TLumoContents());
+                return false;
+            }
+        }
+    }
+    return result;
 }
 
 // ---------------------------------------------------------------- binding the printer
@@ -772,7 +569,7 @@ void TSVisor::StoreDefaultsWithoutDriver(TLumoPrinter* printer)
     printerModelId_ = 0;
 }
 
-void TSVisor::ReadDriverRecords(HDC dc, bool, std::vector<std::array<BYTE, 52>>& formats)
+void TSVisor::ReadDriverRecords(HDC dc, bool keepLabel, std::vector<std::array<BYTE, 52>>& formats)
 {
     using namespace DriverRec;
     const int version = GetInterfaceVersion();
@@ -797,6 +594,28 @@ void TSVisor::ReadDriverRecords(HDC dc, bool, std::vector<std::array<BYTE, 52>>&
         result = 0;
         code = SendCommand(dc, DriverCmd::Parameter, ParameterSize, record, &result);
         paramOffsets_[i] = code >= 0 && result == 1 ? Word(record, ParamOffset) : 0;
+    }
+
+    // A label that still takes the driver's cutter defaults takes them now,
+    // once: the option default's count, else a cut interval of parameter
+    // 307.
+    if (!keepLabel && Label && Label->Settings.DriverCutterDefaults) {
+        BYTE defaults[OptionDefaultSize] = {};
+        WriteLE16(defaults, OptionDefaultSize);
+        int count = 0;
+        if (SendCommand(dc, DriverCmd::OptionDefault, OptionDefaultSize, defaults) >= 0)
+            count = Word(defaults, 4);
+        TLabelSettings& settings = Label->Settings;
+        if (count > 0) {
+            settings.CutterOn = 1;
+            settings.CutMode = 1;
+            settings.CutInterval = count;
+        } else if (QueryParameter(dc, 307) > 0) {
+            settings.CutterOn = 1;
+            settings.CutMode = 0;
+            settings.CutInterval = 1;
+        }
+        settings.DriverCutterDefaults = 0;
     }
 
     if (optionCount < 1) {
@@ -1191,165 +1010,4 @@ int TSVisor::ComputeOperatorLevels()
         if (op)
             highest = std::max<int>(highest, op->Level);
     return highest;
-}
-
-// ---------------------------------------------------------------- printer fonts
-
-bool TSVisor::QueryPrinterFont(HDC dc, const LOGFONT& font, TPrinterFontAnswer& answer)
-{
-    answer = TPrinterFontAnswer();
-    const int version = GetInterfaceVersion();
-    const int size = DriverRec::FontQuerySize(version);
-    const DriverRec::FontLayout l = DriverRec::FontQueryLayout(version);
-    std::vector<BYTE> record(size_t(size), 0);
-    WriteLE16(record.data(), uint16_t(size));
-    const std::string face = FaceOf(font);
-    std::memcpy(record.data() + 4, face.data(), std::min<size_t>(face.size(), size_t(l.FaceSize - 1)));
-    WriteLE16(record.data() + l.FontId, uint16_t(-1));
-    const int32_t width = font.lfWidth, height = font.lfHeight;
-    if (l.BaseWidth >= 0) {
-        WriteLE16(record.data() + l.BaseWidth, uint16_t(width));
-        WriteLE16(record.data() + l.BaseHeight, uint16_t(height < 0 ? -height : height));
-    }
-    if (SendCommand(dc, DriverCmd::Font, size, record.data()) < 0)
-        return false;
-    answer.FontId = Word(record.data(), size_t(l.FontId));
-    answer.Scalable = Word(record.data(), size_t(l.Scalable)) == 0;
-    answer.Flags = ReadLE16(record.data() + l.Flags);
-    if (l.OneSize >= 0) {
-        answer.OneSize = Word(record.data(), size_t(l.OneSize)) != 0;
-        const int widths = std::clamp<int>(Word(record.data(), size_t(l.WidthCount)), 0, 15);
-        const int heights = std::clamp<int>(Word(record.data(), size_t(l.HeightCount)), 0, 15);
-        for (int i = 0; i < widths; ++i)
-            answer.WidthFactors.push_back(record[size_t(l.Widths + i)]);
-        for (int i = 0; i < heights; ++i)
-            answer.HeightFactors.push_back(record[size_t(l.Heights + i)]);
-    }
-    if (l.BaseWidth >= 0) {
-        answer.BaseWidth = Word(record.data(), size_t(l.BaseWidth));
-        answer.BaseHeight = Word(record.data(), size_t(l.BaseHeight));
-        answer.Leading = Word(record.data(), size_t(l.Leading));
-    } else {
-        answer.BaseWidth = width;
-        answer.BaseHeight = height < 0 ? -height : height;
-    }
-    if (l.PrinterName >= 0) {
-        const char* name = reinterpret_cast<const char*>(record.data() + l.PrinterName);
-        answer.PrinterName.assign(name, strnlen(name, 32));
-    }
-    return true;
-}
-
-namespace {
-
-void SetFirstTwo(TAxisData& axis, int32_t first, int32_t second)
-{
-    axis.Value1 = first;
-    axis.Value2 = second;
-}
-
-// Inserts value into the ascending list of the axis, before the first value
-// that is not smaller.
-void InsertAscending(TAxisData& axis, int32_t value)
-{
-    std::vector<int32_t> values(axis.Steps.begin(), axis.Steps.begin() + std::clamp<int32_t>(axis.StepCount, 0,
-                                                                                             int32_t(axis.Steps.size())));
-    values.insert(std::lower_bound(values.begin(), values.end(), value), value);
-    axis.SetValues(values.data(), int32_t(values.size()));
-}
-
-} // namespace
-
-int EnumAllFonts(const LOGFONT* font, const TEXTMETRIC* metric, DWORD type, LPARAM data)
-{
-    auto* e = reinterpret_cast<TDriverFontEnumer*>(data);
-    if (!e || !font || !e->Request || !e->WidthAxis || !e->HeightAxis)
-        return 0;
-    ++e->Enumerated;
-    int answer = 1;
-    const bool trueType = (type & TRUETYPE_FONTTYPE) != 0;
-    const bool device = (type & DEVICE_FONTTYPE) != 0;
-    bool raster = (type & RASTER_FONTTYPE) != 0;
-    LOGFONT& request = *e->Request;
-    const int32_t weight = font->lfWeight, requestWeight = request.lfWeight;
-    if ((weight == requestWeight && font->lfItalic == request.lfItalic) || trueType) {
-        ++e->Matched;
-        request.lfPitchAndFamily = font->lfPitchAndFamily;
-        bool listAnswered = false;
-        if (e->WidthAxis->StepCount <= 0) {
-            e->PrinterFont = 0;
-            e->Scalable = 1;
-            e->PrinterFontId = 0;
-            e->Values[0] = e->Values[1] = 0;
-            e->Flag = 0;
-            e->InternalLeading = metric ? int32_t(metric->tmInternalLeading) : 0;
-            e->FontFlags = 0;
-            if (device && e->DriverAttached && e->Visor) {
-                e->PrinterFont = 1;
-                TSVisor::TPrinterFontAnswer a;
-                if (!e->Visor->QueryPrinterFont(e->Dc, *font, a)) {
-                    e->PrinterFont = 0;
-                } else if (a.FontId == -1) {
-                    e->Scalable = 1;
-                    e->PrinterFontId = 0;
-                } else {
-                    e->InternalLeading = a.Leading;
-                    e->FontFlags = int16_t(a.Flags);
-                    e->Scalable = a.Scalable ? 1 : 0;
-                    e->PrinterFontId = a.FontId;
-                    if (e->Visor->GetInterfaceVersion() >= 3) {
-                        e->Interface3 = 1;
-                        const int32_t baseWidth = a.BaseWidth ? a.BaseWidth : 1;
-                        const int32_t baseHeight = a.BaseHeight ? a.BaseHeight : 1;
-                        if (a.OneSize) {
-                            SetFirstTwo(*e->WidthAxis, baseWidth, 0);
-                            SetFirstTwo(*e->HeightAxis, baseHeight, 0);
-                            raster = false;
-                        } else {
-                            std::vector<int32_t> widths, heights;
-                            for (int f : a.WidthFactors)
-                                widths.push_back(baseWidth * f);
-                            for (int f : a.HeightFactors)
-                                heights.push_back((baseHeight - a.Leading) * f);
-                            e->WidthAxis->SetValues(widths.data(), int32_t(widths.size()));
-                            e->HeightAxis->SetValues(heights.data(), int32_t(heights.size()));
-                            e->ResultKind = 1;
-                            raster = true;
-                            listAnswered = true;
-                        }
-                    }
-                    std::memset(e->PrinterFontName, 0, sizeof e->PrinterFontName);
-                    std::memcpy(e->PrinterFontName, a.PrinterName.data(),
-                                std::min(a.PrinterName.size(), sizeof e->PrinterFontName - 1));
-                    answer = 0;
-                }
-            } else if (device) {
-                e->Scalable = 1;
-            }
-        }
-        if (trueType) {
-            SetFirstTwo(*e->WidthAxis, 5, 0);
-            SetFirstTwo(*e->HeightAxis, 5, 0);
-            e->Scalable = 0;
-            e->ResultKind = 3;
-            answer = 0;
-        } else if (!raster) {
-            e->ResultKind = 2;
-            answer = 0;
-            if (!e->PrinterFont) {
-                SetFirstTwo(*e->WidthAxis, 5, 0);
-                SetFirstTwo(*e->HeightAxis, 5, 0);
-                e->Scalable = request.lfOutPrecision == 1 ? 1 : 0;
-            }
-        } else if (!listAnswered) {
-            InsertAscending(*e->WidthAxis, font->lfWidth);
-            InsertAscending(*e->HeightAxis, font->lfHeight);
-            e->ResultKind = 1;
-        }
-    }
-    if (e->Enumerated == 1 && e->Matched == 0) {
-        e->FirstWeight = font->lfWeight;
-        e->FirstItalic = font->lfItalic;
-    }
-    return answer;
 }

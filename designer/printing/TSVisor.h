@@ -168,6 +168,10 @@ struct TResolvedFont {
     uint16_t PrinterCaps = 0;     // 0x1: the printer prints the text as an element
     uint16_t FontFlags = 0;       // 0x1000: the font takes Unicode text
     uint16_t FontFlags2 = 0;
+    uint8_t Scalable = 0;         // the printer scales the font freely
+    int32_t PrinterFontId = 0;    // the driver's number of the font (0 none)
+    int32_t InternalLeading = 0;  // dots of the cell above the characters
+    int16_t Further[2] = {};      // the driver's two further values
 };
 
 // Text features of the driver (GetTextFeatures).
@@ -290,8 +294,14 @@ public:
     bool PrinterKeepsVariables() const;
     // Counts again how many objects and functions of the label use each
     // variable (its UseCount): an object bound to it, a function taking it
-    // as input. The flag and the second argument are the callers'.
-    void CheckPrinterElements(int flag, int reserved);
+    // as input. With recountOnly nothing else happens. Otherwise every
+    // object that asks the printer to keep its variable is checked
+    // (CheckPrinterVariable): one that fails loses the request (message
+    // 1335 unless it asked by default). With production, a text or barcode
+    // of the printer that stops production checks (flag 0x20) ends the check
+    // with error 1531. True when every incrementing variable of the label is
+    // kept by the printer.
+    bool CheckPrinterElements(int recountOnly, int production);
     // True when the driver offers variable export (capability 0x100) and,
     // with several export targets, the chosen target allows several
     // functions.
@@ -546,10 +556,19 @@ public:
         std::vector<int> WidthFactors, HeightFactors;   // at most 15 each
         int BaseWidth = 0, BaseHeight = 0, Leading = 0;
         std::string PrinterName;  // the printer's own name (interface 5 on)
+        int Values[2] = {};       // placement of the characters (interface 3 on)
+        int Flag = 0;
+        int Further[2] = {};      // two further values (interface 5 on)
     };
     // Asks the driver about the face of font (sizes from its width and
     // height); false when the send fails.
     bool QueryPrinterFont(HDC dc, const LOGFONT& font, TPrinterFontAnswer& answer);
+    // Looks among all fonts of the printer context for a stand-in of
+    // substitute (its pitch and family and weight) in passes by kind (1 a
+    // list font of the nearest size to points, 2 a scalable printer font, 3
+    // any font); a chosen font leaves state as EnumAllFonts would have left
+    // it for that font. False when no pass chose one.
+    bool FindSubstituteFont(HDC dc, TDriverFontEnumer& state, const LOGFONT& substitute, int kind, int points);
 
     // ---- printer-side checks ---------------------------------------------------
     // May the printer keep the object's variable? Clears the error details

@@ -8,8 +8,10 @@
 #include "designer/document/TLabel.h"
 #include "drivers/DriverInterface.h"
 
+#include <algorithm>
 #include <cstring>
 #include <map>
+#include <vector>
 
 namespace bindingtest {
 
@@ -42,6 +44,9 @@ public:
     long MinExtent = -1;
     long MaxExtent = -1;
     std::map<int, TParam> Params;
+    // Capability records answered as they stand (result 1), by command;
+    // the size word stays the designer's.
+    std::map<int, std::vector<uint8_t>> Records;
     int MergeCount = 0;
     bool MergeOrientation = true;
 
@@ -139,11 +144,19 @@ public:
         TDevice(const TGdiDeviceInfo& info, TTestDriver& driver) : TMemoryPrinterDevice(info), driver_(driver) {}
         int Escape(int escape, int inSize, const char* in, int, char*) override
         {
-            if (escape != PASSTHROUGH || inSize < 6 + 43 || !in)
+            if (escape != PASSTHROUGH || inSize < 6 || !in)
                 return 0;
             // Drivers answer in the caller's packet.
             char* packet = const_cast<char*>(in);
-            if (ReadLE16(packet + 2) != 6127)
+            const auto answer = driver_.Records.find(int16_t(ReadLE16(packet + 2)));
+            if (answer != driver_.Records.end()) {
+                const size_t n = std::min(size_t(inSize - 6), answer->second.size());
+                if (n > 2)
+                    std::memcpy(packet + 8, answer->second.data() + 2, n - 2);
+                WriteLE16(packet + 4, 1);
+                return inSize;
+            }
+            if (inSize < 6 + 43 || ReadLE16(packet + 2) != 6127)
                 return 0;
             char* record = packet + 6;
             const auto found = driver_.Params.find(int16_t(ReadLE16(record + 2)));

@@ -392,7 +392,8 @@ TEST_P(StoreOnBinding, LooksTheSavedStoreLocationUpAgain)
     Bind(label, "Shelf");
     label.SetStoreRecallMode(unsigned(c.recall));
     label.SetStoreLocationName(c.saved);
-    label.GetSVisor().SetFunctionCaps(Targets(int(c.targets.size()), c.targets));
+    const TFunctionCapsRecord caps = Targets(int(c.targets.size()), c.targets);
+    driver->Records[DriverCmd::ExportTargets].assign(caps.Bytes, caps.Bytes + TFunctionCapsRecord::Size);
     label.ChangePrinter(true, false, true);
     EXPECT_EQ(label.GetStoreLocation(), c.index) << c.what;
     EXPECT_EQ(label.GetCurrentStoreLocation(), c.index) << c.what;
