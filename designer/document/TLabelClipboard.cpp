@@ -12,6 +12,7 @@
 #include "designer/objects/TBarcode.h"
 #include "designer/objects/TGraphics.h"
 #include "designer/objects/TObject.h"
+#include "designer/objects/TText.h"
 #include "designer/shell/services/Messages.h"
 #include "designer/shell/services/TDeskTop.h"
 #include "designer/shell/services/TExtLumoError.h"
@@ -301,6 +302,9 @@ void TLabel::PasteFromClipboard(int format, const POINT* at, bool atOriginalPlac
         object->Pass = GetCurrentPass();
         Move(*object, offset.x, offset.y);
         object->UpdatePrinterMetrics();
+        if (object->Type == ObjectText || object->Type == ObjectParagraph || object->Type == ObjectText311)
+            if (auto* text = dynamic_cast<TText*>(object))
+                text->MatchPrinterFontSize(false);
         object->SetUnitResolution();
         object->RecalcSize();
         object->UnitsFromRect();
