@@ -214,6 +214,11 @@ bool TStockStore::Load(TStockDatabase& db, std::string& error)
         if (!std::filesystem::exists(DatabasePath(), ec) && !Seed(error))
             return false;
     }
+    return ReadDatabase(db, error);
+}
+
+bool TStockStore::ReadDatabase(TStockDatabase& db, std::string& error)
+{
     std::string text;
     if (!ReadWholeFile(DatabasePath(), &text, &error, MaxDatabaseSize))
         return false;
@@ -236,14 +241,8 @@ bool TStockStore::UpdateWith(const std::function<bool(TStockDatabase&)>& change,
         return false;
     }
     // Read again under the lock: another writer may have changed it.
-    std::string text;
-    if (!ReadWholeFile(DatabasePath(), &text, &error, MaxDatabaseSize))
+    if (!ReadDatabase(db, error))
         return false;
-    std::string why;
-    if (!ParseStockDatabase(text, db, why)) {
-        error = "the stock database " + DatabasePath() + " is damaged (" + why + ")";
-        return false;
-    }
     if (!change(db))
         return true;
     return AtomicWriteFile(DatabasePath(), WriteStockDatabase(db), &error);

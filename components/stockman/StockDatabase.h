@@ -75,6 +75,7 @@ public:
 private:
     bool UpdateWith(const std::function<bool(TStockDatabase&)>& change, std::string& error);
     bool Seed(std::string& error);
+    bool ReadDatabase(TStockDatabase& db, std::string& error);
     std::string FolderPath;
     std::string SeedFolder;
 };

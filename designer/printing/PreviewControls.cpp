@@ -35,6 +35,18 @@ QImage DrawnLayoutPicture(int index)
     return image;
 }
 
+// Copies a picture to (0, 0) of a device context.
+void DrawPicture(HDC dc, const QImage& picture)
+{
+    HDC memory = CreateCompatibleDC(dc);
+    HBITMAP bitmap = CreateBitmapFromQImage(picture);
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    BitBlt(dc, 0, 0, picture.width(), picture.height(), memory, 0, 0, SRCCOPY);
+    SelectObject(memory, old);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+}
+
 QImage ImageOfDC(HDC dc, int width, int height)
 {
     if (QImage* image = GetDCImage(dc))
@@ -180,14 +192,7 @@ void TPrinterLayout::Paint(TDC& dc, bool, RECT&)
 {
     RECT r{};
     GetClientRect(r);
-    const QImage picture = Render(int(r.right - r.left), int(r.bottom - r.top));
-    HDC memory = CreateCompatibleDC(dc);
-    HBITMAP bitmap = CreateBitmapFromQImage(picture);
-    HGDIOBJ old = SelectObject(memory, bitmap);
-    BitBlt(dc, 0, 0, picture.width(), picture.height(), memory, 0, 0, SRCCOPY);
-    SelectObject(memory, old);
-    DeleteObject(bitmap);
-    DeleteDC(memory);
+    DrawPicture(dc, Render(int(r.right - r.left), int(r.bottom - r.top)));
 }
 
 // ---------------------------------------------------------------- TLabelPreview
@@ -244,14 +249,7 @@ void TLabelPreview::Paint(TDC& dc, bool, RECT&)
 {
     RECT r{};
     GetClientRect(r);
-    const QImage picture = Render(int(r.right - r.left), int(r.bottom - r.top));
-    HDC memory = CreateCompatibleDC(dc);
-    HBITMAP bitmap = CreateBitmapFromQImage(picture);
-    HGDIOBJ old = SelectObject(memory, bitmap);
-    BitBlt(dc, 0, 0, picture.width(), picture.height(), memory, 0, 0, SRCCOPY);
-    SelectObject(memory, old);
-    DeleteObject(bitmap);
-    DeleteDC(memory);
+    DrawPicture(dc, Render(int(r.right - r.left), int(r.bottom - r.top)));
 }
 
 // ---------------------------------------------------------------- buttons

@@ -194,6 +194,23 @@ void TBaseLabelDlg::ReadFromLabel(TLabel* label, bool keepPrinterData)
                      s.PaperSize2.X);
     x.Bottom = margin(s.ULabelOffsetB, s.PaperSize.Y, s.LabelSize.Y, x.Down, s.Gap.Y, s.LabelOffset.Y,
                       s.PaperSize2.Y);
+    if (HostKind == MultiPageHost && HostRecord) {
+        // The multiband and variable-size values of the host.
+        TBaseLabelHostRecord& r = *HostRecord;
+        r.Multiband = s.MultibandPrinting ? 1 : 0;
+        r.BandCount = std::clamp<int32_t>(s.BandCount, 1, 5);
+        r.BandOverlap = s.UPageOverlap;
+        r.VariableSize = s.VariableLength ? 1 : 0;
+        r.VariableLength = s.ULabelEndSpace;
+        const bool alongHeight = Landscape;
+        if (r.Multiband)
+            r.BandSize.Setup(UnitType,
+                             BandSizeFor(alongHeight ? s.LabelSize.Y : s.LabelSize.X, r.BandCount,
+                                         r.BandOverlap.GetIntValue()),
+                             alongHeight ? s.ResolutionY : s.ResolutionX);
+        else
+            r.BandSize = x.PaperWidth;
+    }
     if (!keepPrinterData) {
         HardwareLeft = s.PrintingOffset.X;
         HardwareTop = s.PrintingOffset.Y;
@@ -226,6 +243,13 @@ void TBaseLabelDlg::WriteToLabel(TLabel* label)
     s.GapUnits.Y = x.GapY;
     s.LabelCount.X = ClampCount(x.Across);
     s.LabelCount.Y = ClampCount(x.Down);
+    if (HostKind == MultiPageHost && HostRecord) {
+        s.UPageOverlap = HostRecord->BandOverlap;
+        s.BandCount = std::clamp<int32_t>(HostRecord->BandCount, 1, 5);
+        s.MultibandPrinting = HostRecord->Multiband != 0;
+        s.VariableLength = HostRecord->VariableSize != 0;
+        s.ULabelEndSpace = HostRecord->VariableLength;
+    }
     // Sides: printed on both sides by the driver, or designed as two sides.
     const bool twoSides = x.TwoSides != 0;
     if (DriverPrintsBothSides) {
@@ -239,7 +263,9 @@ void TBaseLabelDlg::WriteToLabel(TLabel* label)
             s.TrailingSide = false;
     } else {
         s.SideCount = twoSides ? 2 : 1;
-        if (s.PrintedOnBothSides && s.SideCount == 2)
+        const bool keepSides = HostKind == MultiPageHost && HostRecord &&
+                               (HostRecord->SideFlags[0] || HostRecord->SideFlags[1]);
+        if (s.PrintedOnBothSides && s.SideCount == 2 && !keepSides)
             label->ConvertSidesToTwoSided();
         s.PrintedOnBothSides = false;
         s.TrailingSide = false;
@@ -448,7 +474,9 @@ bool TBaseLabelDlg::CanClose()
                 SelectHostPage(StockCategoryCombo);
                 return false;
             }
+            CompanionPicture = picture;
             const bool applied = ApplyStockDefinition(text);
+            CompanionPicture.clear();
             DeleteStockCompanionFile(devMode);
             DeleteStockCompanionFile(picture);
             if (!applied) {
@@ -1526,7 +1554,9 @@ void TBaseLabelDlg::ApplyStockClicked()
     Enable(StockLinkBox, true);
     std::string text, devMode, picture;
     if (FetchStockDefinition(category, name, true, text, &devMode, &picture)) {
+        CompanionPicture = picture;
         ApplyStockDefinition(text);
+        CompanionPicture.clear();
         Enable(StockApplyButton, false);
         Show(StockApplyButton, false);
         Show(StockTextStatic, false);
@@ -1667,7 +1697,9 @@ bool TBaseLabelDlg::LeaveStockPage()
         backToStockPage(StockCategoryCombo);
         return false;
     }
+    CompanionPicture = picture;
     const bool applied = ApplyStockDefinition(text);
+    CompanionPicture.clear();
     DeleteStockCompanionFile(devMode);
     DeleteStockCompanionFile(picture);
     if (applied) {
@@ -1886,7 +1918,10 @@ bool TBaseLabelDlg::ApplyStockDefinition(const std::string& text)
             std::string file = d.Text("BgPic", "");
             if (!file.empty()) {
                 BgPicture.reset(TGraphics::TGraphicsFromFile(Label, 8991, 0, 0, file.c_str()));
-                DeleteStockCompanionFile(file);
+                // Only the picture file made for this request goes; a stock
+                // naming another file does not have it deleted.
+                if (!CompanionPicture.empty() && file == CompanionPicture)
+                    DeleteStockCompanionFile(file);
             }
             if (BgPicture)
                 BgPicture->FileName = TLumoContents();
@@ -1954,6 +1989,11 @@ void TBaseLabelDlg::DrawPreview(bool fromStock, const std::string& text)
     else
         WriteToLabel(preview);
     const int w = PreviewWidth, h = PreviewHeight;
+    if (HostKind == MultiPageHost && HostRecord && HostRecord->Multiband) {
+        // The paper along the bands holds every band but the overlaps.
+        int32_t& along = Landscape ? preview->Settings.PaperSize.Y : preview->Settings.PaperSize.X;
+        along = MultibandLength(along, HostRecord->BandCount, HostRecord->BandOverlap.GetIntValue());
+    }
     preview->Settings.PaperSize2 = preview->Settings.PaperSize;
     preview->Settings.PhysicalSize = preview->Settings.PaperSize;
     const int32_t pw = preview->Settings.PaperSize.X, ph = preview->Settings.PaperSize.Y;
@@ -2038,4 +2078,164 @@ void TLabelButton::SetPicture(const QImage& picture)
 {
     Picture = picture;
     SetImage(picture);
+}
+
+// ---------------------------------------------------------------- multi-page host features
+
+int32_t BandSizeFor(int32_t size, int32_t n, int32_t overlap)
+{
+    if (n < 1)
+        n = 1;
+    return int32_t((int64_t(overlap) * (n - 1) + size) / n);
+}
+
+int32_t MultibandLength(int32_t length, int32_t n, int32_t overlap)
+{
+    if (n < 1)
+        n = 1;
+    return int32_t(std::clamp<int64_t>(int64_t(length) * n - int64_t(n - 1) * overlap, INT32_MIN, INT32_MAX));
+}
+
+void TBaseLabelDlg::MultibandClicked()
+{
+    // The multiband sub-dialog belongs to a multi-page host; the wizard has
+    // no button for it.
+    if (HostKind != MultiPageHost)
+        return;
+    UpdateMultibandState();
+}
+
+void TBaseLabelDlg::VariableSizeClicked()
+{
+    if (HostKind != MultiPageHost) {
+        UpdateVariableSizeState();
+        return;
+    }
+    UpdateVariableSizeState();
+}
+
+void TBaseLabelDlg::UpdateMultibandState()
+{
+    if (HostKind != MultiPageHost || !HostRecord || !Transfer)
+        return;
+    TBaseLabelDlgXfer& x = *Transfer;
+    const bool on = HostRecord->Multiband != 0;
+    if (on) {
+        for (TWindow* w : std::initializer_list<TWindow*>{GapXEdit, GapYEdit, AcrossEdit, DownEdit})
+            Enable(w, false);
+        Show(LabelWidthEdit, false);
+        Show(LabelHeightEdit, false);
+        // One band is the whole label along the bands.
+        const bool alongHeight = Landscape;
+        const int32_t size = alongHeight ? x.LabelHeight.GetIntValue() : x.LabelWidth.GetIntValue();
+        HostRecord->BandSize.Setup(UnitType,
+                                   BandSizeFor(size, HostRecord->BandCount, HostRecord->BandOverlap.GetIntValue()),
+                                   alongHeight ? ResolutionY : ResolutionX);
+    } else {
+        TransferGeometry(0);
+        Enable(GapXEdit, x.Across > 1);
+        Enable(GapYEdit, x.Down > 1);
+        Enable(AcrossEdit, true);
+        Enable(DownEdit, true);
+        const bool layoutPage = GetCurrentPage() == PageLayout;
+        Show(LabelWidthEdit, layoutPage);
+        Show(LabelHeightEdit, layoutPage);
+    }
+    UpdateGeometry();
+}
+
+void TBaseLabelDlg::UpdateVariableSizeState()
+{
+    if (HostKind != MultiPageHost || !HostRecord || !Transfer)
+        return;
+    TBaseLabelDlgXfer& x = *Transfer;
+    if (HostRecord->VariableSize) {
+        for (TWindow* w : std::initializer_list<TWindow*>{GapXEdit, GapYEdit, AcrossEdit, DownEdit}) {
+            Enable(w, false);
+            Show(w, false);
+        }
+        TransferGeometry(0);
+        x.Across = 1;
+        x.Down = 1;
+        ShowGeometry();
+        UpdateGeometry();
+    } else {
+        TransferGeometry(0);
+        Enable(GapXEdit, x.Across > 1);
+        Enable(GapYEdit, x.Down > 1);
+        Enable(AcrossEdit, true);
+        Enable(DownEdit, true);
+        for (TWindow* w : std::initializer_list<TWindow*>{GapXEdit, GapYEdit, AcrossEdit, DownEdit})
+            Show(w, true);
+    }
+}
+
+void TBaseLabelDlg::SetStockNotice(const std::string& text)
+{
+    if (StockTextStatic)
+        StockTextStatic->SetWindowText(text.c_str());
+}
+
+bool TBaseLabelDlg::CheckStockConformance(std::string& text)
+{
+    text.clear();
+    if (AcquireStockManager() != 0)
+        return true;
+    std::string category, name;
+    ChosenStock(category, name);
+    if (name.empty() || name == Str(NoStockString))
+        return true;
+    std::string definition, devMode, picture;
+    if (!FetchStockDefinition(category, name, true, definition, &devMode, &picture))
+        return true;
+    const auto refuse = [&](UINT id) {
+        text = Str(id);
+        DeleteStockCompanionFile(devMode);
+        DeleteStockCompanionFile(picture);
+        return false;
+    };
+    const TStockDefinitionText d(definition);
+    const int flags = d.Flags(0);
+    if (d.Int("UnitType", UnitType) != UnitType)
+        return refuse(9101);
+    if ((flags & StockFlagPrinter) && d.Text("PrnDevice", "0") != Printer.GetSetup().DeviceName)
+        return refuse(9104);
+    if (d.Int("HasPrnSettings", 0) != 0 && (flags & StockFlagPrinterSettings) && !d.Text("DevMode", "").empty()) {
+        std::string bytes;
+        if (!ReadWholeFile(ToNativePath(d.Text("DevMode", "")), &bytes, nullptr, 0x10000))
+            bytes.clear();
+        TSVisor& sv = OwnSupervisor ? *OwnSupervisor : Label->GetSVisor();
+        sv.AttachPrinter(&Printer);
+        const TDevModeBuffer copy = Printer.CopyDevMode();
+        // Only as many bytes as the printer's settings hold are compared: a
+        // longer file does not match.
+        if (bytes.size() > copy.Size() || std::memcmp(copy.Bytes(), bytes.data(), bytes.size()) != 0)
+            return refuse(9104);
+    }
+    const int sheets = d.Int("Sheets", 1);
+    const bool custom = Transfer->CustomPaper != 0;
+    if ((sheets == 1 && custom) || (sheets == 0 && !custom))
+        return refuse(9104);
+    const int selected = SelectedPaper();
+    const int selectedId = selected >= 0 ? Papers[size_t(selected)].Id : 0;
+    if (d.Int("PaperFormat", selectedId) != selectedId)
+        return refuse(9104);
+    TransferGeometry(0);
+    TBaseLabelDlgXfer& x = *Transfer;
+    if (!custom && (d.Decimal("UPaperSizeX") != x.PaperWidth.Value || d.Decimal("UPaperSizeY") != x.PaperHeight.Value))
+        return refuse(9104);
+    if (d.Int("Orientation", x.Portrait ? 1 : 2) != (Landscape ? 2 : 1))
+        return refuse(9104);
+    if (d.Int("WEBX", 0) != x.Across || d.Int("WEBY", 0) != x.Down)
+        return refuse(9102);
+    const std::pair<const char*, const TUnit*> sizes[] = {
+        {"ULabelSizeX", &x.LabelWidth}, {"ULabelSizeY", &x.LabelHeight}, {"ULabelOffsetX", &x.Left},
+        {"ULabelOffsetY", &x.Top},      {"UGapX", &x.GapX},              {"UGapY", &x.GapY},
+        {"URadiusX", &x.RadiusX},       {"URadiusY", &x.RadiusY}};
+    for (const auto& [key, value] : sizes)
+        if (d.Decimal(key) != value->Value)
+            return refuse(9101);
+    DeleteStockCompanionFile(devMode);
+    DeleteStockCompanionFile(picture);
+    return true;
 }

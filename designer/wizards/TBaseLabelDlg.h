@@ -61,6 +61,29 @@ struct TBaseLabelDlgXfer {
 };
 using TLabelWizardXfer = TBaseLabelDlgXfer;
 
+// What a multi-page host (kind 1) keeps besides the transfer record: the
+// multiband and variable-size values its sub-dialogs edit, two side flags
+// (either set: the setup does not turn a label into a two-sided one) and
+// two background picture options.
+struct TBaseLabelHostRecord {
+    int16_t Multiband = 0;
+    int32_t BandCount = 1;
+    TUnit BandSize;
+    TUnit BandOverlap;
+    int16_t VariableSize = 0;
+    TUnit VariableLength;
+    uint8_t SideFlags[2] = {};
+    int16_t PictureOptions[2] = {};
+};
+
+// The length of one band of a label of size (along the bands) split into n
+// bands that overlap by overlap, all in hundredths of a millimetre; n below
+// 1 counts as 1.
+int32_t BandSizeFor(int32_t size, int32_t n, int32_t overlap);
+// The paper length along the bands that n bands of length each, overlapping
+// by overlap, cover.
+int32_t MultibandLength(int32_t length, int32_t n, int32_t overlap);
+
 // One entry of the stock combo: its category and stock name.
 struct TStockListData {
     std::string Category;
@@ -167,6 +190,16 @@ public:
     // The chosen stock (category, name) as the combos show it.
     void ChosenStock(std::string& category, std::string& name) const;
 
+    // Features of a multi-page host (kind 1); a wizard host has none.
+    void MultibandClicked();
+    void VariableSizeClicked();
+    void UpdateMultibandState();
+    void UpdateVariableSizeState();
+    // True when the setup matches its stock, or there is nothing to compare;
+    // otherwise false with the text of message 9101, 9102 or 9104.
+    bool CheckStockConformance(std::string& text);
+    void SetStockNotice(const std::string& text);
+
     // Preview and printer helpers.
     void DrawPreview(bool fromStock, const std::string& text);
     void LoadStockIntoLabel(TLabel* label, const std::string& text);
@@ -201,6 +234,8 @@ public:
     int HostKind;
     TBaseLabelDlgXfer* Transfer;
     bool RotationSupported = false;
+    // The host record of a kind-1 host (null for the wizard).
+    TBaseLabelHostRecord* HostRecord = nullptr;
     // The busy byte of a host that has none of its own (kind 1).
     uint8_t OwnBusy = 0;
 
@@ -209,6 +244,9 @@ public:
     int BgMode = 0;
     std::string BgPath;
     std::unique_ptr<TGraphics> BgPicture;
+    // The picture file made for the stock being applied (only it is deleted
+    // once its picture is read).
+    std::string CompanionPicture;
 
     // Controls (set by the host; any may be null).
     TCheckBox *DefaultPrinterBox = nullptr, *TwoSidesBox = nullptr, *StockLinkBox = nullptr, *RotateBox = nullptr;

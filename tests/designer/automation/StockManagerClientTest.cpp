@@ -8,6 +8,7 @@
 #include "designer/document/TStockDefinitionText.h"
 #include "designer/shell/services/Utilities.h"
 #include "tests/designer/shell/MessageRecorder.h"
+#include "platform/win/folders/Folders.h"
 #include "tests/support/TestHome.h"
 
 #include <gtest/gtest.h>

@@ -2,14 +2,18 @@
 // units, paper fitting, preview geometry, the rotation setting, stocks.
 #include "designer/wizards/TBaseLabelDlg.h"
 
+#include "components/lgood/TMultiPage.h"
+
 #include "components/stockman/StockManagerServer.h"
 #include "designer/automation/TIStockManagerProxy.h"
 #include "designer/document/TLabel.h"
+#include "designer/objects/TGraphics.h"
 #include "designer/printing/TSVisor.h"
 #include "designer/shell/services/LanguageModule.h"
 #include "designer/shell/services/Utilities.h"
 #include "tests/designer/document/BindingTestSupport.h"
 #include "tests/designer/shell/MessageRecorder.h"
+#include "platform/win/folders/Folders.h"
 #include "tests/support/TestHome.h"
 
 #include <gtest/gtest.h>
@@ -303,7 +307,7 @@ TEST_P(Rotate180, IsWrittenOnlyInsideThePrivateAreaBeforeTheTrailer)
     }
 }
 INSTANTIATE_TEST_SUITE_P(Offsets, Rotate180,
-                         ::testing::Values(RotateCase{20, true}, RotateCase{64 + 15, true}, RotateCase{16, false},
+                         ::testing::Values(RotateCase{20, true}, RotateCase{64, true}, RotateCase{16, false},
                                            RotateCase{200, false}, RotateCase{0, false}));
 
 TEST_F(SetupOnPrinter, AStockWithLengthsInItsUnitOnlyIsApplied)
@@ -349,6 +353,41 @@ INSTANTIATE_TEST_SUITE_P(
                                 true}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(SetupOnPrinter, AnEmbeddedPictureIsReadAndOnlyTheFileMadeForItIsDeleted)
+{
+    Open();
+    ASSERT_EQ(AcquireStockManager(), 0);
+    std::string text, devMode, picture;
+    ASSERT_TRUE(FetchStockDefinition("Product labels", "Product 60 x 40 mm with logo", true, text, &devMode, &picture));
+    s.dlg.CompanionPicture = picture;
+    EXPECT_TRUE(s.dlg.ApplyStockDefinition(text));
+    EXPECT_TRUE(s.dlg.BgHasPicture);
+    EXPECT_TRUE(s.dlg.BgEmbed);
+    ASSERT_NE(s.dlg.BgPicture, nullptr);
+    EXPECT_NE(s.dlg.BgPicture->Dib, nullptr);
+    EXPECT_FALSE(fs::exists(picture)) << "read and deleted";
+    DeleteStockCompanionFile(devMode);
+    // A stock naming a file of the user's: the file stays.
+    const std::string users = testsupport::HomePath("mine.bmp");
+    fs::copy_file(std::string(KAVEX_SOURCE_DIR) + "/resources/stocks/productlogo.bmp", users);
+    s.dlg.CompanionPicture.clear();
+    EXPECT_TRUE(s.dlg.ApplyStockDefinition("StockFlags=8\r\nHasBgPic=1\r\nShouldEmbedd=1\r\nBgPic=" + users + "\r\n"));
+    EXPECT_TRUE(fs::exists(users));
+}
+
+TEST_F(SetupOnPrinter, AMissingLinkedPictureIsReportedAndTheStockStillApplied)
+{
+    Open();
+    testsupport::TMessageRecorder messages;
+    EXPECT_TRUE(s.dlg.ApplyStockDefinition("StockFlags=8\r\nHasBgPic=1\r\nShouldEmbedd=2\r\n"
+                                           "BgPicPath=/no/such/picture.bmp\r\nBgPicRotation=5\r\n"));
+    EXPECT_EQ(messages.Numbers(), (std::vector<int>{1064}));
+    ASSERT_EQ(messages.Shown.size(), 1u);
+    EXPECT_EQ(messages.Shown[0].codes, (std::vector<std::string>{"15030 FileName=/no/such/picture.bmp"}));
+    EXPECT_EQ(s.dlg.BgPicture, nullptr);
+    EXPECT_TRUE(s.dlg.BgEmbed) << "ShouldEmbedd 2 sets the embedded flag, the picture is still the linked one";
+}
+
 TEST_F(SetupOnPrinter, AnEmptyStockListLeavesTheTwoFixedEntries)
 {
     testsupport::WriteFile(folder + "/Stocks.db", "; no stocks\n");
@@ -389,7 +428,7 @@ TEST_F(SetupOnPrinter, AllCategoriesListsEveryStockWithItsCategoryAndAsksForItsO
 TEST_F(SetupOnPrinter, LeavingTheStockPageWithAStockThePrinterRefusesStaysThere)
 {
     testsupport::WriteFile(folder + "/Stocks.db",
-                           "[Stock]\nCategory=Sheets\nName=A4\nKey=PaperFormat=9\nKey=Sheets=1\n");
+                           "[Stock]\nCategory=Sheets\nName=A3\nKey=PaperFormat=8\nKey=Sheets=1\n");
     Open();
     s.dlg.FillStockCombo(nullptr, std::string(), true);
     s.x.StockCategory.Select(s.x.StockCategory.Find("Sheets"));
@@ -405,6 +444,117 @@ TEST_F(SetupOnPrinter, LeavingTheStockPageWithAStockThePrinterRefusesStaysThere)
     EXPECT_FALSE(s.dlg.StockPending);
     EXPECT_EQ(size_t(std::distance(fs::directory_iterator(TempFolder()), fs::directory_iterator())), before)
         << "no companion file left";
+}
+
+// ---------------------------------------------------------------- multi-page host
+
+struct BandCase {
+    int32_t size, n, overlap, band;
+};
+class BandSize : public ::testing::TestWithParam<BandCase> {};
+
+TEST_P(BandSize, SharesTheLabelAndTheOverlapsAmongTheBands)
+{
+    const BandCase& c = GetParam();
+    EXPECT_EQ(BandSizeFor(c.size, c.n, c.overlap), c.band);
+    EXPECT_EQ(MultibandLength(c.band, c.n, c.overlap), c.size);
+}
+INSTANTIATE_TEST_SUITE_P(Bands, BandSize,
+                         ::testing::Values(BandCase{6000, 2, 500, 3250}, BandCase{4000, 1, 500, 4000},
+                                           BandCase{9000, 3, 0, 3000}));
+
+class MultiPageHost : public SetupOnPrinter {
+protected:
+    void Open()
+    {
+        host = std::make_unique<TMultiPage>(nullptr, Pages, 3, 0, 0, nullptr);
+        dlg = std::make_unique<TBaseLabelDlg>(host.get(), &x, TBaseLabelDlg::MultiPageHost);
+        dlg->HostRecord = &record;
+        dlg->UnitType = TUnit::Millimetres;
+        dlg->Label = &label;
+        dlg->Printer = label.GetPrinter();
+        dlg->FillPaperList();
+    }
+    // Chooses a stock and takes its values into the setup.
+    void TakeStock(const std::string& category, const std::string& name)
+    {
+        dlg->FillStockCombo(nullptr, std::string(), true);
+        x.StockCategory.Select(x.StockCategory.Find(category));
+        dlg->FillStockCombo(nullptr, category, false);
+        x.StockName.Select(x.StockName.Find(name));
+        std::string text;
+        ASSERT_TRUE(FetchStockDefinition(category, name, false, text));
+        ASSERT_TRUE(dlg->ApplyStockDefinition(text));
+    }
+    static constexpr tagCATEGORYDEF Pages[3] = {{0, "A", 0, {}, 0}, {1, "B", 0, {}, 0}, {2, "C", 0, {}, 0}};
+    std::unique_ptr<TMultiPage> host;
+    std::unique_ptr<TBaseLabelDlg> dlg;
+    TBaseLabelDlgXfer x;
+    TBaseLabelHostRecord record;
+};
+
+TEST_F(MultiPageHost, TheConformanceCheckComparesEverythingButTheRightAndBottomMargins)
+{
+    Open();
+    TakeStock("Roll labels", "Address 2 across 50 x 25 mm");
+    std::string text = "old";
+    EXPECT_TRUE(dlg->CheckStockConformance(text)) << text;
+    EXPECT_EQ(text, "");
+    x.Right = Mm(7);
+    EXPECT_TRUE(dlg->CheckStockConformance(text)) << "the right margin is not compared";
+    x.Across = 3;
+    EXPECT_FALSE(dlg->CheckStockConformance(text));
+    std::string counts;
+    LoadStringById(nullptr, 9102, counts);
+    EXPECT_EQ(text, counts);
+    x.Across = 2;
+    x.GapX = Mm(4);
+    EXPECT_FALSE(dlg->CheckStockConformance(text));
+    std::string sizes;
+    LoadStringById(nullptr, 9101, sizes);
+    EXPECT_EQ(text, sizes);
+}
+
+TEST_F(MultiPageHost, AStockPrinterSettingsFileLongerThanTheDeviceModeDoesNotConform)
+{
+    Open();
+    const TDevModeBuffer dm = label.GetPrinter().CopyDevMode();
+    const std::string folder = testsupport::Home() + "/Shared/Stocks";
+    std::string bytes(reinterpret_cast<const char*>(dm.Bytes()), dm.Size());
+    testsupport::WriteFile(folder + "/same.dm", bytes);
+    testsupport::WriteFile(folder + "/longer.dm", bytes + std::string(4096, 'x'));
+    testsupport::WriteFile(folder + "/Stocks.db",
+                           "[Stock]\nCategory=C\nName=Same\nDevModeFile=same.dm\nKey=StockFlags=2\n"
+                           "Key=HasPrnSettings=1\nKey=Sheets=1\nKey=WEBX=1\nKey=WEBY=1\n"
+                           "[Stock]\nCategory=C\nName=Longer\nDevModeFile=longer.dm\nKey=StockFlags=2\n"
+                           "Key=HasPrnSettings=1\nKey=Sheets=1\nKey=WEBX=1\nKey=WEBY=1\n");
+    dlg->FillStockCombo(nullptr, std::string(), true);
+    x.StockCategory.Select(x.StockCategory.Find("C"));
+    dlg->FillStockCombo(nullptr, "C", false);
+    x.StockName.Select(x.StockName.Find("Longer"));
+    std::string text;
+    EXPECT_FALSE(dlg->CheckStockConformance(text));
+    std::string printer;
+    LoadStringById(nullptr, 9104, printer);
+    EXPECT_EQ(text, printer);
+}
+
+TEST_F(MultiPageHost, VariableSizeKeepsOneLabelAcrossAndDown)
+{
+    Open();
+    x.Across = 3;
+    x.Down = 2;
+    record.VariableSize = 1;
+    dlg->VariableSizeClicked();
+    EXPECT_EQ(x.Across, 1);
+    EXPECT_EQ(x.Down, 1);
+    // A wizard host has none of it.
+    TBaseLabelDlgXfer other;
+    other.Across = 3;
+    TBaseLabelDlg wizardSetup(nullptr, &other, TBaseLabelDlg::WizardHost);
+    wizardSetup.HostRecord = &record;
+    wizardSetup.VariableSizeClicked();
+    EXPECT_EQ(other.Across, 3);
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "platform/framework/TListBox.h"
 #include "tests/designer/document/BindingTestSupport.h"
 #include "tests/designer/document/LabelStreamTestSupport.h"
+#include "platform/win/folders/Folders.h"
 #include "tests/designer/shell/MessageRecorder.h"
 
 #include <QWidget>
@@ -34,6 +35,8 @@ protected:
         driver->Papers = {{DMPAPER_USER, 1000, 1500, "custom"}};
         driver->MinExtent = 100 | (100 << 16);
         driver->MaxExtent = 1080 | (3000 << 16);
+        // A page large enough for every stock (0.1 mm dots).
+        driver->SetPage(1080, 3000, 0, 0, 1080, 3000);
         InstallTest({"Label printer"}, "Label printer");
     }
     void TearDown() override
