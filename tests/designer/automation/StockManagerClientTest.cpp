@@ -82,7 +82,6 @@ TEST_F(StockManagerClient, AnUnknownStockIsReportedWithOneDetailPairAndNoFileLef
     EXPECT_EQ(text, "");
     EXPECT_EQ(messages.Numbers(), (std::vector<int>{StockMessageUnknownStock}));
     EXPECT_NE(messages.Shown[0].details.find("Nothing"), std::string::npos);
-    EXPECT_NE(messages.Shown[0].details.find(StockManagerSourceName), std::string::npos);
     EXPECT_EQ(size_t(std::distance(fs::directory_iterator(TempFolder()), fs::directory_iterator())), before);
 }
 

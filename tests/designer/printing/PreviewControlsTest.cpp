@@ -61,15 +61,25 @@ TEST(TransparentBitmap, LeavesEveryPixelOfTheKeyColourOut)
     EXPECT_EQ(target.At(3), blue);
 }
 
+// The white pixels of a column or a row of a picture.
+int WhiteIn(const QImage& image, int column, int row)
+{
+    int n = 0;
+    for (int i = 0; i < (column >= 0 ? image.height() : image.width()); ++i)
+        n += (image.pixel(column >= 0 ? column : i, column >= 0 ? i : row) & 0xffffff) == 0xffffff;
+    return n;
+}
+
 TEST(LabelPreview, ASquarePageHasTheTallOutline)
 {
     TLabelPreview preview(nullptr, 1379, nullptr);
     preview.SetPageSize(100, 100);
     const QImage square = preview.Render(60, 60);
-    EXPECT_NE(square.pixel(30, 2), square.pixel(2, 30)) << "outline from x = W/6, full height";
+    EXPECT_GT(WhiteIn(square, 10, -1), 30) << "its left side at W / 6";
+    EXPECT_LT(WhiteIn(square, -1, 10), 10) << "no top side at H / 6";
     preview.SetPageSize(200, 100);
     const QImage wide = preview.Render(60, 60);
-    EXPECT_EQ(wide.pixel(2, 30), wide.pixel(30, 30)) << "the wide outline spans the width";
+    EXPECT_GT(WhiteIn(wide, -1, 10), 30) << "the wide outline's top side at H / 6";
     preview.SetLandscape(true);
     EXPECT_EQ(preview.GetPageWidth(), 100) << "turned";
 }

@@ -32,10 +32,10 @@ TUnit Mm(double mm, int res = 300)
 }
 
 // A setup without host or windows, in millimetres.
-struct Setup {
+struct SetupRig {
     TBaseLabelDlgXfer x;
     TBaseLabelDlg dlg{nullptr, &x, TBaseLabelDlg::WizardHost};
-    Setup()
+    SetupRig()
     {
         dlg.UnitType = TUnit::Millimetres;
         dlg.ResolutionX = dlg.ResolutionY = 300;
@@ -64,7 +64,7 @@ struct Setup {
 
 TEST(BaseLabelDlg, FitsLabelsToAListPaperInRoundsGapFirstThenCount)
 {
-    Setup s;
+    SetupRig s;
     s.Layout(90, 50, 30, 20, 3, 1, 2, 5, 0, false);
     s.dlg.FitLayoutToPaper();
     EXPECT_EQ(s.x.Across, 2);
@@ -75,7 +75,7 @@ TEST(BaseLabelDlg, FitsLabelsToAListPaperInRoundsGapFirstThenCount)
 
 TEST(BaseLabelDlg, ACustomPaperFollowsTheLabelsWithinTheExtents)
 {
-    Setup s;
+    SetupRig s;
     s.dlg.Papers = {TSetupPaper{DMPAPER_USER, 1000, 500, "custom"}};
     s.dlg.PaperSelection = 0;
     s.dlg.MinExtent = SIZE{100, 100};
@@ -92,7 +92,7 @@ TEST(BaseLabelDlg, ACustomPaperFollowsTheLabelsWithinTheExtents)
 
 TEST(BaseLabelDlg, TheUnitButtonCyclesThroughFourUnitsKeepingEveryLength)
 {
-    Setup s;
+    SetupRig s;
     s.Layout(104.2, 77.7, 30.3, 20.1, 3, 2, 2.5, 5.1, 4.9, true);
     const TBaseLabelDlgXfer before = s.x;
     const char* names[] = {"cm", "in", "dots", "mm"};
@@ -101,8 +101,12 @@ TEST(BaseLabelDlg, TheUnitButtonCyclesThroughFourUnitsKeepingEveryLength)
         EXPECT_EQ(s.dlg.UnitType, (TUnit::Millimetres + 1 + i) % 4) << names[i];
         EXPECT_EQ(s.x.LabelWidth.GetIntValue(), before.LabelWidth.GetIntValue()) << names[i];
     }
-    for (auto [a, b] : {std::pair{&s.x.PaperWidth, &before.PaperWidth}, {&s.x.LabelHeight, &before.LabelHeight},
-                        {&s.x.GapX, &before.GapX}, {&s.x.Left, &before.Left}, {&s.x.Right, &before.Right}}) {
+    const std::pair<const TUnit*, const TUnit*> pairs[] = {{&s.x.PaperWidth, &before.PaperWidth},
+                                                           {&s.x.LabelHeight, &before.LabelHeight},
+                                                           {&s.x.GapX, &before.GapX},
+                                                           {&s.x.Left, &before.Left},
+                                                           {&s.x.Right, &before.Right}};
+    for (const auto& [a, b] : pairs) {
         EXPECT_EQ(a->UnitType, TUnit::Millimetres);
         EXPECT_NEAR(a->Value, b->Value, 1e-9);
     }
@@ -110,7 +114,7 @@ TEST(BaseLabelDlg, TheUnitButtonCyclesThroughFourUnitsKeepingEveryLength)
 
 TEST(BaseLabelDlg, TurningTwiceRestoresSizesMarginsGapsCountsAndRadii)
 {
-    Setup s;
+    SetupRig s;
     s.Layout(100, 80, 30, 20, 3, 2, 2, 5, 4, true);
     s.x.RadiusX = Mm(1);
     s.dlg.SwapAxes();
@@ -143,7 +147,7 @@ TEST_P(RightMargin, IsTheSpaceLeftWhenItDiffersByMoreThanATenthMillimetre)
     st.Gap = {200, 0};
     st.LabelOffset = {500, 0};
     st.ULabelOffsetR.Setup(TUnit::Millimetres, GetParam().stored, 300);
-    Setup s;
+    SetupRig s;
     s.dlg.ReadFromLabel(&label, true);
     EXPECT_EQ(s.x.Right.GetIntValue(), GetParam().expected) << "space left: 100";
 }
@@ -196,7 +200,7 @@ TEST_P(FinishChecks, RefuseInOrderAndLeaveTheLabelUnchanged)
     testsupport::TMessageRecorder messages;
     TLabel label;
     label.Settings.LabelSize = {1234, 567};
-    Setup s;
+    SetupRig s;
     s.dlg.Label = &label;
     s.Layout(c.paperW, 50, c.labelW, 20, c.across, 1, c.gapX, c.left, c.right, c.custom);
     s.x.RadiusX = Mm(c.radiusX);
@@ -255,7 +259,7 @@ protected:
         s.dlg.FillPaperList();
     }
     TLabel label;
-    Setup s;
+    SetupRig s;
     std::string folder;
 };
 

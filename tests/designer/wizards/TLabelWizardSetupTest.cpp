@@ -9,6 +9,7 @@
 #include "components/stockman/StockManagerServer.h"
 #include "designer/automation/TIStockManagerProxy.h"
 #include "designer/shell/services/Utilities.h"
+#include "platform/framework/TEdit.h"
 #include "platform/framework/TListBox.h"
 #include "tests/designer/document/BindingTestSupport.h"
 #include "tests/designer/document/LabelStreamTestSupport.h"
