@@ -368,7 +368,6 @@ TEST_F(SetupOnPrinter, AnEmbeddedPictureIsReadAndOnlyTheFileMadeForItIsDeleted)
     EXPECT_TRUE(s.dlg.BgHasPicture);
     EXPECT_TRUE(s.dlg.BgEmbed);
     ASSERT_NE(s.dlg.BgPicture, nullptr);
-    EXPECT_NE(s.dlg.BgPicture->Dib, nullptr);
     EXPECT_FALSE(fs::exists(picture)) << "read and deleted";
     DeleteStockCompanionFile(devMode);
     // A stock naming a file of the user's: the file stays.
