@@ -32,12 +32,17 @@
 //   "ExportTargets"  name|flags (at most 8)                             (none)
 //   "Colors", "Colors1"  colour lists (0xBBGGRR)                        (none)
 //   "TagTypes", "DataFields"  number of RFID tag types / data fields    0
+//   "RfidTags"       RFID tag types (VirtualDriverRfid.cpp): per entry the
+//                    record's fields as Name:value, "|" between them; sets
+//                    "TagTypes" to the number of entries                (none)
+//   "RfidFields"     RFID data-field types, likewise; sets "DataFields"  (none)
 //   "ReadStore"      status word at offset 24                           0
 //   "Fail"           commands that fail (the escape answers -1)         (none)
 //   "Answer6094"     answer of the object-list query                    0
 //   "Bands6095"      band requests answered 2 before the last one (1)   0
 #pragma once
 
+#include "drivers/RfidRecords.h"
 #include "platform/win/types/WinTypes.h"
 
 #include <map>
@@ -86,6 +91,8 @@ struct TVirtualDriverProfile {
     std::vector<uint32_t> Colors[2];
     int TagTypes = 0;
     int DataFields = 0;
+    std::vector<RFIDTagTypeRecord> RfidTags;
+    std::vector<RFIDDataFieldTypeRecord> RfidFields;
     int ReadStore = 0;
     std::set<int> Fail;
     int Answer6094 = 0;
@@ -100,6 +107,17 @@ struct TVirtualDriverProfile {
 // lies out of its range.
 bool ParseVirtualDriverProfile(const std::map<std::string, std::string>& values, TVirtualDriverProfile& profile,
                                std::string* error);
+
+// The RFID values of a profile ("RfidTags", "RfidFields"): false with the
+// name of the value that does not parse in bad.
+bool ParseVirtualRfidTables(const std::map<std::string, std::string>& values, TVirtualDriverProfile& profile,
+                            std::string& bad);
+// Fills the tag-type (6125) or data-field type (6141) record asked for from
+// the profile's tables; only the end word for entries beyond them.
+void AnswerVirtualRfidRecord(const TVirtualDriverProfile& profile, int command, BYTE* payload, int length);
+// Decodes the encode settings (6136) into a print-file line; false (result
+// 0, escape -3) for a record of another size.
+bool DecodeVirtualRfidEncode(const BYTE* payload, int length, std::string& log);
 
 class TVirtualDriverProtocol {
 public:
