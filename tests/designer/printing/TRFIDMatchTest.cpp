@@ -55,9 +55,9 @@ struct DirectCase {
     int chosen;
 };
 
-class Direct : public Match, public ::testing::WithParamInterface<DirectCase> {};
+class RfidDirect : public Match, public ::testing::WithParamInterface<DirectCase> {};
 
-TEST_P(Direct, TheSameNameWinsElseTheLastCompatibleEntry)
+TEST_P(RfidDirect, TheSameNameWinsElseTheLastCompatibleEntry)
 {
     const DirectCase& c = GetParam();
     OnPlainTag();
@@ -74,7 +74,7 @@ TEST_P(Direct, TheSameNameWinsElseTheLastCompatibleEntry)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, Direct,
+    Cases, RfidDirect,
     ::testing::Values(DirectCase{"same name first", {Renamed(PlainTag(), 21, "iso 15693", 12),
                                                      Renamed(PlainTag(), 22, "Bigger", 16)}, 21},
                       DirectCase{"same name last", {Renamed(PlainTag(), 22, "Bigger", 16),
@@ -84,9 +84,9 @@ INSTANTIATE_TEST_SUITE_P(
                                                             Renamed(PlainTag(), 24, "Smaller", 4)}, 23}),
     [](const auto& info) { return std::to_string(info.index); });
 
-class Conversion : public Match, public ::testing::WithParamInterface<const char*> {};
+class RfidConversion : public Match, public ::testing::WithParamInterface<const char*> {};
 
-TEST_P(Conversion, AGen2TagMovesItsBlocksIntoTheEpcField)
+TEST_P(RfidConversion, AGen2TagMovesItsBlocksIntoTheEpcField)
 {
     RFIDTagTypeRecord old = Renamed(PlainTag(), 31, GetParam(), 8);
     old.Flags = 0;
@@ -114,7 +114,7 @@ TEST_P(Conversion, AGen2TagMovesItsBlocksIntoTheEpcField)
     EXPECT_EQ(Tag().Settings.NumberOfRetries, 4) << GetParam();
 }
 
-INSTANTIATE_TEST_SUITE_P(Names, Conversion, ::testing::Values("UHF GEN2", "uhf gen2 96"),
+INSTANTIATE_TEST_SUITE_P(Names, RfidConversion, ::testing::Values("UHF GEN2", "uhf gen2 96"),
                          [](const auto& info) { return std::to_string(info.index); });
 
 TEST_F(Match, DataFieldsThatFitMergeTheSettings)
@@ -208,9 +208,9 @@ struct RestoreCase {
     bool inUse;
 };
 
-class Restore : public Match, public ::testing::WithParamInterface<RestoreCase> {};
+class RfidRestore : public Match, public ::testing::WithParamInterface<RestoreCase> {};
 
-TEST_P(Restore, TheSavedCopyComesBackWhenTheUserAgrees)
+TEST_P(RfidRestore, TheSavedCopyComesBackWhenTheUserAgrees)
 {
     const RestoreCase& c = GetParam();
     OnPlainTag();
@@ -233,7 +233,7 @@ TEST_P(Restore, TheSavedCopyComesBackWhenTheUserAgrees)
     EXPECT_TRUE(Notes().empty()) << c.what;
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, Restore,
+INSTANTIATE_TEST_SUITE_P(Cases, RfidRestore,
                          ::testing::Values(RestoreCase{"yes", MSG_ANSWER_YES, TagPlain, true},
                                            RestoreCase{"no", MSG_ANSWER_OK, -1, false}),
                          [](const auto& info) { return std::string(info.param.what); });
@@ -260,9 +260,9 @@ struct ShiftCase {
     std::vector<std::string> after;
 };
 
-class Shift : public Match, public ::testing::WithParamInterface<ShiftCase> {};
+class RfidShift : public Match, public ::testing::WithParamInterface<ShiftCase> {};
 
-TEST_P(Shift, BlocksLeaveTheNewReservedArea)
+TEST_P(RfidShift, BlocksLeaveTheNewReservedArea)
 {
     const ShiftCase& c = GetParam();
     Tag().SelectTag(TagPlain, false);
@@ -282,7 +282,7 @@ TEST_P(Shift, BlocksLeaveTheNewReservedArea)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, Shift,
+    Cases, RfidShift,
     ::testing::Values(
         // Both areas start at 0: the first block with data in blocks 0..2
         // moves behind the area, the rest with it; the field grows so that

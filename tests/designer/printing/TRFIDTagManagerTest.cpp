@@ -8,6 +8,7 @@
 #include "designer/printing/TRFIDTagManager.h"
 #include "designer/shell/services/TDeskTop.h"
 #include "designer/shell/services/TLumoProfile.h"
+#include "designer/variables/TPromptVar.h"
 #include "designer/variables/TVar.h"
 #include "platform/win/folders/Folders.h"
 
@@ -73,8 +74,13 @@ protected:
     // bound variable, EPC values, the plug-in and objects on the tag.
     void Fill(int tagId)
     {
-        TVar* var = AddVar(5, VarPrompted);
+        // A variable the label file keeps (a prompted one).
+        auto* var = new TPromptVar(label.get(), 10005);
+        var->InputType = VarPrompted;
+        std::snprintf(var->Name, sizeof var->Name, "Tagged");
+        var->LongName = var->Name;
         var->Length = 4;
+        label->GetVariables().Add(var);
         Tag().SelectTag(tagId, false);
         TRFIDEncodeSettings& s = Tag().Settings;
         s.AntennaOffset = 12;
@@ -94,7 +100,7 @@ protected:
                 block.nFieldLength = int(j) * 3;
                 field.AddBlock(block);
             }
-            field.Blocks[2].VarID = 5;
+            field.Blocks[2].VarID = 10005;
             field.Blocks[2].Var = var;
             field.IsEPC = n == 0;
             field.EPCHeader = 0xE0000000u + uint32_t(n);
@@ -123,6 +129,9 @@ protected:
         text->DataSource = DataSourceRfid;
         text->RfidField = tagId == TagGen2 ? 4 : 2;
         text->RfidLength = 4;
+        // The label file keeps variables that objects use.
+        text->Var = var;
+        ++var->UseCount;
         label->AddObject(text, false);
         Tag().RecheckRfidObjects(nullptr);
         ASSERT_TRUE(label->RfidObjectsPresent);
@@ -164,9 +173,9 @@ struct RoundCase {
     bool readerKnowsTags;
 };
 
-class RoundTrip : public RfidStream, public ::testing::WithParamInterface<RoundCase> {};
+class RfidRoundTrip : public RfidStream, public ::testing::WithParamInterface<RoundCase> {};
 
-TEST_P(RoundTrip, ReopensIdentical)
+TEST_P(RfidRoundTrip, ReopensIdentical)
 {
     const RoundCase& c = GetParam();
     const std::string what = std::string(streamtest::FormName(c.form)) + " tag " + std::to_string(c.tagId);
@@ -186,7 +195,7 @@ TEST_P(RoundTrip, ReopensIdentical)
     ExpectSameTag(third, what + " again", false);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, RoundTrip,
+INSTANTIATE_TEST_SUITE_P(Cases, RfidRoundTrip,
                          ::testing::Values(RoundCase{streamtest::Form::Slots, TagPlain, true},
                                            RoundCase{streamtest::Form::Slots, TagGen2, false},
                                            RoundCase{streamtest::Form::Single, TagGen2, true},
@@ -214,7 +223,7 @@ TEST_F(RfidStream, TheDocumentedExampleLoadsAndWritesBackUnchanged)
     ASSERT_EQ(tag.GetDataFieldCount(), 3);
     ASSERT_EQ(tag.DataFields[1].NumberOfBlocks(), 6);
     EXPECT_EQ(tag.DataFields[1].Blocks[1].Data, "line\r\nbreak=1\r\n0Block0VarID=9");
-    EXPECT_EQ(tag.DataFields[1].Blocks[2].BoundVarId(), 5);
+    EXPECT_EQ(tag.DataFields[1].Blocks[2].BoundVarId(), 10005);
     EXPECT_NE(tag.DataFields[1].Blocks[2].Var, nullptr);
     EXPECT_EQ(std::string(tag.Info->TagName), "Gen2 EPC");
     EXPECT_TRUE(read.RfTagInLabel);
@@ -240,9 +249,9 @@ struct MissingCase {
     std::set<int> missing;
 };
 
-class Missing : public RfidStream, public ::testing::WithParamInterface<MissingCase> {};
+class RfidMissing : public RfidStream, public ::testing::WithParamInterface<MissingCase> {};
 
-TEST_P(Missing, EachSubStreamFallsBackToItsDefaults)
+TEST_P(RfidMissing, EachSubStreamFallsBackToItsDefaults)
 {
     const MissingCase& c = GetParam();
     Fill(TagGen2);
@@ -278,7 +287,7 @@ TEST_P(Missing, EachSubStreamFallsBackToItsDefaults)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, Missing,
+    Cases, RfidMissing,
     ::testing::Values(MissingCase{"retries, EPC, tags to stop, field names, text blocks", {20, 22, 23, 28, 30, 42}},
                       MissingCase{"no text blocks", {30}},
                       MissingCase{"no plug-in", {42}},
@@ -349,7 +358,7 @@ TEST(RfidBlockValue, PlainValuesStayAndOthersReadBack)
 {
     EXPECT_EQ(EncodeRfidBlockValue("plain value"), "plain value");
     EXPECT_EQ(EncodeRfidBlockValue("a=b"), "a=b");
-    for (const std::string value : {std::string("two\r\nlines"), std::string(" edges "), std::string("\"q"),
+    for (const std::string& value : {std::string("two\r\nlines"), std::string(" edges "), std::string("\"q"),
                                     std::string("\"both\""), std::string("<CR>\t")}) {
         const std::string block = "Data=" + EncodeRfidBlockValue(value) + "\r\nNext=1\r\n";
         EXPECT_EQ(block.find('\n'), block.find("\r\nNext") + 1) << value;
@@ -392,7 +401,7 @@ TEST_F(RfidFile, ExportAndImportRoundTrip)
     EXPECT_TRUE(std::filesystem::exists(path));
 
     // A file that cannot be written answers 0 and leaves no file behind.
-    EXPECT_EQ(ExportRfidSettings(*label, Path("missing/folder/tag.rfid"), nullptr), 0);
+    EXPECT_EQ(ExportRfidSettings(*label, path + "/inside.rfid", nullptr), 0);
 }
 
 TEST_F(RfidFile, MissingKeysTakeTheirDefaults)
@@ -418,9 +427,9 @@ struct BadFileCase {
     std::string text;
 };
 
-class BadFile : public RfidFile, public ::testing::WithParamInterface<BadFileCase> {};
+class RfidBadFile : public RfidFile, public ::testing::WithParamInterface<BadFileCase> {};
 
-TEST_P(BadFile, ShowsTheMessageWithThePathAndChangesNothing)
+TEST_P(RfidBadFile, ShowsTheMessageWithThePathAndChangesNothing)
 {
     const BadFileCase& c = GetParam();
     edittest::TDetailRecorder shown;
@@ -441,7 +450,7 @@ TEST_P(BadFile, ShowsTheMessageWithThePathAndChangesNothing)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, BadFile,
+    Cases, RfidBadFile,
     ::testing::Values(BadFileCase{"not a settings file", "just text\r\n"},
                       BadFileCase{"an empty file", ""},
                       BadFileCase{"a negative field count", "[RFIDData]\r\nnID=11\r\nNumOfDataFields=-1\r\n"},
@@ -473,9 +482,9 @@ struct ReadStoreCase {
     bool switchedOn;
 };
 
-class ReadStore : public RfidFile, public ::testing::WithParamInterface<ReadStoreCase> {};
+class RfidReadStore : public RfidFile, public ::testing::WithParamInterface<ReadStoreCase> {};
 
-TEST_P(ReadStore, TheFlagAndThePrintManagerSettings)
+TEST_P(RfidReadStore, TheFlagAndThePrintManagerSettings)
 {
     const ReadStoreCase& c = GetParam();
     edittest::TDetailRecorder shown;
@@ -511,7 +520,7 @@ TEST_P(ReadStore, TheFlagAndThePrintManagerSettings)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, ReadStore,
+    Cases, RfidReadStore,
     ::testing::Values(ReadStoreCase{"printer without read and store", false, true, 0, 4, false, false, false},
                       ReadStoreCase{"no locked field", true, false, 0, 4, false, false, false},
                       ReadStoreCase{"no print manager file", true, true, -1, 4, true, false, false},

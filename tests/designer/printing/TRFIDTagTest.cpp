@@ -23,9 +23,9 @@ struct SelectCase {
     uint32_t flags;                     // RfidFlags after selecting from 0x8 | 0x1
 };
 
-class Select : public RfidFixture, public ::testing::WithParamInterface<SelectCase> {};
+class RfidSelect : public RfidFixture, public ::testing::WithParamInterface<SelectCase> {};
 
-TEST_P(Select, TakesDescriptionDataFieldsAndDefaultsFromTheTable)
+TEST_P(RfidSelect, TakesDescriptionDataFieldsAndDefaultsFromTheTable)
 {
     const SelectCase& c = GetParam();
     label->SavedRfidTag = std::make_unique<TRFIDTag>(label.get());
@@ -47,7 +47,7 @@ TEST_P(Select, TakesDescriptionDataFieldsAndDefaultsFromTheTable)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, Select,
+    Cases, RfidSelect,
     ::testing::Values(
         // One data field for the whole user area; the version's defaults;
         // offered bits take the default state, others are kept (0x8).
@@ -84,9 +84,9 @@ struct RecheckCase {
     bool readFlag;
 };
 
-class Recheck : public RfidFixture, public ::testing::WithParamInterface<RecheckCase> {};
+class RfidRecheck : public RfidFixture, public ::testing::WithParamInterface<RecheckCase> {};
 
-TEST_P(Recheck, MisfitsFallBackWithOneMessage)
+TEST_P(RfidRecheck, MisfitsFallBackWithOneMessage)
 {
     const RecheckCase& c = GetParam();
     edittest::TDetailRecorder shown;
@@ -108,7 +108,7 @@ TEST_P(Recheck, MisfitsFallBackWithOneMessage)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, Recheck,
+    Cases, RfidRecheck,
     ::testing::Values(RecheckCase{"UID of a tag that has one", TagPlain, 1, 0, 0, true, true},
                       RecheckCase{"user data within 32 bytes", TagPlain, 2, 30, 2, true, true},
                       RecheckCase{"user data beyond 32 bytes", TagPlain, 2, 30, 3, false, false},
@@ -155,9 +155,9 @@ struct CapacityCase {
     std::vector<std::pair<int, std::string>> details;
 };
 
-class Capacity : public RfidFixture, public ::testing::WithParamInterface<CapacityCase> {};
+class RfidCapacity : public RfidFixture, public ::testing::WithParamInterface<CapacityCase> {};
 
-TEST_P(Capacity, CountsTheFreeBlocksThatFollow)
+TEST_P(RfidCapacity, CountsTheFreeBlocksThatFollow)
 {
     const CapacityCase& c = GetParam();
     TVar* var = AddVar(5, c.inputType);
@@ -175,7 +175,7 @@ TEST_P(Capacity, CountsTheFreeBlocksThatFollow)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, Capacity,
+    Cases, RfidCapacity,
     ::testing::Values(
         CapacityCase{"the second bound block alone holds 4", TagPlain, VarPrompted, 8, 4, false,
                      {{15048, "DataLen=4"}, {15047, ""}}},
