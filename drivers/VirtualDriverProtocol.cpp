@@ -262,6 +262,7 @@ bool ParseVirtualDriverProfile(const std::map<std::string, std::string>& values,
         }
     }
     ParseVirtualCardProfile(values, p, bad);
+    ParseVirtualRfidTables(values, p, bad);
     if (!bad.empty()) {
         if (error)
             *error = "\"" + bad + "\" is not a valid driver profile value";
@@ -480,13 +481,22 @@ int TVirtualDriverProtocol::Answer(int command, BYTE* p, int length, int& result
     case DriverCmd::TagType: {
         const int index = Get16(p, length, TagTypeIndex);
         Put16(p, length, TagTypeEnd, index >= 0 && index < pr.TagTypes ? index + 1 : 0);
+        AnswerVirtualRfidRecord(pr, command, p, length);
         return logged(1);
     }
     case DriverCmd::DataField: {
         const int index = Get16(p, length, DataFieldIndex);
         Put16(p, length, DataFieldEnd, index >= 0 && index < pr.DataFields ? index + 1 : 0);
+        AnswerVirtualRfidRecord(pr, command, p, length);
         return logged(1);
     }
+    case RfidRec::EncodeCommand:
+        if (!DecodeVirtualRfidEncode(p, length, log)) {
+            result = 0;
+            return -3;
+        }
+        result = 1;
+        return 0;
     case DriverCmd::Options:
         return list(int(pr.Options.size()), OptionSize, [&](BYTE* r, int i) {
             const auto& o = pr.Options[size_t(i)];

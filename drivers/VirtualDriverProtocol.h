@@ -32,6 +32,10 @@
 //   "ExportTargets"  name|flags (at most 8)                             (none)
 //   "Colors", "Colors1"  colour lists (0xBBGGRR)                        (none)
 //   "TagTypes", "DataFields"  number of RFID tag types / data fields    0
+//   "RfidTags"       RFID tag types (VirtualDriverRfid.cpp): per entry the
+//                    record's fields as Name:value, "|" between them; sets
+//                    "TagTypes" to the number of entries                (none)
+//   "RfidFields"     RFID data-field types, likewise; sets "DataFields"  (none)
 //   "ReadStore"      status word at offset 24                           0
 //   "Fail"           commands that fail (the escape answers -1)         (none)
 //   "Answer6094"     answer of the object-list query                    0
@@ -53,6 +57,7 @@
 //   "ShortPrivate"   1: the slot table declares 30 value words, 2 names    0
 #pragma once
 
+#include "drivers/RfidRecords.h"
 #include "platform/win/types/WinTypes.h"
 
 #include <map>
@@ -101,6 +106,8 @@ struct TVirtualDriverProfile {
     std::vector<uint32_t> Colors[2];
     int TagTypes = 0;
     int DataFields = 0;
+    std::vector<RFIDTagTypeRecord> RfidTags;
+    std::vector<RFIDDataFieldTypeRecord> RfidFields;
     int ReadStore = 0;
     std::set<int> Fail;
     int Answer6094 = 0;
@@ -143,6 +150,16 @@ bool AnswerVirtualCardCommand(const TVirtualDriverProfile& profile, int command,
 void AppendVirtualDriverLog(const TVirtualDriverProfile& profile, const std::string& lines);
 // The packet's bytes as one log line: "<tag> <count> <hex>".
 std::string VirtualPacketLine(const char* tag, const char* bytes, int size);
+// The RFID values of a profile ("RfidTags", "RfidFields"): false with the
+// name of the value that does not parse in bad.
+bool ParseVirtualRfidTables(const std::map<std::string, std::string>& values, TVirtualDriverProfile& profile,
+                            std::string& bad);
+// Fills the tag-type (6125) or data-field type (6141) record asked for from
+// the profile's tables; only the end word for entries beyond them.
+void AnswerVirtualRfidRecord(const TVirtualDriverProfile& profile, int command, BYTE* payload, int length);
+// Decodes the encode settings (6136) into a print-file line; false (result
+// 0, escape -3) for a record of another size.
+bool DecodeVirtualRfidEncode(const BYTE* payload, int length, std::string& log);
 
 class TVirtualDriverProtocol {
 public:

@@ -49,6 +49,7 @@ TLabel::TLabel(int kind)
         barServer_ = std::make_unique<TLabelBarServer>(BarServer);
     kind_ = kind == LabelKindStock ? LabelKindStock : LabelKindLabel;
     Settings.Owner = this;
+    rfidTag_ = std::make_unique<TRFIDTag>(this);
     NewLabel = 1;
     NoPrinter = false;
     SetZoom(100);
@@ -112,6 +113,7 @@ void TLabel::TakePrinterResolution()
 TLabel::~TLabel()
 {
     rfidTag_.reset();
+    SavedRfidTag.reset();
     RunLog("TLabel Destructor \r\n");
     // Functions keep their state across labels only while the variable
     // contents are shown in data mode.

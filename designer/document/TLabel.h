@@ -730,6 +730,9 @@ public:
     bool RfTagInLabel = false;
     TLumoContents RfidText;
     bool RfidSpare = false;
+    // RFID settings kept aside when a printer's tag types could not take
+    // them (restored by a later match); null when none.
+    std::unique_ptr<TRFIDTag> SavedRfidTag;
     std::string PassThrough1;
     std::string PassThrough2;
     // The store option of recall printing (the store location's name and

@@ -9,6 +9,7 @@
 #include "designer/objects/TGraphics.h"
 #include "designer/objects/TObject.h"
 #include "designer/printing/TLumoPrintDC.h"
+#include "designer/printing/TRFIDTag.h"
 #include "platform/win/codepage/CodePage.h"
 #include "platform/win/printing/Spooler.h"
 
@@ -68,7 +69,7 @@ int TLabel::CheckObjectsSupport(int mode)
         if (const int code = object->CanUseDataSource(mode))
             return code;
     // The RFID tag serves every data source it is asked for.
-    return 0;
+    return rfidTag_ ? rfidTag_->AlwaysFalse(mode) : 0;
 }
 
 void TLabel::ClearPictureContents()

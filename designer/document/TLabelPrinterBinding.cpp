@@ -15,6 +15,7 @@
 #include "designer/objects/TObject.h"
 #include "designer/printing/TEpson.h"
 #include "designer/printing/TLumoPrintDC.h"
+#include "designer/printing/TRFIDTag.h"
 #include "designer/printing/VerifyPrinters.h"
 #include "designer/shell/services/Messages.h"
 #include "designer/shell/services/ProgramFlags.h"
@@ -481,6 +482,10 @@ void TLabel::ChangePrinter(bool adoptResolution, bool resetBarcodePictures, bool
         ownDriverBound_ = true;
 
     TakeStoreLocation();
+
+    // The RFID settings follow the printer's tag types, once they are known.
+    if (rfidTag_ && GetSVisor().HasReadRfidTables())
+        rfidTag_->MatchPrinterTagTypes();
 
     if ((!NoteCodes.empty() || !NoteTexts.empty()) && !quiet) {
         TExtLumoError& details = ExtLumoError();

@@ -418,7 +418,7 @@ void TLabel::DeleteSelection()
         RemoveObject(object, true);
     }
 
-    if (TRFIDTag::RecheckRfidObjects(*this, nullptr) && Window && Window->IsWindow())
+    if (rfidTag_ && rfidTag_->RecheckRfidObjects(nullptr) && Window && Window->IsWindow())
         Window->Invalidate();
     RefreshObjects();
     ShowSelectionStatus(false);

@@ -15,6 +15,7 @@
 #include "designer/document/TLabelStreamState.h"
 #include "designer/objects/ReadPictureFile.h"
 #include "designer/objects/TObject.h"
+#include "designer/printing/TRFIDTag.h"
 #include "designer/shell/services/Messages.h"
 #include "designer/shell/services/RunLog.h"
 #include "designer/shell/services/TDeskTop.h"
@@ -577,9 +578,12 @@ bool TLabel::Load()
         // The next binding mirrors the offsets read when the back side shows.
         OffsetsLoaded = 1;
 
-        if (!IsStock())
-            ReadInStream(io, 10, [&] { io.ReadBool(); });
-        else if (profile)
+        if (!IsStock()) {
+            bool hasRfid = false;
+            ReadInStream(io, 10, [&] { hasRfid = io.ReadBool(); });
+            if (hasRfid && rfidTag_)
+                rfidTag_->ReadProfile(io);
+        } else if (profile)
             profile->GetNextTopic();
 
         ReadBackground(*this, io, profile.get());
@@ -603,7 +607,7 @@ bool TLabel::Load()
                 RfidSpare = io.ReadBool();
             })) {
             RfidObjectsPresent = false;
-            RfTagInLabel = false;
+            RfTagInLabel = rfidTag_ && rfidTag_->GetTagId() != -1;
             RfidSpare = false;
         }
         if (!ReadInStream(io, 29, [&] {
@@ -792,9 +796,13 @@ bool TLabel::Save()
         io.WriteInt(nullptr, 0);
     SaveObjects(GetObjects(), io, false);
 
-    if (!IsStock())
-        WriteInStream(io, 10, [&] { io.WriteBool(nullptr, false); });
-    else if (profile)
+    if (!IsStock()) {
+        // The RFID settings follow when a tag type is selected.
+        const bool hasRfid = rfidTag_ && rfidTag_->GetTagId() != -1;
+        WriteInStream(io, 10, [&] { io.WriteBool(nullptr, hasRfid); });
+        if (hasRfid)
+            rfidTag_->WriteProfile(io);
+    } else if (profile)
         profile->GetNextTopic();
     WriteBackground(*this, io, profile.get());
     InLabelStream(*this, io, 17, [&] { io.WriteShort(nullptr, int16_t(Orientation)); });

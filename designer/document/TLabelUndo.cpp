@@ -447,7 +447,7 @@ void TLabel::ApplyUndoEntry(TUndoData& entry)
         break;
     }
 
-    if (TRFIDTag::RecheckRfidObjects(*this, nullptr) && Window && Window->IsWindow())
+    if (rfidTag_ && rfidTag_->RecheckRfidObjects(nullptr) && Window && Window->IsWindow())
         Window->Invalidate();
     ShowSelectionStatus(false);
     if (applyValues)

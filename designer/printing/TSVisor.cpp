@@ -869,6 +869,7 @@ void TSVisor::ReadPrinterInfo(TLumoPrinter* printer, HDC dc, bool keepLabel)
         StoreDefaultsWithoutDriver(printer);
     if (own)
         DeleteDC(own);
+    rfidTablesRead_ = true;
     printerFormatCount_ = int(formats.size());
     if (Label && !keepLabel) {
         TFormatList list;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "components/lgood/TDeviceScale.h"
+#include "drivers/RfidRecords.h"
 #include "platform/win/gdi/Gdi.h"
 #include "platform/win/types/WinTypes.h"
 
@@ -536,6 +537,7 @@ public:
     std::array<BYTE, 32> GetDriverRectangleCaps() const { return PrinterRectangleCaps; }
     std::array<BYTE, 28> GetStatusRecord() const { return status_; }
     bool SupportsReadStore() const { return int16_t(ReadLE16(status_.data() + 24)) > 0; }
+    void SetStatusRecord(const std::array<BYTE, 28>& record) { status_ = record; }
     bool HasMemoryCard() const { return hasMemoryCard_; }
     // Name of memory-card slot 0..7 (empty when none).
     std::string GetCardSlotName(int slot) const;
@@ -545,6 +547,39 @@ public:
     int GetDataFieldTypeCount() const { return int(dataFields_.size()); }
     const std::vector<std::array<BYTE, 166>>& GetTagTypes() const { return tagTypes_; }
     const std::vector<std::array<BYTE, 314>>& GetDataFieldTypes() const { return dataFields_; }
+    // ---- RFID tag types and data-field types (TSVisorRfid.cpp) ----------------
+    // The decoded tables, in the driver's order.
+    std::vector<RFIDTagTypeRecord> GetTagTypeTable() const;
+    std::vector<RFIDDataFieldTypeRecord> GetDataFieldTypeTable() const;
+    // Replaces both tables (as a printer binding would fill them); the names
+    // are terminated as after a driver answer.
+    void SetRfidTables(const std::vector<RFIDTagTypeRecord>& tags,
+                       const std::vector<RFIDDataFieldTypeRecord>& fields);
+    // The first entry of the tag id / field type id; false when none.
+    bool FindTagType(int tagId, RFIDTagTypeRecord& record) const;
+    bool FindDataFieldType(uint32_t fieldTypeId, RFIDDataFieldTypeRecord& record) const;
+    // The data-field types of the table that lie wholly inside mask, in
+    // table order.
+    std::vector<RFIDDataFieldTypeRecord> DataFieldTypesInMask(int32_t mask) const;
+    // Data fields of the tag type: those of its mask, 1 without a mask, 0
+    // for an unknown tag type.
+    int CountTagDataFields(int tagId) const;
+    // The access flags of the field for a tag type with data-field types (0
+    // when the field is outside the tag's mask or not in the table).
+    int GetDataFieldAccess(int tagId, uint32_t fieldTypeId) const;
+    bool TagHasUid(int tagId) const;
+    bool TagHasUserData(int tagId) const;
+    bool TagCanBeRead(int tagId) const;
+    // Bytes per block of the field (the tag's own without data-field types
+    // or for field 0); 0 when the field is not supported.
+    int GetBlockSize(int tagId, uint32_t fieldTypeId) const;
+    // Some tag type of the printer supports read-and-store.
+    bool AnyTagReadStore() const;
+    // The tables above were read from the printer (or set): only then can
+    // a label's tag settings be matched against them.
+    bool HasReadRfidTables() const { return rfidTablesRead_; }
+    // Sends the encode settings (command 6136); the escape's code.
+    int SendRfidEncodeSettings(HDC dc, const RFIDEncodeRecord& record, int* result = nullptr);
     // ---- printer fonts -----------------------------------------------------------
     // The driver's answer about one font (command 7), read in the form of
     // the interface version (26, 68 or 128 bytes).
@@ -641,5 +676,6 @@ private:
     int paramOffsets_[5] = {-1, -1, -1, -1, -1};
     std::vector<std::array<BYTE, 166>> tagTypes_;
     std::vector<std::array<BYTE, 314>> dataFields_;
+    bool rfidTablesRead_ = false;
     int printerFormatCount_ = 0;
 };

@@ -174,6 +174,8 @@ public:
     TDetailRecorder& operator=(const TDetailRecorder&) = delete;
 
     std::vector<TShown> Shown;
+    // The button the recorded messages answer with.
+    int32_t Answer = MSG_ANSWER_OK;
 
 private:
     class Handler : public TAutoObject {
@@ -187,7 +189,7 @@ private:
                 Owner->Shown.push_back({args[1]->i4, WideToUtf8(args[2]->bstr), pending});
                 pending.clear();
                 if (args[6])
-                    args[6]->i4 = MSG_ANSWER_OK;
+                    args[6]->i4 = Owner->Answer;
             }
             return TAutoValue::FromI4(0);
         }

@@ -6,6 +6,7 @@
 
 #include "designer/objects/TObjectAnchor.h"
 #include "designer/printing/TRFIDTag.h"
+#include "designer/printing/TSVisor.h"
 #include "designer/variables/TEan128Operator.h"
 
 
@@ -209,23 +210,35 @@ TEST_F(Selection, ALockedObjectIsOnlyDeselected)
 
 TEST_F(Selection, DeletingTheLastRfidObjectClearsTheLabelsMarkAndUndoSetsIt)
 {
+    // A tag type whose identifier objects can show.
+    RFIDTagTypeRecord uidTag;
+    uidTag.TagID = 7;
+    uidTag.Flags = 4;
+    label->GetSVisor().SetRfidTables({uidTag}, {});
+    TRFIDTag& tag = *label->GetRFIDTag();
+    tag.SelectTag(7, false);
     TObject* rfid = Add(1, "Rfid", RECT{0, 0, 100, 100});
     rfid->DataSource = DataSourceRfid;
+    rfid->RfidField = 1;
     Add(2, "Plain", RECT{200, 0, 300, 100});
-    TRFIDTag::RecheckRfidObjects(*label, nullptr);
+    tag.RecheckRfidObjects(nullptr);
     EXPECT_TRUE(label->RfidObjectsPresent);
     label->SetObjectSelected(rfid, true);
     label->DeleteSelection();
     EXPECT_FALSE(label->RfidObjectsPresent);
     ASSERT_EQ(label->Undo(true), 1);
     EXPECT_TRUE(label->RfidObjectsPresent);
-    // An object about to join the label counts as well.
+    // An object about to join the label keeps the mark.
     TObject outside(label.get(), 9, 0, 0, 10, 10);
     outside.DataSource = DataSourceRfid;
+    outside.RfidField = 1;
     label->SetObjectSelected(ById(1), true);
     label->DeleteSelection();
-    EXPECT_TRUE(TRFIDTag::RecheckRfidObjects(*label, &outside));
+    label->RfidObjectsPresent = true;
+    tag.RecheckRfidObjects(&outside);
     EXPECT_TRUE(label->RfidObjectsPresent);
+    tag.RecheckRfidObjects(nullptr);
+    EXPECT_FALSE(label->RfidObjectsPresent);
 }
 
 // What deleting an object does to its variable, by input kind and by how

@@ -266,8 +266,11 @@ TEST_F(Relations, PrintedByThePrinterDirectlyOrThroughFunctions)
     EXPECT_FALSE(v->IsPrintedByPrinter(label.get()));
 
     // While exporting, the variables of the RFID tag count too.
-    auto tag = std::make_unique<TRFIDTag>();
-    tag->LinkedVariableIds.push_back(1);
+    auto tag = std::make_unique<TRFIDTag>(label.get());
+    TRFIDBlockData block;
+    block.VarID = 1;
+    tag->DataFields.emplace_back();
+    tag->DataFields[0].AddBlock(block);
     label->SetRFIDTag(std::move(tag));
     EXPECT_FALSE(v->IsPrintedByPrinter(label.get()));
     DeskTop.ExportingToPrinter = true;
