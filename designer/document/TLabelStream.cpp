@@ -11,7 +11,6 @@
 #include "components/lgood/TProfileIO.h"
 #include "designer/document/LabelStream.h"
 #include "designer/document/TLabel.h"
-#include "designer/document/TStockDefinitionText.h"
 #include "designer/document/TLabelStreamState.h"
 #include "designer/objects/ReadPictureFile.h"
 #include "designer/objects/TObject.h"
@@ -31,7 +30,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <optional>
 #include <fstream>
 
 namespace {
@@ -48,15 +46,14 @@ struct TStockKeys {
     bool named = false;     // a definition was fetched: its keys apply
     bool usesStock = false; // and the label applies its geometry keys
     long flags = -1;
-    std::optional<TStockDefinitionText> definition;
+    mutable TLumoProfile profile = TLumoProfile::TLumoProfileFromText("");
 
     bool Bit(int bit) const { return usesStock && (flags & (1L << bit)) != 0; }
-    int Int(const char* key, int def) const { return definition ? definition->Int(key, def) : def; }
+    int Int(const char* key, int def) const { return profile.GetInt(key, def); }
     std::string Text(const char* key, const std::string& def) const
     {
-        return definition ? definition->Text(key, def) : def;
+        return profile.GetStringValue(key, def.c_str());
     }
-    double Decimal(const char* key) const { return definition ? definition->Decimal(key, 0.0) : 0.0; }
 };
 
 // The device mode file a stock names (read whole; nothing when it is
@@ -456,8 +453,8 @@ bool TLabel::Load()
             std::string text;
             if (GetStockDefinition(text)) {
                 stock.named = true;
-                stock.definition.emplace(text);
-                stock.flags = stock.definition->Flags(-1);
+                stock.profile = TLumoProfile::TLumoProfileFromText(text);
+                stock.flags = stock.Int("StockFlags", -1);
             }
         }
         if (stock.named) {
@@ -469,7 +466,7 @@ bool TLabel::Load()
                 const int unit = GetUnitType();
                 const auto size = [&](const char* key, TUnit& target) {
                     target.UnitType = unit;
-                    target.Value = stock.Decimal(key);
+                    target.Value = std::atof(stock.Text(key, "0").c_str());
                 };
                 size("UPaperSizeX", Settings.PaperSizeUnits.X);
                 size("UPaperSizeY", Settings.PaperSizeUnits.Y);
