@@ -14,14 +14,20 @@
 class TLabel;
 class TProduction;
 
+// What painting asks of the label's tag and run; tests put their own
+// answers in place.
+bool LabelRfidTagPicture(const TLabel& label, std::string& path);
+bool LabelRfidHasLockedBlocks(const TLabel& label);
+int32_t ProductionLabelCounterOf(const TProduction& run);
+
 struct TLabelPaintHooks {
     // True when the label's tag has tag-type information; path then names
     // the picture file of the tag type (may be empty).
-    static inline std::function<bool(const TLabel& label, std::string& path)> RfidTagPicture;
+    static inline std::function<bool(const TLabel& label, std::string& path)> RfidTagPicture = LabelRfidTagPicture;
     // True when the label's tag has a locked data block.
-    static inline std::function<bool(const TLabel& label)> RfidHasLockedBlocks;
+    static inline std::function<bool(const TLabel& label)> RfidHasLockedBlocks = LabelRfidHasLockedBlocks;
     // The run's counter of the label being prepared (1 for the first).
-    static inline std::function<int32_t(const TProduction& run)> ProductionLabelCounter;
+    static inline std::function<int32_t(const TProduction& run)> ProductionLabelCounter = ProductionLabelCounterOf;
 };
 
 // Drawing filters of the label's paint passes, exposed for the label's own

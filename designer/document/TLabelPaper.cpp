@@ -10,6 +10,8 @@
 #include "designer/objects/MarkerBitmaps.h"
 #include "designer/objects/TGraphics.h"
 #include "designer/objects/TObject.h"
+#include "designer/printing/TProduction.h"
+#include "designer/printing/TRFIDTag.h"
 #include "designer/shell/services/TDeskTop.h"
 #include "platform/framework/TDC.h"
 #include "platform/win/gdi/Gdi.h"
@@ -468,3 +470,25 @@ void TLabel::DrawStockEdgeMarker(TDC& dc, int handle)
         }
     RefreshDimensionsBar();
 }
+
+bool LabelRfidTagPicture(const TLabel& label, std::string& path)
+{
+    const TRFIDTag* tag = label.GetRFIDTag();
+    if (!tag || !tag->Info || tag->GetTagId() < 0)
+        return false;
+    path = tag->Info->GetPicturePath();
+    return true;
+}
+
+bool LabelRfidHasLockedBlocks(const TLabel& label)
+{
+    const TRFIDTag* tag = label.GetRFIDTag();
+    return tag && tag->HasLockedBlocks();
+}
+
+int32_t ProductionLabelCounterOf(const TProduction& run)
+{
+    // The label being prepared follows those already produced.
+    return run.Produced + 1;
+}
+

@@ -249,11 +249,11 @@ void TProduction::Start()
     // How many objects and functions use each variable.
     const bool productionFlag = !DeskTop.VariableExportMode && Mode != 2 && Mode != 3;
     ExtLumoError().Clear();
-    if (!Label->GetSVisor().CheckPrinterElements(0, productionFlag ? 1 : 0)) {
+    Label->GetSVisor().CheckPrinterElements(productionFlag ? 1 : 0, 0);
+    if (ExtLumoError().GetCodeCount() > 0) {
         int32_t code = -1;
         TLumoContents text;
-        if (ExtLumoError().GetCodeCount() > 0)
-            ExtLumoError().GetEntry(code, text, 0);
+        ExtLumoError().GetEntry(code, text, 0);
         ExtLumoError().Clear();
         fail(code);
         return;

@@ -5,6 +5,7 @@
 // barcode choices, focus, and the help-mode rule every command handler
 // shares.
 #include "designer/view/lumoView.h"
+#include "designer/shell/services/RunLog.h"
 
 #include "components/barkern/TLabelBarServer.h"
 #include "designer/document/TLabel.h"
@@ -1261,6 +1262,7 @@ void lumoView::CmLabelSetup()
 {
     if (HelpModeShown(CM_LABELSETUP))
         return;
+    RunLog("....Label setup asked for\r\n");
     if (TLabel* label = GetLabel())
         label->ShowLabelSetup();
 }

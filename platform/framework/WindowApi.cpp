@@ -859,9 +859,12 @@ QCursor CursorShape(HCURSOR cursor)
 
 namespace {
 
+// Where the pointer is known to be, and where the real pointer was then: a
+// real pointer moved since (by the user or by QCursor) is believed again.
 struct TLogicalPointer {
     bool known = false;
     QPoint at;
+    QPoint real;
 };
 
 TLogicalPointer& LogicalPointer()
@@ -874,7 +877,7 @@ TLogicalPointer& LogicalPointer()
 
 void NoteCursorPos(int x, int y)
 {
-    LogicalPointer() = TLogicalPointer{true, QPoint(x, y)};
+    LogicalPointer() = TLogicalPointer{true, QPoint(x, y), QCursor::pos()};
 }
 
 BOOL GetCursorPos(POINT* point)
@@ -882,15 +885,16 @@ BOOL GetCursorPos(POINT* point)
     if (!point)
         return FALSE;
     const TLogicalPointer& logical = LogicalPointer();
-    const QPoint p = logical.known ? logical.at : QCursor::pos();
+    const QPoint real = QCursor::pos();
+    const QPoint p = logical.known && real == logical.real ? logical.at : real;
     *point = POINT{p.x(), p.y()};
     return TRUE;
 }
 
 BOOL SetCursorPos(int x, int y)
 {
-    NoteCursorPos(x, y);
     QCursor::setPos(x, y);
+    NoteCursorPos(x, y);
     return TRUE;
 }
 

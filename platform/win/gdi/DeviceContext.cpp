@@ -417,6 +417,12 @@ void SetGdiPrinterFactory(TGdiPrinterFactory factory)
     PrinterFactory() = std::move(factory);
 }
 
+TGdiPrinterFactory GetGdiPrinterFactory()
+{
+    std::lock_guard lock(Lock());
+    return PrinterFactory();
+}
+
 HDC CreatePaintDeviceDC(QPaintDevice* device, int dpi, QRgb background)
 {
     if (!device || device->width() < 1 || device->height() < 1 || dpi < 1)

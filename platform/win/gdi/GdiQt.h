@@ -106,6 +106,9 @@ HDC CreatePrinterDC(std::shared_ptr<TGdiPrinterDevice> device);
 using TGdiPrinterFactory = std::function<std::shared_ptr<TGdiPrinterDevice>(
     const char* driver, const char* device, const char* output, const DEVMODE* devMode)>;
 void SetGdiPrinterFactory(TGdiPrinterFactory factory);
+// The factory in place (so that a caller putting its own in place can give
+// the previous one back).
+TGdiPrinterFactory GetGdiPrinterFactory();
 
 // A window context: a raster of the device's size at dpi dots per inch,
 // filled with background, that FlushPaintDeviceDC (and DeleteDC, when it was

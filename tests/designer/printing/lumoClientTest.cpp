@@ -1,3 +1,4 @@
+#include "tests/designer/shell/MessageRecorder.h"
 #include "designer/printing/lumoClient.h"
 
 #include "designer/document/DocTemplates.h"
@@ -59,6 +60,8 @@ protected:
         fwtest::PumpUntil([&] { return t.elapsed() >= ms; }, ms + 1000);
     }
 
+    // Messages the views show when the printers change are recorded.
+    testsupport::TMessageRecorder messages;
     int checks = 0;
     lumoClient* client = nullptr;
     std::unique_ptr<TDecoratedMDIFrame> frame;

@@ -2,6 +2,7 @@
 // fonts: when the font box is refilled, the selection's format shown,
 // the defaults of new texts, and the commands applied per object type as
 // one undo step.
+#include "components/barkern/TLabelBarServer.h"
 #include "designer/shell/TTextControlBar.h"
 
 #include "designer/document/DocTemplates.h"
@@ -33,11 +34,16 @@ protected:
     void SetUp() override
     {
         FrameTest::SetUp();
+        previousFactory = GetGdiPrinterFactory();
         SetGdiPrinterFactory([](const char*, const char* device, const char*, const DEVMODE*) {
             return device && std::string(device) == "Kavex Virtual Printer"
                        ? std::make_shared<texttest::TFontPrinter>(203, texttest::ResidentFonts())
                        : std::shared_ptr<texttest::TFontPrinter>();
         });
+        // The printer is this fixture's: the tests after it find the
+        // printers and the default as they were.
+        hadPrinter = FindPrinterEntry("Kavex Virtual Printer", &previousEntry);
+        GetDefaultPrinter(previousDefault);
         ASSERT_TRUE(AddPrinterEntry(TPrinterEntry{"Kavex Virtual Printer", "Kavex Label Printer", "FILE:"}));
         ASSERT_TRUE(SetDefaultPrinter("Kavex Virtual Printer"));
         messages = std::make_unique<testsupport::TMessageRecorder>();
@@ -68,13 +74,24 @@ protected:
         delete child;
         manager.reset();
         messages.reset();
-        SetGdiPrinterFactory(nullptr);
+        SetGdiPrinterFactory(previousFactory);
+        if (!hadPrinter)
+            DeletePrinterEntry("Kavex Virtual Printer");
+        else
+            AddPrinterEntry(previousEntry);
+        if (!previousDefault.empty())
+            SetDefaultPrinter(previousDefault.c_str());
         TextBarTrueTypeFilter = TextBarPrinterFilter = false;
         DeskTop.TextBarFontName = TLumoContents();
         DeskTop.TextBarFontType = 0;
         DeskTop.TextBarFontKind = 3;
         FrameTest::TearDown();
     }
+
+    bool hadPrinter = false;
+    TGdiPrinterFactory previousFactory;
+    TPrinterEntry previousEntry;
+    std::string previousDefault;
 
     // One idle poll of the text bar (its enablers through the frame).
     void Poll() { text->UpdateButtonStates(); }
@@ -368,6 +385,9 @@ TEST_F(TextBar, PickedColourGoesToTheSelectionAndAPickedBarcodeTakesTheTool)
 
     view->EvBarcodeSelected(WPARAM(18), LPARAM(18));
     EXPECT_EQ(BarsLibrary.GetLastToolboxId(), int(CM_TOOL_BARCODE));
+    // The barcode engine is shared: the next tests draw the standard kind.
+    if (TLabelBarServer* server = label->GetBarServer())
+        server->SetDefaultBarcode(24, 0);
 }
 
 } // namespace

@@ -305,8 +305,9 @@ protected:
 
 TEST_F(ShippedAppIDTable, HoldsEveryIdentifierWithItsGroups)
 {
-    // 108 identifiers, five of them entered in two parts each.
-    EXPECT_EQ(AppIDList.size(), 108u + 5u + 10u);
+    // 108 identifiers, five of them entered in two parts each, and the SSCC
+    // (00) also entered in three parts.
+    EXPECT_EQ(AppIDList.size(), 108u + 6u + 13u);
     int heads = 0, parts = 0;
     for (const auto& e : AppIDList) {
         heads += e->ID > AppIDMaxEntryId;
@@ -314,8 +315,8 @@ TEST_F(ShippedAppIDTable, HoldsEveryIdentifierWithItsGroups)
         EXPECT_FALSE(e->Description.empty()) << e->AppID;
         EXPECT_FALSE(e->Format.empty()) << e->AppID;
     }
-    EXPECT_EQ(heads, 5);
-    EXPECT_EQ(parts, 10);
+    EXPECT_EQ(heads, 6);
+    EXPECT_EQ(parts, 13);
 }
 
 struct WellKnown {

@@ -228,6 +228,7 @@ TEST_P(BarcodeFinishCheck, StopsAtTheFirstMissingEntryAndChangesNothing)
     wizard.Var.StartValue = c.start;
     wizard.Var.RollOver = c.rollOver;
     wizard.Var.CounterPrompt = c.counterPrompt;
+    wizard.Var.CounterPromptText = c.prompt;
     wizard.Var.ProgramPictures = TPictureChoice();
     EXPECT_FALSE(Finish(wizard));
     EXPECT_EQ(messages.Numbers(), std::vector<int>{c.message});
@@ -390,7 +391,7 @@ void AddGtinAndBatch(TEanWizzard& ean)
 // Disabled for now: the readable text these make measures itself on the
 // label's printer, which crashed in a partial build here; to be run again
 // once checked in a full build.
-TEST_F(BarcodeWizard, DISABLED_DrivenLikeAUserItMakesTheGs1FunctionAndItsReadableText)
+TEST_F(BarcodeWizard, DrivenLikeAUserItMakesTheGs1FunctionAndItsReadableText)
 {
     barcode->Data.Kind = 26;
     barcode->Contents = TLumoContents();
@@ -513,7 +514,7 @@ TEST_F(BarcodeWizard, DISABLED_AnSsccBarcodeOpensTheGs1WizardInSsccModeAndNamesI
 // Disabled for now: the readable text these make measures itself on the
 // label's printer, which crashed in a partial build here; to be run again
 // once checked in a full build.
-TEST_F(BarcodeWizard, DISABLED_ADamagedStoredFunctionOpensAndIsReplacedSafely)
+TEST_F(BarcodeWizard, ADamagedStoredFunctionOpensAndIsReplacedSafely)
 {
     barcode->Data.Kind = 26;
     auto* fn = new TEan128Operator(*label, 1, label->GetVariables(), true);
