@@ -92,7 +92,7 @@ public:
 
 // The answers every page printer without a private device-mode area gives:
 // orientation 90 degrees, up to 999 copies, the public device mode's size,
-// no driver extra, the specification version; -1 for other capabilities.
+// no driver extra, the device-mode version (0x401); -1 for other capabilities.
 int CommonDeviceCapability(WORD capability);
 
 // Binds printers whose "Printer Driver" is driverName (letter case ignored)
