@@ -27,6 +27,8 @@
 
 class TCommonViewData;
 class TDC;
+class TPrintDC;
+struct DriverRequestEntry;
 class TDib;
 class TMetaFilePict;
 class TOnScreenEditLink;
@@ -827,6 +829,18 @@ public:
     // reset (not clocks, function, data-source or rich-text outputs); the
     // next value set from outside takes the reset value's place in a queue.
     int ResetVariableValues();
+
+    // ---- the object dialogue with the label-printer driver (TLabelDriverPage.cpp)
+    // Tells the driver what the label at that position of the page holds:
+    // object records (6095) with their banded native drawing, and the whole
+    // label as pictures (6116) when the driver asks for it. 0, or -1 when a
+    // send or a band escape failed. position = column + columns x row.
+    int SendPageToDriver(TPrintDC& dc, const DriverRequestEntry* list, int count, int position);
+    // The whole label of that pass as 24-bit PCX pictures in bands (format 2).
+    int SendObjectAsPicture(TPrintDC& dc, int passIndex, int position);
+    // The whole label of that pass as raw printer-compatible bitmaps in bands
+    // (format 4).
+    int SendLabelAsDeviceBitmap(TPrintDC& dc, int passIndex, int position);
 
     // ---- painting (TLabelPaint.cpp, TLabelPaper.cpp, TLabelPreviewRecord.cpp)
     // Draws the label on dc within rect (device units of the current scale,
