@@ -248,14 +248,19 @@ void TProduction::Start()
 
     // How many objects and functions use each variable.
     const bool productionFlag = !DeskTop.VariableExportMode && Mode != 2 && Mode != 3;
+    // The check switches off what the printer cannot keep (the run then
+    // counts those variables itself); only an element that must not print
+    // without its printer-kept variable in a production (1531) stops the run.
     ExtLumoError().Clear();
-    Label->GetSVisor().CheckPrinterElements(productionFlag ? 1 : 0, 0);
+    const bool elementsKept = Label->GetSVisor().CheckPrinterElements(0, productionFlag ? 1 : 0);
+    int32_t elementCode = -1;
     if (ExtLumoError().GetCodeCount() > 0) {
-        int32_t code = -1;
         TLumoContents text;
-        ExtLumoError().GetEntry(code, text, 0);
-        ExtLumoError().Clear();
-        fail(code);
+        ExtLumoError().GetEntry(elementCode, text, 0);
+    }
+    ExtLumoError().Clear();
+    if (!elementsKept && elementCode == ProductionElementNeedsPrinter) {
+        fail(elementCode);
         return;
     }
 

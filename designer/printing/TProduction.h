@@ -53,6 +53,8 @@ constexpr int ProductionNoData = -10;
 constexpr int ProductionBindingRefused = 1051;
 constexpr int ProductionContentRefused = 1053;
 constexpr int ProductionValueMissing = 1054;
+// An element that prints only with a printer-kept variable, in a production.
+constexpr int ProductionElementNeedsPrinter = 1531;
 // The printer's error code of a run that failed to start.
 constexpr int ProductionStartFailed = -16385;
 

@@ -7,6 +7,7 @@
 #include "tests/designer/variables/VarTestSupport.h"
 
 #include "designer/document/TLabel.h"
+#include "designer/objects/TText.h"
 #include "designer/printing/TLumoPrinter.h"
 #include "designer/printing/TSVisor.h"
 #include "designer/variables/TPromptVar.h"
@@ -424,7 +425,6 @@ TEST_F(Production, UpdateObjectsMarksPrinterCountersAndInvalidElements)
 {
     TPromptVar* counter = Prompt(1, "Serial", "1", IncrementUp, 3);
     TTestObject* counted = Bind(counter);
-    counted->PrinterSideVariable = true;
     TTestObject* outside = Bind(counter);
     outside->Rect = RECT{4000, 100, 6000, 500};
     TTestObject* wide = Bind(counter);
@@ -436,6 +436,9 @@ TEST_F(Production, UpdateObjectsMarksPrinterCountersAndInvalidElements)
     params.nCopies = 2;
     params.Quantity = 1;
     StartRun();
+    // (kept by the printer from here on; the start's check would switch it
+    // off on a printer without counters)
+    counted->PrinterSideVariable = true;
     ASSERT_EQ(run->PreparePage(true), 0);
     ASSERT_EQ(run->UpdateObjects(0), 0);
     EXPECT_EQ(counted->PrinterCounter, 1);
@@ -444,6 +447,41 @@ TEST_F(Production, UpdateObjectsMarksPrinterCountersAndInvalidElements)
     EXPECT_EQ(outside->State, ObjectStateError);
     EXPECT_EQ(wide->State, ObjectStateNormal);
     EXPECT_EQ(element->State, ObjectStateNotPrinted);
+}
+
+// The start's element check: a counter the printer cannot keep goes back to
+// the run, which counts it; an element that prints only with a printer-kept
+// counter stops a production but not a plain print.
+TEST_F(Production, TheStartHandsCountersThePrinterCannotKeepBackToTheRun)
+{
+    struct Case {
+        const char* what;
+        uint16_t fontFlags;
+        int mode;
+        bool starts;
+    };
+    for (const Case& c : {Case{"plain text", 0x00, 1, true}, Case{"printer-only element, production", 0x20, 1, false},
+                          Case{"printer-only element, mode 2", 0x20, 2, true}}) {
+        label->GetVariables().Clear();
+        while (!label->GetObjects().empty())
+            label->RemoveObject(label->GetObjects().front(), true);
+        TPromptVar* counter = Prompt(1, "Serial", "1", IncrementUp);
+        auto* text = new TText(label.get(), 10, 100, 100);
+        text->PrinterFontFlags = c.fontFlags;
+        text->PrinterVarDefault = true;
+        text->Var = counter;
+        text->VarId = counter->ID;
+        label->AddObject(text, false);
+        label->GetPrinter().SetError(0);
+        StartRun(c.mode);
+        EXPECT_FALSE(text->PrinterSideVariable) << c.what;
+        EXPECT_EQ(label->GetPrinter().GetError() == 0, c.starts) << c.what;
+        if (c.starts && c.mode == 1) {
+            ASSERT_EQ(run->PreparePage(true), 0) << c.what;
+            EXPECT_EQ(run->UpdateObjects(0), 0) << c.what;
+        }
+        run.reset();
+    }
 }
 
 TEST_F(Production, RecallPrintingRefreshesOnlyPrinterResidentObjectsAfterTheFirstRefresh)
