@@ -104,10 +104,79 @@ int TLabel::ResetVariableValues()
 
 // ---------------------------------------------------------------- values into objects
 
-void TLabel::ApplyVariableValues(TOperator*, bool, bool)
+void TLabel::ApplyVariableValues(TOperator* function, bool evaluate, bool refresh)
 {
-    // Objects show their variables' values when they are drawn; nothing is
-    // cached in them that would need refreshing here yet.
+    if (SuppressValueApplication)
+        return;
+    if (DeskTop.VariableViewMode == 1 && DataMode != 1)
+        EnterValueView();
+    DataMode = DeskTop.VariableViewMode;
+
+    if (DataMode == 1 && function) {
+        if (evaluate) {
+            ApplyingValues = true;
+            for (TVar* out : function->OutVars)
+                out->DesignValue = TLumoContents();
+            int result = function->PrepareLabel();
+            if (result == 0)
+                result = function->Compute();
+            for (TVar* out : function->OutVars) {
+                if (result != 0)
+                    out->DesignValue = TLumoContents();
+                else if (out->DesignValue.empty())
+                    out->DesignValue = out->Value;
+            }
+            ExtLumoError().Clear();
+            ApplyingValues = false;
+        }
+        // Down the chain: the functions that take these outputs as input.
+        // A chain that loops back ends where it began.
+        static thread_local std::vector<const TOperator*> chain;
+        if (std::find(chain.begin(), chain.end(), function) == chain.end()) {
+            chain.push_back(function);
+            try {
+                for (TVar* out : function->OutVars)
+                    for (TOperator* consumer : out->GetConsumers())
+                        ApplyVariableValues(consumer, true, true);
+            } catch (...) {
+                chain.pop_back();
+                throw;
+            }
+            chain.pop_back();
+        }
+    }
+
+    std::vector<TVar*> list;
+    if (function)
+        list.assign(function->OutVars.begin(), function->OutVars.end());
+    else
+        list.assign(GetVariables().begin(), GetVariables().end());
+    for (TVar* var : list) {
+        TLumoContents text;
+        if (var->Length != 0)
+            var->GetDisplayValue(text, false, false);
+        ApplyingValues = true;
+        for (TObject* object : objects_) {
+            if ((object->Var ? object->Var->ID : object->VarId) != var->ID)
+                continue;
+            InvalidateObjectArea(*object);
+            if (object->Format && var->InputPicture && !object->Format->IsValidText(text, *var->InputPicture)) {
+                // Later objects of this variable receive the sample too.
+                TLumoContents sample;
+                if (var->MultiLine)
+                    object->Format->MakeSampleText(sample, var->LineLength, var->nLines, false);
+                else
+                    object->Format->MakeSampleText(sample, var->Length, 1, false);
+                text = sample;
+            }
+            if (!(object->Type == ObjectRichText && DataMode != 1))
+                object->SetContents(text, -1, -1);
+            InvalidateObjectArea(*object);
+        }
+        ApplyingValues = false;
+    }
+    if (refresh)
+        RefreshObjects();
 }
 
 void TLabel::EnterValueView()
@@ -142,9 +211,48 @@ void TLabel::EnterValueView()
 
 void TLabel::RefreshObjects()
 {
-    ApplyVariableValues();
-    if (Window && Window->IsWindow())
-        Window->Invalidate();
+    for (TObject* object : objects_)
+        if (object->NeedsRecalc)
+            object->RecalcSize();
+    RecalculateLayout(true);
+
+    const RECT label{0, 0, Settings.LabelSize.X, Settings.LabelSize.Y};
+    const auto drifted = [](int units, int position) {
+        const double ratio = double(units) / double(position);
+        return ratio < 0.95 || ratio > 1.05;
+    };
+    for (TObject* object : objects_) {
+        const RECT& r = object->Rect;
+        if (r.left != 0 && r.top != 0 &&
+            (drifted(object->UnitX.GetIntValue(), r.left) || drifted(object->UnitY.GetIntValue(), r.top)))
+            object->UnitsFromRect();
+        // Only printable and flagged objects are checked; the other states
+        // (kept out of printing, a picture's own states) stay as they are.
+        const int32_t before = object->State;
+        if (before != ObjectStateNormal && before != ObjectStateError)
+            continue;
+        if (object->CannotPrintCheck()) {
+            object->State = ObjectStateError;
+        } else {
+            object->State = ObjectStateNormal;
+            const bool inside = r.left >= label.left && r.top >= label.top && r.right <= label.right &&
+                                r.bottom <= label.bottom;
+            if (!inside && object->Type != UnboundedObjectType) {
+                object->State = ObjectStateError;
+                LoadStringById(nullptr, OutsideLabelText, object->ErrorText);
+            } else {
+                object->ErrorText.clear();
+            }
+            const auto* picture = object->Type == ObjectPicture ? dynamic_cast<const TGraphics*>(object) : nullptr;
+            if (picture && picture->UnknownPicture) {
+                object->State = ObjectStateError;
+                LoadStringById(nullptr, MissingPictureText, object->ErrorText);
+            }
+        }
+        if (object->State != before)
+            InvalidateObjectArea(*object);
+    }
+    GetSVisor().CheckPrinterElements(0, 0);
 }
 
 // ---------------------------------------------------------------- layout

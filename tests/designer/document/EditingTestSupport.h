@@ -103,6 +103,9 @@ protected:
     {
         auto* o = new TObject(label.get(), id, r.left, r.top, r.right - r.left, r.bottom - r.top);
         o->Name = name;
+        // Laid out as given: a refresh keeps its size (a plain object's own
+        // size limits would otherwise widen the small test rectangles).
+        o->NeedsRecalc = 0;
         label->AddObject(o, false);
         return o;
     }

@@ -88,6 +88,7 @@ TEST_F(Undo, UndoingACreationRemovesTheObjectAndRedoAddsACopySelected)
     label->PushUndo(UndoIdSnapshot);
     label->DeselectAll();
     auto* made = new TObject(label.get(), 2, 500, 500, 50, 50);
+    made->NeedsRecalc = 0;
     made->Name = "Made";
     made->SetSelected(true);
     label->AddObject(made, false);

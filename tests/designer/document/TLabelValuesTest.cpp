@@ -180,7 +180,42 @@ protected:
     int32_t savedViewMode = 0;
 };
 
-TEST_F(ObjectValues, TheValueViewShowsPromptedDefaultsAndValuesFromOutside)
+TEST_F(ObjectValues, BoundObjectsReceiveTheDisplayTextRichTextsOnlyInTheValueView)
+{
+    for (int mode : {0, 1}) {
+        DeskTop.VariableViewMode = mode;
+        // (already in that view: entering the value view would refill the
+        // design values)
+        label->DataMode = mode;
+        TVar* var = Named(10001 + mode, "Article", "ART");
+        var->DesignValue = "A-17";
+        TVar* silent = Named(10101 + mode, "Empty", "EMP");
+        silent->Length = 0;
+        silent->DesignValue = "never shown";
+        auto* text = Object(1 + 10 * mode, RECT{100, 100, 900, 400}, var);
+        auto* rich = Object(2 + 10 * mode, RECT{100, 500, 900, 900}, var, ObjectRichText);
+        auto* zero = Object(3 + 10 * mode, RECT{100, 1000, 900, 1400}, silent);
+        label->ApplyVariableValues(nullptr, true, false);
+        ASSERT_EQ(text->Given.size(), 1u) << mode;
+        EXPECT_EQ(text->Given[0] == "A-17", mode == 1) << "the design value shows only in the value view";
+        EXPECT_EQ(rich->Given.size(), mode == 1 ? 1u : 0u) << mode;
+        ASSERT_EQ(zero->Given.size(), 1u) << mode;
+        EXPECT_EQ(zero->Given[0], "") << "a variable of length 0 gives an empty text";
+        EXPECT_EQ(label->DataMode, mode);
+    }
+}
+
+TEST_F(ObjectValues, SuppressedApplicationChangesNothing)
+{
+    TVar* var = Named(10001, "Article", "ART");
+    auto* text = Object(1, RECT{100, 100, 900, 400}, var);
+    label->SuppressValueApplication = true;
+    label->ApplyVariableValues();
+    EXPECT_TRUE(text->Given.empty());
+    EXPECT_EQ(label->DataMode, -1);
+}
+
+TEST_F(ObjectValues, TheValueViewIsFilledOnceWhenItIsEntered)
 {
     DeskTop.VariableViewMode = 1;
     auto* asked = new TPromptVar(label.get(), 10001);
@@ -200,12 +235,77 @@ TEST_F(ObjectValues, TheValueViewShowsPromptedDefaultsAndValuesFromOutside)
     TVar* plain = Named(10004, "Plain", "PL");
     plain->DesignValue = "stale";
 
-    label->EnterValueView();
+    label->ApplyVariableValues(nullptr, true, false);
     EXPECT_EQ(asked->DesignValue.narrow(), "default");
     EXPECT_EQ(quiet->DesignValue.narrow(), "");
     EXPECT_EQ(outside->DesignValue.narrow(), "from outside");
     EXPECT_EQ(plain->DesignValue.narrow(), "");
 
+    plain->DesignValue = "typed since";
+    label->ApplyVariableValues(nullptr, true, false);
+    EXPECT_EQ(plain->DesignValue.narrow(), "typed since") << "applying again does not refill";
+}
+
+// ---------------------------------------------------------------- refresh
+
+TEST_F(ObjectValues, RefreshSetsStatesAndFlagTexts)
+{
+    module = std::make_unique<TLanguageModule>("7575=Outside the label\n9205=Picture file missing\n", "RESTST");
+    CurrentLanguageModule = module.get();
+    struct Case {
+        const char* name;
+        RECT rect;
+        uint32_t type;
+        int32_t stateBefore;
+        bool cannotPrint;
+        int32_t state;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"inside", {100, 100, 900, 900}, ObjectText, ObjectStateError, false, ObjectStateNormal, ""},
+        {"touchesTheEdges", {0, 10, 10000, 5000}, ObjectText, ObjectStateNormal, false, ObjectStateNormal, ""},
+        {"oneUnitOut", {9000, 100, 10001, 900}, ObjectText, ObjectStateNormal, false, ObjectStateError,
+         "Outside the label"},
+        {"unboundedType", {9000, 100, 10001, 900}, 320, ObjectStateNormal, false, ObjectStateNormal, ""},
+        {"cannotPrint", {100, 100, 900, 900}, ObjectText, ObjectStateNormal, true, ObjectStateError, "kept"},
+        {"notChecked", {9000, 100, 20000, 900}, ObjectText, ObjectStateNotPrinted, true, ObjectStateNotPrinted,
+         "kept"},
+    };
+    std::vector<TRecordingObject*> objects;
+    int32_t id = 1;
+    for (const Case& c : cases) {
+        auto* o = Object(id++, c.rect, nullptr, c.type);
+        o->State = c.stateBefore;
+        o->CannotPrint = c.cannotPrint;
+        o->ErrorText = "kept";
+        objects.push_back(o);
+    }
+    label->RefreshObjects();
+    for (size_t i = 0; i < objects.size(); ++i) {
+        EXPECT_EQ(objects[i]->State, cases[i].state) << cases[i].name;
+        EXPECT_EQ(objects[i]->ErrorText, cases[i].text) << cases[i].name;
+    }
+}
+
+TEST_F(ObjectValues, UnitsAreDerivedAgainOnlyWhenTheyDriftMoreThanFivePercent)
+{
+    struct Case {
+        const char* name;
+        RECT rect;
+        int unitX;
+        bool recomputed;
+    };
+    const Case cases[] = {
+        {"atLeftZero", {0, 1000, 500, 1500}, 3000, false},
+        {"fourPercent", {1000, 1000, 1500, 1500}, 1040, false},
+        {"sixPercent", {1000, 1000, 1500, 1500}, 1060, true},
+    };
+    for (const Case& c : cases) {
+        auto* o = Object(int32_t(&c - cases) + 1, c.rect);
+        o->UnitX.SetIntValue(c.unitX);
+        label->RefreshObjects();
+        EXPECT_EQ(o->UnitX.GetIntValue() != c.unitX, c.recomputed) << c.name;
+    }
 }
 
 // ---------------------------------------------------------------- variable length
