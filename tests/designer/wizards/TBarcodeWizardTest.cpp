@@ -475,17 +475,16 @@ TEST_F(BarcodeWizard, CancellingTheGs1WizardCancelsTheBarcodeWizard)
     EXPECT_EQ(barcode->Contents.narrow(), "old");
 }
 
-// Not run: the check digit this expects for the SSCC of the example differs
-// from the one the GS1-128 function computes; which one is right is to be
-// settled against the standard's own example before the test runs again.
-TEST_F(BarcodeWizard, DISABLED_AnSsccBarcodeOpensTheGs1WizardInSsccModeAndNamesItsFunctionSo)
+// The SSCC of the standard's own example: extension digit 1, company prefix
+// 0614141, serial 234567890, check digit 8.
+TEST_F(BarcodeWizard, AnSsccBarcodeOpensTheGs1WizardInSsccModeAndNamesItsFunctionSo)
 {
     barcode->Data.Kind = 29;
     TBarcodeWizard wizard(nullptr, label.get(), barcode, true);
     TDialog::SetExecuteHook([&](TDialog& d) {
         if (auto* ean = dynamic_cast<TEanWizzard*>(&d)) {
             EXPECT_EQ(ean->CurrentGroup, FindAppID(2001));
-            for (const char* part : {"0", "6141411", "234567890"}) {
+            for (const char* part : {"1", "0614141", "234567890"}) {
                 static_cast<TEdit*>(ean->GetDlgItem(TEanWizzard::IdValue))->SetText(part);
                 if (ean->CurrentPage == TEanWizzard::PageSource) {
                     static_cast<TRadioButton*>(ean->GetDlgItem(TEanWizzard::IdFixed))->Click();
@@ -505,7 +504,7 @@ TEST_F(BarcodeWizard, DISABLED_AnSsccBarcodeOpensTheGs1WizardInSsccModeAndNamesI
     const TOperator* fn = label->GetOperators()[0];
     EXPECT_EQ(std::string(fn->Name), "SSCC " + std::to_string(fn->ID));
     // One element 00 of 17 digits and its calculated check digit.
-    EXPECT_EQ(barcode->Contents.narrow(), std::string(1, Gs1Fnc1Marker) + "00061414112345678908");
+    EXPECT_EQ(barcode->Contents.narrow(), std::string(1, Gs1Fnc1Marker) + "00106141412345678908");
 }
 
 TEST_F(BarcodeWizard, ADamagedStoredFunctionOpensAndIsReplacedSafely)
