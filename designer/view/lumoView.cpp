@@ -351,6 +351,10 @@ RECT lumoView::GetLabelRect() const
 
 void lumoView::Paint(TDC& dc, bool, RECT& rect)
 {
+    if (Production && Mode == ViewModePreview) {
+        PaintProductionPreview(dc, rect);
+        return;
+    }
     PaintLabelSheet(dc, ViewData.GetLabel(false), rect);
 }
 

@@ -138,6 +138,14 @@ public:
 
     // ---- state read by other parts and by tests
     int GetMode() const { return Mode; }
+    // The production run puts the view into its preview (mode 20) and gives
+    // it back to the mode it had.
+    void EnterProductionPreview()
+    {
+        PreviousMode = Mode;
+        Mode = ViewModePreview;
+    }
+    void LeaveProductionPreview() { Mode = PreviousMode; }
     int GetPreviousMode() const { return PreviousMode; }
     int GetStickyMode() const { return StickyMode; }
     int GetHandleCode() const { return HandleCode; }
@@ -171,6 +179,11 @@ public:
     void SetProduction(TProduction* production) { Production = production; }
     TProduction* GetProduction() const { return Production; }
     void SetProductionLabelCount(int count) { ProductionLabelCount = count; }
+    int GetProductionLabelCount() const { return ProductionLabelCount; }
+    // The production preview (mode 20): the sheet with its labels, then
+    // every label of the page past the skipped ones with the values the
+    // run gives it (lumoViewProduction.cpp).
+    void PaintProductionPreview(TDC& dc, RECT& rect);
     // Repaints the screen area of one object.
     void InvalidateObject(TObject* object);
 

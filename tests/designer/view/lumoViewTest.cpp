@@ -6,11 +6,14 @@
 #include "designer/document/lumoDocManager.h"
 #include "designer/document/lumoDocument.h"
 #include "designer/objects/TRectangle.h"
+#include "designer/printing/TProduction.h"
 #include "platform/framework/TDC.h"
 #include "designer/shell/services/ShowHelp.h"
 #include "designer/shell/lumoApp.h"
 #include "designer/view/TStockView.h"
+#include "designer/variables/TVar.h"
 #include "tests/designer/document/NeighbourTestSupport.h"
+#include "tests/designer/shell/MessageRecorder.h"
 #include "tests/platform/framework/FrameworkTestSupport.h"
 
 namespace {
@@ -201,6 +204,116 @@ TEST_F(LabelView, StockViewShowsItsLabelToo)
     stockView->SetEditMode(-2);
     EXPECT_EQ(stockView->GetEditMode(), 0);
     EXPECT_EQ(stockView->ChangePrinterAndRedraw(), 0);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- production preview
+
+namespace {
+
+// A run over a label of 2 x 5 black labels, its view in the production
+// preview showing 10 labels of which the first `skip` stay empty.
+class ProductionPreview : public LabelView {
+protected:
+    void Prepare(int skip)
+    {
+        label = doc->GetLabel();
+        label->SetLabelSize(1270, 1270);  // half an inch: 48 pixels
+        TLabelSettings& settings = label->Settings;
+        settings.LabelCount = TSizePair{2, 5};
+        settings.Gap = TSizePair{0, 0};
+        settings.LabelOffset = TSizePair{0, 0};
+        settings.PhysicalSize = TSizePair{2540, 6350};
+        auto* box = new TRectangle(label, label->NextObjectId());
+        box->Type = ObjectBox;
+        box->Rect = RECT{250, 250, 1020, 1020};
+        label->AddObject(box, false);
+        this->box = box;
+        params.SkipLabels = skip;
+        params.Quantity = 10;
+        run = std::make_unique<TProduction>(label, 2, &params);
+        run->Start();
+        ASSERT_EQ(run->PreparePage(true), 0);
+        if (refused) {
+            // A box takes no printer clock: every label of the run fails.
+            auto* clock = new TVar(label, 1);
+            clock->InputType = VarPrinterClock;
+            label->GetVariables().Add(clock);
+            box->Var = clock;
+            box->VarId = clock->ID;
+        }
+        view->Attr.W = 400;
+        view->Attr.H = 500;
+        view->Create();
+        view->ShowWindow(SW_SHOW);
+        view->SetProduction(run.get());
+        view->SetProductionLabelCount(10);
+        view->EnterProductionPreview();
+        fwtest::Pump();
+    }
+    void TearDown() override
+    {
+        if (view) {
+            view->LeaveProductionPreview();
+            view->SetProduction(nullptr);
+        }
+        run.reset();
+        LabelView::TearDown();
+    }
+    // Whether the box shows in the label cell (column, row): dark pixels
+    // inside the cell, away from its outline.
+    bool Dark(int column, int row)
+    {
+        const QImage image = view->GetClientWidget()->grab().toImage();
+        const RECT sheet = view->GetLabelRect();
+        int dark = 0;
+        for (int y = 4; y < 44; ++y)
+            for (int x = 4; x < 44; ++x)
+            {
+                // (black, not the red marker line of the page end)
+                const QRgb p = image.pixel(sheet.left + column * 48 + x, sheet.top + row * 48 + y);
+                dark += qRed(p) < 100 && qGreen(p) < 100 && qBlue(p) < 100;
+            }
+        return dark > 0;
+    }
+    TLabel* label = nullptr;
+    TRectangle* box = nullptr;
+    bool refused = false;
+    TProductionParams params;
+    std::unique_ptr<TProduction> run;
+};
+
+TEST_F(ProductionPreview, SkippedPositionsStayEmptyAndTheOthersShowTheirLabel)
+{
+    Prepare(3);
+    ASSERT_EQ(view->GetMode(), ViewModePreview);
+    std::string cells;
+    for (int row = 0; row < 5; ++row)
+        for (int column = 0; column < 2; ++column)
+            cells += Dark(column, row) ? '#' : '.';
+    EXPECT_EQ(cells, "...#######");
+    EXPECT_EQ(label->PaintMode, 0) << "the preview state goes back to idle";
+    view->LeaveProductionPreview();
+    EXPECT_EQ(view->GetMode(), ViewModePointer);
+}
+
+TEST_F(ProductionPreview, ALabelTheRunCannotFillStopsThePreview)
+{
+    testsupport::TMessageRecorder messages;
+    refused = true;
+    Prepare(0);
+    EXPECT_EQ(label->PaintMode, 3);
+    ASSERT_FALSE(messages.Numbers().empty());
+    EXPECT_EQ(messages.Numbers().front(), ProductionContentRefused);
+    // Each row gives up at its first label; once stopped, nothing is drawn.
+    const size_t shown = messages.Numbers().size();
+    EXPECT_LE(shown, 5u);
+    for (int row = 0; row < 5; ++row)
+        EXPECT_FALSE(Dark(0, row) || Dark(1, row)) << row;
+    view->Invalidate();
+    fwtest::Pump();
+    EXPECT_EQ(messages.Numbers().size(), shown);
 }
 
 } // namespace
