@@ -86,6 +86,9 @@ constexpr UINT CM_ROTATE180ON = 651;      // the driver's 180-degree rotation on
 constexpr UINT CM_LABELPROPERTIES = 718;
 constexpr UINT CM_TURNLABEL = 742;        // the orientation button of the label window
 constexpr UINT CM_FILENAMEDOUBLECLICK = 197;  // double click on the status bar's file name
+// The label's RFID settings read from and written to an RFID settings file.
+constexpr UINT CM_IMPORTRFIDSETTINGS = 840;
+constexpr UINT CM_EXPORTRFIDSETTINGS = 841;
 // Commands the view hands to the main frame's tool window.
 constexpr UINT CM_PASSTOFRAME503 = 503;
 constexpr UINT CM_PASSTOFRAME506 = 506;

@@ -227,6 +227,11 @@ public:
     void CeZoomToObjects(TCommandEnabler& ce);
     void CmToggleFit();
     void CmPrint();
+    // The label's RFID settings from and to a settings file chosen by the
+    // user (lumoViewRfid.cpp).
+    void CmImportRfidSettings();
+    void CmExportRfidSettings();
+    void CeExportRfidSettings(TCommandEnabler& ce);
 
     // ---- tools
     void CmPointer();

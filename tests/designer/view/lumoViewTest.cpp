@@ -14,6 +14,15 @@
 #include "designer/variables/TVar.h"
 #include "tests/designer/document/NeighbourTestSupport.h"
 #include "tests/designer/shell/MessageRecorder.h"
+#include "components/lbars/CommandIds.h"
+#include "designer/printing/TRFIDTagManager.h"
+#include "platform/framework/TCommandEnabler.h"
+#include "platform/framework/TCommonDialogs.h"
+#include "platform/framework/TOpenSaveDialog.h"
+
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
 #include "tests/platform/framework/FrameworkTestSupport.h"
 
 namespace {
@@ -314,6 +323,77 @@ TEST_F(ProductionPreview, ALabelTheRunCannotFillStopsThePreview)
     view->Invalidate();
     fwtest::Pump();
     EXPECT_EQ(messages.Numbers().size(), shown);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- RFID settings files
+
+namespace {
+
+class RfidSettingsCommands : public LabelView {
+protected:
+    void SetUp() override
+    {
+        LabelView::SetUp();
+        view->Create();
+        folder = std::filesystem::temp_directory_path() / ("rfidview" + std::to_string(::getpid()));
+        std::filesystem::create_directories(folder);
+    }
+    void TearDown() override
+    {
+        TCommonDialog::SetHook(nullptr);
+        std::error_code error;
+        std::filesystem::remove_all(folder, error);
+        LabelView::TearDown();
+    }
+    // The file dialogs answer this path.
+    void Answer(const std::string& path)
+    {
+        TCommonDialog::SetHook([path](TCommonDialog& dialog) {
+            dynamic_cast<TOpenSaveDialog&>(dialog).GetData().SetFileName(path);
+            return IDOK;
+        });
+    }
+    static std::string Read(const std::string& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    std::filesystem::path folder;
+};
+
+TEST_F(RfidSettingsCommands, ADamagedFileIsReportedAndStaysAsItWas)
+{
+    testsupport::TMessageRecorder messages;
+    const std::string bad = (folder / "bad.ini").string();
+    std::ofstream(bad, std::ios::binary) << "[RFID]\nnot a settings file";
+    const std::string before = Read(bad);
+    Answer(bad);
+    view->CmImportRfidSettings();
+    ASSERT_EQ(messages.Numbers(), std::vector<int>{32551});
+    EXPECT_NE(messages.Shown[0].parameter.find(bad), std::string::npos);
+    EXPECT_EQ(Read(bad), before);
+    EXPECT_FALSE(doc->IsDirty());
+}
+
+TEST_F(RfidSettingsCommands, AnExportedFileIsImportedAndMarksTheLabelChanged)
+{
+    testsupport::TMessageRecorder messages;
+    const std::string good = (folder / "tag.ini").string();
+    ASSERT_EQ(ExportRfidSettings(*doc->GetLabel(), good, nullptr), 1);
+    Answer(good);
+    view->CmImportRfidSettings();
+    EXPECT_TRUE(messages.Numbers().empty());
+    EXPECT_TRUE(doc->IsDirty());
+
+    // Export needs a chosen tag type; a cancelled dialog writes nothing.
+    TCommandEnabler ce(CM_EXPORTRFIDSETTINGS);
+    view->CeExportRfidSettings(ce);
+    EXPECT_FALSE(ce.GetEnabled());
+    TCommonDialog::SetHook([](TCommonDialog&) { return IDCANCEL; });
+    view->CmExportRfidSettings();
+    EXPECT_TRUE(messages.Numbers().empty());
 }
 
 } // namespace
