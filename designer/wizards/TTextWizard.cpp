@@ -6,11 +6,13 @@
 #include "designer/shell/services/LanguageModule.h"
 #include "designer/shell/services/Messages.h"
 #include "designer/shell/services/SpecialCharacters.h"
+#include "designer/shell/services/StartupGlobals.h"
 #include "designer/shell/services/TBarsLibrary.h"
 #include "designer/shell/services/TDeskTop.h"
 #include "designer/shell/services/TExtLumoError.h"
 #include "designer/variables/TClockVar.h"
 #include "designer/variables/TDatePicture.h"
+#include "designer/variables/TEuroOperator.h"
 #include "designer/variables/TFPPicture.h"
 #include "designer/variables/TFormat.h"
 #include "designer/variables/TIntlSettings.h"
@@ -25,6 +27,15 @@
 #include <cmath>
 
 namespace {
+
+// The place of a currency in the program's currency table (0 when absent).
+int CurrencyIndex(const std::string& name)
+{
+    for (size_t i = 0; i < EuroCurrencies.size(); ++i)
+        if (EuroCurrencies[i].Name == name)
+            return int(i);
+    return 0;
+}
 
 constexpr UINT ValueChanged = 0x602;
 
@@ -269,6 +280,11 @@ void TTextWizard::InitRecords()
                 Var.CounterPrompt = true;
                 Var.CounterPromptText = Var.PromptText;
                 Var.ValueRequired = prompted && prompted->ValueRequired;
+            }
+            if (const auto* euro = dynamic_cast<const TEuroOperator*>(CurrencyText ? CurrencyFunction : nullptr)) {
+                Var.CurrencyFrom = CurrencyIndex(euro->InCurrency);
+                Var.CurrencyTo = euro->Currencies.empty() ? 0 : CurrencyIndex(euro->Currencies.front()->Name);
+                Var.Rounding = euro->Rounding >= 0 && euro->Rounding < 8 ? euro->Rounding : 0;
             }
             Var.FormatChosen = true;
             Var.Format = CurrencyText                ? R::CurrencyConversion
@@ -746,6 +762,42 @@ std::string CurrencyPictureFor(int length)
 
 } // namespace
 
+TVar* TTextWizard::BuildCurrencyConversion(TVar& input)
+{
+    TLabel* label = GetLabel();
+    TVars& vars = label->GetVariables();
+    const auto currency = [](int index) -> const TEuroCurrency& {
+        return EuroCurrencies[size_t(std::clamp(index, 0, int(EuroCurrencies.size()) - 1))];
+    };
+    const int32_t id = FirstFreeOperatorId(label->GetOperators());
+    auto* fn = new TEuroOperator(*label, id);
+    std::snprintf(fn->Name, sizeof fn->Name, "Euro %d", int(id));
+    fn->InCurrency = currency(Var.CurrencyFrom).Name;
+    fn->Rounding = Var.Rounding >= 0 && Var.Rounding < 8 ? Var.Rounding : 0;
+
+    auto* output = new TVar(label);
+    output->InputType = VarFunctionOutput;
+    output->Length = Var.PromptLength;
+    output->ID = FirstFreeVarId(vars, 0);
+    output->LongName = "EuroV" + std::to_string(input.ID);
+    auto target = std::make_unique<TEuroVar>();
+    target->Name = currency(Var.CurrencyTo).Name;
+    target->Symbol = currency(Var.CurrencyTo).Symbol;
+    target->Output = output;
+    target->VariableID = output->ID;
+    vars.Add(output);
+    fn->OutVars.Add(output);
+
+    const std::string picture = CurrencyPictureFor(Var.PromptLength);
+    SetNumberPictures(input, picture);
+    SetNumberPictures(*output, picture);
+    fn->InVars.Add(&input);
+    input.GetConsumers().push_back(fn);
+    fn->Currencies.push_back(std::move(target));
+    OperatorListAdd(label->GetOperators(), fn);
+    return output;
+}
+
 bool TTextWizard::CanClose()
 {
     if (!Text)
@@ -810,21 +862,11 @@ bool TTextWizard::CanClose()
 
     if (!NotEditable && label) {
         TVars& vars = label->GetVariables();
-        const bool keepCurrency = CurrencyText && CurrencyFunction && CurrencyInput && variable &&
-                                  Var.VarKind == R::Prompted && Var.Format == R::CurrencyConversion;
-        if (keepCurrency) {
-            // The conversion stays; its input and output take the new length
-            // and prompt.
-            if (auto* input = dynamic_cast<TPromptVar*>(CurrencyInput)) {
-                input->Prompt = Var.PromptText;
-                input->ValueRequired = Var.ValueRequired;
-            }
-            CurrencyInput->Length = Var.PromptLength;
-            Text->Var->Length = Var.PromptLength;
-            const std::string picture = CurrencyPictureFor(Var.PromptLength);
-            SetNumberPictures(*CurrencyInput, picture);
-            SetNumberPictures(*Text->Var, picture);
-        } else {
+        // A currency conversion kept from before is made anew from the
+        // hidden lists (the currency choice itself is never offered).
+        const bool currency = variable && Var.VarKind == R::Prompted && Var.Format == R::CurrencyConversion &&
+                              !EuroCurrencies.empty();
+        {
             if (CurrencyText && CurrencyFunction) {
                 // The conversion goes: its function and its input variable
                 // leave the label.
@@ -881,7 +923,10 @@ bool TTextWizard::CanClose()
                 }
                 v->UpdateFormat();
                 vars.Add(v);
-                Bind(*Text, v);
+                if (currency)
+                    Bind(*Text, BuildCurrencyConversion(*v));
+                else
+                    Bind(*Text, v);
             } else if (variable && Var.IsClock()) {
                 const bool date = Var.VarKind == R::Date;
                 const int clockWord = ReadClockWord(*label);

@@ -111,6 +111,10 @@ private:
     void InitRecords();
     void ReadControls();
     void WriteControls();
+    // A new currency conversion of the label from the prompted input (in
+    // the label's variables already) into the chosen target currency; its
+    // output variable, which the text shows.
+    TVar* BuildCurrencyConversion(TVar& input);
     TText* Text;
     int StartPage = PageGeneral;
     int ToolSubKind = 0;

@@ -8,6 +8,7 @@
 #include "designer/variables/TTimePicture.h"
 #include "designer/variables/TVar.h"
 #include "platform/framework/TComboBoxData.h"
+#include "designer/shell/services/StartupGlobals.h"
 #include "platform/framework/TControl.h"
 #include "platform/framework/TEdit.h"
 #include "platform/framework/TListBox.h"
@@ -243,6 +244,22 @@ void ReadCombo(const TComboBox* combo, TPictureChoice& list)
     list.Text = combo->GetText();
 }
 
+// A list of texts with one of them selected (the first when the index is
+// outside the list).
+void FillChoice(TComboBox* combo, const std::vector<std::string>& items, int selected)
+{
+    combo->ClearList();
+    for (const std::string& item : items)
+        combo->AddString(item.c_str());
+    if (!items.empty())
+        combo->SetSelIndex(selected >= 0 && selected < int(items.size()) ? selected : 0);
+}
+
+int ReadChoice(const TComboBox* combo)
+{
+    return std::max(0, combo->GetSelIndex());
+}
+
 } // namespace
 
 TVariablePages::TVariablePages(TPagedDialog& wizard, const char* const sections[6])
@@ -336,6 +353,18 @@ void TVariablePages::Write(const TVariablePagesRecord& r)
     Suffix->SetTextLimit(r.AffixLimit ? UINT(r.AffixLimit + 1) : 256u);
     Prefix->SetText(r.Prefix.narrow());
     Suffix->SetText(r.Suffix.narrow());
+    // The currency lists: every currency of the program's currency table,
+    // and the rounding steps.
+    std::vector<std::string> currencies;
+    for (const TEuroCurrency& c : EuroCurrencies)
+        currencies.push_back(c.Name);
+    FillChoice(CurrencyFrom, currencies, r.CurrencyFrom);
+    FillChoice(CurrencyTo, currencies, r.CurrencyTo);
+    FillChoice(Rounding, std::vector<std::string>(std::begin(CurrencyRoundings), std::end(CurrencyRoundings)),
+               r.Rounding);
+    const bool currency = r.FormatChosen && r.Format == R::CurrencyConversion;
+    for (TWindow* w : std::initializer_list<TWindow*>{CurrencyFrom, CurrencyTo, Rounding})
+        w->EnableWindow(currency);
 }
 
 void TVariablePages::Read(TVariablePagesRecord& r) const
@@ -381,4 +410,7 @@ void TVariablePages::Read(TVariablePagesRecord& r) const
     r.Hours = Hours->GetIntValue();
     r.Prefix = Prefix->GetText();
     r.Suffix = Suffix->GetText();
+    r.CurrencyFrom = ReadChoice(CurrencyFrom);
+    r.CurrencyTo = ReadChoice(CurrencyTo);
+    r.Rounding = ReadChoice(Rounding);
 }

@@ -8,6 +8,8 @@
 #include "designer/objects/TBarcode.h"
 #include "designer/objects/TText.h"
 #include "designer/variables/TClockVar.h"
+#include "designer/shell/services/StartupGlobals.h"
+#include "platform/framework/TListBox.h"
 #include "designer/variables/TEuroOperator.h"
 #include "designer/variables/TFPPicture.h"
 #include "designer/variables/TOperator.h"
@@ -465,23 +467,78 @@ TEST_F(TextWizard, ACurrencyTextWhoseFunctionLostItsInputOpensAndCancelsSafely)
     EXPECT_EQ(label->GetOperators().size(), 1u);
 }
 
-TEST_F(TextWizard, AKeptCurrencyConversionTakesTheNewLengthsNumberPicture)
+// A currency conversion kept from before: the hidden lists show its
+// currencies and rounding, and Finish makes the conversion anew from them
+// with the new length's number picture.
+TEST_F(TextWizard, AKeptCurrencyConversionIsMadeAnewFromTheHiddenLists)
 {
+    const std::vector<TEuroCurrency> saved = EuroCurrencies;
+    EuroCurrencies = {TEuroCurrency{"Euro", "EUR", 1.0}, TEuroCurrency{"Franc", "F", 6.55957},
+                      TEuroCurrency{"Mark", "DM", 1.95583}};
     TPromptVar* input = AddPrompted(2, IncrementNone);
     CurrencyLabel c = AddCurrency(*label, *text, input);
+    c.function->InCurrency = "Franc";
+    c.function->Rounding = EuroRoundHalf;
+    auto target = std::make_unique<TEuroVar>();
+    target->Name = "Mark";
+    target->Output = c.output;
+    target->VariableID = c.output->ID;
+    c.function->Currencies.push_back(std::move(target));
+
     TTextWizard wizard(nullptr, label.get(), text, true);
     wizard.LoadRecords();
     EXPECT_EQ(wizard.Var.Format, R::CurrencyConversion);
     EXPECT_EQ(wizard.Var.PromptText, "How many?");
+    EXPECT_EQ(wizard.Var.CurrencyFrom, 1);
+    EXPECT_EQ(wizard.Var.CurrencyTo, 2);
+    EXPECT_EQ(wizard.Var.Rounding, EuroRoundHalf);
     wizard.Var.PromptLength = 10;
     ASSERT_TRUE(wizard.CanClose());
-    EXPECT_EQ(text->Var, c.output);
-    EXPECT_EQ(input->Length, 10);
-    ASSERT_NE(c.output->OutputPicture, nullptr);
-    const std::string picture = c.output->OutputPicture->Text;
+
+    ASSERT_EQ(label->GetOperators().size(), 1u);
+    auto* fn = dynamic_cast<TEuroOperator*>(label->GetOperators()[0]);
+    ASSERT_NE(fn, nullptr);
+    EXPECT_EQ(std::string(fn->Name), "Euro " + std::to_string(fn->ID));
+    EXPECT_EQ(fn->InCurrency, "Franc");
+    EXPECT_EQ(fn->Rounding, EuroRoundHalf);
+    ASSERT_EQ(fn->Currencies.size(), 1u);
+    EXPECT_EQ(fn->Currencies[0]->Name, "Mark");
+    ASSERT_EQ(fn->InVars.size(), 1u);
+    ASSERT_EQ(fn->OutVars.size(), 1u);
+    TVar* in = fn->InVars[0];
+    TVar* out = fn->OutVars[0];
+    EXPECT_EQ(text->Var, out);
+    EXPECT_EQ(out->InputType, VarFunctionOutput);
+    EXPECT_EQ(fn->Currencies[0]->VariableID, out->ID);
+    EXPECT_EQ(in->Length, 10);
+    ASSERT_NE(dynamic_cast<TPromptVar*>(in), nullptr);
+    EXPECT_EQ(static_cast<TPromptVar*>(in)->Prompt, "How many?");
+    ASSERT_NE(out->OutputPicture, nullptr);
+    const std::string picture = out->OutputPicture->Text;
     EXPECT_EQ(picture.size(), 10u) << picture;
     EXPECT_EQ(picture.substr(picture.size() - 2), "99");
-    EXPECT_EQ(input->InputPicture->Text, picture);
+    EXPECT_EQ(in->InputPicture->Text, picture);
+    // The old output went with its function: the input and the new output.
+    EXPECT_EQ(label->GetVariables().size(), 2u);
+    EuroCurrencies = saved;
+}
+
+TEST_F(TextWizard, TheHiddenCurrencyListsHoldTheCurrencyTableAndTheRoundings)
+{
+    const std::vector<TEuroCurrency> saved = EuroCurrencies;
+    EuroCurrencies = {TEuroCurrency{"Euro", "EUR", 1.0}, TEuroCurrency{"Franc", "F", 6.55957}};
+    TTextWizard wizard(nullptr, label.get(), text, true);
+    TDialog::SetExecuteHook([](TDialog& d) {
+        auto* from = static_cast<TComboBox*>(d.GetDlgItem(338));
+        auto* rounding = static_cast<TComboBox*>(d.GetDlgItem(340));
+        EXPECT_EQ(from->GetCount(), 2);
+        EXPECT_EQ(from->GetSelIndex(), 0);
+        EXPECT_EQ(rounding->GetCount(), 8);
+        EXPECT_FALSE(from->IsWindowVisible());
+        return IDCANCEL;
+    });
+    wizard.Execute();
+    EuroCurrencies = saved;
 }
 
 TEST_F(TextWizard, ATextThatLosesItsDatabaseFieldIsDeletedWithOneUndoEntry)
