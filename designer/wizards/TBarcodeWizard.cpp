@@ -17,6 +17,7 @@
 #include "designer/variables/TDatePicture.h"
 #include "designer/variables/TEan128Operator.h"
 #include "designer/variables/TFormat.h"
+#include "designer/variables/TLumoEdit.h"
 #include "designer/variables/TPromptVar.h"
 #include "designer/variables/TTimePicture.h"
 #include "designer/wizards/TEanWizzard.h"
@@ -125,6 +126,7 @@ DEFINE_RESPONSE_TABLE1(TBarcodeWizard, TObjectWizard)
     EV_COMMAND(1590, CmPrinterElement),
     EV_CHILD_NOTIFY(316, ComboFocusLost, CmCheckPicture),
     EV_CHILD_NOTIFY(1590, ComboFocusLost, CmCheckPicture),
+    EV_COMMAND(TBarcodeWizard::IdSpecialCharacters, ShowSpecialCharacters),
 END_RESPONSE_TABLE;
 
 TBarcodeWizard::TBarcodeWizard(TWindow* parent, TLabel*, TObject* object, bool notNew, int barcodeFlag)
@@ -137,7 +139,7 @@ TBarcodeWizard::TBarcodeWizard(TWindow* parent, TLabel*, TObject* object, bool n
         Work = Barcode->Data;
     Ean = std::make_unique<TEanWizData>(GetLabel());
     TWindow* general = GetParent("IDSEC_BAROBJ_GENERAL");
-    ContentsEdit = new TEdit(general, IdContents, 4096u);
+    ContentsEdit = new TUnicodeLumoEdit(general, IdContents, 4096u);
     KindNameEdit = new TEdit(general, IdKindName, 255u);
     FixedRadio = new TRadioButton(general, IdFixed, "Fixed contents");
     VariableRadio = new TRadioButton(general, IdVariable, "Variable contents");
@@ -1404,4 +1406,9 @@ bool TBarcodeWizard::CanClose()
     Barcode->RecalcSize();
     Finished = true;
     return true;
+}
+
+void TBarcodeWizard::ShowSpecialCharacters()
+{
+    ContentsEdit->ShowSpecialMenu();
 }

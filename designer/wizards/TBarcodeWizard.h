@@ -30,6 +30,7 @@ class TFormat;
 class TText;
 class TVar;
 class TEdit;
+class TUnicodeLumoEdit;
 class TButton;
 class TRadioButton;
 class TOperator;
@@ -163,7 +164,7 @@ private:
     bool RecordsLoaded = false;
     bool Finished = false;
 
-    TEdit* ContentsEdit;
+    TUnicodeLumoEdit* ContentsEdit;
     TEdit* KindNameEdit;
     TRadioButton* FixedRadio;
     TRadioButton* VariableRadio;
@@ -171,6 +172,8 @@ private:
     std::unique_ptr<TVariablePages> Pages;
 
     void CmDefine() { DefineBarcode(); }
+    // The special-character menu of the contents edit (its button, 28115).
+    void ShowSpecialCharacters();
     void CmKind() { KindChanged(); }
     void CmSource() { SourceChanged(); }
     void CmCounterLength() { CounterLengthChanged(); }

@@ -16,6 +16,7 @@
 #include "designer/variables/TFPPicture.h"
 #include "designer/variables/TFormat.h"
 #include "designer/variables/TIntlSettings.h"
+#include "designer/variables/TLumoEdit.h"
 #include "designer/variables/TOperator.h"
 #include "designer/variables/TPromptVar.h"
 #include "designer/variables/TTimePicture.h"
@@ -145,6 +146,7 @@ DEFINE_RESPONSE_TABLE1(TTextWizard, TObjectWizard)
     EV_CHILD_NOTIFY(1602, EN_KILLFOCUS, CmClockSample),
     EV_COMMAND(335, CmRollOver),
     EV_COMMAND(1590, CmPrinterElement),
+    EV_COMMAND(TTextWizard::IdSpecialCharacters, ShowSpecialCharacters),
 END_RESPONSE_TABLE;
 
 TTextWizard::TTextWizard(TWindow* parent, TLabel*, TObject* object, bool notNew)
@@ -154,7 +156,7 @@ TTextWizard::TTextWizard(TWindow* parent, TLabel*, TObject* object, bool notNew)
 {
     SetHelpTopic(63);
     TWindow* general = GetParent("IDSEC_TEXTOBJ_GENERAL");
-    FixedEdit = new TEdit(general, IdFixedText, 4096u);
+    FixedEdit = new TUnicodeLumoEdit(general, IdFixedText, 4096u);
     FontEdit = new TEdit(general, IdFontText, 255u);
     FontButton = new TButton(general, IdFontButton, "Font...");
     FixedRadio = new TRadioButton(general, IdFixed, "Fixed text");
@@ -997,4 +999,9 @@ bool TTextWizard::CanClose()
     if (Text->Var && Text->Var->InputType != VarDatabase && !Text->GetName().empty())
         Text->Var->LongName = Text->GetName();
     return true;
+}
+
+void TTextWizard::ShowSpecialCharacters()
+{
+    FixedEdit->ShowSpecialMenu();
 }

@@ -20,6 +20,7 @@ class TVar;
 class TOperator;
 class TFormat;
 class TEdit;
+class TUnicodeLumoEdit;
 class TButton;
 class TRadioButton;
 class TCheckBox;
@@ -132,7 +133,7 @@ private:
     TVar* CurrencyInput = nullptr;
     TFormat* CharFormat = nullptr;
 
-    TEdit* FixedEdit;
+    TUnicodeLumoEdit* FixedEdit;
     TEdit* FontEdit;
     TButton* FontButton;
     TRadioButton* FixedRadio;
@@ -148,6 +149,8 @@ private:
     void CmCounterSample() { UpdateCounterSample(); }
     void CmClockSample() { UpdateClockSample(); }
     void CmFont() { ChooseFont(); }
+    // The special-character menu of the contents edit (its button, 28115).
+    void ShowSpecialCharacters();
 
     DECLARE_RESPONSE_TABLE(TTextWizard);
 };

@@ -18,6 +18,12 @@
 #include "designer/variables/TPromptVar.h"
 #include "designer/variables/TPicture.h"
 #include "platform/framework/TEdit.h"
+#include "platform/framework/TControl.h"
+#include "platform/framework/TMenu.h"
+#include "designer/shell/services/LanguageModule.h"
+#include "designer/shell/services/SpecialCharacters.h"
+#include "designer/wizards/TBarcodeWizard.h"
+#include "designer/variables/TLumoEdit.h"
 #include "tests/designer/shell/MessageRecorder.h"
 #include "tests/platform/framework/FrameworkTestSupport.h"
 
@@ -521,6 +527,44 @@ TEST_F(TextWizard, AKeptCurrencyConversionIsMadeAnewFromTheHiddenLists)
     // The old output went with its function: the input and the new output.
     EXPECT_EQ(label->GetVariables().size(), 2u);
     EuroCurrencies = saved;
+}
+
+// The button beside the contents edit of the text and barcode wizards
+// opens the special-character menu; a chosen character lands in the edit
+// as its token.
+TEST_F(TextWizard, TheContentsButtonInsertsAChosenSpecialCharacter)
+{
+    TLanguageModule menus("[MENU 654]\nPOPUP MENU 654 EDIT=&Edit\n[MENU 654 EDIT]\n24322=Cu&t\n24323=&Copy\n"
+                          "24324=&Paste\n24325=&Delete\n-=\n28346=Select &All\n-=\nPOPUP MENU 654 SPECIAL=&Special\n"
+                          "-=\n28347=&Insert Variable...\n28348=Character &Map...\n[MENU 654 SPECIAL]\n28349=(none)\n",
+                          "RESTST");
+    TLanguageModule* savedModule = CurrentLanguageModule;
+    CurrentLanguageModule = &menus;
+    SetPopupMenuHook([](const TPopupMenuRecord&) { return UINT(CM_SPECIALCHAR_FIRST); });
+    const std::string token = std::string("<") + SpecialCharacterTable[0].name + ">";
+    auto* barcode = new TBarcode(label.get(), 8);
+    label->AddObject(barcode, false);
+    for (TObjectWizard* wizard : std::initializer_list<TObjectWizard*>{
+             new TTextWizard(nullptr, label.get(), text, true), new TBarcodeWizard(nullptr, label.get(), barcode, true)}) {
+        std::string shown;
+        TDialog::SetExecuteHook([&](TDialog& d) {
+            auto* edit = static_cast<TEdit*>(d.GetDlgItem(115));
+            static_cast<TRadioButton*>(d.GetDlgItem(325))->Click();
+            edit->SetText("");
+            auto* button = dynamic_cast<TButton*>(d.GetDlgItem(28115));
+            EXPECT_NE(button, nullptr);
+            if (button)
+                button->Click();
+            fwtest::Pump();
+            shown = edit->GetText();
+            return IDCANCEL;
+        });
+        wizard->Execute();
+        EXPECT_EQ(shown, token);
+        delete wizard;
+    }
+    SetPopupMenuHook(nullptr);
+    CurrentLanguageModule = savedModule;
 }
 
 TEST_F(TextWizard, TheHiddenCurrencyListsHoldTheCurrencyTableAndTheRoundings)
