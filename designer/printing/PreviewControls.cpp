@@ -1,6 +1,7 @@
 #include "designer/printing/PreviewControls.h"
 
 #include "designer/document/TLabel.h"
+#include "platform/framework/TDC.h"
 #include "platform/win/gdi/GdiQt.h"
 
 #include <QApplication>
@@ -95,6 +96,107 @@ QImage RenderLabelPaper(const TLabel& label, int w, int h, bool crossed)
     return image;
 }
 
+QImage DrawCentredTransparent(const QImage& canvasImage, const QImage& picture)
+{
+    const int width = canvasImage.width(), height = canvasImage.height();
+    if (picture.isNull() || width <= 0 || height <= 0)
+        return canvasImage;
+    HDC screen = CreateCompatibleDC(nullptr);
+    HBITMAP canvas = CreateBitmapFromQImage(canvasImage.convertToFormat(QImage::Format_RGB32));
+    HGDIOBJ oldCanvas = SelectObject(screen, canvas);
+    HDC memory = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateBitmapFromQImage(picture.convertToFormat(QImage::Format_RGB32));
+    HGDIOBJ oldPicture = SelectObject(memory, bitmap);
+    const COLORREF key = GetPixel(memory, 1, 1);
+    DrawTransparentBitmap(screen, (width - picture.width()) / 2, (height - picture.height()) / 2, picture.width(),
+                          picture.height(), memory, 0, 0, key);
+    const QImage out = ImageOfDC(screen, width, height);
+    SelectObject(memory, oldPicture);
+    SelectObject(screen, oldCanvas);
+    DeleteObject(bitmap);
+    DeleteObject(canvas);
+    DeleteDC(memory);
+    DeleteDC(screen);
+    return out;
+}
+
+QImage RenderSetupPreview(TLabel& label, int w, int h, bool crossed)
+{
+    w = std::max(w, 1);
+    h = std::max(h, 1);
+    QImage black(w, h, QImage::Format_RGB32);
+    black.fill(Qt::black);
+    const TLabelSettings& s = label.Settings;
+    const int32_t pw = s.PaperSize.X, ph = s.PaperSize.Y;
+    if (pw <= 0 || ph <= 0)
+        return black;
+    // The drawing area: the paper over the whole of the longer ratio.
+    const double rx = double(pw) / w, ry = double(ph) / h;
+    int left = 0, top = 0;
+    if (rx > ry)
+        top = (h - int(ph / rx)) / 2;
+    else
+        left = (w - int(pw / ry)) / 2;
+    int64_t zoom = int64_t(w) * 10000 / pw;
+    zoom = std::min<int64_t>(zoom, int64_t(h) * 10000 / ph);
+    if (zoom == 0)
+        zoom = 100;
+
+    HDC screen = CreateDCA("DISPLAY", nullptr, nullptr, nullptr);
+    HBITMAP bitmap = screen ? CreateCompatibleBitmap(screen, w, h) : nullptr;
+    if (!bitmap) {
+        if (screen)
+            DeleteDC(screen);
+        return black;
+    }
+    TMemoryDC memory;
+    HGDIOBJ oldBitmap = memory.SelectObject(bitmap);
+    HGDIOBJ oldBrush = memory.SelectStockObject(BLACK_BRUSH);
+    ::Rectangle(memory, 0, 0, w + 1, h + 1);
+
+    const TXY savedScreen = label.ScreenScale;
+    const TXY savedMemory = label.MemoryScale;
+    TXY* savedCurrent = label.CurrentScale;
+    const POINT savedMargin = label.ViewMargin;
+    const bool savedMark = label.OutputRendering;
+    TXY scale;
+    scale.zoom = int(std::min<int64_t>(zoom, INT32_MAX));
+    scale.dotsPerMmX = scale.dotsPerMmY = 1.0;
+    scale.dotsPerInchX = scale.dotsPerInchY = int32_t(1.0 / MillimetresPerInchFactor);
+    label.ScreenScale = scale;
+    label.MemoryScale = scale;
+    label.CurrentScale = &label.MemoryScale;
+    // The paper's corner at the drawing area's: the first label lies its
+    // offset further in.
+    const POINT offset = LogicalToDevicePoint(scale, s.LabelOffset.X, s.LabelOffset.Y);
+    label.ViewMargin = POINT{left + offset.x, top + offset.y};
+    label.OutputRendering = true;
+    RECT area{0, 0, w, h};
+    label.Paint(memory, area);
+    label.OutputRendering = savedMark;
+    label.ViewMargin = savedMargin;
+    label.CurrentScale = savedCurrent;
+    label.MemoryScale = savedMemory;
+    label.ScreenScale = savedScreen;
+
+    if (crossed) {
+        HPEN red = CreatePen(PS_SOLID, 1, RGB(255, 0, 0));
+        HGDIOBJ oldPen = SelectObject(memory, red);
+        MoveToEx(memory, 0, 0, nullptr);
+        LineTo(memory, w, h);
+        MoveToEx(memory, 0, h, nullptr);
+        LineTo(memory, w, 0);
+        SelectObject(memory, oldPen);
+        DeleteObject(red);
+    }
+    memory.SelectObject(oldBrush);
+    memory.SelectObject(oldBitmap);
+    QImage out = BitmapToQImage(bitmap).convertToFormat(QImage::Format_RGB32);
+    DeleteObject(bitmap);
+    DeleteDC(screen);
+    return out.isNull() ? black : out;
+}
+
 void DrawTransparentBitmap(HDC target, int x, int y, int width, int height, HDC source, int sx, int sy,
                            COLORREF key, HPALETTE palette)
 {
@@ -169,23 +271,7 @@ QImage TPrinterLayout::Render(int width, int height)
     const QImage& bitmap = Bitmaps[size_t(LastIndex)];
     if (bitmap.isNull())
         return out;
-    HDC screen = CreateCompatibleDC(nullptr);
-    HBITMAP canvas = CreateBitmapFromQImage(out);
-    HGDIOBJ oldCanvas = SelectObject(screen, canvas);
-    HDC memory = CreateCompatibleDC(screen);
-    HBITMAP picture = CreateBitmapFromQImage(bitmap.convertToFormat(QImage::Format_RGB32));
-    HGDIOBJ oldPicture = SelectObject(memory, picture);
-    const COLORREF key = GetPixel(memory, 1, 1);
-    DrawTransparentBitmap(screen, (width - bitmap.width()) / 2, (height - bitmap.height()) / 2, bitmap.width(),
-                          bitmap.height(), memory, 0, 0, key);
-    out = ImageOfDC(screen, width, height);
-    SelectObject(memory, oldPicture);
-    SelectObject(screen, oldCanvas);
-    DeleteObject(picture);
-    DeleteObject(canvas);
-    DeleteDC(memory);
-    DeleteDC(screen);
-    return out;
+    return DrawCentredTransparent(out, bitmap);
 }
 
 void TPrinterLayout::Paint(TDC& dc, bool, RECT&)

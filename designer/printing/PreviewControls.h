@@ -21,6 +21,18 @@ class TLabel;
 // background for a paper without a width or length.
 QImage RenderLabelPaper(const TLabel& label, int width, int height, bool crossed);
 
+// The label drawn by its own painter (paper, labels, background picture and
+// objects) into a picture of w x h pixels: black around the paper, the paper
+// fitted into the picture and centred along the other axis, at one dot per
+// millimetre and the zoom that fits the paper; a red cross over everything
+// when crossed. Only the black background for a paper without a width or
+// length. The label's scales and drawing origin are left as they were.
+QImage RenderSetupPreview(TLabel& label, int width, int height, bool crossed);
+
+// The canvas with the picture drawn centred on it, the colour of the
+// picture's pixel (1, 1) left out.
+QImage DrawCentredTransparent(const QImage& canvas, const QImage& picture);
+
 // Draws width x height of the source at (sx, sy) onto the target at (x, y),
 // leaving the pixels of the key colour out (a monochrome mask: key pixels
 // become 1, then AND and OR blits). palette: realised in a palette-based

@@ -1,4 +1,5 @@
 #include "designer/wizards/TBaseLabelDlg.h"
+#include "designer/wizards/TLabelSetupSubDialogs.h"
 
 #include "components/lgood/TNumEdit.h"
 #include "components/lgood/TPagedDialog.h"
@@ -165,18 +166,30 @@ void TBaseLabelDlg::ReadFromLabel(TLabel* label, bool keepPrinterData)
         return;
     TBaseLabelDlgXfer& x = *Transfer;
     TLabelSettings& s = label->Settings;
-    x.LabelHeight = s.LabelSizeUnits.Y;
-    x.LabelWidth = s.LabelSizeUnits.X;
-    x.Left = s.LabelOffsetUnits.X;
-    x.Top = s.LabelOffsetUnits.Y;
-    x.GapX = s.GapUnits.X;
-    x.GapY = s.GapUnits.Y;
+    // Each length as the label's unit value carries it while that still
+    // measures the length; a label whose lengths were set without their unit
+    // values (one never bound to a printer) shows the lengths themselves.
+    const int unit = label->GetUnitType();
+    const auto length = [&](const TUnit& value, int32_t hundredthsMm, int resolution) {
+        if (std::llabs(int64_t(value.GetIntValue()) - hundredthsMm) <= 1)
+            return value;
+        TUnit u;
+        u.Setup(unit, hundredthsMm, resolution);
+        return u;
+    };
+    const int rx = s.ResolutionX, ry = s.ResolutionY;
+    x.LabelHeight = length(s.LabelSizeUnits.Y, s.LabelSize.Y, ry);
+    x.LabelWidth = length(s.LabelSizeUnits.X, s.LabelSize.X, rx);
+    x.Left = length(s.LabelOffsetUnits.X, s.LabelOffset.X, rx);
+    x.Top = length(s.LabelOffsetUnits.Y, s.LabelOffset.Y, ry);
+    x.GapX = length(s.GapUnits.X, s.Gap.X, rx);
+    x.GapY = length(s.GapUnits.Y, s.Gap.Y, ry);
     x.Across = ClampCount(s.LabelCount.X);
     x.Down = ClampCount(s.LabelCount.Y);
-    x.PaperWidth = s.PaperSizeUnits.X;
-    x.PaperHeight = s.PaperSizeUnits.Y;
-    x.RadiusX = s.RadiusUnits.X;
-    x.RadiusY = s.RadiusUnits.Y;
+    x.PaperWidth = length(s.PaperSizeUnits.X, s.PaperSize.X, rx);
+    x.PaperHeight = length(s.PaperSizeUnits.Y, s.PaperSize.Y, ry);
+    x.RadiusX = length(s.RadiusUnits.X, s.Corner.X / 2, rx);
+    x.RadiusY = length(s.RadiusUnits.Y, s.Corner.Y / 2, ry);
     // The right and bottom margins: the space the labels leave on the paper
     // when it differs from the stored margin by more than 0.1 mm.
     const auto margin = [](const TUnit& stored, int32_t paper, int32_t size, int32_t count, int32_t gap,
@@ -221,14 +234,9 @@ void TBaseLabelDlg::ReadFromLabel(TLabel* label, bool keepPrinterData)
     }
 }
 
-void TBaseLabelDlg::WriteToLabel(TLabel* label)
+void StoreSetupValues(TLabel& label, const TBaseLabelDlgXfer& x, const TBaseLabelHostRecord* record)
 {
-    if (!label || !Transfer)
-        return;
-    TransferGeometry(0);
-    TBaseLabelDlgXfer& x = *Transfer;
-    TLabelSettings& s = label->Settings;
-    label->Orientation = Landscape ? 2 : 1;
+    TLabelSettings& s = label.Settings;
     s.LabelSizeUnits.Y = x.LabelHeight;
     s.LabelSizeUnits.X = x.LabelWidth;
     s.LabelOffsetUnits.X = x.Left;
@@ -243,18 +251,22 @@ void TBaseLabelDlg::WriteToLabel(TLabel* label)
     s.GapUnits.Y = x.GapY;
     s.LabelCount.X = ClampCount(x.Across);
     s.LabelCount.Y = ClampCount(x.Down);
-    if (HostKind == MultiPageHost && HostRecord) {
-        s.UPageOverlap = HostRecord->BandOverlap;
-        s.BandCount = std::clamp<int32_t>(HostRecord->BandCount, 1, 5);
-        s.MultibandPrinting = HostRecord->Multiband != 0;
-        s.VariableLength = HostRecord->VariableSize != 0;
-        s.ULabelEndSpace = HostRecord->VariableLength;
+    if (record) {
+        s.UPageOverlap = record->BandOverlap;
+        s.BandCount = std::clamp<int32_t>(record->BandCount, 1, 5);
+        s.MultibandPrinting = record->Multiband != 0;
+        s.VariableLength = record->VariableSize != 0;
+        s.ULabelEndSpace = record->VariableLength;
     }
+}
+
+void StoreSetupSides(TLabel& label, bool twoSides, bool driverPrintsBothSides, bool keepSides)
+{
     // Sides: printed on both sides by the driver, or designed as two sides.
-    const bool twoSides = x.TwoSides != 0;
-    if (DriverPrintsBothSides) {
+    TLabelSettings& s = label.Settings;
+    if (driverPrintsBothSides) {
         if (s.SideCount == 2 && twoSides) {
-            label->ConvertSidesToSingle();
+            label.ConvertSidesToSingle();
             s.TrailingSide = s.CurrentSide == 2;
         }
         s.SideCount = 1;
@@ -263,17 +275,28 @@ void TBaseLabelDlg::WriteToLabel(TLabel* label)
             s.TrailingSide = false;
     } else {
         s.SideCount = twoSides ? 2 : 1;
-        const bool keepSides = HostKind == MultiPageHost && HostRecord &&
-                               (HostRecord->SideFlags[0] || HostRecord->SideFlags[1]);
         if (s.PrintedOnBothSides && s.SideCount == 2 && !keepSides)
-            label->ConvertSidesToTwoSided();
+            label.ConvertSidesToTwoSided();
         s.PrintedOnBothSides = false;
         s.TrailingSide = false;
     }
     if (s.CurrentSide > s.SideCount)
         s.CurrentSide = 1;
+}
+
+void TBaseLabelDlg::WriteToLabel(TLabel* label)
+{
+    if (!label || !Transfer)
+        return;
+    TransferGeometry(0);
+    TBaseLabelDlgXfer& x = *Transfer;
+    label->Orientation = Landscape ? 2 : 1;
+    const bool multiPage = HostKind == MultiPageHost && HostRecord;
+    StoreSetupValues(*label, x, multiPage ? HostRecord : nullptr);
+    const bool keepSides = multiPage && (HostRecord->SideFlags[0] || HostRecord->SideFlags[1]);
+    StoreSetupSides(*label, x.TwoSides != 0, DriverPrintsBothSides, keepSides);
     label->SetUnitType(UnitType);
-    s.ReadUnits();
+    label->Settings.ReadUnits();
 }
 
 void TBaseLabelDlg::TransferGeometry(int direction)
@@ -575,7 +598,12 @@ bool TBaseLabelDlg::CanClose()
     Label->Settings.UseDefaultPrinter = 0;
     Label->Settings.KeepPrinterSettings = x.OwnSettings ? 1 : 0;
     // Printer and paper: the label is bound to the setup's printer copy
-    // with the chosen paper.
+    // with the chosen paper. A setup without a printer (a label that has
+    // none, no printer chosen) leaves the label unbound.
+    if (Printer.GetSetup().DeviceName.empty()) {
+        Label->LastSetupPage = GetCurrentPage();
+        return true;
+    }
     TDevModeBuffer copy = Printer.CopyDevMode();
     if (DEVMODE* dm = copy.Get()) {
         const int paper = SelectedPaper();
@@ -802,8 +830,21 @@ void TBaseLabelDlg::FillPaperList()
 {
     TBaseLabelDlgXfer& x = *Transfer;
     TDevModeBuffer dm = Printer.CopyDevMode();
-    if (dm.Empty())
+    if (dm.Empty() || Printer.GetSetup().DeviceName.empty()) {
+        // No printer bound: no paper list, and the label keeps its own paper
+        // and label sizes; the lengths stay within the usual extents.
+        Papers.clear();
+        PaperSelection = -1;
+        if (PaperCombo)
+            PaperCombo->ClearList();
+        MinExtent = SIZE{100, 100};
+        MaxExtent = SIZE{14140, 14140};
+        if (PaperWidthEdit)
+            PaperWidthEdit->SetRange(MinExtent.cx * 0.01, MaxExtent.cx * 0.01);
+        if (PaperHeightEdit)
+            PaperHeightEdit->SetRange(MinExtent.cy * 0.01, MaxExtent.cy * 0.01);
         return;
+    }
     // A custom paper without a size takes the printable size of the device.
     if (dm.Get()->dmPaperSize == DMPAPER_USER && dm.Get()->dmPaperWidth < 2 && dm.Get()->dmPaperLength < 2) {
         TLumoPrintDC dc(Printer.GetSetup().DriverName.c_str(), Printer.GetSetup().DeviceName.c_str(),
@@ -1283,17 +1324,15 @@ void TBaseLabelDlg::UpdateGeometry()
         PaperPreview->SetSize(x.PaperWidth.GetIntValue(), x.PaperHeight.GetIntValue());
 }
 
-void TBaseLabelDlg::FitLayoutToPaper()
+TFitResult FitLayoutRounds(TBaseLabelDlgXfer& x, int64_t W, int64_t H, int unitType, int resX, int resY)
 {
-    TransferGeometry(0);
-    TBaseLabelDlgXfer& x = *Transfer;
+    TFitResult result;
     const bool custom = x.CustomPaper != 0;
-    const int64_t W = x.PaperWidth.GetIntValue(), H = x.PaperHeight.GetIntValue();
     int64_t lw = x.LabelWidth.GetIntValue(), lh = x.LabelHeight.GetIntValue();
     int64_t left = x.Left.GetIntValue(), right = custom ? x.Right.GetIntValue() : 0;
     int64_t top = x.Top.GetIntValue(), bottom = custom ? x.Bottom.GetIntValue() : 0;
     int64_t gx = x.GapX.GetIntValue(), gy = x.GapY.GetIntValue();
-    int64_t across = x.Across, down = x.Down;
+    int64_t across = ClampCount(x.Across), down = ClampCount(x.Down);
     bool changed = false;
     int64_t prevW = -1, prevH = -1, nw = 0, nh = 0;
     for (;;) {
@@ -1334,26 +1373,38 @@ void TBaseLabelDlg::FitLayoutToPaper()
                 lh = custom ? H - top - bottom : H - top;
         }
     }
-    DoesNotFit = W + 5 < nw || H + 5 < nh;
+    result.DoesNotFit = W + 5 < nw || H + 5 < nh;
+    result.Changed = changed;
     if (!changed)
-        return;
+        return result;
     const auto set = [&](TUnit& u, int64_t v, int res) {
         if (u.GetIntValue() != v)
-            u.Setup(UnitType, int(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)), res);
+            u.Setup(unitType, int(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)), res);
     };
-    set(x.LabelWidth, lw, ResolutionX);
-    set(x.LabelHeight, lh, ResolutionY);
-    set(x.Left, left, ResolutionX);
-    set(x.Top, top, ResolutionY);
+    set(x.LabelWidth, lw, resX);
+    set(x.LabelHeight, lh, resY);
+    set(x.Left, left, resX);
+    set(x.Top, top, resY);
     if (custom) {
-        set(x.Right, right, ResolutionX);
-        set(x.Bottom, bottom, ResolutionY);
+        set(x.Right, right, resX);
+        set(x.Bottom, bottom, resY);
     }
-    set(x.GapX, gx, ResolutionX);
-    set(x.GapY, gy, ResolutionY);
+    set(x.GapX, gx, resX);
+    set(x.GapY, gy, resY);
     x.Across = int32_t(across);
     x.Down = int32_t(down);
-    ShowGeometry();
+    return result;
+}
+
+void TBaseLabelDlg::FitLayoutToPaper()
+{
+    TransferGeometry(0);
+    TBaseLabelDlgXfer& x = *Transfer;
+    const TFitResult fit = FitLayoutRounds(x, x.PaperWidth.GetIntValue(), x.PaperHeight.GetIntValue(), UnitType,
+                                           ResolutionX, ResolutionY);
+    DoesNotFit = fit.DoesNotFit;
+    if (fit.Changed)
+        ShowGeometry();
 }
 
 // ---------------------------------------------------------------- stocks
@@ -1998,7 +2049,7 @@ void TBaseLabelDlg::DrawPreview(bool fromStock, const std::string& text)
     preview->Settings.PhysicalSize = preview->Settings.PaperSize;
     const int32_t pw = preview->Settings.PaperSize.X, ph = preview->Settings.PaperSize.Y;
     LastPreviewFit = ComputePreviewFit(pw, ph, w, h);
-    const QImage image = RenderLabelPaper(*preview, w, h, DoesNotFit && pw > 0 && ph > 0);
+    const QImage image = RenderSetupPreview(*preview, w, h, DoesNotFit && pw > 0 && ph > 0);
     PreviewPixels.assign(reinterpret_cast<const uint32_t*>(image.constBits()),
                          reinterpret_cast<const uint32_t*>(image.constBits()) + size_t(w) * size_t(h));
     if (PreviewButton) {
@@ -2096,21 +2147,64 @@ int32_t MultibandLength(int32_t length, int32_t n, int32_t overlap)
     return int32_t(std::clamp<int64_t>(int64_t(length) * n - int64_t(n - 1) * overlap, INT32_MIN, INT32_MAX));
 }
 
+TPrinterAreaRecord TBaseLabelDlg::MakePrinterArea() const
+{
+    TPrinterAreaRecord area;
+    area.Landscape = Landscape ? 1 : 0;
+    area.OffsetX = HardwareLeft;
+    area.OffsetY = HardwareTop;
+    area.MarginRight = HardwareRight;
+    area.MarginBottom = HardwareBottom;
+    area.MinWidth = MinExtent.cx;
+    area.MinLength = MinExtent.cy;
+    area.MaxWidth = MaxExtent.cx;
+    area.MaxLength = MaxExtent.cy;
+    area.UnitType = UnitType;
+    area.ResolutionX = ResolutionX;
+    area.ResolutionY = ResolutionY;
+    return area;
+}
+
 void TBaseLabelDlg::MultibandClicked()
 {
-    // The multiband sub-dialog belongs to a multi-page host; the wizard has
-    // no button for it.
-    if (HostKind != MultiPageHost)
+    // The multiband dialog belongs to a multi-page host; the wizard has no
+    // button for it.
+    if (HostKind != MultiPageHost || !HostRecord || !Transfer)
         return;
+    if (HostStateChanged)
+        HostStateChanged(0);
+    // The values as they stand, to come back to when the dialog is
+    // cancelled: it edits the host record and the transfer record as it runs.
+    TransferGeometry(0);
+    const auto savedValues = std::make_unique<TBaseLabelDlgXfer>(*Transfer);
+    const TBaseLabelHostRecord savedRecord = *HostRecord;
+    HostRecord->Setup = Transfer;
+    const TPrinterAreaRecord area = MakePrinterArea();
+    TMultibandDlg dialog(Host, TMultibandDlg::ResourceId, &area, HostRecord, &Printer);
+    if (dialog.Execute() == IDOK) {
+        ShowGeometry();
+        if (HostStateChanged)
+            HostStateChanged(1);
+    } else {
+        *Transfer = *savedValues;
+        *HostRecord = savedRecord;
+        ShowGeometry();
+    }
     UpdateMultibandState();
 }
 
 void TBaseLabelDlg::VariableSizeClicked()
 {
-    if (HostKind != MultiPageHost) {
+    if (HostKind != MultiPageHost || !HostRecord) {
         UpdateVariableSizeState();
         return;
     }
+    if (HostStateChanged)
+        HostStateChanged(0);
+    const TPrinterAreaRecord area = MakePrinterArea();
+    TVarLabelSizeDlg dialog(Host, TVarLabelSizeDlg::ResourceId, &area, HostRecord, &Printer);
+    if (dialog.Execute() == IDOK && HostStateChanged)
+        HostStateChanged(1);
     UpdateVariableSizeState();
 }
 

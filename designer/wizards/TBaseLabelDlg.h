@@ -17,6 +17,7 @@
 #include "platform/framework/TComboBoxData.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -37,6 +38,7 @@ class TPrinterLayout;
 class TLabelPreview;
 class TLabelButton;
 class TGraphics;
+struct TPrinterAreaRecord;
 
 // The transfer record, in the creation order of the controls.
 struct TBaseLabelDlgXfer {
@@ -74,7 +76,17 @@ struct TBaseLabelHostRecord {
     TUnit VariableLength;
     uint8_t SideFlags[2] = {};
     int16_t PictureOptions[2] = {};
+    // The host's transfer record (the sub-dialogs read the layout from it
+    // and write the label and paper size into it).
+    TBaseLabelDlgXfer* Setup = nullptr;
 };
+
+// The setup's sizes, margins, gaps, counts and radii (and, with a host
+// record, its multiband and variable-size values) into a label's settings.
+void StoreSetupValues(TLabel& label, const TBaseLabelDlgXfer& x, const TBaseLabelHostRecord* record);
+// The number of sides: two designed sides, or one printed on both sides by
+// the driver; keepSides leaves a label printed on both sides as one side.
+void StoreSetupSides(TLabel& label, bool twoSides, bool driverPrintsBothSides, bool keepSides);
 
 // The length of one band of a label of size (along the bands) split into n
 // bands that overlap by overlap, all in hundredths of a millimetre; n below
@@ -83,6 +95,17 @@ int32_t BandSizeFor(int32_t size, int32_t n, int32_t overlap);
 // The paper length along the bands that n bands of length each, overlapping
 // by overlap, cover.
 int32_t MultibandLength(int32_t length, int32_t n, int32_t overlap);
+
+// The fitting rounds of a layout on a paper of W x H (hundredths of a
+// millimetre): gaps first, then counts, margins and label size give way
+// until the labels fit within 0.05 mm or nothing changes any more. Changed
+// values are set up in unitType with the resolution of their axis.
+struct TFitResult {
+    bool Changed = false;
+    bool DoesNotFit = false;
+};
+TFitResult FitLayoutRounds(TBaseLabelDlgXfer& x, int64_t paperWidth, int64_t paperHeight, int unitType,
+                           int resolutionX, int resolutionY);
 
 // One entry of the stock combo: its category and stock name.
 struct TStockListData {
@@ -199,6 +222,11 @@ public:
     // otherwise false with the text of message 9101, 9102 or 9104.
     bool CheckStockConformance(std::string& text);
     void SetStockNotice(const std::string& text);
+    // The printer's area for the sub-dialogs.
+    TPrinterAreaRecord MakePrinterArea() const;
+    // Told 0 before a sub-dialog runs and 1 after it was confirmed (the
+    // multi-page host's state operation).
+    std::function<void(int)> HostStateChanged;
 
     // Preview and printer helpers.
     void DrawPreview(bool fromStock, const std::string& text);

@@ -1,6 +1,8 @@
 #include "designer/printing/PreviewControls.h"
 
+#include "designer/document/TLabel.h"
 #include "platform/win/gdi/GdiQt.h"
+#include "tests/support/WidgetApplication.h"
 
 #include <gtest/gtest.h>
 
@@ -83,6 +85,49 @@ TEST(LabelPreview, ASquarePageHasTheTallOutline)
     preview.SetLandscape(true);
     EXPECT_EQ(preview.GetPageWidth(), 100) << "turned";
 }
+
+// The setup preview through the label's own painter: the paper fills the
+// longer ratio of the picture, centred along the other axis; a red cross
+// when the layout does not fit; black alone without a paper.
+struct SetupPreviewCase {
+    const char* name;
+    int32_t paperW, paperH;
+    QRect paper;   // where the paper lies in a picture of 200 x 200
+    QPoint outside; // a point beside it
+};
+class SetupPreview : public ::testing::TestWithParam<SetupPreviewCase> {};
+
+TEST_P(SetupPreview, FitsThePaperAndLeavesTheLabelsScalesAsTheyWere)
+{
+    testsupport::WidgetApplication();
+    const SetupPreviewCase& c = GetParam();
+    TLabel label;
+    label.Settings.PaperSize = label.Settings.PaperSize2 = label.Settings.PhysicalSize = {c.paperW, c.paperH};
+    label.Settings.LabelSize = {c.paperW / 2, c.paperH / 2};
+    label.Settings.LabelOffset = {c.paperW / 4, c.paperH / 4};
+    const TXY screen = label.ScreenScale;
+    TXY* current = label.CurrentScale;
+    const QImage image = RenderSetupPreview(label, 200, 200, false);
+    ASSERT_EQ(image.size(), QSize(200, 200));
+    const auto black = [&](int x, int y) { return (image.pixel(x, y) & 0xffffff) == 0; };
+    if (c.paper.isEmpty()) {
+        EXPECT_TRUE(black(100, 100));
+        return;
+    }
+    EXPECT_FALSE(black(c.paper.center().x(), c.paper.center().y())) << "the label in the middle";
+    EXPECT_FALSE(black(c.paper.left() + 3, c.paper.top() + 3)) << "the paper's corner";
+    EXPECT_TRUE(black(c.outside.x(), c.outside.y())) << "outside the paper";
+    EXPECT_EQ(label.ScreenScale.zoom, screen.zoom);
+    EXPECT_EQ(label.CurrentScale, current);
+    const QImage crossed = RenderSetupPreview(label, 200, 200, true);
+    EXPECT_EQ(crossed.pixel(100, 100) & 0xffffff, 0xff0000u);
+    EXPECT_EQ(crossed.pixel(50, 150) & 0xffffff, 0xff0000u);
+}
+INSTANTIATE_TEST_SUITE_P(Papers, SetupPreview,
+                         ::testing::Values(SetupPreviewCase{"wide", 10000, 5000, QRect(0, 50, 200, 100), QPoint(100, 46)},
+                                           SetupPreviewCase{"tall", 5000, 10000, QRect(50, 0, 100, 200), QPoint(46, 100)},
+                                           SetupPreviewCase{"noLength", 10000, 0, QRect(), QPoint()}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PreviewButtons, WithoutALabelNothingIsDrawnAndWithoutAnIconAQuestionMarkIs)
 {

@@ -1,8 +1,10 @@
 // The label setup logic: the record and the label, the checks of Finish,
 // units, paper fitting, preview geometry, the rotation setting, stocks.
 #include "designer/wizards/TBaseLabelDlg.h"
+#include "designer/wizards/TLabelSetupSubDialogs.h"
 
 #include "components/lgood/TMultiPage.h"
+#include "components/lgood/TNumEdit.h"
 
 #include "components/stockman/StockManagerServer.h"
 #include "designer/automation/TIStockManagerProxy.h"
@@ -15,6 +17,8 @@
 #include "tests/designer/shell/MessageRecorder.h"
 #include "platform/win/folders/Folders.h"
 #include "tests/support/TestHome.h"
+#include "tests/support/WidgetApplication.h"
+#include "platform/framework/TControl.h"
 
 #include <gtest/gtest.h>
 
@@ -558,6 +562,164 @@ TEST_F(MultiPageHost, VariableSizeKeepsOneLabelAcrossAndDown)
     wizardSetup.HostRecord = &record;
     wizardSetup.VariableSizeClicked();
     EXPECT_EQ(other.Across, 3);
+}
+
+// The multiband dialog opened on the host record: the band size follows the
+// label along the band direction (height in landscape), the overlaps shared.
+struct MultibandCase {
+    const char* name;
+    bool landscape;
+    int32_t bands;
+    double labelW, labelH, overlap;
+    int32_t shownBands;
+    int32_t bandSize; // hundredths of a millimetre
+};
+class MultibandDialog : public ::testing::TestWithParam<MultibandCase> {
+protected:
+    void TearDown() override { TDialog::SetExecuteHook(nullptr); }
+};
+
+TEST_P(MultibandDialog, SharesTheLabelAmongTheBands)
+{
+    testsupport::WidgetApplication();
+    const MultibandCase& c = GetParam();
+    TBaseLabelDlgXfer x;
+    x.LabelWidth = Mm(c.labelW);
+    x.LabelHeight = Mm(c.labelH);
+    x.PaperWidth = Mm(c.labelW);
+    x.PaperHeight = Mm(c.labelH);
+    TBaseLabelHostRecord record;
+    record.Setup = &x;
+    record.Multiband = 1;
+    record.BandCount = c.bands;
+    record.BandOverlap = Mm(c.overlap);
+    TPrinterAreaRecord area;
+    area.Landscape = c.landscape;
+    area.UnitType = TUnit::Millimetres;
+    area.MinWidth = area.MinLength = 100;
+    area.MaxWidth = area.MaxLength = 14140;
+    area.ResolutionX = area.ResolutionY = 300;
+    TMultibandXfer seen;
+    TDialog::SetExecuteHook([&](TDialog& d) {
+        seen = static_cast<TMultibandDlg&>(d).GetFields();
+        return IDOK;
+    });
+    TMultibandDlg dialog(nullptr, TMultibandDlg::ResourceId, &area, &record, nullptr);
+    EXPECT_EQ(dialog.Execute(), IDOK);
+    EXPECT_EQ(seen.BandCount, c.shownBands);
+    EXPECT_EQ(seen.BandSize.GetIntValue(), c.bandSize);
+    EXPECT_EQ(record.BandSize.GetIntValue(), c.bandSize);
+    EXPECT_EQ(record.BandCount, c.shownBands);
+    // The paper along the bands is one band's share of it.
+    const int32_t along = c.landscape ? x.PaperHeight.GetIntValue() : x.PaperWidth.GetIntValue();
+    EXPECT_EQ(along, c.bands >= 2 ? c.bandSize : int32_t(std::lround((c.landscape ? c.labelH : c.labelW) * 100)));
+}
+INSTANTIATE_TEST_SUITE_P(
+    Bands, MultibandDialog,
+    ::testing::Values(MultibandCase{"landscapeTwoBands", true, 2, 40, 60, 5, 2, 3250},
+                      MultibandCase{"oneBandIsTheLabel", false, 1, 40, 60, 5, 1, 4000},
+                      MultibandCase{"zeroBandsShowOne", false, 0, 40, 60, 0, 1, 4000}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+class SubDialogs : public MultiPageHost {
+protected:
+    void SetUp() override
+    {
+        MultiPageHost::SetUp();
+        testsupport::WidgetApplication();
+        Open();
+        x.LabelWidth = Mm(40);
+        x.LabelHeight = Mm(30);
+        x.PaperWidth = Mm(40);
+        x.PaperHeight = Mm(30);
+        x.Left = x.Right = x.Top = x.Bottom = x.GapX = x.GapY = Mm(0);
+        x.Across = 2;
+        x.Down = 1;
+        x.GapX = Mm(2);
+        dlg->HostStateChanged = [this](int state) { states.push_back(state); };
+    }
+    void TearDown() override
+    {
+        TDialog::SetExecuteHook(nullptr);
+        MultiPageHost::TearDown();
+    }
+    std::vector<int> states;
+};
+
+TEST_F(SubDialogs, ACancelledMultibandDialogRestoresWhatItChangedAndAConfirmedOneKeepsIt)
+{
+    for (const int answer : {IDCANCEL, IDOK}) {
+        states.clear();
+        record.Multiband = 0;
+        record.BandCount = 1;
+        x.LabelWidth = Mm(40);
+        x.PaperWidth = Mm(40);
+        TDialog::SetExecuteHook([&](TDialog& d) {
+            auto& band = static_cast<TMultibandDlg&>(d);
+            band.MultibandBox->SetCheck(BF_CHECKED);
+            band.BandCountEdit->SetValue(2);
+            band.MultibandClicked();
+            // The dialog works on the host's paper as it runs.
+            EXPECT_NE(x.PaperWidth.GetIntValue(), 4000);
+            return answer;
+        });
+        dlg->MultibandClicked();
+        if (answer == IDCANCEL) {
+            EXPECT_EQ(states, std::vector<int>{0});
+            EXPECT_EQ(record.Multiband, 0);
+            EXPECT_EQ(record.BandCount, 1);
+            EXPECT_EQ(x.PaperWidth.GetIntValue(), 4000);
+            EXPECT_EQ(x.LabelWidth.GetIntValue(), 4000);
+            EXPECT_EQ(x.Across, 2);
+        } else {
+            EXPECT_EQ(states, (std::vector<int>{0, 1}));
+            EXPECT_EQ(record.Multiband, 1);
+            EXPECT_EQ(record.BandCount, 2);
+        }
+    }
+}
+
+TEST_F(SubDialogs, VariableSizeIsTakenOnlyWhenConfirmed)
+{
+    for (const int answer : {IDCANCEL, IDOK}) {
+        states.clear();
+        x.Across = 2;
+        double range = 0;
+        TDialog::SetExecuteHook([&](TDialog& d) {
+            auto& variable = static_cast<TVarLabelSizeDlg&>(d);
+            variable.VariableSizeBox->SetCheck(BF_CHECKED);
+            variable.VariableSizeClicked();
+            EXPECT_TRUE(variable.VariableLengthEdit->IsWindowEnabled());
+            EXPECT_FALSE(variable.GetPreviewPicture().isNull());
+            range = variable.VariableLengthEdit->GetMaxCm();
+            return answer;
+        });
+        dlg->VariableSizeClicked();
+        EXPECT_EQ(record.VariableSize, answer == IDOK ? 1 : 0);
+        EXPECT_EQ(x.Across, answer == IDOK ? 1 : 2);
+        EXPECT_EQ(states, answer == IDOK ? (std::vector<int>{0, 1}) : std::vector<int>{0});
+        // Portrait: the longest paper the printer takes bounds the length.
+        EXPECT_DOUBLE_EQ(range, dlg->MaxExtent.cy * 0.01);
+    }
+    record.VariableSize = 0;
+}
+
+TEST_F(SubDialogs, TheBackgroundPictureOptionsGoBackIntoTheHostRecord)
+{
+    record.PictureOptions[0] = 1;
+    record.PictureOptions[1] = 0;
+    TDialog::SetExecuteHook([&](TDialog& d) {
+        auto& options = static_cast<TAdvancedBgPicDialog&>(d);
+        EXPECT_EQ(options.Option1Box->GetCheck(), BF_CHECKED);
+        EXPECT_EQ(options.Option2Box->GetCheck(), BF_UNCHECKED);
+        options.Option1Box->SetCheck(BF_UNCHECKED);
+        options.Option2Box->SetCheck(BF_CHECKED);
+        return IDOK;
+    });
+    TAdvancedBgPicDialog dialog(nullptr, 315, &record);
+    EXPECT_EQ(dialog.Execute(), IDOK);
+    EXPECT_EQ(record.PictureOptions[0], 0);
+    EXPECT_EQ(record.PictureOptions[1], 1);
 }
 
 } // namespace
