@@ -95,7 +95,7 @@ TLabelWizard::TLabelWizard(TWindow* parent, TWindow* view, TLabel* label, const 
     // The controls, in the order of the transfer record.
     DefaultPrinterBox = new TCheckBox(printer, IdDefaultPrinter, Text(7583).c_str());
     CustomPaperRadio = new TRadioButton(paper, IdCustomPaper, Text(7584).c_str());
-    PaperFromListRadio = new TRadioButton(paper, IdPaperFromList, Text(7585).c_str());
+    PaperFromListRadio = new TRadioButton(paper, IdPaperFromList, Text(9229).c_str());
     note(paper, 27120, Text(7586));
     PaperHeightEdit = unitEdit(paper, IdPaperHeight);
     note(paper, 27121, Text(7587));
