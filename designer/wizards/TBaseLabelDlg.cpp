@@ -442,6 +442,8 @@ void TBaseLabelDlg::SetupWindow()
         if (Label->Settings.UsesStock)
             StockLinkClicked();
     }
+    if (HostKind == MultiPageHost)
+        UpdateStockNotice(false);
     SetCheck(LandscapeRadio, Landscape);
     SetCheck(PortraitRadio, !Landscape);
     if (Host)
@@ -450,6 +452,10 @@ void TBaseLabelDlg::SetupWindow()
         EnableLayoutControls(false);
     Filling = false;
     Show(DefaultPrinterBox, false);
+    if (HostKind == MultiPageHost) {
+        UpdateMultibandState();
+        UpdateVariableSizeState();
+    }
 }
 
 void TBaseLabelDlg::ChangeProperty()
@@ -460,10 +466,25 @@ void TBaseLabelDlg::ChangeProperty()
         Show(TwoSidesBox, false);
         DefaultPrinterClicked();
     }
-    if (!Busy() && (page == PageLabel || page == PageStock))
-        UpdateGeometry();
-    if (page == PagePaper || page == PageLayout)
-        UpdatePaperModeRadios();
+    if (HostKind == MultiPageHost) {
+        // The multi-page host's stock page is 2: its notice follows the
+        // choice; pages 2 and 3 show the band and variable-size states.
+        if (page == PagePaper) {
+            StockCategoryChanged();
+            UpdateStockNotice(true);
+        }
+        if (page == PagePaper || page == PageLayout) {
+            UpdateMultibandState();
+            UpdateVariableSizeState();
+        }
+        if (page == PageStock)
+            UpdatePaperModeRadios();
+    } else {
+        if (!Busy() && (page == PageLabel || page == PageStock))
+            UpdateGeometry();
+        if (page == PagePaper || page == PageLayout)
+            UpdatePaperModeRadios();
+    }
     if (page != PagePrinter)
         NewLabel = false;
     if (StockLinkBox && StockLinkBox->IsChecked())
@@ -1649,6 +1670,25 @@ void TBaseLabelDlg::StockLinkClicked()
 void TBaseLabelDlg::ApplyStockLink(const std::string& text)
 {
     const bool checked = StockLinkBox ? StockLinkBox->IsChecked() : Transfer->StockLink != 0;
+    if (HostKind == MultiPageHost) {
+        // The printer-settings radios: a linked stock with printer settings
+        // of its own decides them.
+        const TStockDefinitionText d(text);
+        const bool stockSettings = checked && d.Int("HasPrnSettings", 0) != 0 && (d.Flags(0) & StockFlagPrinterSettings);
+        if (stockSettings) {
+            SetCheck(OwnSettingsRadio, true);
+            SetCheck(NotOwnSettingsRadio, false);
+        } else if (checked) {
+            Enable(OwnSettingsRadio, true);
+            Enable(NotOwnSettingsRadio, true);
+        } else if (DefaultPrinterBox && DefaultPrinterBox->IsChecked()) {
+            Enable(OwnSettingsRadio, false);
+            SetCheck(OwnSettingsRadio, false);
+            SetCheck(NotOwnSettingsRadio, true);
+        }
+        if (OwnSettingsRadio)
+            OwnSettingsRadio->SetWindowText(Str(stockSettings ? 9107 : 9106).c_str());
+    }
     if (checked) {
         const int flags = TStockDefinitionText(text).Flags(0);
         EnableLayoutControls(false);
@@ -1694,6 +1734,10 @@ void TBaseLabelDlg::EnableLayoutControls(bool enable)
              RightEdit, TopEdit, BottomEdit, RadiusXEdit, RadiusYEdit, PrinterCombo, PortraitRadio, LandscapeRadio,
              StockCategoryCombo, StockNameCombo, StockLinkBox})
         Enable(w, enable);
+    if (HostKind == MultiPageHost) {
+        Enable(OwnSettingsRadio, enable);
+        Enable(NotOwnSettingsRadio, enable);
+    }
 }
 
 void TBaseLabelDlg::ShowStockSummary(const std::string& text)
@@ -2262,6 +2306,17 @@ void TBaseLabelDlg::UpdateVariableSizeState()
         for (TWindow* w : std::initializer_list<TWindow*>{GapXEdit, GapYEdit, AcrossEdit, DownEdit})
             Show(w, true);
     }
+}
+
+void TBaseLabelDlg::UpdateStockNotice(bool busyConforms)
+{
+    std::string text;
+    const bool conforms = GetCurrentPage() != PagePaper || (busyConforms && Busy()) || CheckStockConformance(text);
+    Enable(StockApplyButton, !conforms);
+    Show(StockApplyButton, !conforms);
+    if (!conforms)
+        SetStockNotice(text);
+    Show(StockTextStatic, !conforms);
 }
 
 void TBaseLabelDlg::SetStockNotice(const std::string& text)

@@ -222,6 +222,10 @@ public:
     // otherwise false with the text of message 9101, 9102 or 9104.
     bool CheckStockConformance(std::string& text);
     void SetStockNotice(const std::string& text);
+    // The stock notice of a multi-page host: shown with its text and the
+    // apply button on the stock page when the setup differs from its stock
+    // (a busy host counts as matching when busyConforms), hidden otherwise.
+    void UpdateStockNotice(bool busyConforms);
     // The printer's area for the sub-dialogs.
     TPrinterAreaRecord MakePrinterArea() const;
     // Told 0 before a sub-dialog runs and 1 after it was confirmed (the

@@ -522,6 +522,30 @@ TEST_F(MultiPageHost, TheConformanceCheckComparesEverythingButTheRightAndBottomM
     EXPECT_EQ(text, sizes);
 }
 
+TEST_F(MultiPageHost, TheStockNoticeNamesTheDifferenceOnTheStockPageOnly)
+{
+    Open();
+    TakeStock("Roll labels", "Address 2 across 50 x 25 mm");
+    auto* notice = new TStatic(host.get(), IdStockText, "");
+    dlg->StockTextStatic = notice;
+    x.Across = 3;
+    std::string counts;
+    LoadStringById(nullptr, 9102, counts);
+    struct Case {
+        int page;
+        uint8_t busy;
+        bool shown;
+    } cases[] = {{2, 0, true}, {2, 1, false}, {1, 0, false}};
+    for (const Case& c : cases) {
+        host->CurrentPage = c.page;
+        dlg->OwnBusy = c.busy;
+        notice->SetWindowText("");
+        dlg->UpdateStockNotice(true);
+        EXPECT_EQ(notice->GetWindowText(), c.shown ? counts : "") << c.page << " " << int(c.busy);
+    }
+    dlg->OwnBusy = 0;
+}
+
 TEST_F(MultiPageHost, AStockPrinterSettingsFileLongerThanTheDeviceModeDoesNotConform)
 {
     Open();
