@@ -15,6 +15,7 @@
 #include "tests/designer/document/LabelStreamTestSupport.h"
 #include "platform/win/folders/Folders.h"
 #include "tests/designer/shell/MessageRecorder.h"
+#include "tests/support/WidgetApplication.h"
 
 #include <QWidget>
 
@@ -29,6 +30,7 @@ class WizardOnPrinter : public bindingtest::BindingTest {
 protected:
     void SetUp() override
     {
+        testsupport::WidgetApplication();
         BindingTest::SetUp();
         StockManagerProxy.reset();
         const std::string folder = fs::path(testsupport::HomePath("Shared/Stocks/x")).parent_path().string();
