@@ -178,6 +178,23 @@ TUnitEdit::TUnitEdit(TWindow* parent, int id, int flag, double minCm, double max
     ShowUnit();
 }
 
+void TUnitEdit::SetRange(double minCm, double maxCm)
+{
+    auto* v = static_cast<TNumValidator*>(GetValidator());
+    v->MinValue = minCm;
+    v->MaxValue = maxCm;
+}
+
+double TUnitEdit::GetMinCm() const
+{
+    return static_cast<const TNumValidator*>(GetValidator())->MinValue;
+}
+
+double TUnitEdit::GetMaxCm() const
+{
+    return static_cast<const TNumValidator*>(GetValidator())->MaxValue;
+}
+
 int TUnitEdit::DecimalsFor(int unitType)
 {
     switch (unitType) {

@@ -86,6 +86,10 @@ public:
     const TUnit& GetUnit() const;
     void SetUnit(const TUnit& unit);
     int GetUnitType() const { return Unit.UnitType; }
+    // New bounds in centimetres (the validator refuses values outside).
+    void SetRange(double minCm, double maxCm);
+    double GetMinCm() const;
+    double GetMaxCm() const;
 
     UINT Transfer(void* buffer, TTransferDirection direction) override;
     size_t TransferAlignment() const override { return alignof(TUnit); }

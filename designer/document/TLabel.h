@@ -209,6 +209,8 @@ public:
     // Set at construction; cleared when the label is read or the setup is
     // shown or not offered.
     uint8_t LabelSetupPending = 1;
+    // The page the label setup was finished on.
+    int32_t LastSetupPage = 0;
     bool NoPrinter = false;
     bool NoObjectWizard = false;
     // Objects are drawn for output (printer, preview), not for the design

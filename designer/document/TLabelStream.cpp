@@ -11,6 +11,7 @@
 #include "components/lgood/TProfileIO.h"
 #include "designer/document/LabelStream.h"
 #include "designer/document/TLabel.h"
+#include "designer/document/TStockDefinitionText.h"
 #include "designer/document/TLabelStreamState.h"
 #include "designer/objects/ReadPictureFile.h"
 #include "designer/objects/TObject.h"
@@ -30,6 +31,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <fstream>
 
 namespace {
@@ -46,14 +48,15 @@ struct TStockKeys {
     bool named = false;     // a definition was fetched: its keys apply
     bool usesStock = false; // and the label applies its geometry keys
     long flags = -1;
-    mutable TLumoProfile profile = TLumoProfile::TLumoProfileFromText("");
+    std::optional<TStockDefinitionText> definition;
 
     bool Bit(int bit) const { return usesStock && (flags & (1L << bit)) != 0; }
-    int Int(const char* key, int def) const { return profile.GetInt(key, def); }
+    int Int(const char* key, int def) const { return definition ? definition->Int(key, def) : def; }
     std::string Text(const char* key, const std::string& def) const
     {
-        return profile.GetStringValue(key, def.c_str());
+        return definition ? definition->Text(key, def) : def;
     }
+    double Decimal(const char* key) const { return definition ? definition->Decimal(key, 0.0) : 0.0; }
 };
 
 // The device mode file a stock names (read whole; nothing when it is
@@ -453,8 +456,8 @@ bool TLabel::Load()
             std::string text;
             if (GetStockDefinition(text)) {
                 stock.named = true;
-                stock.profile = TLumoProfile::TLumoProfileFromText(text);
-                stock.flags = stock.Int("StockFlags", -1);
+                stock.definition.emplace(text);
+                stock.flags = stock.definition->Flags(-1);
             }
         }
         if (stock.named) {
@@ -466,7 +469,7 @@ bool TLabel::Load()
                 const int unit = GetUnitType();
                 const auto size = [&](const char* key, TUnit& target) {
                     target.UnitType = unit;
-                    target.Value = std::atof(stock.Text(key, "0").c_str());
+                    target.Value = stock.Decimal(key);
                 };
                 size("UPaperSizeX", Settings.PaperSizeUnits.X);
                 size("UPaperSizeY", Settings.PaperSizeUnits.Y);

@@ -3,6 +3,7 @@
 // flag, and the placing of the label's background picture.
 #include "designer/automation/TIStockManagerProxy.h"
 #include "designer/document/TLabel.h"
+#include "designer/document/TStockDefinitionText.h"
 #include "designer/objects/ReadPictureFile.h"
 #include "designer/objects/TGraphics.h"
 #include "designer/shell/services/LanguageModule.h"
@@ -21,83 +22,28 @@ namespace {
 // The string that names no stock.
 constexpr UINT NoStockString = 9093;
 
-// The server's last failure into the details, and its message.
-void ReportStockManagerFailure()
-{
-    ExtLumoError().Clear();
-    int32_t id = 0;
-    try {
-        TIStockManagerProxy server(*StockManagerProxy);
-        ExtLumoError().AddMessage(TLumoContents(StockManagerSourceName), TLumoContents(server.GetLastErrorText()));
-        id = server.GetLastErrorId();
-    } catch (const std::exception& e) {
-        RunLog("....Stock manager error not read: %s\r\n", e.what());
-    }
-    if (id == 0)
-        return;
-    try {
-        ShowMessageById(nullptr, id);
-    } catch (const std::exception&) {
-        ExtLumoError().Clear();
-    }
-}
-
-std::string MakeTempFile(const char* prefix)
-{
-    char folder[MAX_PATH] = {};
-    char name[MAX_PATH] = {};
-    if (!GetTempPath(MAX_PATH, folder) || !GetTempFileName(folder, prefix, 0, name))
-        return {};
-    return name;
-}
-
 } // namespace
 
 bool TLabel::GetStockDefinition(std::string& text)
 {
     text.clear();
-    if (!StockManagerProxy && BindStockManager() != 0) {
-        // Without a proxy there is nothing to ask for its failure.
-        if (StockManagerProxy) {
-            ReportStockManagerFailure();
-            StockManagerProxy->Unbind();
-            StockManagerProxy.reset();
-        }
+    if (AcquireStockManager() != 0)
         return false;
-    }
-    if (!StockManagerProxy)
-        return false;
-    TempDevModeFile.clear();
-    TempBgPicFile.clear();
+    DeleteTempFiles();
     std::string noStock;
     LoadStringById(nullptr, NoStockString, noStock);
     if (Settings.StockName == noStock)
         return false;
-    TempDevModeFile = MakeTempFile("devmode");
-    TempBgPicFile = MakeTempFile("bgpic");
-    std::string answer;
-    try {
-        TIStockManagerProxy server(*StockManagerProxy);
-        answer = server.GetStockSettings(Settings.StockLocation, Settings.StockName, TempDevModeFile, TempBgPicFile);
-    } catch (const std::exception& e) {
-        RunLog("....Stock definition not fetched: %s\r\n", e.what());
-        answer = StockManagerErrorAnswer;
-    }
-    if (answer == StockManagerErrorAnswer) {
-        ReportStockManagerFailure();
-        DeleteTempFiles();
-        return false;
-    }
-    text = answer;
-    return true;
+    return FetchStockDefinition(Settings.StockLocation, Settings.StockName, true, text, &TempDevModeFile,
+                                &TempBgPicFile);
 }
 
 void TLabel::ApplyStockFlags()
 {
     std::string text;
     if (GetStockDefinition(text)) {
-        TLumoProfile definition = TLumoProfile::TLumoProfileFromText(text);
-        Settings.StockFlag10 = (definition.GetInt("StockFlags", 0) & 0x10) ? 1 : 0;
+        const TStockDefinitionText definition(text);
+        Settings.StockFlag10 = (definition.Flags(0) & StockFlagCounted) ? 1 : 0;
     } else {
         Settings.StockFlag10 = 0;
     }

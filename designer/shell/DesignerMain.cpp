@@ -1,6 +1,7 @@
 #include "designer/shell/DesignerMain.h"
 
 #include "components/lutil/LUtilServer.h"
+#include "components/stockman/StockManagerServer.h"
 #include "components/ldibl/LDibl.h"
 #include "designer/automation/RichTextEditorServer.h"
 #include "designer/automation/TIClipArtBrowserProxy.h"
@@ -18,6 +19,7 @@ int RunDesigner(const TStartupDecision&)
     EnsureInstallation();
     RegisterMessageServers();
     RegisterUtilitiesServer();
+    RegisterStockManagerServer();
     RegisterRichTextEditorServer();
     ldibl::SetClipArtButton([](HWND owner, std::string* chosen) { return BrowseClipArt(owner, *chosen); });
     ExpireErrorDetailsWhenIdle();

@@ -3,6 +3,7 @@
 #include "platform/util/TextUtil.h"
 
 #include "components/digalgo/TAlgo.h"
+#include "designer/automation/TIStockManagerProxy.h"
 #include "designer/document/DocTemplates.h"
 #include "designer/document/LabelFileLibrary.h"
 #include "designer/document/TLabel.h"
@@ -67,12 +68,6 @@ constexpr int LocalNameSize = 260;
 // Filters of the command-file dialogs.
 constexpr const char* CommandFileFilter = "Command files (*.job)|*.job|All files (*.*)|*.*|";
 
-// Members of the outside stock manager.
-constexpr int StockManagerShowManager = 2;
-constexpr int StockManagerGetLastErrorId = 9;
-constexpr int StockManagerGetLastErrorText = 203;
-constexpr const char* StockManagerSource = "Stock Management Module";
-
 HWND HandleOf(TWindow* window)
 {
     return window ? window->GetHandle() : nullptr;
@@ -113,25 +108,6 @@ bool StartProgramNamed(const std::string& name)
     CloseHandle(info.hThread);
     CloseHandle(info.hProcess);
     return true;
-}
-
-// The stock manager's last failure: its text into the details under the
-// stock manager's name, and its message.
-void ReportStockManagerError()
-{
-    ExtLumoError().Clear();
-    int32_t messageId = 0;
-    try {
-        TAutoValue text = TAutoValue::FromBStr(std::u16string());
-        StockManagerProxy->Invoke(StockManagerGetLastErrorText, DISPATCH_METHOD, {&text});
-        ExtLumoError().AddMessage(TLumoContents(text.bstr), TLumoContents(StockManagerSource));
-        TAutoValue id = StockManagerProxy->Invoke(StockManagerGetLastErrorId, DISPATCH_PROPERTYGET);
-        messageId = id.i4;
-    } catch (const std::exception& error) {
-        RunLog("....Stock manager error not read: %s\r\n", error.what());
-    }
-    if (messageId != 0)
-        ShowMessageById(nullptr, messageId);
 }
 
 // CM_OPENCOMMANDFILE and CM_RUNCOMMANDFILE: a command file chosen in the file dialog.
@@ -602,30 +578,9 @@ void lumoApp::CmClearCaches()
 
 void lumoApp::CmStockManagement()
 {
-    const int bound = StockManagerProxy ? 0 : BindStockManager();
-    if (bound != 0) {
-        // A server that was made but refused to start is reported and
-        // dropped; one that could not be made at all is in the run log.
-        if (StockManagerProxy) {
-            ReportStockManagerError();
-            StockManagerProxy->Unbind();
-            StockManagerProxy.reset();
-        }
+    // The labels re-read their stocks' flags whatever the manager answered.
+    if (!RunStockManagement(HandleToLong(HandleOf(GetMdiClient()))))
         return;
-    }
-    if (!StockManagerProxy)
-        return;
-
-    int32_t shown = -1;
-    try {
-        TAutoValue owner = TAutoValue::FromI4(HandleToLong(HandleOf(GetMdiClient())));
-        TAutoValue none = TAutoValue::FromDispatch(nullptr);
-        shown = StockManagerProxy->Invoke(StockManagerShowManager, DISPATCH_METHOD, {&owner, &none}).i4;
-    } catch (const std::exception& error) {
-        RunLog("....Stock manager not shown: %s\r\n", error.what());
-    }
-    if (shown < 0)
-        ReportStockManagerError();
     if (lumoClient* client = GetMdiClient())
         client->ReloadStockFlags();
 }

@@ -1,21 +1,20 @@
 // The label setup wizard: the label's printer, stock, paper, layout and
-// label, one page each. It is built for a view and a label; on the first
-// setup of a new label it opens at its first page. The wizard offers Finish
-// on every page; the label is changed only when Finish is accepted.
-//
-// The setup controls of the pages and the checks behind them come with the
-// label setup logic, which the wizard hosts through the hooks below; the
-// wizard itself gives the pages, their flow, the place of the preview and
-// the usage preference.
+// label, one page each. It hosts the label setup logic (TBaseLabelDlg,
+// host kind 2): the pages hold the setup's controls, the wizard places the
+// preview (beside the stocks on the stock page, in its own place on the
+// label page), applies the background picture a stock gave when Finish is
+// accepted, and keeps the usage preference. The label is changed only when
+// Finish is accepted.
 #pragma once
 
 #include "components/lgood/TWizzard.h"
+#include "designer/wizards/TBaseLabelDlg.h"
 
 #include <vector>
 
 class TLabel;
 
-class TLabelWizard : public TWizzard {
+class TLabelWizard : public TWizzard, public TBaseLabelDlg {
 public:
     static constexpr int Accepted = 1;
     static constexpr int Cancelled = 2;
@@ -34,14 +33,15 @@ public:
     // otherwise. Without a display the framework's execute hook answers.
     int Execute() override;
 
-    TLabel* GetLabel() const { return Label; }
+    TLabel* GetLabel() const { return TBaseLabelDlg::Label; }
     TWindow* GetView() const { return View; }
-    bool IsFirstSetup() const { return FirstSetup; }
-    void SetFirstSetup(bool first) { FirstSetup = first; }
+    bool IsFirstSetup() const { return NewLabel; }
+    void SetFirstSetup(bool first) { NewLabel = first; }
     const std::vector<int>& GetPages() const { return Pages; }
     // Where the preview button stands on the stock page and on the label page.
     const RECT& GetPreviewPlace() const { return PreviewPlace; }
     const RECT& GetStockPreviewPlace() const { return StockPreviewPlace; }
+    TLabelWizardXfer& GetTransfer() { return Xfer; }
 
     bool CanFinish() override { return true; }
     bool CanGoNext() override { return CurrentPage != PageLabel; }
@@ -53,22 +53,40 @@ public:
     bool CanClose() override;
     void SaveUsage() override;
 
-    // The hooks of the setup logic: leaving the stock page (false keeps the
-    // wizard there) and the checks of Finish (false keeps it open on the
-    // page of the offending control). The wizard alone accepts both.
-    virtual bool LeaveStockPage() { return true; }
-    virtual bool CheckSetup() { return true; }
+    // Leaving the stock page (false keeps the wizard there) and the checks
+    // and write-back of Finish (false keeps it open on the page of the
+    // offending control). Without a label the wizard accepts both.
+    virtual bool LeaveStockPage();
+    virtual bool CheckSetup();
 
-protected:
     void SetupWindow() override;
 
 private:
+    // The setup's handlers, bound by the response table.
+    void CmUnit() { NextUnit(); }
+    void CmDefaultPrinter() { DefaultPrinterClicked(); }
+    void CmProperties() { PrinterPropertiesClicked(); }
+    void CmPrinter() { PrinterSelected(); }
+    void CmPaperMode() { PaperModeChanged(); }
+    void CmPaper() { PaperSelected(); }
+    void CmPaperSize() { PaperSizeEdited(); }
+    void CmLandscape() { LandscapeClicked(); }
+    void CmPortrait() { PortraitClicked(); }
+    void CmRotate() { Rotate180Clicked(); }
+    void CmGeometry() { UpdateGeometry(); }
+    void CmCategory() { StockCategoryChanged(); }
+    void CmStock() { StockChanged(); }
+    void CmStockManager() { StockManagerClicked(); }
+    void CmStockApply() { ApplyStockClicked(); }
+    void CmStockLink() { StockLinkClicked(); }
+
     TWindow* View;
-    TLabel* Label;
     std::vector<int> Pages;
-    bool FirstSetup;
-    TButton* Preview;
-    TButton* StockPreview;
+    TLabelWizardXfer Xfer;
+    TLabelButton* Preview;
+    TLabelButton* StockPreview;
     RECT PreviewPlace{};
     RECT StockPreviewPlace{};
+
+    DECLARE_RESPONSE_TABLE(TLabelWizard);
 };

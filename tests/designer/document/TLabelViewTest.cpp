@@ -8,6 +8,7 @@
 #include "designer/shell/services/ApplicationState.h"
 
 #include "designer/shell/services/TDeskTop.h"
+#include "components/lgood/TNumEdit.h"
 #include "designer/wizards/TLabelWizard.h"
 #include "platform/framework/TDocument.h"
 #include "platform/framework/TScroller.h"
@@ -199,6 +200,15 @@ TEST_F(ViewFit, RefittingFollowsAChangedSetupOnly)
     EXPECT_EQ(label->ScrollOrigin.x, 150000 + 2500);
 }
 
+// Types a length (hundredths of a millimetre) into an edit of the setup.
+void SetLength(TUnitEdit* edit, int hundredthsMm)
+{
+    ASSERT_NE(edit, nullptr);
+    TUnit length = edit->GetUnit();
+    length.SetIntValue(hundredthsMm);
+    edit->SetUnit(length);
+}
+
 struct SetupCase {
     const char* name;
     int answer;
@@ -220,8 +230,9 @@ TEST_P(LabelSetup, RunsTheWizardAndRefitsWhenAccepted)
         auto& wizard = dynamic_cast<TLabelWizard&>(dialog);
         EXPECT_EQ(wizard.GetLabel(), label.get());
         firstSetup = wizard.IsFirstSetup();
-        // The wizard makes the label smaller.
-        label->Settings.LabelSize = TSizePair{5000, 2500};
+        // The user makes the label smaller.
+        SetLength(wizard.LabelWidthEdit, 5000);
+        SetLength(wizard.LabelHeightEdit, 2500);
         return c.answer;
     });
     ASSERT_EQ(label->LabelSetupPending, 1);
@@ -254,9 +265,9 @@ TEST_F(ViewFit, TheSetupOfASecondSideWorksOnUnmirroredOffsetsAndRefreshesTheFram
     int refreshedUnit = -1;
     PublishLabelSetupRefresh([&](TWindow*, int unit) { refreshedUnit = unit; });
     TSizePair seen;
-    TDialog::SetExecuteHook([&](TDialog&) {
+    TDialog::SetExecuteHook([&](TDialog& dialog) {
         seen = label->Settings.LabelOffset;
-        label->Settings.LabelOffset.X = 1200; // the user moves the labels
+        SetLength(dynamic_cast<TLabelWizard&>(dialog).LeftEdit, 1200); // the user moves the labels
         return IDOK;
     });
     EXPECT_EQ(label->ShowLabelSetup(), TLabelWizard::Accepted);

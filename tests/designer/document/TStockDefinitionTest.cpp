@@ -4,6 +4,7 @@
 
 #include "designer/automation/TIStockManagerProxy.h"
 #include "designer/shell/services/Utilities.h"
+#include "tests/designer/shell/MessageRecorder.h"
 #include "platform/win/automation/Automation.h"
 #include "platform/win/codepage/CodePage.h"
 
@@ -152,8 +153,11 @@ TEST_F(StockDefinition, TheStockThatMeansNoneAsksNothingAndAFailureIsReported)
 
     label.Settings.StockName = "Roll";
     server_.definition = "*ERROR*";
+    testsupport::TMessageRecorder messages;
     EXPECT_FALSE(label.GetStockDefinition(text));
     EXPECT_EQ(server_.calls, 1);
+    // The stock manager's own failure is shown.
+    EXPECT_EQ(messages.Numbers(), std::vector<int>{7700});
     EXPECT_TRUE(label.TempDevModeFile.empty());
     EXPECT_FALSE(std::filesystem::exists(server_.printerFile));
 }

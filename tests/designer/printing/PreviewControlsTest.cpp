@@ -1,0 +1,140 @@
+#include "designer/printing/PreviewControls.h"
+
+#include "designer/document/TLabel.h"
+#include "platform/win/gdi/GdiQt.h"
+#include "tests/support/WidgetApplication.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct LayoutCase {
+    int rotated;
+    bool landscape;
+    int feed;
+    int index;
+};
+class LayoutPicture : public ::testing::TestWithParam<LayoutCase> {};
+
+TEST_P(LayoutPicture, IsChosenByRotationOrientationAndFeed)
+{
+    const LayoutCase& c = GetParam();
+    EXPECT_EQ(PrinterLayoutBitmapIndex(c.rotated, c.landscape, c.feed), c.index);
+}
+INSTANTIATE_TEST_SUITE_P(
+    Table, LayoutPicture,
+    ::testing::Values(LayoutCase{1, true, 1, 1}, LayoutCase{1, true, 0, 3}, LayoutCase{1, false, 1, 0},
+                      LayoutCase{1, false, 0, 2}, LayoutCase{0, true, 1, 3}, LayoutCase{0, true, 0, 1},
+                      LayoutCase{0, false, 1, 2}, LayoutCase{0, false, 0, 0}, LayoutCase{1, true, -1, 1},
+                      LayoutCase{1, false, -1, 0}, LayoutCase{5, false, 0, 2}));
+
+// A memory context on a picture of the colours given.
+struct Canvas {
+    HDC dc;
+    HBITMAP bitmap;
+    HGDIOBJ old;
+    explicit Canvas(const std::vector<QRgb>& pixels)
+    {
+        QImage image(int(pixels.size()), 1, QImage::Format_RGB32);
+        for (int i = 0; i < int(pixels.size()); ++i)
+            image.setPixel(i, 0, pixels[size_t(i)]);
+        dc = CreateCompatibleDC(nullptr);
+        bitmap = CreateBitmapFromQImage(image);
+        old = SelectObject(dc, bitmap);
+    }
+    ~Canvas()
+    {
+        SelectObject(dc, old);
+        DeleteObject(bitmap);
+        DeleteDC(dc);
+    }
+    QRgb At(int x) const { return GetDCImage(dc)->pixel(x, 0) & 0xffffff; }
+};
+
+TEST(TransparentBitmap, LeavesEveryPixelOfTheKeyColourOut)
+{
+    const QRgb key = 0xff00ff, red = 0xff0000, blue = 0x0000ff, green = 0x00ff00;
+    Canvas source({key, red, key, blue});
+    Canvas target({green, green, green, green});
+    DrawTransparentBitmap(target.dc, 0, 0, 4, 1, source.dc, 0, 0, RGB(255, 0, 255));
+    EXPECT_EQ(target.At(0), green);
+    EXPECT_EQ(target.At(1), red);
+    EXPECT_EQ(target.At(2), green) << "the key colour inside the picture is transparent too";
+    EXPECT_EQ(target.At(3), blue);
+}
+
+// The white pixels of a column or a row of a picture.
+int WhiteIn(const QImage& image, int column, int row)
+{
+    int n = 0;
+    for (int i = 0; i < (column >= 0 ? image.height() : image.width()); ++i)
+        n += (image.pixel(column >= 0 ? column : i, column >= 0 ? i : row) & 0xffffff) == 0xffffff;
+    return n;
+}
+
+TEST(LabelPreview, ASquarePageHasTheTallOutline)
+{
+    TLabelPreview preview(nullptr, 1379, nullptr);
+    preview.SetPageSize(100, 100);
+    const QImage square = preview.Render(60, 60);
+    EXPECT_GT(WhiteIn(square, 10, -1), 30) << "its left side at W / 6";
+    EXPECT_LT(WhiteIn(square, -1, 10), 10) << "no top side at H / 6";
+    preview.SetPageSize(200, 100);
+    const QImage wide = preview.Render(60, 60);
+    EXPECT_GT(WhiteIn(wide, -1, 10), 30) << "the wide outline's top side at H / 6";
+    preview.SetLandscape(true);
+    EXPECT_EQ(preview.GetPageWidth(), 100) << "turned";
+}
+
+// The setup preview through the label's own painter: the paper fills the
+// longer ratio of the picture, centred along the other axis; a red cross
+// when the layout does not fit; black alone without a paper.
+struct SetupPreviewCase {
+    const char* name;
+    int32_t paperW, paperH;
+    QRect paper;   // where the paper lies in a picture of 200 x 200
+    QPoint outside; // a point beside it
+};
+class SetupPreview : public ::testing::TestWithParam<SetupPreviewCase> {};
+
+TEST_P(SetupPreview, FitsThePaperAndLeavesTheLabelsScalesAsTheyWere)
+{
+    testsupport::WidgetApplication();
+    const SetupPreviewCase& c = GetParam();
+    TLabel label;
+    label.Settings.PaperSize = label.Settings.PaperSize2 = label.Settings.PhysicalSize = {c.paperW, c.paperH};
+    label.Settings.LabelSize = {c.paperW / 2, c.paperH / 2};
+    label.Settings.LabelOffset = {c.paperW / 4, c.paperH / 4};
+    const TXY screen = label.ScreenScale;
+    TXY* current = label.CurrentScale;
+    const QImage image = RenderSetupPreview(label, 200, 200, false);
+    ASSERT_EQ(image.size(), QSize(200, 200));
+    const auto black = [&](int x, int y) { return (image.pixel(x, y) & 0xffffff) == 0; };
+    if (c.paper.isEmpty()) {
+        EXPECT_TRUE(black(100, 100));
+        return;
+    }
+    EXPECT_FALSE(black(c.paper.center().x(), c.paper.center().y())) << "the label in the middle";
+    EXPECT_FALSE(black(c.paper.left() + 3, c.paper.top() + 3)) << "the paper's corner";
+    EXPECT_TRUE(black(c.outside.x(), c.outside.y())) << "outside the paper";
+    EXPECT_EQ(label.ScreenScale.zoom, screen.zoom);
+    EXPECT_EQ(label.CurrentScale, current);
+    const QImage crossed = RenderSetupPreview(label, 200, 200, true);
+    EXPECT_EQ(crossed.pixel(100, 100) & 0xffffff, 0xff0000u);
+    EXPECT_EQ(crossed.pixel(50, 150) & 0xffffff, 0xff0000u);
+}
+INSTANTIATE_TEST_SUITE_P(Papers, SetupPreview,
+                         ::testing::Values(SetupPreviewCase{"wide", 10000, 5000, QRect(0, 50, 200, 100), QPoint(100, 46)},
+                                           SetupPreviewCase{"tall", 5000, 10000, QRect(50, 0, 100, 200), QPoint(46, 100)},
+                                           SetupPreviewCase{"noLength", 10000, 0, QRect(), QPoint()}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PreviewButtons, WithoutALabelNothingIsDrawnAndWithoutAnIconAQuestionMarkIs)
+{
+    TLabelPreviewButton button(nullptr, nullptr, 227);
+    EXPECT_TRUE(button.Render(40, 30).isNull());
+    TLabelIconButton icon(nullptr, 1);
+    EXPECT_TRUE(icon.UsesFallbackIcon());
+}
+
+} // namespace

@@ -1,0 +1,143 @@
+// A user sets up a new label on a label printer in the wizard: picks a paper
+// and a stock on the stock page, links the label to it and finishes there;
+// the label saved and opened again has the stock's geometry.
+//
+// With KAVEX_SETUP_SHOTS naming a folder (and a display), the pages are
+// also saved there as pictures.
+#include "designer/wizards/TLabelWizard.h"
+
+#include "components/stockman/StockManagerServer.h"
+#include "designer/automation/TIStockManagerProxy.h"
+#include "designer/shell/services/Utilities.h"
+#include "platform/framework/TEdit.h"
+#include "platform/framework/TListBox.h"
+#include "tests/designer/document/BindingTestSupport.h"
+#include "tests/designer/document/LabelStreamTestSupport.h"
+#include "platform/win/folders/Folders.h"
+#include "tests/designer/shell/MessageRecorder.h"
+#include "tests/support/WidgetApplication.h"
+
+#include <QWidget>
+
+#include <cstdlib>
+#include <filesystem>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class WizardOnPrinter : public bindingtest::BindingTest {
+protected:
+    void SetUp() override
+    {
+        testsupport::WidgetApplication();
+        BindingTest::SetUp();
+        StockManagerProxy.reset();
+        const std::string folder = fs::path(testsupport::HomePath("Shared/Stocks/x")).parent_path().string();
+        RegisterStockManagerServer(folder, std::string(KAVEX_SOURCE_DIR) + "/resources/stocks");
+        driver->Papers = {{DMPAPER_USER, 1000, 1500, "custom"}};
+        driver->MinExtent = 100 | (100 << 16);
+        driver->MaxExtent = 1080 | (3000 << 16);
+        // A page large enough for every stock (0.1 mm dots).
+        driver->SetPage(1080, 3000, 0, 0, 1080, 3000);
+        InstallTest({"Label printer"}, "Label printer");
+    }
+    void TearDown() override
+    {
+        StockManagerProxy.reset();
+        UnregisterStockManagerServer();
+        BindingTest::TearDown();
+    }
+    static void Choose(TComboBox* combo, const std::string& text)
+    {
+        ASSERT_NE(combo, nullptr);
+        const int index = combo->FindExactString(text.c_str());
+        ASSERT_GE(index, 0) << text;
+        combo->SetSelIndex(index);
+    }
+    static void Shoot(TLabelWizard& wizard, const char* name)
+    {
+        const char* folder = std::getenv("KAVEX_SETUP_SHOTS");
+        if (folder && *folder && wizard.GetWidget())
+            wizard.GetWidget()->grab().save(QString::fromStdString(std::string(folder) + "/" + name + ".png"));
+    }
+};
+
+TEST_F(WizardOnPrinter, ANewLabelTakesAStockChosenAndLinkedOnTheStockPage)
+{
+    TLabel label;
+    Bind(label, "Label printer");
+    label.Settings.StockName.clear();
+    testsupport::TMessageRecorder messages;
+    {
+        TLabelWizard wizard(nullptr, nullptr, &label, nullptr, 0, true);
+        ASSERT_TRUE(wizard.Create());
+        if (auto* w = wizard.GetWidget())
+            w->show();
+        Shoot(wizard, "0-printer");
+        EXPECT_EQ(wizard.PrinterCombo->GetText(), "Label printer");
+        wizard.NextClicked();
+        ASSERT_EQ(wizard.CurrentPage, TLabelWizard::PageStock);
+        Choose(wizard.StockCategoryCombo, "Roll labels");
+        wizard.StockCategoryChanged();
+        Choose(wizard.StockNameCombo, "Address 2 across 50 x 25 mm");
+        wizard.StockChanged();
+        EXPECT_TRUE(wizard.StockPending);
+        EXPECT_NE(wizard.DescriptionEdit->GetWindowText().find("side by side"), std::string::npos);
+        wizard.StockLinkBox->SetCheck(BF_CHECKED);
+        Shoot(wizard, "1-stock");
+        // Finish on the stock page applies the stock chosen there.
+        EXPECT_TRUE(wizard.CanClose());
+        EXPECT_TRUE(messages.Shown.empty()) << messages.Numbers()[0];
+        wizard.NextClicked();
+        Shoot(wizard, "2-paper");
+        wizard.NextClicked();
+        Shoot(wizard, "3-layout");
+        wizard.NextClicked();
+        Shoot(wizard, "4-label");
+    }
+    EXPECT_EQ(label.Settings.StockLocation, "Roll labels");
+    EXPECT_EQ(label.Settings.StockName, "Address 2 across 50 x 25 mm");
+    EXPECT_EQ(label.Settings.UsesStock, 1);
+    EXPECT_EQ(label.Settings.LabelCount.X, 2);
+    EXPECT_EQ(label.Settings.LabelSize.X, 5000);
+    EXPECT_EQ(label.Settings.LabelSize.Y, 2500);
+    EXPECT_EQ(label.Settings.Gap.X, 300);
+    EXPECT_EQ(label.GetUnitType(), TUnit::Millimetres);
+
+    // Saved, then opened again: the geometry is the stock's.
+    streamtest::TStore store;
+    ASSERT_TRUE(streamtest::Write(label, streamtest::Form::Slots, store));
+    TLabel back;
+    ASSERT_TRUE(streamtest::Read(back, streamtest::Form::Slots, store)) << back.LastStreamError;
+    EXPECT_EQ(back.Settings.StockName, "Address 2 across 50 x 25 mm");
+    EXPECT_EQ(back.Settings.LabelCount.X, 2);
+    EXPECT_EQ(back.Settings.LabelSize.X, 5000);
+    EXPECT_EQ(back.Settings.LabelOffset.X, 150);
+}
+
+TEST_F(WizardOnPrinter, AStockWhoseDefinitionFailsKeepsTheWizardOnTheStockPageWithNoFileLeft)
+{
+    TLabel label;
+    Bind(label, "Label printer");
+    TLabelWizard wizard(nullptr, nullptr, &label, nullptr, 0, true);
+    ASSERT_TRUE(wizard.Create());
+    wizard.NextClicked();
+    Choose(wizard.StockCategoryCombo, "Roll labels");
+    wizard.StockCategoryChanged();
+    Choose(wizard.StockNameCombo, "Shipping 100 x 150 mm");
+    wizard.StockChanged();
+    ASSERT_TRUE(wizard.StockPending);
+    // The stock goes away before the wizard is finished.
+    const std::string db = testsupport::Home() + "/Shared/Stocks/Stocks.db";
+    testsupport::WriteFile(db, "; emptied\n");
+    testsupport::TMessageRecorder messages;
+    const size_t before = std::distance(fs::directory_iterator(TempFolder()), fs::directory_iterator());
+    EXPECT_FALSE(wizard.CanClose());
+    EXPECT_EQ(messages.Numbers(), (std::vector<int>{StockMessageUnknownStock}));
+    EXPECT_EQ(wizard.CurrentPage, TLabelWizard::PageStock);
+    EXPECT_EQ(size_t(std::distance(fs::directory_iterator(TempFolder()), fs::directory_iterator())), before);
+    EXPECT_TRUE(label.Settings.StockName.empty() || label.Settings.StockName != "Shipping 100 x 150 mm");
+}
+
+} // namespace
