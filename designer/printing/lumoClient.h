@@ -125,7 +125,7 @@ protected:
 private:
     void RecheckPrinters();
     void PrintOpenPages();
-    void CloseJob();
+    void CloseJob(bool failed);
 
     // The open print session.
     TProductionParams JobParams;

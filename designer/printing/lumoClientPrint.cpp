@@ -556,7 +556,7 @@ void lumoClient::StartPrintJob(const char* output, int32_t type, lumoDocument* d
         RunLog("....Print session not started: %u\r\n", e.GetErrorCode());
     }
     if (!started) {
-        CloseJob();
+        CloseJob(true);
         return;
     }
     const int lpp = JobPrintout->GetProduction().GetPageSize();
@@ -667,21 +667,22 @@ void lumoClient::EndPrintJob(int)
             failure.reset(e.Clone());
         }
     }
-    CloseJob();
+    CloseJob(failure != nullptr);
     if (failure)
         throw *failure;
 }
 
-void lumoClient::CloseJob()
+void lumoClient::CloseJob(bool failed)
 {
     TLabel& label = *JobLabel;
     TLumoPrinter& printer = label.GetPrinter();
     printer.EndPrint();
     printer.SetOutputFile(nullptr);
+    // A failed job's output is not appended.
     if (Append) {
         Append = 0;
         std::string reason;
-        if (!TempFileName.empty() && !AppendPrintFile(TempFileName, TargetFileName, &reason))
+        if (!failed && !TempFileName.empty() && !AppendPrintFile(TempFileName, TargetFileName, &reason))
             Tell(MessageOutputRefused, reason);
     }
     if (!TempFileName.empty()) {

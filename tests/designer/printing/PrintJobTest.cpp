@@ -1,12 +1,12 @@
 // Print jobs end to end: labels printed through the print-job engine to the
 // virtual label printer (its print file and page pictures) and to the PDF
-// printer, with copies, skipped positions, output files and sessions.
+// printer, with copies, skipped positions, output files, driver records and
+// print sessions.
 #include "tests/designer/printing/PrintJobTestSupport.h"
 
 #include "designer/printing/APXPrintOut.h"
 #include "designer/printing/PrintRequest.h"
-#include "designer/shell/services/TExtLumoError.h"
-#include "designer/variables/TPicture.h"
+#include "designer/shell/services/ApplicationState.h"
 
 #include <gtest/gtest.h>
 
@@ -14,56 +14,359 @@ using namespace printjobtest;
 
 namespace {
 
-class PrintJob : public PrintJobTest {};
+class PrintJob : public PrintJobTest {
+protected:
+    // Prints the document to file on the label printer and answers the
+    // print file.
+    std::string PrintTo(lumoDocument* doc, int quantity, int skip = 0, int copies = 1, const std::string& spec = "",
+                        const std::string& request = "")
+    {
+        const std::string target = spec.empty() ? out + "job.prn" : spec;
+        client->Print(quantity, skip, copies, 1, target.c_str(), 1, doc, request);
+        return ReadText(out + "job.prn");
+    }
+    // The serial numbers drawn, in order.
+    static std::vector<std::string> Serials(const std::string& printed)
+    {
+        std::vector<std::string> serials;
+        for (const std::string& line : Lines(printed, "TEXT"))
+            if (line.find("\"1000") != std::string::npos)
+                serials.push_back(line.substr(line.find('"') + 1, 6));
+        return serials;
+    }
+    bool Shown(int id) const { return HasBox(std::to_string(id)); }
+};
 
-TEST_F(PrintJob, SampleLabelsToTheVirtualPrinterDecode)
+TEST_F(PrintJob, SampleLabelsReachTheLabelPrinterAsPicturesWhoseBarcodesDecode)
 {
     InstallLabelPrinter("Shelf");
-    lumoDocument* doc = NewDocument("Shelf", getenv("ATT") != nullptr);
+    lumoDocument* doc = NewDocument("Shelf", false);
     ASSERT_NE(doc, nullptr);
-    {
-        auto* b = dynamic_cast<TBarcode*>(doc->GetLabel()->FindObjectByName("Barcode"));
-        TFormat* f = doc->GetLabel()->FindFormat(BarFormatGs1);
-        TLumoContents v(std::string("\xBC" "21100002"));
-        TPicture none;
-        std::printf("fmtid %d f %p valid %d bfmt %d\n", b->Data.FormatId, (void*)f, f ? f->IsValidText(v, none) : -1, b->Format ? b->Format->ID : -9);
+    const std::string printed = PrintTo(doc, 3);
+    EXPECT_EQ(Lines(printed, "PAGE").size(), 3u);
+    EXPECT_EQ(Serials(printed), (std::vector<std::string>{"100001", "100002", "100003"}));
+    for (int page = 1; page <= 3; ++page) {
+        const std::string png = out + "job-" + std::to_string(page) + ".png";
+        EXPECT_EQ(RunCommand("zbarimg -q --raw " + png + " 2>/dev/null"), "2110000" + std::to_string(page) + "\n");
     }
-    for (TObject* o : doc->GetLabel()->GetObjects())
-        if (o->Var) { bool ok = o->BindVariable(o->Var, false); int32_t code = 0; TLumoContents t; if (ExtLumoError().GetCodeCount()) ExtLumoError().GetEntry(code, t, 0); std::printf("bind %s %d %d %s\n", o->Name.c_str(), ok, code, t.narrow().c_str()); }
-    for (TObject* o : doc->GetLabel()->GetObjects())
-        std::printf("obj %s var %p state %d rect %d %d %d %d side %d\n", o->Name.c_str(), (void*)o->Var, o->State, int(o->Rect.left), int(o->Rect.top), int(o->Rect.right), int(o->Rect.bottom), o->Side);
-    if (auto* t = dynamic_cast<TText*>(doc->GetLabel()->FindObjectByName("Heading")))
-        std::printf("font %s h %d kind %d contents %s bw %d\n", t->Font.lfFaceName, int(t->Font.lfHeight), int(t->FontKind), t->Contents.narrow().c_str(), int(t->BlockWidth));
-    {
-        bool owned = false;
-        HDC dc = doc->GetLabel()->GetSVisor().GetMeasureDC(owned);
-        auto* t = dynamic_cast<TText*>(doc->GetLabel()->FindObjectByName("Heading"));
-        SIZE a{};
-        LOGFONT lf{};
-        lf.lfHeight = -45;
-        SetLogFontFace(&lf, "Liberation Sans");
-        HFONT f = CreateFontIndirect(&lf);
-        HGDIOBJ old = SelectObject(dc, f);
-        GetTextExtentPoint32A(dc, "ABC", 3, &a);
-        SelectObject(dc, old);
-        std::printf("dc %p ext %d %d lines %d fh %d\n", (void*)dc, int(a.cx), int(a.cy), t->LineCount, t->FontHeight);
-        t->RecalcSize();
-        std::printf("after bw %d rect %d %d\n", t->BlockWidth, int(t->Rect.right), int(t->Rect.bottom));
-    }
-    const std::string file = out + "shelf.prn";
-    client->Print(3, 0, 1, 1, file.c_str(), 1, doc, "");
-    for (const std::string& b : BoxTexts())
-        std::printf("box %s\n", b.c_str());
-    const std::string printed = ReadText(file);
-    std::printf("%s\n", printed.c_str());
-    const auto pictures = Lines(printed, "PICTURE");
-    ASSERT_EQ(pictures.size(), 3u);
-    for (size_t i = 0; i < pictures.size(); ++i) {
-        const std::string png = out + "shelf-" + std::to_string(i + 1) + ".png";
-        std::printf("%s\n", RunCommand("zbarimg -q --raw " + png + " 2>&1").c_str());
-    }
+    // Printing leaves a saved document as it was, and the job counter at rest.
     EXPECT_FALSE(doc->IsDirty());
-    std::filesystem::copy_file(out + "shelf-1.png", "/tmp/shelf-1.png", std::filesystem::copy_options::overwrite_existing);
+    EXPECT_EQ(RunningPrintJobs(), 0);
+}
+
+TEST_F(PrintJob, SampleLabelsToThePdfPrinterShowTheirTexts)
+{
+    ASSERT_TRUE(InstallPdfPrinter("Paper"));
+    lumoDocument* doc = NewDocument("Paper", false);
+    ASSERT_NE(doc, nullptr);
+    const std::string pdf = out + "labels.pdf";
+    client->Print(2, 0, 1, 1, pdf.c_str(), 1, doc, "");
+    const std::string text = RunCommand("pdftotext " + pdf + " - 2>/dev/null");
+    EXPECT_NE(text.find("KAVEX SAMPLE"), std::string::npos) << text;
+    EXPECT_NE(text.find("100001"), std::string::npos);
+    EXPECT_NE(text.find("100002"), std::string::npos);
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\f'), 2);
+}
+
+struct PageCase {
+    const char* what;
+    int columns, rows;
+    int quantity, skip, copies;
+    int pages;            // sheets printed
+    const char* serials;  // serials drawn, joined by blanks
+};
+
+class Pages : public PrintJob, public ::testing::WithParamInterface<PageCase> {};
+
+TEST_P(Pages, SheetsAndLabels)
+{
+    const PageCase& c = GetParam();
+    InstallLabelPrinter("Shelf");
+    lumoDocument* doc = NewDocument("Shelf", false);
+    ASSERT_NE(doc, nullptr);
+    TLabel& label = *doc->GetLabel();
+    label.Settings.LabelCount = {c.columns, c.rows};
+    label.Settings.LabelSize = {10160 / c.columns, 5080 / c.rows};
+    const std::string printed = PrintTo(doc, c.quantity, c.skip, c.copies);
+    EXPECT_EQ(int(Lines(printed, "PAGE").size()), c.pages) << c.what;
+    std::string serials;
+    for (const std::string& s : Serials(printed))
+        serials += (serials.empty() ? "" : " ") + s;
+    EXPECT_EQ(serials, c.serials) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Pages,
+    ::testing::Values(
+        PageCase{"one a page", 1, 1, 2, 0, 1, 2, "100001 100002"},
+        // Every sheet reaches the printer once, whatever its labels.
+        PageCase{"three a sheet, five labels", 3, 1, 5, 0, 1, 2, "100001 100002 100003 100004 100005"},
+        PageCase{"four a sheet, two skipped", 2, 2, 2, 2, 1, 1, "100001 100002"},
+        PageCase{"a skip of a whole sheet is no skip", 2, 1, 2, 2, 1, 1, "100001 100002"},
+        // Copies of a label are pages of their own on a printer that does
+        // not copy.
+        PageCase{"two labels, two copies each", 1, 1, 2, 0, 2, 4, "100001 100001 100002 100002"},
+        PageCase{"nothing asked", 1, 1, 0, 0, 1, 0, ""},
+        PageCase{"a quantity that means nothing", 1, 1, -3, 0, 1, 0, ""}));
+
+TEST_F(PrintJob, AQuantityTimesCopiesBeyondOneJobIsRefused)
+{
+    InstallLabelPrinter("Shelf");
+    lumoDocument* doc = NewDocument("Shelf", false);
+    ASSERT_NE(doc, nullptr);
+    const std::string printed = PrintTo(doc, 99999999, 0, 100);
+    EXPECT_TRUE(printed.empty());
+    EXPECT_TRUE(Shown(MessageQuantityTooLarge));
+    EXPECT_EQ(RunningPrintJobs(), 0);
+}
+
+TEST_F(PrintJob, AppendedJobsFollowEachOtherInTheTargetFile)
+{
+    InstallLabelPrinter("Shelf");
+    lumoDocument* doc = NewDocument("Shelf", false);
+    ASSERT_NE(doc, nullptr);
+    const std::string target = out + "all.prn";
+    client->Print(1, 0, 1, 1, (target + ",APPEND").c_str(), 1, doc, "");
+    client->Print(2, 0, 1, 1, (target + ", append").c_str(), 1, doc, "");
+    const std::string both = ReadText(target);
+    EXPECT_EQ(Lines(both, "JOB").size(), 2u);
+    EXPECT_EQ(Lines(both, "ENDJOB").size(), 2u);
+    EXPECT_EQ(Lines(both, "PAGE").size(), 3u);
+    EXPECT_LT(both.find("ENDJOB"), both.rfind("JOB "));
+}
+
+struct BadOutputCase {
+    const char* what;
+    const char* spec;  // "%s" stands for the test's folder
+};
+
+class BadOutputs : public PrintJob, public ::testing::WithParamInterface<BadOutputCase> {};
+
+TEST_P(BadOutputs, AreRefusedAndLeaveTheTargetAlone)
+{
+    InstallLabelPrinter("Shelf");
+    lumoDocument* doc = NewDocument("Shelf", false);
+    ASSERT_NE(doc, nullptr);
+    const std::string target = out + "kept.prn";
+    {
+        std::ofstream keep(target);
+        keep << "earlier job\n";
+    }
+    char spec[1024];
+    std::snprintf(spec, sizeof spec, GetParam().spec, out.c_str());
+    client->Print(1, 0, 1, 1, spec, 1, doc, "");
+    EXPECT_TRUE(Shown(MessageOutputRefused)) << GetParam().what;
+    EXPECT_EQ(ReadText(target), "earlier job\n");
+    EXPECT_FALSE(std::filesystem::exists(out + "kept.prn.part"));
+    EXPECT_EQ(RunningPrintJobs(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BadOutputs,
+                         ::testing::Values(BadOutputCase{"an open quotation mark", "\"%skept.prn,APPEND"},
+                                           BadOutputCase{"APPEND without a file", ",APPEND"},
+                                           BadOutputCase{"a folder that is not there", "%smissing/x.prn,APPEND"},
+                                           BadOutputCase{"a folder as the file", "%s,APPEND"}));
+
+TEST(PrintRequest, OutputSpecifications)
+{
+    struct Case {
+        const char* spec;
+        bool ok;
+        const char* target;
+        bool append;
+    } cases[] = {
+        {nullptr, true, "", false},
+        {"", true, "", false},
+        {"out.prn", true, "out.prn", false},
+        {"out.prn,APPEND", true, "out.prn", true},
+        {"out.prn,append", true, "out.prn", true},
+        {"\"a,b.prn\",APPEND", true, "a,b.prn", true},
+        {"out.prn,,APPEND", true, "out.prn", false},  // the fields end at the first empty one
+        {"out.prn,OTHER", true, "out.prn", false},
+        {"\"out.prn,APPEND", false, "", false},
+        {",APPEND", false, "", false},
+        {"out.prn\r\nAPPEND", false, "", false},
+    };
+    for (const Case& c : cases) {
+        TOutputSpec spec;
+        EXPECT_EQ(ReadOutputSpec(c.spec, spec), c.ok) << (c.spec ? c.spec : "(null)");
+        if (c.ok) {
+            EXPECT_EQ(spec.Target, c.target) << c.spec;
+            EXPECT_EQ(spec.Append, c.append) << c.spec;
+        }
+    }
+}
+
+TEST(PrintRequest, RequestKeysAndQuantities)
+{
+    const TPrintRequestKeys none = ReadPrintRequestKeys("");
+    EXPECT_FALSE(none.RecallPrinting || none.NormalPrinting || none.PurePrint);
+    EXPECT_TRUE(none.WriteRFID);
+    const TPrintRequestKeys keys =
+        ReadPrintRequestKeys("purePrint=yes\r\nWriteRFID=no\r\nNormalPrinting = YES\nStoreLocation=Shelf 2\n"
+                             "PurePrint=NO\ngarbage line\nRecallPrinting=maybe");
+    EXPECT_TRUE(keys.PurePrint);  // the first line of a key holds
+    EXPECT_FALSE(keys.WriteRFID);
+    EXPECT_TRUE(keys.NormalPrinting);
+    EXPECT_FALSE(keys.RecallPrinting);
+    EXPECT_EQ(keys.StoreLocation, "Shelf 2");
+    EXPECT_TRUE(ReadPrintRequestKeys("WriteRFID=anything").WriteRFID);
+
+    int32_t q = 0;
+    EXPECT_TRUE(MultiplyQuantity(5, 3, q));
+    EXPECT_EQ(q, 15);
+    EXPECT_TRUE(MultiplyQuantity(5, 1, q));
+    EXPECT_EQ(q, 5);
+    EXPECT_FALSE(MultiplyQuantity(99999999, 100, q));
+    EXPECT_TRUE(MultiplyQuantity(-1, 100, q));
+    EXPECT_EQ(q, -1);
+}
+
+TEST(PrintRequest, CopiesPerPage)
+{
+    EXPECT_EQ(APXPrintOut::CopiesPerPageFor(6, 3), 2);
+    EXPECT_EQ(APXPrintOut::CopiesPerPageFor(2, 3), 1);
+    EXPECT_EQ(APXPrintOut::CopiesPerPageFor(6, 1), 6);
+    EXPECT_EQ(APXPrintOut::CopiesPerPageFor(0, 1), 1);
+}
+
+TEST_F(PrintJob, ThePrintTimesLogGetsOneFirstPageAndOneEndLine)
+{
+    InstallLabelPrinter("Shelf");
+    lumoDocument* doc = NewDocument("Shelf", false);
+    ASSERT_NE(doc, nullptr);
+    DeskTop.PrintTimesFileLog = out + "times.log";
+    PrintTo(doc, 3);
+    const std::string log = ReadText(DeskTop.PrintTimesFileLog);
+    EXPECT_EQ(Lines(log, "After First Print: ").size(), 1u) << log;
+    EXPECT_EQ(Lines(log, "End Print: ").size(), 1u);
+    EXPECT_NE(log.find("\r\n"), std::string::npos);
+}
+
+// ---------------------------------------------------------------- the driver's dialogue
+
+TEST_F(PrintJob, TheDriverGetsAPageRecordAndItsRequestRoundsPerPage)
+{
+    const std::string driverLog = out + "driver.log";
+    InstallLabelPrinter("Shelf", {{"Answer6094", "2"}, {"Requests6094", "303|1;26|2"}, {"DriverLog", driverLog}});
+    lumoDocument* doc = NewDocument("Shelf", true);
+    ASSERT_NE(doc, nullptr);
+    const std::string printed = PrintTo(doc, 2, 0, 1, "", "PurePrint=YES");
+    // The job starts with its record (pure print: flags bit 0 at offset
+    // 266), each page has its page record and one round of requests, ended
+    // by a count of 0.
+    const auto starts = Lines(ReadText(driverLog), "DRIVER 6143 SIZE 522 RAW ");
+    ASSERT_EQ(starts.size(), 1u);
+    EXPECT_EQ(starts[0].substr(std::string("DRIVER 6143 SIZE 522 RAW ").size(), 8), "0a020000");
+    EXPECT_EQ(starts[0].substr(std::string("DRIVER 6143 SIZE 522 RAW ").size() + 266 * 2, 4), "0100");
+    EXPECT_EQ(Lines(printed, "DRIVER 6098 SIZE 22 PAGE COPIES 1").size(), 2u);
+    EXPECT_EQ(Lines(printed, "DRIVER 6094 SIZE 6 RESULT 2").size(), 2u);
+    EXPECT_EQ(Lines(printed, "DRIVER 6094 SIZE 0 RESULT 0").size(), 2u);
+    EXPECT_EQ(Lines(printed, "PAGE").size(), 2u);
+    EXPECT_EQ(RunningPrintJobs(), 0);
+}
+
+struct DriverFaultCase {
+    const char* what;
+    std::map<std::string, std::string> profile;
+};
+
+class DriverFaults : public PrintJob, public ::testing::WithParamInterface<DriverFaultCase> {};
+
+TEST_P(DriverFaults, FailTheJobInsteadOfCountingItPrinted)
+{
+    InstallLabelPrinter("Shelf", GetParam().profile);
+    lumoDocument* doc = NewDocument("Shelf", true);
+    ASSERT_NE(doc, nullptr);
+    const std::string printed = PrintTo(doc, 2);
+    // An aborted job leaves no print file, and the job counter rests.
+    EXPECT_TRUE(printed.empty()) << GetParam().what;
+    EXPECT_EQ(RunningPrintJobs(), 0);
+    EXPECT_FALSE(doc->IsDirty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DriverFaults,
+    ::testing::Values(DriverFaultCase{"a refused page record", {{"Fail", "6098"}}},
+                      DriverFaultCase{"a refused request query", {{"Fail", "6094"}}},
+                      DriverFaultCase{"a negative request count", {{"Answer6094", "-1"}}},
+                      DriverFaultCase{"a request count out of range", {{"Answer6094", "5000"}}}));
+
+TEST_F(PrintJob, AnExportPrintSendsTheExportRecordWithItsTarget)
+{
+    InstallLabelPrinter("Shelf");
+    lumoDocument* doc = NewDocument("Shelf", true);
+    ASSERT_NE(doc, nullptr);
+    DeskTop.VariableExportMode = true;
+    DeskTop.CurrentExportTarget = 3;
+    const std::string printed = PrintTo(doc, 1);
+    DeskTop.VariableExportMode = false;
+    const auto records = Lines(printed, "DRIVER 6120 SIZE 170 RAW ");
+    ASSERT_EQ(records.size(), 1u) << printed;
+    const std::string hex = records[0].substr(std::string("DRIVER 6120 SIZE 170 RAW ").size());
+    EXPECT_EQ(hex.substr(0, 8), "aa000100");        // size 170, mode 1
+    EXPECT_EQ(hex.substr(84 * 2, 4), "0300");      // the target
+}
+
+// ---------------------------------------------------------------- sessions
+
+TEST_F(PrintJob, ASessionPrintsWholeSheetsAndTheRestAtItsEnd)
+{
+    InstallLabelPrinter("Shelf");
+    lumoDocument* doc = NewDocument("Shelf", false);
+    ASSERT_NE(doc, nullptr);
+    doc->GetLabel()->Settings.LabelCount = {2, 2};
+    doc->GetLabel()->Settings.LabelSize = {5080, 2540};
+    const std::string file = out + "job.prn";
+    client->StartPrintJob(file.c_str(), 1, doc);
+    ASSERT_TRUE(client->HasOpenJob());
+    client->AddToPrintJob(3, 0);
+    client->AddToPrintJob(0, 0);  // nothing
+    client->AddToPrintJob(3, 0);
+    client->EndPrintJob(0);
+    EXPECT_FALSE(client->HasOpenJob());
+    EXPECT_EQ(RunningPrintJobs(), 0);
+    const std::string printed = ReadText(file);
+    EXPECT_EQ(Lines(printed, "PAGE").size(), 2u) << printed;
+    EXPECT_EQ(Serials(printed).size(), 6u);
+}
+
+TEST_F(PrintJob, ASessionStartsWithItsSkippedPositions)
+{
+    InstallLabelPrinter("Shelf");
+    lumoDocument* doc = NewDocument("Shelf", false);
+    ASSERT_NE(doc, nullptr);
+    doc->GetLabel()->Settings.LabelCount = {2, 2};
+    doc->GetLabel()->Settings.LabelSize = {5080, 2540};
+    const std::string file = out + "job.prn";
+    client->StartPrintJob(file.c_str(), 1, doc);
+    client->AddToPrintJob(2, 2);
+    client->EndPrintJob(0);
+    const std::string printed = ReadText(file);
+    EXPECT_EQ(Lines(printed, "PAGE").size(), 1u);
+    EXPECT_EQ(Serials(printed), (std::vector<std::string>{"100001", "100002"}));
+}
+
+TEST_F(PrintJob, AFailureOnTheLastPageStillClosesTheSession)
+{
+    InstallLabelPrinter("Shelf", {{"Fail", "6098"}});
+    lumoDocument* doc = NewDocument("Shelf", true);
+    ASSERT_NE(doc, nullptr);
+    doc->GetLabel()->Settings.LabelCount = {2, 1};
+    doc->GetLabel()->Settings.LabelSize = {5080, 5080};
+    const std::string target = out + "all.prn";
+    client->StartPrintJob((target + ",APPEND").c_str(), 1, doc);
+    ASSERT_TRUE(client->HasOpenJob());
+    client->AddToPrintJob(1, 0);  // stays on the open sheet
+    EXPECT_THROW(client->EndPrintJob(0), TXOwl);
+    EXPECT_FALSE(client->HasOpenJob());
+    EXPECT_EQ(RunningPrintJobs(), 0);
+    EXPECT_FALSE(std::filesystem::exists(target));
+    // The next session starts afresh.
+    client->StartPrintJob(nullptr, 1, doc);
+    EXPECT_TRUE(client->HasOpenJob());
+    client->EndPrintJob(0);
+    EXPECT_EQ(RunningPrintJobs(), 0);
 }
 
 } // namespace
