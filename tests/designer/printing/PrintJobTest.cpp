@@ -370,3 +370,34 @@ TEST_F(PrintJob, AFailureOnTheLastPageStillClosesTheSession)
 }
 
 } // namespace
+
+namespace {
+
+// The sample label of resources/samples, as a user opens it: printed through
+// the print-job engine it gives counted labels. With KAVEX_WRITE_SAMPLE set
+// the test writes the sample anew from DecorateSample first.
+TEST_F(PrintJob, TheShippedSampleLabelPrints)
+{
+    InstallLabelPrinter("Kavex Virtual Printer");
+    const std::string sample = std::string(KAVEX_SOURCE_DIR) + "/resources/samples/Sample.lbl";
+    if (std::getenv("KAVEX_WRITE_SAMPLE")) {
+        lumoDocument* made = NewDocument("Kavex Virtual Printer", true);
+        ASSERT_NE(made, nullptr);
+        made->GetLabel()->Settings.Title = TLumoContents("Kavex sample label");
+        made->SetDocPath(sample.c_str());
+        ASSERT_TRUE(made->Commit(true)) << made->GetLastError();
+    }
+    auto* doc = dynamic_cast<lumoDocument*>(manager->CreateDoc(LabelTemplate(), sample.c_str(), nullptr,
+                                                               dtNoAutoView));
+    ASSERT_NE(doc, nullptr);
+    doc->GetLabel()->Settings.BarcodePrinting = false;
+    TLumoPrinter chosen;
+    ASSERT_TRUE(chosen.Bind("Kavex Virtual Printer"));
+    ASSERT_EQ(doc->GetLabel()->ChangePrinter(&chosen), 0);
+    const std::string printed = PrintTo(doc, 2);
+    EXPECT_EQ(Serials(printed), (std::vector<std::string>{"100001", "100002"})) << printed;
+    EXPECT_EQ(RunCommand("zbarimg -q --raw " + out + "job-2.png 2>/dev/null"), "21100002\n");
+    EXPECT_FALSE(doc->IsDirty());
+}
+
+} // namespace

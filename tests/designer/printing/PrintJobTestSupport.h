@@ -85,20 +85,8 @@ inline TPromptVar* DecorateSample(TLabel& label)
     counter->Value = TLumoContents("100001");
     counter->IncrementType = IncrementUp;
     counter->Count = 1;
-    counter->Lifetime = 1;
     counter->Length = 6;
-    // The numeric format, which counts.
-    TFormatList formats;
-    LoadFormatsDef((std::string(KAVEX_SOURCE_DIR) + "/resources/FORMATS.DEF").c_str(), formats);
-    if (TFormat* numeric = FindFormatById(formats, 1))
-        label.GetFormats().push_back(std::make_unique<TFormat>(*numeric));
-    counter->FormatID = 1;
-    // The barcode engine's formats, which barcode data keep to.
-    for (int i = 0; i < BarcodeFormatCount(); ++i) {
-        unsigned char record[52] = {};
-        if (MakeBarcodeFormatRecord(i, record))
-            label.GetFormats().push_back(std::make_unique<TFormat>(TFormat::FromRecordBytes(record)));
-    }
+    counter->FormatID = 1;  // numeric: it counts
     counter->UpdateFormat();
     label.GetVariables().Add(counter);
 
@@ -158,6 +146,15 @@ protected:
     {
         testsupport::WidgetApplication();
         PrinterTest::SetUp();
+        // The program's formats as its start makes them: the definition
+        // file's and the barcode engine's.
+        GlobalFormats.clear();
+        ASSERT_EQ(LoadFormatsDef((std::string(KAVEX_SOURCE_DIR) + "/resources/FORMATS.DEF").c_str(), GlobalFormats), 8);
+        for (int i = 0; i < BarcodeFormatCount(); ++i) {
+            unsigned char record[52] = {};
+            if (MakeBarcodeFormatRecord(i, record))
+                GlobalFormats.push_back(std::make_unique<TFormat>(TFormat::FromRecordBytes(record)));
+        }
         ASSERT_EQ(InitAppIDList(std::string(KAVEX_SOURCE_DIR) + "/resources/APPI.DEF", nullptr), 0);
         savedEngine = BarServer;
         BarServer = &engine;
@@ -173,6 +170,7 @@ protected:
         manager.reset();
         BarServer = savedEngine;
         ClearAppIDList();
+        GlobalFormats.clear();
         DeskTop.PrintTimesFileLog.clear();
         DeskTop.VariableExportMode = false;
         PrinterTest::TearDown();
