@@ -3,6 +3,8 @@
 #include "designer/document/TLabel.h"
 #include "designer/printing/TProductionParams.h"
 #include "designer/shell/services/TDeskTop.h"
+#include "designer/variables/TPromptVar.h"
+#include "designer/variables/TVar.h"
 #include "platform/framework/TControl.h"
 #include "platform/framework/TEdit.h"
 
@@ -45,7 +47,25 @@ bool APXProdDialog::CanClose()
         Params->UnlimitedQuantity = 0;
         Params->Quantity = int32_t(value);
     }
+    AcceptPromptedValues();
     return true;
+}
+
+void APXProdDialog::AcceptPromptedValues()
+{
+    if (!Label)
+        return;
+    // The prompted variables print with the values the dialog shows: their
+    // current values, else their offered defaults (the run takes the
+    // values shown).
+    for (TVar* var : Label->GetVariables()) {
+        auto* prompt = dynamic_cast<TPromptVar*>(var);
+        if (!prompt || var->InputType != VarPrompted)
+            continue;
+        prompt->LastValue = var->Value.empty() ? var->DefaultValue : var->Value;
+    }
+    if (Params)
+        Params->PrintState = 3;
 }
 
 int APXProdDialog::Execute()
@@ -62,6 +82,7 @@ int APXProdDialog::Execute()
             Params->Quantity = std::min(quantity, MaxQuantity);
             Params->CloseAfterPrint = 1;
         }
+        AcceptPromptedValues();
         return 1;
     }
     return THelpDialog::Execute() == IDOK ? 1 : 0;

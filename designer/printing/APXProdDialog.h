@@ -1,6 +1,7 @@
 // The print dialog of the print commands: the quantity of labels to print,
 // OK (print) and Cancel. Execute answers 1 to print and 0 when cancelled;
-// the quantity goes into the request's parameters.
+// the quantity goes into the request's parameters, and the label's prompted
+// variables print with the values they hold (else their offered defaults).
 //
 // In a run without user interface (silent) the dialog takes its default
 // button: OK with the quantity it would show (the label's default
@@ -33,6 +34,8 @@ protected:
     void SetupWindow() override;
 
 private:
+    void AcceptPromptedValues();
+
     TLabel* Label;
     TProductionParams* Params;
     TEdit* Quantity;

@@ -25,15 +25,6 @@ protected:
         client->Print(quantity, skip, copies, 1, target.c_str(), 1, doc, request);
         return ReadText(out + "job.prn");
     }
-    // The serial numbers drawn, in order.
-    static std::vector<std::string> Serials(const std::string& printed)
-    {
-        std::vector<std::string> serials;
-        for (const std::string& line : Lines(printed, "TEXT"))
-            if (line.find("\"1000") != std::string::npos)
-                serials.push_back(line.substr(line.find('"') + 1, 6));
-        return serials;
-    }
     bool Shown(int id) const { return HasBox(std::to_string(id)); }
 };
 
@@ -398,6 +389,93 @@ TEST_F(PrintJob, TheShippedSampleLabelPrints)
     EXPECT_EQ(Serials(printed), (std::vector<std::string>{"100001", "100002"})) << printed;
     EXPECT_EQ(RunCommand("zbarimg -q --raw " + out + "job-2.png 2>/dev/null"), "21100002\n");
     EXPECT_FALSE(doc->IsDirty());
+}
+
+} // namespace
+
+#include "designer/printing/APXProdDialog.h"
+#include "designer/view/lumoView.h"
+#include "platform/framework/TDecoratedFrame.h"
+#include "platform/framework/TEdit.h"
+#include "platform/framework/TMDIChild.h"
+#include "tests/platform/framework/FrameworkTestSupport.h"
+
+namespace {
+
+// The print command of a label view in its frame, as the File menu gives it.
+class PrintCommand : public PrintJobTest {
+protected:
+    void SetUp() override
+    {
+        PrintJobTest::SetUp();
+        InstallLabelPrinter("Shelf");
+        ASSERT_TRUE(SetVirtualPrinterProfileValue("Shelf", "PrintFile", out + "job.prn"));
+        frameClient = new lumoClient();
+        frame = std::make_unique<TDecoratedMDIFrame>("designer", frameClient);
+        frame->Create();
+        doc = NewDocument("Shelf", false);
+        ASSERT_NE(doc, nullptr);
+        view = new lumoView(*doc);
+        auto* child = new TMDIChild(*frameClient, "label", view);
+        child->Create();
+        fwtest::Pump();
+    }
+    void TearDown() override
+    {
+        TDialog::SetExecuteHook(nullptr);
+        DeskTop.Silent = false;
+        frame.reset();
+        PrintJobTest::TearDown();
+    }
+    lumoClient* frameClient = nullptr;
+    std::unique_ptr<TDecoratedMDIFrame> frame;
+    lumoDocument* doc = nullptr;
+    lumoView* view = nullptr;
+};
+
+TEST_F(PrintCommand, TheFileMenuPrintsTheQuantityTheUserEnters)
+{
+    int dialogs = 0;
+    TDialog::SetExecuteHook([&](TDialog& dialog) {
+        auto* print = dynamic_cast<APXProdDialog*>(&dialog);
+        if (!print || ++dialogs > 1)
+            return IDCANCEL;
+        dynamic_cast<TEdit*>(print->GetDlgItem(APXProdDialog::IdQuantity))->SetText("4");
+        return IDOK;
+    });
+    view->HandleMessage(WM_COMMAND, CM_PRINTACTIVE, 0);
+    const std::string printed = ReadText(out + "job.prn");
+    EXPECT_EQ(Lines(printed, "PAGE").size(), 4u) << printed;
+    EXPECT_EQ(Serials(printed).size(), 4u);
+    EXPECT_EQ(dialogs, 1);  // the print closes the dialog loop (close after print)
+    EXPECT_FALSE(doc->IsDirty());
+}
+
+TEST_F(PrintCommand, ARunWithoutUserInterfacePrintsTheDefaultQuantityOnce)
+{
+    // "-silent -p label": no one answers the print dialog.
+    DeskTop.Silent = true;
+    doc->GetLabel()->Settings.DefaultQuantity = 2;
+    frameClient->HandleMessage(WM_COMMAND, CM_PRINTACTIVE, 0);
+    EXPECT_EQ(Lines(ReadText(out + "job.prn"), "PAGE").size(), 2u);
+}
+
+TEST_F(PrintCommand, TheVariableExportWritesTheProfileBesideItsOutput)
+{
+    const std::string label = out + "shelf.lbl";
+    doc->SetDocPath(label.c_str());
+    const std::string output = out + "export.prn";
+    {
+        std::ofstream old(out + "export.lvr");
+        old << "[OLD]\n";
+    }
+    frameClient->ExportVariables(view, 0, output, 1);
+    const std::string profile = ReadText(out + "export.lvr");
+    EXPECT_NE(profile.find("[GENERAL]"), std::string::npos) << profile;
+    EXPECT_NE(profile.find("varonly"), std::string::npos);
+    EXPECT_EQ(profile.find("[OLD]"), std::string::npos);
+    EXPECT_EQ(Lines(ReadText(output), "PAGE").size(), 1u);
+    EXPECT_FALSE(DeskTop.VariableExportMode);
 }
 
 } // namespace

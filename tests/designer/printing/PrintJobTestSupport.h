@@ -70,6 +70,16 @@ inline std::vector<std::string> Lines(const std::string& text, const std::string
     return lines;
 }
 
+// The serial numbers drawn on the pages of a print file, in order.
+inline std::vector<std::string> Serials(const std::string& printed)
+{
+    std::vector<std::string> serials;
+    for (const std::string& line : Lines(printed, "TEXT"))
+        if (line.find("\"1000") != std::string::npos)
+            serials.push_back(line.substr(line.find('"') + 1, 6));
+    return serials;
+}
+
 // Puts the sample's objects on a label of 4 x 2 inches: a heading, a
 // counter "Serial" shown as text and as a GS1-128 barcode (AI 21), a box.
 inline TPromptVar* DecorateSample(TLabel& label)
