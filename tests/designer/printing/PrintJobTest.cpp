@@ -478,4 +478,16 @@ TEST_F(PrintCommand, TheVariableExportWritesTheProfileBesideItsOutput)
     EXPECT_FALSE(DeskTop.VariableExportMode);
 }
 
+TEST_F(PrintCommand, AnExportTargetBeyondTheDriversRecordIsRefused)
+{
+    // A stored stock location names the target: one past the record's
+    // eight targets prints nothing.
+    doc->GetLabel()->Settings.PrintStoreState = 1;
+    doc->GetLabel()->SetStoreLocation(12);
+    frameClient->HandleMessage(WM_COMMAND, CM_ADVANCEDEXPORT, 0);
+    EXPECT_TRUE(HasBox("1574")) << (BoxTexts().empty() ? "" : BoxTexts()[0]);
+    EXPECT_FALSE(std::filesystem::exists(out + "job.prn"));
+    EXPECT_FALSE(DeskTop.VariableExportMode);
+}
+
 } // namespace
