@@ -100,6 +100,19 @@ INSTANTIATE_TEST_SUITE_P(
         PageCase{"nothing asked", 1, 1, 0, 0, 1, 0, ""},
         PageCase{"a quantity that means nothing", 1, 1, -3, 0, 1, 0, ""}));
 
+TEST_F(PrintJob, TheQuietRunPrintsNothingAndASimulationSaysItIsNotThere)
+{
+    InstallLabelPrinter("Shelf");
+    lumoDocument* doc = NewDocument("Shelf", false);
+    ASSERT_NE(doc, nullptr);
+    client->Print(3, 0, 1, 1, (out + "quiet.prn").c_str(), 7, doc, "");
+    EXPECT_FALSE(std::filesystem::exists(out + "quiet.prn"));
+    EXPECT_TRUE(boxes.empty());
+    client->Print(3, 0, 1, 1, (out + "quiet.prn").c_str(), 3, doc, "");
+    EXPECT_TRUE(Shown(MessageSimulationUnavailable));
+    EXPECT_FALSE(doc->IsDirty());
+}
+
 TEST_F(PrintJob, AQuantityTimesCopiesBeyondOneJobIsRefused)
 {
     InstallLabelPrinter("Shelf");
