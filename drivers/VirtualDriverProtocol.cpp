@@ -250,6 +250,19 @@ bool ParseVirtualDriverProfile(const std::map<std::string, std::string>& values,
             p.Colors[k].push_back(uint32_t(v));
         }
     }
+    if (get("Requests6094", text)) {
+        p.Requests6094.clear();
+        for (const std::string& entry : Split(text, ';')) {
+            const std::vector<std::string> f = Split(entry, '|');
+            int kind = 0, flags = 0;
+            if (f.size() != 2 || !Int(f[0], -32768, 32767, kind) || !Int(f[1], 0, 255, flags) ||
+                p.Requests6094.size() >= 4096) {
+                bad = "Requests6094";
+                break;
+            }
+            p.Requests6094.emplace_back(kind, flags);
+        }
+    }
     if (get("Fail", text)) {
         p.Fail.clear();
         for (const std::string& c : Split(text, ';')) {
@@ -321,6 +334,9 @@ int TVirtualDriverProtocol::Answer(int command, BYTE* p, int length, int& result
     using namespace DriverRec;
     const TVirtualDriverProfile& pr = profile_;
     const int version = pr.InterfaceVersion();
+    // A page record starts a page: its request list is asked for anew.
+    if (command == 6098)
+        requestsGiven_ = false;
     // The records' own first word is their size; the answer keeps it.
     auto logged = [&](int res) {
         result = res;
@@ -555,8 +571,18 @@ int TVirtualDriverProtocol::Answer(int command, BYTE* p, int length, int& result
             std::memcpy(p + ParamList, text.data(), text.size());
         return logged(1);
     }
-    case DriverCmd::Query6094:
-        return logged(pr.Answer6094);
+    case DriverCmd::Query6094: {
+        if (length == 0)
+            return logged(requestsGiven_ ? 0 : pr.Answer6094);
+        // The list: as many entries as asked for and listed.
+        const int n = std::min(int(pr.Requests6094.size()), length / 3);
+        for (int i = 0; i < n; ++i) {
+            Put16(p, length, 3 * i, pr.Requests6094[size_t(i)].first);
+            p[3 * i + 2] = BYTE(pr.Requests6094[size_t(i)].second);
+        }
+        requestsGiven_ = true;
+        return logged(n);
+    }
     case DriverCmd::Band:
         // The object record places what follows; its band is the whole
         // object.

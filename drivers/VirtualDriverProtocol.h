@@ -38,7 +38,9 @@
 //   "RfidFields"     RFID data-field types, likewise; sets "DataFields"  (none)
 //   "ReadStore"      status word at offset 24                           0
 //   "Fail"           commands that fail (the escape answers -1)         (none)
-//   "Answer6094"     answer of the object-list query                    0
+//   "Answer6094"     answer of the object-list query (the count of the
+//                    page's request list; 0 once the list was fetched) 0
+//   "Requests6094"   the request list, kind|flags entries, ";" between (none)
 //   "Bands6095"      band requests answered 2 before the last one (1)   0
 //
 // Memory-card slots (commands 6099, 6100, 6122; VirtualDriverDownloader.cpp):
@@ -111,6 +113,7 @@ struct TVirtualDriverProfile {
     int ReadStore = 0;
     std::set<int> Fail;
     int Answer6094 = 0;
+    std::vector<std::pair<int, int>> Requests6094;
     int Bands6095 = 0;
     // Memory-card slots.
     int SlotCount = 0;
@@ -184,5 +187,8 @@ private:
     const TVirtualDriverProfile& profile_;
     const TDevModeBuffer& devMode_;
     int bandsLeft_ = 0;
+    // The page's request list was fetched: the next count query answers 0
+    // until the next page record.
+    bool requestsGiven_ = false;
     class TVirtualPageRenderer* renderer_ = nullptr;
 };

@@ -141,6 +141,7 @@ public:
         job_ = NextJob++;
         inDoc_ = true;
         pages_.clear();
+        printed_ = 0;
         pageNumber_ = 0;
         renderer_.BeginJob();
         text_ = "; Kavex virtual label printer print file\n";
@@ -187,7 +188,10 @@ public:
             if (copies > 1)
                 text_ += "COPY " + std::to_string(copy) + "\n";
             AddRasterLines(mono);
-            pages_.push_back(std::move(mono));
+            ++printed_;
+            // The rasters are kept for their pictures only.
+            if (profile_.PagePictures)
+                pages_.push_back(std::move(mono));
         }
         text_ += "ENDPAGE " + std::to_string(pageNumber_) + "\n";
         return true;
@@ -217,7 +221,7 @@ public:
                       hash);
         text_ += line;
         if (profile_.PagePictures)
-            text_ += "PICTURE " + Quoted(VirtualPagePicture(file_, int(pages_.size()) + 1)) + "\n";
+            text_ += "PICTURE " + Quoted(VirtualPagePicture(file_, printed_ + 1)) + "\n";
     }
 
     bool EndDoc() override
@@ -226,7 +230,7 @@ public:
             return false;
         inDoc_ = false;
         inPage_ = false;
-        text_ += "ENDJOB " + std::to_string(job_) + " PAGES " + std::to_string(pages_.size()) + "\n";
+        text_ += "ENDJOB " + std::to_string(job_) + " PAGES " + std::to_string(printed_) + "\n";
         bool ok = true;
         if (profile_.PagePictures) {
             for (size_t i = 0; i < pages_.size(); ++i) {
@@ -349,6 +353,8 @@ private:
     std::string file_;
     std::string text_;
     std::vector<QImage> pages_;
+    // Printed labels of the job (every copy counts).
+    int printed_ = 0;
 };
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "designer/document/TLabel.h"
 #include "designer/document/lumoDocument.h"
+#include "designer/printing/APXPrintOut.h"
 #include "designer/printing/VerifyPrinters.h"
 #include "designer/shell/services/RunLog.h"
 #include "designer/shell/services/ShowHelp.h"
@@ -28,10 +29,15 @@ DEFINE_RESPONSE_TABLE1(lumoClient, TMDIClient)
     EV_COMMAND(CM_PRINTACTIVE, CmPrintActive),
     EV_COMMAND(CM_PRINTERPROPERTIES, CmPrinterProperties),
     EV_COMMAND(CM_PRINTONELABEL, CmSamplePrint),
+    EV_COMMAND(CM_PRINTALTERNATE, CmPrintAlternate),
+    EV_COMMAND(CM_ADVANCEDEXPORT, CmAdvancedExport),
     EV_COMMAND(CM_LANGUAGE, CmLanguage),
 END_RESPONSE_TABLE;
 
-lumoClient::lumoClient() = default;
+lumoClient::lumoClient()
+{
+    InitProductionParams(JobParams);
+}
 
 bool lumoClient::EvEraseBkgnd(HDC dc)
 {
@@ -54,7 +60,16 @@ void lumoClient::CmLanguage()
     dialog.Execute();
 }
 
-lumoClient::~lumoClient() = default;
+lumoClient::~lumoClient()
+{
+    // A session still open is closed with the client.
+    if (JobPrintout) {
+        try {
+            EndPrintJob(0);
+        } catch (const std::exception&) {
+        }
+    }
+}
 
 void lumoClient::SetPrinterCheck(std::function<int()> check)
 {
@@ -139,6 +154,7 @@ void lumoClient::CmPrintActive()
     auto* view = child ? dynamic_cast<lumoView*>(child->GetClientWindow()) : nullptr;
     RunLog("...Print of the active label asked for (%s)\r\n",
            view ? view->GetLumoDocument().GetTitle() : "no label open");
+    PrintActiveLabel(1);
 }
 
 void lumoClient::CmPrinterProperties()
@@ -157,4 +173,5 @@ void lumoClient::CmSamplePrint()
     if (!view)
         return;
     RunLog("...Sample print of \"%s\" asked for\r\n", view->GetLumoDocument().GetTitle());
+    PrintOneLabel();
 }

@@ -6,11 +6,31 @@
 #pragma once
 
 #include "components/lbars/CommandIds.h"
+#include "designer/printing/TProductionParams.h"
 #include "platform/framework/TMDIClient.h"
+#include "platform/win/types/GlobalMemory.h"
 
 #include <functional>
+#include <memory>
+#include <string>
 
+class APXPrintOut;
+class TLabel;
 class TWindow;
+class lumoDocument;
+class lumoView;
+
+// Messages of the print-job engine.
+constexpr int MessageSimulationUnavailable = 32732;
+constexpr int MessageExportNeedsLabelFile = 1197;
+constexpr int MessageExportTargetRefused = 1574;
+// Offset of the longest label name a printer accepts in its export-target
+// record (0: no limit).
+constexpr size_t ExportNameLengthOffset = 580;
+
+// Writes the label's variables into the variable profile file path
+// (section "GENERAL", keys "varonly..."), replacing an older one.
+bool WriteVariableProfile(TLabel& label, const std::string& path, std::string* error = nullptr);
 
 class lumoClient : public TMDIClient {
 public:
@@ -61,6 +81,40 @@ public:
     // The language dialog (CM_LANGUAGE): the language module for the next start.
     void CmLanguage();
 
+    // ---- the print-job engine
+    // A print request of a command file or document: quantity (-1
+    // unlimited, -2 by the quantity variable), skipped positions, copies,
+    // label sets, output specification ("file[,APPEND]" or none), type (1
+    // print, 7 quiet run, other a simulation) and the request's key lines.
+    // Printing errors are reported by the printer and end the request.
+    void Print(int32_t quantity, int32_t skip, int32_t copies, int32_t labelSets, const char* output, int32_t type,
+               lumoDocument* document, std::string request);
+    // The print commands (mode 1 print, 2 the alternate form).
+    void PrintActiveLabel(int mode);
+    void CmPrintAlternate();
+    // One job of the label through a printout; TXOwl 6515 (stopped) or
+    // 32742 (failed) for types 1 and 7.
+    void PrintLabel(lumoView* view, TLabel* label, TProductionParams& params, int32_t type, const char* output);
+    // The run without printing: quiet (window 0, quiet 1) it steps the
+    // label's data through the quantity.
+    void RunSimulation(lumoView* view, TLabel* label, TProductionParams& params, int32_t type, uint8_t window,
+                       uint8_t quiet);
+    // Command 706: one label of the active view.
+    void PrintOneLabel();
+    // Print sessions: one open job to which labels are added in steps.
+    void StartPrintJob(const char* output, int32_t type, lumoDocument* document);
+    void AddToPrintJob(int32_t count, int32_t skip);
+    void EndPrintJob(int);
+    bool HasOpenJob() const { return JobPrintout != nullptr; }
+    // The variable export (command 147 and the command language).
+    void ExportVariables(lumoView* view, int32_t target, std::string file, uint8_t writeProfile);
+    void CmAdvancedExport();
+    // Invalidates every child view.
+    void RepaintViews();
+
+    // The print dialog's remembered switch.
+    uint8_t DialogSwitch = 0;
+
 protected:
     void EvTimer(UINT timerId);
     // The empty client shows the designer's gradient, white at the top to
@@ -70,6 +124,21 @@ protected:
 
 private:
     void RecheckPrinters();
+    void PrintOpenPages();
+    void CloseJob(bool failed);
+
+    // The open print session.
+    TProductionParams JobParams;
+    uint8_t FirstAddPending = 0;
+    int32_t SavedLabelKind = 1;
+    std::unique_ptr<APXPrintOut> JobPrintout;
+    TLabel* JobLabel = nullptr;
+    TDevModeBuffer JobDevMode;
+    int32_t LabelsOnOpenPage = 0;
+    int32_t FirstPageSkip = 0;
+    std::string TempFileName;
+    std::string TargetFileName;
+    uint8_t Append = 0;
 
     int RecheckCount = 0;
 

@@ -1,0 +1,506 @@
+// Print jobs end to end: labels printed through the print-job engine to the
+// virtual label printer (its print file and page pictures) and to the PDF
+// printer, with copies, skipped positions, output files, driver records and
+// print sessions.
+#include "tests/designer/printing/PrintJobTestSupport.h"
+
+#include "designer/printing/APXPrintOut.h"
+#include "designer/printing/PrintRequest.h"
+#include "designer/shell/services/ApplicationState.h"
+
+#include <gtest/gtest.h>
+
+using namespace printjobtest;
+
+namespace {
+
+class PrintJob : public PrintJobTest {
+protected:
+    // Prints the document to file on the label printer and answers the
+    // print file.
+    std::string PrintTo(lumoDocument* doc, int quantity, int skip = 0, int copies = 1, const std::string& spec = "",
+                        const std::string& request = "")
+    {
+        const std::string target = spec.empty() ? out + "job.prn" : spec;
+        client->Print(quantity, skip, copies, 1, target.c_str(), 1, doc, request);
+        return ReadText(out + "job.prn");
+    }
+    bool Shown(int id) const { return HasBox(std::to_string(id)); }
+};
+
+TEST_F(PrintJob, SampleLabelsReachTheLabelPrinterAsPicturesWhoseBarcodesDecode)
+{
+    InstallLabelPrinter("Shelf");
+    lumoDocument* doc = NewDocument("Shelf", false);
+    ASSERT_NE(doc, nullptr);
+    const std::string printed = PrintTo(doc, 3);
+    EXPECT_EQ(Lines(printed, "PAGE").size(), 3u);
+    EXPECT_EQ(Serials(printed), (std::vector<std::string>{"100001", "100002", "100003"}));
+    for (int page = 1; page <= 3; ++page) {
+        const std::string png = out + "job-" + std::to_string(page) + ".png";
+        EXPECT_EQ(RunCommand("zbarimg -q --raw " + png + " 2>/dev/null"), "2110000" + std::to_string(page) + "\n");
+    }
+    // Printing leaves a saved document as it was, and the job counter at rest.
+    EXPECT_FALSE(doc->IsDirty());
+    EXPECT_EQ(RunningPrintJobs(), 0);
+}
+
+TEST_F(PrintJob, SampleLabelsToThePdfPrinterShowTheirTexts)
+{
+    ASSERT_TRUE(InstallPdfPrinter("Paper"));
+    lumoDocument* doc = NewDocument("Paper", false);
+    ASSERT_NE(doc, nullptr);
+    const std::string pdf = out + "labels.pdf";
+    client->Print(2, 0, 1, 1, pdf.c_str(), 1, doc, "");
+    const std::string text = RunCommand("pdftotext " + pdf + " - 2>/dev/null");
+    EXPECT_NE(text.find("KAVEX SAMPLE"), std::string::npos) << text;
+    EXPECT_NE(text.find("100001"), std::string::npos);
+    EXPECT_NE(text.find("100002"), std::string::npos);
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\f'), 2);
+}
+
+struct PageCase {
+    const char* what;
+    int columns, rows;
+    int quantity, skip, copies;
+    int pages;            // sheets printed
+    const char* serials;  // serials drawn, joined by blanks
+};
+
+class Pages : public PrintJob, public ::testing::WithParamInterface<PageCase> {};
+
+TEST_P(Pages, SheetsAndLabels)
+{
+    const PageCase& c = GetParam();
+    InstallLabelPrinter("Shelf");
+    lumoDocument* doc = NewDocument("Shelf", false);
+    ASSERT_NE(doc, nullptr);
+    TLabel& label = *doc->GetLabel();
+    label.Settings.LabelCount = {c.columns, c.rows};
+    label.Settings.LabelSize = {10160 / c.columns, 5080 / c.rows};
+    const std::string printed = PrintTo(doc, c.quantity, c.skip, c.copies);
+    EXPECT_EQ(int(Lines(printed, "PAGE").size()), c.pages) << c.what;
+    std::string serials;
+    for (const std::string& s : Serials(printed))
+        serials += (serials.empty() ? "" : " ") + s;
+    EXPECT_EQ(serials, c.serials) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Pages,
+    ::testing::Values(
+        PageCase{"one a page", 1, 1, 2, 0, 1, 2, "100001 100002"},
+        // Every sheet reaches the printer once, whatever its labels.
+        PageCase{"three a sheet, five labels", 3, 1, 5, 0, 1, 2, "100001 100002 100003 100004 100005"},
+        PageCase{"four a sheet, two skipped", 2, 2, 2, 2, 1, 1, "100001 100002"},
+        PageCase{"a skip of a whole sheet is no skip", 2, 1, 2, 2, 1, 1, "100001 100002"},
+        // Copies of a label are pages of their own on a printer that does
+        // not copy.
+        PageCase{"two labels, two copies each", 1, 1, 2, 0, 2, 4, "100001 100001 100002 100002"},
+        PageCase{"nothing asked", 1, 1, 0, 0, 1, 0, ""},
+        PageCase{"a quantity that means nothing", 1, 1, -3, 0, 1, 0, ""}));
+
+TEST_F(PrintJob, TheQuietRunPrintsNothingAndASimulationSaysItIsNotThere)
+{
+    InstallLabelPrinter("Shelf");
+    lumoDocument* doc = NewDocument("Shelf", false);
+    ASSERT_NE(doc, nullptr);
+    client->Print(3, 0, 1, 1, (out + "quiet.prn").c_str(), 7, doc, "");
+    EXPECT_FALSE(std::filesystem::exists(out + "quiet.prn"));
+    EXPECT_TRUE(boxes.empty());
+    client->Print(3, 0, 1, 1, (out + "quiet.prn").c_str(), 3, doc, "");
+    EXPECT_TRUE(Shown(MessageSimulationUnavailable));
+    EXPECT_FALSE(doc->IsDirty());
+}
+
+TEST_F(PrintJob, AQuantityTimesCopiesBeyondOneJobIsRefused)
+{
+    InstallLabelPrinter("Shelf");
+    lumoDocument* doc = NewDocument("Shelf", false);
+    ASSERT_NE(doc, nullptr);
+    const std::string printed = PrintTo(doc, 99999999, 0, 100);
+    EXPECT_TRUE(printed.empty());
+    EXPECT_TRUE(Shown(MessageQuantityTooLarge));
+    EXPECT_EQ(RunningPrintJobs(), 0);
+}
+
+TEST_F(PrintJob, AppendedJobsFollowEachOtherInTheTargetFile)
+{
+    InstallLabelPrinter("Shelf");
+    lumoDocument* doc = NewDocument("Shelf", false);
+    ASSERT_NE(doc, nullptr);
+    const std::string target = out + "all.prn";
+    client->Print(1, 0, 1, 1, (target + ",APPEND").c_str(), 1, doc, "");
+    client->Print(2, 0, 1, 1, (target + ", append").c_str(), 1, doc, "");
+    const std::string both = ReadText(target);
+    EXPECT_EQ(Lines(both, "JOB").size(), 2u);
+    EXPECT_EQ(Lines(both, "ENDJOB").size(), 2u);
+    EXPECT_EQ(Lines(both, "PAGE").size(), 3u);
+    EXPECT_LT(both.find("ENDJOB"), both.rfind("JOB "));
+}
+
+struct BadOutputCase {
+    const char* what;
+    const char* spec;  // "%s" stands for the test's folder
+};
+
+class BadOutputs : public PrintJob, public ::testing::WithParamInterface<BadOutputCase> {};
+
+TEST_P(BadOutputs, AreRefusedAndLeaveTheTargetAlone)
+{
+    InstallLabelPrinter("Shelf");
+    lumoDocument* doc = NewDocument("Shelf", false);
+    ASSERT_NE(doc, nullptr);
+    const std::string target = out + "kept.prn";
+    {
+        std::ofstream keep(target);
+        keep << "earlier job\n";
+    }
+    char spec[1024];
+    std::snprintf(spec, sizeof spec, GetParam().spec, out.c_str());
+    client->Print(1, 0, 1, 1, spec, 1, doc, "");
+    EXPECT_TRUE(Shown(MessageOutputRefused)) << GetParam().what;
+    EXPECT_EQ(ReadText(target), "earlier job\n");
+    EXPECT_FALSE(std::filesystem::exists(out + "kept.prn.part"));
+    EXPECT_EQ(RunningPrintJobs(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BadOutputs,
+                         ::testing::Values(BadOutputCase{"an open quotation mark", "\"%skept.prn,APPEND"},
+                                           BadOutputCase{"APPEND without a file", ",APPEND"},
+                                           BadOutputCase{"a folder that is not there", "%smissing/x.prn,APPEND"},
+                                           BadOutputCase{"a folder as the file", "%s,APPEND"}));
+
+TEST(PrintRequest, OutputSpecifications)
+{
+    struct Case {
+        const char* spec;
+        bool ok;
+        const char* target;
+        bool append;
+    } cases[] = {
+        {nullptr, true, "", false},
+        {"", true, "", false},
+        {"out.prn", true, "out.prn", false},
+        {"out.prn,APPEND", true, "out.prn", true},
+        {"out.prn,append", true, "out.prn", true},
+        {"\"a,b.prn\",APPEND", true, "a,b.prn", true},
+        {"out.prn,,APPEND", true, "out.prn", false},  // the fields end at the first empty one
+        {"out.prn,OTHER", true, "out.prn", false},
+        {"\"out.prn,APPEND", false, "", false},
+        {",APPEND", false, "", false},
+        {"out.prn\r\nAPPEND", false, "", false},
+    };
+    for (const Case& c : cases) {
+        TOutputSpec spec;
+        EXPECT_EQ(ReadOutputSpec(c.spec, spec), c.ok) << (c.spec ? c.spec : "(null)");
+        if (c.ok) {
+            EXPECT_EQ(spec.Target, c.target) << c.spec;
+            EXPECT_EQ(spec.Append, c.append) << c.spec;
+        }
+    }
+}
+
+TEST(PrintRequest, RequestKeysAndQuantities)
+{
+    const TPrintRequestKeys none = ReadPrintRequestKeys("");
+    EXPECT_FALSE(none.RecallPrinting || none.NormalPrinting || none.PurePrint);
+    EXPECT_TRUE(none.WriteRFID);
+    const TPrintRequestKeys keys =
+        ReadPrintRequestKeys("purePrint=yes\r\nWriteRFID=no\r\nNormalPrinting = YES\nStoreLocation=Shelf 2\n"
+                             "PurePrint=NO\ngarbage line\nRecallPrinting=maybe");
+    EXPECT_TRUE(keys.PurePrint);  // the first line of a key holds
+    EXPECT_FALSE(keys.WriteRFID);
+    EXPECT_TRUE(keys.NormalPrinting);
+    EXPECT_FALSE(keys.RecallPrinting);
+    EXPECT_EQ(keys.StoreLocation, "Shelf 2");
+    EXPECT_TRUE(ReadPrintRequestKeys("WriteRFID=anything").WriteRFID);
+
+    int32_t q = 0;
+    EXPECT_TRUE(MultiplyQuantity(5, 3, q));
+    EXPECT_EQ(q, 15);
+    EXPECT_TRUE(MultiplyQuantity(5, 1, q));
+    EXPECT_EQ(q, 5);
+    EXPECT_FALSE(MultiplyQuantity(99999999, 100, q));
+    EXPECT_TRUE(MultiplyQuantity(-1, 100, q));
+    EXPECT_EQ(q, -1);
+}
+
+TEST(PrintRequest, CopiesPerPage)
+{
+    EXPECT_EQ(APXPrintOut::CopiesPerPageFor(6, 3), 2);
+    EXPECT_EQ(APXPrintOut::CopiesPerPageFor(2, 3), 1);
+    EXPECT_EQ(APXPrintOut::CopiesPerPageFor(6, 1), 6);
+    EXPECT_EQ(APXPrintOut::CopiesPerPageFor(0, 1), 1);
+}
+
+TEST_F(PrintJob, ThePrintTimesLogGetsOneFirstPageAndOneEndLine)
+{
+    InstallLabelPrinter("Shelf");
+    lumoDocument* doc = NewDocument("Shelf", false);
+    ASSERT_NE(doc, nullptr);
+    DeskTop.PrintTimesFileLog = out + "times.log";
+    PrintTo(doc, 3);
+    const std::string log = ReadText(DeskTop.PrintTimesFileLog);
+    EXPECT_EQ(Lines(log, "After First Print: ").size(), 1u) << log;
+    EXPECT_EQ(Lines(log, "End Print: ").size(), 1u);
+    EXPECT_NE(log.find("\r\n"), std::string::npos);
+}
+
+// ---------------------------------------------------------------- the driver's dialogue
+
+TEST_F(PrintJob, TheDriverGetsAPageRecordAndItsRequestRoundsPerPage)
+{
+    const std::string driverLog = out + "driver.log";
+    InstallLabelPrinter("Shelf", {{"Answer6094", "2"}, {"Requests6094", "303|1;26|2"}, {"DriverLog", driverLog}});
+    lumoDocument* doc = NewDocument("Shelf", true);
+    ASSERT_NE(doc, nullptr);
+    const std::string printed = PrintTo(doc, 2, 0, 1, "", "PurePrint=YES");
+    // The job starts with its record (pure print: flags bit 0 at offset
+    // 266), each page has its page record and one round of requests, ended
+    // by a count of 0.
+    const auto starts = Lines(ReadText(driverLog), "DRIVER 6143 SIZE 522 RAW ");
+    ASSERT_EQ(starts.size(), 1u);
+    EXPECT_EQ(starts[0].substr(std::string("DRIVER 6143 SIZE 522 RAW ").size(), 8), "0a020000");
+    EXPECT_EQ(starts[0].substr(std::string("DRIVER 6143 SIZE 522 RAW ").size() + 266 * 2, 4), "0100");
+    EXPECT_EQ(Lines(printed, "DRIVER 6098 SIZE 22 PAGE COPIES 1").size(), 2u);
+    EXPECT_EQ(Lines(printed, "DRIVER 6094 SIZE 6 RESULT 2").size(), 2u);
+    EXPECT_EQ(Lines(printed, "DRIVER 6094 SIZE 0 RESULT 0").size(), 2u);
+    EXPECT_EQ(Lines(printed, "PAGE").size(), 2u);
+    EXPECT_EQ(RunningPrintJobs(), 0);
+}
+
+struct DriverFaultCase {
+    const char* what;
+    std::map<std::string, std::string> profile;
+};
+
+class DriverFaults : public PrintJob, public ::testing::WithParamInterface<DriverFaultCase> {};
+
+TEST_P(DriverFaults, FailTheJobInsteadOfCountingItPrinted)
+{
+    InstallLabelPrinter("Shelf", GetParam().profile);
+    lumoDocument* doc = NewDocument("Shelf", true);
+    ASSERT_NE(doc, nullptr);
+    const std::string printed = PrintTo(doc, 2);
+    // An aborted job leaves no print file, and the job counter rests.
+    EXPECT_TRUE(printed.empty()) << GetParam().what;
+    EXPECT_EQ(RunningPrintJobs(), 0);
+    EXPECT_FALSE(doc->IsDirty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DriverFaults,
+    ::testing::Values(DriverFaultCase{"a refused page record", {{"Fail", "6098"}}},
+                      DriverFaultCase{"a refused request query", {{"Fail", "6094"}}},
+                      DriverFaultCase{"a negative request count", {{"Answer6094", "-1"}}},
+                      DriverFaultCase{"a request count out of range", {{"Answer6094", "5000"}}}));
+
+TEST_F(PrintJob, AnExportPrintSendsTheExportRecordWithItsTarget)
+{
+    InstallLabelPrinter("Shelf");
+    lumoDocument* doc = NewDocument("Shelf", true);
+    ASSERT_NE(doc, nullptr);
+    DeskTop.VariableExportMode = true;
+    DeskTop.CurrentExportTarget = 3;
+    const std::string printed = PrintTo(doc, 1);
+    DeskTop.VariableExportMode = false;
+    const auto records = Lines(printed, "DRIVER 6120 SIZE 170 RAW ");
+    ASSERT_EQ(records.size(), 1u) << printed;
+    const std::string hex = records[0].substr(std::string("DRIVER 6120 SIZE 170 RAW ").size());
+    EXPECT_EQ(hex.substr(0, 8), "aa000100");        // size 170, mode 1
+    EXPECT_EQ(hex.substr(84 * 2, 4), "0300");      // the target
+}
+
+// ---------------------------------------------------------------- sessions
+
+TEST_F(PrintJob, ASessionPrintsWholeSheetsAndTheRestAtItsEnd)
+{
+    InstallLabelPrinter("Shelf");
+    lumoDocument* doc = NewDocument("Shelf", false);
+    ASSERT_NE(doc, nullptr);
+    doc->GetLabel()->Settings.LabelCount = {2, 2};
+    doc->GetLabel()->Settings.LabelSize = {5080, 2540};
+    const std::string file = out + "job.prn";
+    client->StartPrintJob(file.c_str(), 1, doc);
+    ASSERT_TRUE(client->HasOpenJob());
+    client->AddToPrintJob(3, 0);
+    client->AddToPrintJob(0, 0);  // nothing
+    client->AddToPrintJob(3, 0);
+    client->EndPrintJob(0);
+    EXPECT_FALSE(client->HasOpenJob());
+    EXPECT_EQ(RunningPrintJobs(), 0);
+    const std::string printed = ReadText(file);
+    EXPECT_EQ(Lines(printed, "PAGE").size(), 2u) << printed;
+    EXPECT_EQ(Serials(printed).size(), 6u);
+}
+
+TEST_F(PrintJob, ASessionStartsWithItsSkippedPositions)
+{
+    InstallLabelPrinter("Shelf");
+    lumoDocument* doc = NewDocument("Shelf", false);
+    ASSERT_NE(doc, nullptr);
+    doc->GetLabel()->Settings.LabelCount = {2, 2};
+    doc->GetLabel()->Settings.LabelSize = {5080, 2540};
+    const std::string file = out + "job.prn";
+    client->StartPrintJob(file.c_str(), 1, doc);
+    client->AddToPrintJob(2, 2);
+    client->EndPrintJob(0);
+    const std::string printed = ReadText(file);
+    EXPECT_EQ(Lines(printed, "PAGE").size(), 1u);
+    EXPECT_EQ(Serials(printed), (std::vector<std::string>{"100001", "100002"}));
+}
+
+TEST_F(PrintJob, AFailureOnTheLastPageStillClosesTheSession)
+{
+    InstallLabelPrinter("Shelf", {{"Fail", "6098"}});
+    lumoDocument* doc = NewDocument("Shelf", true);
+    ASSERT_NE(doc, nullptr);
+    doc->GetLabel()->Settings.LabelCount = {2, 1};
+    doc->GetLabel()->Settings.LabelSize = {5080, 5080};
+    const std::string target = out + "all.prn";
+    client->StartPrintJob((target + ",APPEND").c_str(), 1, doc);
+    ASSERT_TRUE(client->HasOpenJob());
+    client->AddToPrintJob(1, 0);  // stays on the open sheet
+    EXPECT_THROW(client->EndPrintJob(0), TXOwl);
+    EXPECT_FALSE(client->HasOpenJob());
+    EXPECT_EQ(RunningPrintJobs(), 0);
+    EXPECT_FALSE(std::filesystem::exists(target));
+    // The next session starts afresh.
+    client->StartPrintJob(nullptr, 1, doc);
+    EXPECT_TRUE(client->HasOpenJob());
+    client->EndPrintJob(0);
+    EXPECT_EQ(RunningPrintJobs(), 0);
+}
+
+} // namespace
+
+namespace {
+
+// The sample label of resources/samples, as a user opens it: printed through
+// the print-job engine it gives counted labels. With KAVEX_WRITE_SAMPLE set
+// the test writes the sample anew from DecorateSample first.
+TEST_F(PrintJob, TheShippedSampleLabelPrints)
+{
+    InstallLabelPrinter("Kavex Virtual Printer");
+    const std::string sample = std::string(KAVEX_SOURCE_DIR) + "/resources/samples/Sample.lbl";
+    if (std::getenv("KAVEX_WRITE_SAMPLE")) {
+        lumoDocument* made = NewDocument("Kavex Virtual Printer", true);
+        ASSERT_NE(made, nullptr);
+        made->GetLabel()->Settings.Title = TLumoContents("Kavex sample label");
+        made->SetDocPath(sample.c_str());
+        ASSERT_TRUE(made->Commit(true)) << made->GetLastError();
+    }
+    auto* doc = dynamic_cast<lumoDocument*>(manager->CreateDoc(LabelTemplate(), sample.c_str(), nullptr,
+                                                               dtNoAutoView));
+    ASSERT_NE(doc, nullptr);
+    doc->GetLabel()->Settings.BarcodePrinting = false;
+    TLumoPrinter chosen;
+    ASSERT_TRUE(chosen.Bind("Kavex Virtual Printer"));
+    ASSERT_EQ(doc->GetLabel()->ChangePrinter(&chosen), 0);
+    const std::string printed = PrintTo(doc, 2);
+    EXPECT_EQ(Serials(printed), (std::vector<std::string>{"100001", "100002"})) << printed;
+    EXPECT_EQ(RunCommand("zbarimg -q --raw " + out + "job-2.png 2>/dev/null"), "21100002\n");
+    EXPECT_FALSE(doc->IsDirty());
+}
+
+} // namespace
+
+#include "designer/printing/APXProdDialog.h"
+#include "designer/view/lumoView.h"
+#include "platform/framework/TDecoratedFrame.h"
+#include "platform/framework/TEdit.h"
+#include "platform/framework/TMDIChild.h"
+#include "tests/platform/framework/FrameworkTestSupport.h"
+
+namespace {
+
+// The print command of a label view in its frame, as the File menu gives it.
+class PrintCommand : public PrintJobTest {
+protected:
+    void SetUp() override
+    {
+        PrintJobTest::SetUp();
+        InstallLabelPrinter("Shelf");
+        ASSERT_TRUE(SetVirtualPrinterProfileValue("Shelf", "PrintFile", out + "job.prn"));
+        frameClient = new lumoClient();
+        frame = std::make_unique<TDecoratedMDIFrame>("designer", frameClient);
+        frame->Create();
+        doc = NewDocument("Shelf", false);
+        ASSERT_NE(doc, nullptr);
+        view = new lumoView(*doc);
+        auto* child = new TMDIChild(*frameClient, "label", view);
+        child->Create();
+        fwtest::Pump();
+    }
+    void TearDown() override
+    {
+        TDialog::SetExecuteHook(nullptr);
+        DeskTop.Silent = false;
+        frame.reset();
+        PrintJobTest::TearDown();
+    }
+    lumoClient* frameClient = nullptr;
+    std::unique_ptr<TDecoratedMDIFrame> frame;
+    lumoDocument* doc = nullptr;
+    lumoView* view = nullptr;
+};
+
+TEST_F(PrintCommand, TheFileMenuPrintsTheQuantityTheUserEnters)
+{
+    int dialogs = 0;
+    TDialog::SetExecuteHook([&](TDialog& dialog) {
+        auto* print = dynamic_cast<APXProdDialog*>(&dialog);
+        if (!print || ++dialogs > 1)
+            return IDCANCEL;
+        dynamic_cast<TEdit*>(print->GetDlgItem(APXProdDialog::IdQuantity))->SetText("4");
+        return IDOK;
+    });
+    view->HandleMessage(WM_COMMAND, CM_PRINTACTIVE, 0);
+    const std::string printed = ReadText(out + "job.prn");
+    EXPECT_EQ(Lines(printed, "PAGE").size(), 4u) << printed;
+    EXPECT_EQ(Serials(printed).size(), 4u);
+    EXPECT_EQ(dialogs, 1);  // the print closes the dialog loop (close after print)
+    EXPECT_FALSE(doc->IsDirty());
+}
+
+TEST_F(PrintCommand, ARunWithoutUserInterfacePrintsTheDefaultQuantityOnce)
+{
+    // "-silent -p label": no one answers the print dialog.
+    DeskTop.Silent = true;
+    doc->GetLabel()->Settings.DefaultQuantity = 2;
+    frameClient->HandleMessage(WM_COMMAND, CM_PRINTACTIVE, 0);
+    EXPECT_EQ(Lines(ReadText(out + "job.prn"), "PAGE").size(), 2u);
+}
+
+TEST_F(PrintCommand, TheVariableExportWritesTheProfileBesideItsOutput)
+{
+    const std::string label = out + "shelf.lbl";
+    doc->SetDocPath(label.c_str());
+    const std::string output = out + "export.prn";
+    {
+        std::ofstream old(out + "export.lvr");
+        old << "[OLD]\n";
+    }
+    frameClient->ExportVariables(view, 0, output, 1);
+    const std::string profile = ReadText(out + "export.lvr");
+    EXPECT_NE(profile.find("[GENERAL]"), std::string::npos) << profile;
+    EXPECT_NE(profile.find("varonly"), std::string::npos);
+    EXPECT_EQ(profile.find("[OLD]"), std::string::npos);
+    EXPECT_EQ(Lines(ReadText(output), "PAGE").size(), 1u);
+    EXPECT_FALSE(DeskTop.VariableExportMode);
+}
+
+TEST_F(PrintCommand, AnExportTargetBeyondTheDriversRecordIsRefused)
+{
+    // A stored stock location names the target: one past the record's
+    // eight targets prints nothing.
+    doc->GetLabel()->Settings.PrintStoreState = 1;
+    doc->GetLabel()->SetStoreLocation(12);
+    frameClient->HandleMessage(WM_COMMAND, CM_ADVANCEDEXPORT, 0);
+    EXPECT_TRUE(HasBox("1574")) << (BoxTexts().empty() ? "" : BoxTexts()[0]);
+    EXPECT_FALSE(std::filesystem::exists(out + "job.prn"));
+    EXPECT_FALSE(DeskTop.VariableExportMode);
+}
+
+} // namespace
