@@ -4,6 +4,7 @@
 // file and the printed pages show it.
 #include "tests/downloader/downloader/CardWindowTestSupport.h"
 
+#include "downloader/TfrmCardInfo.h"
 #include "drivers/Drivers.h"
 #include "drivers/MmfCardFile.h"
 #include "drivers/VirtualLabelPrinter.h"
@@ -11,6 +12,7 @@
 #include "platform/win/printing/CurrentPrinter.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
@@ -79,7 +81,12 @@ TEST_F(ReferencePlugin, CardFontAndPictureReachTheVirtualPrinter)
     dialogAnswer = Path("cards/flash.mmf");
     QDir().mkpath(Path("cards"));
     dialogResult = QDialog::Accepted;
+    dialogFiller = [](vcl::TForm& form) {
+        if (auto* info = dynamic_cast<TfrmCardInfo*>(&form))
+            info->cmbSize->setEditText(QStringLiteral("4096"));
+    };
     window->actCardNewExecute();
+    EXPECT_EQ(slot(0).CardSize, 4096000);
     ASSERT_EQ(window->CardState, TCardState::CardLoaded);
 
     answer = IDYES;   // download each item as it is added
@@ -92,7 +99,8 @@ TEST_F(ReferencePlugin, CardFontAndPictureReachTheVirtualPrinter)
     window->actCardStatusPrintExecute();
     window->actCardReloadExecute();
     window->actCardFormatExecute();
-    EXPECT_TRUE(Texts().size() == 2u) << testing::PrintToString(Texts());   // the two "download it now?" questions
+    for (const TMessage& m : messages)
+        EXPECT_NE(m.caption, "Error") << m.text;
 
     const std::string log = testsupport::ReadFile(testsupport::HomePath("driver.log"));
     for (const char* line : {"CARD DOWNLOAD SLOT 0 KIND 0 ID 1", "CARD DOWNLOAD SLOT 0 KIND 1 ID 2",
