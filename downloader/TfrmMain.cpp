@@ -192,14 +192,14 @@ void TfrmMain::BuildActions()
     actFontsAdd = make("&Add...", &TfrmMain::actFontsAddExecute);
     actFontsDelete = make("&Delete", &TfrmMain::actFontsDeleteExecute);
     actFontsDownload = make("Do&wnload", &TfrmMain::actFontsDownloadExecute);
-    actFontsDownloadAll = make("Download &All", &TfrmMain::actFontsDownloadExecute);
+    actFontsDownloadAll = make("Download &All", &TfrmMain::actFontsDownloadAllExecute);
     actFontsRemove = make("&Remove", &TfrmMain::actFontsRemoveExecute, true);
     actFontsEdit = make("&Edit...", &TfrmMain::actFontsEditExecute);
     actFontsTestPrint = make("&Test Print", &TfrmMain::actFontsTestPrintExecute, true);
     actGraphicsAdd = make("&Add...", &TfrmMain::actGraphicsAddExecute);
     actGraphicsDelete = make("&Delete", &TfrmMain::actGraphicsDeleteExecute);
     actGraphicsDownload = make("Do&wnload", &TfrmMain::actGraphicsDownloadExecute);
-    actGraphicsDownloadAll = make("Download &All", &TfrmMain::actGraphicsDownloadExecute);
+    actGraphicsDownloadAll = make("Download &All", &TfrmMain::actGraphicsDownloadAllExecute);
     actGraphicsRemove = make("&Remove", &TfrmMain::actGraphicsRemoveExecute, true);
     actGraphicsEdit = make("&Edit...", &TfrmMain::actGraphicsEditExecute);
     actGraphicsTestPrint = make("&Test Print", &TfrmMain::actGraphicsTestPrintExecute, true);

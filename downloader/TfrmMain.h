@@ -139,6 +139,8 @@ public:
     void actFontsAddExecute();
     void actFontsDeleteExecute();
     void actFontsDownloadExecute();
+    void actFontsDownloadAllExecute();
+    void actGraphicsDownloadAllExecute();
     void actFontsRemoveExecute();
     void actFontsEditExecute();
     void actFontsTestPrintExecute();

@@ -319,6 +319,19 @@ void TfrmMain::actFontsDownloadExecute()
     }
 }
 
+// The list's Download All: every row of the list under the download rule.
+void TfrmMain::actFontsDownloadAllExecute()
+{
+    lbFonts->selectAll();
+    actFontsDownloadExecute();
+}
+
+void TfrmMain::actGraphicsDownloadAllExecute()
+{
+    lbGraphics->selectAll();
+    actGraphicsDownloadExecute();
+}
+
 void TfrmMain::actGraphicsDownloadExecute()
 {
     DownloadSelectedPictures();

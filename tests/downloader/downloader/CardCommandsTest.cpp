@@ -33,7 +33,9 @@ TEST_F(CardWindowTest, NewCreatesTheCardAndRunsCardInformation)
     window->actCardNewExecute();
     EXPECT_TRUE(infoShown);
     EXPECT_EQ(slot(0).CardFile, Path("cards/new.mmf"));
-    EXPECT_EQ(slot(0).CardSize, 1024000);
+    // The plug-in's slot gets size 0: the card information dialog sets it.
+    EXPECT_EQ(slot(0).CardSize, 0);
+    EXPECT_EQ(script().CallsOf("SetCardSize").front(), "SetCardSize(0)");
     EXPECT_EQ(window->Settings.CardsPath, Path("cards"));
     EXPECT_TRUE(QFile::exists(Path("cards/new.mmf")));
     EXPECT_EQ(testsupport::ReadFile(testsupport::HomePath("driver/new.mmf")),
@@ -299,13 +301,15 @@ TEST_F(CardInstall, CopiesThroughATemporaryOrTheHelper)
     testsupport::WriteFile(testsupport::HomePath("dst.mmf"), "old");
     EXPECT_TRUE(InstallCardFile(Path("src.mmf"), Path("dst.mmf"), Path("program")));
     EXPECT_EQ(testsupport::ReadFile(testsupport::HomePath("dst.mmf")), "card");
-    // A target the plain copy cannot write: the helper decides.
-    const QString target = Path("driver/sub/dst.mmf");
+    // A target the plain copy cannot write (its folder is a file): the
+    // helper decides.
+    testsupport::WriteFile(testsupport::HomePath("driver"), "a file");
+    const QString target = Path("driver") + QStringLiteral("/dst.mmf");
     EXPECT_FALSE(InstallCardFile(Path("src.mmf"), target, Path("program")));   // no helper
     Helper("exit 3");
     EXPECT_FALSE(InstallCardFile(Path("src.mmf"), target, Path("program")));   // helper fails
     EXPECT_FALSE(QFile::exists(target));
-    Helper("mkdir -p \"$(dirname \"$2\")\" && cp \"$1\" \"$2\"");
+    Helper("rm -f \"$(dirname \"$2\")\" && mkdir -p \"$(dirname \"$2\")\" && cp \"$1\" \"$2\"");
     EXPECT_TRUE(InstallCardFile(Path("src.mmf"), target, Path("program")));
     EXPECT_EQ(testsupport::ReadFile(target.toStdString()), "card");
 }
@@ -326,7 +330,8 @@ TEST_F(CardInstall, AHelperThatDoesNotAnswerIsGivenUp)
     testsupport::WriteFile(testsupport::HomePath("src.mmf"), "card");
     QElapsedTimer timer;
     timer.start();
-    EXPECT_FALSE(InstallCardFile(Path("src.mmf"), Path("driver/x/dst.mmf"), Path("program")));
+    testsupport::WriteFile(testsupport::HomePath("driver"), "a file");
+    EXPECT_FALSE(InstallCardFile(Path("src.mmf"), Path("driver") + QStringLiteral("/dst.mmf"), Path("program")));
     EXPECT_LT(timer.elapsed(), 4 * InstallerHelperTimeoutMs);
 }
 

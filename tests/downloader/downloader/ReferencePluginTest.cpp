@@ -43,6 +43,8 @@ protected:
     void SetUp() override
     {
         CardWindowTest::SetUp();
+        // The slots come from the virtual printer here.
+        GetPrinterState().Slots = TSlots();
         RegisterKavexDrivers();
         const QString library = QStringLiteral(KAVEX_REFERENCE_CARD_PLUGIN);
         ASSERT_TRUE(RegisterReferenceCardPlugin(QFileInfo(library).absolutePath()));
@@ -136,6 +138,24 @@ TEST_F(ReferencePlugin, CardFontAndPictureReachTheVirtualPrinter)
             black += qGray(gray.pixel(x, y)) < 128;
     EXPECT_GT(black, 100);
     EXPECT_TRUE(QDir(Path("store/slot0")).entryList(QDir::Files).isEmpty());
+}
+
+TEST_F(ReferencePlugin, AnUnreadableCardLoadsEmptyAndStaysAsItWas)
+{
+    const std::string garbage = "not a card\n[FONT0\n\x01\x02";
+    testsupport::WriteFile(testsupport::HomePath("bad.mmf"), garbage);
+    GetPrinterState().Info = DriverInfo();
+    ASSERT_TRUE(ReadCardInfo(GetPrinterState().Info));
+    window->LoadPrinterSlots(true, false);
+    ASSERT_TRUE(window->Plugin);
+    slot(0).CardFile = Path("bad.mmf");
+    window->FillSlotCombo(false, false);
+    window->ClearCardView();
+    window->CardState = TCardState::CardLoaded;
+    window->LoadCardIntoLists();
+    EXPECT_EQ(window->lbFonts->count(), 0);
+    EXPECT_EQ(window->lbGraphics->count(), 0);
+    EXPECT_EQ(testsupport::ReadFile(testsupport::HomePath("bad.mmf")), garbage);
 }
 
 } // namespace
