@@ -22,6 +22,9 @@
 
 namespace {
 
+// The capacity of each of the virtual printer's cards.
+constexpr qint64 MaxCardBytes = 64 * 1024 * 1024;
+
 QString Text(const BYTE* p, int at, int room)
 {
     const char* s = reinterpret_cast<const char*>(p + at);
@@ -177,7 +180,14 @@ bool AnswerVirtualCardOperation(const TVirtualDriverProfile& profile, int comman
                                                    .arg(letter)
                                                    .arg(next, 5, 10, QChar(u'0'))
                                                    .arg(SafeName(name), QFileInfo(source).suffix().left(8)));
-        if (source.isEmpty() || !QFileInfo(source).isFile() || !QFile::copy(source, target)) {
+        // A card holds at most MaxCardBytes: a download that would not fit
+        // is refused like one the printer cannot read.
+        qint64 used = 0;
+        for (const TStoredItem& i : items)
+            used += i.bytes;
+        const QFileInfo sourceInfo(source);
+        if (source.isEmpty() || !sourceInfo.isFile() || used + sourceInfo.size() > MaxCardBytes ||
+            !QFile::copy(source, target)) {
             line(QStringLiteral("DOWNLOAD SLOT %1 KIND %2 FAILED %3").arg(slot).arg(kind).arg(name));
             return true;
         }
