@@ -125,6 +125,11 @@ bool ParseVirtualCardProfile(const std::map<std::string, std::string>& values, T
             bad = "DriverLog";
         p.DriverLog = text;
     }
+    if (get("CardStore", text)) {
+        if (!Text(text, 1024))
+            bad = "CardStore";
+        p.CardStore = text;
+    }
     const std::pair<const char*, std::set<int>*> lists[] = {{"Unhandled", &p.Unhandled}, {"Echo", &p.Echo}};
     for (const auto& [name, target] : lists) {
         if (!get(name, text))

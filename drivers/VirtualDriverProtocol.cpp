@@ -1,4 +1,5 @@
 #include "drivers/VirtualDriverProtocol.h"
+#include "drivers/CardOperations.h"
 
 #include "drivers/VirtualDriverRender.h"
 
@@ -473,6 +474,14 @@ int TVirtualDriverProtocol::Answer(int command, BYTE* p, int length, int& result
         return list(int(pr.Pictures.size()), StoredPictureSize, [&](BYTE* r, int i) {
             PutText(r, StoredPictureSize, StoredPictureName, pr.Pictures[size_t(i)], 256);
         });
+    case CardOp::Download:
+    case CardOp::Remove:
+    case CardOp::Format:
+    case CardOp::MemoryUsed:
+    case CardOp::StatusPrint:
+    case CardOp::TestPrint:
+        AnswerVirtualCardOperation(pr, command, p, length, result, log);
+        return 0;
     case DriverCmd::MemoryCard:
     case DriverCmd::CardInfo:
     case DriverCmd::CardDetails:

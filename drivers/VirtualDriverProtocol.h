@@ -52,6 +52,8 @@
 //   "SlotFiles"      installed card file of each slot (at most 8)          (none)
 //   "SlotPlugins"    flag|plug-in name|plug-in text of each slot           (none)
 //   "DriverLog"      file that every packet is appended to (print-file lines) (none)
+//   "CardStore"      folder of the slots' contents and of the pages of status
+//                    and test prints (CardOperations.h)        KAVEX_HOME/virtual-cards
 // Faults for tests:
 //   "Unhandled"      commands whose status word is left as sent            (none)
 //   "Echo"           commands answered with the packet unchanged           (none)
@@ -127,6 +129,7 @@ struct TVirtualDriverProfile {
     };
     std::vector<SlotPlugin> SlotPlugins;
     std::string DriverLog;
+    std::string CardStore;
     std::set<int> Unhandled;
     std::set<int> Echo;
     bool NoTrailer = false;
@@ -149,6 +152,10 @@ bool ParseVirtualCardProfile(const std::map<std::string, std::string>& values, T
 // Answers the memory-card commands (6099, 6100, 6122) into the payload p of
 // length bytes; false for another command.
 bool AnswerVirtualCardCommand(const TVirtualDriverProfile& profile, int command, BYTE* p, int length);
+// Carries out a memory-card operation of our plug-in (CardOperations.h) on
+// the card store; result 1 on success. False for another command.
+bool AnswerVirtualCardOperation(const TVirtualDriverProfile& profile, int command, BYTE* p, int length,
+                                int& result, std::string& log);
 // Appends lines to the profile's driver log (nothing without one).
 void AppendVirtualDriverLog(const TVirtualDriverProfile& profile, const std::string& lines);
 // The packet's bytes as one log line: "<tag> <count> <hex>".

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QStringList>
 
 namespace vcl {
@@ -13,6 +14,12 @@ namespace {
 TSaveDialogHook& Hook()
 {
     static TSaveDialogHook hook;
+    return hook;
+}
+
+TOpenDialogHook& OpenHook()
+{
+    static TOpenDialogHook hook;
     return hook;
 }
 
@@ -46,9 +53,35 @@ bool TSaveDialog::Execute()
         QFileDialog::Options options;
         if (!(Options & ofOverwritePrompt))
             options |= QFileDialog::DontConfirmOverwrite;
-        chosen = QFileDialog::getSaveFileName(owner_, QString(), FileName, QtFilter(Filter), nullptr, options);
+        const QString start = InitialDir.isEmpty() ? FileName : QDir(InitialDir).filePath(FileName);
+        chosen = QFileDialog::getSaveFileName(owner_, Title, start, QtFilter(Filter), nullptr, options);
         if (Options & ofNoChangeDir)
             QDir::setCurrent(folder);
+        if (chosen.isEmpty())
+            return false;
+    }
+    if (!DefaultExt.isEmpty() && QFileInfo(chosen).suffix().isEmpty())
+        chosen += u'.' + DefaultExt;
+    FileName = chosen;
+    return true;
+}
+
+void SetOpenDialogHook(TOpenDialogHook hook)
+{
+    OpenHook() = std::move(hook);
+}
+
+bool TOpenDialog::Execute()
+{
+    QString chosen;
+    if (OpenHook()) {
+        if (!OpenHook()(*this, chosen))
+            return false;
+    } else {
+        if (!CanShowDialogs())
+            return false;
+        const QString start = InitialDir.isEmpty() ? FileName : QDir(InitialDir).filePath(FileName);
+        chosen = QFileDialog::getOpenFileName(owner_, Title, start, QtFilter(Filter));
         if (chosen.isEmpty())
             return false;
     }

@@ -1,5 +1,6 @@
 #include "tests/fuzz/FuzzSeeds.h"
 
+#include "drivers/MmfCardFile.h"
 #include "drivers/VirtualLabelPrinter.h"
 
 // Device modes of the virtual label printer with and without slot tables.
@@ -47,4 +48,27 @@ KAVEX_FUZZ_SEEDS(card_file)
     fuzz::WriteSeed(folder, "card", std::string(1, '\x01') + card + std::string(1, '\0') + descriptor);
     fuzz::WriteSeed(folder, "card-300", std::string(1, '\x00') + card + std::string(1, '\0') + descriptor);
     fuzz::WriteSeed(folder, "empty", std::string(1, '\x01') + "[MEMCARDS]\r\n");
+}
+
+// Memory-card files of our plug-in, written by its own writer.
+KAVEX_FUZZ_SEEDS(mmf_card)
+{
+    TMmfCard card;
+    card.OrgName = QStringLiteral("/home/u/cards/flash.mmf");
+    card.Description = QStringLiteral("Fonts");
+    card.CardSize = 1024000;
+    TMmfFont font;
+    font.Name = QStringLiteral("DejaVu Sans Book");
+    font.FontFile = QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+    font.Downloaded = true;
+    font.DownloadId = 3;
+    card.Fonts.push_back(font);
+    TMmfPicture picture;
+    picture.File = QStringLiteral("/home/u/logo.png");
+    picture.Name = QStringLiteral("logo");
+    picture.Width = 64;
+    picture.Height = 32;
+    card.Pictures.push_back(picture);
+    fuzz::WriteSeed(folder, "card", WriteMmfCard(card));
+    fuzz::WriteSeed(folder, "empty", WriteMmfCard(TMmfCard()));
 }

@@ -1,0 +1,206 @@
+// The downloader's main window: the printer's memory-card slots, the card
+// of the current slot with its fonts and pictures, and the commands on them.
+//
+// The window keeps the program-wide state the commands share: the plug-in
+// of the current slot and its item collection, the card state, the two
+// memory totals and the designer mode. The printer and its slots are the
+// process-wide PrinterState (DriverChannel.h).
+//
+// Card commands live in TfrmMainCard.cpp, font and picture commands in
+// TfrmMainItems.cpp; slot selection and plug-in binding here.
+#pragma once
+
+#include "downloader/PrinterState.h"
+#include "downloader/TSettings.h"
+#include "drivers/CardPluginApi.h"
+#include "platform/vcl/Forms.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+
+class QAction;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QScrollArea;
+class QWidget;
+class TfrmCardInfo;
+class TfrmSelectPrinter;
+
+// A plug-in call that failed (its result, or an out-status the downloader
+// checks): ends the running command, which reports it.
+class EPluginCallError : public std::runtime_error {
+public:
+    EPluginCallError(const char* operation, PluginStatus status);
+    PluginStatus Status;
+};
+
+enum class TCardState { NoCard = 1, CardLoaded = 2 };
+
+class TfrmMain : public vcl::TForm {
+public:
+    explicit TfrmMain(QWidget* owner = nullptr);
+    ~TfrmMain() override;
+
+    // ---------------------------------------------------------------- state
+    std::shared_ptr<ICardPlugin> Plugin;
+    std::shared_ptr<ICardItemCollection> Items;
+    TCardState CardState = TCardState::NoCard;
+    int32_t SelectedTotal = 0;
+    int32_t DownloadedTotal = 0;
+    bool StopDownload = false;
+    bool DesignerMode = false;
+    QStringList FamilyPrinters;
+    QString SelectedPrinter;
+    QString DriverFamily = QStringLiteral("KDesigner");
+    bool InstallWarnPending = true;
+    QString LastPictureFile;
+    TSettings Settings;
+    // The dictionary's language index handed to plug-ins.
+    int32_t DictionaryLanguage = 0;
+    QString HelpFileProperty;
+    // Where the card installer helper is looked for: the program's folder.
+    QString ProgramFolderPath;
+
+    // Shows a dialog modally and answers its result (QDialog::Accepted ...).
+    // Tests stand in for the user here.
+    std::function<int(vcl::TForm&)> RunModal;
+
+    // ---------------------------------------------------------------- widgets
+    QWidget* pnlTop;
+    QComboBox* cmbSlots;
+    QLineEdit* edtCardFile;
+    QWidget* pnlMain;
+    QWidget* pnlLists;
+    QWidget* pnlFonts;
+    QWidget* pnlGraphics;
+    QListWidget* lbFonts;
+    QListWidget* lbGraphics;
+    QScrollArea* sbInfo;
+    QWidget* sbInfoContents;
+    QLabel* lblInformation;
+    QLabel* lblEstimatedSize;
+    QLabel* lblWidth;
+    QLabel* lblHeight;
+    QLabel* lblID;
+    QLabel* lblTestString;
+    QLabel* imgPreview;
+    std::array<QLabel*, 5> StatusPanels{};
+
+    QAction *actCardNew, *actCardOpen, *actCardSaveAs, *actCardClose, *actCardInformation,
+        *actCardPrinterSelection, *actCardFormat, *actCardReload, *actCardStatusPrint, *actCardDownloadAll,
+        *actCardExit;
+    QAction *actFontsAdd, *actFontsDelete, *actFontsDownload, *actFontsDownloadAll, *actFontsRemove, *actFontsEdit,
+        *actFontsTestPrint;
+    QAction *actGraphicsAdd, *actGraphicsDelete, *actGraphicsDownload, *actGraphicsDownloadAll, *actGraphicsRemove,
+        *actGraphicsEdit, *actGraphicsTestPrint;
+    QAction *actViewFonts, *actViewPictures, *actFirmwareDownload;
+
+    // ---------------------------------------------------------------- slots and plug-ins
+    void LoadPrinterSlots(bool preferFlash, bool preferExisting);
+    void FillSlotCombo(bool preferFlash, bool preferExisting);
+    void ShowPrinterStatus();
+    void ShowDriverStatus(bool answered);
+    void ArrangeLists();
+    bool ResolveCardPlugin(const QString& pluginName);
+    void cmbSlotsChange();
+    QString CurrentPrinterName() const;
+    TSlot* CurrentSlot();
+
+    // ---------------------------------------------------------------- card commands
+    void actCardNewExecute();
+    void actCardOpenExecute();
+    void actCardSaveAsExecute();
+    void actCardCloseExecute();
+    void actCardInformationExecute();
+    void actCardPrinterSelectionExecute();
+    void actCardFormatExecute();
+    void actCardReloadExecute();
+    void actCardStatusPrintExecute();
+    void actCardDownloadAllExecute();
+    void actCardExitExecute();
+    void ClearCardView();
+    void UpdateActionStates();
+    void UpdateCardActions();
+    void LoadCardIntoLists();
+    // False when the card could not be written (the old file then stays).
+    bool StoreCard();
+    bool InstallCardFile(const QString& source, const QString& target);
+    bool ImportLegacyCard(const QString& oldFile, QString& newFile);
+    bool ChoosePrinter();
+
+    // ---------------------------------------------------------------- font and picture commands
+    void actFontsAddExecute();
+    void actFontsDeleteExecute();
+    void actFontsDownloadExecute();
+    void actFontsDownloadAllExecute();
+    void actGraphicsDownloadAllExecute();
+    void actFontsRemoveExecute();
+    void actFontsEditExecute();
+    void actFontsTestPrintExecute();
+    void actGraphicsAddExecute();
+    void actGraphicsDeleteExecute();
+    void actGraphicsDownloadExecute();
+    void actGraphicsRemoveExecute();
+    void actGraphicsEditExecute();
+    void actGraphicsTestPrintExecute();
+    void lbFontsClick();
+    void lbGraphics2Click();
+    void DownloadSelectedFonts();
+    void DownloadSelectedPictures();
+    void UpdateFontActions();
+    void UpdatePictureActions();
+    void ShowFontInfo(const TCardItem& item);
+    void ShowPictureInfo(const TCardItem& item);
+    void RefreshItemInfo();
+    void SelectOnlyFont(int row);
+    void SelectOnlyPicture(int row);
+    int FirstSelectedFont() const;
+    int FirstSelectedPicture() const;
+    void HideFontSample();
+    void ShowFontSample();
+    void HidePicturePreview();
+    void ShowPicturePreview();
+    void HideInfoLabels();
+    void ShowInfoLabels();
+    void AddToSelectedTotal(int32_t estimatedSize, int32_t dataSize);
+    void AddToDownloadedTotal(int32_t estimatedSize, int32_t dataSize);
+    // Colours and marks of the rows: red for items not selected for
+    // download, the downloaded mark for items on the card.
+    void RepaintFontList();
+    void RepaintPictureList();
+
+    // Runs a command: the wait cursor when asked, and the report of a
+    // failing plug-in call (the command ends there).
+    void RunCommand(const std::function<void()>& command, bool hourGlass = false);
+
+private:
+    struct TFamily;
+    void BuildWindow();
+    void BuildActions();
+    void DeleteItems(const TFamily& family);
+    void DownloadSelected(const TFamily& family);
+    void AddItem(const TFamily& family);
+    void DeleteSelected(const TFamily& family);
+    void RemoveSelected(const TFamily& family);
+    void EditItem(const TFamily& family);
+    void TestPrintSelected(const TFamily& family);
+    void UpdateItemActions(const TFamily& family);
+    void RepaintList(const TFamily& family);
+    TCardItem ItemOfRow(const TFamily& family, int row);
+    void ShowItemSizes(int32_t widthDots, int32_t heightDots);
+    void PlaceIdLine(int32_t id);
+    void ReloadCard(const QString& file, const QString& installedFile, bool preferSlots);
+    const TFamily& Fonts() const;
+    const TFamily& Pictures() const;
+};
+
+// The checks of a plug-in call's result and of a checked out-status.
+void CheckPlugin(PluginStatus result, const char* operation);
+void CheckPlugin(PluginStatus result, PluginStatus outStatus, const char* operation);
