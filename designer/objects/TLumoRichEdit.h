@@ -10,6 +10,7 @@
 #pragma once
 
 #include "components/lgood/TLumoContents.h"
+#include "platform/win/gdi/Gdi.h"
 #include "platform/win/types/WinTypes.h"
 
 #include <QTextDocument>

@@ -14,6 +14,7 @@
 #include "designer/objects/MarkerBitmaps.h"
 #include "designer/objects/ReadPictureFile.h"
 #include "designer/printing/CompressBits.h"
+#include "designer/printing/DriverPictures.h"
 #include "designer/printing/PrintJobFlags.h"
 #include "designer/printing/TProduction.h"
 #include "designer/printing/TSVisor.h"
@@ -655,9 +656,9 @@ int TObject::SendAsPicture(TDC& printerDC, const RECT& elementRect, TColor passC
             TPrinterFeatureFlags features;
             svisor.CopyPrinterFeatureFlags(features);
             if (length > CompressAbove && features.CompressedBits == 2) {
-                std::vector<uint8_t> packed(length + length / 256 + 1);
-                const int n = CompressBits(bits.data(), packed.data(), unsigned(length));
-                send(PicturePacket(width, height, stride, 1, packed.data(), size_t(std::max(0, n))));
+                // Compressed only when that makes the bits smaller.
+                send(driverpicture::CompressedPicture(
+                    width, height, stride, std::vector<uint8_t>(bits.begin(), bits.begin() + std::ptrdiff_t(length))));
             } else {
                 send(PicturePacket(width, height, stride, 0, bits.data(), length));
             }
