@@ -123,7 +123,8 @@ RECT OutputRect(TLabel& label, const RECT& r, bool backSide)
     TRenderState state(label);
     if (backSide)
         label.DrawingOrigin = label.PrinterDrawingOrigin;
-    return ClipToPage(label, label.ToOutputRect(label.PrinterScale, r));
+    const RECT o = label.ToOutputRect(label.PrinterScale, r);
+    return ClipToPage(label, o);
 }
 
 // The band to draw after a record answered R: version 3 and later name it in
@@ -135,6 +136,12 @@ bool TakeBand(TPrintDC& dc, int version, const TDriverObjectRecord& record, RECT
     band = record.Band();
     if (band.top == band.bottom)
         band.bottom = record.Get16(14);
+    // The driver draws only within what the record asked for: a band it
+    // names beyond that is cut to the record's rectangle.
+    band.left = std::max<LONG>(band.left, record.Get16(8));
+    band.top = std::max<LONG>(band.top, record.Get16(10));
+    band.right = std::min<LONG>(band.right, record.Get16(12));
+    band.bottom = std::min<LONG>(band.bottom, record.Get16(14));
     return true;
 }
 

@@ -607,8 +607,11 @@ int TObject::SendAsPicture(TDC& printerDC, const RECT& elementRect, TColor passC
     TSVisor& svisor = Label->GetSVisor();
     const bool objectMode = svisor.IsDriverObjectMode();
     const bool pictureCaps = svisor.IsDriverObjectModeWithFlag();
+    // A picture the driver refuses fails the object's print.
+    bool refused = false;
     const auto send = [&](std::vector<uint8_t> packet) {
-        svisor.SendCommand(printerDC, PictureCommand, int(packet.size()), packet.data());
+        if (svisor.SendCommand(printerDC, PictureCommand, int(packet.size()), packet.data()) < 0)
+            refused = true;
     };
 
     RECT deviceRect = LogicalToDeviceRect(Label->PrinterScale, elementRect.left, elementRect.top, elementRect.right,
@@ -621,7 +624,7 @@ int TObject::SendAsPicture(TDC& printerDC, const RECT& elementRect, TColor passC
         std::vector<uint8_t> repeat = PicturePacket(width, height, 0, pictureCaps ? 4 : 2, nullptr, 0);
         repeat.push_back(0);
         send(std::move(repeat));
-        return 0;
+        return refused ? -1 : 0;
     }
     if (width < 1 || height < 1) {
         // An empty element still sends one white pixel.
@@ -632,7 +635,7 @@ int TObject::SendAsPicture(TDC& printerDC, const RECT& elementRect, TColor passC
             const std::vector<uint8_t> pcx = WhitePixelPcx();
             send(PicturePacket(1, 1, 4, 2, pcx.data(), pcx.size()));
         }
-        return 0;
+        return refused ? -1 : 0;
     }
 
     const POINT saved = Label->DrawingOrigin;
@@ -683,7 +686,7 @@ int TObject::SendAsPicture(TDC& printerDC, const RECT& elementRect, TColor passC
         DeleteObject(Bitmap);
         Bitmap = nullptr;
     }
-    return 0;
+    return refused ? -1 : 0;
 }
 
 // ---------------------------------------------------------------- rendering into a bitmap

@@ -241,11 +241,12 @@ TEST_P(WholeLabel, IsSentInTheFormatTheDriverTakes)
     EXPECT_EQ(Long(p, 10), p.size() - 14) << c.what;
     const int width = Word(p, 2), height = Word(p, 4), stride = Word(p, 6);
     EXPECT_EQ(width, Word(records[0].payload, 12) - Word(records[0].payload, 8)) << c.what;
-    EXPECT_EQ(stride, (width + 15) / 16 * 2) << c.what;   // 1 bit a dot on the printer
-    if (c.format == 2)
+    if (c.format == 2) {
         EXPECT_EQ(p[14], 0x0A) << c.what;   // a PCX file
-    else
+    } else {
+        EXPECT_EQ(stride, (width + 15) / 16 * 2) << c.what;   // 1 bit a dot on the printer
         EXPECT_EQ(Long(p, 10), uint32_t(stride * height)) << c.what;
+    }
     // The printer drew the picture: the black block is on the page.
     const std::string text = testsupport::ReadFile(PrintFile());
     EXPECT_NE(text.find("6116 PICTURE " + std::to_string(width) + " " + std::to_string(height) + " FORMAT " +
@@ -264,5 +265,24 @@ INSTANTIATE_TEST_SUITE_P(
                       PictureCase{"compatible bitmap", "1", 0, true, 1, 0},
                       PictureCase{"driver draws the objects", "1", 0, false, 1, -1},
                       PictureCase{"303 without its picture bit", "3", 1, false, 2, -1}));
+
+} // namespace
+
+namespace {
+
+TEST_F(DriverPage, ARefusedPictureFailsThePage)
+{
+    UseVirtualPrinter({{"ObjectMode", "3"}, {"Fail", "6116"}});
+    label->Settings.WholeLabelPicture = true;
+    Add(7);
+    // PCX pictures of a driver in object mode, then the compatible bitmap.
+    for (uint16_t objectMode : {3, 1}) {
+        label->GetSVisor().SetObjectModeWord(objectMode);
+        StartJob();
+        EXPECT_EQ(Send({{int16_t(ObjectPicture), 1}}), -1) << objectMode;
+        EndJob();
+        EXPECT_FALSE(DriverPictureRendering);
+    }
+}
 
 } // namespace

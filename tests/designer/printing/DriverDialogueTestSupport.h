@@ -83,6 +83,8 @@ protected:
     {
         HDC handle = label->MakePrinterContext();
         ASSERT_NE(handle, nullptr);
+        // The printer's resolution, as the label's binding takes it.
+        label->PrinterScale.SetFromResolution(GetDeviceCaps(handle, LOGPIXELSX), GetDeviceCaps(handle, LOGPIXELSY));
         dc = std::make_unique<TPrintDC>(handle, false);
         ASSERT_GT(dc->StartDoc("Driver page", nullptr), 0);
         ASSERT_GT(dc->StartPage(), 0);
