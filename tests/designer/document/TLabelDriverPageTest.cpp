@@ -5,6 +5,7 @@
 
 #include "designer/objects/TObject.h"
 #include "designer/printing/DriverPictures.h"
+#include "designer/variables/TVar.h"
 #include "platform/framework/TDC.h"
 
 #include <gtest/gtest.h>
@@ -269,6 +270,48 @@ INSTANTIATE_TEST_SUITE_P(
 } // namespace
 
 namespace {
+
+struct VariableIdCase {
+    const char* what;
+    bool bound;
+    bool printerCounter;
+    bool exportMode;
+    int variableId;     // offset 6
+    int counterStart;   // offset 24
+};
+
+class RecordVariables : public DriverPage, public ::testing::WithParamInterface<VariableIdCase> {};
+
+TEST_P(RecordVariables, NameWhatThePrinterKeeps)
+{
+    const VariableIdCase& c = GetParam();
+    UseVirtualPrinter({});
+    auto* v = new TVar(label.get(), 12);
+    v->UseCount = 1;
+    label->GetVariables().Add(v);
+    TBandObject* box = Add(7);
+    if (c.bound)
+        box->Var = v;
+    box->PrinterCounter = c.printerCounter;
+    box->CounterStart = 3;
+    box->CounterStep = -2;
+    DeskTop.VariableExportMode = c.exportMode;
+    StartJob();
+    EXPECT_EQ(Send({{int16_t(ObjectBox), 3}}), 0) << c.what;
+    DeskTop.VariableExportMode = false;
+    const std::vector<TPacket> records = Only(EndJob(), driverpicture::ObjectRecordCommand);
+    ASSERT_EQ(records.size(), 1u) << c.what;
+    EXPECT_EQ(Word(records[0].payload, 6), c.variableId) << c.what;
+    EXPECT_EQ(Word(records[0].payload, 24), c.counterStart) << c.what;
+    EXPECT_EQ(Word(records[0].payload, 26), c.counterStart ? -2 : 0) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ids, RecordVariables,
+    ::testing::Values(VariableIdCase{"no variable", false, false, false, 0, 0},
+                      VariableIdCase{"bound, drawn by the designer", true, false, false, 0, 0},
+                      VariableIdCase{"printer counter", true, true, false, 12, 3},
+                      VariableIdCase{"export of an object the printer does not keep", true, false, true, -1, 0}));
 
 TEST_F(DriverPage, ARefusedPictureFailsThePage)
 {
