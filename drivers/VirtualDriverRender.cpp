@@ -348,6 +348,11 @@ int TVirtualPageRenderer::Take(int command, const BYTE* p, int length, std::stri
     };
     switch (command) {
     case Object:
+        if (length >= 18)
+            log += head + "OBJECT " + std::to_string(I16(p, 4)) + " KIND " + std::to_string(I16(p, 16)) +
+                   " VARIABLE " + std::to_string(I16(p, 6)) + " RECT " + std::to_string(I16(p, 8)) + " " +
+                   std::to_string(I16(p, 10)) + " " + std::to_string(I16(p, 12)) + " " + std::to_string(I16(p, 14)) +
+                   " WORD " + std::to_string(I16(p, 0)) + "\n";
         if (length >= 28) {
             object_ = RECT{I16(p, 8), I16(p, 10), I16(p, 12), I16(p, 14)};
             objectVariable_ = I16(p, 6);

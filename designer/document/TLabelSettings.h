@@ -328,4 +328,9 @@ public:
     uint8_t SizeChangedByFit = 0;
     int32_t LabelEndSpace = 0;
     TUnit ULabelEndSpace;
+
+    // ---- driver output
+    // The label-printer driver gets the whole label as one picture when it
+    // asks for it, also from a driver that draws objects itself.
+    bool WholeLabelPicture = false;
 };

@@ -224,7 +224,8 @@ public:
     // outside the label; unchanged at the printer scale.
     TColor AdjustColorForState(TColor c) const;
     // Downloads the object (or one part of it) to the driver as a picture
-    // (driver command 6116). Answers 0.
+    // (driver command 6116). Answers 0, or -1 when the driver refused the
+    // picture.
     int SendAsPicture(TDC& printerDC, const RECT& elementRect, TColor passColor);
     // Merges a value into a mask: each placeholder of the mask takes the
     // next character of the value; what the value leaves over is appended.

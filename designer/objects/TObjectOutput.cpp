@@ -14,6 +14,7 @@
 #include "designer/objects/MarkerBitmaps.h"
 #include "designer/objects/ReadPictureFile.h"
 #include "designer/printing/CompressBits.h"
+#include "designer/printing/DriverPictures.h"
 #include "designer/printing/PrintJobFlags.h"
 #include "designer/printing/TProduction.h"
 #include "designer/printing/TSVisor.h"
@@ -606,8 +607,11 @@ int TObject::SendAsPicture(TDC& printerDC, const RECT& elementRect, TColor passC
     TSVisor& svisor = Label->GetSVisor();
     const bool objectMode = svisor.IsDriverObjectMode();
     const bool pictureCaps = svisor.IsDriverObjectModeWithFlag();
+    // A picture the driver refuses fails the object's print.
+    bool refused = false;
     const auto send = [&](std::vector<uint8_t> packet) {
-        svisor.SendCommand(printerDC, PictureCommand, int(packet.size()), packet.data());
+        if (svisor.SendCommand(printerDC, PictureCommand, int(packet.size()), packet.data()) < 0)
+            refused = true;
     };
 
     RECT deviceRect = LogicalToDeviceRect(Label->PrinterScale, elementRect.left, elementRect.top, elementRect.right,
@@ -620,7 +624,7 @@ int TObject::SendAsPicture(TDC& printerDC, const RECT& elementRect, TColor passC
         std::vector<uint8_t> repeat = PicturePacket(width, height, 0, pictureCaps ? 4 : 2, nullptr, 0);
         repeat.push_back(0);
         send(std::move(repeat));
-        return 0;
+        return refused ? -1 : 0;
     }
     if (width < 1 || height < 1) {
         // An empty element still sends one white pixel.
@@ -631,7 +635,7 @@ int TObject::SendAsPicture(TDC& printerDC, const RECT& elementRect, TColor passC
             const std::vector<uint8_t> pcx = WhitePixelPcx();
             send(PicturePacket(1, 1, 4, 2, pcx.data(), pcx.size()));
         }
-        return 0;
+        return refused ? -1 : 0;
     }
 
     const POINT saved = Label->DrawingOrigin;
@@ -655,9 +659,9 @@ int TObject::SendAsPicture(TDC& printerDC, const RECT& elementRect, TColor passC
             TPrinterFeatureFlags features;
             svisor.CopyPrinterFeatureFlags(features);
             if (length > CompressAbove && features.CompressedBits == 2) {
-                std::vector<uint8_t> packed(length + length / 256 + 1);
-                const int n = CompressBits(bits.data(), packed.data(), unsigned(length));
-                send(PicturePacket(width, height, stride, 1, packed.data(), size_t(std::max(0, n))));
+                // Compressed only when that makes the bits smaller.
+                send(driverpicture::CompressedPicture(
+                    width, height, stride, std::vector<uint8_t>(bits.begin(), bits.begin() + std::ptrdiff_t(length))));
             } else {
                 send(PicturePacket(width, height, stride, 0, bits.data(), length));
             }
@@ -682,7 +686,7 @@ int TObject::SendAsPicture(TDC& printerDC, const RECT& elementRect, TColor passC
         DeleteObject(Bitmap);
         Bitmap = nullptr;
     }
-    return 0;
+    return refused ? -1 : 0;
 }
 
 // ---------------------------------------------------------------- rendering into a bitmap

@@ -29,6 +29,11 @@ constexpr int16_t DriverRequestCounters = 316;
 constexpr int16_t DriverRequestClocks = 317;
 constexpr int16_t DriverRequestConcatenations = 321;
 
+// The variable record (6121) is 363 bytes; a text extension (6144) is its
+// text and 14 bytes more.
+constexpr int DriverVariableRecordSize = 363;
+constexpr int DriverTextExtensionOverhead = 14;
+
 // True when the list holds an entry of that kind.
 bool RequestListHolds(const DriverRequestEntry* list, int count, int16_t kind);
 
