@@ -20,6 +20,9 @@ constexpr uint32_t StandardFormatMarker2 = 0xFFFFFFFE;
 constexpr uint32_t MaxPresentationBytes = 64u * 1024 * 1024;
 // The largest size in hundredths of a millimetre (10 m).
 constexpr uint32_t MaxExtent = 1000000;
+// The most pixels a bitmap presentation may claim: a run-length bitmap of
+// a few bytes can claim millions, and it is decoded whole to be drawn.
+constexpr int64_t MaxPresentationPixels = 4 * 1024 * 1024;
 
 class TReader {
 public:
@@ -95,8 +98,15 @@ std::optional<TOcPresentation> TOcPresentation::Parse(const std::vector<uint8_t>
         return Fail(error, "a picture count beyond the stream"), std::nullopt;
     const size_t start = in.Position();
     p.Data.assign(stream.begin() + std::ptrdiff_t(start), stream.begin() + std::ptrdiff_t(start + size));
-    if (p.Format == Dib && !ValidatePackedDib(p.Data.data(), p.Data.size(), error))
-        return std::nullopt;
+    if (p.Format == Dib) {
+        if (!ValidatePackedDib(p.Data.data(), p.Data.size(), error))
+            return std::nullopt;
+        BITMAPINFOHEADER header{};
+        std::memcpy(&header, p.Data.data(), std::min(sizeof header, p.Data.size()));
+        const int64_t height = header.biHeight < 0 ? -int64_t(header.biHeight) : int64_t(header.biHeight);
+        if (header.biSize >= sizeof header && int64_t(header.biWidth) * height > MaxPresentationPixels)
+            return Fail(error, "a bitmap of too many pixels"), std::nullopt;
+    }
     return p;
 }
 

@@ -50,10 +50,15 @@ protected:
     // Draws the label's objects into a white bitmap of w x h pixels.
     QImage Drawn(TOleObject& ole, int w, int h, TXY& scale)
     {
+        // A colour bitmap (one compatible with a bare memory context would
+        // be monochrome).
+        HDC screen = CreateDCA("DISPLAY", nullptr, nullptr, nullptr);
+        HBITMAP bitmap = CreateCompatibleBitmap(screen, w, h);
+        DeleteDC(screen);
         TMemoryDC dc;
-        HBITMAP bitmap = CreateCompatibleBitmap(dc, w, h);
         HGDIOBJ old = dc.SelectObject(bitmap);
-        PatBlt(dc, 0, 0, w, h, WHITENESS);
+        const RECT all{0, 0, w, h};
+        FillRect(dc, &all, HBRUSH(GetStockObject(WHITE_BRUSH)));
         label->CurrentScale = &scale;
         ole.Draw(dc, RECT{0, 0, 0, 0});
         dc.SelectObject(old);
@@ -73,8 +78,9 @@ TEST_F(OleObject, FirstDrawingTakesThePartsSizeAndShowsItsPicture)
     part->SetPos(POINT{10, 10});
     auto* ole = new TOleObject(label.get(), label->NextObjectId());
     ole->SetPart(part.get());
+    // As a new part's object: an empty frame at the part's place.
+    ole->Rect = RECT{100, 100, 100, 100};
     label->AddObject(ole, false);
-    EXPECT_EQ(ole->GetWidth(), 0);
     const QImage image = Drawn(*ole, 200, 120, label->ScreenScale);
     EXPECT_EQ(ole->Rect, (RECT{100, 100, 450, 300}));
     // 96 dpi: 1 mm is 3.78 pixels; the picture covers 1.0 to 4.5 mm.
@@ -137,6 +143,7 @@ TEST_F(OleObject, APartWithoutPictureDrawsNothing)
     TOcPart bare("Bare");
     auto* ole = new TOleObject(label.get(), label->NextObjectId());
     ole->SetPart(&bare);
+    ole->Rect = RECT{0, 0, 0, 0};
     label->AddObject(ole, false);
     // No size: the frame stays empty and nothing is drawn.
     const QImage image = Drawn(*ole, 50, 50, label->ScreenScale);

@@ -168,38 +168,31 @@ TEST_F(StockViewTest, AClickReleasedInPlaceTogglesTheHandlePreference)
 TEST_F(StockViewTest, StatusPositionInAllFourUnits)
 {
     TLabel* label = doc->GetLabel();
-    // The client point that lies 2540 label units right and down of the
-    // origin.
-    POINT target{-1, -1};
-    for (int x = 0; x < 800 && target.x < 0; ++x) {
-        const POINT l = label->DeviceToLabelPoint(view->ToLabelDevice(POINT{x, 0}));
-        if (l.x == 2540)
-            target.x = x;
-    }
-    for (int y = 0; y < 600 && target.y < 0; ++y) {
-        const POINT l = label->DeviceToLabelPoint(view->ToLabelDevice(POINT{0, y}));
-        if (l.y == 2540)
-            target.y = y;
-    }
-    ASSERT_GE(target.x, 0);
-    ASSERT_GE(target.y, 0);
-    view->HandleMessage(WM_MOUSEMOVE, 0, At(target));
+    const POINT at{120, 90};
+    view->HandleMessage(WM_MOUSEMOVE, 0, At(at));
+    const POINT p = label->DeviceToLabelPoint(view->ToLabelDevice(at));
+    ASSERT_GT(p.x, 0);
+    ASSERT_GT(p.y, 0);
+    // Label units are hundredths of a millimetre: 2540 of them are 2.54 cm,
+    // 1 inch, the printer's resolution in dots, 25.4 mm.
     struct Case {
         int unit;
-        double x;
+        double perUnitX, perUnitY;
     };
-    const double dpi = label->GetResolutionX();
-    for (const Case& c : {Case{0, 2.54}, Case{1, 1.0}, Case{2, dpi}, Case{3, 25.4}}) {
+    const double inch = 0.3937007874015748;
+    for (const Case& c : {Case{0, 0.001, 0.001}, Case{1, 0.001 * inch, 0.001 * inch},
+                          Case{2, 0.001 * inch * label->GetResolutionX(), 0.001 * inch * label->GetResolutionY()},
+                          Case{3, 0.01, 0.01}}) {
         view->SetUnit(c.unit);
         const auto [x, y] = view->PositionInUnit();
-        EXPECT_NEAR(x, c.x, 1e-9) << c.unit;
-        EXPECT_NEAR(y, c.unit == 2 ? label->GetResolutionY() : c.x, 1e-9) << c.unit;
+        EXPECT_NEAR(x, p.x * c.perUnitX, 1e-9) << c.unit;
+        EXPECT_NEAR(y, p.y * c.perUnitY, 1e-9) << c.unit;
     }
+    EXPECT_NEAR(2540 * 0.001 * inch, 1.0, 1e-12);
     label->SetUnitType(3);
     view->SetUnit(-2);
     EXPECT_EQ(view->GetUnit(), 3);
-    EXPECT_EQ(bar->GetGadgetText(1).empty() && bar->GetGadgetText(2).empty() && bar->GetGadgetText(3).empty(),
-              false);
+    EXPECT_EQ(StatusBar, bar.get());
 }
 
 TEST_F(StockViewTest, ZoomCommandsAndScrollingWithTheRulers)

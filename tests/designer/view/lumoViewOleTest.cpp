@@ -8,6 +8,7 @@
 #include "designer/document/lumoDocument.h"
 #include "designer/objects/TOleObject.h"
 #include "platform/framework/TOcPart.h"
+#include "platform/framework/TScroller.h"
 #include "tests/designer/document/NeighbourTestSupport.h"
 #include "tests/platform/framework/FrameworkTestSupport.h"
 
@@ -41,8 +42,12 @@ TEST_F(OleDoubleClick, SaysThatNoProgramCanEditTheObject)
     view->Create();
     fwtest::Pump();
     const RECT r = label->LabelToDeviceRect(ole->Rect);
-    const POINT centre{(r.left + r.right) / 2 - label->ViewScroll.x + label->ViewMargin.x,
-                       (r.top + r.bottom) / 2 - label->ViewScroll.y + label->ViewMargin.y};
+    // The client point over the object: device less the scroller's
+    // distance beyond the label's own scroll.
+    const TScroller* scroller = view->GetScroller();
+    const POINT offset{int32_t(scroller->GetXPos() * scroller->GetXUnit() - label->ViewScroll.x),
+                       int32_t(scroller->GetYPos() * scroller->GetYUnit() - label->ViewScroll.y)};
+    const POINT centre{(r.left + r.right) / 2 - offset.x, (r.top + r.bottom) / 2 - offset.y};
     ASSERT_EQ(label->FindOleObjectAt(POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}), ole);
     boxes.clear();
     view->HandleMessage(WM_LBUTTONDBLCLK, MK_LBUTTON,

@@ -86,6 +86,30 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"AbsurdExtent", [](auto& b) { Put(b, 28, 0xFFFFFFFF); }, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST(OcParts, ARunLengthBitmapClaimingMillionsOfPixelsIsRefused)
+{
+    // 2048 and 4096 pixels square, 8 bits, run-length coded: the bitmap's
+    // end at once, after an empty colour table of 256 entries.
+    for (const int32_t side : {2048, 4096}) {
+        BITMAPINFOHEADER h{};
+        h.biSize = 40;
+        h.biWidth = side;
+        h.biHeight = side;
+        h.biPlanes = 1;
+        h.biBitCount = 8;
+        h.biCompression = 1;
+        h.biSizeImage = 2;
+        std::vector<uint8_t> dib(reinterpret_cast<const uint8_t*>(&h), reinterpret_cast<const uint8_t*>(&h) + 40);
+        dib.resize(40 + 256 * 4, 0);
+        dib.push_back(0);
+        dib.push_back(1);
+        ASSERT_TRUE(ValidatePackedDib(dib.data(), dib.size(), nullptr));
+        TOcPresentation p = Picture();
+        p.Data = dib;
+        EXPECT_EQ(TOcPresentation::Parse(p.Bytes(), nullptr).has_value(), side == 2048) << side;
+    }
+}
+
 TEST(OcParts, PartStoragesAreFoundOnceWithTheirPictures)
 {
     const std::string path = testsupport::HomePath("parts.lbl");
