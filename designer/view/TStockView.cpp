@@ -3,6 +3,7 @@
 #include "components/lbars/CommandIds.h"
 #include "designer/document/TLabel.h"
 #include "designer/document/TStockDocument.h"
+#include "designer/shell/TLumoStatusBar.h"
 #include "designer/shell/lumoChild.h"
 #include "designer/shell/services/ApplicationState.h"
 #include "designer/shell/services/ShowHelp.h"
@@ -339,6 +340,9 @@ void TStockView::EvVScroll(UINT scrollCode, UINT thumbPos, HWND)
 
 void TStockView::EvSetFocus(HWND)
 {
+    // The status bar shows this view's child from now on.
+    if (StatusBar && GetChild())
+        StatusBar->SetActiveView(static_cast<TWindow*>(GetChild()));
     if (TLabel* label = GetLabel()) {
         label->ShowSideStatus();
         label->ShowPrinterName();

@@ -192,7 +192,11 @@ TEST_F(StockViewTest, StatusPositionInAllFourUnits)
     label->SetUnitType(3);
     view->SetUnit(-2);
     EXPECT_EQ(view->GetUnit(), 3);
-    EXPECT_EQ(StatusBar, bar.get());
+    // With the focus the status bar shows this view's position.
+    view->HandleMessage(WM_SETFOCUS, 0, 0);
+    view->HandleMessage(WM_MOUSEMOVE, 0, At(at));
+    const auto [x, y] = view->PositionInUnit();
+    EXPECT_EQ(bar->GetGadgetText(IDG_LUMO_POSITION), TLumoStatusBar::FormatPosition(x, y, 3, -1.0, -1.0, 0));
 }
 
 TEST_F(StockViewTest, ZoomCommandsAndScrollingWithTheRulers)
