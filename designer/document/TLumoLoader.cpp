@@ -7,6 +7,7 @@
 #include "platform/win/storage/CompoundFile.h"
 
 #include <cstring>
+#include <fstream>
 #include <sstream>
 
 namespace {
@@ -40,11 +41,8 @@ void TLumoLoader::Clear()
     Error.clear();
 }
 
-bool TLumoLoader::ReadHead(const std::vector<uint8_t>& mainStream)
+bool TLumoLoader::ReadHeadFrom(TIO& io, size_t available, bool stock)
 {
-    std::istringstream in(std::string(mainStream.begin(), mainStream.end()));
-    TIO io;
-    io.AttachSingleInStream(&in);
     try {
         io.Open();
         bool headed = false;
@@ -63,6 +61,10 @@ bool TLumoLoader::ReadHead(const std::vector<uint8_t>& mainStream)
             return false;
         }
         Version = version;
+        // A stock keeps its preview record in its head; its block is always
+        // there, empty when the count is 0.
+        if (stock && version > 20 && !ReadPreviewRecord(io, available, true))
+            return false;
         Title = ReadHeadText(io, HeadTextSize);
         Comments = ReadHeadText(io, HeadTextSize);
         Author = ReadHeadText(io, HeadTextSize);
@@ -71,59 +73,79 @@ bool TLumoLoader::ReadHead(const std::vector<uint8_t>& mainStream)
         Title.clear();
         Comments.clear();
         Author.clear();
+        PreviewDib.clear();
+        Preview = QImage();
         return false;
     }
     return true;
 }
 
-bool TLumoLoader::ReadPreview(const std::vector<uint8_t>& previewStream)
+bool TLumoLoader::ReadHead(const std::vector<uint8_t>& mainStream)
+{
+    std::istringstream in(std::string(mainStream.begin(), mainStream.end()));
+    TIO io;
+    io.AttachSingleInStream(&in);
+    return ReadHeadFrom(io, mainStream.size(), false);
+}
+
+bool TLumoLoader::ReadPreviewRecord(TIO& io, size_t available, bool alwaysBlock)
 {
     PreviewDib.clear();
     Preview = QImage();
+    const uint32_t size = io.ReadULong();
+    if (size == 0) {
+        if (alwaysBlock && !io.ReadBlockBytes().empty())
+            throw TXIO("preview of another size");
+        return true;
+    }
+    // The count must fit the stream before the block is read.
+    if (size > available) {
+        Error = "The preview is shorter than its size.";
+        return false;
+    }
+    std::vector<uint8_t> dib = io.ReadBlockBytes();
+    if (dib.size() != size) {
+        Error = "The preview's size does not match its picture.";
+        return false;
+    }
+    // Previews are small squares; a header that claims a large picture (a
+    // short run-length stream can) is not decoded.
+    BITMAPINFOHEADER header{};
+    if (dib.size() < sizeof header) {
+        Error = "The preview is damaged: no picture header.";
+        return true;
+    }
+    std::memcpy(&header, dib.data(), sizeof header);
+    const int64_t height = header.biHeight < 0 ? -int64_t(header.biHeight) : int64_t(header.biHeight);
+    if (header.biWidth <= 0 || header.biWidth > MaxPreviewSide || height == 0 || height > MaxPreviewSide) {
+        Error = "The preview is damaged: its picture has an impossible size.";
+        return true;
+    }
+    std::string why;
+    QImage image = PackedDibToQImage(dib.data(), dib.size(), &why);
+    if (image.isNull()) {
+        Error = "The preview is damaged: " + why;
+        return true;
+    }
+    PreviewDib = std::move(dib);
+    Preview = std::move(image);
+    return true;
+}
+
+bool TLumoLoader::ReadPreview(const std::vector<uint8_t>& previewStream)
+{
     std::istringstream in(std::string(previewStream.begin(), previewStream.end()));
     TIO io;
     io.AttachSingleInStream(&in);
     try {
         io.Open();
-        const uint32_t size = io.ReadULong();
-        if (size == 0)
-            return false;
-        // The count must fit the stream before the block is read.
-        if (size > previewStream.size()) {
-            Error = "The preview is shorter than its size.";
-            return false;
-        }
-        std::vector<uint8_t> dib = io.ReadBlockBytes();
-        if (dib.size() != size) {
-            Error = "The preview's size does not match its picture.";
-            return false;
-        }
-        // Previews are small squares; a header that claims a large picture
-        // (a short run-length stream can) is not decoded.
-        BITMAPINFOHEADER header{};
-        if (dib.size() < sizeof header) {
-            Error = "The preview is damaged: no picture header.";
-            return false;
-        }
-        std::memcpy(&header, dib.data(), sizeof header);
-        const int64_t height = header.biHeight < 0 ? -int64_t(header.biHeight) : int64_t(header.biHeight);
-        if (header.biWidth <= 0 || header.biWidth > MaxPreviewSide || height == 0 || height > MaxPreviewSide) {
-            Error = "The preview is damaged: its picture has an impossible size.";
-            return false;
-        }
-        std::string why;
-        QImage image = PackedDibToQImage(dib.data(), dib.size(), &why);
-        if (image.isNull()) {
-            Error = "The preview is damaged: " + why;
-            return false;
-        }
-        PreviewDib = std::move(dib);
-        Preview = std::move(image);
+        return ReadPreviewRecord(io, previewStream.size(), false) && !Preview.isNull();
     } catch (const std::exception& e) {
         Error = std::string("The preview cannot be read: ") + e.what();
+        PreviewDib.clear();
+        Preview = QImage();
         return false;
     }
-    return true;
 }
 
 bool TLumoLoader::Load(const std::string& path)
@@ -145,4 +167,29 @@ bool TLumoLoader::Load(const std::string& path)
     if (const auto preview = file->Root().ReadStream(LabelPreviewStreamName))
         ReadPreview(*preview);
     return true;
+}
+
+bool TStockLoader::ReadStockHead(const std::vector<uint8_t>& file)
+{
+    std::istringstream in(std::string(file.begin(), file.end()));
+    TIO io;
+    io.AttachSingleInStream(&in);
+    return ReadHeadFrom(io, file.size(), true);
+}
+
+bool TStockLoader::Load(const std::string& path)
+{
+    Clear();
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        Error = "The stock file cannot be opened.";
+        return false;
+    }
+    // Only the head is wanted: the preview (a few kilobytes) and three
+    // short texts. A larger file is read up to the longest head there is.
+    std::vector<uint8_t> bytes;
+    char buffer[4096];
+    while (bytes.size() < MaxStockHeadBytes && (file.read(buffer, sizeof buffer) || file.gcount() > 0))
+        bytes.insert(bytes.end(), buffer, buffer + file.gcount());
+    return ReadStockHead(bytes);
 }

@@ -1,4 +1,4 @@
-// The preview loader of the label open dialogs: what a label file shows of
+// The preview loaders of the label open dialogs: what a label file shows of
 // itself without being opened as a document. It opens the file read-only,
 // reads the head of the main stream (the stream header, the version and the
 // three texts at the start of the settings) and the picture of the stream
@@ -15,6 +15,8 @@
 #include <cstdint>
 #include <string>
 #include <vector>
+
+class TIO;
 
 class TLumoLoader {
 public:
@@ -39,4 +41,31 @@ public:
     std::vector<uint8_t> PreviewDib;
     QImage Preview;
     std::string Error;
+
+protected:
+    // The head from io (available bytes in all): the stream header, the
+    // version, for a stock of version 21 or later the preview record, then
+    // the three texts.
+    bool ReadHeadFrom(TIO& io, size_t available, bool stock);
+    // A preview record: the count, then (when it is not 0, or always with
+    // alwaysBlock) the block. False when the record cannot be passed over
+    // (count and block disagree); a picture that cannot be decoded leaves
+    // no picture and true.
+    bool ReadPreviewRecord(TIO& io, size_t available, bool alwaysBlock);
+};
+
+// The preview loader of stock files: the same head at the start of the
+// plain file, the preview record (from version 21) between the version and
+// the texts.
+class TStockLoader : public TLumoLoader {
+public:
+    // The most bytes of a stock file that the head can take: the largest
+    // preview the loader decodes and three texts.
+    static constexpr size_t MaxStockHeadBytes = 8 * 1024 * 1024;
+
+    // Reads the head of the stock file at path; false, with the reason in
+    // Error, when the file cannot be read or holds no stock head.
+    bool Load(const std::string& path);
+    // The head of a stock file's bytes.
+    bool ReadStockHead(const std::vector<uint8_t>& file);
 };

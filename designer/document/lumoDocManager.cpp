@@ -229,6 +229,11 @@ void lumoDocManager::SetRightsCheck(TRightsCheck check)
     RightsCheck() = std::move(check);
 }
 
+const lumoDocManager::TRightsCheck& lumoDocManager::GetRightsCheck()
+{
+    return RightsCheck();
+}
+
 void lumoDocManager::HideTextLabelTemplate()
 {
     if (TDocTemplate* tpl = TextLabelTemplate()) {

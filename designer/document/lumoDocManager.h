@@ -117,6 +117,8 @@ public:
     // access mask on the file, false when the rights cannot be read.
     using TRightsCheck = std::function<bool(const std::string& path, DWORD& rights)>;
     static void SetRightsCheck(TRightsCheck check);
+    // The rights query set with SetRightsCheck (empty when none is set).
+    static const TRightsCheck& GetRightsCheck();
 
     // Set to skip the next cannot-open message.
     static bool SuppressNextCannotOpen;

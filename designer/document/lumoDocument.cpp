@@ -309,6 +309,10 @@ bool lumoDocument::ReadLabel()
         return false;
     }
     label->NewLabel = 0;
+    // The embedded objects find their parts among the file's part storages;
+    // an object whose part is missing goes.
+    Parts.ReadParts(root);
+    label->BindOleParts(this, 0);
     return true;
 }
 

@@ -10,11 +10,13 @@
 #include "designer/document/lumoDocument.h"
 #include "designer/objects/TGroup.h"
 #include "designer/objects/TObject.h"
+#include "designer/objects/TOleObject.h"
 #include "designer/objects/TRectangle.h"
 #include "designer/shell/lumoApp.h"
 #include "designer/shell/lumoChild.h"
 #include "designer/shell/services/ApplicationState.h"
 #include "designer/shell/services/LanguageModule.h"
+#include "designer/shell/services/Messages.h"
 #include "designer/shell/services/TDeskTop.h"
 #include "designer/view/TOnScreenEdit.h"
 #include "designer/view/TRuler.h"
@@ -22,6 +24,7 @@
 #include "platform/framework/KeyboardInput.h"
 #include "platform/framework/TDC.h"
 #include "platform/framework/TMenu.h"
+#include "platform/framework/TOcPart.h"
 #include "platform/framework/TScroller.h"
 
 #include <QCursor>
@@ -32,6 +35,9 @@
 int PreselectedVariableKind = -1;
 
 namespace {
+
+// No program is available to edit an embedded object.
+constexpr int MessageNoOleServer = 10010;
 
 // The cursor resources of the program, by index (index 5 is the system's
 // text beam).
@@ -1093,7 +1099,11 @@ void lumoView::EvLButtonDblClk(UINT modKeys, const POINT& point)
     if (Mode == ViewModeZoomTool)
         return;
     const POINT device = ToLabelDevice(point);
-    if (!label->FindOleObjectAt(device)) {
+    if (TOleObject* ole = label->FindOleObjectAt(device)) {
+        // No program here can open or edit an embedded object.
+        if (!ole->GetPart() || !ole->GetPart()->CanEdit())
+            ShowMessageById(GetHandle(), MessageNoOleServer);
+    } else {
         label->EditObjectAt(device, false, (modKeys & 0x1000) ? 1 : 0, nullptr);
         SetModeBySelection();
     }

@@ -1,6 +1,8 @@
 // The open dialog's preview loader: the head of a label's main stream and
 // the record of the stream "LUMO Preview" (a byte count and a packed DIB),
-// as raw stream bytes and as records whose count and block disagree.
+// as raw stream bytes and as records whose count and block disagree; and
+// the head of a stock file, whose preview record sits between the version
+// and the texts.
 #include "components/lgood/TIO.h"
 #include "designer/document/TLumoLoader.h"
 
@@ -16,13 +18,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const uint8_t mode = data[0];
     const std::vector<uint8_t> bytes(data + 1, data + size);
     TLumoLoader loader;
-    switch (mode % 3) {
+    switch (mode % 4) {
     case 0:
         loader.ReadHead(bytes);
         break;
     case 1:
         loader.ReadPreview(bytes);
         break;
+    case 3: {
+        TStockLoader stock;
+        stock.ReadStockHead(bytes);
+        break;
+    }
     default: {
         // A well-formed record around the bytes, its count taken from the
         // first four of them: the DIB's own checks are reached.
