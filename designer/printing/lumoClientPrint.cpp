@@ -21,6 +21,7 @@
 #include "designer/shell/services/RunLog.h"
 #include "designer/shell/services/TDeskTop.h"
 #include "designer/shell/services/TExtLumoError.h"
+#include "designer/shell/services/TLumoProfile.h"
 #include "designer/shell/services/Utilities.h"
 #include "designer/variables/TVar.h"
 #include "designer/view/lumoView.h"
@@ -128,23 +129,46 @@ int SetPhase(int set, int sets)
     return sets <= 1 ? 0 : set == 1 ? 1 : 2;
 }
 
-// The outside stock manager is told about the job when the label uses it;
-// a stock manager that cannot be bound has reported itself in the run log.
-void TellStockManager(TLabel& label)
+// The outside stock manager hears how many labels a job printed. On the
+// print road (after all sets) a stock whose "StockFlags" has bit 0x10 is
+// checked and its notice shown unless the run is silent; on the dialog road
+// every chosen stock is checked. A manager that cannot be bound has been
+// reported and dropped (AcquireStockManager), and is tried again next time.
+constexpr int StockNoticeFlag = 0x10;
+constexpr int32_t NoStockTextId = 9093;
+
+void TellStockManager(TLabel& label, HWND owner, bool dialogRoad)
 {
     if (!label.Settings.UsesStock)
         return;
-    if (BindStockManager() != 0 || !StockManagerProxy)
+    const std::string& name = label.Settings.StockName;
+    const std::string& location = label.Settings.StockLocation;
+    if (dialogRoad) {
+        static const std::string noStock = [] {
+            std::string text;
+            LoadStringById(nullptr, NoStockTextId, text);
+            return text;
+        }();
+        if (location.empty() || location == noStock)
+            return;
+    }
+    if (AcquireStockManager() != 0 || !StockManagerProxy)
         return;
     try {
         TIStockManagerProxy stock(*StockManagerProxy);
-        const std::string settings =
-            stock.GetStockSettings(label.Settings.StockLocation, label.Settings.StockName, "", "");
-        RunLog("...Stock \"%s\" told of %d labels (%s)\r\n", label.Settings.StockName.c_str(),
-               label.Settings.PrintedInJob, settings.c_str());
+        if (!dialogRoad) {
+            const std::string settings = stock.GetStockSettings(location, name, "", "");
+            TLumoProfile profile = TLumoProfile::TLumoProfileFromText(settings);
+            if (!(profile.GetInt("StockFlags", 0) & StockNoticeFlag))
+                return;
+        }
+        const int32_t printed = label.Settings.PrintedInJob;
+        RunLog("...Stock \"%s\" told of %d labels\r\n", name.c_str(), printed);
+        if (stock.CheckStock(location, name, printed) == 1 && (dialogRoad || !SilentMode))
+            stock.ShowStockNotice(int32_t(reinterpret_cast<intptr_t>(owner)), location, name);
     } catch (const std::exception& e) {
-        ExtLumoError().Clear();
         RunLog("....Stock manager failed: %s\r\n", e.what());
+        ReportStockManagerError();
         StockManagerProxy.reset();
     }
 }
@@ -278,7 +302,7 @@ void lumoClient::Print(int32_t quantity, int32_t skip, int32_t copies, int32_t l
         } catch (const TXOwl& e) {
             RunLog("....Print request ended: %u\r\n", e.GetErrorCode());
         }
-        TellStockManager(*label);
+        TellStockManager(*label, view && view->IsWindow() ? view->GetHandle() : nullptr, false);
         if (!wasDirty && document->IsDirty())
             document->SetDirty(false);
     }
@@ -450,7 +474,7 @@ void lumoClient::PrintActiveLabel(int mode)
             }
             label->Settings.PrintStoreState = 0;
             params.LabelSetPhase = 0;
-            TellStockManager(*label);
+            TellStockManager(*label, GetHandle(), true);
         }
         params.PrintedSoFar = 0;
         params.LastPageNumber = -1;

@@ -504,3 +504,43 @@ TEST_F(PrintCommand, AnExportTargetBeyondTheDriversRecordIsRefused)
 }
 
 } // namespace
+
+#include "components/stockman/StockManagerServer.h"
+#include "designer/automation/TIStockManagerProxy.h"
+#include "designer/shell/services/Utilities.h"
+#include "tests/support/TestHome.h"
+
+#include <cstring>
+
+namespace {
+
+// The stock manager hears of a print job when the label's stock asks for
+// notices (StockFlags bit 0x10): the stand-in counts the printed labels.
+TEST_F(PrintJob, AStockThatAsksForNoticesIsToldOfThePrintedLabels)
+{
+    const std::string folder =
+        std::filesystem::path(testsupport::HomePath("Shared/Stocks/x")).parent_path().string();
+    RegisterStockManagerServer(folder, std::string(KAVEX_SOURCE_DIR) + "/resources/stocks");
+    struct Case {
+        const char* name;
+        const char* printed;
+    };
+    InstallLabelPrinter("Shelf");
+    for (const Case& c : {Case{"Shipping 100 x 150 mm", "Printed=3"}, Case{"Address 2 across 50 x 25 mm", "Printed=0"}}) {
+        lumoDocument* doc = NewDocument("Shelf", false);
+        ASSERT_NE(doc, nullptr);
+        TLabel& label = *doc->GetLabel();
+        label.Settings.UsesStock = true;
+        label.Settings.StockLocation = "Roll labels";
+        label.Settings.StockName = c.name;
+        PrintTo(doc, 3);
+        const std::string db = ReadText(folder + "/Stocks.db");
+        const size_t at = db.find(std::string("Name=") + c.name);
+        ASSERT_NE(at, std::string::npos) << c.name;
+        EXPECT_EQ(db.compare(db.find("Printed=", at), std::strlen(c.printed), c.printed), 0) << c.name;
+    }
+    StockManagerProxy.reset();
+    UnregisterStockManagerServer();
+}
+
+} // namespace
