@@ -401,10 +401,11 @@ TEST_F(OnScreenEditor, ClicksFindTheCaretInEveryRotation)
     existing->Rotation = 0;
     Start(u"abc\r\nde");
     const int32_t pitch = existing->GetLineEntry(LineHeightEntry) + existing->LineSpacing;
-    if (existing->Rect.bottom - existing->Rect.top > 2 * pitch + 2) {
-        editor->ClickAt(POINT{existing->Rect.left + 1, existing->Rect.top + 2 * pitch + 1});
-        EXPECT_EQ(editor->GetCaretRow(), 1);
-    }
+    ASSERT_GT(pitch, 0);
+    existing->Rect.bottom = existing->Rect.top + 4 * pitch;
+    EXPECT_EQ(editor->ClickAt(POINT{existing->Rect.left + 1, existing->Rect.top + 3 * pitch + 1}),
+              TOnScreenEdit::Editing);
+    EXPECT_EQ(editor->GetCaretRow(), 1);
     End();
 }
 
