@@ -667,7 +667,7 @@ int TOnScreenEdit::KeyDown(UINT key, UINT repeatCount, bool character)
         }
         if (Text->Var && !Text->Var->MultiLine)
             return EndTab; // ends the edit; the state stays 1 and commits
-        ApplyCharacter('\r');
+        InsertCharacter('\r');
         return EndState;
     case VK_ESCAPE:
         EndState = EndCancel;

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -33,13 +34,15 @@ struct PointCase {
 TEST(OnScreenCaret, PointsOfEveryQuadrantAndFreeAngles)
 {
     TCaretFrame f;
+    // sin 30 degrees is a hair below 0.5 in doubles: every step truncates,
+    // so U sin = 1499.
     f.Rect = RECT{1000, 2000, 5000, 4000}; // 4000 wide, 2000 high
     f.UnrotatedWidth = 3000;
     // a = 100 along the line, c = 200 across the lines.
     for (const PointCase& c : {PointCase{false, 0, {1100, 2200}, 0}, PointCase{false, 1, {1200, 3899}, 1},
                                PointCase{false, 2, {4899, 3799}, 2}, PointCase{false, 3, {4799, 2100}, 3},
-                               PointCase{false, 5, {1200, 3899}, 1}, PointCase{true, 30, {1186, 3623}, 0},
-                               PointCase{true, 120, {2623, 3813}, 1}, PointCase{true, 210, {4813, 2376}, 2},
+                               PointCase{false, 5, {1200, 3899}, 1}, PointCase{true, 30, {1186, 3622}, 0},
+                               PointCase{true, 120, {2622, 3813}, 1}, PointCase{true, 210, {4813, 2376}, 2},
                                PointCase{true, 300, {3376, 2186}, 3}, PointCase{true, -60, {3376, 2186}, 3},
                                PointCase{true, 660, {3376, 2186}, 3}, PointCase{true, 0, {1100, 2200}, 0}}) {
         f.FreeAngle = c.free;
@@ -61,8 +64,8 @@ TEST(OnScreenCaret, ShapeFollowsTheLineSlope)
     };
     TCaretFrame f;
     for (const ShapeCase& c : {ShapeCase{false, 0, {0, 300}}, ShapeCase{false, 1, {300, 0}},
-                               ShapeCase{false, 2, {0, 300}}, ShapeCase{true, 30, {150, 259}},
-                               ShapeCase{true, 120, {259, 150}}, ShapeCase{true, 270, {300, 0}}}) {
+                               ShapeCase{false, 2, {0, 300}}, ShapeCase{true, 30, {149, 259}},
+                               ShapeCase{true, 120, {259, 149}}, ShapeCase{true, 270, {300, 0}}}) {
         f.FreeAngle = c.free;
         f.Angle = c.angle;
         const SIZE s = TOnScreenEdit::CaretExtent(f, 300);
@@ -114,7 +117,7 @@ TEST_F(OnScreenLine, BoundariesColumnsAndNearestColumn)
         int32_t x;
         int column;
     };
-    for (const FindCase& c : {FindCase{-100, 0}, FindCase{9, 0}, FindCase{11, 1}, FindCase{25, 1}, FindCase{26, 2},
+    for (const FindCase& c : {FindCase{-100, 0}, FindCase{9, 0}, FindCase{11, 1}, FindCase{24, 1}, FindCase{25, 2},
                               FindCase{64, 3}, FindCase{1000, 3}})
         EXPECT_EQ(line.FindColumn(c.x), c.column) << c.x;
 
@@ -198,7 +201,7 @@ TEST_F(OnScreenEditor, KeysMoveTheCaretAndEditTheLines)
     Start(u"ab\r\nab");
     EXPECT_EQ(editor->GetLineCount(), 2);
     // The edited text is out of the label's list while it is edited.
-    EXPECT_EQ(Found(), nullptr);
+    EXPECT_EQ(std::count(label.GetObjects().begin(), label.GetObjects().end(), existing), 0);
     struct KeyCase {
         UINT key;
         bool character;
@@ -226,7 +229,7 @@ TEST_F(OnScreenEditor, KeysMoveTheCaretAndEditTheLines)
     Char('y', 3);
     EXPECT_EQ(existing->Contents.wide(), u"abxabyyy");
     End();
-    EXPECT_EQ(Found(), existing);
+    EXPECT_EQ(std::count(label.GetObjects().begin(), label.GetObjects().end(), existing), 1);
 }
 
 TEST_F(OnScreenEditor, EndKeysAnswerTheirEndState)

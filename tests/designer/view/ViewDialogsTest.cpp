@@ -104,7 +104,8 @@ TEST_F(ZoomDialog, PresetButtonsEndWithTheirOwnCodeAndFitObjectsNeedsObjects)
                 zoom.GetButton(id)->Click();
                 return zoom.GetResult();
             });
-            EXPECT_EQ(dialog.Execute(), id);
+            // A disabled button ends nothing.
+            EXPECT_EQ(dialog.Execute(), id == TZoomDialog::IdFitObjects && !objects ? int(IDCANCEL) : id);
             // Only OK takes the typed percent as the answer.
             if (id == IDOK) {
                 EXPECT_EQ(xfer.Percent, 321);
@@ -117,7 +118,7 @@ TEST_F(ZoomDialog, PresetButtonsEndWithTheirOwnCodeAndFitObjectsNeedsObjects)
 
 // ---------------------------------------------------------------- align
 
-TEST(AlignDialog, FlagsWordBothWays)
+TEST(AlignFlags, FlagsWordBothWays)
 {
     struct FlagCase {
         int32_t preset;
@@ -190,7 +191,7 @@ TEST(LabelProperties, SizeTextsAcrossTheUnitBoundaries)
                               SizeCase{1024, "1 KB (1,024 bytes)"}, SizeCase{1536, "1.50 KB (1,536 bytes)"},
                               SizeCase{2048, "2 KB (2,048 bytes)"}, SizeCase{1048575, "1,023.99 KB (1,048,575 bytes)"},
                               SizeCase{1048576, "1 MB (1,048,576 bytes)"},
-                              SizeCase{3250585, "3.10 MB (3,250,585 bytes)"},
+                              SizeCase{3250585, "3.09 MB (3,250,585 bytes)"}, SizeCase{3250586, "3.10 MB (3,250,586 bytes)"},
                               SizeCase{1073741824, "1 GB (1,073,741,824 bytes)"},
                               // Above 4 GB the whole size counts.
                               SizeCase{5368709120ull, "5 GB (5,368,709,120 bytes)"},
