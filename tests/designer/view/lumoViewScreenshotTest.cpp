@@ -162,6 +162,10 @@ TEST(ViewScreenshot, ATextEditedInPlaceWithItsCaretAndARulerBand)
     for (char c : std::string(" label"))
         editor->KeyDown(UINT(c), 1, true);
     EXPECT_EQ(text->Contents.wide(), u"Kavex label");
+    // The caret between the two words, clear of the frame.
+    editor->KeyDown(VK_HOME, 1, false);
+    for (int i = 0; i < 5; ++i)
+        editor->KeyDown(VK_RIGHT, 1, false);
 
     TRuler ruler(nullptr, TRuler::Horizontal);
     ruler.Attr.Style = WS_OVERLAPPED;
