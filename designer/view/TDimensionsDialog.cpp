@@ -1,56 +1,72 @@
 #include "designer/view/TDimensionsDialog.h"
 
-#include "components/lgood/TUnit.h"
+#include "components/lgood/TNumEdit.h"
 #include "designer/document/TLabel.h"
-
-#include <cstdio>
 
 namespace {
 
-constexpr int RowHeight = 16;
-constexpr int CaptionWidth = 60;
-constexpr int ValueWidth = 130;
+constexpr int RowHeight = 20;
+constexpr int CaptionWidth = 70;
+constexpr int ValueWidth = 70;
 constexpr int Margin = 4;
 
-const char* ValueFormat(int unitType)
-{
-    switch (unitType) {
-    case TUnit::Dots:
-        return "%.0f x %.0f %s";
-    case TUnit::Millimetres:
-        return "%.1f x %.1f %s";
-    default:
-        return "%.2f x %.2f %s";
-    }
-}
+// Captions of the controls in creation order.
+const char* const Captions[10] = {"Height:", "Width:", "Gap:", "Left:", "Radius:",
+                                  "Across:", "Gap:",   "Top:", "Radius:", "Down:"};
 
 } // namespace
 
-TDimensionsDialog::TDimensionsDialog(TWindow* parent, int resId, TModule*) : TDialog(parent, resId)
+TDimensionsDialog::TDimensionsDialog(TWindow* parent, TLabel* label, int resId, TModule*)
+    : TDialog(parent, resId), Label(label)
 {
     // A panel inside the child frame, made with it, hidden until shown.
     Attr.Style = WS_CHILD | WS_CLIPSIBLINGS | WS_BORDER;
     Attr.X = Attr.Y = 0;
-    Attr.W = Margin * 2 + CaptionWidth + ValueWidth;
-    Attr.H = Margin * 2 + RowHeight * 4;
+    Attr.W = Margin * 2 + (CaptionWidth + ValueWidth) * 2;
+    Attr.H = Margin * 2 + RowHeight * 5;
     SetFlag(wfAutoCreate);
 
-    const struct {
-        int captionId;
-        int valueId;
-        const char* caption;
-    } rows[] = {
-        {IdSizeCaption, IdSize, "Label:"},
-        {IdMarginsCaption, IdMargins, "Margins:"},
-        {IdGapsCaption, IdGaps, "Gaps:"},
-        {IdCountsCaption, IdCounts, "Labels:"},
-    };
-    int y = Margin;
-    for (const auto& row : rows) {
-        new TStatic(this, row.captionId, row.caption, Margin, y, CaptionWidth, RowHeight);
-        new TStatic(this, row.valueId, "", Margin + CaptionWidth, y, ValueWidth, RowHeight);
-        y += RowHeight;
+    int unit = 0;
+    for (int i = 0; i < 10; ++i) {
+        const int column = i < 5 ? 0 : 1;
+        const int row = i % 5;
+        const int x = Margin + column * (CaptionWidth + ValueWidth);
+        const int y = Margin + row * RowHeight;
+        auto* caption = new TStatic(this, -1, Captions[i], x, y, CaptionWidth, RowHeight);
+        caption->DisableTransfer();
+        const int id = ControlIds[i];
+        TEdit* edit = nullptr;
+        if (id == IdAcross || id == IdDown) {
+            auto* count = new TNumEdit(this, id, -1, -1);
+            Counts[id == IdAcross ? 0 : 1] = count;
+            edit = count;
+        } else {
+            auto* length = new TUnitEdit(this, id, 0, -1, -1, 0);
+            Units[unit++] = length;
+            edit = length;
+        }
+        edit->Attr.X = x + CaptionWidth;
+        edit->Attr.Y = y;
+        edit->Attr.W = ValueWidth;
+        edit->Attr.H = RowHeight - 2;
     }
+    SetTransferBuffer(&Xfer);
+}
+
+TUnitEdit* TDimensionsDialog::GetUnitEdit(int id) const
+{
+    for (TUnitEdit* edit : Units)
+        if (edit && edit->GetId() == id)
+            return edit;
+    return nullptr;
+}
+
+TNumEdit* TDimensionsDialog::GetCountEdit(int id) const
+{
+    for (TNumEdit* edit : Counts)
+        if (edit && edit->GetId() == id)
+            return edit;
+    return nullptr;
 }
 
 void TDimensionsDialog::SetupWindow()
@@ -59,49 +75,36 @@ void TDimensionsDialog::SetupWindow()
     ShowLabelDimensions();
 }
 
-void TDimensionsDialog::SetLabel(TLabel* label)
-{
-    Label = label;
-}
-
-const char* TDimensionsDialog::UnitName(int unitType)
-{
-    switch (unitType) {
-    case TUnit::Inches:
-        return "in";
-    case TUnit::Dots:
-        return "dots";
-    case TUnit::Millimetres:
-        return "mm";
-    default:
-        return "cm";
-    }
-}
-
-std::string TDimensionsDialog::FormatPair(int x, int y, int unitType, int resolutionX, int resolutionY)
-{
-    TUnit ux;
-    TUnit uy;
-    ux.Setup(unitType, x, resolutionX);
-    uy.Setup(unitType, y, resolutionY);
-    char text[96];
-    std::snprintf(text, sizeof text, ValueFormat(unitType), ux.Value, uy.Value, UnitName(unitType));
-    return text;
-}
-
 void TDimensionsDialog::ShowLabelDimensions()
 {
-    std::string size, margins, gaps, counts;
-    if (Label) {
-        const TLabelSettings& s = Label->Settings;
-        const int unit = Label->GetUnitType();
-        size = FormatPair(s.LabelSize.X, s.LabelSize.Y, unit, s.ResolutionX, s.ResolutionY);
-        margins = FormatPair(s.LabelOffset.X, s.LabelOffset.Y, unit, s.ResolutionX, s.ResolutionY);
-        gaps = FormatPair(s.Gap.X, s.Gap.Y, unit, s.ResolutionX, s.ResolutionY);
-        counts = std::to_string(s.LabelCount.X) + " x " + std::to_string(s.LabelCount.Y);
-    }
-    SetDlgItemText(IdSize, size.c_str());
-    SetDlgItemText(IdMargins, margins.c_str());
-    SetDlgItemText(IdGaps, gaps.c_str());
-    SetDlgItemText(IdCounts, counts.c_str());
+    if (!Label)
+        return;
+    const TLabelSettings& s = Label->Settings;
+    // The measures come from the settings' lengths, so that what is shown
+    // always matches the label whatever unit the settings last kept.
+    const int unit = s.LabelSizeUnits.X.UnitType;
+    const auto length = [&](int32_t hundredths, bool across) {
+        TUnit u;
+        u.Setup(unit, hundredths, across ? s.ResolutionX : s.ResolutionY);
+        return u;
+    };
+    Xfer.LabelHeight = length(s.LabelSize.Y, false);
+    Xfer.LabelWidth = length(s.LabelSize.X, true);
+    Xfer.OffsetX = length(s.LabelOffset.X, true);
+    Xfer.OffsetY = length(s.LabelOffset.Y, false);
+    Xfer.GapX = length(s.Gap.X, true);
+    Xfer.GapY = length(s.Gap.Y, false);
+    Xfer.Across = s.LabelCount.X;
+    Xfer.Down = s.LabelCount.Y;
+    Xfer.RadiusX = length(s.Corner.X, true);
+    Xfer.RadiusY = length(s.Corner.Y, false);
+
+    UnitType = Label->GetUnitType();
+    for (TUnit* u : {&Xfer.LabelHeight, &Xfer.LabelWidth, &Xfer.GapX, &Xfer.OffsetX, &Xfer.RadiusX, &Xfer.GapY,
+                     &Xfer.OffsetY, &Xfer.RadiusY})
+        u->ConvertTo(UnitType);
+    for (TUnitEdit* edit : Units)
+        edit->ConvertTo(UnitType);
+    if (IsWindow())
+        TransferData(tdSetData);
 }

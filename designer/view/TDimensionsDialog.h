@@ -1,48 +1,59 @@
-// The dimensions bar of a label window: a small panel over the top left
-// corner of the view that shows the label's size, its margins, the gaps
-// between labels and how many labels lie across and down, in the label's
-// measurement unit. Its captions come from dialog resource 12 of the
-// language module when that has them; the controls are made here.
+// The dimensions panel of a label window: the label stock's measures (label
+// size, offsets, gaps, corner radii, labels across and down) shown in the
+// unit the window shows. Nothing typed into it is applied: the panel only
+// shows. Its captions come from dialog resource 12 of the language module.
 #pragma once
 
+#include "components/lgood/TUnit.h"
 #include "platform/framework/TDialog.h"
 
-#include <string>
+#include <cstdint>
 
 class TLabel;
 class TModule;
+class TNumEdit;
+class TUnitEdit;
+
+// The transfer record, in control order.
+struct TDimensionsXfer {
+    TUnit LabelHeight;
+    TUnit LabelWidth;
+    TUnit GapX;
+    TUnit OffsetX;
+    TUnit RadiusX;
+    int32_t Across = 0;
+    TUnit GapY;
+    TUnit OffsetY;
+    TUnit RadiusY;
+    int32_t Down = 0;
+};
 
 class TDimensionsDialog : public TDialog {
 public:
     static constexpr int ResourceId = 12;
-    // Controls: a caption and a value for each line.
-    enum : int {
-        IdSizeCaption = 101,
-        IdMarginsCaption = 102,
-        IdGapsCaption = 103,
-        IdCountsCaption = 104,
-        IdSize = 111,
-        IdMargins = 112,
-        IdGaps = 113,
-        IdCounts = 114,
-    };
+    // Controls in creation order (the order of the transfer record).
+    static constexpr int ControlIds[10] = {107, 108, 111, 109, 123, 114, 112, 110, 124, 115};
+    enum : int { IdHeight = 107, IdWidth = 108, IdOffsetX = 109, IdOffsetY = 110, IdGapX = 111, IdGapY = 112,
+                 IdAcross = 114, IdDown = 115, IdRadiusX = 123, IdRadiusY = 124 };
 
     // A child panel of parent (made with the parent's window, hidden and
-    // disabled until shown).
-    TDimensionsDialog(TWindow* parent, int resId = ResourceId, TModule* module = nullptr);
+    // disabled until shown); label may be set later.
+    TDimensionsDialog(TWindow* parent, TLabel* label = nullptr, int resId = ResourceId, TModule* module = nullptr);
+    TDimensionsDialog(TWindow* parent, int resId, TModule* module = nullptr)
+        : TDimensionsDialog(parent, nullptr, resId, module)
+    {
+    }
 
-    void SetLabel(TLabel* label);
+    void SetLabel(TLabel* label) { Label = label; }
     TLabel* GetLabel() const { return Label; }
+    int GetUnitType() const { return UnitType; }
+    const TDimensionsXfer& GetXfer() const { return Xfer; }
+    TUnitEdit* GetUnitEdit(int id) const;
+    TNumEdit* GetCountEdit(int id) const;
 
-    // Shows the label's current dimensions in its measurement unit; without
-    // a label the values are empty.
+    // Shows the label's measures in the label's display unit; nothing
+    // without a label.
     void ShowLabelDimensions();
-
-    // The text of a pair of lengths (hundredths of a millimetre) in a unit:
-    // "100.0 x 50.0 mm".
-    static std::string FormatPair(int x, int y, int unitType, int resolutionX = 0, int resolutionY = 0);
-    // The unit's short name: "cm", "in", "dots", "mm".
-    static const char* UnitName(int unitType);
 
     // The panel lives as long as its child frame: Enter and Escape do not
     // end it as they end a dialog.
@@ -53,5 +64,9 @@ protected:
     void SetupWindow() override;
 
 private:
-    TLabel* Label = nullptr;
+    TLabel* Label;
+    int UnitType = 0;
+    TDimensionsXfer Xfer;
+    TUnitEdit* Units[8] = {};
+    TNumEdit* Counts[2] = {};
 };

@@ -1,93 +1,117 @@
 // A ruler beside a label view: a strip along the top (horizontal) or the
-// left edge (vertical) of the view with ticks and numbers in the user's
-// measurement unit, scaled by the label's zoom. It can mark the cursor's
-// position with a line across the strip.
+// left edge (vertical) of the view that shows the label's extent on the
+// paper and a scale in the chosen unit, following the view's zoom and
+// scrolling, with a tracking marker: a line for the pointer position or a
+// band for the extent of what is dragged. A click on a ruler is a click on
+// the view.
 //
-// Units, in the order the unit button cycles them: 0 centimetres, 1 inches,
-// 2 printer dots, 3 millimetres.
+// Units, in the order SetUnit(-1) cycles them: 0 centimetres, 1 inches,
+// 2 dots of the label's printer, 3 millimetres.
+//
+// Markers are drawn by inverting (R2_NOT), so that drawing one again
+// restores the picture under it.
 #pragma once
 
+#include "components/lgood/TDeviceScale.h"
 #include "platform/framework/TWindow.h"
 
 #include <string>
 #include <vector>
 
 class TLabel;
+class TModule;
 
-// One tick of a ruler: its place along the strip in pixels, its length
-// class (0 short, 1 middle, 2 long with a number) and the number's text.
-struct TRulerTick {
+// One stroke of a ruler's scale: a major tick, a number or a minor tick at
+// a pixel along the ruler.
+struct TRulerMark {
+    enum Kind { Major, Number, Minor };
+    Kind Type = Major;
     int Pixel = 0;
-    int Level = 0;
     std::string Text;
 
-    bool operator==(const TRulerTick&) const = default;
+    bool operator==(const TRulerMark&) const = default;
+};
+
+// What the scale is drawn from.
+struct TRulerScaleInput {
+    int Unit = 0;
+    bool Horizontal = true;
+    TDeviceScale Scale;
+    // The label's draw origin on screen along the axis, and the ruler's
+    // scroll offset, in pixels.
+    int Origin = 0;
+    int Scroll = 0;
+    // The inner band's first and last pixel along the axis.
+    int BandStart = 4;
+    int BandEnd = 100;
+    // Dots per inch of the label's printer along the axis.
+    int Resolution = 0;
 };
 
 class TRuler : public TWindow {
 public:
     static constexpr int Vertical = 0;
     static constexpr int Horizontal = 1;
-    // The strip's thickness in pixels.
+    // The strip's thickness in pixels; markers lie from 4 to 16 across it.
     static constexpr int Thickness = 20;
-    // Pixels per inch on the screen.
-    static constexpr int ScreenDpi = 96;
+    static constexpr int MarkerFrom = 4;
+    static constexpr int MarkerTo = 16;
 
     // orientation: 1 horizontal, 0 vertical.
-    TRuler(TWindow* parent, int orientation);
+    TRuler(TWindow* parent, int orientation, const char* title = nullptr, TModule* module = nullptr);
 
     int GetOrientation() const { return Orientation; }
     bool IsHorizontal() const { return Orientation == Horizontal; }
 
-    // Takes unit 0 to 3, or -1 for the one after the present unit, and
-    // repaints. Other values are ignored.
+    // Unit 0 to 3, or -1 for the one after the present unit; the ruler is
+    // painted again. Other values are ignored.
     void SetUnit(int unit);
     int GetUnit() const { return Unit; }
 
-    // The label whose zoom and printer resolution the ruler follows (null:
-    // none; the ruler then measures at 100 %).
+    // The label shown (null: the ruler paints nothing).
     void SetLabel(TLabel* label);
     TLabel* GetLabel() const { return Label; }
 
-    // Where length 0 lies on the strip, in pixels (the view's scrolled
-    // origin), and repaints.
+    // Where the view's scrolled origin lies: -(scroll offset in pixels).
     void SetOrigin(int pixels);
-    int GetOrigin() const { return Origin; }
+    int GetOrigin() const { return -ScrollOffset; }
+    int GetScrollOffset() const { return ScrollOffset; }
 
-    // Marks the position (pixels along the strip) with a line, erasing the
-    // mark drawn before; a negative position only erases it.
-    void ShowPosition(int pixels);
-    // Marks a stretch: its start (pixels) and, when extent is above 0, its
-    // end (pixels + extent), erasing the marks drawn before. A negative
-    // start only erases. Without redraw the marks are only noted (the next
-    // paint of the ruler draws them).
-    void ShowPosition(int pixels, int extent, bool redraw = true);
-    int GetMarkedExtent() const { return MarkedExtent; }
-    // Set while a position mark is drawn. The child frame clears it after a
-    // zoom change: the ruler is repainted then and the old mark must not be
-    // erased again over the new picture.
+    // Moves the tracking marker to p (pixels in the ruler's window): a line
+    // for extent 1 or less, a band from p to p + extent otherwise; a
+    // negative p leaves it invisible. Without redraw the marker is only
+    // noted and drawn by the next paint.
+    void ShowPosition(int p, int extent, bool redraw = true);
+    // Set while the marker is visible. The child frame clears it after a
+    // zoom change: the ruler is painted anew and the old marker must not be
+    // inverted again over the new picture.
     bool PositionMarkerDrawn = false;
-    int GetMarkedPosition() const { return MarkedPosition; }
+    int GetMarkedPosition() const { return MarkerPosition; }
+    int GetMarkedExtent() const { return MarkerExtent; }
 
-    // The ticks of a strip length pixels long, for unit at pixelsPerMm
-    // screen pixels per millimetre (zoom included), with length 0 at origin;
-    // dots are measured at dpi. Ticks lie from 0 to length - 1; numbers stand
-    // at 1, 2 or 5 times a power of ten units, at least 30 pixels apart, with
-    // ten ticks (eight for inches) from one to the next.
-    static std::vector<TRulerTick> ComputeTicks(int unit, double pixelsPerMm, int origin, int length, int dpi = 300);
-
-    // Screen pixels per millimetre at the label's present zoom.
-    double PixelsPerMm() const;
+    // The strokes of the scale.
+    static std::vector<TRulerMark> ComputeScale(const TRulerScaleInput& in);
+    // The subdivisions between two major marks P pixels apart.
+    static int Subdivisions(int unit, double majorPixels);
 
     void Paint(TDC& dc, bool erase, RECT& rect) override;
 
+protected:
+    void EvHScroll(UINT scrollCode, UINT thumbPos, HWND control);
+    void EvLButtonDown(UINT modKeys, const POINT& point);
+
 private:
-    void DrawMark(TDC& dc, int pixels);
+    TRulerScaleInput ScaleInput(const RECT& client) const;
+    void InvertLine(HDC dc, int p) const;
+    void InvertBand(HDC dc, int p, int extent) const;
 
     int Orientation;
     int Unit = 0;
     TLabel* Label = nullptr;
-    int Origin = 0;
-    int MarkedPosition = -1;
-    int MarkedExtent = 0;
+    int ScrollOffset = 0;
+    int MarkerPosition = -1;
+    int MarkerExtent = 1;
+    int MarkerAbsolute = -1;
+
+    DECLARE_RESPONSE_TABLE(TRuler);
 };

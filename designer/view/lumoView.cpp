@@ -69,7 +69,7 @@ lumoView::lumoView(lumoDocument& doc, TWindow* parent)
     // New texts made for editing in place are edited by the view's editor.
     if (!TLabelHooks::StartOnScreenEdit)
         TLabelHooks::StartOnScreenEdit = [](TLabel& label, TObject& text) -> TOnScreenEditLink* {
-            return new TOnScreenEdit(&label, &text, 1, true);
+            return new TOnScreenEdit(&label, &text, true);
         };
     // Scroll bars, the tab stop, and a scroller of 10 pixels per unit with
     // a range of 100 units each way that the label sets again.

@@ -276,6 +276,8 @@ public:
     void CmRotateSelection();
     void CeRotateSelection(TCommandEnabler& ce);
     void CmAlignDialog();
+    // The label file's properties; OK marks the document modified.
+    void CmLabelProperties();
     void CeAlignDialog(TCommandEnabler& ce);
     void CmEmbedPictures();
     void CeEmbedPictures(TCommandEnabler& ce);

@@ -596,7 +596,7 @@ void lumoView::EvLButtonDown(UINT modKeys, const POINT& pointIn)
     // A running on-screen edit takes the press, or ends.
     if (label->OnScreenEdit && Mode != ViewModeZoomTool) {
         TOnScreenEdit* editor = GetOnScreenEdit();
-        if (editor && editor->Click(label->DeviceToLabelPoint(device)) == 1) {
+        if (editor && editor->ClickAt(label->DeviceToLabelPoint(device)) == TOnScreenEdit::Editing) {
             EndFeedback();
             return;
         }
@@ -686,9 +686,9 @@ void lumoView::EvLButtonDown(UINT modKeys, const POINT& pointIn)
         if (object && object->Type == ObjectText && !object->Var && Mode != ViewModeTextVariable) {
             // Editing the text in place.
             EndOnScreenEdit();
-            auto* editor = new TOnScreenEdit(label, object, 0, true);
+            auto* editor = new TOnScreenEdit(label, object, false);
             label->OnScreenEdit = editor;
-            editor->Click(label->DeviceToLabelPoint(device));
+            editor->ClickAt(label->DeviceToLabelPoint(device));
             Mode = ViewModeTextEdit;
             BackToPointerButton();
         } else {

@@ -149,11 +149,15 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override
     {
+        // As a caret does: white bits of its picture invert what lies
+        // under it, black bits leave it alone (a caret without picture
+        // inverts all of its box).
         QPainter p(this);
+        p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
         if (!picture.isNull())
             p.drawImage(rect(), picture);
         else
-            p.fillRect(rect(), Qt::black);
+            p.fillRect(rect(), Qt::white);
     }
 };
 

@@ -224,13 +224,16 @@ TEST_F(LumoChild, ShowDimensionsLeavesTheBarVisibleAndDisabled)
     EXPECT_TRUE(dims->IsWindowVisible());
     EXPECT_FALSE(dims->IsWindowEnabled());
     EXPECT_EQ(dims->GetLabel(), &label);
-    EXPECT_EQ(dims->GetDlgItemText(TDimensionsDialog::IdSize), "100.0 x 50.0 mm");
+    EXPECT_EQ(dims->GetUnitType(), 3);
+    EXPECT_NEAR(dims->GetXfer().LabelWidth.Value, 100.0, 1e-6);
+    EXPECT_NEAR(dims->GetXfer().LabelHeight.Value, 50.0, 1e-6);
 
     // A unit change reaches the rulers and the bar.
     label.SetUnitType(0);
     child->SetUnit(0);
     EXPECT_EQ(child->GetHorizontalRuler()->GetUnit(), 0);
-    EXPECT_EQ(dims->GetDlgItemText(TDimensionsDialog::IdSize), "10.00 x 5.00 cm");
+    EXPECT_EQ(dims->GetUnitType(), 0);
+    EXPECT_NEAR(dims->GetXfer().LabelWidth.Value, 10.0, 1e-6);
     child->SetUnit(-1);
     EXPECT_EQ(child->GetVerticalRuler()->GetUnit(), 1);
 

@@ -22,6 +22,7 @@
 #include "designer/shell/services/TDeskTop.h"
 #include "designer/view/TAlignDialog.h"
 #include "designer/view/TOnScreenEdit.h"
+#include "designer/view/TRuler.h"
 #include "designer/view/TZoomDialog.h"
 #include "platform/framework/DragOverlay.h"
 #include "platform/framework/KeyboardInput.h"
@@ -624,6 +625,7 @@ TEST_F(ViewInput, TextToolEditsInPlaceAndEscCancels)
     ASSERT_NE(view->GetOnScreenEdit(), nullptr);
     EXPECT_FALSE(view->CanEditLabel(false, false));
     EXPECT_TRUE(view->CanEditLabel(true, false));
+    Key(Qt::Key_End);
     Key(Qt::Key_A, Qt::NoModifier, "a");
     Key(Qt::Key_Exclam, Qt::NoModifier, "!");
     EXPECT_EQ(text->Contents.wide(), u"Hia!");
@@ -632,9 +634,13 @@ TEST_F(ViewInput, TextToolEditsInPlaceAndEscCancels)
     Command(CM_ZOOMIN);
     EXPECT_EQ(label->GetZoom(), zoom);
     EXPECT_EQ(text->Contents.wide(), u"Hia!+");
+    // Enter breaks the line; Ctrl+Enter ends the edit and keeps the text.
     Key(Qt::Key_Return, Qt::NoModifier, "\r");
+    ASSERT_NE(view->GetOnScreenEdit(), nullptr);
+    EXPECT_EQ(text->Contents.wide(), u"Hia!+\r\n");
+    Key(Qt::Key_Return, Qt::ControlModifier, "\r");
     EXPECT_EQ(view->GetOnScreenEdit(), nullptr);
-    EXPECT_EQ(text->Contents.wide(), u"Hia!+");
+    EXPECT_EQ(text->Contents.wide(), u"Hia!+\r\n");
     Command(CM_EDITUNDO);
     EXPECT_EQ(static_cast<TText*>(label->FindObjectByName("T"))->Contents.wide(), u"Hi");
     // Esc cancels a second edit and leaves the tool alone.
@@ -646,6 +652,30 @@ TEST_F(ViewInput, TextToolEditsInPlaceAndEscCancels)
     Key(Qt::Key_Escape);
     EXPECT_EQ(view->GetOnScreenEdit(), nullptr);
     EXPECT_EQ(static_cast<TText*>(label->FindObjectByName("T"))->Contents.wide(), u"Hi");
+}
+
+TEST_F(ViewInput, RulerClickIsAPressOnTheViewUnlessAnEditRuns)
+{
+    TObject* box = Box(RECT{100, 100, 200, 150}, "A");
+    auto* text = new TText(label, label->NextObjectId(), 3000, 3000);
+    text->SetContents(TLumoContents("T"), -1, -1);
+    label->AddObject(text, false);
+    TRuler ruler(nullptr, TRuler::Horizontal);
+    ruler.SetLabel(label);
+    // While an on-screen edit runs the view takes no click from a ruler.
+    auto* editor = new TOnScreenEdit(label, text, false);
+    label->OnScreenEdit = editor;
+    ruler.HandleMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+    EXPECT_EQ(label->OnScreenEdit, editor);
+    delete editor;
+    // Otherwise the view gets a press at its corner: an empty place, so the
+    // selection goes.
+    label->SetObjectSelected(box, true);
+    view->HandleMessage(WM_COMMAND, CM_TOOL_SELECT, 0);
+    ruler.HandleMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+    view->HandleMessage(WM_LBUTTONUP, 0, 0);
+    EXPECT_TRUE(label->GetSelection().empty());
+    ruler.SetLabel(nullptr);
 }
 
 // ---------------------------------------------------------------- the table and its rules
@@ -724,7 +754,7 @@ TEST_F(ViewInput, CanEditLabelTable)
         if (c.stock)
             Command(CM_STOCKEDITING);
         label->Settings.Locked = c.locked;
-        TOnScreenEdit* editor = c.editing ? new TOnScreenEdit(label, text, 0, false) : nullptr;
+        TOnScreenEdit* editor = c.editing ? new TOnScreenEdit(label, text, false) : nullptr;
         label->OnScreenEdit = editor;
         int jobs = 1;
         if (c.printing)

@@ -17,12 +17,15 @@
 #include "designer/objects/TRectangle.h"
 #include "designer/objects/TText.h"
 #include "designer/shell/services/StartupGlobals.h"
+#include "designer/view/TOnScreenEdit.h"
+#include "designer/view/TRuler.h"
 #include "platform/framework/TDC.h"
 #include "tests/designer/document/NeighbourTestSupport.h"
 #include "tests/platform/framework/FrameworkTestSupport.h"
 #include "tests/support/TestHome.h"
 
 #include <QImage>
+#include <QPainter>
 
 #include <cstdlib>
 #include <filesystem>
@@ -122,6 +125,76 @@ TEST(ViewScreenshot, ALabelWithFourKindsAndASelection)
         std::filesystem::remove(path);
     }
     BarServer = savedEngine;
+}
+
+// A text edited in place, its caret (the window's caret widget) after the
+// typed characters, under a ruler whose band marker shows the text's extent; written as a PNG when
+// KAVEX_EDIT_SCREENSHOT names the file.
+TEST(ViewScreenshot, ATextEditedInPlaceWithItsCaretAndARulerBand)
+{
+    fwtest::App();
+    neighbourtest::InstallPrinter("Kavex Virtual Printer", true);
+    lumoDocManager manager(dmMDI | dmMenu, nullptr);
+    RegisterDocTemplates(manager);
+    auto* doc =
+        dynamic_cast<lumoDocument*>(manager.CreateDoc(LabelTemplate(), nullptr, nullptr, dtNewDoc | dtNoAutoView));
+    ASSERT_NE(doc, nullptr);
+    auto* view = new lumoView(*doc);
+    view->Attr.Style &= ~WS_CHILD;
+    view->Attr.W = 640;
+    view->Attr.H = 300;
+    view->Create();
+    view->ShowWindow(SW_SHOW);
+    TLabel* label = doc->GetLabel();
+    label->SetLabelSize(10000, 4000);
+    label->ScreenScale.SetFromResolution(144, 144);
+    label->ScreenScale.zoom = 100;
+    label->ViewMargin = POINT{40, 40};
+    label->ViewScroll = POINT{0, 0};
+
+    auto* text = new TText(label, label->NextObjectId(), 1000, 1000);
+    text->Name = "Text";
+    text->SetContents(TLumoContents("Kavex"), -1, -1);
+    label->AddObject(text, false);
+    auto* editor = new TOnScreenEdit(label, text, false);
+    label->OnScreenEdit = editor;
+    editor->KeyDown(VK_END, 1, false);
+    for (char c : std::string(" label"))
+        editor->KeyDown(UINT(c), 1, true);
+    EXPECT_EQ(text->Contents.wide(), u"Kavex label");
+    // The caret between the two words, clear of the frame.
+    editor->KeyDown(VK_HOME, 1, false);
+    for (int i = 0; i < 5; ++i)
+        editor->KeyDown(VK_RIGHT, 1, false);
+
+    TRuler ruler(nullptr, TRuler::Horizontal);
+    ruler.Attr.Style = WS_OVERLAPPED;
+    ruler.Attr.W = 640;
+    ruler.Attr.H = TRuler::Thickness;
+    ruler.SetLabel(label);
+    ASSERT_TRUE(ruler.Create());
+    ruler.ShowWindow(SW_SHOW);
+    fwtest::Pump();
+    const RECT band = label->LabelToDeviceRect(text->Rect);
+    ruler.ShowPosition(band.left, band.right - band.left, true);
+    view->Invalidate();
+    fwtest::Pump();
+
+    const QImage top = ruler.GetClientWidget()->grab().toImage();
+    const QImage bottom = view->GetClientWidget()->grab().toImage();
+    QImage shot(std::max(top.width(), bottom.width()), top.height() + bottom.height(), QImage::Format_RGB32);
+    shot.fill(Qt::white);
+    {
+        QPainter painter(&shot);
+        painter.drawImage(0, 0, top);
+        painter.drawImage(0, top.height(), bottom);
+    }
+    EXPECT_GT(editor->GetCaretSize().cy, 2);
+    if (const char* out = std::getenv("KAVEX_EDIT_SCREENSHOT")) {
+        EXPECT_TRUE(shot.save(QString::fromLocal8Bit(out)));
+    }
+    delete editor;
+    ruler.SetLabel(nullptr);
 }
 
 } // namespace
