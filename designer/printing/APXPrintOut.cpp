@@ -4,6 +4,7 @@
 #include "designer/document/TLabel.h"
 #include "platform/framework/TDocument.h"
 #include "designer/printing/TLumoPrinter.h"
+#include "designer/printing/TRFIDTag.h"
 #include "designer/printing/TSVisor.h"
 #include "designer/shell/services/Messages.h"
 #include "designer/shell/services/RunLog.h"
@@ -391,7 +392,22 @@ bool APXPrintOut::PrintDriverPage(TPrintDC& dc, int m)
     PageRecord.MoreLabels = int16_t(Production.PositionsFilled < lpp ||
                                     Params->FirstPageSkipLabels != Params->SkipLabels || Production.LayoutChanged ||
                                     Params->LabelSetPhase != 0);
-    PageRecord.RfidEncode = int16_t(Params->bUsesRFID && Label->GetRFIDTag() ? 1 : 0);
+    // A job encodes tags when the label holds a tag of a chosen type, or
+    // when the request asks for it and a tag type is chosen. The tag
+    // settings go to the driver once, before the job's first page record;
+    // a driver that refuses them cannot encode, and the job stops.
+    TRFIDTag* tag = Label->GetRFIDTag();
+    const bool encode = tag && (tag->EncodesTags() || (Params->bUsesRFID && tag->GetTagId() != -1));
+    if (encode && !RfidSettingsSent) {
+        const int tagCode = tag->SendSettings(dc.GetHDC());
+        if (tagCode < 0) {
+            RunLog("....The driver refused the RFID tag settings (code %d)\r\n", tagCode);
+            FailJob();
+            return false;
+        }
+        RfidSettingsSent = true;
+    }
+    PageRecord.RfidEncode = int16_t(encode ? 1 : 0);
     PageRecord.DriverMode = int16_t(svisor.IsDriverObjectModeWithFlag() ? 3 : 0);
     const int pageCode = svisor.SendCommand(dc.GetHDC(), DriverCommandPageRecord, 22, &PageRecord);
     PageRecord.Copies = runCopies;

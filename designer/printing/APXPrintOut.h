@@ -144,4 +144,6 @@ private:
     int32_t PagesPrinted = 0;
     int32_t LabelIndex = 1;
     int32_t LastSheet = 0;
+    // The tag settings (6136) went to the driver for this job.
+    bool RfidSettingsSent = false;
 };

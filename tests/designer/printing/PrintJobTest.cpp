@@ -6,6 +6,11 @@
 
 #include "designer/printing/APXPrintOut.h"
 #include "designer/printing/PrintRequest.h"
+#include "designer/printing/TRFIDTag.h"
+#include "designer/printing/TSVisor.h"
+#include "drivers/RfidRecords.h"
+
+#include <cstring>
 #include "designer/shell/services/ApplicationState.h"
 
 #include <gtest/gtest.h>
@@ -268,6 +273,40 @@ TEST_F(PrintJob, TheDriverGetsAPageRecordAndItsRequestRoundsPerPage)
     EXPECT_EQ(Lines(printed, "DRIVER 6094 SIZE 0 RESULT 0").size(), 2u);
     EXPECT_EQ(Lines(printed, "PAGE").size(), 2u);
     EXPECT_EQ(RunningPrintJobs(), 0);
+}
+
+// A job that encodes tags gives the driver the tag settings once, before
+// its first page record; a driver that refuses them stops the job.
+TEST_F(PrintJob, AJobThatEncodesTagsSendsTheTagSettingsOnceBeforeItsFirstPage)
+{
+    for (const bool refused : {false, true}) {
+        InstallLabelPrinter("Shelf", refused ? std::map<std::string, std::string>{{"Fail", "6136"}}
+                                             : std::map<std::string, std::string>{});
+        lumoDocument* doc = NewDocument("Shelf", true);
+        ASSERT_NE(doc, nullptr);
+        TLabel& label = *doc->GetLabel();
+        RFIDTagTypeRecord gen2;
+        gen2.TagSize = 166;
+        gen2.TagID = 12;
+        std::strncpy(gen2.TagName, "Gen2 EPC", sizeof gen2.TagName - 1);
+        gen2.NumberOfBlocks = 16;
+        gen2.BlockSize = 2;
+        gen2.Version = 1;
+        label.GetSVisor().SetRfidTables({gen2}, {});
+        label.GetRFIDTag()->SelectTag(12, false);
+        label.RfTagInLabel = true;
+        std::filesystem::remove(out + "job.prn");
+        const std::string printed = PrintTo(doc, 2);
+        if (refused) {
+            EXPECT_TRUE(printed.empty()) << "the job stops";
+            EXPECT_EQ(RunningPrintJobs(), 0);
+            continue;
+        }
+        const auto settings = Lines(printed, "DRIVER 6136 RFID TAG 12");
+        ASSERT_EQ(settings.size(), 1u) << printed;
+        EXPECT_LT(printed.find("DRIVER 6136 RFID TAG"), printed.find("DRIVER 6098"));
+        EXPECT_EQ(Lines(printed, "DRIVER 6098").size(), 2u);
+    }
 }
 
 struct DriverFaultCase {
