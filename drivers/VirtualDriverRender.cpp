@@ -352,7 +352,15 @@ int TVirtualPageRenderer::Take(int command, const BYTE* p, int length, std::stri
             log += head + "OBJECT " + std::to_string(I16(p, 4)) + " KIND " + std::to_string(I16(p, 16)) +
                    " VARIABLE " + std::to_string(I16(p, 6)) + " RECT " + std::to_string(I16(p, 8)) + " " +
                    std::to_string(I16(p, 10)) + " " + std::to_string(I16(p, 12)) + " " + std::to_string(I16(p, 14)) +
-                   " WORD " + std::to_string(I16(p, 0)) + "\n";
+                   " WORD " + std::to_string(I16(p, 0)) +
+                   // Objects that read the RFID tag: their data kind (3 to 5),
+                   // the three block values and the data field.
+                   (length >= 56 && I16(p, 18) >= 3 && I16(p, 18) <= 5
+                        ? " RFID " + std::to_string(I16(p, 18)) + " " + std::to_string(I16(p, 46)) + " " +
+                              std::to_string(I16(p, 48)) + " " + std::to_string(I16(p, 50)) + " FIELD " +
+                              std::to_string(int32_t(ReadLE32(p + 52)))
+                        : std::string()) +
+                   "\n";
         if (length >= 28) {
             object_ = RECT{I16(p, 8), I16(p, 10), I16(p, 12), I16(p, 14)};
             objectVariable_ = I16(p, 6);
@@ -369,7 +377,8 @@ int TVirtualPageRenderer::Take(int command, const BYTE* p, int length, std::stri
             return malformed();
         pageCopies_ = std::max(1, int(int32_t(ReadLE32(p + 2))));
         log += head + "PAGE COPIES " + std::to_string(int32_t(ReadLE32(p + 2))) + " CUTTER " +
-               std::to_string(I16(p, 6)) + " INTERVAL " + std::to_string(I16(p, 8)) + "\n";
+               std::to_string(I16(p, 6)) + " INTERVAL " + std::to_string(I16(p, 8)) +
+               (I16(p, 12) ? " RFID " + std::to_string(I16(p, 12)) : std::string()) + "\n";
         return 1;
     case Box:
         if (!fixed(16))

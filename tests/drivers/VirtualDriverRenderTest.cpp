@@ -224,6 +224,29 @@ struct BadRecord {
 
 class MalformedElement : public Rendering, public ::testing::WithParamInterface<BadRecord> {};
 
+// The print file names the RFID-encode word of a page and what a tag-fed
+// object reads of the tag.
+TEST_F(Rendering, RfidEncodeWordAndTagFieldsAreLined)
+{
+    Bytes page(22, 0);
+    Put16(page, 0, 22);
+    WriteLE32(page.data() + 2, 1);
+    Put16(page, 12, 1);
+    EXPECT_GT(Send(dc, 6098, page), 0);
+    Bytes tagged = ObjectRecord(10, 5, 200, 45, 7, 301);
+    Put16(tagged, 18, 4);
+    Put16(tagged, 46, 2);
+    Put16(tagged, 48, 8);
+    Put16(tagged, 50, 12);
+    WriteLE32(tagged.data() + 52, 2);
+    EXPECT_GT(Send(dc, 6095, tagged), 0);
+    EXPECT_GT(Send(dc, 6095, ObjectRecord(20, 60, 380, 170, 0, 304)), 0);
+    const std::string text = Finish();
+    EXPECT_NE(text.find("PAGE COPIES 1 CUTTER 0 INTERVAL 0 RFID 1\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("VARIABLE 7 RECT 10 5 200 45 WORD 110 RFID 4 2 8 12 FIELD 2\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("VARIABLE 0 RECT 20 60 380 170 WORD 110\n"), std::string::npos) << text;
+}
+
 TEST_P(MalformedElement, RecordsAreRefusedWithALine)
 {
     const BadRecord& c = GetParam();

@@ -305,7 +305,11 @@ TEST_F(PrintJob, AJobThatEncodesTagsSendsTheTagSettingsOnceBeforeItsFirstPage)
         const auto settings = Lines(printed, "DRIVER 6136 RFID TAG 12");
         ASSERT_EQ(settings.size(), 1u) << printed;
         EXPECT_LT(printed.find("DRIVER 6136 RFID TAG"), printed.find("DRIVER 6098"));
-        EXPECT_EQ(Lines(printed, "DRIVER 6098").size(), 2u);
+        // Each page record carries the RFID-encode word.
+        const auto pages = Lines(printed, "DRIVER 6098");
+        ASSERT_EQ(pages.size(), 2u);
+        for (const std::string& page : pages)
+            EXPECT_NE(page.find(" RFID 1"), std::string::npos) << page;
     }
 }
 
