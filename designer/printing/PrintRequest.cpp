@@ -47,9 +47,9 @@ bool ReadOutputSpec(const char* spec, TOutputSpec& out, std::string* error)
         SetError(error, "a quotation mark is not closed");
         return false;
     }
-    // A line break would end the field list early: the specification is one line.
+    // A line break would end the field list early: the target is one line.
     if (line.find_first_of("\r\n") != std::string::npos) {
-        SetError(error, "the specification holds a line break");
+        SetError(error, "the output target holds a line break");
         return false;
     }
     out.Target = GetDelimitedField(line, 1, '"', ',');

@@ -1,4 +1,4 @@
-// What a print request brings with it: the output specification (where the
+// What a print request brings with it: the output target (where the
 // printer's data go, and whether they are appended to a file), the request
 // keys, the requested quantity times the copies, and the step that appends
 // a job's print file to its target.
@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-// Message: the output specification cannot be used (parameter: the reason).
+// Message: the output target cannot be used (parameter: the reason).
 constexpr int MessageOutputRefused = 32730;
 // Message: the quantity times the copies is more labels than one job holds.
 constexpr int MessageQuantityTooLarge = 32731;
@@ -19,11 +19,11 @@ struct TOutputSpec {
     bool Append = false;
 };
 
-// Reads an output specification: comma-separated fields, the double
+// Reads an output target: comma-separated fields, the double
 // quotation mark quoting a field; field 1 is the target, a later field
 // "APPEND" (any letter case) asks for appending; the fields are read up to
 // the first empty one. False, with the reason in *error, for a
-// specification that cannot be used: an unbalanced quotation mark, or
+// target that cannot be used: an unbalanced quotation mark, or
 // "APPEND" without a target. Null or empty: the printer's own output.
 bool ReadOutputSpec(const char* spec, TOutputSpec& out, std::string* error = nullptr);
 

@@ -84,7 +84,7 @@ public:
     // ---- the print-job engine
     // A print request of a command file or document: quantity (-1
     // unlimited, -2 by the quantity variable), skipped positions, copies,
-    // label sets, output specification ("file[,APPEND]" or none), type (1
+    // label sets, output target ("file[,APPEND]" or none), type (1
     // print, 7 quiet run, other a simulation) and the request's key lines.
     // Printing errors are reported by the printer and end the request.
     void Print(int32_t quantity, int32_t skip, int32_t copies, int32_t labelSets, const char* output, int32_t type,

@@ -1,10 +1,10 @@
 // Fuzzes what a print request brings from command files and documents: the
-// output specification ("file[,APPEND]", quoted fields) and the request's
+// output target ("file[,APPEND]", quoted fields) and the request's
 // key lines, and the quantity times copies. Nothing may read outside the
-// texts; an accepted specification holds no line break, and APPEND always
+// texts; an accepted output target holds no line break, and APPEND always
 // comes with a target.
 //
-// Input: the output specification, a NUL byte, the request text, a NUL
+// Input: the output target, a NUL byte, the request text, a NUL
 // byte, then two 32-bit little-endian numbers (quantity, copies).
 #include "designer/printing/PrintRequest.h"
 

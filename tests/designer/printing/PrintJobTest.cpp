@@ -176,7 +176,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, BadOutputs,
                                            BadOutputCase{"a folder that is not there", "%smissing/x.prn,APPEND"},
                                            BadOutputCase{"a folder as the file", "%s,APPEND"}));
 
-TEST(PrintRequest, OutputSpecifications)
+TEST(PrintRequest, OutputTargets)
 {
     struct Case {
         const char* spec;
