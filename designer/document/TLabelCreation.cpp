@@ -21,6 +21,7 @@
 #include "designer/objects/TRectangle.h"
 #include "designer/objects/TShapeElements.h"
 #include "designer/objects/TText.h"
+#include "designer/shell/services/ApplicationState.h"
 #include "designer/shell/services/Messages.h"
 #include "designer/shell/services/TDeskTop.h"
 #include "designer/variables/TVar.h"
@@ -251,7 +252,11 @@ int TLabel::CreateObject(uint32_t type, POINT devicePoint, unsigned flags, int c
                     break;
                 }
             }
+            // Drawn with a variable sub-command of the text tool, the
+            // wizard opens on the page of the preselected kind.
             TTextWizard wizard(Window, this, text.get(), notNew);
+            if (notNew)
+                wizard.SetToolSubKind(PreselectedVariableKind);
             if (wizard.Execute() == TTextWizard::Accepted) {
                 addSelected(text.release());
                 ApplyVariableValues();
@@ -363,6 +368,8 @@ int TLabel::CreateObject(uint32_t type, POINT devicePoint, unsigned flags, int c
             PushUndo(UndoIdSnapshot);
             DeselectAll();
             TBarcodeWizard wizard(Window, this, barcode.get(), notNew);
+            if (notNew)
+                wizard.SetVariableTool(PreselectedVariableKind);
             if (wizard.Execute() != TBarcodeWizard::Accepted) {
                 giveBackId();
                 break;

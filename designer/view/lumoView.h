@@ -75,9 +75,6 @@ enum : int {
     CursorDDDelete, CursorDDNo, CursorHand, CursorSplitH, CursorSplitV, CursorCurvedText, CursorCount
 };
 
-// The preselected variable kind the text and barcode wizards read (-1 none).
-extern int PreselectedVariableKind;
-
 // The view's cursors: loaded when a view is made, let go when it goes.
 void LoadViewCursors(std::array<HCURSOR, CursorCount>& cursors);
 void FreeViewCursors(std::array<HCURSOR, CursorCount>& cursors);

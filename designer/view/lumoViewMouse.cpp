@@ -32,8 +32,6 @@
 #include <algorithm>
 #include <cstdlib>
 
-int PreselectedVariableKind = -1;
-
 namespace {
 
 // No program is available to edit an embedded object.

@@ -46,7 +46,7 @@ int RunTextWizard(TLabel* label, TObject* object, TObject* copy, RECT& repaint, 
     // A text fed by a database field loses it when the wizard removed that
     // variable; the text then goes too.
     const int32_t databaseId = object->Var && object->Var->InputType == VarDatabase ? object->Var->ID : -1;
-    TTextWizard wizard(label ? label->Window : nullptr, label, object, true);
+    TTextWizard wizard(label ? label->Window : nullptr, label, object, false);
     const int result = RunOnObject(wizard, label, object, copy, repaint);
     if (result == TObjectWizard::Accepted && label && databaseId >= 0 &&
         !FindVarById(label->GetVariables(), databaseId)) {

@@ -149,10 +149,10 @@ DEFINE_RESPONSE_TABLE1(TTextWizard, TObjectWizard)
     EV_COMMAND(TTextWizard::IdSpecialCharacters, ShowSpecialCharacters),
 END_RESPONSE_TABLE;
 
-TTextWizard::TTextWizard(TWindow* parent, TLabel*, TObject* object, bool notNew)
+TTextWizard::TTextWizard(TWindow* parent, TLabel*, TObject* object, bool newObject)
     : TObjectWizard(parent, TextPages, TextSections, 7, TextPictures, object ? object->Label : nullptr, object,
-                    notNew),
-      Text(dynamic_cast<TText*>(object))
+                    !newObject),
+      Text(dynamic_cast<TText*>(object)), NewObject(newObject)
 {
     SetHelpTopic(63);
     TWindow* general = GetParent("IDSEC_TEXTOBJ_GENERAL");
@@ -176,8 +176,7 @@ void TTextWizard::ChooseStartPage()
 {
     StartPage = PageGeneral;
     TVar* var = Text ? Text->Var : nullptr;
-    const bool isNew = !IsNotNew();
-    if (var) {
+        if (var) {
         HadKind = var->InputType;
         if (var->InputType == VarPrompted) {
             StartPage = var->IncrementType != IncrementNone ? PageCounter : PagePrompt;
@@ -199,7 +198,7 @@ void TTextWizard::ChooseStartPage()
                 NotEditable = true;
             }
         }
-    } else if (isNew) {
+    } else if (NewObject) {
         switch (ToolSubKind) {
         case 1: StartPage = PagePrompt; break;
         case 2: StartPage = PageCounter; break;
@@ -229,7 +228,7 @@ void TTextWizard::InitRecords()
     const uint16_t fontWord = label ? label->GetSVisor().GetPrinterFontStyleWord() : 0;
     General.PrintStyleEnabled = Text->FontKind == FontKindTrueType || (fontWord & 8);
     General.PrintStyle = General.PrintStyleEnabled && (Text->PrinterElementFlags & 8);
-    General.Variable = !IsNotNew();
+    General.Variable = NewObject;
     Var.PrinterElement = Text->PrinterSideVariable || (var && var->InputType == VarPrinterClock);
     if (var && !var->Prefix.empty())
         Var.Prefix = var->Prefix;
@@ -342,7 +341,7 @@ void TTextWizard::SetupWindow()
     History.clear();
     if (StartPage != PageGeneral) {
         History.push_back(PageGeneral);
-        if (!IsNotNew() && StartPage > PageKind)
+        if (NewObject && StartPage > PageKind)
             History.push_back(PageKind);
     }
     SetCaption([] {

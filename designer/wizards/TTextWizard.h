@@ -53,11 +53,15 @@ public:
     static constexpr int IdFixedText = 115, IdFontText = 111, IdFontButton = 112, IdFixed = 325, IdVariable = 317,
                          IdPrintStyle = 205, IdSpecialCharacters = 28115;
 
-    TTextWizard(TWindow* parent, TLabel* label, TObject* object, bool notNew);
+    // newObject: the text was just drawn with one of the text tool's
+    // variable sub-commands; without a variable it opens on the page of the
+    // preselected kind and reads as a variable text. False when an existing
+    // text is edited and for a text drawn with the plain tool.
+    TTextWizard(TWindow* parent, TLabel* label, TObject* object, bool newObject);
     ~TTextWizard() override;
 
     // The sub-command of the text tool the text was drawn with (1 prompted,
-    // 2 counter, 3 date, 4 time, 0 none); set before the run.
+    // 2 counter, 3 date, 4 time, anything else none); set before the run.
     void SetToolSubKind(int kind)
     {
         ToolSubKind = kind;
@@ -119,6 +123,7 @@ private:
     TText* Text;
     int StartPage = PageGeneral;
     int ToolSubKind = 0;
+    bool NewObject;
     uint16_t PrinterFontFlags = 0;
     bool PrinterFontInUse = false;
     LOGFONT ChosenFont{};

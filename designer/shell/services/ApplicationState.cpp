@@ -4,6 +4,7 @@ bool HelpPending = false;
 bool CommandFileRunning = false;
 std::string CommandPrinterName;
 bool CommandRoutingOn = true;
+int PreselectedVariableKind = -1;
 
 namespace {
 

@@ -19,6 +19,11 @@ extern bool CommandFileRunning;
 extern std::string CommandPrinterName;
 inline bool HasCommandPrinter() { return !CommandPrinterName.empty(); }
 inline std::string GetCommandPrinter() { return CommandPrinterName; }
+// The kind the view's variable tools preselect for the next object they
+// draw (1 prompted, 2 counter, 3 date, 4 time, 5 general; -1 none): the
+// view's tool sub-commands set it, the text and barcode wizards of a drawn
+// object read it to choose their start page.
+extern int PreselectedVariableKind;
 // The application's command-routing flag: cleared while a printer driver's
 // own dialog is up, when the label views ignore commands.
 extern bool CommandRoutingOn;

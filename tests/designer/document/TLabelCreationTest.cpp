@@ -17,6 +17,7 @@
 #include "designer/objects/TRTFText.h"
 #include "designer/objects/TShapeElements.h"
 #include "designer/objects/TText.h"
+#include "designer/shell/services/ApplicationState.h"
 #include "designer/shell/services/TDeskTop.h"
 #include "designer/wizards/TLabelWizard.h"
 #include "designer/wizards/TObjectWizards.h"
@@ -242,6 +243,45 @@ TEST_F(Creation, WithoutAnOnScreenEditorTheTextWizardRuns)
     EXPECT_EQ(label->CreateObject(ObjectText, POINT{10, 10}, 0, 0), 0);
     EXPECT_EQ(opened, std::vector<TOpened>{TOpened::Text});
     EXPECT_EQ(label->GetObjects().size(), 1u);
+}
+
+// The variable tools' sub-commands reach the wizard of the object they
+// draw: it opens on the page of the preselected kind; the plain tools open
+// on the first page whatever was preselected before.
+TEST_F(Creation, TheVariableToolsSubKindChoosesTheWizardsStartPage)
+{
+    struct Case {
+        uint32_t type;
+        unsigned flags;
+        int kind;
+        int page;
+    };
+    const Case cases[] = {
+        {ObjectText, 0, 2, TTextWizard::PageGeneral},
+        {ObjectText, TLabel::CreateNoSizing, 1, TTextWizard::PagePrompt},
+        {ObjectText, TLabel::CreateNoSizing, 2, TTextWizard::PageCounter},
+        {ObjectText, TLabel::CreateNoSizing, 4, TTextWizard::PageClock},
+        {ObjectText, TLabel::CreateNoSizing, -1, TTextWizard::PageKind},
+        {ObjectBarcode, 0, 3, TBarcodeWizard::PageGeneral},
+        {ObjectBarcode, TLabel::CreateNoSizing, 3, TBarcodeWizard::PageClock},
+        {ObjectBarcode, TLabel::CreateNoSizing, 5, TBarcodeWizard::PageKind},
+    };
+    DeskTop.DefaultOSE = false;
+    const int saved = PreselectedVariableKind;
+    for (const Case& c : cases) {
+        int page = -1;
+        TDialog::SetExecuteHook([&](TDialog& dialog) {
+            if (auto* text = dynamic_cast<TTextWizard*>(&dialog))
+                page = text->GetStartPage();
+            if (auto* barcode = dynamic_cast<TBarcodeWizard*>(&dialog))
+                page = barcode->GetStartPage();
+            return IDCANCEL;
+        });
+        PreselectedVariableKind = c.kind;
+        EXPECT_EQ(label->CreateObject(c.type, POINT{10, 10}, c.flags, 0), 0);
+        EXPECT_EQ(page, c.page) << c.type << " flags " << c.flags << " kind " << c.kind;
+    }
+    PreselectedVariableKind = saved;
 }
 
 TEST_F(Creation, ARunningOnScreenEditorIsEndedBeforeANewText)

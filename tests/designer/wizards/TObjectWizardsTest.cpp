@@ -43,7 +43,7 @@ TEST_P(ObjectWizardAnswer, EveryWizardIsAcceptedOnlyByOk)
     const AnswerCase& c = GetParam();
     TDialog::SetExecuteHook([&](TDialog&) { return c.answer; });
     TRectangle box(label.get(), 1, 0, 0, 100, 100, false, false, false);
-    TTextWizard text(nullptr, label.get(), &box, false);
+    TTextWizard text(nullptr, label.get(), &box, true);
     TRectWizard rect(nullptr, label.get(), &box, true);
     TEllipseWizard ellipse(nullptr, label.get(), &box, false);
     TBarcodeWizard barcode(nullptr, label.get(), &box, true, 3);

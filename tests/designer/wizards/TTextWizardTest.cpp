@@ -107,7 +107,7 @@ TEST_P(TextWizardStart, OpensOnThePageOfItsVariableAndBackWalksHome)
         label->GetVariables().Add(clock);
         BindText(clock);
     }
-    TTextWizard wizard(nullptr, label.get(), text, !c.isNew);
+    TTextWizard wizard(nullptr, label.get(), text, c.isNew);
     wizard.SetToolSubKind(c.subKind);
     EXPECT_EQ(wizard.GetStartPage(), c.page);
     ASSERT_TRUE(wizard.Create());
@@ -129,7 +129,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(TextWizard, NewDateTextBacksUpThroughTheKindPage)
 {
-    TTextWizard wizard(nullptr, label.get(), text, false);
+    TTextWizard wizard(nullptr, label.get(), text, true);
     wizard.SetToolSubKind(3);
     ASSERT_TRUE(wizard.Create());
     EXPECT_EQ(wizard.Var.VarKind, R::Date);
@@ -142,7 +142,7 @@ TEST_F(TextWizard, NewDateTextBacksUpThroughTheKindPage)
 
 TEST_F(TextWizard, PageFlowFollowsTheChosenKind)
 {
-    TTextWizard wizard(nullptr, label.get(), text, true);
+    TTextWizard wizard(nullptr, label.get(), text, false);
     wizard.General.Variable = false;
     EXPECT_EQ(wizard.GetNextPage(0), 0) << "a fixed text has no next page";
     EXPECT_FALSE(wizard.CanGoNext());
@@ -237,7 +237,7 @@ class TextWizardMissing : public TextWizard, public ::testing::WithParamInterfac
 TEST_P(TextWizardMissing, FinishNamesTheFirstMissingEntry)
 {
     const MissingCase& c = GetParam();
-    TTextWizard wizard(nullptr, label.get(), text, true);
+    TTextWizard wizard(nullptr, label.get(), text, false);
     wizard.LoadRecords();
     wizard.General.Variable = c.variable;
     wizard.General.FixedText = c.variable ? "x" : "";
@@ -273,7 +273,7 @@ TEST_F(TextWizard, PrinterCounterDetailsAreAllCollected)
     text->PrinterElementFlags = 1; // the font prints printer counters, no prefix
     text->PrinterFont = true;
     text->PrinterSideVariable = true;
-    TTextWizard wizard(nullptr, label.get(), text, true);
+    TTextWizard wizard(nullptr, label.get(), text, false);
     wizard.LoadRecords();
     wizard.General.Variable = true;
     wizard.Var.VarKind = R::Counter;
@@ -304,7 +304,7 @@ TEST_F(TextWizard, PrinterClockTakesAtMost31CharactersAroundIt)
     std::vector<std::string> none;
     label->GetSVisor().SetClockCaps(0x1 | 0x2 | 0x4, none, {"DD.MM.YY"});
     text->PrinterFont = true;
-    TTextWizard wizard(nullptr, label.get(), text, true);
+    TTextWizard wizard(nullptr, label.get(), text, false);
     wizard.LoadRecords();
     wizard.General.Variable = true;
     wizard.Var.VarKind = R::Date;
@@ -336,7 +336,7 @@ TEST_P(TextWizardClock, OffsetsCountOnlyWhereThePrinterTakesThem)
     const ClockCase& c = GetParam();
     label->GetSVisor().SetClockCaps(WORD(c.clockWord), {}, {"DD.MM.YYYY"});
     text->PrinterFont = true;
-    TTextWizard wizard(nullptr, label.get(), text, true);
+    TTextWizard wizard(nullptr, label.get(), text, false);
     wizard.LoadRecords();
     wizard.General.Variable = true;
     wizard.Var.VarKind = R::Date;
@@ -361,7 +361,7 @@ TEST_F(TextWizard, NewVariableTakesTheLowestFreeIdAndTheTextsName)
 {
     TPromptVar* old = AddPrompted(1, IncrementNone);
     BindText(old);
-    TTextWizard wizard(nullptr, label.get(), text, true);
+    TTextWizard wizard(nullptr, label.get(), text, false);
     wizard.LoadRecords();
     wizard.Var.VarKind = R::Counter;
     wizard.Var.StartValue = "A1";
@@ -388,7 +388,7 @@ TEST_F(TextWizard, AVariableAnotherObjectShowsStays)
     other->VarId = 1;
     ++shared->UseCount;
     label->AddObject(other, false);
-    TTextWizard wizard(nullptr, label.get(), text, true);
+    TTextWizard wizard(nullptr, label.get(), text, false);
     wizard.LoadRecords();
     wizard.Var.VarKind = R::Time;
     wizard.Var.ProgramPictures.Fill({"HH:MM"}, 0);
@@ -402,7 +402,7 @@ TEST_F(TextWizard, AVariableAnotherObjectShowsStays)
 
 TEST_F(TextWizard, CancelledFontDialogChangesNothing)
 {
-    TTextWizard wizard(nullptr, label.get(), text, true);
+    TTextWizard wizard(nullptr, label.get(), text, false);
     ASSERT_TRUE(wizard.Create());
     const std::string before = wizard.General.FontText;
     wizard.ChooseFont(); // the tool-bar library's picker answers cancelled here
@@ -413,9 +413,9 @@ TEST_F(TextWizard, CancelledFontDialogChangesNothing)
 TEST_F(TextWizard, DrivenLikeAUserItMakesAPromptedVariable)
 {
     text->Contents = "";
-    TTextWizard wizard(nullptr, label.get(), text, false);
+    TTextWizard wizard(nullptr, label.get(), text, true);
     TDialog::SetExecuteHook([&](TDialog&) {
-        EXPECT_EQ(wizard.CurrentPage, 1) << "a new text opens on the kind page";
+        EXPECT_EQ(wizard.CurrentPage, 1) << "a new text drawn with the variable tool opens on the kind page";
         EXPECT_TRUE(static_cast<TRadioButton*>(wizard.GetDlgItem(TTextWizard::IdVariable))->IsChecked());
         static_cast<TRadioButton*>(wizard.GetDlgItem(311))->Click();
         wizard.NextClicked();
@@ -463,7 +463,7 @@ CurrencyLabel AddCurrency(TLabel& label, TText& text, TPromptVar* input)
 TEST_F(TextWizard, ACurrencyTextWhoseFunctionLostItsInputOpensAndCancelsSafely)
 {
     CurrencyLabel c = AddCurrency(*label, *text, nullptr);
-    TTextWizard wizard(nullptr, label.get(), text, true);
+    TTextWizard wizard(nullptr, label.get(), text, false);
     EXPECT_TRUE(wizard.IsCurrencyText());
     EXPECT_EQ(wizard.GetStartPage(), TTextWizard::PagePrompt);
     TDialog::SetExecuteHook([](TDialog&) { return IDCANCEL; });
@@ -491,7 +491,7 @@ TEST_F(TextWizard, AKeptCurrencyConversionIsMadeAnewFromTheHiddenLists)
     target->VariableID = c.output->ID;
     c.function->Currencies.push_back(std::move(target));
 
-    TTextWizard wizard(nullptr, label.get(), text, true);
+    TTextWizard wizard(nullptr, label.get(), text, false);
     wizard.LoadRecords();
     EXPECT_EQ(wizard.Var.Format, R::CurrencyConversion);
     EXPECT_EQ(wizard.Var.PromptText, "How many?");
@@ -545,7 +545,7 @@ TEST_F(TextWizard, TheContentsButtonInsertsAChosenSpecialCharacter)
     auto* barcode = new TBarcode(label.get(), 8);
     label->AddObject(barcode, false);
     for (TObjectWizard* wizard : std::initializer_list<TObjectWizard*>{
-             new TTextWizard(nullptr, label.get(), text, true), new TBarcodeWizard(nullptr, label.get(), barcode, true)}) {
+             new TTextWizard(nullptr, label.get(), text, false), new TBarcodeWizard(nullptr, label.get(), barcode, true)}) {
         std::string shown;
         TDialog::SetExecuteHook([&](TDialog& d) {
             auto* edit = static_cast<TEdit*>(d.GetDlgItem(115));
@@ -571,7 +571,7 @@ TEST_F(TextWizard, TheHiddenCurrencyListsHoldTheCurrencyTableAndTheRoundings)
 {
     const std::vector<TEuroCurrency> saved = EuroCurrencies;
     EuroCurrencies = {TEuroCurrency{"Euro", "EUR", 1.0}, TEuroCurrency{"Franc", "F", 6.55957}};
-    TTextWizard wizard(nullptr, label.get(), text, true);
+    TTextWizard wizard(nullptr, label.get(), text, false);
     TDialog::SetExecuteHook([](TDialog& d) {
         auto* from = static_cast<TComboBox*>(d.GetDlgItem(338));
         auto* rounding = static_cast<TComboBox*>(d.GetDlgItem(340));
@@ -630,7 +630,7 @@ TEST(TextWizardSamples, TheClockSampleTakesTheOffsets)
 
 TEST_F(TextWizard, TheDateAndTimePageIsTitledAndHelpedByItsKind)
 {
-    TTextWizard wizard(nullptr, label.get(), text, true);
+    TTextWizard wizard(nullptr, label.get(), text, false);
     struct Case {
         R::Kind kind;
         int page, title, topic;
