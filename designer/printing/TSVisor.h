@@ -37,16 +37,6 @@ struct TClockCaps {
     const TPrinterPicture* DatePictures = nullptr;
 };
 
-// The counter capabilities of the label's printer: support level (0 none,
-// 1 counters without roll-over, 2 and more with it), the longest counter,
-// the largest step and how many counters the printer keeps at a time.
-struct TCounterCaps {
-    WORD Support = 0;
-    WORD MaxLength = 0;
-    WORD MaxStep = 0;
-    WORD Counters = 0;
-};
-
 // The driver's limits record (command 6117, 74 bytes), as the supervisor
 // keeps it: little-endian words at fixed offsets.
 struct TLimitsRecord {
@@ -373,7 +363,6 @@ public:
     TRectangleCaps PrinterRectangleCaps{};
     TLineCaps PrinterLineCaps{};
     TEllipseCaps PrinterEllipseCaps{};
-    TCounterCaps PrinterCounterCaps{};
     TInverseCaps PrinterInverseCaps{};
     const TLineCaps& GetLineCaps() const { return PrinterLineCaps; }
     // Noted while a pass of objects is sent: the pass table holds an entry

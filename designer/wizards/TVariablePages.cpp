@@ -34,8 +34,10 @@ void TPictureChoice::Fill(const std::vector<std::string>& items, int select)
 
 TCounterLimits ReadCounterLimits(const TLabel& label)
 {
-    const TCounterCaps& caps = label.GetSVisor().PrinterCounterCaps;
-    return TCounterLimits{caps.Support, caps.MaxLength, caps.MaxStep, caps.Counters};
+    // The driver's counter record (command 2).
+    const TSVisor& visor = label.GetSVisor();
+    return TCounterLimits{visor.GetCounterKind(), visor.GetLongestValue(), visor.GetLargestStep(),
+                          visor.GetCounterSlots()};
 }
 
 int ReadClockWord(const TLabel& label)

@@ -198,8 +198,9 @@ protected:
     }
 
     // A new label document bound to printer; attach: through the maker's
-    // driver dialogue, else drawn by the designer.
-    lumoDocument* NewDocument(const std::string& printer, bool attach)
+    // driver dialogue, else drawn by the designer. It holds the sample's
+    // objects unless it is asked empty.
+    lumoDocument* NewDocument(const std::string& printer, bool attach, bool empty = false)
     {
         auto* doc = dynamic_cast<lumoDocument*>(
             manager->CreateDoc(LabelTemplate(), nullptr, nullptr, dtNewDoc | dtNoAutoView));
@@ -212,7 +213,12 @@ protected:
             return nullptr;
         if (label.GetSVisor().IsAttached() != attach)
             return nullptr;
-        DecorateSample(label);
+        if (empty) {
+            label.SetLabelSize(10160, 5080);
+            label.Settings.LabelCount = {1, 1};
+        } else {
+            DecorateSample(label);
+        }
         doc->SetDirty(false);
         return doc;
     }

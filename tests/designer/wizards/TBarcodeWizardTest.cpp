@@ -328,7 +328,7 @@ TEST_F(BarcodeWizard, APrinterCounterOnTwoLabelsAcrossIsRefusedAndTheFlagKept)
 {
     label->Settings.LabelCount.X = 2;
     label->GetSVisor().BarcodeCaps[1] = 0x01;
-    label->GetSVisor().PrinterCounterCaps = TCounterCaps{1, 10, 10, 4};
+    label->GetSVisor().SetCounterRecord(1, 10, 9999, 4, 10); // kind, step, count, slots, longest
     barcode->Data.PrinterElement = 1;
     barcode->PrinterSideVariable = true;
     barcode->Data.OptionBits = BarOptionPrinterVariable;

@@ -269,7 +269,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(TextWizard, PrinterCounterDetailsAreAllCollected)
 {
     label->Settings.LabelCount.X = 2;
-    label->GetSVisor().PrinterCounterCaps = TCounterCaps{2, 6, 5, 1};
+    label->GetSVisor().SetCounterRecord(2, 5, 9999, 1, 6); // kind, step, count, slots, longest
     text->PrinterElementFlags = 1; // the font prints printer counters, no prefix
     text->PrinterFont = true;
     text->PrinterSideVariable = true;
