@@ -1,13 +1,12 @@
 #include "drivers/PdfPrinter.h"
 
-#include "platform/win/files/AtomicFile.h"
 #include "platform/win/folders/Folders.h"
 
-#include <QBuffer>
 #include <QFont>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QSaveFile>
 
 #include <algorithm>
 #include <cmath>
@@ -64,10 +63,15 @@ public:
             file_ = port_;
         else
             file_ = DocumentsFolder() + "/" + (docName.empty() ? printer_ : docName) + ".pdf";
-        bytes_.clear();
-        buffer_ = std::make_unique<QBuffer>(&bytes_);
-        buffer_->open(QIODevice::WriteOnly);
-        writer_ = std::make_unique<QPdfWriter>(buffer_.get());
+        // The document goes to a temporary file beside the target page by
+        // page, so that a long job does not hold its pages in memory; the
+        // file replaces the target only when the job ends well.
+        out_ = std::make_unique<QSaveFile>(QString::fromStdString(file_));
+        if (!out_->open(QIODevice::WriteOnly)) {
+            out_.reset();
+            return 0;
+        }
+        writer_ = std::make_unique<QPdfWriter>(out_.get());
         writer_->setTitle(QString::fromUtf8(docName.c_str()));
         writer_->setCreator(QStringLiteral("Kavex PDF Printer"));
         writer_->setResolution(PdfPrinterDpi);
@@ -135,8 +139,9 @@ public:
         painter_->end();
         painter_.reset();
         writer_.reset();
-        buffer_.reset();
-        return AtomicWriteFile(file_, std::string_view(bytes_.constData(), size_t(bytes_.size())));
+        const bool ok = out_->commit();
+        out_.reset();
+        return ok;
     }
 
     bool AbortDoc() override
@@ -147,8 +152,8 @@ public:
             painter_->end();
         painter_.reset();
         writer_.reset();
-        buffer_.reset();
-        bytes_.clear();
+        out_->cancelWriting();
+        out_.reset();
         return true;
     }
 
@@ -158,8 +163,7 @@ private:
     int width_ = 2100;
     int length_ = 2970;
     std::string file_;
-    QByteArray bytes_;
-    std::unique_ptr<QBuffer> buffer_;
+    std::unique_ptr<QSaveFile> out_;
     std::unique_ptr<QPdfWriter> writer_;
     std::unique_ptr<QPainter> painter_;
     int pages_ = 0;

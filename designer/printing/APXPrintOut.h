@@ -146,4 +146,10 @@ private:
     int32_t LastSheet = 0;
     // The tag settings (6136) went to the driver for this job.
     bool RfidSettingsSent = false;
+    // The printer context the label's texts measure on during the job,
+    // made once instead of for every measurement; null when the label had
+    // one already.
+    HDC MeasureDC = nullptr;
+    void TakeMeasureContext();
+    void DropMeasureContext();
 };
