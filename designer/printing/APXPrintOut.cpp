@@ -195,6 +195,7 @@ void APXPrintOut::BeginPrinting()
             Label->PrinterScale.SetFromResolution(dpiX, dpiY);
     }
     TakeMeasureContext();
+    FixedLayer.Reset();
     Params->PrintedSoFar = 0;
     const int lpp = LabelsPerPage();
     if (Params->SkipLabels >= lpp || Params->SkipLabels < 0)
@@ -608,7 +609,12 @@ bool APXPrintOut::PrintNativePage(TPrintDC& dc, RECT& band, int m)
             if (state == LabelStateEmpty)
                 settings.CurrentSide = -1;
             SetLabelOrigin(origin);
-            Label->Paint(dc, band);
+            // A page of one label: the objects without variable data come
+            // from the job's first page.
+            if (lpp == 1 && !ht)
+                FixedLayer.Paint(*Label, dc, band);
+            else
+                Label->Paint(dc, band);
             if (ht ? settings.CurrentSide == 1 : settings.CurrentSide != -1)
                 Params->PrintedSoFar += CopiesPerPage;
             settings.CurrentSide = kind;

@@ -516,6 +516,19 @@ TEST_F(PrintCommand, ARunWithoutUserInterfacePrintsTheDefaultQuantityOnce)
     EXPECT_EQ(Lines(ReadText(out + "job.prn"), "PAGE").size(), 2u);
 }
 
+TEST_F(PrintCommand, AfterAPrintTheViewPointsAtItsSelection)
+{
+    DeskTop.Silent = true;
+    doc->GetLabel()->Settings.DefaultQuantity = 1;
+    for (const bool selected : {false, true}) {
+        if (selected)
+            doc->GetLabel()->AddToSelectionList(doc->GetLabel()->FindObjectByName("Heading"));
+        view->EnterProductionPreview();
+        frameClient->HandleMessage(WM_COMMAND, CM_PRINTACTIVE, 0);
+        EXPECT_EQ(view->GetMode(), selected ? ViewModeSelected : ViewModePointer) << selected;
+    }
+}
+
 TEST_F(PrintCommand, TheVariableExportWritesTheProfileBesideItsOutput)
 {
     const std::string label = out + "shelf.lbl";
