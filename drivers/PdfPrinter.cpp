@@ -34,6 +34,41 @@ void PaperOf(const DEVMODE& dm, int& width, int& length)
         std::swap(width, length);
 }
 
+// The smallest rectangle that holds every pixel of the page that is not
+// white; empty for a blank page.
+QRect InkedRect(const QImage& page)
+{
+    if (page.format() != QImage::Format_RGB32 && page.format() != QImage::Format_ARGB32)
+        return page.rect();
+    const int width = page.width();
+    auto blank = [&](const QRgb* row, int from, int to) {
+        for (int x = from; x < to; ++x)
+            if ((row[x] & 0xFFFFFFu) != 0xFFFFFFu)
+                return false;
+        return true;
+    };
+    int top = -1, bottom = -1, left = width, right = -1;
+    for (int y = 0; y < page.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(page.constScanLine(y));
+        if (blank(row, 0, width))
+            continue;
+        if (top < 0)
+            top = y;
+        bottom = y;
+        int x = 0;
+        while (x < left && (row[x] & 0xFFFFFFu) == 0xFFFFFFu)
+            ++x;
+        left = std::min(left, x);
+        x = width - 1;
+        while (x > right && (row[x] & 0xFFFFFFu) == 0xFFFFFFu)
+            --x;
+        right = std::max(right, x);
+    }
+    if (top < 0)
+        return QRect();
+    return QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
 class TPdfDevice : public TGdiPrinterDevice {
 public:
     TPdfDevice(std::string printer, std::string port, const DEVMODE& dm)
@@ -122,7 +157,12 @@ public:
             painter_->drawText(QPointF(0, 0), run.text);
             painter_->restore();
         }
-        painter_->drawImage(QRect(0, 0, page.width(), page.height()), page);
+        // Only the part of the page that holds drawing goes into the file:
+        // the rest is the paper's white (a label on a sheet is a small part
+        // of it).
+        const QRect inked = InkedRect(page);
+        if (!inked.isEmpty())
+            painter_->drawImage(inked, inked == page.rect() ? page : Cropped(page, inked));
         texts_.clear();
         ++pages_;
         return true;
@@ -158,6 +198,18 @@ public:
     }
 
 private:
+    // The part of the page, in a raster kept from page to page.
+    const QImage& Cropped(const QImage& page, const QRect& part)
+    {
+        if (crop_.size() != part.size() || crop_.format() != page.format() || !crop_.isDetached())
+            crop_ = QImage(part.size(), page.format());
+        const size_t bytes = size_t(part.width()) * 4;
+        for (int y = 0; y < part.height(); ++y)
+            std::memcpy(crop_.scanLine(y), page.constScanLine(part.top() + y) + size_t(part.left()) * 4, bytes);
+        return crop_;
+    }
+
+    QImage crop_;
     std::string printer_;
     std::string port_;
     int width_ = 2100;

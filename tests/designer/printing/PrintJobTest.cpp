@@ -10,6 +10,8 @@
 #include "designer/printing/TSVisor.h"
 #include "drivers/RfidRecords.h"
 
+#include <QImage>
+
 #include <cstring>
 #include "designer/shell/services/ApplicationState.h"
 
@@ -62,6 +64,29 @@ TEST_F(PrintJob, SampleLabelsToThePdfPrinterShowTheirTexts)
     EXPECT_NE(text.find("100001"), std::string::npos);
     EXPECT_NE(text.find("100002"), std::string::npos);
     EXPECT_EQ(std::count(text.begin(), text.end(), '\f'), 2);
+}
+
+// The label on its sheet: a page of the PDF shows the drawing where the
+// label lies (top left, 4 x 2 inches) and nothing elsewhere.
+TEST_F(PrintJob, ThePdfPageShowsTheLabelWhereItLies)
+{
+    ASSERT_TRUE(InstallPdfPrinter("Paper"));
+    lumoDocument* doc = NewDocument("Paper", false);
+    ASSERT_NE(doc, nullptr);
+    const std::string pdf = out + "sheet.pdf";
+    client->Print(1, 0, 1, 1, pdf.c_str(), 1, doc, "");
+    RunCommand("pdftoppm -r 50 -gray -f 1 -l 1 " + pdf + " " + out + "sheet");
+    QImage page(QString::fromStdString(out + "sheet-1.pgm"));
+    ASSERT_FALSE(page.isNull());
+    page = page.convertToFormat(QImage::Format_Grayscale8);
+    QRect dark;
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x)
+            if (page.constScanLine(y)[x] < 128)
+                dark |= QRect(x, y, 1, 1);
+    EXPECT_GT(dark.width(), 150) << dark.x() << "," << dark.y() << " " << dark.width() << "x" << dark.height();
+    EXPECT_GT(dark.height(), 70);
+    EXPECT_TRUE(QRect(0, 0, 205, 105).contains(dark));
 }
 
 struct PageCase {
