@@ -8,6 +8,7 @@
 
 #include <QBuffer>
 #include <QByteArray>
+#include <QSaveFile>
 
 #include <algorithm>
 #include <array>
@@ -199,7 +200,26 @@ public:
         text_ += "JOB " + std::to_string(job_) + " " + Quoted(docName) + "\n";
         text_ += "PRINTER " + Quoted(printer_) + " MODEL " + Quoted(profile_.Model) + "\n";
         AddDeviceLine();
+        // The lines go to a temporary file beside the print file as the
+        // job goes on, so that a long job does not hold them all; it
+        // replaces the print file only when the job ends well. Where no
+        // temporary file can be made the lines wait in memory and the end
+        // of the job reports the failure.
+        spool_ = std::make_unique<QSaveFile>(QString::fromStdString(file_));
+        if (!spool_->open(QIODevice::WriteOnly))
+            spool_.reset();
+        spoolFailed_ = false;
         return job_;
+    }
+
+    // Hands the lines gathered so far to the temporary file.
+    void Spill()
+    {
+        if (!spool_ || text_.empty())
+            return;
+        if (spool_->write(text_.data(), qint64(text_.size())) != qint64(text_.size()))
+            spoolFailed_ = true;
+        text_.clear();
     }
 
     bool StartPage() override
@@ -242,6 +262,8 @@ public:
             ++printed_;
         }
         text_ += "ENDPAGE " + std::to_string(pageNumber_) + "\n";
+        if (text_.size() >= 64 * 1024)
+            Spill();
         return true;
     }
 
@@ -296,7 +318,14 @@ public:
                      ok;
             }
         }
-        ok = AtomicWriteFile(file_, text_) && ok;
+        if (spool_) {
+            Spill();
+            ok = !spoolFailed_ && spool_->commit() && ok;
+            spool_.reset();
+        } else {
+            ok = AtomicWriteFile(file_, text_) && ok;
+        }
+        text_.clear();
         pages_.clear();
         return ok;
     }
@@ -310,6 +339,9 @@ public:
         inPage_ = false;
         pages_.clear();
         text_.clear();
+        if (spool_)
+            spool_->cancelWriting();
+        spool_.reset();
         return true;
     }
 
@@ -406,6 +438,8 @@ private:
     int job_ = 0;
     std::string file_;
     std::string text_;
+    std::unique_ptr<QSaveFile> spool_;
+    bool spoolFailed_ = false;
     std::vector<QImage> pages_;
     // Printed labels of the job (every copy counts).
     int printed_ = 0;

@@ -12,6 +12,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 
 namespace {
 
@@ -254,6 +255,48 @@ TEST_F(VirtualPrinter, TheRasterIsThePageThresholdedDotByDot)
     QImage picture(QString::fromStdString(testsupport::HomePath("jobs/grey-1.png")));
     ASSERT_FALSE(picture.isNull());
     EXPECT_TRUE(picture.convertToFormat(QImage::Format_RGB32) == expected.convertToFormat(QImage::Format_RGB32));
+}
+
+// A job of many pages (more lines than are kept in memory) reaches its
+// print file whole, and only when it ends: a good print file stays as it was
+// until then, and nothing else is left in its folder.
+TEST_F(VirtualPrinter, ALongJobReplacesItsPrintFileWholeAtItsEnd)
+{
+    TVirtualPrinterProfile profile;
+    profile.PaperWidth = 254;
+    profile.PaperLength = 127;
+    profile.PagePictures = false;
+    const std::string file = testsupport::HomePath("long/shelf.prn");
+    ASSERT_TRUE(InstallVirtualLabelPrinter("Shelf", profile, file));
+    std::filesystem::create_directories(testsupport::HomePath("long"));
+    {
+        std::ofstream old(file);
+        old << "an earlier job\n";
+    }
+    HDC dc = CreateDC("winspool", "Shelf", nullptr, nullptr);
+    ASSERT_NE(dc, nullptr);
+    DOCINFOA info{20, "Long", nullptr, nullptr, 0};
+    ASSERT_GT(StartDoc(dc, &info), 0);
+    constexpr int pages = 1500;
+    for (int page = 1; page <= pages; ++page) {
+        ASSERT_GT(StartPage(dc), 0);
+        const std::string serial = "Serial " + std::to_string(page);
+        TextOutA(dc, 10, 10, serial.c_str(), int(serial.size()));
+        ASSERT_GT(EndPage(dc), 0);
+    }
+    EXPECT_EQ(testsupport::ReadFile(file), "an earlier job\n");
+    ASSERT_GT(EndDoc(dc), 0);
+    DeleteDC(dc);
+    const std::string text = testsupport::ReadFile(file);
+    EXPECT_GT(text.size(), size_t(64 * 1024));
+    EXPECT_EQ(text.rfind("; Kavex virtual label printer print file\n", 0), 0u);
+    for (const int page : {1, 700, pages})
+        EXPECT_NE(text.find("\"Serial " + std::to_string(page) + "\"\n"), std::string::npos) << page;
+    EXPECT_NE(text.find("ENDJOB "), std::string::npos);
+    EXPECT_NE(text.find(" PAGES " + std::to_string(pages) + "\n"), std::string::npos);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(testsupport::HomePath("long")),
+                            std::filesystem::directory_iterator()),
+              1);
 }
 
 TEST_F(VirtualPrinter, AnAbortedJobLeavesNothingBehind)
