@@ -134,6 +134,24 @@ bool TFixedLayer::OrderHolds(const TLabel& label) const
     return true;
 }
 
+void TFixedLayer::KeepInkedRows(const QImage& page)
+{
+    auto white = [&](int y) {
+        const auto* row = reinterpret_cast<const QRgb*>(page.constScanLine(y));
+        for (int x = 0; x < page.width(); ++x)
+            if ((row[x] & 0xFFFFFFu) != 0xFFFFFFu)
+                return false;
+        return true;
+    };
+    int top = 0, bottom = page.height() - 1;
+    while (top <= bottom && white(top))
+        ++top;
+    while (bottom >= top && white(bottom))
+        --bottom;
+    rasterTop_ = top;
+    raster_ = top <= bottom ? page.copy(0, top, page.width(), bottom - top + 1) : QImage();
+}
+
 TFixedLayer::TKey TFixedLayer::KeyOf(const TLabel& label, const RECT& band, const QImage& page) const
 {
     TKey key;
@@ -158,9 +176,12 @@ void TFixedLayer::Paint(TLabel& label, TDC& dc, RECT& band)
         return;
     }
     const TKey key = KeyOf(label, band, *page);
-    if (haveLayer_ && key == key_ && raster_.size() == page->size() &&
-        raster_.bytesPerLine() == page->bytesPerLine()) {
-        std::memcpy(page->bits(), raster_.constBits(), size_t(raster_.sizeInBytes()));
+    if (haveLayer_ && key == key_ && (raster_.isNull() || (raster_.width() == page->width() &&
+                                                          raster_.bytesPerLine() == page->bytesPerLine() &&
+                                                          rasterTop_ + raster_.height() <= page->height()))) {
+        // The page is white: only the rows the layer inks are put back.
+        if (!raster_.isNull())
+            std::memcpy(page->scanLine(rasterTop_), raster_.constBits(), size_t(raster_.sizeInBytes()));
         ++layerPages_;
     } else {
         // The kept objects alone first, their texts kept per object.
@@ -180,7 +201,7 @@ void TFixedLayer::Paint(TLabel& label, TDC& dc, RECT& band)
             haveLayer_ = false;
             return;
         }
-        raster_ = page->copy();
+        KeepInkedRows(*page);
         key_ = key;
         haveLayer_ = true;
     }

@@ -49,6 +49,9 @@ private:
     // No variable object drawn before a kept one reaches into it.
     bool OrderHolds(const TLabel& label) const;
     TKey KeyOf(const TLabel& label, const RECT& band, const QImage& page) const;
+    // Keeps the rows of the page that hold drawing (a label on a sheet
+    // inks a small part of it).
+    void KeepInkedRows(const QImage& page);
 
     bool decided_ = false;
     bool usable_ = false;
@@ -58,5 +61,6 @@ private:
     bool haveLayer_ = false;
     TKey key_;
     QImage raster_;
+    int rasterTop_ = 0;
     int layerPages_ = 0;
 };
