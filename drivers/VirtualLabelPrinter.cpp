@@ -110,7 +110,7 @@ inline unsigned DarkDot(QRgb p)
 
 // Packs a row of RGB32 pixels into bits, most significant first, 1 for a
 // black dot; the bits past the width are 0. Runs of eight white pixels,
-// most of a label, are told by one test.
+// most of a label, and of eight black ones are told by one test.
 void PackRow(const QRgb* pixels, int width, uchar* out)
 {
     int x = 0;
@@ -123,6 +123,10 @@ void PackRow(const QRgb* pixels, int width, uchar* out)
         std::memcpy(&d, p + 6, 8);
         if ((a & b & c & d) == ~uint64_t(0)) {
             *out++ = 0;
+            continue;
+        }
+        if (((a | b | c | d) & 0x00FFFFFF00FFFFFFULL) == 0) {
+            *out++ = 0xFF;
             continue;
         }
         unsigned bits = 0;
