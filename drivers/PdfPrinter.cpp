@@ -1,13 +1,12 @@
 #include "drivers/PdfPrinter.h"
 
-#include "platform/win/files/AtomicFile.h"
 #include "platform/win/folders/Folders.h"
 
-#include <QBuffer>
 #include <QFont>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QSaveFile>
 
 #include <algorithm>
 #include <cmath>
@@ -33,6 +32,41 @@ void PaperOf(const DEVMODE& dm, int& width, int& length)
     }
     if (dm.dmOrientation == DMORIENT_LANDSCAPE)
         std::swap(width, length);
+}
+
+// The smallest rectangle that holds every pixel of the page that is not
+// white; empty for a blank page.
+QRect InkedRect(const QImage& page)
+{
+    if (page.format() != QImage::Format_RGB32 && page.format() != QImage::Format_ARGB32)
+        return page.rect();
+    const int width = page.width();
+    auto blank = [&](const QRgb* row, int from, int to) {
+        for (int x = from; x < to; ++x)
+            if ((row[x] & 0xFFFFFFu) != 0xFFFFFFu)
+                return false;
+        return true;
+    };
+    int top = -1, bottom = -1, left = width, right = -1;
+    for (int y = 0; y < page.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(page.constScanLine(y));
+        if (blank(row, 0, width))
+            continue;
+        if (top < 0)
+            top = y;
+        bottom = y;
+        int x = 0;
+        while (x < left && (row[x] & 0xFFFFFFu) == 0xFFFFFFu)
+            ++x;
+        left = std::min(left, x);
+        x = width - 1;
+        while (x > right && (row[x] & 0xFFFFFFu) == 0xFFFFFFu)
+            --x;
+        right = std::max(right, x);
+    }
+    if (top < 0)
+        return QRect();
+    return QRect(QPoint(left, top), QPoint(right, bottom));
 }
 
 class TPdfDevice : public TGdiPrinterDevice {
@@ -64,10 +98,15 @@ public:
             file_ = port_;
         else
             file_ = DocumentsFolder() + "/" + (docName.empty() ? printer_ : docName) + ".pdf";
-        bytes_.clear();
-        buffer_ = std::make_unique<QBuffer>(&bytes_);
-        buffer_->open(QIODevice::WriteOnly);
-        writer_ = std::make_unique<QPdfWriter>(buffer_.get());
+        // The document goes to a temporary file beside the target page by
+        // page, so that a long job does not hold its pages in memory; the
+        // file replaces the target only when the job ends well.
+        out_ = std::make_unique<QSaveFile>(QString::fromStdString(file_));
+        if (!out_->open(QIODevice::WriteOnly)) {
+            out_.reset();
+            return 0;
+        }
+        writer_ = std::make_unique<QPdfWriter>(out_.get());
         writer_->setTitle(QString::fromUtf8(docName.c_str()));
         writer_->setCreator(QStringLiteral("Kavex PDF Printer"));
         writer_->setResolution(PdfPrinterDpi);
@@ -118,7 +157,12 @@ public:
             painter_->drawText(QPointF(0, 0), run.text);
             painter_->restore();
         }
-        painter_->drawImage(QRect(0, 0, page.width(), page.height()), page);
+        // Only the part of the page that holds drawing goes into the file:
+        // the rest is the paper's white (a label on a sheet is a small part
+        // of it).
+        const QRect inked = InkedRect(page);
+        if (!inked.isEmpty())
+            painter_->drawImage(inked, inked == page.rect() ? page : Cropped(page, inked));
         texts_.clear();
         ++pages_;
         return true;
@@ -135,8 +179,9 @@ public:
         painter_->end();
         painter_.reset();
         writer_.reset();
-        buffer_.reset();
-        return AtomicWriteFile(file_, std::string_view(bytes_.constData(), size_t(bytes_.size())));
+        const bool ok = out_->commit();
+        out_.reset();
+        return ok;
     }
 
     bool AbortDoc() override
@@ -147,19 +192,30 @@ public:
             painter_->end();
         painter_.reset();
         writer_.reset();
-        buffer_.reset();
-        bytes_.clear();
+        out_->cancelWriting();
+        out_.reset();
         return true;
     }
 
 private:
+    // The part of the page, in a raster kept from page to page.
+    const QImage& Cropped(const QImage& page, const QRect& part)
+    {
+        if (crop_.size() != part.size() || crop_.format() != page.format() || !crop_.isDetached())
+            crop_ = QImage(part.size(), page.format());
+        const size_t bytes = size_t(part.width()) * 4;
+        for (int y = 0; y < part.height(); ++y)
+            std::memcpy(crop_.scanLine(y), page.constScanLine(part.top() + y) + size_t(part.left()) * 4, bytes);
+        return crop_;
+    }
+
+    QImage crop_;
     std::string printer_;
     std::string port_;
     int width_ = 2100;
     int length_ = 2970;
     std::string file_;
-    QByteArray bytes_;
-    std::unique_ptr<QBuffer> buffer_;
+    std::unique_ptr<QSaveFile> out_;
     std::unique_ptr<QPdfWriter> writer_;
     std::unique_ptr<QPainter> painter_;
     int pages_ = 0;

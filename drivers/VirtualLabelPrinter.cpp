@@ -8,8 +8,10 @@
 
 #include <QBuffer>
 #include <QByteArray>
+#include <QSaveFile>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cstdio>
 #include <cstring>
@@ -100,6 +102,60 @@ uint32_t Fnv1a(const uchar* data, size_t size, uint32_t hash)
     return hash;
 }
 
+// 1 where the pixel's grey (qGray) is below 128: a black dot.
+inline unsigned DarkDot(QRgb p)
+{
+    return (qRed(p) * 11 + qGreen(p) * 16 + qBlue(p) * 5) < 128 * 32 ? 1u : 0u;
+}
+
+// Packs a row of RGB32 pixels into bits, most significant first, 1 for a
+// black dot; the bits past the width are 0. Runs of eight white pixels,
+// most of a label, and of eight black ones are told by one test.
+void PackRow(const QRgb* pixels, int width, uchar* out)
+{
+    int x = 0;
+    for (; x + 8 <= width; x += 8) {
+        const QRgb* p = pixels + x;
+        uint64_t a, b, c, d;
+        std::memcpy(&a, p, 8);
+        std::memcpy(&b, p + 2, 8);
+        std::memcpy(&c, p + 4, 8);
+        std::memcpy(&d, p + 6, 8);
+        if ((a & b & c & d) == ~uint64_t(0)) {
+            *out++ = 0;
+            continue;
+        }
+        if (((a | b | c | d) & 0x00FFFFFF00FFFFFFULL) == 0) {
+            *out++ = 0xFF;
+            continue;
+        }
+        unsigned bits = 0;
+        for (int i = 0; i < 8; ++i)
+            bits = bits << 1 | DarkDot(p[i]);
+        *out++ = uchar(bits);
+    }
+    if (x < width) {
+        unsigned bits = 0;
+        for (int i = 0; i < 8; ++i)
+            bits = bits << 1 | (x + i < width ? DarkDot(pixels[x + i]) : 0u);
+        *out = uchar(bits);
+    }
+}
+
+int64_t CountBits(const uchar* bytes, int size)
+{
+    static const auto table = [] {
+        std::array<uint8_t, 256> t{};
+        for (int i = 0; i < 256; ++i)
+            t[size_t(i)] = uint8_t((i & 1) + t[size_t(i >> 1)]);
+        return t;
+    }();
+    int64_t count = 0;
+    for (int i = 0; i < size; ++i)
+        count += table[bytes[i]];
+    return count;
+}
+
 std::atomic<int> NextJob{1};
 
 // A device context's device: pages are kept (as 1-bit rasters) until the job
@@ -148,7 +204,26 @@ public:
         text_ += "JOB " + std::to_string(job_) + " " + Quoted(docName) + "\n";
         text_ += "PRINTER " + Quoted(printer_) + " MODEL " + Quoted(profile_.Model) + "\n";
         AddDeviceLine();
+        // The lines go to a temporary file beside the print file as the
+        // job goes on, so that a long job does not hold them all; it
+        // replaces the print file only when the job ends well. Where no
+        // temporary file can be made the lines wait in memory and the end
+        // of the job reports the failure.
+        spool_ = std::make_unique<QSaveFile>(QString::fromStdString(file_));
+        if (!spool_->open(QIODevice::WriteOnly))
+            spool_.reset();
+        spoolFailed_ = false;
         return job_;
+    }
+
+    // Hands the lines gathered so far to the temporary file.
+    void Spill()
+    {
+        if (!spool_ || text_.empty())
+            return;
+        if (spool_->write(text_.data(), qint64(text_.size())) != qint64(text_.size()))
+            spoolFailed_ = true;
+        text_.clear();
     }
 
     bool StartPage() override
@@ -182,46 +257,51 @@ public:
         // values for that label.
         const int copies = renderer_.Copies(copies_);
         for (int copy = 1; copy <= copies; ++copy) {
-            QImage mono = renderer_.RenderNext(page).convertToFormat(QImage::Format_Mono, Qt::ThresholdDither);
-            if (mono.isNull())
+            const QImage image = renderer_.RenderNext(page);
+            if (image.isNull())
                 return false;
             if (copies > 1)
                 text_ += "COPY " + std::to_string(copy) + "\n";
-            AddRasterLines(mono);
+            AddRaster(image);
             ++printed_;
-            // The rasters are kept for their pictures only.
-            if (profile_.PagePictures)
-                pages_.push_back(std::move(mono));
         }
         text_ += "ENDPAGE " + std::to_string(pageNumber_) + "\n";
+        if (text_.size() >= 64 * 1024)
+            Spill();
         return true;
     }
 
-    void AddRasterLines(const QImage& mono)
+    // The printed raster of a page: a dot is black where the page's grey
+    // (qGray) is below 128. Adds the RASTER line (size, black dots, FNV-1a
+    // of the rows packed most significant bit first, black = 1) and, with
+    // pictures on, keeps the raster as a 1-bit picture (white, black).
+    void AddRaster(const QImage& image)
     {
-        // Bit 1 of the colour table is black when index 1 is the darker one.
-        const bool oneIsBlack = mono.colorCount() == 2 && qGray(mono.color(1)) < qGray(mono.color(0));
-        int black = 0;
+        const int width = image.width(), height = image.height();
+        const int rowBytes = (width + 7) / 8;
+        QImage mono;
+        if (profile_.PagePictures) {
+            mono = QImage(width, height, QImage::Format_Mono);
+            mono.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0)});
+        }
+        std::vector<uchar> row(size_t(rowBytes) + 1);
+        int64_t black = 0;
         uint32_t hash = 2166136261u;
-        const int rowBytes = (mono.width() + 7) / 8;
-        std::vector<uchar> row(rowBytes);
-        for (int y = 0; y < mono.height(); ++y) {
-            const uchar* line = mono.constScanLine(y);
-            for (int i = 0; i < rowBytes; ++i) {
-                uchar bits = oneIsBlack ? line[i] : uchar(~line[i]);
-                if (i == rowBytes - 1 && mono.width() % 8)
-                    bits &= uchar(0xFF << (8 - mono.width() % 8));
-                row[i] = bits;
-                black += __builtin_popcount(bits);
-            }
-            hash = Fnv1a(row.data(), row.size(), hash);
+        for (int y = 0; y < height; ++y) {
+            const auto* pixels = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+            PackRow(pixels, width, row.data());
+            black += CountBits(row.data(), rowBytes);
+            hash = Fnv1a(row.data(), size_t(rowBytes), hash);
+            if (!mono.isNull())
+                std::memcpy(mono.scanLine(y), row.data(), size_t(rowBytes));
         }
         char line[200];
-        std::snprintf(line, sizeof line, "RASTER %d %d BLACK %d HASH %08x\n", mono.width(), mono.height(), black,
-                      hash);
+        std::snprintf(line, sizeof line, "RASTER %d %d BLACK %lld HASH %08x\n", width, height, (long long)black, hash);
         text_ += line;
-        if (profile_.PagePictures)
+        if (profile_.PagePictures) {
             text_ += "PICTURE " + Quoted(VirtualPagePicture(file_, printed_ + 1)) + "\n";
+            pages_.push_back(std::move(mono));
+        }
     }
 
     bool EndDoc() override
@@ -242,7 +322,14 @@ public:
                      ok;
             }
         }
-        ok = AtomicWriteFile(file_, text_) && ok;
+        if (spool_) {
+            Spill();
+            ok = !spoolFailed_ && spool_->commit() && ok;
+            spool_.reset();
+        } else {
+            ok = AtomicWriteFile(file_, text_) && ok;
+        }
+        text_.clear();
         pages_.clear();
         return ok;
     }
@@ -256,6 +343,9 @@ public:
         inPage_ = false;
         pages_.clear();
         text_.clear();
+        if (spool_)
+            spool_->cancelWriting();
+        spool_.reset();
         return true;
     }
 
@@ -352,6 +442,8 @@ private:
     int job_ = 0;
     std::string file_;
     std::string text_;
+    std::unique_ptr<QSaveFile> spool_;
+    bool spoolFailed_ = false;
     std::vector<QImage> pages_;
     // Printed labels of the job (every copy counts).
     int printed_ = 0;

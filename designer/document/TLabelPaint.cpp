@@ -85,6 +85,12 @@ bool PassesMarkerLine(const TLabel& label, const TObject& object)
     return counter == 1;
 }
 
+// The print-out's answer whether the object is on the page already.
+bool OnPageAlready(TObject& object)
+{
+    return TLabelPaintHooks::OnPageAlready && TLabelPaintHooks::OnPageAlready(object);
+}
+
 void DrawObject(TLabel& label, TObject& object, TDC& dc, const RECT& rect)
 {
     if (object.NeedsRecalc) {
@@ -206,7 +212,7 @@ void TLabel::PaintObjects(TDC& dc, const RECT& rect)
             if (!passes(*object))
                 continue;
             const bool emptyOle = object->Type == ObjectOle && (object->GetWidth() == 0 || object->GetHeight() == 0);
-            if (emptyOle || visible(*object))
+            if ((emptyOle || visible(*object)) && !OnPageAlready(*object))
                 DrawObject(*this, *object, dc, rect);
         }
         return;
@@ -215,11 +221,13 @@ void TLabel::PaintObjects(TDC& dc, const RECT& rect)
     // Two passes: texts and barcodes first, then everything else combined
     // with what lies beneath, except what cannot be printed or is invalid.
     for (TObject* object : GetObjects())
-        if ((object->Type == ObjectText || object->Type == ObjectBarcode) && passes(*object) && visible(*object))
+        if ((object->Type == ObjectText || object->Type == ObjectBarcode) && passes(*object) && visible(*object) &&
+            !OnPageAlready(*object))
             DrawObject(*this, *object, dc, rect);
     const int saved = dc.SetROP2(R2_NOTXORPEN);
     for (TObject* object : GetObjects()) {
-        if (object->Type == ObjectText || object->Type == ObjectBarcode || !passes(*object) || !visible(*object))
+        if (object->Type == ObjectText || object->Type == ObjectBarcode || !passes(*object) || !visible(*object) ||
+            OnPageAlready(*object))
             continue;
         if (object->CannotPrintCheck() || object->State == ObjectStateError) {
             const int previous = dc.SetROP2(R2_COPYPEN);
@@ -252,7 +260,7 @@ void TLabel::PaintInverseObjects(TDC& dc, const RECT& rect)
         grown.top -= 10;
         grown.right += 10;
         grown.bottom += 10;
-        if (RectTouches(Moved(grown, shift), rect))
+        if (RectTouches(Moved(grown, shift), rect) && !OnPageAlready(*object))
             DrawObject(*this, *object, dc, rect);
     }
 }

@@ -12,6 +12,7 @@
 #include <string>
 
 class TLabel;
+class TObject;
 class TProduction;
 
 // What painting asks of the label's tag and run; tests put their own
@@ -28,6 +29,12 @@ struct TLabelPaintHooks {
     static inline std::function<bool(const TLabel& label)> RfidHasLockedBlocks = LabelRfidHasLockedBlocks;
     // The run's counter of the label being prepared (1 for the first).
     static inline std::function<int32_t(const TProduction& run)> ProductionLabelCounter = ProductionLabelCounterOf;
+    // Set by a print-out while it paints a page that may already hold some
+    // of the label's objects (those without variable data, drawn once for
+    // the job): asked for every object a paint pass is about to draw, in
+    // drawing order; true leaves the object out. Empty: every object is
+    // drawn.
+    static inline std::function<bool(TObject& object)> OnPageAlready;
 };
 
 // Drawing filters of the label's paint passes, exposed for the label's own

@@ -11,6 +11,7 @@
 #include "designer/shell/services/TDeskTop.h"
 #include "designer/variables/TVar.h"
 #include "platform/framework/TWindow.h"
+#include "platform/win/gdi/Gdi.h"
 #include "platform/win/system/SystemInfo.h"
 
 #include <algorithm>
@@ -74,7 +75,34 @@ APXPrintOut::APXPrintOut(TLumoPrinter* printer, const char* title, TWindow* pare
     PageRecord.RfidEncode = int16_t(params && params->bUsesRFID && label && label->GetRFIDTag() ? 1 : 0);
 }
 
-APXPrintOut::~APXPrintOut() = default;
+APXPrintOut::~APXPrintOut()
+{
+    DropMeasureContext();
+}
+
+void APXPrintOut::TakeMeasureContext()
+{
+    TSVisor& svisor = Label->GetSVisor();
+    if (MeasureDC || svisor.GetPrinterDC())
+        return;
+    bool owned = false;
+    HDC dc = svisor.GetMeasureDC(owned);
+    if (!dc || !owned)
+        return;
+    MeasureDC = dc;
+    svisor.SetPrinterDC(dc);
+}
+
+void APXPrintOut::DropMeasureContext()
+{
+    if (!MeasureDC)
+        return;
+    TSVisor& svisor = Label->GetSVisor();
+    if (svisor.GetPrinterDC() == MeasureDC)
+        svisor.SetPrinterDC(nullptr);
+    DeleteDC(MeasureDC);
+    MeasureDC = nullptr;
+}
 
 int APXPrintOut::LabelsPerPage() const
 {
@@ -166,6 +194,8 @@ void APXPrintOut::BeginPrinting()
         if (dpiX > 0 && dpiY > 0)
             Label->PrinterScale.SetFromResolution(dpiX, dpiY);
     }
+    TakeMeasureContext();
+    FixedLayer.Reset();
     Params->PrintedSoFar = 0;
     const int lpp = LabelsPerPage();
     if (Params->SkipLabels >= lpp || Params->SkipLabels < 0)
@@ -579,7 +609,12 @@ bool APXPrintOut::PrintNativePage(TPrintDC& dc, RECT& band, int m)
             if (state == LabelStateEmpty)
                 settings.CurrentSide = -1;
             SetLabelOrigin(origin);
-            Label->Paint(dc, band);
+            // A page of one label: the objects without variable data come
+            // from the job's first page.
+            if (lpp == 1 && !ht)
+                FixedLayer.Paint(*Label, dc, band);
+            else
+                Label->Paint(dc, band);
             if (ht ? settings.CurrentSide == 1 : settings.CurrentSide != -1)
                 Params->PrintedSoFar += CopiesPerPage;
             settings.CurrentSide = kind;
@@ -620,4 +655,5 @@ void APXPrintOut::EndPrinting()
     Production.End();
     AppendPrintTimesLine("End Print");
     TPrintout::EndPrinting();
+    DropMeasureContext();
 }

@@ -17,6 +17,7 @@
 
 #include "drivers/DriverInterface.h"
 #include "designer/printing/DriverRequest.h"
+#include "designer/printing/FixedLayer.h"
 #include "designer/printing/TProduction.h"
 #include "platform/framework/TPrinter.h"
 
@@ -102,6 +103,8 @@ public:
     PrintoutPageRecord& GetPageRecord() { return PageRecord; }
     int GetCopiesPerPage() const { return CopiesPerPage; }
     int GetPagesPrinted() const { return PagesPrinted; }
+    // Pages that started from the objects drawn once for the job.
+    int GetFixedLayerPages() const { return FixedLayer.LayerPages(); }
     bool IsStopped() const { return StopFlag != 0; }
     // The label index on the sheet of the page last printed (1 .. labels
     // per page) and the sheet number.
@@ -146,4 +149,12 @@ private:
     int32_t LastSheet = 0;
     // The tag settings (6136) went to the driver for this job.
     bool RfidSettingsSent = false;
+    // The printer context the label's texts measure on during the job,
+    // made once instead of for every measurement; null when the label had
+    // one already.
+    HDC MeasureDC = nullptr;
+    // The objects drawn once for the job (pages of one label each).
+    TFixedLayer FixedLayer;
+    void TakeMeasureContext();
+    void DropMeasureContext();
 };

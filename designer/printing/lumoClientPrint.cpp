@@ -371,6 +371,7 @@ void lumoClient::PrintLabel(lumoView* view, TLabel* label, TProductionParams& pa
     if (view) {
         if (TWindow* frame = view->GetParentO())
             PostMessage(WM_MDIACTIVATE, WPARAM(frame->GetHandle()), 0);
+        view->TakeModeAfterPrint();
     }
     // A print to file leaves the printer's names as they were.
     if (!printFile.empty()) {

@@ -135,6 +135,9 @@ public:
 
     // ---- state read by other parts and by tests
     int GetMode() const { return Mode; }
+    // After a print the view points: with objects selected it shows them
+    // selected.
+    void TakeModeAfterPrint() { SetModeBySelection(); }
     // The production run puts the view into its preview (mode 20) and gives
     // it back to the mode it had.
     void EnterProductionPreview()

@@ -8,8 +8,11 @@
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
+#include <QImage>
 
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
 
 namespace {
 
@@ -204,6 +207,96 @@ TEST_F(VirtualPrinter, PrintFileAndPicturesOfAJob)
     EXPECT_NE(text.find("RASTER 203 101 BLACK "), std::string::npos) << text;
     EXPECT_NE(text.find("ENDJOB"), std::string::npos) << text;
     EXPECT_TRUE(std::filesystem::exists(testsupport::HomePath("jobs/shelf-1.png")));
+}
+
+// The printed raster is the page turned black where its grey is below the
+// middle (as a threshold conversion to one bit does): the RASTER line's
+// count and hash and the page picture follow it, to the last dot of a row
+// that does not fill its last byte.
+TEST_F(VirtualPrinter, TheRasterIsThePageThresholdedDotByDot)
+{
+    TVirtualPrinterProfile profile;
+    profile.PaperWidth = 254;    // 203 dots
+    profile.PaperLength = 127;
+    ASSERT_TRUE(InstallVirtualLabelPrinter("Shelf", profile, testsupport::HomePath("jobs/grey.txt")));
+    HDC dc = CreateDC("winspool", "Shelf", nullptr, nullptr);
+    ASSERT_NE(dc, nullptr);
+    DOCINFOA info{20, "Greys", nullptr, nullptr, 0};
+    ASSERT_GT(StartDoc(dc, &info), 0);
+    ASSERT_GT(StartPage(dc), 0);
+    QImage* page = GetDCImage(dc);
+    ASSERT_TRUE(page && page->width() == 203);
+    const QRgb dots[] = {qRgb(127, 127, 127), qRgb(128, 128, 128), qRgb(255, 0, 0), qRgb(0, 255, 0),
+                         qRgb(0, 0, 255), qRgb(0, 0, 0), qRgb(200, 90, 60), qRgb(255, 255, 255)};
+    for (int y = 0; y < page->height(); ++y)
+        for (int x = (y * 7) % 5; x < page->width(); x += 1 + (x + y) % 4)
+            page->setPixel(x, y, dots[(x * 3 + y) % 8]);
+    page->setPixel(202, 0, qRgb(0, 0, 0));
+    const QImage expected = page->convertToFormat(QImage::Format_Mono, Qt::ThresholdDither);
+    ASSERT_GT(EndPage(dc), 0);
+    ASSERT_GT(EndDoc(dc), 0);
+    DeleteDC(dc);
+
+    const bool oneIsBlack = qGray(expected.color(1)) < qGray(expected.color(0));
+    int black = 0;
+    uint32_t hash = 2166136261u;
+    for (int y = 0; y < expected.height(); ++y)
+        for (int i = 0; i < (expected.width() + 7) / 8; ++i) {
+            uchar bits = oneIsBlack ? expected.constScanLine(y)[i] : uchar(~expected.constScanLine(y)[i]);
+            if (i == expected.width() / 8)
+                bits &= uchar(0xFF << (8 - expected.width() % 8));
+            black += __builtin_popcount(bits);
+            hash = (hash ^ bits) * 16777619u;
+        }
+    char line[96];
+    std::snprintf(line, sizeof line, "RASTER 203 101 BLACK %d HASH %08x\n", black, hash);
+    const std::string text = testsupport::ReadFile(testsupport::HomePath("jobs/grey.txt"));
+    EXPECT_NE(text.find(line), std::string::npos) << line << text;
+    QImage picture(QString::fromStdString(testsupport::HomePath("jobs/grey-1.png")));
+    ASSERT_FALSE(picture.isNull());
+    EXPECT_TRUE(picture.convertToFormat(QImage::Format_RGB32) == expected.convertToFormat(QImage::Format_RGB32));
+}
+
+// A job of many pages (more lines than are kept in memory) reaches its
+// print file whole, and only when it ends: a good print file stays as it was
+// until then, and nothing else is left in its folder.
+TEST_F(VirtualPrinter, ALongJobReplacesItsPrintFileWholeAtItsEnd)
+{
+    TVirtualPrinterProfile profile;
+    profile.PaperWidth = 254;
+    profile.PaperLength = 127;
+    profile.PagePictures = false;
+    const std::string file = testsupport::HomePath("long/shelf.prn");
+    ASSERT_TRUE(InstallVirtualLabelPrinter("Shelf", profile, file));
+    std::filesystem::create_directories(testsupport::HomePath("long"));
+    {
+        std::ofstream old(file);
+        old << "an earlier job\n";
+    }
+    HDC dc = CreateDC("winspool", "Shelf", nullptr, nullptr);
+    ASSERT_NE(dc, nullptr);
+    DOCINFOA info{20, "Long", nullptr, nullptr, 0};
+    ASSERT_GT(StartDoc(dc, &info), 0);
+    constexpr int pages = 1500;
+    for (int page = 1; page <= pages; ++page) {
+        ASSERT_GT(StartPage(dc), 0);
+        const std::string serial = "Serial " + std::to_string(page);
+        TextOutA(dc, 10, 10, serial.c_str(), int(serial.size()));
+        ASSERT_GT(EndPage(dc), 0);
+    }
+    EXPECT_EQ(testsupport::ReadFile(file), "an earlier job\n");
+    ASSERT_GT(EndDoc(dc), 0);
+    DeleteDC(dc);
+    const std::string text = testsupport::ReadFile(file);
+    EXPECT_GT(text.size(), size_t(64 * 1024));
+    EXPECT_EQ(text.rfind("; Kavex virtual label printer print file\n", 0), 0u);
+    for (const int page : {1, 700, pages})
+        EXPECT_NE(text.find("\"Serial " + std::to_string(page) + "\"\n"), std::string::npos) << page;
+    EXPECT_NE(text.find("ENDJOB "), std::string::npos);
+    EXPECT_NE(text.find(" PAGES " + std::to_string(pages) + "\n"), std::string::npos);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(testsupport::HomePath("long")),
+                            std::filesystem::directory_iterator()),
+              1);
 }
 
 TEST_F(VirtualPrinter, AnAbortedJobLeavesNothingBehind)

@@ -152,7 +152,12 @@ void Dc::EnsurePage()
         return;
     if (caps.horzRes < 1 || caps.vertRes < 1 || int64_t(caps.horzRes) * caps.vertRes > (int64_t(1) << 28))
         return;
-    own = QImage(caps.horzRes, caps.vertRes, QImage::Format_RGB32);
+    // The last page's raster serves again when the device did not keep it.
+    if (spare.width() == caps.horzRes && spare.height() == caps.vertRes && spare.isDetached())
+        own = std::move(spare);
+    else
+        own = QImage(caps.horzRes, caps.vertRes, QImage::Format_RGB32);
+    spare = QImage();
     if (!own.isNull())
         own.fill(qRgb(255, 255, 255));
 }
@@ -1141,6 +1146,7 @@ int EndPage(HDC dc)
         d.EnsurePage();
         d.inPage = false;
         bool ok = d.printer->EndPage(d.own);
+        d.spare = std::move(d.own);
         d.own = QImage();
         return ok ? 1 : SP_ERROR;
     });

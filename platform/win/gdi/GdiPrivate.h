@@ -3,6 +3,8 @@
 // geometry that drawing, blits, text and paths share. Not for callers.
 #pragma once
 
+#include "platform/win/gdi/PrinterPage.h"
+
 #include "platform/win/gdi/Gdi.h"
 #include "platform/win/gdi/GdiQt.h"
 
@@ -265,7 +267,10 @@ struct Dc final : HDC__, Object {
     std::vector<DcState> saved;
 
     QImage own;                       // raster of screen, window and printer contexts
+    QImage spare;                     // a printer's last page raster, reused for the next page
     std::shared_ptr<TGdiPrinterDevice> printer;
+    // While set, page texts go here instead of to the printer device.
+    std::vector<TPageTextRun>* textCapture = nullptr;
     bool inDoc = false;
     bool inPage = false;
     QPaintDevice* paintDevice = nullptr;

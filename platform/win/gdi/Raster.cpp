@@ -160,7 +160,11 @@ inline void PutPixel(const Surface& s, QRgb* row, int x, int y, QRgb c, const Pa
 void FillRun(Surface& s, int y, int x0, int x1, const Paint& paint)
 {
     QRgb* row = reinterpret_cast<QRgb*>(s.image->scanLine(y));
-    if (paint.kind == Paint::Solid && paint.rop2 == R2_COPYPEN && !(paint.dither && s.bits == 1)) {
+    // Dithering leaves black and white as they are: they fill like any
+    // colour that is not dithered.
+    const QRgb rgb = paint.color & 0xFFFFFFu;
+    const bool flat = !(paint.dither && s.bits == 1) || rgb == 0 || rgb == 0xFFFFFFu;
+    if (paint.kind == Paint::Solid && paint.rop2 == R2_COPYPEN && flat) {
         std::fill(row + x0, row + x1, s.Quantize(paint.color, x0, y, false));
         return;
     }

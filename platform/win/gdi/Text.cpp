@@ -832,7 +832,11 @@ BOOL TextOutCore(HDC dc, int x, int y, UINT options, const RECT* rect, const std
         for (const Char& c : chars)
             text.push_back(c.code);
         // The cell in pixel edges (its polygon lies on pixel centres).
-        d->printer->PageText(text, geo.cell.boundingRect().translated(0.5, 0.5), geo.baselineDx, geo.baselineDy);
+        const QRectF cell = geo.cell.boundingRect().translated(0.5, 0.5);
+        if (d->textCapture)
+            d->textCapture->push_back(TPageTextRun{text, cell, geo.baselineDx, geo.baselineDy});
+        else
+            d->printer->PageText(text, cell, geo.baselineDx, geo.baselineDy);
     }
     if (updateCp && (align & TA_CENTER) != TA_CENTER) {
         // Left-aligned text moves the position to its end, right-aligned

@@ -10,6 +10,8 @@
 #include "designer/printing/TSVisor.h"
 #include "drivers/RfidRecords.h"
 
+#include <QImage>
+
 #include <cstring>
 #include "designer/shell/services/ApplicationState.h"
 
@@ -62,6 +64,29 @@ TEST_F(PrintJob, SampleLabelsToThePdfPrinterShowTheirTexts)
     EXPECT_NE(text.find("100001"), std::string::npos);
     EXPECT_NE(text.find("100002"), std::string::npos);
     EXPECT_EQ(std::count(text.begin(), text.end(), '\f'), 2);
+}
+
+// The label on its sheet: a page of the PDF shows the drawing where the
+// label lies (top left, 4 x 2 inches) and nothing elsewhere.
+TEST_F(PrintJob, ThePdfPageShowsTheLabelWhereItLies)
+{
+    ASSERT_TRUE(InstallPdfPrinter("Paper"));
+    lumoDocument* doc = NewDocument("Paper", false);
+    ASSERT_NE(doc, nullptr);
+    const std::string pdf = out + "sheet.pdf";
+    client->Print(1, 0, 1, 1, pdf.c_str(), 1, doc, "");
+    RunCommand("pdftoppm -r 50 -gray -f 1 -l 1 " + pdf + " " + out + "sheet");
+    QImage page(QString::fromStdString(out + "sheet-1.pgm"));
+    ASSERT_FALSE(page.isNull());
+    page = page.convertToFormat(QImage::Format_Grayscale8);
+    QRect dark;
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x)
+            if (page.constScanLine(y)[x] < 128)
+                dark |= QRect(x, y, 1, 1);
+    EXPECT_GT(dark.width(), 150) << dark.x() << "," << dark.y() << " " << dark.width() << "x" << dark.height();
+    EXPECT_GT(dark.height(), 70);
+    EXPECT_TRUE(QRect(0, 0, 205, 105).contains(dark));
 }
 
 struct PageCase {
@@ -514,6 +539,19 @@ TEST_F(PrintCommand, ARunWithoutUserInterfacePrintsTheDefaultQuantityOnce)
     doc->GetLabel()->Settings.DefaultQuantity = 2;
     frameClient->HandleMessage(WM_COMMAND, CM_PRINTACTIVE, 0);
     EXPECT_EQ(Lines(ReadText(out + "job.prn"), "PAGE").size(), 2u);
+}
+
+TEST_F(PrintCommand, AfterAPrintTheViewPointsAtItsSelection)
+{
+    DeskTop.Silent = true;
+    doc->GetLabel()->Settings.DefaultQuantity = 1;
+    for (const bool selected : {false, true}) {
+        if (selected)
+            doc->GetLabel()->AddToSelectionList(doc->GetLabel()->FindObjectByName("Heading"));
+        view->EnterProductionPreview();
+        frameClient->HandleMessage(WM_COMMAND, CM_PRINTACTIVE, 0);
+        EXPECT_EQ(view->GetMode(), selected ? ViewModeSelected : ViewModePointer) << selected;
+    }
 }
 
 TEST_F(PrintCommand, TheVariableExportWritesTheProfileBesideItsOutput)

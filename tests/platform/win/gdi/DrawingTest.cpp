@@ -406,6 +406,23 @@ TEST(GdiDrawing, GreyBrushesAreDitheredOnMonochromeBitmapsAndPensAreNot)
     DeleteObject(grey);
 }
 
+TEST(GdiDrawing, BlackAndWhiteBrushesFillMonochromeBitmapsWhole)
+{
+    struct Case {
+        COLORREF colour;
+        int black;   // of 256 dots
+    };
+    for (const Case c : {Case{RGB(0, 0, 0), 256}, Case{RGB(255, 255, 255), 0}, Case{RGB(1, 1, 1), 256},
+                         Case{RGB(254, 254, 254), 0}, Case{RGB(128, 128, 128), 128}}) {
+        Canvas mono(16, 16, 1);
+        HBRUSH brush = CreateSolidBrush(c.colour);
+        RECT all{0, 0, 16, 16};
+        FillRect(mono.dc, &all, brush);
+        EXPECT_EQ(mono.Count(0), c.black) << std::hex << c.colour;
+        DeleteObject(brush);
+    }
+}
+
 TEST(GdiDrawing, MonochromePatternBrushPaintsInTextAndBackgroundColours)
 {
     const BYTE bits[] = {0xAA, 0, 0x55, 0};  // 8 x 2 pixels, rows padded to 2 bytes
