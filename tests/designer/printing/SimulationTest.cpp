@@ -154,6 +154,42 @@ TEST_F(Simulation, AQuietRunWithoutEndStopsAtItsBoundWithAMessage)
     EXPECT_EQ(label->GetProduction(), nullptr);
 }
 
+TEST_F(Simulation, AFailedStartCleansUpQuietly)
+{
+    class TRefusing : public TTestObject {
+    public:
+        using TTestObject::TTestObject;
+        bool BindVariable(TVar*, bool) override { return false; }
+    };
+    struct TCase {
+        const char* what;
+        bool missingValue;
+    };
+    // A start that fails (an object refuses its variable, a prompted value
+    // was never given) ends quietly after the clean-up.
+    for (const TCase c : {TCase{"refused binding", false}, TCase{"value missing", true}}) {
+        if (c.missingValue) {
+            auto* missing = new TPromptVar(label.get(), 2);
+            missing->InputType = VarPrompted;
+            missing->LongName = "Missing";
+            label->GetVariables().Add(missing);
+            label->AddObject(new TTestObject(label.get(), ObjectText, missing), false);
+        } else {
+            label->AddObject(new TRefusing(label.get(), ObjectText, counter), false);
+        }
+        params.Quantity = 3;
+        label->DataMode = 1;
+        EXPECT_FALSE(Run(2, 0, {Next, Next, Next})) << c.what;
+        EXPECT_TRUE(texts.empty()) << c.what;
+        EXPECT_EQ(label->GetProduction(), nullptr) << c.what;
+        EXPECT_EQ(label->GetPrinter().GetError(), 0) << c.what;
+        EXPECT_EQ(label->DataMode, 0) << c.what;
+        EXPECT_FALSE(boxes.empty()) << c.what;
+        boxes.clear();
+        label->RemoveObject(label->GetObjects().back(), true);
+    }
+}
+
 // ---------------------------------------------------------------- the window
 
 TEST_F(Simulation, StepTexts)

@@ -236,6 +236,29 @@ TEST_F(ClientCommands, ToolBarLayoutCacheFollowsTheActiveLabel)
     EXPECT_EQ(lumoClient::LastLayoutZoom, zoom);  // kept
 }
 
+TEST_F(ClientCommands, ArrangingZoomsEveryLabelToFitAndPropertiesMarkTheDocument)
+{
+    const int32_t savedZoom = DeskTop.DefaultZoom;
+    for (int32_t fit : {1, 2}) {
+        DeskTop.DefaultZoom = fit;
+        for (int tile = 0; tile < 2; ++tile) {
+            Label().SetZoom(7);
+            tile ? client->TileChildren() : client->CascadeChildren();
+            const int arranged = Label().GetZoom();
+            // The same zoom as the fit command gives in the arranged window.
+            fit == 1 ? view->CmZoomToLabel() : view->CmZoomToPaper();
+            EXPECT_EQ(arranged, Label().GetZoom()) << fit << tile;
+            EXPECT_NE(arranged, 7);
+        }
+    }
+    DeskTop.DefaultZoom = savedZoom;
+
+    doc->SetDirty(false);
+    TDialog::SetExecuteHook([](TDialog&) { return IDOK; });
+    client->HandleMessage(WM_COMMAND, CM_LABELPROPERTIES, 0);
+    EXPECT_TRUE(doc->IsDirty());
+}
+
 TEST_F(ClientCommands, ChildFromPointFindsTheChildUnderAScreenPoint)
 {
     const RECT r = child->GetWindowRect();
