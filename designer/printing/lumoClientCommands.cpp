@@ -5,6 +5,7 @@
 // arrangements with their zoom to fit, and the client's own messages.
 #include "designer/printing/lumoClient.h"
 
+#include "designer/document/PaperList.h"
 #include "designer/document/TLabel.h"
 #include "designer/document/lumoDocument.h"
 #include "designer/printing/TLumoPrinter.h"
@@ -22,6 +23,7 @@
 #include "designer/view/lumoView.h"
 #include "platform/framework/TCommandEnabler.h"
 #include "platform/framework/TMDIChild.h"
+#include "platform/framework/TXOwl.h"
 #include "platform/framework/WindowApi.h"
 #include "platform/win/shell/MessageBox.h"
 
@@ -279,9 +281,24 @@ void lumoClient::CmPrinterSetup()
         if (dm->dmOrientation != oldOrientation)
             RunLog("...Printer setup changed the orientation of \"%s\"\r\n", device.c_str());
         label.Orientation = dm->dmOrientation;
+        // A standard paper takes its size from the device's paper list.
+        if (dm->dmPaperSize > 0 && dm->dmPaperSize < 256) {
+            const TPaperList papers = ReadPaperList(printer, dm);
+            for (size_t i = 0; i < papers.Ids.size() && i < papers.Sizes.size(); ++i)
+                if (papers.Ids[i] == dm->dmPaperSize) {
+                    dm->dmPaperWidth = short(papers.Sizes[i].x);
+                    dm->dmPaperLength = short(papers.Sizes[i].y);
+                    break;
+                }
+        }
+        try {
+            printer.ApplyPageSetup(dm, DeskTop.DevModeDriverVersionCompatibiltyMerge);
+        } catch (const TXOwl& e) {
+            // The driver gave nothing to merge with: the chosen settings stay.
+            RunLog("...Page setup not applied: %u\r\n", e.GetErrorCode());
+            printer.SetDevMode(now);
+        }
     }
-    if (!before.Empty())
-        printer.ApplyPageSetup(before.Get(), DeskTop.DevModeDriverVersionCompatibiltyMerge);
     place.Restore(label, *a.view);
 }
 
