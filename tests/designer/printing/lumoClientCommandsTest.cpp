@@ -257,6 +257,16 @@ TEST_F(ClientCommands, ArrangingZoomsEveryLabelToFitAndPropertiesMarkTheDocument
     TDialog::SetExecuteHook([](TDialog&) { return IDOK; });
     client->HandleMessage(WM_COMMAND, CM_LABELPROPERTIES, 0);
     EXPECT_TRUE(doc->IsDirty());
+
+    // The driver properties mark the document; in context help they stay
+    // closed.
+    doc->SetDirty(false);
+    HelpPending = true;
+    client->HandleMessage(WM_COMMAND, CM_PRINTERPROPERTIES, 0);
+    EXPECT_FALSE(HelpPending);
+    EXPECT_FALSE(doc->IsDirty());
+    client->HandleMessage(WM_COMMAND, CM_PRINTERPROPERTIES, 0);
+    EXPECT_TRUE(doc->IsDirty());
 }
 
 TEST_F(ClientCommands, ChildFromPointFindsTheChildUnderAScreenPoint)
