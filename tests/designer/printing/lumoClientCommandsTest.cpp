@@ -18,6 +18,7 @@
 #include "platform/framework/TDecoratedFrame.h"
 #include "platform/framework/TDialog.h"
 #include "platform/framework/TMDIChild.h"
+#include "platform/win/shell/MessageBox.h"
 #include "tests/designer/document/NeighbourTestSupport.h"
 #include "tests/platform/framework/FrameworkTestSupport.h"
 
@@ -213,6 +214,29 @@ TEST_F(ClientCommands, CancelInThePrinterSetupKeepsTheLabelsPrinter)
             EXPECT_EQ(client->SetupBusy, 0);
         }
     }
+
+    // A printer that is not installed is refused with the message, and the
+    // dialog comes again until an installed one is chosen.
+    printer.GetSetup().DeviceName = "Kavex Virtual Printer";
+    std::vector<std::string> chosen = {"Gone Printer", "Kavex Virtual Printer"};
+    size_t asked = 0;
+    TCommonDialog::SetHook([&](TCommonDialog& d) {
+        auto& data = dynamic_cast<TPrintDialog&>(d).GetData();
+        data.SetDevNames(data.GetDriverName(), chosen[std::min(asked++, chosen.size() - 1)].c_str(),
+                         data.GetOutputName());
+        return IDOK;
+    });
+    std::vector<TMessageBoxRecord> refusals;
+    SetMessageBoxHook([&](const TMessageBoxRecord& r) {
+        refusals.push_back(r);
+        return IDOK;
+    });
+    client->HandleMessage(WM_COMMAND, CM_PRINTERSETUP, 0);
+    SetMessageBoxHook(nullptr);
+    EXPECT_EQ(asked, 2u);
+    ASSERT_EQ(refusals.size(), 1u);
+    EXPECT_EQ(refusals[0].caption, u"Printer setup");
+    EXPECT_EQ(printer.GetSetup().DeviceName, "Kavex Virtual Printer");
     TCommonDialog::SetHook(nullptr);
     TPrinter::SetDialogsEnabled(false);
 }
