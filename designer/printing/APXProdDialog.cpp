@@ -24,7 +24,7 @@ constexpr int RowsHeight = 200;
 constexpr int RowMargin = 20;       // top of the template rows below the group's top
 constexpr int TemplateHeight = 22;  // of the template entry row
 constexpr int BelowTop = RowsTop + RowsHeight + 8;
-constexpr int ButtonsTop = BelowTop + 64;
+constexpr int ButtonsTop = BelowTop + 84;
 constexpr int DialogHeight = ButtonsTop + 28 + 12;
 
 // The text of an entry row: narrow while the ANSI code page holds it
@@ -91,23 +91,19 @@ APXProdDialog::APXProdDialog(TWindow* parent, TLabel* label, TProductionParams* 
     EditTemplate = new TEdit(this, IdEditTemplate, "", 190, RowsTop + RowMargin, 216, TemplateHeight);
     ScrollBar = new TScrollBar(this, IdScrollBar, 410, RowsTop + RowMargin, 18, RowsHeight - 2 * RowMargin, false);
     ScrollBar->Attr.Style |= SBS_VERT;
-    SwitchBox = new TCheckBox(this, IdDialogSwitch, "Start with empty values", 16, BelowTop - 4, 300, 0);
-    SwitchBox->Attr.H = 0;
+    SwitchBox = new TCheckBox(this, IdDialogSwitch, "Start with empty values", 16, BelowTop - 2, 300, TemplateHeight);
 
-    QuantityGroup = new TGroupBox(this, IdQuantityGroup, "Quantity", 8, BelowTop + 20, 200, 40);
-    QuantityCaption = new TStatic(this, IdQuantityCaption, "Labels:", 16, BelowTop + 32, 70, TemplateHeight);
+    QuantityGroup = new TGroupBox(this, IdQuantityGroup, "Quantity", 8, BelowTop + 22, 200, 56);
+    QuantityCaption = new TStatic(this, IdQuantityCaption, "Labels:", 16, BelowTop + 46, 70, TemplateHeight);
     Quantity = new TExNumEdit(this, IdQuantity, 0, 1.0, double(MaxQuantity), 1.0, 0, 9, 0);
     Quantity->Attr.X = 90;
-    Quantity->Attr.Y = BelowTop + 32;
+    Quantity->Attr.Y = BelowTop + 46;
     Quantity->Attr.W = 110;
     Quantity->Attr.H = TemplateHeight;
     Quantity->DisableTransfer();
-    PrintToFileBox = new TCheckBox(this, IdPrintToFile, "Print to file", 220, BelowTop + 20, 210, TemplateHeight);
+    PrintToFileBox = new TCheckBox(this, IdPrintToFile, "Print to file", 220, BelowTop + 30, 210, TemplateHeight);
     CloseAfterPrintBox =
-        new TCheckBox(this, IdCloseAfterPrint, "Close after printing", 220, BelowTop + 42, 210, TemplateHeight);
-    SwitchBox->Attr.H = TemplateHeight;
-    SwitchBox->Attr.Y = BelowTop - 2;
-    QuantityGroup->Attr.Y = BelowTop + 22;
+        new TCheckBox(this, IdCloseAfterPrint, "Close after printing", 220, BelowTop + 52, 210, TemplateHeight);
 
     PrintButton = new TButton(this, IDOK, "Print", 8, ButtonsTop, 100, 28, !alternate);
     SimulateButton = new TButton(this, IdSimulate, "Simulate", 116, ButtonsTop, 100, 28, alternate);
