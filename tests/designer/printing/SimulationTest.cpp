@@ -154,6 +154,21 @@ TEST_F(Simulation, AQuietRunWithoutEndStopsAtItsBoundWithAMessage)
     EXPECT_EQ(label->GetProduction(), nullptr);
 }
 
+TEST_F(Simulation, AReportedTotalTurnsAnOpenRunIntoAFixedQuantity)
+{
+    // The serial's value lives for three labels: the data end on the first
+    // page, which reports the job's total.
+    label->Settings.LabelCount = {2, 2};
+    counter->SetLifetime(3);
+    params.ProdKind = 1;
+    params.UnlimitedQuantity = 1;
+    params.Quantity = -1;
+    EXPECT_FALSE(Run(2, 0, {Next, Next}));
+    EXPECT_EQ(params.ProdKind, 0);
+    EXPECT_EQ(params.Quantity, 3);
+    EXPECT_EQ(texts, (std::vector<std::string>{"1 - 3"}));
+}
+
 TEST_F(Simulation, AFailedStartCleansUpQuietly)
 {
     class TRefusing : public TTestObject {
