@@ -302,3 +302,36 @@ TEST_F(ClientCommands, ChildFromPointFindsTheChildUnderAScreenPoint)
 }
 
 } // namespace
+
+namespace {
+
+// A frame that notes the files dropped on it.
+class TDropFrame : public TDecoratedMDIFrame {
+public:
+    using TDecoratedMDIFrame::TDecoratedMDIFrame;
+    int drops = 0;
+    LRESULT EvDrop(WPARAM, LPARAM)
+    {
+        ++drops;
+        return 0;
+    }
+    DECLARE_RESPONSE_TABLE(TDropFrame);
+};
+
+DEFINE_RESPONSE_TABLE1(TDropFrame, TDecoratedMDIFrame)
+    EV_MESSAGE(WM_DROPFILES, EvDrop),
+END_RESPONSE_TABLE;
+
+using DroppedFiles = fwtest::FrameworkTest;
+
+TEST_F(DroppedFiles, GoToTheFrame)
+{
+    auto* client = new lumoClient();
+    TDropFrame frame("designer", client);
+    frame.Create();
+    fwtest::Pump();
+    client->HandleMessage(WM_DROPFILES, 0, 0);
+    EXPECT_EQ(frame.drops, 1);
+}
+
+} // namespace
