@@ -241,6 +241,24 @@ TEST_F(ClientCommands, CancelInThePrinterSetupKeepsTheLabelsPrinter)
     TPrinter::SetDialogsEnabled(false);
 }
 
+TEST_F(ClientCommands, SetupAndPropertiesKeepZoomAndScrollOfAnUnchangedLabel)
+{
+    TPrinter::SetDialogsEnabled(true);
+    TCommonDialog::SetHook([](TCommonDialog&) { return IDOK; });
+    TDialog::SetExecuteHook([](TDialog&) { return IDOK; });
+    for (UINT command : {CM_PRINTERSETUP, CM_PRINTERPROPERTIES}) {
+        Label().SetZoom(150);
+        Label().ScrollOrigin = POINT{30, 40};
+        client->HandleMessage(WM_COMMAND, command, 0);
+        EXPECT_EQ(Label().GetZoom(), 150) << command;
+        EXPECT_EQ(Label().ScrollOrigin.x, 30) << command;
+        EXPECT_EQ(Label().ScrollOrigin.y, 40) << command;
+        EXPECT_EQ(Label().GetPrinter().GetSetup().DeviceName, "Kavex Virtual Printer");
+    }
+    TCommonDialog::SetHook(nullptr);
+    TPrinter::SetDialogsEnabled(false);
+}
+
 TEST_F(ClientCommands, ToolBarLayoutCacheFollowsTheActiveLabel)
 {
     lumoClient::LastLayoutOrientation = -999;
