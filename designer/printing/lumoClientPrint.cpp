@@ -427,6 +427,9 @@ void lumoClient::PrintActiveLabel(int mode)
             const int32_t state = params.PrintState;
             before.Restore(params);
             params.PrintState = state;
+            // The simulation window's way back to the print dialog.
+            if (state == 2)
+                continue;
         }
         // A print, or the simulation window asked to print the values shown.
         if (r == 1 || params.PrintState == 3) {

@@ -91,4 +91,27 @@ TEST_F(PrintAndSimulate, FilePrintSimulateStepAndPrintTheValuesShown)
     EXPECT_EQ(serials, (std::vector<std::string>{"200001", "200002", "200003"})) << printed;
 }
 
+TEST_F(PrintAndSimulate, TheSimulationWindowGoesBackToTheAlternateDialog)
+{
+    std::vector<bool> simulateDefault;
+    int windows = 0;
+    TDialog::SetExecuteHook([&](TDialog& dialog) {
+        if (auto* print = dynamic_cast<APXProdDialog*>(&dialog)) {
+            simulateDefault.push_back(
+                dynamic_cast<TButton*>(print->GetDlgItem(APXProdDialog::IdSimulate))->IsDefault());
+            if (simulateDefault.size() > 1)
+                return IDCANCEL;
+            dialog.HandleMessage(WM_COMMAND, APXProdDialog::IdSimulate, 0);
+            return dialog.GetResult();
+        }
+        ++windows;
+        dialog.HandleMessage(WM_COMMAND, TSimulateDialog::IdBackToDialog, 0);
+        return dialog.GetResult();
+    });
+    frameClient->HandleMessage(WM_COMMAND, CM_PRINTACTIVE, 0);
+    EXPECT_EQ(windows, 1);
+    EXPECT_EQ(simulateDefault, (std::vector<bool>{false, true}));
+    EXPECT_FALSE(std::filesystem::exists(out + "job.prn"));
+}
+
 } // namespace
