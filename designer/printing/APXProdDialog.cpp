@@ -272,7 +272,8 @@ void APXProdDialog::FillRows()
         edit->FirstVisible = i == 0;
         edit->LastVisible = i == VisibleRows - 1;
         edit->SetValidator(nullptr);
-        edit->SetTextLimit(UINT(std::max(var->Length, 0) + 1));
+        // A length of 0 sets no limit, as the edit control takes it.
+        edit->SetTextLimit(var->Length > 0 ? UINT(var->Length) + 1 : 0);
         if (var->Format)
             var->Format->AttachValidator(*edit, var->MultiLine, false, false);
         SetRowText(*edit, Texts[size_t(index)]);
