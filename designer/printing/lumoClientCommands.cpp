@@ -8,6 +8,7 @@
 #include "designer/document/PaperList.h"
 #include "designer/document/TLabel.h"
 #include "designer/document/lumoDocument.h"
+#include "designer/printing/TEpson.h"
 #include "designer/printing/TLumoPrinter.h"
 #include "designer/printing/TSVisor.h"
 #include "designer/printing/VerifyPrinters.h"
@@ -321,7 +322,14 @@ void lumoClient::CmPrinterProperties()
         return;
     const int oldOrientation = copy.Get()->dmOrientation;
     RunLog("...Printer properties of \"%s\"\r\n", printer.GetSetup().DeviceName.c_str());
-    if (ShowPrinterProperties(this, copy.Get(), copy.Size(), printer.GetSetup().DeviceName.c_str())) {
+    const std::string device = printer.GetSetup().DeviceName;
+    if (ShowPrinterProperties(this, copy.Get(), copy.Size(), device.c_str())) {
+        // An Epson layout printer keeps the chosen paper as the program's
+        // custom layout.
+        TEpsonWrapper epson;
+        epson.StoreCurrentLayout(device.c_str(), copy.Get());
+        epson.SetCustomLayoutSize(device.c_str(), copy.Get()->dmPaperWidth, copy.Get()->dmPaperLength);
+        epson.ApplyCustomLayoutToDevMode(device.c_str(), copy.Get());
         printer.SetDevMode(copy);
         label.Orientation = copy.Get()->dmOrientation;
         if (label.Orientation != oldOrientation)
