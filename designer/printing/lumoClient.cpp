@@ -26,12 +26,49 @@ std::function<int()>& PrinterCheck()
 DEFINE_RESPONSE_TABLE1(lumoClient, TMDIClient)
     EV_WM_TIMER,
     EV_WM_ERASEBKGND,
-    EV_COMMAND(CM_PRINTACTIVE, CmPrintActive),
+    EV_WM_SIZE,
+    EV_WM_SYSCOLORCHANGE,
+    EV_MESSAGE(WM_DROPFILES, EvDropFilesForward),
+    EV_COMMAND(CM_PRINTACTIVE, CmFilePrint),
+    EV_COMMAND_ENABLE(CM_PRINTACTIVE, CePrint),
+    EV_COMMAND(CM_PRINTERSETUP, CmPrinterSetup),
+    EV_COMMAND_ENABLE(CM_PRINTERSETUP, CePrinterSetup),
+    EV_COMMAND(CM_PRINTALTERNATE, CmFilePrintAlternate),
+    EV_COMMAND_ENABLE(CM_PRINTALTERNATE, CePrint),
     EV_COMMAND(CM_PRINTERPROPERTIES, CmPrinterProperties),
-    EV_COMMAND(CM_PRINTONELABEL, CmSamplePrint),
-    EV_COMMAND(CM_PRINTALTERNATE, CmPrintAlternate),
-    EV_COMMAND(CM_ADVANCEDEXPORT, CmAdvancedExport),
+    EV_COMMAND_ENABLE(CM_PRINTERPROPERTIES, CePrinterSetup),
+    EV_COMMAND(CM_LABELSETUP, CmLabelSetup),
+    EV_COMMAND_ENABLE(CM_LABELSETUP, CeLabelSetup),
     EV_COMMAND(CM_LANGUAGE, CmLanguage),
+    EV_COMMAND(CM_SNAPTOGRID, CmSnapToGrid),
+    EV_COMMAND_ENABLE(CM_SNAPTOGRID, CeSnapToGrid),
+    EV_COMMAND(CM_SHOWGRID, CmShowGrid),
+    EV_COMMAND_ENABLE(CM_SHOWGRID, CeShowGrid),
+    EV_COMMAND(CM_PRINTONELABEL, CmPrintOneLabel),
+    EV_COMMAND_ENABLE(CM_PRINTONELABEL, CePrintOneLabel),
+    EV_COMMAND(CM_LABELPROPERTIES, CmLabelProperties),
+    EV_COMMAND_ENABLE(CM_LABELPROPERTIES, CeLabelProperties),
+    EV_COMMAND(CM_ADVANCEDEXPORT, CmAdvancedExport),
+    EV_COMMAND_ENABLE(CM_ADVANCEDEXPORT, CeAdvancedExport),
+    EV_COMMAND(CM_VIEWPRINTERELEMENTS, CmViewPrinterElements),
+    EV_COMMAND_ENABLE(CM_VIEWPRINTERELEMENTS, CeViewPrinterElements),
+    EV_COMMAND(CM_VIEWPRINTERCOUNTERS, CmViewPrinterCounters),
+    EV_COMMAND_ENABLE(CM_VIEWPRINTERCOUNTERS, CeViewPrinterCounters),
+    EV_COMMAND(CM_EXTRAVARIANT, Cm748),
+    EV_COMMAND_ENABLE(CM_EXTRAVARIANT, Ce748),
+    EV_COMMAND(CM_VARIABLEVIEWMODE0, CmVariableViewMode0),
+    EV_COMMAND_ENABLE(CM_VARIABLEVIEWMODE0, CeVariableViewMode0),
+    EV_COMMAND(CM_VARIABLEVIEWMODE1, CmVariableViewMode1),
+    EV_COMMAND_ENABLE(CM_VARIABLEVIEWMODE1, CeVariableViewMode1),
+    EV_COMMAND(CM_SHOWHEADERLABEL, CmShowHeaderLabel),
+    EV_COMMAND_ENABLE(CM_SHOWHEADERLABEL, CeShowHeaderLabel),
+    EV_COMMAND(CM_SHOWTRAILERLABEL, CmShowTrailerLabel),
+    EV_COMMAND_ENABLE(CM_SHOWTRAILERLABEL, CeShowTrailerLabel),
+    EV_COMMAND(CM_SHOWDATALABEL, CmShowDataLabel),
+    EV_COMMAND_ENABLE(CM_SHOWDATALABEL, CeShowDataLabel),
+    EV_COMMAND(CM_INSERTLABEL, CmInsertLabel),
+    EV_COMMAND_ENABLE(CM_INSERTLABEL, CeInsertLabel),
+    EV_COMMAND_ENABLE(CM_ROTATE180, CeUpdateToolBarLayout),
 END_RESPONSE_TABLE;
 
 lumoClient::lumoClient()
@@ -119,8 +156,9 @@ void lumoClient::EvTimer(UINT timerId)
 {
     if (timerId != PrinterRecheckTimer)
         return;
-    // While busy, the check waits for the next tick.
-    if (IsBusy())
+    // While busy (or the printer setup dialog is open), the check waits
+    // for the next tick.
+    if (IsBusy() || SetupBusy)
         return;
     KillTimer(PrinterRecheckTimer);
     RecheckPrinters();
@@ -155,15 +193,6 @@ void lumoClient::CmPrintActive()
     RunLog("...Print of the active label asked for (%s)\r\n",
            view ? view->GetLumoDocument().GetTitle() : "no label open");
     PrintActiveLabel(1);
-}
-
-void lumoClient::CmPrinterProperties()
-{
-    TMDIChild* child = GetActiveMDIChild();
-    auto* view = child ? dynamic_cast<lumoView*>(child->GetClientWindow()) : nullptr;
-    if (!view || !view->GetLabel())
-        return;
-    RunLog("...Printer properties asked for \"%s\"\r\n", view->GetLabel()->GetPrinter().DeviceName.c_str());
 }
 
 void lumoClient::CmSamplePrint()

@@ -16,12 +16,15 @@
 
 class APXPrintOut;
 class TLabel;
+class TCommandEnabler;
 class TWindow;
 class lumoDocument;
 class lumoView;
 
 // Messages of the print-job engine.
 constexpr int MessageSimulationUnavailable = 32732;
+// A quiet simulation whose data never end stopped after its bound of labels.
+constexpr int MessageSimulationLimit = 32733;
 constexpr int MessageExportNeedsLabelFile = 1197;
 constexpr int MessageExportTargetRefused = 1574;
 // Offset of the longest label name a printer accepts in its export-target
@@ -99,6 +102,9 @@ public:
     // label's data through the quantity.
     void RunSimulation(lumoView* view, TLabel* label, TProductionParams& params, int32_t type, uint8_t window,
                        uint8_t quiet);
+    // The most labels a quiet simulation without a fixed quantity steps
+    // through before it stops with MessageSimulationLimit.
+    static inline int32_t QuietSimulationLimit = 1000000;
     // Command 706: one label of the active view.
     void PrintOneLabel();
     // Print sessions: one open job to which labels are added in steps.
@@ -115,7 +121,72 @@ public:
     // The print dialog's remembered switch.
     uint8_t DialogSwitch = 0;
 
+    // ---- window commands (lumoClientCommands.cpp)
+    // 1 while the printer setup dialog is open: the re-check waits.
+    uint8_t SetupBusy = 0;
+    // Runs a pending printer re-check now (as the print commands do).
+    void RecheckIfPending();
+    // The child window under a screen point, or null.
+    TWindow* ChildFromPoint(POINT screenPoint) const;
+    // Every child's rulers and label or stock view are invalidated, and
+    // updated at once with update set.
+    void RepaintViews(bool update);
+    // The arrangements, each followed by a zoom to fit in every child.
+    void CascadeChildren() override;
+    void TileChildren(int tile = MDITILE_VERTICAL) override;
+    // The tool-bar layout cache: last orientation, rotation and zoom sent.
+    static inline int32_t LastLayoutOrientation = -999;
+    static inline int32_t LastLayoutRotation = -999;
+    static inline int32_t LastLayoutZoom = -1;
+    // Sends the active label's print layout and zoom to the tool-bar
+    // library when they changed (the idle hook of command 650).
+    void UpdateToolBarLayout();
+    // The printer setup for a printer that is not installed: the message
+    // and its caption.
+    static constexpr int StringPrinterNotInstalled = 11300;
+    static constexpr int StringPrinterSetupCaption = 11301;
+
+    void CmFilePrint();
+    void CmFilePrintAlternate();
+    void CmPrintOneLabel();
+    void CmPrinterSetup();
+    void CmLabelSetup();
+    void CmSnapToGrid();
+    void CmShowGrid();
+    void CmViewPrinterElements();
+    void CmViewPrinterCounters();
+    void CmVariableViewMode0();
+    void CmVariableViewMode1();
+    void CmShowHeaderLabel();
+    void CmShowTrailerLabel();
+    void CmShowDataLabel();
+    void CmInsertLabel();
+    void CmLabelProperties();
+    void Cm748() {}
+    void CePrint(TCommandEnabler& ce);
+    void CePrinterSetup(TCommandEnabler& ce);
+    void CeLabelSetup(TCommandEnabler& ce);
+    void CePrintOneLabel(TCommandEnabler& ce);
+    void CeLabelProperties(TCommandEnabler& ce);
+    void CeAdvancedExport(TCommandEnabler& ce);
+    void CeSnapToGrid(TCommandEnabler& ce);
+    void CeShowGrid(TCommandEnabler& ce);
+    void CeViewPrinterElements(TCommandEnabler& ce);
+    void CeViewPrinterCounters(TCommandEnabler& ce);
+    void CeVariableViewMode0(TCommandEnabler& ce);
+    void CeVariableViewMode1(TCommandEnabler& ce);
+    void CeShowHeaderLabel(TCommandEnabler& ce);
+    void CeShowTrailerLabel(TCommandEnabler& ce);
+    void CeShowDataLabel(TCommandEnabler& ce);
+    void CeInsertLabel(TCommandEnabler& ce);
+    void Ce748(TCommandEnabler& ce);
+    void CeUpdateToolBarLayout(TCommandEnabler& ce);
+
 protected:
+    void SetupWindow() override;
+    void EvSize(UINT sizeType, const SIZE& size);
+    void EvSysColorChange();
+    LRESULT EvDropFilesForward(WPARAM wParam, LPARAM lParam);
     void EvTimer(UINT timerId);
     // The empty client shows the designer's gradient, white at the top to
     // the 3D face colour at the bottom; without the gradient its plain

@@ -387,46 +387,7 @@ void lumoClient::PrintLabel(lumoView* view, TLabel* label, TProductionParams& pa
     }
 }
 
-// ---------------------------------------------------------------- the quiet run
-
-void lumoClient::RunSimulation(lumoView* view, TLabel* label, TProductionParams& params, int32_t type,
-                               uint8_t window, uint8_t quiet)
-{
-    if (!label)
-        return;
-    if (!quiet || window) {
-        // The simulation window is not part of this program yet.
-        Tell(MessageSimulationUnavailable);
-        return;
-    }
-    TProduction run(view, nullptr, label, type, &params, nullptr);
-    run.Start();
-    if (!run.Started)
-        return;
-    params.PrintedSoFar = 0;
-    const int lpp = run.GetPageSize();
-    // A run without an end of its own stops after this many pages.
-    constexpr int MaxQuietPages = 1000000;
-    int r = run.PreparePage(true);
-    for (int page = 0; r >= 0 && page < MaxQuietPages; ++page) {
-        for (int i = 0; i < lpp; ++i) {
-            int state = 0;
-            run.GetLabelState(i, state);
-            if (state == LabelStateEmpty)
-                continue;
-            if (run.UpdateObjects(i) != 0) {
-                r = -1;
-                break;
-            }
-            if (state == LabelStateData)
-                ++params.PrintedSoFar;
-        }
-        if (r != 0 || (params.ProdKind == 0 && params.PrintedSoFar >= params.Quantity))
-            break;
-        r = run.PreparePage(false);
-    }
-    run.End();
-}
+// The simulation run is in lumoSimulation.cpp.
 
 // ---------------------------------------------------------------- the print commands
 
@@ -457,8 +418,22 @@ void lumoClient::PrintActiveLabel(int mode)
         params.UseCurrProdInfo = 1;
         if (r == 2) {
             current = 2;
-            RunSimulation(view, label, params, 2, 1, 0);
-        } else {
+            const TSetCopy before(params);
+            params.PrintState = 0;
+            try {
+                RunSimulation(view, label, params, 2, 1, 0);
+            } catch (const TXOwl&) {
+            }
+            // The run changes the quantity; the request gets it back.
+            const int32_t state = params.PrintState;
+            before.Restore(params);
+            params.PrintState = state;
+            // The simulation window's way back to the print dialog.
+            if (state == 2)
+                continue;
+        }
+        // A print, or the simulation window asked to print the values shown.
+        if (r == 1 || params.PrintState == 3) {
             AppendPrintTimesLine("Begin Print");
             current = 1;
             label->GetSVisor().CheckPrinterElements(0, 0);

@@ -146,6 +146,8 @@ public:
         Mode = ViewModePreview;
     }
     void LeaveProductionPreview() { Mode = PreviousMode; }
+    // After a run: mode 1 without a selection, else 3.
+    void LeaveProductionRun() { SetModeBySelection(); }
     int GetPreviousMode() const { return PreviousMode; }
     int GetStickyMode() const { return StickyMode; }
     int GetHandleCode() const { return HandleCode; }

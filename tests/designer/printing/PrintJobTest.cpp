@@ -130,7 +130,7 @@ INSTANTIATE_TEST_SUITE_P(
         PageCase{"nothing asked", 1, 1, 0, 0, 1, 0, ""},
         PageCase{"a quantity that means nothing", 1, 1, -3, 0, 1, 0, ""}));
 
-TEST_F(PrintJob, TheQuietRunPrintsNothingAndASimulationSaysItIsNotThere)
+TEST_F(PrintJob, TheQuietRunAndTheSimulationPrintNothing)
 {
     InstallLabelPrinter("Shelf");
     lumoDocument* doc = NewDocument("Shelf", false);
@@ -138,8 +138,18 @@ TEST_F(PrintJob, TheQuietRunPrintsNothingAndASimulationSaysItIsNotThere)
     client->Print(3, 0, 1, 1, (out + "quiet.prn").c_str(), 7, doc, "");
     EXPECT_FALSE(std::filesystem::exists(out + "quiet.prn"));
     EXPECT_TRUE(boxes.empty());
+    // A command file in test mode: the simulation window comes up, and its
+    // Stop ends the request without a print.
+    int windows = 0;
+    TDialog::SetExecuteHook([&](TDialog&) {
+        ++windows;
+        return IDCANCEL;
+    });
     client->Print(3, 0, 1, 1, (out + "quiet.prn").c_str(), 3, doc, "");
-    EXPECT_TRUE(Shown(MessageSimulationUnavailable));
+    TDialog::SetExecuteHook(nullptr);
+    EXPECT_EQ(windows, 1);
+    EXPECT_FALSE(Shown(MessageSimulationUnavailable));
+    EXPECT_FALSE(std::filesystem::exists(out + "quiet.prn"));
     EXPECT_FALSE(doc->IsDirty());
 }
 

@@ -1,0 +1,355 @@
+// The MDI client's window commands: help mode, enablers, the printer
+// re-check driven by timer events, the switches, the label view modes, the
+// printer setup's Cancel, the tool-bar layout cache and the child under a
+// point.
+#include "tests/designer/shell/MessageRecorder.h"
+#include "designer/printing/lumoClient.h"
+
+#include "designer/document/DocTemplates.h"
+#include "designer/document/TLabel.h"
+#include "designer/document/lumoDocManager.h"
+#include "designer/document/lumoDocument.h"
+#include "designer/printing/TLumoPrinter.h"
+#include "designer/shell/services/ApplicationState.h"
+#include "designer/shell/services/TDeskTop.h"
+#include "designer/view/lumoView.h"
+#include "platform/framework/TCommandEnabler.h"
+#include "platform/framework/TCommonDialogs.h"
+#include "platform/framework/TDecoratedFrame.h"
+#include "platform/framework/TDialog.h"
+#include "platform/framework/TMDIChild.h"
+#include "platform/win/shell/MessageBox.h"
+#include "tests/designer/document/NeighbourTestSupport.h"
+#include "tests/platform/framework/FrameworkTestSupport.h"
+
+namespace {
+
+class ClientCommands : public fwtest::FrameworkTest {
+protected:
+    void SetUp() override
+    {
+        FrameworkTest::SetUp();
+        neighbourtest::InstallPrinter("Kavex Virtual Printer", true);
+        checks = 0;
+        lumoClient::SetPrinterCheck([this] { return ++checks; });
+        client = new lumoClient();
+        frame = std::make_unique<TDecoratedMDIFrame>("designer", client);
+        frame->Attr.W = 600;
+        frame->Attr.H = 400;
+        frame->Create();
+        frame->ShowWindow(SW_SHOW);
+        fwtest::Pump();
+        manager = std::make_unique<lumoDocManager>(dmMDI | dmMenu, nullptr);
+        RegisterDocTemplates(*manager);
+        doc = dynamic_cast<lumoDocument*>(
+            manager->CreateDoc(LabelTemplate(), nullptr, nullptr, dtNewDoc | dtNoAutoView));
+        view = new lumoView(*doc);
+        child = new TMDIChild(*client, "label", view);
+        child->Create();
+        fwtest::Pump();
+        saved = {DeskTop.SnapToGrid, DeskTop.GridVisible, DeskTop.ViewPrinterElements, DeskTop.ViewPrinterCounters};
+        savedModes = {DeskTop.VariableViewMode, DeskTop.LabelViewMode};
+    }
+    void TearDown() override
+    {
+        DeskTop.SnapToGrid = saved[0];
+        DeskTop.GridVisible = saved[1];
+        DeskTop.ViewPrinterElements = saved[2];
+        DeskTop.ViewPrinterCounters = saved[3];
+        DeskTop.VariableViewMode = savedModes[0];
+        DeskTop.LabelViewMode = savedModes[1];
+        HelpPending = false;
+        TDialog::SetExecuteHook(nullptr);
+        manager.reset();
+        frame.reset();
+        lumoClient::SetPrinterCheck(nullptr);
+        FrameworkTest::TearDown();
+    }
+    TCommandEnabler Enabler(UINT id)
+    {
+        TCommandEnabler ce(id);
+        client->EvCommandEnable(ce);
+        return ce;
+    }
+    TLabel& Label() { return *view->GetLabel(); }
+
+    testsupport::TMessageRecorder messages;
+    int checks = 0;
+    lumoClient* client = nullptr;
+    std::unique_ptr<TDecoratedMDIFrame> frame;
+    std::unique_ptr<lumoDocManager> manager;
+    lumoDocument* doc = nullptr;
+    lumoView* view = nullptr;
+    TMDIChild* child = nullptr;
+    std::array<bool, 4> saved{};
+    std::array<int32_t, 2> savedModes{};
+};
+
+TEST_F(ClientCommands, SwitchesToggleTheirSettingAndCheckTheirItem)
+{
+    struct TCase {
+        UINT command;
+        bool* setting;
+    };
+    const TCase cases[] = {{CM_SNAPTOGRID, &DeskTop.SnapToGrid},
+                           {CM_SHOWGRID, &DeskTop.GridVisible},
+                           {CM_VIEWPRINTERELEMENTS, &DeskTop.ViewPrinterElements},
+                           {CM_VIEWPRINTERCOUNTERS, &DeskTop.ViewPrinterCounters}};
+    for (const TCase& c : cases) {
+        const bool before = *c.setting;
+        client->HandleMessage(WM_COMMAND, c.command, 0);
+        EXPECT_EQ(*c.setting, !before) << c.command;
+        const TCommandEnabler ce = Enabler(c.command);
+        EXPECT_TRUE(ce.GetEnabled());
+        EXPECT_EQ(ce.GetCheck(), *c.setting ? TCommandEnabler::Checked : TCommandEnabler::Unchecked) << c.command;
+        // In context help the command shows its topic and changes nothing.
+        HelpPending = true;
+        client->HandleMessage(WM_COMMAND, c.command, 0);
+        EXPECT_FALSE(HelpPending);
+        EXPECT_EQ(*c.setting, !before) << c.command;
+    }
+    for (int twice = 0; twice < 2; ++twice)
+        client->HandleMessage(WM_COMMAND, CM_VARIABLEVIEWMODE1, 0);
+    EXPECT_EQ(DeskTop.VariableViewMode, 1);
+    EXPECT_EQ(Enabler(CM_VARIABLEVIEWMODE1).GetCheck(), TCommandEnabler::Checked);
+    EXPECT_EQ(Enabler(CM_VARIABLEVIEWMODE0).GetCheck(), TCommandEnabler::Unchecked);
+}
+
+TEST_F(ClientCommands, EnablersFollowJobsPrinterErrorsAndLabelKinds)
+{
+    struct TCase {
+        UINT command;
+        bool idle, duringJob;
+    };
+    const TCase cases[] = {{CM_PRINTACTIVE, true, false},  {CM_PRINTALTERNATE, true, false},
+                           {CM_PRINTERSETUP, true, false}, {CM_PRINTERPROPERTIES, true, false},
+                           {CM_LABELSETUP, true, true},    {CM_PRINTONELABEL, true, true},
+                           {CM_LABELPROPERTIES, true, true}, {CM_EXTRAVARIANT, true, true},
+                           {CM_INSERTLABEL, true, true}};
+    for (const TCase& c : cases)
+        EXPECT_EQ(Enabler(c.command).GetEnabled(), c.idle) << c.command;
+    int jobs = 1;  // the application's print-job counter
+    PublishPrintJobCounter(&jobs);
+    for (const TCase& c : cases)
+        EXPECT_EQ(Enabler(c.command).GetEnabled(), c.duringJob) << c.command;
+    PublishPrintJobCounter(nullptr);
+
+    Label().GetPrinter().GetSetup().Error = 1;
+    EXPECT_FALSE(Enabler(CM_PRINTACTIVE).GetEnabled());
+    EXPECT_FALSE(Enabler(CM_PRINTERSETUP).GetEnabled());
+    Label().GetPrinter().GetSetup().Error = 0;
+    Label().Settings.UseDefaultPrinter = 1;
+    EXPECT_FALSE(Enabler(CM_PRINTERSETUP).GetEnabled());
+    EXPECT_TRUE(Enabler(CM_PRINTERPROPERTIES).GetEnabled());
+    Label().Settings.UseDefaultPrinter = 0;
+    Label().Settings.Locked = 1;
+    EXPECT_FALSE(Enabler(CM_INSERTLABEL).GetEnabled());
+    Label().Settings.Locked = 0;
+
+    // The limits record's bit 0 at byte 8 enables the advanced export.
+    EXPECT_FALSE(Enabler(CM_ADVANCEDEXPORT).GetEnabled());
+
+    // Header and trailer labels.
+    EXPECT_FALSE(Enabler(CM_SHOWHEADERLABEL).GetEnabled());
+    EXPECT_FALSE(Enabler(CM_SHOWDATALABEL).GetEnabled());
+    Label().Settings.LeadingSide = true;
+    DeskTop.LabelViewMode = 0;
+    client->HandleMessage(WM_COMMAND, CM_SHOWHEADERLABEL, 0);
+    EXPECT_EQ(DeskTop.LabelViewMode, 1);
+    EXPECT_EQ(Label().Settings.CurrentSide, 2);
+    EXPECT_EQ(Enabler(CM_SHOWHEADERLABEL).GetCheck(), TCommandEnabler::Checked);
+    EXPECT_FALSE(Enabler(CM_SHOWTRAILERLABEL).GetEnabled());
+    client->HandleMessage(WM_COMMAND, CM_SHOWDATALABEL, 0);
+    EXPECT_EQ(DeskTop.LabelViewMode, 0);
+    EXPECT_EQ(Label().Settings.CurrentSide, 1);
+    EXPECT_EQ(Enabler(CM_SHOWDATALABEL).GetCheck(), TCommandEnabler::Checked);
+    Label().Settings.LeadingSide = false;
+
+    // Without a child nothing is enabled that needs a label.
+    child->Destroy();
+    fwtest::Pump();
+    for (UINT id : {CM_PRINTACTIVE, CM_PRINTERSETUP, CM_LABELSETUP, CM_INSERTLABEL, CM_EXTRAVARIANT})
+        EXPECT_FALSE(Enabler(id).GetEnabled()) << id;
+}
+
+TEST_F(ClientCommands, TheRecheckRunsOnceWaitsForTheSetupAndPrecedesAPrint)
+{
+    // Two notices, then ticks: one re-check; later ticks find nothing pending.
+    client->PrinterChanged = 1;
+    client->PrinterChanged = 1;
+    client->SetupBusy = 1;
+    client->HandleMessage(WM_TIMER, lumoClient::PrinterRecheckTimer, 0);
+    EXPECT_EQ(checks, 0);
+    client->SetupBusy = 0;
+    client->HandleMessage(WM_TIMER, lumoClient::PrinterRecheckTimer, 0);
+    EXPECT_EQ(checks, 1);
+    EXPECT_EQ(client->PrinterChanged, 0);
+
+    // A print command runs a pending re-check first (its dialog is then
+    // cancelled).
+    client->PrinterChanged = 1;
+    TDialog::SetExecuteHook([](TDialog&) { return IDCANCEL; });
+    client->HandleMessage(WM_COMMAND, CM_PRINTACTIVE, 0);
+    EXPECT_EQ(checks, 2);
+    client->HandleMessage(WM_COMMAND, CM_PRINTACTIVE, 0);
+    EXPECT_EQ(checks, 2);
+}
+
+TEST_F(ClientCommands, CancelInThePrinterSetupKeepsTheLabelsPrinter)
+{
+    TPrinter::SetDialogsEnabled(true);
+    TLumoPrinter& printer = Label().GetPrinter();
+    for (const char* device : {"Kavex Virtual Printer", "Gone Printer"}) {
+        printer.GetSetup().DeviceName = device;
+        int dialogs = 0;
+        for (int answer : {IDCANCEL, IDOK}) {
+            dialogs = 0;
+            TCommonDialog::SetHook([&](TCommonDialog&) {
+                ++dialogs;
+                return answer;
+            });
+            client->HandleMessage(WM_COMMAND, CM_PRINTERSETUP, 0);
+            EXPECT_EQ(dialogs, 1) << device << answer;  // never asked again
+            EXPECT_EQ(printer.GetSetup().DeviceName, device);
+            EXPECT_EQ(client->SetupBusy, 0);
+        }
+    }
+
+    // A printer that is not installed is refused with the message, and the
+    // dialog comes again until an installed one is chosen.
+    printer.GetSetup().DeviceName = "Kavex Virtual Printer";
+    std::vector<std::string> chosen = {"Gone Printer", "Kavex Virtual Printer"};
+    size_t asked = 0;
+    TCommonDialog::SetHook([&](TCommonDialog& d) {
+        auto& data = dynamic_cast<TPrintDialog&>(d).GetData();
+        data.SetDevNames(data.GetDriverName(), chosen[std::min(asked++, chosen.size() - 1)].c_str(),
+                         data.GetOutputName());
+        return IDOK;
+    });
+    std::vector<TMessageBoxRecord> refusals;
+    SetMessageBoxHook([&](const TMessageBoxRecord& r) {
+        refusals.push_back(r);
+        return IDOK;
+    });
+    client->HandleMessage(WM_COMMAND, CM_PRINTERSETUP, 0);
+    SetMessageBoxHook(nullptr);
+    EXPECT_EQ(asked, 2u);
+    ASSERT_EQ(refusals.size(), 1u);
+    EXPECT_EQ(refusals[0].caption, u"Printer setup");
+    EXPECT_EQ(printer.GetSetup().DeviceName, "Kavex Virtual Printer");
+    TCommonDialog::SetHook(nullptr);
+    TPrinter::SetDialogsEnabled(false);
+}
+
+TEST_F(ClientCommands, SetupAndPropertiesKeepZoomAndScrollOfAnUnchangedLabel)
+{
+    TPrinter::SetDialogsEnabled(true);
+    TCommonDialog::SetHook([](TCommonDialog&) { return IDOK; });
+    TDialog::SetExecuteHook([](TDialog&) { return IDOK; });
+    for (UINT command : {CM_PRINTERSETUP, CM_PRINTERPROPERTIES}) {
+        Label().SetZoom(150);
+        Label().ScrollOrigin = POINT{30, 40};
+        client->HandleMessage(WM_COMMAND, command, 0);
+        EXPECT_EQ(Label().GetZoom(), 150) << command;
+        EXPECT_EQ(Label().ScrollOrigin.x, 30) << command;
+        EXPECT_EQ(Label().ScrollOrigin.y, 40) << command;
+        EXPECT_EQ(Label().GetPrinter().GetSetup().DeviceName, "Kavex Virtual Printer");
+    }
+    TCommonDialog::SetHook(nullptr);
+    TPrinter::SetDialogsEnabled(false);
+}
+
+TEST_F(ClientCommands, ToolBarLayoutCacheFollowsTheActiveLabel)
+{
+    lumoClient::LastLayoutOrientation = -999;
+    lumoClient::LastLayoutRotation = -999;
+    lumoClient::LastLayoutZoom = -1;
+    Enabler(CM_ROTATE180);
+    if (!Label().GetPrinter().CopyDevMode().Empty()) {
+        EXPECT_EQ(lumoClient::LastLayoutOrientation, Label().GetPrinter().GetDevMode().dmOrientation);
+        EXPECT_EQ(lumoClient::LastLayoutZoom, Label().GetZoom());
+    }
+    child->Destroy();
+    fwtest::Pump();
+    const int zoom = lumoClient::LastLayoutZoom;
+    Enabler(CM_ROTATE180);
+    EXPECT_EQ(lumoClient::LastLayoutOrientation, -999);
+    EXPECT_EQ(lumoClient::LastLayoutRotation, -999);
+    EXPECT_EQ(lumoClient::LastLayoutZoom, zoom);  // kept
+}
+
+TEST_F(ClientCommands, ArrangingZoomsEveryLabelToFitAndPropertiesMarkTheDocument)
+{
+    const int32_t savedZoom = DeskTop.DefaultZoom;
+    for (int32_t fit : {1, 2}) {
+        DeskTop.DefaultZoom = fit;
+        for (int tile = 0; tile < 2; ++tile) {
+            Label().SetZoom(7);
+            tile ? client->TileChildren() : client->CascadeChildren();
+            const int arranged = Label().GetZoom();
+            // The same zoom as the fit command gives in the arranged window.
+            fit == 1 ? view->CmZoomToLabel() : view->CmZoomToPaper();
+            EXPECT_EQ(arranged, Label().GetZoom()) << fit << tile;
+            EXPECT_NE(arranged, 7);
+        }
+    }
+    DeskTop.DefaultZoom = savedZoom;
+
+    doc->SetDirty(false);
+    TDialog::SetExecuteHook([](TDialog&) { return IDOK; });
+    client->HandleMessage(WM_COMMAND, CM_LABELPROPERTIES, 0);
+    EXPECT_TRUE(doc->IsDirty());
+
+    // The driver properties mark the document; in context help they stay
+    // closed.
+    doc->SetDirty(false);
+    HelpPending = true;
+    client->HandleMessage(WM_COMMAND, CM_PRINTERPROPERTIES, 0);
+    EXPECT_FALSE(HelpPending);
+    EXPECT_FALSE(doc->IsDirty());
+    client->HandleMessage(WM_COMMAND, CM_PRINTERPROPERTIES, 0);
+    EXPECT_TRUE(doc->IsDirty());
+}
+
+TEST_F(ClientCommands, ChildFromPointFindsTheChildUnderAScreenPoint)
+{
+    const RECT r = child->GetWindowRect();
+    EXPECT_EQ(client->ChildFromPoint(POINT{r.left + 5, r.top + 5}), child);
+    const RECT area = client->GetWindowRect();
+    EXPECT_EQ(client->ChildFromPoint(POINT{area.right + 50, area.bottom + 50}), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// A frame that notes the files dropped on it.
+class TDropFrame : public TDecoratedMDIFrame {
+public:
+    using TDecoratedMDIFrame::TDecoratedMDIFrame;
+    int drops = 0;
+    LRESULT EvDrop(WPARAM, LPARAM)
+    {
+        ++drops;
+        return 0;
+    }
+    DECLARE_RESPONSE_TABLE(TDropFrame);
+};
+
+DEFINE_RESPONSE_TABLE1(TDropFrame, TDecoratedMDIFrame)
+    EV_MESSAGE(WM_DROPFILES, EvDrop),
+END_RESPONSE_TABLE;
+
+using DroppedFiles = fwtest::FrameworkTest;
+
+TEST_F(DroppedFiles, GoToTheFrame)
+{
+    auto* client = new lumoClient();
+    TDropFrame frame("designer", client);
+    frame.Create();
+    fwtest::Pump();
+    client->HandleMessage(WM_DROPFILES, 0, 0);
+    EXPECT_EQ(frame.drops, 1);
+}
+
+} // namespace
