@@ -1,0 +1,233 @@
+// The command executor against labels on the virtual label printer: LABEL,
+// SET, PRINT with PORT, sessions, PRINTER, the file commands and the
+// messages of silent runs.
+#include "designer/automation/CommandExecutor.h"
+
+#include "tests/designer/document/NeighbourTestSupport.h"
+#include "tests/designer/printing/PrintJobTestSupport.h"
+
+#include "designer/shell/services/ApplicationState.h"
+#include "designer/shell/services/TDeskTop.h"
+#include "designer/printing/VerifyPrinters.h"
+
+#include <gtest/gtest.h>
+
+using namespace printjobtest;
+
+namespace {
+
+class CommandExecutor : public PrintJobTest {
+protected:
+    void SetUp() override
+    {
+        PrintJobTest::SetUp();
+        InstallLabelPrinter("Shelf");
+        // The printer list of the start-up, which binds labels as they are read.
+        VerifyPrinters(nullptr, false);
+        // The sample label saved as a file of the label folder.
+        folder = testsupport::HomePath("labels/");
+        std::filesystem::create_directories(folder);
+        savedFolder = DeskTop.LabelsDirectory;
+        DeskTop.LabelsDirectory = folder;
+        lumoDocument* doc = NewDocument("Shelf", false);
+        ASSERT_NE(doc, nullptr);
+        labelFile = folder + "Shelf.lbl";
+        doc->SetDocPath(labelFile.c_str());
+        ASSERT_TRUE(doc->Commit(true));
+        ASSERT_TRUE(manager->CloseDoc(*doc));
+
+        TCommandHost host;
+        host.DocManager = [this] { return manager.get(); };
+        host.Client = [this] { return client.get(); };
+        host.CloseMainWindow = [this] { ++mainWindowClosed; };
+        commands = std::make_unique<TCommandExecutor>(host);
+        SilentMode = true;
+        LastErrorNumber = 0;
+        boxes.clear();
+    }
+    void TearDown() override
+    {
+        commands->ReleaseCommandLabel();
+        commands.reset();
+        IgnoreErrors = false;
+        PrintInProgress = false;
+        DeferredClose = false;
+        DeskTop.LabelsDirectory = savedFolder;
+        DeskTop.CommandFileJobName.clear();
+        PrintJobTest::TearDown();
+    }
+
+    TCommandFileOutcome Run(const std::string& text, int mode = CommandModeNormal)
+    {
+        const std::string path = testsupport::HomePath("test.job");
+        testsupport::WriteFile(path, text);
+        LastErrorNumber = 0;
+        return commands->RunCommandFile(path.c_str(), mode);
+    }
+    std::vector<std::string> Printed(const std::string& name) { return Serials(ReadText(out + name)); }
+
+    std::string folder, savedFolder, labelFile;
+    std::unique_ptr<TCommandExecutor> commands;
+    int mainWindowClosed = 0;
+};
+
+TEST_F(CommandExecutor, LabelSetPortAndPrintMakeThePrintFile)
+{
+    const TCommandFileOutcome outcome = Run("LABEL \"" + labelFile + "\"\nSET SerialText=200001\nPORT \"" + out +
+                                            "a.prn\"\nPRINT 2\nLABEL " + labelFile + "\n");
+    EXPECT_FALSE(outcome.Stopped) << outcome.Message << " " << LastErrorText;
+    const std::string printed = ReadText(out + "a.prn");
+    EXPECT_EQ(Lines(printed, "PAGE").size(), 2u);
+    EXPECT_NE(printed.find("\"200001\""), std::string::npos) << printed;
+    // The same file again keeps the label the file opened.
+    ASSERT_NE(commands->CommandDocument, nullptr);
+    EXPECT_TRUE(commands->OwnsCommandDocument);
+    // A bare name is looked up in the label folder, the extension added.
+    commands->ReleaseCommandLabel();
+    EXPECT_FALSE(Run("LABEL Shelf\nPORT \"" + out + "b.prn\"\nPRINT 1\nFILECLOSE\n").Stopped);
+    EXPECT_EQ(Printed("b.prn"), (std::vector<std::string>{"100001"}));
+    EXPECT_EQ(commands->CommandDocument, nullptr);
+    EXPECT_EQ(manager->GetDocList().Count(), 0);
+}
+
+TEST_F(CommandExecutor, PortWithAppendAddsEachPrintToTheTarget)
+{
+    const std::string target = out + "all.prn";
+    const TCommandFileOutcome outcome = Run("LABEL \"" + labelFile + "\"\nPORT \"" + target + "\",APPEND\nPRINT 1\nPRINT 2\n");
+    EXPECT_FALSE(outcome.Stopped) << outcome.StopLineNumber << " " << LastErrorNumber << " " << LastErrorText;
+    EXPECT_EQ(Serials(ReadText(target)).size(), 3u);
+    // The port is emptied when the next file starts.
+    Run("RETURN\n");
+    EXPECT_EQ(commands->CommandPort, "");
+}
+
+struct StopCase {
+    const char* what;
+    std::string lines;
+    int mode;
+    int stopLine;        // 0: the file ran to its end
+    int32_t error;       // LastErrorNumber afterwards
+};
+
+TEST_F(CommandExecutor, StopsAndTheirMessages)
+{
+    const std::string label = "LABEL Shelf\n";
+    const StopCase cases[] = {
+        {"unknown variable", label + "SET Nothing=1\nPRINT 1\n", CommandModeNormal, 2, 1140},
+        {"unknown variable passed over", "IGNOREERROR ON\n" + label + "SET Nothing=1\nIGNOREERROR OFF\n",
+         CommandModeNormal, 0, 0},
+        {"no label", "PRINT 1\n", CommandModeNormal, 1, MessageCommandNoLabel},
+        {"missing label file", "LABEL nothere\n", CommandModeNormal, 1, MessageCommandLabelNotOpened},
+        {"printer not installed", "LABEL Shelf,\"No Such Printer\"\n", CommandModeNormal, 1,
+         MessageCommandPrintFailed},
+        {"printer cannot be selected", label + "PRINTER \"No Such Printer\"\n", CommandModeNormal, 2,
+         MessageCommandPrinter},
+        {"printer error stops even when ignored", "IGNOREERROR ON\n" + label + "PRINTER nope\nIGNOREERROR OFF\n",
+         CommandModeNormal, 3, MessageCommandPrinter},
+        {"unknown print parameter", label + "SETPRINTPARAM NOTAPARAM=1\n", CommandModeNormal, 2, 1357},
+        {"bad value", "SET A=\n", CommandModeNormal, 1, MessageCommandBadValue},
+        {"session print without session", label + "SESSIONPRINT 1\n", CommandModeNormal, 2,
+         MessageCommandNoSession},
+        {"print during a session", label + "PRINTER Shelf\nPORT \"" + out + "p.prn\"\nSESSIONSTART\nPRINT 1\n", CommandModeNormal, 5,
+         MessageCommandInSession},
+        {"quit in the print-only run", "QUIT\n", CommandModePrintOnly, 1, MessageCommandQuitPrintOnly},
+        {"a silent message box is no error", "MESSAGEBOX \"Hello\",Title\n", CommandModeNormal, 0, 0},
+        {"what has no effect goes on",
+         "LOGIN me\nOEMTOANSI ON\nSETDATABASE d=x\nSETTABLE t=\nUSERNAME u\nWORKSTATION w\nPARENTPRINTJOBID 1\n",
+         CommandModeNormal, 0, 0},
+    };
+    for (const StopCase& c : cases) {
+        commands->ReleaseCommandLabel();
+        IgnoreErrors = false;
+        ExtLumoError().Clear();
+        const TCommandFileOutcome outcome = Run(c.lines, c.mode);
+        EXPECT_EQ(outcome.Stopped ? outcome.StopLineNumber : 0, c.stopLine) << c.what;
+        EXPECT_EQ(LastErrorNumber, c.error) << c.what << ": " << LastErrorText;
+        EXPECT_EQ(CommandRunStatus(outcome), c.stopLine ? CommandRunStopped : CommandRunComplete) << c.what;
+        EXPECT_FALSE(commands->SessionActive) << c.what;
+    }
+    EXPECT_EQ(mainWindowClosed, 0);
+    for (const auto& box : boxes)
+        ADD_FAILURE() << TLumoContents(box.text).narrow();
+}
+
+TEST_F(CommandExecutor, SessionsPrintInStepsAndTheSinglePrintRuleAtOnce)
+{
+    EXPECT_FALSE(Run("LABEL \"" + labelFile + "\"\nPORT \"" + out + "s.prn\"\nSESSIONSTART\nSESSIONPRINT 2\n"
+                     "SESSIONPRINT 1\nSESSIONEND\n")
+                     .Stopped);
+    EXPECT_EQ(Printed("s.prn").size(), 3u);
+    EXPECT_EQ(RunningPrintJobs(), 0);
+
+    // A session the file leaves open is ended (its labels come out) and the
+    // next file is not refused.
+    neighbourtest::TRunLogCapture log;
+    const TCommandFileOutcome open = Run("PORT \"" + out + "o.prn\"\nSESSIONSTART\nSESSIONPRINT 1\n");
+    EXPECT_TRUE(open.SessionEnded);
+    EXPECT_FALSE(commands->SessionActive);
+    EXPECT_EQ(Printed("o.prn").size(), 1u);
+    EXPECT_TRUE(log.Has("Print session left open"));
+
+    // The print-only run prints a session's lines at once and ignores PORT.
+    commands->CommandPort = out + "single.prn";
+    EXPECT_FALSE(Run("SESSIONSTART\nSESSIONPRINT 1\nSESSIONEND\n", CommandModePrintOnly).Stopped);
+    EXPECT_FALSE(commands->SessionActive);
+}
+
+TEST_F(CommandExecutor, QuitClosesTheProgramOnlyInTheNormalRun)
+{
+    for (int mode : {CommandModeHandleFile, CommandModeHandleLine})
+        EXPECT_FALSE(commands->ExecuteCommand(mode, u"QUIT"));
+    EXPECT_EQ(mainWindowClosed, 0);
+    const TCommandFileOutcome outcome = Run("QUIT\nPRINT 1\n");
+    EXPECT_EQ(mainWindowClosed, 1);
+    EXPECT_EQ(CommandRunStatus(outcome), CommandRunComplete);
+}
+
+TEST_F(CommandExecutor, FileCloseKeepsTheUsersUnsavedChanges)
+{
+    auto* doc = dynamic_cast<lumoDocument*>(manager->CreateDoc(LabelTemplate(), labelFile.c_str(), nullptr,
+                                                               dtNoAutoView));
+    ASSERT_NE(doc, nullptr);
+    doc->SetDirty(true);
+    // LABEL takes the user's open label without owning it.
+    const TCommandFileOutcome outcome = Run("LABEL Shelf\nFILECLOSE\n");
+    EXPECT_EQ(commands->CommandDocument, doc);
+    EXPECT_FALSE(commands->OwnsCommandDocument);
+    EXPECT_EQ(outcome.StopLineNumber, 2);
+    EXPECT_TRUE(manager->GetDocList().Contains(doc));
+    EXPECT_TRUE(doc->IsDirty());
+    // Saved, it closes.
+    doc->SetDirty(false);
+    EXPECT_FALSE(Run("FILECLOSE\n").Stopped);
+    EXPECT_EQ(manager->GetDocList().Count(), 0);
+}
+
+TEST_F(CommandExecutor, FileCommandsTouchOnlyTheFileNamed)
+{
+    const std::string dir = testsupport::HomePath("files/");
+    std::filesystem::create_directories(dir + "sub");
+    testsupport::WriteFile(dir + "keep.txt", "keep");
+    testsupport::WriteFile(dir + "gone.txt", "gone");
+    testsupport::WriteFile(dir + "a1.txt", "a1");
+    EXPECT_FALSE(Run("CREATEFILE " + dir + "new.txt\nCREATEFILE " + dir + "keep.txt\nDELETEFILE " + dir +
+                     "gone.txt\nDELETEFILE " + dir + "sub\nDELETEFILE " + dir + "a*.txt\nDELETEFILE " + dir +
+                     "nothing.txt\n")
+                     .Stopped);
+    EXPECT_EQ(ReadText(dir + "new.txt"), "LumoLabel");
+    EXPECT_EQ(ReadText(dir + "keep.txt"), "keep");
+    EXPECT_FALSE(std::filesystem::exists(dir + "gone.txt"));
+    EXPECT_TRUE(std::filesystem::is_directory(dir + "sub"));
+    EXPECT_TRUE(std::filesystem::exists(dir + "a1.txt"));  // no pattern is expanded
+}
+
+TEST_F(CommandExecutor, PrintJobNameAndPortAreIgnoredInThePrintOnlyRun)
+{
+    Run("PRINTJOBNAME nightly\nPORT x.prn\n", CommandModePrintOnly);
+    EXPECT_EQ(DeskTop.CommandFileJobName, "");
+    EXPECT_EQ(commands->CommandPort, "");
+    Run("PRINTJOBNAME nightly\n");
+    EXPECT_EQ(DeskTop.CommandFileJobName, "nightly");
+}
+
+} // namespace
