@@ -38,9 +38,27 @@ namespace {
 
 std::string Narrow(const std::u16string& text) { return TLumoContents(text).narrow(); }
 
-// Letters a-z and A-Z compared without case (paths of the same file on the
-// file systems the label files come from).
-bool SamePath(const std::string& a, const std::string& b)
+bool FileThere(const std::string& path)
+{
+    std::error_code ec;
+    return !path.empty() && std::filesystem::is_regular_file(ToNativePath(path), ec);
+}
+
+// Sets a flag for a scope.
+class TFlagScope {
+public:
+    explicit TFlagScope(bool& flag) : Flag(flag) { Flag = true; }
+    ~TFlagScope() { Flag = false; }
+
+private:
+    bool& Flag;
+};
+
+} // namespace
+
+// Letters compared without case (paths of the same file on the file
+// systems the label files come from).
+bool SameLabelPath(const std::string& a, const std::string& b)
 {
     if (a.size() != b.size())
         return false;
@@ -63,44 +81,23 @@ std::string WithLabelExtension(const std::string& name)
     return name;
 }
 
-bool FileThere(const std::string& path)
+
+TSilentPrinterErrors::TSilentPrinterErrors(TLabel* label) : Label(label)
 {
-    std::error_code ec;
-    return !path.empty() && std::filesystem::is_regular_file(ToNativePath(path), ec);
+    if (Label)
+        Label->GetPrinter().SetSilentErrors(true);
 }
 
-// Raises the silent-error flag of a label's printer for a print call and
-// lowers it again on every way out.
-class TSilentPrinterErrors {
-public:
-    explicit TSilentPrinterErrors(TLabel* label) : Label(label)
-    {
-        if (Label)
-            Label->GetPrinter().SetSilentErrors(true);
-    }
-    ~TSilentPrinterErrors()
-    {
-        if (Label)
-            Label->GetPrinter().SetSilentErrors(false);
-    }
-    // The error text the printer kept during the call.
-    std::string TakeErrorText() { return Label ? Label->GetPrinter().TakeErrorText() : std::string(); }
+TSilentPrinterErrors::~TSilentPrinterErrors()
+{
+    if (Label)
+        Label->GetPrinter().SetSilentErrors(false);
+}
 
-private:
-    TLabel* Label;
-};
-
-// Sets a flag for a scope.
-class TFlagScope {
-public:
-    explicit TFlagScope(bool& flag) : Flag(flag) { Flag = true; }
-    ~TFlagScope() { Flag = false; }
-
-private:
-    bool& Flag;
-};
-
-} // namespace
+std::string TSilentPrinterErrors::TakeErrorText()
+{
+    return Label ? Label->GetPrinter().TakeErrorText() : std::string();
+}
 
 TCommandExecutor::TCommandExecutor(TCommandHost host) : Hooks(std::move(host)) {}
 
@@ -110,7 +107,12 @@ lumoClient* TCommandExecutor::Client() const { return Hooks.Client ? Hooks.Clien
 
 lumoDocManager* TCommandExecutor::DocManager() const { return Hooks.DocManager ? Hooks.DocManager() : nullptr; }
 
-TLabel* TCommandExecutor::TheLabel() const { return CommandDocument ? CommandDocument->GetLabel() : nullptr; }
+lumoDocument* TCommandExecutor::Target() const
+{
+    return CommandDocument ? CommandDocument : HandleDocument;
+}
+
+TLabel* TCommandExecutor::TheLabel() const { return Target() ? Target()->GetLabel() : nullptr; }
 
 bool TCommandExecutor::SinglePrint(int mode) const
 {
@@ -147,7 +149,7 @@ bool TCommandExecutor::SessionGuard()
 
 bool TCommandExecutor::NeedsLabel()
 {
-    if (CommandDocument && TheLabel())
+    if (Target() && TheLabel())
         return true;
     Show(MessageCommandNoLabel);
     return false;
@@ -155,7 +157,7 @@ bool TCommandExecutor::NeedsLabel()
 
 void TCommandExecutor::TakeActiveLabel()
 {
-    if (CommandDocument || !Hooks.ActiveView)
+    if (CommandDocument || HandleLines || !Hooks.ActiveView)
         return;
     lumoView* view = Hooks.ActiveView();
     lumoDocument* doc = view && Hooks.DocumentOf ? Hooks.DocumentOf(view) : nullptr;
@@ -195,9 +197,34 @@ void TCommandExecutor::ReleaseCommandLabel()
 
 bool TCommandExecutor::ExecuteCommand(int mode, const std::u16string& line)
 {
-    const CommandRecord r = ParseCommand(line);
+    CommandRecord r = ParseCommand(line);
     LastKind = r.Kind;
     LastMessage = 0;
+    if (HandleLines) {
+        // The lines of a label handle work on the handle's label.
+        switch (r.Kind) {
+        case ::CommandLabel:
+            if (!HandleDocument)
+                return false;
+            r.Text2.clear();  // no printer with it
+            break;
+        case CommandQuit:
+            return SessionGuard();
+        case CommandSyntaxError:
+        case CommandBadValue:
+            return false;
+        case CommandOemToAnsi:
+        case CommandImportLabel:
+        case CommandSetDatabase:
+        case CommandSetTable:
+        case CommandBadDatabaseValue:
+        case CommandTextQualifier:
+        case CommandExportLabel:
+            return true;
+        default:
+            break;
+        }
+    }
     switch (r.Kind) {
     case ::CommandLabel:
         return SessionGuard() && Label(r);
@@ -326,10 +353,13 @@ bool TCommandExecutor::Label(const CommandRecord& r)
     OpenLabelFile(TLumoContents(openPath).wide(), local, openMode, nullptr);
     std::string file = ToNativePath(WithLabelExtension(Narrow(local)));
 
+    if (HandleLines && HandleDocument && HandleDocument->GetDocPath() &&
+        SameLabelPath(ToNativePath(HandleDocument->GetDocPath()), file))
+        return true;
     if (OwnsCommandDocument) {
         if (!CommandDocument) {
             OwnsCommandDocument = false;
-        } else if (CommandDocument->GetDocPath() && SamePath(ToNativePath(CommandDocument->GetDocPath()), file)) {
+        } else if (CommandDocument->GetDocPath() && SameLabelPath(ToNativePath(CommandDocument->GetDocPath()), file)) {
             return true;
         } else if (CloseCommandDocument()) {
             OwnsCommandDocument = false;
@@ -344,7 +374,7 @@ bool TCommandExecutor::Label(const CommandRecord& r)
     lumoDocManager* manager = DocManager();
     if (manager) {
         for (TDocument* doc = manager->GetDocList().Next(nullptr); doc; doc = manager->GetDocList().Next(doc)) {
-            if (!doc->GetDocPath() || !SamePath(ToNativePath(doc->GetDocPath()), file))
+            if (!doc->GetDocPath() || !SameLabelPath(ToNativePath(doc->GetDocPath()), file))
                 continue;
             if (auto* found = dynamic_cast<lumoDocument*>(doc)) {
                 CommandDocument = found;
@@ -442,7 +472,10 @@ bool TCommandExecutor::Set(const CommandRecord& r)
         return true;
     if (IgnoreErrors) {
         RunLog("....SET %s passed over (error %d)\r\n", r.Text1.c_str(), result);
-        return true;
+        if (!HandleLines)
+            return true;
+        Record(result, "VarName=" + r.Text1);
+        return false;
     }
     ExtLumoError().AddCode(ErrorDetailVariable, TLumoContents("VarName=" + r.Text1));
     Show(result);
@@ -464,7 +497,7 @@ bool TCommandExecutor::Print(int mode, const CommandRecord& r)
         TSilentPrinterErrors silent(TheLabel());
         try {
             client->Print(r.Number1, r.Number2, r.Number3, r.Number4,
-                          CommandPort.empty() ? nullptr : CommandPort.c_str(), printMode, CommandDocument, "");
+                          CommandPort.empty() ? nullptr : CommandPort.c_str(), printMode, Target(), "");
         } catch (const std::exception& e) {
             RunLog("....PRINT ended with an exception: %s\r\n", e.what());
             if (!LastMessage)
@@ -562,8 +595,8 @@ bool TCommandExecutor::SessionStart(int mode)
         return false;
     PrintInProgress = true;
     try {
-        client->StartPrintJob(CommandPort.empty() ? nullptr : CommandPort.c_str(), CommandModeNormal,
-                              CommandDocument);
+        client->StartPrintJob(CommandPort.empty() || HandleLines ? nullptr : CommandPort.c_str(), CommandModeNormal,
+                              Target());
     } catch (const std::exception& e) {
         PrintInProgress = false;
         RunLog("....SESSIONSTART ended with an exception: %s\r\n", e.what());
@@ -595,7 +628,7 @@ bool TCommandExecutor::SessionPrint(int mode, const CommandRecord& r)
     try {
         if (single)
             client->Print(r.Number1, r.Number2, 1, 1, nullptr, mode == CommandModePrintOnly ? mode : 1,
-                          CommandDocument, "");
+                          Target(), "");
         else
             client->AddToPrintJob(r.Number1, r.Number2);
     } catch (const std::exception& e) {

@@ -77,6 +77,27 @@ struct TCommandHost {
     std::function<void(const std::string& text, const std::string& caption)> MessageBox;
 };
 
+// Paths of one label file: equal without regard to letter case.
+bool SameLabelPath(const std::string& a, const std::string& b);
+// The name with ".lbl" added unless it holds ".lbl" or ".lbt" (letter case
+// aside); the name keeps its letter case, which this file system tells apart.
+std::string WithLabelExtension(const std::string& name);
+
+// Raises the silent-error flag of a label's printer for a print call and
+// lowers it again on every way out.
+class TSilentPrinterErrors {
+public:
+    explicit TSilentPrinterErrors(TLabel* label);
+    ~TSilentPrinterErrors();
+    TSilentPrinterErrors(const TSilentPrinterErrors&) = delete;
+    TSilentPrinterErrors& operator=(const TSilentPrinterErrors&) = delete;
+    // The error text the printer kept during the call.
+    std::string TakeErrorText();
+
+private:
+    TLabel* Label;
+};
+
 // How a command file's run ended.
 struct TCommandFileOutcome {
     bool Opened = false;       // false: the file could not be opened (1136)
@@ -123,6 +144,13 @@ public:
     std::string AutoPreviewDataFile;
     bool SessionActive = false;
 
+    // Lines run through a label handle: they work on HandleDocument when
+    // no LABEL line chose another label, never take the active label, stop
+    // on every SET failure, leave the program open on QUIT, stop silently on
+    // syntax errors and pass over the commands a handle has no use for.
+    bool HandleLines = false;
+    lumoDocument* HandleDocument = nullptr;
+
     // The message the last line showed or recorded (0: none) and its kind.
     int32_t LastMessage = 0;
     int32_t LastKind = 0;
@@ -148,6 +176,7 @@ private:
     bool SessionGuard();
     bool NeedsLabel();
     TLabel* TheLabel() const;
+    lumoDocument* Target() const;
     lumoClient* Client() const;
     lumoDocManager* DocManager() const;
     bool SinglePrint(int mode) const;

@@ -3,6 +3,7 @@
 #include "components/lgood/LGood.h"
 #include "components/lprint/LPrint.h"
 #include "designer/automation/CommandExecutor.h"
+#include "designer/automation/TAutoLabel.h"
 #include "designer/automation/TIApplicationProxy.h"
 #include "designer/document/DocTemplates.h"
 #include "designer/document/LabelFileLibrary.h"
@@ -280,6 +281,8 @@ lumoApp::~lumoApp()
         delete MdiClient;
     MdiClient = nullptr;
 
+    // The label handles go first: they close the labels they opened.
+    LabelHandles.reset();
     // The documents close before the global state they use is freed.
     DocManager.reset();
 

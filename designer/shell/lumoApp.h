@@ -37,6 +37,7 @@ class lumoDocManager;
 class TIApplicationProxy;
 class THtmlHelpDll;
 class TCommandExecutor;
+class TLabelHandles;
 struct TCommandFileOutcome;
 
 // Application name, given to the framework and used as the main frame's
@@ -153,6 +154,8 @@ public:
     // The commands 112 and 119: a command file chosen in the file dialog,
     // run with the active label as command label (mode 1 or 3).
     void RunChosenCommandFile(int mode);
+    // The label handles (created on first use).
+    TLabelHandles& GetLabelHandles();
     // How the last command file ended.
     const TCommandFileOutcome& GetLastCommandFileOutcome() const;
     // The exit status a command-line run leaves for Run (0 none).
@@ -183,6 +186,7 @@ private:
     // The command-language executor and the outcome of its last file.
     std::unique_ptr<TCommandExecutor> Commands;
     std::unique_ptr<TCommandFileOutcome> LastCommandFile;
+    std::unique_ptr<TLabelHandles> LabelHandles;
     // The printer-check helper while it runs.
     void* HelperProcess = nullptr;
     void* HelperThread = nullptr;

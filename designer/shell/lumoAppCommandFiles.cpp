@@ -4,6 +4,7 @@
 // the command line.
 #include "designer/automation/CommandExecutor.h"
 #include "designer/automation/CommandFile.h"
+#include "designer/automation/TAutoLabel.h"
 #include "designer/document/lumoDocManager.h"
 #include "designer/document/lumoDocument.h"
 #include "designer/printing/lumoClient.h"
@@ -82,6 +83,13 @@ TCommandExecutor& lumoApp::GetCommandExecutor()
         Commands = std::make_unique<TCommandExecutor>(std::move(host));
     }
     return *Commands;
+}
+
+TLabelHandles& lumoApp::GetLabelHandles()
+{
+    if (!LabelHandles)
+        LabelHandles = std::make_unique<TLabelHandles>(GetCommandExecutor());
+    return *LabelHandles;
 }
 
 bool lumoApp::ExecuteCommand(int mode, const std::u16string& line)

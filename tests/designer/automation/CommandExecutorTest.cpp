@@ -231,3 +231,170 @@ TEST_F(CommandExecutor, PrintJobNameAndPortAreIgnoredInThePrintOnlyRun)
 }
 
 } // namespace
+
+#include "designer/automation/TAutoLabel.h"
+
+namespace {
+
+// The label handles over the same labels.
+class LabelHandles : public CommandExecutor {
+protected:
+    void SetUp() override
+    {
+        CommandExecutor::SetUp();
+        SilentMode = false;
+        handles = std::make_unique<TLabelHandles>(*commands);
+    }
+    void TearDown() override
+    {
+        handles.reset();
+        CommandExecutor::TearDown();
+    }
+    std::unique_ptr<TLabelHandles> handles;
+};
+
+TEST_F(LabelHandles, OpenCountsSlotsAndBadHandles)
+{
+    const int a = handles->LabelOpen(labelFile);
+    ASSERT_EQ(a, 0) << LastErrorNumber << " " << LastErrorText;
+    EXPECT_EQ(handles->LabelOpen("Shelf"), a);  // the same file, counted
+    EXPECT_EQ(handles->Get(a)->OpenCount, 2);
+    EXPECT_FALSE(manager->IsReadOnlyMode());
+    EXPECT_FALSE(SilentMode);  // put back after every operation
+    EXPECT_TRUE(handles->IsAutomationDocument(labelFile.c_str()));
+    EXPECT_FALSE(handles->IsAutomationDocument(nullptr));
+    EXPECT_TRUE(handles->LabelPathContains(a, "SHELF"));
+    EXPECT_TRUE(handles->LabelClose(a));
+    ASSERT_NE(handles->Get(a), nullptr);
+    EXPECT_TRUE(handles->LabelClose(a));
+    EXPECT_EQ(handles->Get(a), nullptr);
+    EXPECT_EQ(manager->GetDocList().Count(), 0);
+
+    for (int bad : {-1, 5, 100, 1 << 30}) {
+        EXPECT_FALSE(handles->LabelClose(bad));
+        EXPECT_FALSE(handles->LabelPrint(bad, "1"));
+        EXPECT_FALSE(handles->LabelSetVariable(bad, "x", u"1", -9999, -9999));
+        EXPECT_FALSE(handles->LabelSessionStart(bad));
+        EXPECT_FALSE(handles->ExecuteHandleCommand(bad, u"PRINT 1"));
+        EXPECT_EQ(handles->LabelGetVariableName(bad, 1), "");
+    }
+
+    EXPECT_EQ(handles->LabelOpen(folder + "missing.lbl"), -1);
+    EXPECT_EQ(handles->GetLastErrorId(), MessageCommandLabelNotOpened);
+    // A printer that is not installed: the failure is -1, never a handle.
+    EXPECT_EQ(handles->LabelOpenWithPrinter(labelFile, "No Such Printer"), -1);
+    EXPECT_EQ(handles->GetLastErrorId(), MessageCommandPrintFailed);
+}
+
+TEST_F(LabelHandles, TheHundredAndFirstLabelFindsNoSlot)
+{
+    for (int i = 0; i < HandleSlots; ++i) {
+        const std::string copy = folder + "copy" + std::to_string(i) + ".lbl";
+        std::filesystem::copy_file(labelFile, copy);
+        ASSERT_EQ(handles->LabelOpen(copy), i);
+    }
+    EXPECT_EQ(handles->LabelOpen(labelFile), -1);
+    EXPECT_EQ(handles->GetLastErrorId(), ErrorHandleTableFull);
+}
+
+TEST_F(LabelHandles, PrintOptionsPortAndSessions)
+{
+    ASSERT_TRUE(SetVirtualPrinterProfileValue("Shelf", "PrintFile", out + "session.prn"));
+    const int h = handles->LabelOpen(labelFile);
+    ASSERT_GE(h, 0);
+    EXPECT_TRUE(handles->LabelSetPrinter(h, "Shelf"));
+    EXPECT_TRUE(handles->ExecuteHandleCommand(h, u"PORT \"" + TLumoContents(out + "h.prn").wide() + u"\""));
+    EXPECT_TRUE(handles->LabelPrint(h, "2,,,,PUREPRINT"));
+    EXPECT_EQ(Lines(ReadText(out + "h.prn"), "PAGE").size(), 2u);
+    // SIMULATE is the quiet run: nothing printed.
+    std::filesystem::remove(out + "h.prn");
+    EXPECT_TRUE(handles->LabelPrint(h, "3,,,,simulate"));
+    EXPECT_FALSE(std::filesystem::exists(out + "h.prn"));
+
+    EXPECT_FALSE(handles->LabelSessionEnd(h));
+    EXPECT_TRUE(handles->LabelSessionStart(h));
+    EXPECT_FALSE(handles->LabelSessionStart(h));
+    EXPECT_TRUE(handles->LabelSessionPrint(h, "2"));
+    EXPECT_TRUE(handles->LabelSessionEnd(h));
+    EXPECT_EQ(Lines(ReadText(out + "session.prn"), "PAGE").size(), 2u);
+    EXPECT_EQ(RunningPrintJobs(), 0);
+}
+
+TEST_F(LabelHandles, VariablesAndTheLinesOfAHandle)
+{
+    const int h = handles->LabelOpen(labelFile);
+    ASSERT_GE(h, 0);
+    EXPECT_FALSE(handles->LabelSetVariable(h, "Nothing", u"1", -9999, -9999));
+    EXPECT_EQ(handles->GetLastErrorId(), 1140);
+    EXPECT_TRUE(handles->LabelSetVariable(h, "SerialText", u"700001", -9999, -9999));
+    // A SET failure stops also with IGNOREERROR; QUIT leaves the program
+    // alone; a syntax error stops without a message.
+    EXPECT_TRUE(handles->ExecuteHandleCommand(h, u"IGNOREERROR ON"));
+    EXPECT_FALSE(handles->ExecuteHandleCommand(h, u"SET Nothing=1"));
+    IgnoreErrors = false;
+    EXPECT_TRUE(handles->ExecuteHandleCommand(h, u"QUIT"));
+    EXPECT_EQ(mainWindowClosed, 0);
+    LastErrorNumber = 0;
+    EXPECT_FALSE(handles->ExecuteHandleCommand(h, u"NOSUCHCOMMAND"));
+    EXPECT_EQ(handles->GetLastErrorId(), 0);
+    EXPECT_TRUE(handles->ExecuteHandleCommand(h, u"EXPORTLABEL x"));
+    EXPECT_EQ(handles->SetProperty("AutoPreviewDataFile", "data.txt"), 0);
+    EXPECT_EQ(commands->AutoPreviewDataFile, "data.txt");
+    EXPECT_EQ(handles->SetProperty("Other", "1"), -1);
+    commands->AutoPreviewDataFile.clear();
+}
+
+TEST_F(LabelHandles, LabelOpenExTracesItsStepsAndKeepsTheRunSilent)
+{
+    neighbourtest::TRunLogCapture log;
+    lumoDocument* doc = handles->LabelOpenEx("  " + labelFile + "  ");
+    ASSERT_NE(doc, nullptr) << LastErrorNumber << " " << LastErrorText;
+    EXPECT_EQ(handles->LabelOpenEx(labelFile), doc);
+    EXPECT_TRUE(handles->HasOpenExHandles());
+    EXPECT_TRUE(SilentMode);  // while a document of the second table is open
+    for (const char* line : {"...LabelOpenEx BEGIN", "....LabelName: ", "....AutoDoc is NULL",
+                             "....Calling CreateDoc for ", "....TDocument is not NULL", "...LabelOpenEx END"})
+        EXPECT_TRUE(log.Has(line)) << line;
+    EXPECT_EQ(handles->LabelOpenEx(folder + "missing.lbl"), nullptr);
+    EXPECT_NE(handles->GetLastErrorId(), 0);
+}
+
+TEST(VersionString, Parts)
+{
+    const struct {
+        const char* product;
+        int part;
+        const char* text;
+    } cases[] = {
+        {"5.0.2", 0, "5.0.2.9348"}, {"5.0.2", 4, "9348"},        {"5.0.2", 2, "0"},
+        {"5.0.2 beta", 0, "5.0.2.9348 beta"}, {"5.0.2 beta", 3, "2"}, {"", 0, "...9348"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FormatVersionString(c.product, 9348, c.part), c.text) << c.product << " " << c.part;
+}
+
+// A printer whose job failed.
+class TFailingPrinter : public TLumoBasePrinter {
+public:
+    void Fail() { Error |= 0x4000; }
+};
+
+TEST_F(LabelHandles, PrinterErrorsAreKeptSilentlyAndTakenOnce)
+{
+    TFailingPrinter printer;
+    TPrintout printout("Job");
+    printer.SetSilentErrors(true);
+    printer.Fail();
+    printer.ReportError(nullptr, printout);
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_NE(printer.TakeErrorText().find("\"Job\" could not be printed"), std::string::npos);
+    EXPECT_EQ(printer.TakeErrorText(), "");
+    // Without the flag the error is shown, and kept all the same.
+    printer.SetSilentErrors(false);
+    printer.Fail();
+    printer.ReportError(nullptr, printout);
+    EXPECT_EQ(boxes.size(), 1u);
+    EXPECT_NE(printer.TakeErrorText(), "");
+}
+
+} // namespace
