@@ -2,7 +2,6 @@
 // and every line parsed by the command language's parser.
 #include "designer/automation/CommandFile.h"
 #include "designer/automation/CommandLanguage.h"
-#include "tests/fuzz/FuzzSupport.h"
 
 #include <cstdlib>
 #include <sstream>
@@ -10,7 +9,6 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    fuzz::Start();
     std::istringstream in(std::string(reinterpret_cast<const char*>(data), size));
     TCommandFileReader reader(in);
     std::u16string line;
