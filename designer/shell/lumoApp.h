@@ -154,6 +154,9 @@ public:
     // The commands 112 and 119: a command file chosen in the file dialog,
     // run with the active label as command label (mode 1 or 3).
     void RunChosenCommandFile(int mode);
+    // The program's version text: part 1 to 3 a number of the product
+    // version, 4 the build number, any other the whole text.
+    std::string GetVersionString(int part) const;
     // The label handles (created on first use).
     TLabelHandles& GetLabelHandles();
     // How the last command file ended.

@@ -8,7 +8,9 @@
 #include "designer/document/lumoDocManager.h"
 #include "designer/document/lumoDocument.h"
 #include "designer/printing/lumoClient.h"
+#include "designer/shell/ProgramMain.h"
 #include "designer/shell/lumoApp.h"
+#include "designer/shell/services/StartupGlobals.h"
 #include "designer/shell/services/ApplicationState.h"
 #include "designer/shell/services/ShowHelp.h"
 #include "designer/view/lumoView.h"
@@ -83,6 +85,18 @@ TCommandExecutor& lumoApp::GetCommandExecutor()
         Commands = std::make_unique<TCommandExecutor>(std::move(host));
     }
     return *Commands;
+}
+
+std::string lumoApp::GetVersionString(int part) const
+{
+    const char* text = nullptr;
+    std::string product;
+    if (ProjectRCVersion().GetProductVersion(&text) && text)
+        product = text;
+    else
+        product = std::to_string(ProgramVersionMajor) + "." + std::to_string(ProgramVersionMinor) + "." +
+                  std::to_string(ProgramVersionRelease);
+    return FormatVersionString(product, ProgramVersionBuild, part);
 }
 
 TLabelHandles& lumoApp::GetLabelHandles()

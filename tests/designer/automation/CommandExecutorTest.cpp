@@ -126,6 +126,8 @@ TEST_F(CommandExecutor, StopsAndTheirMessages)
          CommandModeNormal, 3, MessageCommandPrinter},
         {"unknown print parameter", label + "SETPRINTPARAM NOTAPARAM=1\n", CommandModeNormal, 2, 1357},
         {"bad value", "SET A=\n", CommandModeNormal, 1, MessageCommandBadValue},
+        {"export target out of range", label + "EXPORTLABEL out.txt,-1\n", CommandModeNormal, 2,
+         MessageCommandExportIndex},
         {"session print without session", label + "SESSIONPRINT 1\n", CommandModeNormal, 2,
          MessageCommandNoSession},
         {"print during a session", label + "PRINTER Shelf\nPORT \"" + out + "p.prn\"\nSESSIONSTART\nPRINT 1\n", CommandModeNormal, 5,
