@@ -176,6 +176,22 @@ TEST_F(CommandExecutor, SessionsPrintInStepsAndTheSinglePrintRuleAtOnce)
     EXPECT_FALSE(commands->SessionActive);
 }
 
+TEST_F(CommandExecutor, ALabelThatCannotBeReadIsTriedFiveTimesMoreAndStopsTheFile)
+{
+    testsupport::WriteFile(folder + "broken.lbl", "not a label file");
+    neighbourtest::TRunLogCapture log;
+    const TCommandFileOutcome outcome = Run("LABEL broken\nPRINT 1\n");
+    EXPECT_EQ(outcome.StopLineNumber, 1);
+    EXPECT_NE(outcome.Message, 0);
+    EXPECT_EQ(CommandRunStatus(outcome), CommandRunStopped);
+    EXPECT_TRUE(log.Has("...CM_LABEL Create doc fail.  Doc == NULL FileName = "));
+    for (int attempt = 0; attempt < 5; ++attempt)
+        EXPECT_TRUE(log.Has("Attempting to open the file - attempt " + std::to_string(attempt) + ".")) << attempt;
+    EXPECT_TRUE(log.Has("...CM_LABEL All attempts to open file :"));
+    EXPECT_FALSE(manager->IsReadOnlyMode());
+    EXPECT_EQ(GetCommandPrinter(), "");
+}
+
 TEST_F(CommandExecutor, QuitClosesTheProgramOnlyInTheNormalRun)
 {
     for (int mode : {CommandModeHandleFile, CommandModeHandleLine})
