@@ -9,6 +9,7 @@
 #include "designer/shell/services/ApplicationState.h"
 #include "designer/shell/services/TDeskTop.h"
 #include "designer/printing/VerifyPrinters.h"
+#include "designer/view/lumoView.h"
 
 #include <gtest/gtest.h>
 
@@ -190,6 +191,23 @@ TEST_F(CommandExecutor, ALabelThatCannotBeReadIsTriedFiveTimesMoreAndStopsTheFil
     EXPECT_TRUE(log.Has("...CM_LABEL All attempts to open file :"));
     EXPECT_FALSE(manager->IsReadOnlyMode());
     EXPECT_EQ(GetCommandPrinter(), "");
+}
+
+TEST_F(CommandExecutor, PrintWithoutLabelPrintsTheActiveLabelAndLeavesItOpen)
+{
+    auto* doc = dynamic_cast<lumoDocument*>(manager->CreateDoc(LabelTemplate(), labelFile.c_str(), nullptr, 0));
+    ASSERT_NE(doc, nullptr);
+    auto* view = dynamic_cast<lumoView*>(doc->GetViewList());
+    ASSERT_NE(view, nullptr);
+    commands->Host().ActiveView = [view] { return view; };
+    commands->Host().DocumentOf = [](lumoView* v) { return dynamic_cast<lumoDocument*>(&v->GetDocument()); };
+    EXPECT_FALSE(Run("PORT \"" + out + "active.prn\"\nPRINT 1\n").Stopped);
+    EXPECT_EQ(Lines(ReadText(out + "active.prn"), "PAGE").size(), 1u);
+    EXPECT_EQ(commands->CommandDocument, doc);
+    EXPECT_FALSE(commands->OwnsCommandDocument);
+    // The end of a run from the menu forgets it without closing it.
+    commands->ReleaseCommandLabel();
+    EXPECT_TRUE(manager->GetDocList().Contains(doc));
 }
 
 TEST_F(CommandExecutor, QuitClosesTheProgramOnlyInTheNormalRun)
