@@ -10,6 +10,7 @@
 #include "designer/shell/services/TDeskTop.h"
 #include "designer/printing/VerifyPrinters.h"
 #include "designer/view/lumoView.h"
+#include "platform/win/folders/Folders.h"
 
 #include <gtest/gtest.h>
 
@@ -208,6 +209,35 @@ TEST_F(CommandExecutor, PrintWithoutLabelPrintsTheActiveLabelAndLeavesItOpen)
     // The end of a run from the menu forgets it without closing it.
     commands->ReleaseCommandLabel();
     EXPECT_TRUE(manager->GetDocList().Contains(doc));
+}
+
+TEST_F(CommandExecutor, ImportLabelSavesWhatTheConverterMade)
+{
+    // The test converter turns any file into the example text label; number
+    // 9 fails.
+    std::vector<std::string> calls;
+    commands->Host().RunImportConverter = [&](int converter, int flags, const char* source, const char* target) {
+        calls.push_back(std::to_string(converter) + "," + std::to_string(flags) + "," + source);
+        if (converter == 9)
+            return false;
+        std::filesystem::copy_file(std::string(KAVEX_TEST_DATA) + "/labels/example.lbt", target,
+                                   std::filesystem::copy_options::overwrite_existing);
+        return true;
+    };
+    const std::string target = folder + "imported.lbl";
+    EXPECT_FALSE(Run("IMPORTLABEL /data/in.csv," + target + ",3,4\n").Stopped) << LastErrorNumber << LastErrorText;
+    EXPECT_EQ(calls, std::vector<std::string>{"3,4,/data/in.csv"});
+    auto* doc = dynamic_cast<lumoDocument*>(manager->CreateDoc(LabelTemplate(), target.c_str(), nullptr, dtNoAutoView));
+    ASSERT_NE(doc, nullptr);
+    EXPECT_NE(doc->GetLabel(), nullptr);
+    manager->CloseDoc(*doc);
+    EXPECT_EQ(manager->GetDocList().Count(), 0);
+
+    EXPECT_TRUE(Run("IMPORTLABEL /data/in.csv," + folder + "never.lbl,9\n").Stopped);
+    EXPECT_FALSE(std::filesystem::exists(folder + "never.lbl"));
+    // No temporary file is left behind.
+    for (const auto& entry : std::filesystem::directory_iterator(TempFolder()))
+        EXPECT_EQ(entry.path().filename().string().rfind("limp", 0), std::string::npos) << entry.path();
 }
 
 TEST_F(CommandExecutor, QuitClosesTheProgramOnlyInTheNormalRun)
