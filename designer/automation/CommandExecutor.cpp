@@ -247,6 +247,9 @@ bool TCommandExecutor::ExecuteCommand(int mode, const std::u16string& line)
         return SessionGuard() && Close();
     case CommandSyntaxError:
     case CommandBadValue:
+    case CommandBadDatabaseValue:
+        // A SETDATABASE or SETTABLE without its value is a bad value too:
+        // passing it over would run the next lines on the wrong data.
         return Error(r, line);
     case CommandMessageBox:
         MessageBox(r);
@@ -301,8 +304,7 @@ bool TCommandExecutor::ExecuteCommand(int mode, const std::u16string& line)
         TheLabel()->ResetVariableValues();
         return true;
     default:
-        // LOGIN, OEMTOANSI, SETDATABASE, SETTABLE (also without a value),
-        // TEXTQUALIFIER (done by the parser), USERNAME, WORKSTATION,
+        // LOGIN, OEMTOANSI, SETDATABASE, SETTABLE, TEXTQUALIFIER (done by the parser), USERNAME, WORKSTATION,
         // PARENTPRINTJOBID: accepted, nothing more to do.
         return true;
     }

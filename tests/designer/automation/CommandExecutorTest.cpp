@@ -128,6 +128,7 @@ TEST_F(CommandExecutor, StopsAndTheirMessages)
          CommandModeNormal, 3, MessageCommandPrinter},
         {"unknown print parameter", label + "SETPRINTPARAM NOTAPARAM=1\n", CommandModeNormal, 2, 1357},
         {"bad value", "SET A=\n", CommandModeNormal, 1, MessageCommandBadValue},
+        {"table without its value", "SETTABLE t=\n", CommandModeNormal, 1, MessageCommandBadValue},
         {"export target out of range", label + "EXPORTLABEL out.txt,-1\n", CommandModeNormal, 2,
          MessageCommandExportIndex},
         {"session print without session", label + "SESSIONPRINT 1\n", CommandModeNormal, 2,
@@ -137,7 +138,7 @@ TEST_F(CommandExecutor, StopsAndTheirMessages)
         {"quit in the print-only run", "QUIT\n", CommandModePrintOnly, 1, MessageCommandQuitPrintOnly},
         {"a silent message box is no error", "MESSAGEBOX \"Hello\",Title\n", CommandModeNormal, 0, 0},
         {"what has no effect goes on",
-         "LOGIN me\nOEMTOANSI ON\nSETDATABASE d=x\nSETTABLE t=\nUSERNAME u\nWORKSTATION w\nPARENTPRINTJOBID 1\n",
+         "LOGIN me\nOEMTOANSI ON\nSETDATABASE d=x\nSETTABLE t=x\nUSERNAME u\nWORKSTATION w\nPARENTPRINTJOBID 1\n",
          CommandModeNormal, 0, 0},
     };
     for (const StopCase& c : cases) {
