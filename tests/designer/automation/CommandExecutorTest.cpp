@@ -120,6 +120,7 @@ TEST_F(CommandExecutor, StopsAndTheirMessages)
          CommandModeNormal, 0, 0},
         {"no label", "PRINT 1\n", CommandModeNormal, 1, MessageCommandNoLabel},
         {"missing label file", "LABEL nothere\n", CommandModeNormal, 1, MessageCommandLabelNotOpened},
+        {"label with its printer", "LABEL Shelf,Shelf\nPRINTER Shelf\n", CommandModeNormal, 0, 0},
         {"printer not installed", "LABEL Shelf,\"No Such Printer\"\n", CommandModeNormal, 1,
          MessageCommandPrintFailed},
         {"printer cannot be selected", label + "PRINTER \"No Such Printer\"\n", CommandModeNormal, 2,
