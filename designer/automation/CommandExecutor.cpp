@@ -414,6 +414,10 @@ bool TCommandExecutor::Label(const CommandRecord& r)
     }
 
     manager->SetReadOnlyOpen(true);
+    // What the document's reading records (in a silent run) tells why it
+    // failed; an error of an earlier line must not stand in for it.
+    const int32_t errorBefore = LastErrorNumber;
+    LastErrorNumber = 0;
     TDocument* doc = nullptr;
     try {
         doc = manager->CreateDoc(tpl, file.c_str(), nullptr, 0);
@@ -438,6 +442,8 @@ bool TCommandExecutor::Label(const CommandRecord& r)
     } catch (...) {
         CommandPrinterName.clear();
         manager->SetReadOnlyOpen(false);
+        if (!LastErrorNumber)
+            LastErrorNumber = errorBefore;
         throw;
     }
     CommandPrinterName.clear();
@@ -445,12 +451,14 @@ bool TCommandExecutor::Label(const CommandRecord& r)
 
     if (!doc) {
         // No message of its own, but the run must know why it stopped.
-        if (!LastMessage && !(SilentMode && LastErrorNumber))
-            Record(FileThere(file) ? ErrorCommandLabelUnreadable : ErrorCommandLabelMissing, file);
-        else if (!LastMessage)
+        if (LastErrorNumber)
             LastMessage = LastErrorNumber;
+        else
+            Record(FileThere(file) ? ErrorCommandLabelUnreadable : ErrorCommandLabelMissing, file);
         return false;
     }
+    if (!LastErrorNumber)
+        LastErrorNumber = errorBefore;
     auto* labelDoc = dynamic_cast<lumoDocument*>(doc);
     if (!labelDoc || !labelDoc->GetLabel()) {
         manager->CloseDoc(*doc);
@@ -753,13 +761,19 @@ bool TCommandExecutor::ImportLabel(const CommandRecord& r)
         std::error_code ec;
         std::filesystem::remove(tempFile, ec);
     };
+    const int32_t errorBefore = LastErrorNumber;
+    LastErrorNumber = 0;
     if (!Hooks.RunImportConverter ||
         !Hooks.RunImportConverter(r.Number1, r.Number2, ToNativePath(r.Text1).c_str(), tempFile.c_str())) {
         removeTemp();
-        if (!LastMessage && !(SilentMode && LastErrorNumber))
+        // The converter's own error (recorded in a silent run) tells why.
+        if (LastErrorNumber)
+            LastMessage = LastErrorNumber;
+        else
             Record(MessageCommandExportFailed, "IMPORTLABEL " + r.Text1);
         return false;
     }
+    LastErrorNumber = errorBefore;
     lumoDocManager* manager = DocManager();
     TLabel* label = nullptr;
     try {
