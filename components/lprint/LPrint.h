@@ -70,6 +70,15 @@ public:
     int GetPageCopies() const { return PageCopies; }
     bool IsAborted() const { return Abort; }
 
+    // Printing errors are always kept as text; while the silent-error flag
+    // is set they are kept without being shown (callers that must not show
+    // dialogs raise it around a print call and fetch the text afterwards).
+    void ReportError(TWindow* parent, TPrintout& printout) override;
+    void SetSilentErrors(bool silent) { SilentErrors = silent; }
+    bool HasSilentErrors() const { return SilentErrors; }
+    // The kept error text; it is emptied.
+    std::string TakeErrorText();
+
 protected:
     int PageCopies = 1;
     uint8_t StoredByte = 0;
@@ -82,4 +91,6 @@ protected:
     int32_t StoredValueB = 0;
     int16_t StoredValueC = 0;
     uint8_t StoredByteD = 0, StoredByteE = 0, StoredByteF = 0;
+    std::string ErrorText;
+    bool SilentErrors = false;
 };

@@ -1,20 +1,45 @@
-// Command files: text files of command-language lines that the designer
-// runs (ExecuteCommandFile, through lumoApp::RunCommandFile). Running one
-// reads its lines and writes each non-empty line to the run log; the
-// command language's statements are not executed.
+// Command files: text files with one line of the command language each
+// (CommandLanguage.h). The encoding is decided by the first bytes: FF FE is
+// UTF-16 little-endian, EF BB BF is UTF-8, anything else the ANSI code page.
+// Lines end at a line feed; a carriage return before it (and, in UTF-16,
+// anywhere) is dropped. A line longer than the line buffer is split into
+// several lines, always between two characters. Empty lines, lines of only
+// spaces and lines with a semicolon in the first column are skipped.
+// Docs: docs/command-files.md.
 #pragma once
 
+#include <istream>
 #include <string>
-#include <vector>
 
-// Message shown when a command file cannot be read (its path as parameter).
-constexpr int MessageCommandFileUnreadable = 32541;
+// Message of a command file that cannot be opened (its path as parameter).
+constexpr int MessageCommandFileUnreadable = 1136;
+// Longest line handed to the executor (characters); longer lines are split.
+constexpr int CommandFileLineLimit = 4299;
 
-// Reads the lines of a command file (CR LF, LF or CR ends a line; a file
-// larger than 16 MB is refused). False when it cannot be read.
-bool ReadCommandFileLines(const char* path, std::vector<std::string>& lines);
+// Reads the lines of one command file from a byte stream.
+class TCommandFileReader {
+public:
+    enum TEncoding { Ansi, Utf8, Utf16 };
 
-// Runs a command file: CommandFileRunning is set while it runs; a file that
-// cannot be read is reported (MessageCommandFileUnreadable) and its number
-// answered; 0 otherwise. Knows nothing of the frame.
-int ExecuteCommandFile(const char* path, int mode);
+    // Looks at the first bytes of the stream to choose the encoding.
+    explicit TCommandFileReader(std::istream& in);
+
+    TEncoding GetEncoding() const { return Encoding; }
+    // The next line (without its line end) and the number of the physical
+    // line it starts on (from 1); false at the end of the file.
+    bool Next(std::u16string& line, int& lineNumber);
+
+private:
+    bool NextBytes(std::string& bytes, bool& ended);
+    bool NextWide(std::u16string& line, bool& ended);
+
+    std::istream& In;
+    TEncoding Encoding = Ansi;
+    int PhysicalLine = 1;
+    // The start of a character that did not fit the previous line.
+    std::string Carry;
+    std::u16string Carry16;
+};
+
+// True when a line is run: not empty, not only spaces, no ';' in column 1.
+bool IsCommandFileLineRun(const std::u16string& line);

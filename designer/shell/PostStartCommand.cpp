@@ -272,9 +272,15 @@ void lumoApp::PostStartCommand()
     // else stock files; a DDE start opens nothing.
     bool dde = false;
     if (!decision.CommandFile.empty()) {
-        RunCommandFile(decision.CommandFile.c_str(), 1);
-        if (CommandFileMode > 0 && GetMainWindow())
-            GetMainWindow()->CloseWindow(0);
+        const int status = RunCommandFile(decision.CommandFile.c_str(), 1);
+        if (CommandFileMode > 0) {
+            // The run ends the program: its status becomes the exit status,
+            // and a stopped line is named on the error output.
+            CommandFileExitStatus = status;
+            ReportCommandLineRun(decision.CommandFile, GetLastCommandFileOutcome(), status);
+            if (GetMainWindow())
+                GetMainWindow()->CloseWindow(0);
+        }
     } else if (!decision.LabelFiles.empty()) {
         OpenCommandLineFiles(*this, decision.CommandLine, decision.LabelFiles);
     } else if (!decision.StockFiles.empty()) {

@@ -2,7 +2,8 @@
 
 #include "components/lgood/LGood.h"
 #include "components/lprint/LPrint.h"
-#include "designer/automation/CommandFile.h"
+#include "designer/automation/CommandExecutor.h"
+#include "designer/automation/TAutoLabel.h"
 #include "designer/automation/TIApplicationProxy.h"
 #include "designer/document/DocTemplates.h"
 #include "designer/document/LabelFileLibrary.h"
@@ -270,11 +271,6 @@ lumoApp::lumoApp() : TApplication(AppName)
     PublishPrintJobCounter(&PrintJobCount);
 }
 
-int lumoApp::RunCommandFile(const char* path, int mode)
-{
-    return ExecuteCommandFile(path, mode);
-}
-
 lumoApp::~lumoApp()
 {
     PublishPrintJobCounter(nullptr);
@@ -285,6 +281,8 @@ lumoApp::~lumoApp()
         delete MdiClient;
     MdiClient = nullptr;
 
+    // The label handles go first: they close the labels they opened.
+    LabelHandles.reset();
     // The documents close before the global state they use is freed.
     DocManager.reset();
 
@@ -305,8 +303,9 @@ lumoApp::~lumoApp()
 int lumoApp::Run()
 {
     if (BreakMessageLoop)
-        return 0;
-    return TApplication::Run();
+        return CommandFileExitStatus;
+    const int status = TApplication::Run();
+    return CommandFileExitStatus ? CommandFileExitStatus : status;
 }
 
 void lumoApp::DestroySplash()

@@ -36,6 +36,9 @@ class lumoClient;
 class lumoDocManager;
 class TIApplicationProxy;
 class THtmlHelpDll;
+class TCommandExecutor;
+class TLabelHandles;
+struct TCommandFileOutcome;
 
 // Application name, given to the framework and used as the main frame's
 // title.
@@ -141,8 +144,25 @@ public:
 
     // ---- command files (the command-language executor) -----------------
     // Reads and runs a command file; mode 1 from the command line and
-    // CM_OPENCOMMANDFILE, 3 from CM_RUNCOMMANDFILE. Answers 0 when it ran.
+    // CM_OPENCOMMANDFILE, 3 from CM_RUNCOMMANDFILE. Answers its run status:
+    // CommandRunComplete, CommandRunUnreadable or CommandRunStopped.
     int RunCommandFile(const char* path, int mode);
+    // Runs one line of the command language; false: stop the file.
+    bool ExecuteCommand(int mode, const std::u16string& line);
+    // The executor and its command state (created on first use).
+    TCommandExecutor& GetCommandExecutor();
+    // The commands 112 and 119: a command file chosen in the file dialog,
+    // run with the active label as command label (mode 1 or 3).
+    void RunChosenCommandFile(int mode);
+    // The program's version text: part 1 to 3 a number of the product
+    // version, 4 the build number, any other the whole text.
+    std::string GetVersionString(int part) const;
+    // The label handles (created on first use).
+    TLabelHandles& GetLabelHandles();
+    // How the last command file ended.
+    const TCommandFileOutcome& GetLastCommandFileOutcome() const;
+    // The exit status a command-line run leaves for Run (0 none).
+    int CommandFileExitStatus = 0;
 
     // The quit flag of the start-up (an alias of the message loop's break
     // flag): set when the start-up must end; Run then returns at once.
@@ -166,6 +186,10 @@ private:
     // The start-up of a silent run switched the silent route on; the end of
     // the run switches it off again.
     bool SilentModeSetByRun = false;
+    // The command-language executor and the outcome of its last file.
+    std::unique_ptr<TCommandExecutor> Commands;
+    std::unique_ptr<TCommandFileOutcome> LastCommandFile;
+    std::unique_ptr<TLabelHandles> LabelHandles;
     // The printer-check helper while it runs.
     void* HelperProcess = nullptr;
     void* HelperThread = nullptr;
@@ -175,6 +199,11 @@ private:
 
 // The application object when it is a lumoApp, else null.
 lumoApp* GetLumoApp();
+
+// Tells the error output and the run log how a command-line run of a
+// command file ended when it did not complete (the stopped line, its
+// number and its message).
+void ReportCommandLineRun(const std::string& file, const TCommandFileOutcome& outcome, int status);
 
 // Globals published by the start-up: the language resource module (menus,
 // dialogs, texts; the same as CurrentLanguageModule) and the proxy of the

@@ -65,8 +65,6 @@ constexpr int RecentTextSize = 300;
 // A recent-file path too long for the buffer.
 constexpr int RecentPathTooLongMessage = 7956;
 constexpr int LocalNameSize = 260;
-// Filters of the command-file dialogs.
-constexpr const char* CommandFileFilter = "Command files (*.job)|*.job|All files (*.*)|*.*|";
 
 HWND HandleOf(TWindow* window)
 {
@@ -108,18 +106,6 @@ bool StartProgramNamed(const std::string& name)
     CloseHandle(info.hThread);
     CloseHandle(info.hProcess);
     return true;
-}
-
-// CM_OPENCOMMANDFILE and CM_RUNCOMMANDFILE: a command file chosen in the file dialog.
-void RunChosenCommandFile(lumoApp& app, int mode)
-{
-    TOpenSaveDialog::TData data(OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY, CommandFileFilter,
-                                nullptr, DeskTop.LabelsDirectory.c_str(), "job", MAX_PATH, 1);
-    TFileOpenDialog dialog(app.GetMainWindow(), data);
-    if (dialog.Execute() != IDOK || !data.FileName || !data.FileName[0])
-        return;
-    const std::string path = data.FileName;
-    app.RunCommandFile(path.c_str(), mode);
 }
 
 } // namespace
@@ -471,7 +457,7 @@ void lumoApp::CmToolEnable(TCommandEnabler& ce)
 
 void lumoApp::CmOpenCommandFile()
 {
-    RunChosenCommandFile(*this, 1);
+    RunChosenCommandFile(1);
 }
 
 void lumoApp::CeOpenCommandFile(TCommandEnabler& ce)
@@ -481,7 +467,7 @@ void lumoApp::CeOpenCommandFile(TCommandEnabler& ce)
 
 void lumoApp::CmRunCommandFile()
 {
-    RunChosenCommandFile(*this, 3);
+    RunChosenCommandFile(3);
 }
 
 void lumoApp::CmAlgorithms()

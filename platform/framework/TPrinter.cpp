@@ -225,13 +225,17 @@ void TPrinter::CalcBandingFlags(TPrintDC&)
     FirstBand = false;
 }
 
+std::string TPrinter::ErrorMessage(TPrintout& printout) const
+{
+    return "The printout \"" + printout.GetTitle() + "\" could not be printed on " + Data.DeviceName + ".";
+}
+
 void TPrinter::ReportError(TWindow* parent, TPrintout& printout)
 {
     if (!(Error & 0x4000))
         return;
     Error &= ~0x4000;
-    const std::string text = "The printout \"" + printout.GetTitle() + "\" could not be printed on " +
-                             Data.DeviceName + ".";
+    const std::string text = ErrorMessage(printout);
     MessageBox(parent ? parent->GetHandle() : nullptr, text.c_str(), "Printer error", MB_OK | MB_ICONSTOP);
 }
 

@@ -153,6 +153,9 @@ public:
     static bool DialogsEnabled();
 
 protected:
+    // The text of an unreported error of the printout.
+    std::string ErrorMessage(TPrintout& printout) const;
+
     TApplication* Application = nullptr;
     TPrintDialogData Data;
     int Error = 0;

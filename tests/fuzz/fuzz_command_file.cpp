@@ -1,15 +1,31 @@
-// Command files (.job): split into their command lines.
+// Command files (.job): read in each of their encodings, split into lines,
+// and every line parsed by the command language's parser.
 #include "designer/automation/CommandFile.h"
-#include "tests/fuzz/FuzzSupport.h"
+#include "designer/automation/CommandLanguage.h"
 
+#include <cstdlib>
+#include <sstream>
 #include <string>
-#include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    fuzz::Start();
-    const std::string path = fuzz::ScratchFile("commands.job", data, size);
-    std::vector<std::string> lines;
-    ReadCommandFileLines(path.c_str(), lines);
+    std::istringstream in(std::string(reinterpret_cast<const char*>(data), size));
+    TCommandFileReader reader(in);
+    std::u16string line;
+    int number = 0;
+    int previous = 0;
+    while (reader.Next(line, number)) {
+        if (line.size() > size_t(CommandFileLineLimit) || number < previous)
+            std::abort();
+        previous = number;
+        if (!IsCommandFileLineRun(line))
+            continue;
+        const CommandRecord record = ParseCommand(line);
+        if (record.Kind < 1 || record.Kind > 31 || record.Text1.size() > 259 || record.Text2.size() > 254 ||
+            record.Value.size() > 4095)
+            std::abort();
+    }
+    // The parser's state goes back to its start for the next input.
+    TextQualifierChar = '"';
     return 0;
 }

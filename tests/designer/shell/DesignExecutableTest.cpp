@@ -24,7 +24,7 @@ std::string BinFolder()
 
 // Runs Design with arguments; answers its exit status and appends the lines
 // its run log gained to *log.
-int RunDesign(const std::string& arguments, std::string* log)
+int RunDesign(const std::string& arguments, std::string* log, std::string* printed = nullptr)
 {
     const std::string bin = BinFolder();
     const std::string logFile = bin + "/LUMORUN.LOG";
@@ -37,6 +37,8 @@ int RunDesign(const std::string& arguments, std::string* log)
         std::string all = ReadFile(logFile);
         *log = all.substr(std::min<size_t>(before, all.size()));
     }
+    if (printed)
+        *printed = output;
     return status;
 }
 
@@ -62,6 +64,29 @@ TEST(DesignExecutable, RunsACommandFileAndClosesWithItsRunLog)
     EXPECT_EQ(user.find("\"Left\"="), std::string::npos);
     // The shut-down is logged after the start-up.
     EXPECT_NE(log.find("..Application shut-down END", at), std::string::npos) << log;
+}
+
+TEST(DesignExecutable, TheExitStatusTellsHowTheCommandFileEnded)
+{
+    const struct {
+        const char* lines;   // null: no file
+        int status;
+        const char* said;    // on the error output
+    } cases[] = {
+        {"PORT out.prn\r\nRETURN\r\nSET A\r\n", 0, ""},
+        {"PORT out.prn\r\nSET A\r\nPRINT 1\r\n", 3, "run.job:2: stopped at \"SET A\" (message 1137"},
+        {"PRINT 1\r\n", 3, "run.job:1: stopped at \"PRINT 1\" (message 1141"},
+        {nullptr, 2, "cannot be opened (message 1136)"},
+    };
+    for (const auto& c : cases) {
+        const std::string job = HomePath("work/run.job");
+        std::filesystem::remove(job);
+        if (c.lines)
+            WriteFile(job, c.lines);
+        std::string output;
+        EXPECT_EQ(RunDesign("-x '" + job + "'", nullptr, &output), c.status) << output;
+        EXPECT_NE(output.find(c.said), std::string::npos) << output;
+    }
 }
 
 TEST(DesignExecutable, RegistrationRunEndsBeforeAnyWindow)

@@ -1,0 +1,135 @@
+// Label handles: a small C++ interface for printing without dialogs. A
+// caller opens a label file and gets a handle (0 to 99), then sets
+// variables, selects the printer, prints, runs print sessions and command
+// lines through it, and reads the last error; everything runs silently.
+//
+//     TLabelHandles& handles = ...;            // the application's tables
+//     int h = handles.LabelOpen("/labels/shelf.lbl");
+//     handles.LabelSetVariable(h, "Serial", u"200001", -9999, -9999);
+//     handles.ExecuteHandleCommand(h, u"PORT /tmp/out.prn");
+//     if (!handles.LabelPrint(h, "10,,,,PUREPRINT"))
+//         report(handles.GetLastErrorId(), handles.GetLastErrorMessage());
+//     handles.LabelClose(h);
+//
+// Each handle is a TAutoLabel; TLabelHandles holds the two tables of the
+// application (handles by number, and the documents opened by LabelOpenEx).
+// Docs: docs/command-files.md.
+#pragma once
+
+#include "designer/automation/CommandExecutor.h"
+
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+class lumoDocument;
+class lumoView;
+
+// Errors set by the handle layer.
+constexpr int ErrorHandleTableFull = 1582;
+constexpr int ErrorHandleNoDocManager = 1585;
+constexpr int ErrorHandleNotALabel = 1586;
+constexpr int MessageHandleFixedPrinter = 1663;
+constexpr int HandleSlots = 100;
+// LabelOpen's answer when no printer is installed.
+constexpr int HandleNoPrinters = -10;
+
+// One label handle.
+class TAutoLabel {
+public:
+    explicit TAutoLabel(const TCommandHost& host);
+    virtual ~TAutoLabel();
+    TAutoLabel(const TAutoLabel&) = delete;
+    TAutoLabel& operator=(const TAutoLabel&) = delete;
+
+    // Opens the label (a handle already open only counts the open).
+    bool Open(const std::string& fileName);
+    // Counts a close; at 0 an owned label is closed.
+    bool Close();
+    // Prints: "quantity,skip,copies,repeats,options..." (options SIMULATE:
+    // the quiet run; DISABLERFID and PUREPRINT: request keys; others are
+    // passed over).
+    bool Print(const std::string& request);
+    bool SetPrinter(const std::string& printer);
+    bool SetVariable(const std::string& name, const std::u16string& value, int step, int count);
+    // The names of the variables a caller may fill (input types 1 and 7,
+    // no prompts that are only offered).
+    std::vector<std::string> GetVariableNames() const;
+    // A line of the command language on this handle's label.
+    bool ExecuteCommand(const std::u16string& line);
+    bool SessionStart();
+    bool SessionPrint(const std::string& request);
+    bool SessionEnd();
+
+    std::string FileName;
+    int OpenCount = 0;
+    lumoView* View = nullptr;
+    lumoDocument* Document = nullptr;
+    bool OwnsDocument = false;
+    bool SessionActive = false;
+    std::string Port;
+
+    // The lines run on the handle (their LABEL, PORT and sessions).
+    TCommandExecutor Lines;
+
+private:
+    TLabel* Label() const;
+    // Answers false after an exception of a print call: the printer's kept
+    // error is reported (32742) unless an error was recorded already.
+    bool PrintFailed(const char* what);
+};
+
+// The application's handle tables and their operations.
+class TLabelHandles {
+public:
+    explicit TLabelHandles(TCommandExecutor& commands);
+    ~TLabelHandles();
+
+    int LabelOpen(const std::string& fileName);
+    bool LabelClose(int handle);
+    bool LabelPathContains(int handle, const std::string& text);
+    bool LabelPrint(int handle, const std::string& request);
+    bool LabelSetPrinter(int handle, const std::string& printer);
+    bool LabelSetVariable(int handle, const std::string& name, const std::u16string& value, int step, int count);
+    int LabelGetVariableCount(int handle);
+    std::string LabelGetVariableName(int handle, int number);
+    bool LabelSessionStart(int handle);
+    bool LabelSessionPrint(int handle, const std::string& request);
+    bool LabelSessionEnd(int handle);
+    // A negative handle runs the line through the application's executor.
+    bool ExecuteHandleCommand(int handle, const std::u16string& line);
+    // Runs a command file silently; true when no error was recorded.
+    bool RunCommandFileSilent(const std::string& path);
+    // With an installed printer: the label is bound to it as it opens.
+    int LabelOpenWithPrinter(const std::string& fileName, const std::string& printer);
+    // Opens (or finds) a label document, counted in the second table; null
+    // on failure (the run log tells each step).
+    lumoDocument* LabelOpenEx(const std::string& fileName);
+    bool IsAutomationDocument(const char* path) const;
+    void ForgetLabelHandle(const std::string& path);
+    bool HasOpenExHandles() const;
+    int SetProperty(const std::string& name, const std::string& value);
+
+    static int GetLastErrorId();
+    static std::string GetLastErrorMessage();
+    static std::string GetLastDetailedErrorMessage();
+
+    TAutoLabel* Get(int handle) const;
+    bool ShowDialogsDuringAutomation = false;
+    bool OpenLabelsForEditing = false;
+
+private:
+    // Sets the silent route for one operation and puts it back afterwards
+    // (on every way out) as the open documents of the second table need.
+    class TSilentScope;
+
+    TCommandExecutor& Commands;
+    std::array<std::unique_ptr<TAutoLabel>, HandleSlots> Handles;
+    std::array<std::unique_ptr<TAutoLabel>, HandleSlots> ExHandles;
+};
+
+// The version text of the program from its product version ("5.0.2" or
+// "5.0.2 beta") and build number: part 1 to 3 one of its numbers, 4 the
+// build, any other the whole ("5.0.2.9348 beta").
+std::string FormatVersionString(const std::string& productVersion, int build, int part);
