@@ -406,8 +406,12 @@ void TAutomationService::DropClient(const QString& client)
 
 void TAutomationService::QuitWhenIdle()
 {
-    if (quitWhenIdle_ && clients_.empty() && !busy_)
-        QTimer::singleShot(0, qApp, [] { QApplication::quit(); });
+    if (!quitWhenIdle_ || !clients_.empty() || busy_)
+        return;
+    // The name goes first: a caller that comes now starts a new process
+    // instead of reaching this one while it ends.
+    QDBusConnection::sessionBus().unregisterService(QString::fromLatin1(DownloaderBusName));
+    QTimer::singleShot(0, qApp, [] { QApplication::quit(); });
 }
 
 bool TAutomationService::handleMessage(const QDBusMessage& message, const QDBusConnection& connection)
@@ -444,8 +448,11 @@ bool TAutomationService::handleMessage(const QDBusMessage& message, const QDBusC
         // A release of an object still in use by the running call waits
         // for nothing: the client is simply forgotten.
         connection.send(message.createReply());
+        servedOnce_ = true;
         if (clients_.count(client))
             DropClient(client);
+        else
+            QuitWhenIdle();
         return true;
     }
     if (busy_) {
