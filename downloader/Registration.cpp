@@ -4,10 +4,28 @@
 #include "downloader/TfrmMain.h"
 #include "platform/win/registry/Registry.h"
 
+#include <QDBusConnection>
+#include <QDBusMessage>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+
+namespace {
+
+// A running session bus reads its service folders again, so that it can
+// start the program at once (a folder made after it started is not watched).
+void ReloadSessionBus()
+{
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected())
+        return;
+    bus.call(QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+                                            QStringLiteral("org.freedesktop.DBus"), QStringLiteral("ReloadConfig")),
+             QDBus::Block, 5000);
+}
+
+} // namespace
 
 QString DownloaderServiceFile()
 {
@@ -55,6 +73,7 @@ bool RegisterDownloader(const QString& program, QString& error)
         error = QStringLiteral("Can not write the registry.");
         return false;
     }
+    ReloadSessionBus();
     return true;
 }
 
@@ -70,5 +89,6 @@ bool UnregisterDownloader(QString& error)
     if (folders.IsOpen())
         folders.DeleteValue("AppDir");
     RegDeleteTree(HKEY_CLASSES_ROOT, DownloaderProgId);
+    ReloadSessionBus();
     return ok;
 }
