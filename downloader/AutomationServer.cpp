@@ -395,9 +395,13 @@ QString TAutomationService::introspect(const QString&) const
 
 void TAutomationService::DropClient(const QString& client)
 {
-    // The client of the running call is dropped when the call has ended.
-    if (busy_ && client == busyClient_)
+    // The client of the running call is dropped when the call has ended;
+    // an editing window nobody waits for any more is cancelled.
+    if (busy_ && client == busyClient_) {
+        if (editing_)
+            editing_->actCardCancel->trigger();
         return;
+    }
     if (clients_.erase(client)) {
         watcher_->removeWatchedService(client);
         QuitWhenIdle();
@@ -470,8 +474,13 @@ bool TAutomationService::handleMessage(const QDBusMessage& message, const QDBusC
     busyClient_ = client;
     try {
         if (member == QLatin1String("SetMemoryCards")) {
-            const int16_t result = a.SetMemoryCards(Arg(message, 0), Arg(message, 1), Arg(message, 2), Arg(message, 3),
-                                                    RunEditDialog);
+            const int16_t result =
+                a.SetMemoryCards(Arg(message, 0), Arg(message, 1), Arg(message, 2), Arg(message, 3), [this](TfrmMain& w) {
+                    editing_ = &w;
+                    const bool ok = RunEditDialog(w);
+                    editing_ = nullptr;
+                    return ok;
+                });
             // The client may have left while the window was open: the
             // answer then goes nowhere.
             connection.send(message.createReply(QVariant::fromValue(result)));

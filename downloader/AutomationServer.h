@@ -11,7 +11,8 @@
 // client leaving the bus, drops it. One call runs at a time: a call that
 // arrives while an editing dialog is open is answered with the error
 // DownloaderBusyError. A process activated by the bus quits once its last
-// client is gone.
+// client is gone. An editing window whose caller leaves the bus is
+// cancelled.
 #pragma once
 
 #include <QDBusVirtualObject>
@@ -93,6 +94,7 @@ private:
     bool quitWhenIdle_;
     bool busy_ = false;
     QString busyClient_;
+    TfrmMain* editing_ = nullptr;
     bool servedOnce_ = false;
     std::map<QString, std::unique_ptr<TApp>> clients_;
     QDBusServiceWatcher* watcher_;

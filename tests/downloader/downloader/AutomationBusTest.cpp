@@ -125,6 +125,35 @@ TEST(AutomationBus, DISABLED_Child_ActivatesServesAndEnds)
     }
     EXPECT_EQ(Value(Call(bus, "LastErrorID")).toInt(), 2);
 
+    // While a caller's editing window is open other calls are refused; the
+    // window is cancelled when its caller leaves the bus.
+    auto busy = [&bus] {
+        const QDBusMessage reply = Call(bus, "Login", {"someone"});
+        return reply.type() == QDBusMessage::ErrorMessage && reply.errorName() == DownloaderBusyError;
+    };
+    {
+        QDBusConnection third = QDBusConnection::connectToBus(QDBusConnection::SessionBus, "third");
+        QDBusMessage edit = QDBusMessage::createMethodCall(DownloaderBusName, DownloaderObjectPath,
+                                                           DownloaderInterface, "SetMemoryCards");
+        edit.setArguments({devMode, "Card", "", ""});
+        third.asyncCall(edit, INT_MAX);
+        bool refused = false;
+        for (int i = 0; i < 500 && !refused; ++i) {
+            refused = busy();
+            if (!refused)
+                QThread::msleep(10);
+        }
+        EXPECT_TRUE(refused);
+    }
+    QDBusConnection::disconnectFromBus("third");
+    bool free = false;
+    for (int i = 0; i < 500 && !free; ++i) {
+        free = !busy();
+        if (!free)
+            QThread::msleep(10);
+    }
+    EXPECT_TRUE(free);
+
     // The first client releases its object, the second leaves the bus:
     // the program ends.
     timer.restart();
