@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFileInfo>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
@@ -223,6 +224,25 @@ void TfrmMain::BuildBars()
     mnuHelp->addAction(actHelpAbout);
     layout()->setMenuBar(MenuBar);
 
+    // The data module's images, small and large (0 card, 1 font, 2 picture,
+    // 3 download, 4 printer).
+    if (dmData) {
+        auto image = [](QAction* action, int index) {
+            QIcon icon(dmData->ilImages.Image(index));
+            icon.addPixmap(dmData->ilLargeImages.Image(index));
+            action->setIcon(icon);
+        };
+        for (QAction* a : {actCardNew, actCardOpen, actCardInformation, actCardFormat})
+            image(a, 0);
+        image(actCardPrinterSelection, 4);
+        image(actCardReload, 3);
+        for (QAction* a : {actFontsAdd, actFontsEdit})
+            image(a, 1);
+        for (QAction* a : {actGraphicsAdd, actGraphicsEdit})
+            image(a, 2);
+        for (QAction* a : {actFontsDownload, actGraphicsDownload})
+            image(a, 3);
+    }
     Toolbox = new QToolBar(TranslateGlobalText(QStringLiteral("Toolbox")), this);
     Toolbox->addActions({actCardNew, actCardOpen});
     Toolbox->addSeparator();
