@@ -4,6 +4,7 @@
 #include "LSuite/Common/SysProc.h"
 #include "downloader/CardPlugins.h"
 #include "downloader/DriverChannel.h"
+#include "downloader/TCustomizableAboutBox.h"
 #include "platform/win/folders/Folders.h"
 #include "platform/win/printing/CurrentPrinter.h"
 #include "platform/win/shell/MessageBox.h"
@@ -66,11 +67,14 @@ TfrmMain::TfrmMain(QWidget* owner) : vcl::TForm(owner)
     ProgramFolderPath = QString::fromStdString(ProgramFolder());
     BuildWindow();
     BuildActions();
+    BuildBars();
+    installEventFilter(this);
     UpdateActionStates();
 }
 
 TfrmMain::~TfrmMain()
 {
+    delete Splash;
     // The collection and its items before the plug-in that made them.
     Items.reset();
     Plugin.reset();
@@ -185,9 +189,9 @@ void TfrmMain::BuildActions()
     actCardInformation = make("Memory Card &Information...", &TfrmMain::actCardInformationExecute);
     actCardPrinterSelection = make("&Printer Selection...", &TfrmMain::actCardPrinterSelectionExecute);
     actCardFormat = make("&Format", &TfrmMain::actCardFormatExecute);
-    actCardReload = make("&Reload", &TfrmMain::actCardReloadExecute, true);
+    actCardReload = make("&Reload Memory Card", &TfrmMain::actCardReloadExecute, true);
     actCardStatusPrint = make("&Status Print", &TfrmMain::actCardStatusPrintExecute, true);
-    actCardDownloadAll = make("Download &All", &TfrmMain::actCardDownloadAllExecute);
+    actCardDownloadAll = make("Do&wnload All", &TfrmMain::actCardDownloadAllExecute);
     actCardExit = make("E&xit", &TfrmMain::actCardExitExecute);
     actFontsAdd = make("&Add...", &TfrmMain::actFontsAddExecute);
     actFontsDelete = make("&Delete", &TfrmMain::actFontsDeleteExecute);
@@ -205,7 +209,7 @@ void TfrmMain::BuildActions()
     actGraphicsTestPrint = make("&Test Print", &TfrmMain::actGraphicsTestPrintExecute, true);
     actViewFonts = new QAction(TranslateGlobalText(QStringLiteral("&Fonts")), this);
     actViewPictures = new QAction(TranslateGlobalText(QStringLiteral("&Pictures")), this);
-    actFirmwareDownload = new QAction(TranslateGlobalText(QStringLiteral("&Download")), this);
+    actFirmwareDownload = new QAction(TranslateGlobalText(QStringLiteral("Do&wnload")), this);
     for (QAction* view : {actViewFonts, actViewPictures}) {
         view->setCheckable(true);
         view->setChecked(true);

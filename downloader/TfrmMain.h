@@ -24,7 +24,12 @@
 #include <stdexcept>
 
 class QAction;
+class QPoint;
 class QComboBox;
+class QMenu;
+class QMenuBar;
+class QToolBar;
+class TCustomizableAboutBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -42,6 +47,51 @@ public:
 };
 
 enum class TCardState { NoCard = 1, CardLoaded = 2 };
+
+// How the process was started: by a user (splash, printer chosen when the
+// window is shown) or by the automation service's activation (no splash,
+// hidden window, printer chosen by each call).
+enum class TStartMode { Desktop, Automation };
+TStartMode DownloaderStartMode();
+void SetDownloaderStartMode(TStartMode mode);
+
+// The command-line option the bus activation passes: the process serves
+// the automation object.
+constexpr const char* AutomationOption = "-Automation";
+
+// The application title the main window sets.
+constexpr const char* DownloaderTitle = "KavexDesigner Fonts and Graphics Downloader";
+
+// The settings group of the bar layout (below the user's settings file).
+constexpr const char* DesktopGroup = "1.0/Desktop";
+
+// Command-line words (word 0 is the program): true when a word, upper-cased,
+// is "/DE" (the scan ends at the first such word).
+bool CommandLineDesignerMode(const QStringList& words);
+// The first word from word 1 on whose upper-cased form contains
+// "PRINTERNAME" gives the printer name: the word as typed from the
+// character after "PRINTERNAME" and its separator to the end (empty when
+// the word ends before). False when no word names a printer.
+bool CommandLinePrinterName(const QStringList& words, QString& name);
+
+// The status-bar hint for a position across the five panels (their
+// widths 250, 150, 100, 50, 50); empty right of the last one.
+QString StatusPanelHint(int x);
+
+// The web link: the reseller's when the machine's OTHER key says so.
+struct TWebLinkSettings {
+    bool OEM = false;
+    QString OEMHTTP;
+};
+// Reads "OEM" (an integer 1, or the text "1") and "OEMHTTP" from the
+// machine key; anything unreadable leaves OEM false.
+TWebLinkSettings ReadWebLinkSettings();
+// The address the link opens: the redirect service with the link's id and
+// the link itself without any "http://" and percent-encoded in the query.
+QString WebLinkAddress(const TWebLinkSettings& settings);
+// The maker's own web site and redirect service.
+constexpr const char* MakerWebSite = "www.kavextechnologies.example";
+constexpr const char* RedirectHost = "redirect.kavextechnologies.example";
 
 class TfrmMain : public vcl::TForm {
 public:
@@ -71,6 +121,59 @@ public:
     // Shows a dialog modally and answers its result (QDialog::Accepted ...).
     // Tests stand in for the user here.
     std::function<int(vcl::TForm&)> RunModal;
+    // Opens an address with the desktop's handler for web addresses. Tests
+    // record the address here.
+    std::function<void(const QString&)> OpenAddress;
+
+    // ---------------------------------------------------------------- start and bars
+    // The hidden ones of the automation's editing dialog.
+    QAction *actCardReturnToServerApp, *actCardCancel;
+    QAction *actViewToolbox, *actToolsOptions, *actToolsLanguage, *actToolsMenusRecent, *actToolsIcons,
+        *actToolsSmallIcons, *actToolsCustomize, *actHelpContents, *actHelpAbout, *dxbHelpOnTheWeb;
+    QMenuBar* MenuBar;
+    QToolBar* Toolbox;
+    QMenu *mnuCard, *mnuView, *mnuFonts, *mnuPictures, *mnuFirmware, *mnuTools, *mnuHelp;
+    QMenu *pmFonts, *pmGraphics;
+    // The bar manager's command categories, translated in place at show.
+    QStringList BarCategories;
+    QStringList HiddenBarCategories;
+    // The bar manager's kept state: large icons and recent commands first.
+    bool LargeIcons = false;
+    bool RecentFirst = false;
+    TCustomizableAboutBox* Splash = nullptr;
+    bool Activated = false;
+    TWebLinkSettings WebLink;
+    // The printer the command line named (index in the system list; -1 the
+    // system default), applied by FormCreate.
+    int CommandLinePrinterIndex = -2;
+
+    // The help context of an action (kept with it).
+    static int HelpContextOf(const QAction* action);
+
+    void FormCreate(const QStringList& words);
+    // False when no printer of the family is installed (after the message):
+    // the program then ends.
+    bool FormShow();
+    void FormActivate();
+    void FormDestroy();
+    void FormKeyDown(int key, QWidget* target);
+    void StatusBarHint(int x);
+    bool sbInfoMouseWheel(const QPoint& globalPos, int delta, bool shift);
+    void actViewFontsExecute();
+    void actViewPicturesExecute();
+    void actViewToolboxExecute();
+    void actFirmwareDownloadExecute();
+    void actToolsOptionsExecute();
+    void actToolsLanguageExecute();
+    void actToolsMenusRecentExecute();
+    void actToolsIconsExecute();
+    void actHelpContentsExecute();
+    void actHelpAboutExecute();
+    void SetupWebLink();
+    void OpenWebLink();
+    // The bar layout: tool bar shown, large icons, recent first.
+    void LoadBarLayout();
+    void SaveBarLayout() const;
 
     // ---------------------------------------------------------------- widgets
     QWidget* pnlTop;
@@ -180,8 +283,13 @@ public:
     // failing plug-in call (the command ends there).
     void RunCommand(const std::function<void()>& command, bool hourGlass = false);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     struct TFamily;
+    void BuildBars();
     void BuildWindow();
     void BuildActions();
     void DeleteItems(const TFamily& family);

@@ -7,6 +7,7 @@
 #include <QStringList>
 
 class QComboBox;
+class QLabel;
 class QPushButton;
 
 class TfrmSelectPrinter : public vcl::TForm {
@@ -16,4 +17,9 @@ public:
     QComboBox* cmbPrinters;   // sorted
     QPushButton* btnOK;
     QPushButton* btnCancel;
+    // The hidden labels of the printer's status, type and place.
+    QLabel *Label1, *Label2, *Label3;
+
+protected:
+    void showEvent(QShowEvent* event) override;
 };

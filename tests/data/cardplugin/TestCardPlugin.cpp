@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QTextStream>
 
+#include <fstream>
 #include <stdexcept>
 
 namespace {
@@ -63,16 +64,20 @@ public:
     PluginStatus GetSelected(bool& v) override { v = d_->Selected; return PluginOk; }
     PluginStatus GetMarked(bool& v) override { v = d_->Marked; return PluginOk; }
     PluginStatus SetMarked(bool v) override { d_->Marked = v; return Call("SetMarked", Narrow(d_->Name) + "," + (v ? "1" : "0")); }
-    PluginStatus BuildDownloadStream(const std::u16string&, const std::u16string&, const std::u16string&, int32_t,
+    PluginStatus BuildDownloadStream(const std::u16string& file, const std::u16string&, const std::u16string&, int32_t,
                                      int32_t& result) override
     {
-        result = 0;
-        return Call("BuildDownloadStream");
+        result = d_->BuildResult;
+        if (result == 0) {
+            std::ofstream out(Narrow(file), std::ios::binary | std::ios::trunc);
+            out << d_->Stream;
+        }
+        return Call("BuildDownloadStream", Narrow(d_->Name));
     }
     PluginStatus NotifyDesigner(int32_t& result) override { result = 0; return Call("NotifyDesigner", Narrow(d_->Name)); }
-    PluginStatus GetErrorID(int32_t& id) override { id = 0; return PluginOk; }
-    PluginStatus GetErrorMessage(std::u16string& t) override { t.clear(); return PluginOk; }
-    PluginStatus GetDetailedErrorMessage(std::u16string& t) override { t.clear(); return PluginOk; }
+    PluginStatus GetErrorID(int32_t& id) override { id = d_->ErrorId; return PluginOk; }
+    PluginStatus GetErrorMessage(std::u16string& t) override { t = d_->ErrorMessage; return PluginOk; }
+    PluginStatus GetDetailedErrorMessage(std::u16string& t) override { t = d_->DetailedErrorMessage; return PluginOk; }
 
     PluginStatus GetHeightDots(int32_t& v) override { v = d_->Height; return PluginOk; }
     PluginStatus GetWidthDots(int32_t& v) override { v = d_->Width; return PluginOk; }
@@ -306,6 +311,12 @@ public:
             d->Downloaded = f[3] == QStringLiteral("1");
             d->Estimated = f[4].toInt();
             d->DataSize = f[5].toInt();
+            // Optional: what BuildDownloadStream writes or fails with.
+            d->Stream = f.value(6).toStdString();
+            d->BuildResult = f.value(7).toInt();
+            d->ErrorId = f.value(8).toInt();
+            d->ErrorMessage = f.value(9).toStdU16String();
+            d->DetailedErrorMessage = f.value(10).toStdU16String();
             Script().Items.push_back(d);
         }
         return result;

@@ -32,6 +32,13 @@ struct TTestItemData {
     bool RemoveOk = true;
     bool TestPrintOk = true;
     bool DeleteOk = true;
+    // BuildDownloadStream: with result 0 the bytes written to the file; any
+    // other result is answered with the error fields.
+    std::string Stream;
+    int32_t BuildResult = 0;
+    int32_t ErrorId = 0;
+    std::u16string ErrorMessage;
+    std::u16string DetailedErrorMessage;
 };
 
 struct TTestPluginScript {

@@ -1,0 +1,22 @@
+// Help of the downloader's windows: the program's help file through the
+// HTML Help library of the application object (nothing happens without it).
+#pragma once
+
+#include <cstdint>
+
+class QBoxLayout;
+class QPushButton;
+namespace vcl {
+class TForm;
+}
+
+// Opens the topic of context; a context the file has no window for opens
+// the fallback topic. False when nothing was shown.
+bool ShowContextHelp(intptr_t context);
+// Opens the help file's table of contents.
+bool ShowHelpContents();
+
+// The buttons of a dialog with help: OK (default, closes with OK), Cancel
+// and Help (the form's help context), right-aligned in a row added to layout.
+void AddDialogButtons(vcl::TForm& form, QBoxLayout& layout, QPushButton*& ok, QPushButton*& cancel,
+                      QPushButton*& help);
