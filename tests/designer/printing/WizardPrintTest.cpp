@@ -43,7 +43,8 @@ protected:
 
     // Draws a new object of type with the variable tool's sub-command kind;
     // answer fills the wizard's pages as a user would before Finish.
-    TObject* Draw(TLabel& label, uint32_t type, int kind, const std::function<void(TObjectWizard&)>& answer)
+    TObject* Draw(TLabel& label, uint32_t type, int kind, const std::function<void(TObjectWizard&)>& answer,
+                  unsigned flags = TLabel::CreateNoSizing)
     {
         PreselectedVariableKind = kind;
         TDialog::SetExecuteHook([&](TDialog& dialog) {
@@ -57,7 +58,7 @@ protected:
         const size_t before = label.GetObjects().size();
         // At 4 mm from the label's corner, wherever the view stands.
         const RECT at = label.LabelToDeviceRect(RECT{400, 400, 400, 400});
-        EXPECT_EQ(label.CreateObject(type, POINT{at.left, at.top}, TLabel::CreateNoSizing, 0), 0);
+        EXPECT_EQ(label.CreateObject(type, POINT{at.left, at.top}, flags, 0), 0);
         TDialog::SetExecuteHook(nullptr);
         for (const auto& box : boxes)
             ADD_FAILURE() << "message: " << QString::fromStdU16String(box.text).toStdString();
@@ -189,5 +190,77 @@ TEST_F(WizardPrint, APromptedBarcodePrintsTheValueItWasGiven)
     Print(doc, 1);
     EXPECT_EQ(RunCommand("zbarimg -q --raw " + out + "job-1.png 2>/dev/null"), "4711\n");
 }
+
+// Barcode kinds with each source of their data, read back off the printed
+// pages: fixed contents, a prompted value, a counter and the date.
+struct BarcodeCase {
+    const char* name;
+    int kind;
+    int source; // 0 fixed, 1 prompted, 2 counter, 3 date
+    const char* data;
+    const char* first;  // what the first label reads (a pattern)
+    const char* second; // and the second
+};
+
+class WizardBarcodePrint : public WizardPrint, public ::testing::WithParamInterface<BarcodeCase> {};
+
+TEST_P(WizardBarcodePrint, ReadsBackWhatItsSourceGave)
+{
+    const BarcodeCase& c = GetParam();
+    InstallLabelPrinter("Shelf");
+    lumoDocument* doc = NewDocument("Shelf", false, true);
+    ASSERT_NE(doc, nullptr);
+    const int toolKind = c.source == 0 ? -1 : c.source == 1 ? 1 : c.source == 2 ? 2 : 3;
+    TObject* barcode = Draw(
+        *doc->GetLabel(), ObjectBarcode, toolKind,
+        [&](TObjectWizard& w) {
+            auto& wizard = static_cast<TBarcodeWizard&>(w);
+            wizard.Work.BarcodeType = c.kind;
+            switch (c.source) {
+            case 0:
+                static_cast<TRadioButton*>(wizard.GetDlgItem(TBarcodeWizard::IdFixed))->Click();
+                Type(wizard, TBarcodeWizard::IdContents, c.data);
+                break;
+            case 1:
+                Type(wizard, 315, "Value?");
+                Type(wizard, 321, "20"); // the value's length
+                break;
+            case 2: Type(wizard, 314, c.data); break;
+            default: {
+                auto* pictures = static_cast<TComboBox*>(wizard.GetDlgItem(316));
+                ASSERT_GT(pictures->GetCount(), 0);
+                pictures->SetSelIndex(0);
+            }
+            }
+        },
+        c.source == 0 ? 0u : TLabel::CreateNoSizing);
+    ASSERT_NE(barcode, nullptr);
+    EXPECT_EQ(static_cast<TBarcode*>(barcode)->Data.Kind, c.kind);
+    if (c.source == 1)
+        ASSERT_EQ(doc->GetLabel()->SetVariableValueByName(barcode->Var->LongName.c_str(), TLumoContents(c.data), -9999, 0),
+                  0);
+    Print(doc, 2);
+    std::string first = c.first, second = c.second;
+    if (c.source == 3) {
+        // The date's picture is the first of the program's list: it holds
+        // the day of the month.
+        const std::string day = QString::asprintf("%02d", QDate::currentDate().day()).toStdString();
+        first = second = ".*" + day + ".*";
+    }
+    const std::string read1 = RunCommand("zbarimg -q --raw " + out + "job-1.png 2>/dev/null");
+    const std::string read2 = RunCommand("zbarimg -q --raw " + out + "job-2.png 2>/dev/null");
+    EXPECT_TRUE(std::regex_match(read1, std::regex(first + "\n"))) << read1;
+    EXPECT_TRUE(std::regex_match(read2, std::regex(second + "\n"))) << read2;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    KindsAndSources, WizardBarcodePrint,
+    ::testing::Values(BarcodeCase{"code128Fixed", 24, 0, "ABC-123", "ABC-123", "ABC-123"},
+                      BarcodeCase{"code39Counter", 4, 2, "41", "0*41", "0*42"},
+                      BarcodeCase{"ean13Prompted", 18, 1, "400638133393", "4006381333931", "4006381333931"},
+                      BarcodeCase{"code128Counter", 24, 2, "1000", "0*1000", "0*1001"},
+                      BarcodeCase{"qrPrompted", 75, 1, "Lot 7", "Lot 7", "Lot 7"},
+                      BarcodeCase{"qrDate", 75, 3, "", "", ""}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
