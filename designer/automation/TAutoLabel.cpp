@@ -192,6 +192,15 @@ bool TAutoLabel::Close()
     return true;
 }
 
+lumoClient* TAutoLabel::PrintingClient()
+{
+    if (!Document) {
+        ShowQuietly(MessageCommandNoLabel);
+        return nullptr;
+    }
+    return Lines.Host().Client ? Lines.Host().Client() : nullptr;
+}
+
 bool TAutoLabel::PrintFailed(const char* what)
 {
     RunLog("....%s ended with an exception\r\n", what);
@@ -227,11 +236,7 @@ bool TAutoLabel::Print(const std::string& request)
         else if (option == "PUREPRINT")
             keys += "PurePrint=YES\r\n";
     }
-    if (!Document) {
-        ShowQuietly(MessageCommandNoLabel);
-        return false;
-    }
-    lumoClient* client = Lines.Host().Client ? Lines.Host().Client() : nullptr;
+    lumoClient* client = PrintingClient();
     if (!client)
         return false;
     TLabel* label = Label();
@@ -307,11 +312,7 @@ bool TAutoLabel::SessionStart()
 {
     if (SessionActive)
         return false;
-    if (!Document) {
-        ShowQuietly(MessageCommandNoLabel);
-        return false;
-    }
-    lumoClient* client = Lines.Host().Client ? Lines.Host().Client() : nullptr;
+    lumoClient* client = PrintingClient();
     if (!client)
         return false;
     LastErrorNumber = 0;
@@ -329,11 +330,7 @@ bool TAutoLabel::SessionPrint(const std::string& request)
 {
     if (!SessionActive)
         return false;
-    if (!Document) {
-        ShowQuietly(MessageCommandNoLabel);
-        return false;
-    }
-    lumoClient* client = Lines.Host().Client ? Lines.Host().Client() : nullptr;
+    lumoClient* client = PrintingClient();
     if (!client)
         return false;
     const size_t comma = request.find(',');
@@ -363,11 +360,7 @@ bool TAutoLabel::SessionEnd()
     if (!SessionActive)
         return false;
     SessionActive = false;
-    if (!Document) {
-        ShowQuietly(MessageCommandNoLabel);
-        return false;
-    }
-    lumoClient* client = Lines.Host().Client ? Lines.Host().Client() : nullptr;
+    lumoClient* client = PrintingClient();
     if (!client)
         return false;
     LastErrorNumber = 0;

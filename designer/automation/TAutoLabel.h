@@ -75,6 +75,9 @@ public:
 
 private:
     TLabel* Label() const;
+    // The client that prints the handle's label; none (after the message
+    // that no label is open) without a label.
+    lumoClient* PrintingClient();
     // Answers false after an exception of a print call: the printer's kept
     // error is reported (32742) unless an error was recorded already.
     bool PrintFailed(const char* what);
