@@ -457,13 +457,15 @@ namespace {
 
 // The sample label of resources/samples, as a user opens it: printed through
 // the print-job engine it gives counted labels. With KAVEX_WRITE_SAMPLE set
-// the test writes the sample anew from DecorateSample first.
+// the test writes the sample anew from DecorateSample first. The sample is
+// drawn by the designer (its driver-features switch is off), so the labels
+// show whatever the printer's driver asks for.
 TEST_F(PrintJob, TheShippedSampleLabelPrints)
 {
     InstallLabelPrinter("Kavex Virtual Printer");
     const std::string sample = std::string(KAVEX_SOURCE_DIR) + "/resources/samples/Sample.lbl";
     if (std::getenv("KAVEX_WRITE_SAMPLE")) {
-        lumoDocument* made = NewDocument("Kavex Virtual Printer", true);
+        lumoDocument* made = NewDocument("Kavex Virtual Printer", false);
         ASSERT_NE(made, nullptr);
         made->GetLabel()->Settings.Title = TLumoContents("Kavex sample label");
         made->SetDocPath(sample.c_str());
@@ -472,7 +474,7 @@ TEST_F(PrintJob, TheShippedSampleLabelPrints)
     auto* doc = dynamic_cast<lumoDocument*>(manager->CreateDoc(LabelTemplate(), sample.c_str(), nullptr,
                                                                dtNoAutoView));
     ASSERT_NE(doc, nullptr);
-    doc->GetLabel()->Settings.BarcodePrinting = false;
+    EXPECT_FALSE(doc->GetLabel()->Settings.BarcodePrinting);
     TLumoPrinter chosen;
     ASSERT_TRUE(chosen.Bind("Kavex Virtual Printer"));
     ASSERT_EQ(doc->GetLabel()->ChangePrinter(&chosen), 0);
