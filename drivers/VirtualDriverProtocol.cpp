@@ -302,8 +302,11 @@ int TVirtualDriverProtocol::Handle(const char* in, int size, char* answer, int a
     if (command < 0)
         return size;   // the extended path confirms its command: nothing to answer
     // The designer's packets count their size word without itself; the
-    // downloader's count the whole packet.
-    if (sizeWord != size - 2 && sizeWord != size) {
+    // downloader's count the whole packet. The word holds the low 16 bits of
+    // that count, so a packet longer than 32 KB (a large picture) is taken
+    // by the escape's length.
+    const uint16_t word = ReadLE16(in);
+    if (word != uint16_t(size - 2) && word != uint16_t(size)) {
         log += Line("DRIVER %d MALFORMED SIZE %d WORD %d\n", command, size, sizeWord);
         return -2;
     }

@@ -39,8 +39,12 @@
 //   "ReadStore"      status word at offset 24                           0
 //   "Fail"           commands that fail (the escape answers -1)         (none)
 //   "Answer6094"     answer of the object-list query (the count of the
-//                    page's request list; 0 once the list was fetched) 0
-//   "Requests6094"   the request list, kind|flags entries, ";" between (none)
+//                    page's request list; 0 once the list was fetched) 12
+//   "Requests6094"   the request list, kind|flags entries, ";" between: by
+//                    default the variables the printer keeps (310, 316, 321)
+//                    and every object kind, with and without a variable
+//                    (flags 1 and 2), through the object dialogue
+//                    310|0;316|0;321|0;301|3;302|3;303|3;304|3;305|3;306|3;309|3;312|3;313|3
 //   "Bands6095"      band requests answered 2 before the last one (1)   0
 //
 // Memory-card slots (commands 6099, 6100, 6122; VirtualDriverDownloader.cpp):
@@ -114,8 +118,9 @@ struct TVirtualDriverProfile {
     std::vector<RFIDDataFieldTypeRecord> RfidFields;
     int ReadStore = 0;
     std::set<int> Fail;
-    int Answer6094 = 0;
-    std::vector<std::pair<int, int>> Requests6094;
+    int Answer6094 = 12;
+    std::vector<std::pair<int, int>> Requests6094{{310, 0}, {316, 0}, {321, 0}, {301, 3}, {302, 3}, {303, 3},
+                                                  {304, 3}, {305, 3}, {306, 3}, {309, 3}, {312, 3}, {313, 3}};
     int Bands6095 = 0;
     // Memory-card slots.
     int SlotCount = 0;

@@ -618,9 +618,15 @@ void TVirtualPageRenderer::Draw(QImage& image, const Element& e) const
             painter.drawImage(r.topLeft(), picture);
         break;
     }
-    case Picture:
+    case Picture: {
+        // A thermal head only adds black dots: the white of a picture leaves
+        // what lies beneath as it was.
+        const QPainter::CompositionMode mode = painter.compositionMode();
+        painter.setCompositionMode(QPainter::CompositionMode_Darken);
         painter.drawImage(r.topLeft(), e.Picture);
+        painter.setCompositionMode(mode);
         break;
+    }
     default:
         break;
     }

@@ -729,7 +729,10 @@ void TObject::RenderToBitmap(TDC* dc, const RECT& deviceRect, bool forPrinter, b
         Label->ViewMargin = POINT{-converted.left, -converted.top};
     } else if (Label->IsAtPrinterScale()) {
         const RECT converted = LogicalToDeviceRect(Label->PrinterScale, Rect.left, Rect.top, Rect.right, Rect.bottom);
-        Label->DrawingOrigin = POINT{converted.left - Label->PrintOffset.x, converted.top - Label->PrintOffset.y};
+        // At the printer's scale an object lands at its place plus the
+        // drawing origin and the print offset (GetDrawOrigin): this origin
+        // brings the frame's corner to the bitmap's corner.
+        Label->DrawingOrigin = POINT{-converted.left - Label->PrintOffset.x, -converted.top - Label->PrintOffset.y};
     }
 
     HDC screen = nullptr;

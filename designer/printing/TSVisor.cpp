@@ -109,12 +109,18 @@ void SetMaxCm200Printer(const std::string& deviceName, bool cutting)
 
 namespace {
 
+// The largest payload one packet carries. The size word is 16 bits wide and
+// holds the low 16 bits of the length: a picture record longer than 32 KB
+// (an object drawn as a picture across the whole label) is taken by the
+// escape's own length, as the drivers read it.
+constexpr int MaxPacketPayload = 64 * 1024 * 1024;
+
 // Sends one packet (size word, command word, result word preset to 0, then
 // the payload) on the plain or the extended path and, on success, copies the
 // answered payload and result word back.
 int SendPacket(HDC dc, bool extended, int command, int length, void* record, int* result)
 {
-    if (!dc || length < 0 || (length > 0 && !record) || length > 0x7FFF - DriverPacketHeader)
+    if (!dc || length < 0 || (length > 0 && !record) || length > MaxPacketPayload)
         return -1;
     const size_t n = size_t(length) + DriverPacketHeader;
     std::vector<char> packet(n, 0);
@@ -157,7 +163,7 @@ int SendPacket(HDC dc, bool extended, int command, int length, void* record, int
 
 int TSVisor::SendCommand(HDC dc, int command, int length, void* record, int* result, bool retry)
 {
-    if (!dc || length < 0 || (length > 0 && !record) || length > 0x7FFF - DriverPacketHeader)
+    if (!dc || length < 0 || (length > 0 && !record) || length > MaxPacketPayload)
         return -1;
     if (DeskTop.DriverCommunicationLogging)
         errno = 0;
@@ -369,7 +375,7 @@ void TSVisor::AttachPrinter(TLumoPrinter* printer)
 int TSVisor::SendCommandForPrinter(HDC dc, const TLumoPrinter& printer, int command, int length, void* record,
                                    int* result, bool retry)
 {
-    if (!dc || length < 0 || (length > 0 && !record) || length > 0x7FFF - DriverPacketHeader)
+    if (!dc || length < 0 || (length > 0 && !record) || length > MaxPacketPayload)
         return -1;
     if (DeskTop.DriverCommunicationLogging)
         errno = 0;

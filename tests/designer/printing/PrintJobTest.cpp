@@ -52,6 +52,33 @@ TEST_F(PrintJob, SampleLabelsReachTheLabelPrinterAsPicturesWhoseBarcodesDecode)
     EXPECT_EQ(RunningPrintJobs(), 0);
 }
 
+// Through the driver dialogue the virtual printer's driver asks, by default,
+// for every object: each goes with its object record, those it cannot draw
+// itself as pictures, each picture drawn from its object's corner. The frame
+// around the whole label is a picture larger than 32 KB, more than the
+// packet's 16-bit size word counts.
+TEST_F(PrintJob, TheDriverAsksForEveryObjectAndTakesLargePictures)
+{
+    InstallLabelPrinter("Shelf");
+    lumoDocument* doc = NewDocument("Shelf", true);
+    ASSERT_NE(doc, nullptr);
+    const std::string printed = PrintTo(doc, 2);
+    EXPECT_EQ(Lines(printed, "PAGE").size(), 2u) << printed;
+    EXPECT_EQ(Lines(printed, "DRIVER 6095 SIZE 110 OBJECT").size(), 8u) << printed;
+    EXPECT_TRUE(Lines(printed, "DRIVER 6116 MALFORMED").empty());
+    bool large = false;
+    for (const std::string& line : Lines(printed, "DRIVER 6116 PICTURE ")) {
+        std::istringstream in(line.substr(std::string("DRIVER 6116 PICTURE ").size()));
+        int width = 0, height = 0;
+        in >> width >> height;
+        large = large || (width + 7) / 8 * height > 32767;
+    }
+    EXPECT_TRUE(large) << printed;
+    for (int page = 1; page <= 2; ++page)
+        EXPECT_EQ(RunCommand("zbarimg -q --raw " + out + "job-" + std::to_string(page) + ".png 2>/dev/null"),
+                  "2110000" + std::to_string(page) + "\n");
+}
+
 TEST_F(PrintJob, SampleLabelsToThePdfPrinterShowTheirTexts)
 {
     ASSERT_TRUE(InstallPdfPrinter("Paper"));
