@@ -8,6 +8,7 @@
 #include "downloader/TSettings.h"
 #include "downloader/TdmData.h"
 #include "downloader/TfrmMain.h"
+#include "drivers/Drivers.h"
 #include "platform/vcl/Forms.h"
 #include "platform/win/shell/HtmlHelp.h"
 
@@ -33,6 +34,9 @@ bool HasOption(const QStringList& words, const char* option)
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    // The printer drivers of this suite are part of the system's drivers:
+    // without them no printer of the family is listed.
+    RegisterKavexDrivers();
     const QStringList words = QApplication::arguments();
     if (HasOption(words, "-regserver") || HasOption(words, "-unregserver")) {
         QString error;
