@@ -5,10 +5,6 @@
 
 #include "designer/printing/APXProdDialog.h"
 #include "designer/printing/TSimulateDialog.h"
-#include "designer/view/lumoView.h"
-#include "platform/framework/TDecoratedFrame.h"
-#include "platform/framework/TMDIChild.h"
-#include "tests/platform/framework/FrameworkTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -16,36 +12,19 @@ using namespace printjobtest;
 
 namespace {
 
-class PrintAndSimulate : public PrintJobTest {
+class PrintAndSimulate : public PrintCommandTest {
 protected:
     void SetUp() override
     {
-        PrintJobTest::SetUp();
-        InstallLabelPrinter("Shelf");
-        ASSERT_TRUE(SetVirtualPrinterProfileValue("Shelf", "PrintFile", out + "job.prn"));
-        frameClient = new lumoClient();
-        frame = std::make_unique<TDecoratedMDIFrame>("designer", frameClient);
-        frame->Create();
-        doc = NewDocument("Shelf", false);
-        ASSERT_NE(doc, nullptr);
-        view = new lumoView(*doc);
-        auto* child = new TMDIChild(*frameClient, "label", view);
-        child->Create();
-        fwtest::Pump();
+        PrintCommandTest::SetUp();
         savedOptions = DeskTop.ExpressPrintSettings;
         DeskTop.ExpressPrintSettings = 2;  // close after the print
     }
     void TearDown() override
     {
-        TDialog::SetExecuteHook(nullptr);
         DeskTop.ExpressPrintSettings = savedOptions;
-        frame.reset();
-        PrintJobTest::TearDown();
+        PrintCommandTest::TearDown();
     }
-    lumoClient* frameClient = nullptr;
-    std::unique_ptr<TDecoratedMDIFrame> frame;
-    lumoDocument* doc = nullptr;
-    lumoView* view = nullptr;
     int32_t savedOptions = 0;
 };
 

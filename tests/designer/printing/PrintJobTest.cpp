@@ -523,34 +523,13 @@ TEST_F(PrintJob, TheShippedSampleLabelPrints)
 namespace {
 
 // The print command of a label view in its frame, as the File menu gives it.
-class PrintCommand : public PrintJobTest {
+class PrintCommand : public PrintCommandTest {
 protected:
-    void SetUp() override
-    {
-        PrintJobTest::SetUp();
-        InstallLabelPrinter("Shelf");
-        ASSERT_TRUE(SetVirtualPrinterProfileValue("Shelf", "PrintFile", out + "job.prn"));
-        frameClient = new lumoClient();
-        frame = std::make_unique<TDecoratedMDIFrame>("designer", frameClient);
-        frame->Create();
-        doc = NewDocument("Shelf", false);
-        ASSERT_NE(doc, nullptr);
-        view = new lumoView(*doc);
-        auto* child = new TMDIChild(*frameClient, "label", view);
-        child->Create();
-        fwtest::Pump();
-    }
     void TearDown() override
     {
-        TDialog::SetExecuteHook(nullptr);
         DeskTop.Silent = false;
-        frame.reset();
-        PrintJobTest::TearDown();
+        PrintCommandTest::TearDown();
     }
-    lumoClient* frameClient = nullptr;
-    std::unique_ptr<TDecoratedMDIFrame> frame;
-    lumoDocument* doc = nullptr;
-    lumoView* view = nullptr;
 };
 
 TEST_F(PrintCommand, TheFileMenuPrintsTheQuantityTheUserEnters)

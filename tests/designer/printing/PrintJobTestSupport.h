@@ -4,6 +4,7 @@
 #pragma once
 
 #include "tests/designer/printing/PrinterTestSupport.h"
+#include "tests/platform/framework/FrameworkTestSupport.h"
 #include "tests/support/TestHome.h"
 #include "tests/support/WidgetApplication.h"
 
@@ -18,6 +19,7 @@
 #include "designer/objects/TText.h"
 #include "designer/printing/TSVisor.h"
 #include "designer/printing/lumoClient.h"
+#include "designer/view/lumoView.h"
 #include "designer/shell/services/StartupGlobals.h"
 #include "designer/variables/TAppID.h"
 #include "designer/variables/TFormat.h"
@@ -25,6 +27,8 @@
 #include "designer/variables/TPromptVar.h"
 #include "drivers/PdfPrinter.h"
 #include "drivers/VirtualLabelPrinter.h"
+#include "platform/framework/TDecoratedFrame.h"
+#include "platform/framework/TMDIChild.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -228,6 +232,38 @@ protected:
     std::string out;
     std::unique_ptr<lumoDocManager> manager;
     std::unique_ptr<lumoClient> client;
+};
+
+// The sample label in a label view of the designer's frame, on the
+// virtual printer "Shelf" printing into job.prn: the road of the File
+// menu's print command.
+class PrintCommandTest : public PrintJobTest {
+protected:
+    void SetUp() override
+    {
+        PrintJobTest::SetUp();
+        InstallLabelPrinter("Shelf");
+        ASSERT_TRUE(SetVirtualPrinterProfileValue("Shelf", "PrintFile", out + "job.prn"));
+        frameClient = new lumoClient();
+        frame = std::make_unique<TDecoratedMDIFrame>("designer", frameClient);
+        frame->Create();
+        doc = NewDocument("Shelf", false);
+        ASSERT_NE(doc, nullptr);
+        view = new lumoView(*doc);
+        auto* child = new TMDIChild(*frameClient, "label", view);
+        child->Create();
+        fwtest::Pump();
+    }
+    void TearDown() override
+    {
+        TDialog::SetExecuteHook(nullptr);
+        frame.reset();
+        PrintJobTest::TearDown();
+    }
+    lumoClient* frameClient = nullptr;
+    std::unique_ptr<TDecoratedMDIFrame> frame;
+    lumoDocument* doc = nullptr;
+    lumoView* view = nullptr;
 };
 
 } // namespace printjobtest

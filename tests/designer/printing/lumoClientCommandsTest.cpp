@@ -2,8 +2,7 @@
 // re-check driven by timer events, the switches, the label view modes, the
 // printer setup's Cancel, the tool-bar layout cache and the child under a
 // point.
-#include "tests/designer/shell/MessageRecorder.h"
-#include "designer/printing/lumoClient.h"
+#include "tests/designer/printing/ClientTestSupport.h"
 
 #include "designer/document/DocTemplates.h"
 #include "designer/document/TLabel.h"
@@ -24,29 +23,11 @@
 
 namespace {
 
-class ClientCommands : public fwtest::FrameworkTest {
+class ClientCommands : public clienttest::ClientFixture {
 protected:
     void SetUp() override
     {
-        FrameworkTest::SetUp();
-        neighbourtest::InstallPrinter("Kavex Virtual Printer", true);
-        checks = 0;
-        lumoClient::SetPrinterCheck([this] { return ++checks; });
-        client = new lumoClient();
-        frame = std::make_unique<TDecoratedMDIFrame>("designer", client);
-        frame->Attr.W = 600;
-        frame->Attr.H = 400;
-        frame->Create();
-        frame->ShowWindow(SW_SHOW);
-        fwtest::Pump();
-        manager = std::make_unique<lumoDocManager>(dmMDI | dmMenu, nullptr);
-        RegisterDocTemplates(*manager);
-        doc = dynamic_cast<lumoDocument*>(
-            manager->CreateDoc(LabelTemplate(), nullptr, nullptr, dtNewDoc | dtNoAutoView));
-        view = new lumoView(*doc);
-        child = new TMDIChild(*client, "label", view);
-        child->Create();
-        fwtest::Pump();
+        ClientFixture::SetUp();
         saved = {DeskTop.SnapToGrid, DeskTop.GridVisible, DeskTop.ViewPrinterElements, DeskTop.ViewPrinterCounters};
         savedModes = {DeskTop.VariableViewMode, DeskTop.LabelViewMode};
     }
@@ -60,10 +41,7 @@ protected:
         DeskTop.LabelViewMode = savedModes[1];
         HelpPending = false;
         TDialog::SetExecuteHook(nullptr);
-        manager.reset();
-        frame.reset();
-        lumoClient::SetPrinterCheck(nullptr);
-        FrameworkTest::TearDown();
+        ClientFixture::TearDown();
     }
     TCommandEnabler Enabler(UINT id)
     {
@@ -73,14 +51,6 @@ protected:
     }
     TLabel& Label() { return *view->GetLabel(); }
 
-    testsupport::TMessageRecorder messages;
-    int checks = 0;
-    lumoClient* client = nullptr;
-    std::unique_ptr<TDecoratedMDIFrame> frame;
-    std::unique_ptr<lumoDocManager> manager;
-    lumoDocument* doc = nullptr;
-    lumoView* view = nullptr;
-    TMDIChild* child = nullptr;
     std::array<bool, 4> saved{};
     std::array<int32_t, 2> savedModes{};
 };

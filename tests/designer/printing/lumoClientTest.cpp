@@ -1,5 +1,4 @@
-#include "tests/designer/shell/MessageRecorder.h"
-#include "designer/printing/lumoClient.h"
+#include "tests/designer/printing/ClientTestSupport.h"
 
 #include "designer/document/DocTemplates.h"
 #include "designer/document/TLabel.h"
@@ -18,40 +17,8 @@ namespace {
 
 using neighbourtest::InstallPrinter;
 
-class Client : public fwtest::FrameworkTest {
+class Client : public clienttest::ClientFixture {
 protected:
-    void SetUp() override
-    {
-        FrameworkTest::SetUp();
-        InstallPrinter("Kavex Virtual Printer", true);
-        checks = 0;
-        lumoClient::SetPrinterCheck([this] { return ++checks; });
-        client = new lumoClient();
-        frame = std::make_unique<TDecoratedMDIFrame>("designer", client);
-        frame->Attr.W = 600;
-        frame->Attr.H = 400;
-        frame->Create();
-        frame->ShowWindow(SW_SHOW);
-        fwtest::Pump();
-
-        manager = std::make_unique<lumoDocManager>(dmMDI | dmMenu, nullptr);
-        RegisterDocTemplates(*manager);
-        doc = dynamic_cast<lumoDocument*>(
-            manager->CreateDoc(LabelTemplate(), nullptr, nullptr, dtNewDoc | dtNoAutoView));
-        view = new lumoView(*doc);
-        auto* child = new TMDIChild(*client, "label", view);
-        child->Create();
-        fwtest::Pump();
-    }
-    void TearDown() override
-    {
-        manager.reset();
-        frame.reset();
-        lumoClient::SetPrinterCheck(nullptr);
-        CommandFileRunning = false;
-        FrameworkTest::TearDown();
-    }
-
     // Pumps the loop for ms milliseconds.
     static void Wait(int ms)
     {
@@ -59,15 +26,6 @@ protected:
         t.start();
         fwtest::PumpUntil([&] { return t.elapsed() >= ms; }, ms + 1000);
     }
-
-    // Messages the views show when the printers change are recorded.
-    testsupport::TMessageRecorder messages;
-    int checks = 0;
-    lumoClient* client = nullptr;
-    std::unique_ptr<TDecoratedMDIFrame> frame;
-    std::unique_ptr<lumoDocManager> manager;
-    lumoDocument* doc = nullptr;
-    lumoView* view = nullptr;
 };
 
 TEST_F(Client, TwoNoticesWithinTheDelayGiveOneRecheck)
