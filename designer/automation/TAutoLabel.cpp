@@ -16,6 +16,7 @@
 #include "platform/win/folders/Folders.h"
 
 #include <filesystem>
+#include <unistd.h>
 #include <sstream>
 
 namespace {
@@ -686,6 +687,59 @@ void TLabelHandles::ForgetLabelHandle(const std::string& path)
                 h.reset();
                 return;
             }
+}
+
+void TLabelHandles::ForgetExHandle(const std::string& path)
+{
+    for (auto& h : ExHandles)
+        if (h && SameLabelPath(h->FileName, ToNativePath(path))) {
+            h->OwnsDocument = false;
+            h->Lines.OwnsCommandDocument = false;
+            h.reset();
+            break;
+        }
+    SilentMode = HasOpenExHandles();
+}
+
+int TLabelHandles::SelectDefaultPrinter(const std::string& printer, bool silent)
+{
+    SilentMode = silent;
+    if (!IsPrinterInstalled(printer.c_str())) {
+        ShowQuietly(MessageCommandPrintFailed, "PrinterName=" + printer);
+        return -1;
+    }
+    SilentMode = HasOpenExHandles();
+    return SetDefaultListPrinter(printer.c_str()) ? 0 : -1;
+}
+
+int TLabelHandles::SelectDefaultPrinterSilent(const std::string& printer)
+{
+    const int result = SelectDefaultPrinter(printer, true);
+    if (result == 0)
+        DefaultSelected = true;
+    return result;
+}
+
+std::string TLabelHandles::GetOpenDocumentList() const
+{
+    std::string list;
+    lumoDocManager* manager = Commands.Host().DocManager ? Commands.Host().DocManager() : nullptr;
+    if (!manager)
+        return list;
+    for (TDocument* doc : manager->GetDocList()) {
+        if (!doc)
+            continue;
+        const char* path = doc->GetDocPath();
+        const char* title = doc->GetTitle();
+        list += path ? path : (title && *title ? title : "Untitled");
+        list += "\r\n";
+    }
+    return list;
+}
+
+int TLabelHandles::GetProcessId()
+{
+    return int(::getpid());
 }
 
 int TLabelHandles::SetProperty(const std::string& name, const std::string& value)

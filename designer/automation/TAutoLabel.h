@@ -111,6 +111,31 @@ public:
     lumoDocument* LabelOpenEx(const std::string& fileName);
     bool IsAutomationDocument(const char* path) const;
     void ForgetLabelHandle(const std::string& path);
+    // The same for the second table only; silent mode then follows it.
+    void ForgetExHandle(const std::string& path);
+    // silent: the run's silent mode while it works. An installed printer
+    // becomes the default of the printer list: 0, or -1 when it is not
+    // listed or not installed (message 32742).
+    int SelectDefaultPrinter(const std::string& printer, bool silent);
+    // The same, silent; a result of 0 is remembered.
+    int SelectDefaultPrinterSilent(const std::string& printer);
+    bool DefaultPrinterSelected() const { return DefaultSelected; }
+    // The open documents' paths (their titles, or "Untitled", without a
+    // path), each followed by "\r\n", in the document manager's order.
+    std::string GetOpenDocumentList() const;
+    static int GetProcessId();
+    bool GetOpenForEditing() const { return OpenLabelsForEditing; }
+    void SetOpenForEditing(bool on) { OpenLabelsForEditing = on; }
+    // Operations callers of the outside interface may still send: they do
+    // nothing and give their fixed answers.
+    int LabelUnsupportedCommand(int, const std::string&) const { return 0; }
+    int LabelUnsupportedQuery(int, const std::string&) const { return 0; }
+    int LabelUnsupportedQuery2(int) const { return 0; }
+    static int UnsupportedTextOperation(const std::string&) { return 0; }
+    static bool AcceptedTextOperation(const std::string&) { return true; }
+    static bool TrueQuery() { return true; }
+    static bool TrueQuery2() { return true; }
+    static bool CountRequest() { return true; }
     bool HasOpenExHandles() const;
     int SetProperty(const std::string& name, const std::string& value);
 
@@ -128,6 +153,7 @@ private:
     class TSilentScope;
 
     TCommandExecutor& Commands;
+    bool DefaultSelected = false;
     std::array<std::unique_ptr<TAutoLabel>, HandleSlots> Handles;
     std::array<std::unique_ptr<TAutoLabel>, HandleSlots> ExHandles;
 };

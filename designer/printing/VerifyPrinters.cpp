@@ -567,6 +567,16 @@ void GetDefaultPrinterName(char* buffer, int size)
     buffer[n] = '\0';
 }
 
+bool SetDefaultListPrinter(const char* name)
+{
+    TCXPrinterInfo* chosen = name ? FindPrinterInfo(name) : nullptr;
+    if (!chosen)
+        return false;
+    for (TCXPrinterInfo* e : LumoPrinters)
+        e->IsDefault = e == chosen ? 1 : 0;
+    return true;
+}
+
 std::string GetDefaultPrinterName()
 {
     for (TCXPrinterInfo* e : LumoPrinters)

@@ -137,6 +137,9 @@ TCXPrinterInfo* FindPrinterInfo(const char* name);
 HGLOBAL GetPrinterDevMode(const char* name);
 void ReleasePrinterDevMode(const char* name);
 bool IsPrinterInstalled(const char* name);
+// The listed printer of that name becomes the list's default; false when
+// the list does not hold it (the list stays as it was).
+bool SetDefaultListPrinter(const char* name);
 std::string GetPrinterPort(const char* name);
 bool GetPrinterDriverAndPort(const char* name, std::string& driver, std::string& port);
 void FillPrinterComboBox(TComboBoxData& data, const char* selected);

@@ -12,6 +12,8 @@
 #include "designer/view/lumoView.h"
 #include "platform/win/folders/Folders.h"
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 using namespace printjobtest;
@@ -425,6 +427,35 @@ TEST_F(LabelHandles, LabelOpenExTracesItsStepsAndKeepsTheRunSilent)
         EXPECT_TRUE(log.Has(line)) << line;
     EXPECT_EQ(handles->LabelOpenEx(folder + "missing.lbl"), nullptr);
     EXPECT_NE(handles->GetLastErrorId(), 0);
+}
+
+TEST_F(LabelHandles, ExHandlesAreForgottenAndSilenceFollows)
+{
+    ASSERT_NE(handles->LabelOpenEx(labelFile), nullptr);
+    EXPECT_TRUE(SilentMode);
+    handles->ForgetExHandle(folder + "other.lbl");
+    EXPECT_TRUE(handles->HasOpenExHandles()) << "another file's handle stays";
+    handles->ForgetExHandle(labelFile);
+    EXPECT_FALSE(handles->HasOpenExHandles());
+    EXPECT_FALSE(SilentMode);
+    EXPECT_EQ(manager->GetDocList().Count(), 1) << "the document stays open";
+    EXPECT_EQ(handles->GetOpenDocumentList(), labelFile + "\r\n");
+}
+
+TEST_F(LabelHandles, TheDefaultPrinterIsChosenOnlyAmongInstalledOnes)
+{
+    ASSERT_TRUE(InstallPdfPrinter("Paper"));
+    VerifyPrinters(nullptr, false);
+    EXPECT_EQ(handles->SelectDefaultPrinterSilent("No Such Printer"), -1);
+    EXPECT_EQ(handles->GetLastErrorId(), MessageCommandPrintFailed);
+    EXPECT_FALSE(handles->DefaultPrinterSelected());
+    EXPECT_EQ(handles->SelectDefaultPrinterSilent("Paper"), 0);
+    EXPECT_TRUE(handles->DefaultPrinterSelected());
+    EXPECT_EQ(GetDefaultPrinterName(), "Paper");
+    EXPECT_EQ(handles->SelectDefaultPrinter("Shelf", false), 0);
+    EXPECT_EQ(GetDefaultPrinterName(), "Shelf");
+    EXPECT_FALSE(SilentMode);
+    EXPECT_EQ(handles->GetProcessId(), int(::getpid()));
 }
 
 TEST(VersionString, Parts)
