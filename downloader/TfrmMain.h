@@ -305,6 +305,10 @@ private:
     void ShowItemSizes(int32_t widthDots, int32_t heightDots);
     void PlaceIdLine(int32_t id);
     void ReloadCard(const QString& file, const QString& installedFile, bool preferSlots);
+    // Gives the current slot the card file (empty: none) through the plug-in;
+    // installed gets the file the driver is to install. True when the
+    // plug-in took it.
+    bool AssignSlotCardFile(const std::u16string& file, std::u16string& installed);
     const TFamily& Fonts() const;
     const TFamily& Pictures() const;
 };

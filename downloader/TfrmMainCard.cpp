@@ -237,6 +237,15 @@ void TfrmMain::UpdateCardActions()
 }
 
 // Takes file as the slot's card: assigned, installed, loaded.
+bool TfrmMain::AssignSlotCardFile(const std::u16string& file, std::u16string& installed)
+{
+    bool ok = false;
+    PluginStatus status = PluginOk;
+    CheckPlugin(Plugin->AssignCardFile(GetPrinterState().Slots.Current, file, installed, ok, status),
+                "AssignCardFile");
+    return ok;
+}
+
 void TfrmMain::ReloadCard(const QString& file, const QString& installedFile, bool preferSlots)
 {
     TSlot* slot = CurrentSlot();
@@ -265,10 +274,7 @@ void TfrmMain::actCardNewExecute()
     ClearCardView();
     Settings.CardsPath = FolderOf(file);
     std::u16string installed;
-    bool ok = false;
-    PluginStatus status = PluginOk;
-    CheckPlugin(Plugin->AssignCardFile(GetPrinterState().Slots.Current, Wide(file), installed, ok, status),
-                "AssignCardFile");
+    const bool ok = AssignSlotCardFile(Wide(file), installed);
     if (!ok) {
         Error(TranslateGlobalText(QStringLiteral("Can not assign new file!")));
         return;
@@ -320,10 +326,7 @@ void TfrmMain::actCardOpenExecute()
     if (IsLegacyCardName(file) && !ImportLegacyCard(file, file))
         return;
     std::u16string installed;
-    bool ok = false;
-    PluginStatus status = PluginOk;
-    CheckPlugin(Plugin->AssignCardFile(GetPrinterState().Slots.Current, Wide(file), installed, ok, status),
-                "AssignCardFile");
+    const bool ok = AssignSlotCardFile(Wide(file), installed);
     if (!ok) {
         Error(TranslateGlobalText(QStringLiteral("Can not replace file!")));
         return;
@@ -356,10 +359,7 @@ void TfrmMain::actCardSaveAsExecute()
         return;
     }
     std::u16string installed;
-    bool ok = false;
-    PluginStatus status = PluginOk;
-    CheckPlugin(Plugin->AssignCardFile(GetPrinterState().Slots.Current, Wide(file), installed, ok, status),
-                "AssignCardFile");
+    const bool ok = AssignSlotCardFile(Wide(file), installed);
     if (!ok) {
         Error(TranslateGlobalText(QStringLiteral("Can not rename file!")));
         return;
@@ -376,10 +376,7 @@ void TfrmMain::actCardCloseExecute()
     if (!slot || !Plugin)
         return;
     std::u16string installed;
-    bool ok = false;
-    PluginStatus status = PluginOk;
-    CheckPlugin(Plugin->AssignCardFile(GetPrinterState().Slots.Current, u"", installed, ok, status),
-                "AssignCardFile");
+    const bool ok = AssignSlotCardFile(u"", installed);
     if (ok) {
         slot->CardFile.clear();
         slot->InstalledFile.clear();
@@ -437,10 +434,7 @@ void TfrmMain::actCardInformationExecute()
     if (!changed)
         return;
     std::u16string installed;
-    bool ok = false;
-    PluginStatus status = PluginOk;
-    CheckPlugin(Plugin->AssignCardFile(GetPrinterState().Slots.Current, Wide(slot->CardFile), installed, ok, status),
-                "AssignCardFile");
+    const bool ok = AssignSlotCardFile(Wide(slot->CardFile), installed);
     if (!ok)
         Error(TranslateGlobalText(QStringLiteral("Can not assign changed file!")));
     else if (!installed.empty())
@@ -500,9 +494,7 @@ void TfrmMain::actCardPrinterSelectionExecute()
         if (IsLegacyCardName(file) && !ImportLegacyCard(file, file))
             return;
         std::u16string installed;
-        bool ok = false;
-        PluginStatus status = PluginOk;
-        CheckPlugin(Plugin->AssignCardFile(state.Slots.Current, Wide(file), installed, ok, status), "AssignCardFile");
+        const bool ok = AssignSlotCardFile(Wide(file), installed);
         if (!ok) {
             Error(TranslateGlobalText(QStringLiteral("Can not replace file!")));
         } else {

@@ -477,88 +477,67 @@ bool TLabelHandles::LabelPathContains(int handle, const std::string& text)
     return file.find(lower) != std::string::npos;
 }
 
-bool TLabelHandles::LabelPrint(int handle, const std::string& request)
+template <typename Result, typename Work>
+Result TLabelHandles::OnHandle(int handle, Result none, Work work)
 {
     TAutoLabel* h = Get(handle);
     if (!h)
-        return false;
+        return none;
     TSilentScope silent(*this);
-    return h->Print(request);
+    return work(*h);
+}
+
+bool TLabelHandles::LabelPrint(int handle, const std::string& request)
+{
+    return OnHandle(handle, false, [&](TAutoLabel& h) { return h.Print(request); });
 }
 
 bool TLabelHandles::LabelSetPrinter(int handle, const std::string& printer)
 {
-    TAutoLabel* h = Get(handle);
-    if (!h)
-        return false;
-    TSilentScope silent(*this);
-    return h->SetPrinter(printer);
+    return OnHandle(handle, false, [&](TAutoLabel& h) { return h.SetPrinter(printer); });
 }
 
 bool TLabelHandles::LabelSetVariable(int handle, const std::string& name, const std::u16string& value, int step,
                                      int count)
 {
-    TAutoLabel* h = Get(handle);
-    if (!h)
-        return false;
-    TSilentScope silent(*this);
-    return h->SetVariable(name, value, step, count);
+    return OnHandle(handle, false, [&](TAutoLabel& h) { return h.SetVariable(name, value, step, count); });
 }
 
 int TLabelHandles::LabelGetVariableCount(int handle)
 {
-    TAutoLabel* h = Get(handle);
-    if (!h)
-        return 0;
-    TSilentScope silent(*this);
-    return int(h->GetVariableNames().size());
+    return OnHandle(handle, 0, [](TAutoLabel& h) { return int(h.GetVariableNames().size()); });
 }
 
 std::string TLabelHandles::LabelGetVariableName(int handle, int number)
 {
-    TAutoLabel* h = Get(handle);
-    if (!h)
-        return std::string();
-    TSilentScope silent(*this);
-    const std::vector<std::string> names = h->GetVariableNames();
-    return number >= 1 && number <= int(names.size()) && number <= 256 ? names[size_t(number - 1)] : std::string();
+    return OnHandle(handle, std::string(), [&](TAutoLabel& h) {
+        const std::vector<std::string> names = h.GetVariableNames();
+        return number >= 1 && number <= int(names.size()) && number <= 256 ? names[size_t(number - 1)]
+                                                                            : std::string();
+    });
 }
 
 bool TLabelHandles::LabelSessionStart(int handle)
 {
-    TAutoLabel* h = Get(handle);
-    if (!h)
-        return false;
-    TSilentScope silent(*this);
-    return h->SessionStart();
+    return OnHandle(handle, false, [](TAutoLabel& h) { return h.SessionStart(); });
 }
 
 bool TLabelHandles::LabelSessionPrint(int handle, const std::string& request)
 {
-    TAutoLabel* h = Get(handle);
-    if (!h)
-        return false;
-    TSilentScope silent(*this);
-    const bool before = CommandFileRunning;
-    CommandFileRunning = true;
-    bool result = false;
-    try {
-        result = h->SessionPrint(request);
-    } catch (...) {
-        CommandFileRunning = before;
-        throw;
-    }
-    CommandFileRunning = before;
-    return result;
+    return OnHandle(handle, false, [&](TAutoLabel& h) {
+        // The print counts as a command file's while it runs.
+        struct TRunning {
+            bool Before = CommandFileRunning;
+            TRunning() { CommandFileRunning = true; }
+            ~TRunning() { CommandFileRunning = Before; }
+        } running;
+        return h.SessionPrint(request);
+    });
 }
 
 bool TLabelHandles::LabelSessionEnd(int handle)
 {
-    TAutoLabel* h = Get(handle);
-    if (!h)
-        return false;
-    TSilentScope silent(*this);
-    return h->SessionEnd();
+    return OnHandle(handle, false, [](TAutoLabel& h) { return h.SessionEnd(); });
 }
 
 bool TLabelHandles::ExecuteHandleCommand(int handle, const std::u16string& line)

@@ -151,6 +151,10 @@ private:
     // Sets the silent route for one operation and puts it back afterwards
     // (on every way out) as the open documents of the second table need.
     class TSilentScope;
+    // Runs work on the handle's label in the silent scope; none without
+    // such a handle.
+    template <typename Result, typename Work>
+    Result OnHandle(int handle, Result none, Work work);
 
     TCommandExecutor& Commands;
     bool DefaultSelected = false;

@@ -186,10 +186,15 @@ void lumoClient::EndPrintJob()
     CountPrintJobs(-1);
 }
 
-void lumoClient::CmPrintActive()
+lumoView* lumoClient::ActiveLabelView() const
 {
     TMDIChild* child = GetActiveMDIChild();
-    auto* view = child ? dynamic_cast<lumoView*>(child->GetClientWindow()) : nullptr;
+    return child ? dynamic_cast<lumoView*>(child->GetClientWindow()) : nullptr;
+}
+
+void lumoClient::CmPrintActive()
+{
+    lumoView* view = ActiveLabelView();
     RunLog("...Print of the active label asked for (%s)\r\n",
            view ? view->GetLumoDocument().GetTitle() : "no label open");
     PrintActiveLabel(1);
@@ -197,8 +202,7 @@ void lumoClient::CmPrintActive()
 
 void lumoClient::CmSamplePrint()
 {
-    TMDIChild* child = GetActiveMDIChild();
-    auto* view = child ? dynamic_cast<lumoView*>(child->GetClientWindow()) : nullptr;
+    lumoView* view = ActiveLabelView();
     if (!view)
         return;
     RunLog("...Sample print of \"%s\" asked for\r\n", view->GetLumoDocument().GetTitle());

@@ -40,6 +40,9 @@ public:
     lumoClient();
     ~lumoClient() override;
 
+    // The label view of the active child window, or none.
+    lumoView* ActiveLabelView() const;
+
     // Views framed by the application and not yet closed.
     int OpenViewCount = 0;
     // Set when printer settings changed; cleared by the re-check.

@@ -398,8 +398,7 @@ void lumoClient::CmPrintAlternate()
 
 void lumoClient::PrintActiveLabel(int mode)
 {
-    TMDIChild* child = GetActiveMDIChild();
-    auto* view = child ? dynamic_cast<lumoView*>(child->GetClientWindow()) : nullptr;
+    lumoView* view = ActiveLabelView();
     TLabel* label = view ? view->GetLabel() : nullptr;
     if (!label)
         return;
@@ -475,8 +474,7 @@ void lumoClient::RepaintViews()
 
 void lumoClient::PrintOneLabel()
 {
-    TMDIChild* child = GetActiveMDIChild();
-    auto* view = child ? dynamic_cast<lumoView*>(child->GetClientWindow()) : nullptr;
+    lumoView* view = ActiveLabelView();
     TLabel* label = view ? view->GetLabel() : nullptr;
     if (!label)
         return;
@@ -743,8 +741,7 @@ void lumoClient::ExportVariables(lumoView* view, int32_t target, std::string fil
 
 void lumoClient::CmAdvancedExport()
 {
-    TMDIChild* child = GetActiveMDIChild();
-    auto* view = child ? dynamic_cast<lumoView*>(child->GetClientWindow()) : nullptr;
+    lumoView* view = ActiveLabelView();
     TLabel* label = view ? view->GetLabel() : nullptr;
     if (!label)
         return;
