@@ -1,5 +1,6 @@
 // Steps of the label's editing operations that belong to the view and to
-// the editors of the program: completing a new paragraph or rich text after
+// the editors of the program: keeping the rulers in step with the view's
+// scrolling, completing a new paragraph or rich text after
 // the drag that sized it (an empty hook: the label's own completion runs),
 // starting the in-place text editor, and the editors of the text kinds
 // that have no wizard.
@@ -27,4 +28,7 @@ struct TLabelHooks {
     // Sets the view's mouse mode (1 pointer with nothing selected, 3 with a
     // selection) when an editor opens at a double click.
     static inline std::function<void(TLabel& label, int mode)> SetViewMode;
+    // Gives the view's rulers the scroll range and position (in scroll
+    // units) after the label set its view's scroller anew (zoom, fit).
+    static inline std::function<void(TLabel& label, long hRange, long vRange, long hPos, long vPos)> UpdateRulers;
 };

@@ -5,6 +5,7 @@
 // scroll position consistent with that canvas, and run the label setup
 // wizard with a refit afterwards.
 #include "designer/document/TLabel.h"
+#include "designer/document/TLabelHooks.h"
 #include "designer/shell/services/ApplicationState.h"
 
 #include "designer/document/TOnScreenEditLink.h"
@@ -152,6 +153,9 @@ void TLabel::UpdateScrollRange(int centring)
         scroller->SetRange(rangeX, rangeY);
         scroller->ScrollTo(positionX, positionY);
         ViewScroll = POINT{int32_t(scroller->GetXPos() * g.xUnit), int32_t(scroller->GetYPos() * g.yUnit)};
+        if (TLabelHooks::UpdateRulers)
+            TLabelHooks::UpdateRulers(*this, scroller->GetXRange(), scroller->GetYRange(), scroller->GetXPos(),
+                                      scroller->GetYPos());
     } else {
         ViewScroll = POINT{int32_t(std::min(positionX, rangeX) * g.xUnit), int32_t(std::min(positionY, rangeY) * g.yUnit)};
     }

@@ -83,6 +83,8 @@ void TRuler::SetLabel(TLabel* label)
 {
     Label = label;
     PositionMarkerDrawn = false;
+    // The ruler starts where the label's view is scrolled to.
+    ScrollOffset = label ? (IsHorizontal() ? label->ViewScroll.x : label->ViewScroll.y) : 0;
     if (IsWindow())
         Invalidate(true);
 }

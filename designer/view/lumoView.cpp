@@ -71,6 +71,12 @@ lumoView::lumoView(lumoDocument& doc, TWindow* parent)
         TLabelHooks::StartOnScreenEdit = [](TLabel& label, TObject& text) -> TOnScreenEditLink* {
             return new TOnScreenEdit(&label, &text, true);
         };
+    // The rulers follow every new scroll range and position the label sets.
+    if (!TLabelHooks::UpdateRulers)
+        TLabelHooks::UpdateRulers = [](TLabel& label, long hRange, long vRange, long hPos, long vPos) {
+            if (auto* view = dynamic_cast<lumoView*>(label.Window))
+                view->UpdateRulers(hRange, vRange, hPos, vPos);
+        };
     // Scroll bars, the tab stop, and a scroller of 10 pixels per unit with
     // a range of 100 units each way that the label sets again.
     Attr.Style |= WS_HSCROLL | WS_VSCROLL | WS_TABSTOP;

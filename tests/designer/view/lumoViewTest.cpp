@@ -11,6 +11,10 @@
 #include "designer/shell/services/ShowHelp.h"
 #include "designer/shell/lumoApp.h"
 #include "designer/view/TStockView.h"
+#include "designer/view/TRuler.h"
+#include "designer/shell/lumoChild.h"
+#include "platform/framework/TDecoratedFrame.h"
+#include "platform/framework/TMDIClient.h"
 #include "designer/variables/TVar.h"
 #include "tests/designer/document/NeighbourTestSupport.h"
 #include "tests/designer/shell/MessageRecorder.h"
@@ -200,6 +204,42 @@ TEST_F(LabelView, UnitFollowsTheLabelOrStepsOn)
     EXPECT_EQ(doc->GetLabel()->GetUnitType(), 0);
     view->SetUnit(9);
     EXPECT_EQ(view->GetUnit(), 0);
+}
+
+// The rulers' zero stands where the view draws the label's corner, after
+// the label opened scrolled into the middle of its desk and after a zoom.
+TEST_F(LabelView, RulersFollowTheScrollPositionTheLabelSets)
+{
+    TDecoratedMDIFrame frame("designer");
+    frame.Attr.W = 900;
+    frame.Attr.H = 700;
+    frame.Create();
+    frame.ShowWindow(SW_SHOW);
+    auto* child = new lumoChild(*frame.GetMDIClient(), "label", view);
+    child->Create();
+    view->SetChild(child);
+    TLabel* label = view->GetLabel();
+    child->SetLabel(label);
+    child->Layout(true);
+    fwtest::Pump();
+    const auto agree = [&] {
+        for (TRuler* ruler : {child->GetHorizontalRuler(), child->GetVerticalRuler()}) {
+            const bool h = ruler->GetOrientation() == TRuler::Horizontal;
+            // Label position 0 in the ruler (margin less scroll) and in the
+            // view's client area (less the draw origin) are the same pixel.
+            const int inRuler = (h ? label->ViewMargin.x : label->ViewMargin.y) - ruler->GetScrollOffset();
+            const int inView = -(h ? label->GetDrawOrigin().x : label->GetDrawOrigin().y);
+            EXPECT_EQ(inRuler, inView) << (h ? "horizontal" : "vertical");
+        }
+    };
+    label->ZoomToFit(1);
+    label->UpdateScrollRange(1);
+    ASSERT_GT(label->ViewScroll.x, 0);
+    agree();
+    label->SetZoom(300);
+    agree();
+    child->SetClientWindow(nullptr);
+    child->SetLabel(nullptr);
 }
 
 TEST_F(LabelView, StockViewShowsItsLabelToo)
