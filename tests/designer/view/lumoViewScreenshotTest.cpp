@@ -55,6 +55,7 @@ TEST(ViewScreenshot, ALabelWithFourKindsAndASelection)
         label->SetLabelSize(10000, 6000);
         label->ScreenScale.SetFromResolution(144, 144);
         label->ScreenScale.zoom = 100;
+        label->PrinterScale.SetFromResolution(203, 203);
         label->ViewMargin = POINT{40, 40};
         label->ViewScroll = POINT{0, 0};
 
@@ -67,9 +68,11 @@ TEST(ViewScreenshot, ALabelWithFourKindsAndASelection)
 
         auto* barcode = new TBarcode(label, label->NextObjectId());
         barcode->Name = "Barcode";
-        barcode->Data.Kind = 24;
+        barcode->Data.Kind = 26;
+        // No number picture, whatever the stored barcode defaults hold.
+        barcode->Data.FormatId = 0;
         barcode->Rect = RECT{500, 2000, 4500, 4500};
-        barcode->SetContents(TLumoContents("ABC-123"), -1, 0);
+        ASSERT_TRUE(barcode->SetContents(TLumoContents("(21)100001"), -1, 0));
         barcode->RecalcSize();
         label->AddObject(barcode, false);
 
@@ -119,6 +122,17 @@ TEST(ViewScreenshot, ALabelWithFourKindsAndASelection)
                 if (qGray(shot.pixel(x, y)) < 64)
                     ++dark;
         EXPECT_GT(dark, 500);
+        // The barcode's bars are drawn, not only its handles.
+        {
+            const RECT r = label->LabelToDeviceRect(barcode->Rect);
+            const POINT origin = label->GetDrawOrigin();
+            int bars = 0;
+            for (int y = r.top - origin.y + 8; y < r.bottom - origin.y - 8; ++y)
+                for (int x = r.left - origin.x + 8; x < r.right - origin.x - 8; ++x)
+                    if (shot.valid(x, y) && qGray(shot.pixel(x, y)) < 64)
+                        ++bars;
+            EXPECT_GT(bars, 200);
+        }
         if (const char* out = std::getenv("KAVEX_VIEW_SCREENSHOT")) {
             EXPECT_TRUE(shot.save(QString::fromLocal8Bit(out)));
         }
