@@ -457,23 +457,30 @@ int TLabelHandles::LabelOpen(const std::string& fileName)
     return slot;
 }
 
-int TLabelHandles::LabelOpenWithPrinter(const std::string& fileName, const std::string& printer)
+template <typename Result, typename Open>
+Result TLabelHandles::OpenWithPrinter(const std::string& printer, Result failure, Open open)
 {
     if (!IsPrinterInstalled(printer.c_str())) {
         TSilentScope silent(*this);
         ShowQuietly(MessageCommandPrintFailed, printer);
-        return -1;
+        return failure;
     }
-    CommandPrinterName = printer;
-    int handle = -1;
-    try {
-        handle = LabelOpen(fileName);
-    } catch (...) {
-        CommandPrinterName.clear();
-        throw;
-    }
-    CommandPrinterName.clear();
-    return handle;
+    // The label reader binds the label to this printer as it reads it.
+    struct TCommandPrinter {
+        explicit TCommandPrinter(const std::string& name) { CommandPrinterName = name; }
+        ~TCommandPrinter() { CommandPrinterName.clear(); }
+    } bound(printer);
+    return open();
+}
+
+int TLabelHandles::LabelOpenWithPrinter(const std::string& fileName, const std::string& printer)
+{
+    return OpenWithPrinter(printer, -1, [&] { return LabelOpen(fileName); });
+}
+
+lumoDocument* TLabelHandles::LabelOpenExWithPrinter(const std::string& fileName, const std::string& printer)
+{
+    return OpenWithPrinter(printer, static_cast<lumoDocument*>(nullptr), [&] { return LabelOpenEx(fileName); });
 }
 
 bool TLabelHandles::LabelClose(int handle)

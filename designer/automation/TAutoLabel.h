@@ -122,6 +122,9 @@ public:
     // Opens (or finds) a label document, counted in the second table; null
     // on failure (the run log tells each step).
     lumoDocument* LabelOpenEx(const std::string& fileName);
+    // LabelOpenEx with the label bound to an installed printer as it opens;
+    // null (message 32742) for a printer that is not installed.
+    lumoDocument* LabelOpenExWithPrinter(const std::string& fileName, const std::string& printer);
     bool IsAutomationDocument(const char* path) const;
     void ForgetLabelHandle(const std::string& path);
     // The same for the second table only; silent mode then follows it.
@@ -202,6 +205,10 @@ private:
     // such a handle.
     template <typename Result, typename Work>
     Result OnHandle(int handle, Result none, Work work);
+    // Runs open with the command printer set to an installed printer (and
+    // emptied afterwards); failure, after message 32742, for another name.
+    template <typename Result, typename Open>
+    Result OpenWithPrinter(const std::string& printer, Result failure, Open open);
 
     lumoDocManager* DocManager() const;
 

@@ -443,6 +443,11 @@ TEST_F(LabelHandles, LabelOpenExTracesItsStepsAndKeepsTheRunSilent)
         EXPECT_TRUE(log.Has(line)) << line;
     EXPECT_EQ(handles->LabelOpenEx(folder + "missing.lbl"), nullptr);
     EXPECT_NE(handles->GetLastErrorId(), 0);
+    // With a printer: only an installed one, named while the label opens.
+    EXPECT_EQ(handles->LabelOpenExWithPrinter(labelFile, "No Such Printer"), nullptr);
+    EXPECT_EQ(handles->GetLastErrorId(), MessageCommandPrintFailed);
+    EXPECT_EQ(handles->LabelOpenExWithPrinter(labelFile, "Shelf"), doc);
+    EXPECT_EQ(GetCommandPrinter(), "");
 }
 
 TEST_F(LabelHandles, ExHandlesAreForgottenAndSilenceFollows)
