@@ -751,8 +751,14 @@ bool TCommandExecutor::ExportLabel(const CommandRecord& r)
 
 bool TCommandExecutor::ImportLabel(const CommandRecord& r)
 {
+    return ImportLabelFile(r.Number1, r.Number2, r.Text1, r.Text2, TempFolder(), {});
+}
+
+bool TCommandExecutor::ImportLabelFile(int converter, int flags, const std::string& source, const std::string& target,
+                                       const std::string& folder, const std::function<void(TLabel&)>& adjust)
+{
     char temp[MAX_PATH] = {};
-    if (GetTempFileName(TempFolder().c_str(), "limp", 0, temp) == 0) {
+    if (GetTempFileName(folder.c_str(), "limp", 0, temp) == 0) {
         Record(MessageCommandExportFailed, "IMPORTLABEL: no temporary file");
         return false;
     }
@@ -764,13 +770,13 @@ bool TCommandExecutor::ImportLabel(const CommandRecord& r)
     const int32_t errorBefore = LastErrorNumber;
     LastErrorNumber = 0;
     if (!Hooks.RunImportConverter ||
-        !Hooks.RunImportConverter(r.Number1, r.Number2, ToNativePath(r.Text1).c_str(), tempFile.c_str())) {
+        !Hooks.RunImportConverter(converter, flags, ToNativePath(source).c_str(), tempFile.c_str())) {
         removeTemp();
         // The converter's own error (recorded in a silent run) tells why.
         if (LastErrorNumber)
             LastMessage = LastErrorNumber;
         else
-            Record(MessageCommandExportFailed, "IMPORTLABEL " + r.Text1);
+            Record(MessageCommandExportFailed, "IMPORTLABEL " + source);
         return false;
     }
     LastErrorNumber = errorBefore;
@@ -788,6 +794,8 @@ bool TCommandExecutor::ImportLabel(const CommandRecord& r)
         }
         if (label) {
             label->SetProfileForm(false);
+            if (adjust)
+                adjust(*label);
             PendingLabel = label;
             TDocument* made = manager->CreateDoc(LabelTemplate(), nullptr, nullptr, dtNewDoc | dtNoAutoView);
             if (PendingLabel == label) {
@@ -796,12 +804,12 @@ bool TCommandExecutor::ImportLabel(const CommandRecord& r)
             }
             label = nullptr;
             if (made) {
-                made->SetDocPath(ToNativePath(r.Text2).c_str());
+                made->SetDocPath(ToNativePath(target).c_str());
                 const bool saved = made->Commit(true);
                 manager->CloseDoc(*made);
                 if (!saved) {
                     removeTemp();
-                    Record(MessageSaveFailed, r.Text2);
+                    Record(MessageSaveFailed, target);
                     return false;
                 }
             }

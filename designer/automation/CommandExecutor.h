@@ -39,7 +39,7 @@ constexpr int ErrorCommandLabelMissing = 1583;
 constexpr int ErrorCommandLabelUnreadable = 1584;
 constexpr int ErrorCommandNoTemplate = 1617;
 // A user's label with unsaved changes that a silent FILECLOSE cannot close.
-constexpr int MessageCommandLabelChanged = 1587;
+constexpr int MessageCommandLabelChanged = 1589;
 // Detail code of a variable that refused its value.
 constexpr int ErrorDetailVariable = 15019;
 
@@ -75,6 +75,8 @@ struct TCommandHost {
     std::function<bool(int converter, int flags, const char* source, const char* target)> RunImportConverter;
     // Shows a plain message box (owner: the main window).
     std::function<void(const std::string& text, const std::string& caption)> MessageBox;
+    // Sends a command to the main window.
+    std::function<void(int command)> SendMainCommand;
 };
 
 // Paths of one label file: equal without regard to letter case.
@@ -135,6 +137,13 @@ public:
     // Closes an owned command label and forgets the command label (the end
     // of a run chosen from the menu).
     void ReleaseCommandLabel();
+    // Runs an import converter on source into a temporary file made in
+    // folder and saves the label it made as the label file target; adjust
+    // (may be empty) changes the imported label before a new document adopts
+    // it. False when the converter or the save failed; a converted file
+    // that holds no label is passed over (true).
+    bool ImportLabelFile(int converter, int flags, const std::string& source, const std::string& target,
+                         const std::string& folder, const std::function<void(TLabel&)>& adjust);
 
     // The command state, kept between lines and files.
     lumoDocument* CommandDocument = nullptr;

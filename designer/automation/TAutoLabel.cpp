@@ -1,9 +1,13 @@
 #include "designer/automation/TAutoLabel.h"
 
+#include "designer/automation/VariableProperties.h"
+#include "designer/document/DocTemplates.h"
 #include "designer/document/LabelFileLibrary.h"
 #include "designer/document/TLabel.h"
 #include "designer/document/lumoDocManager.h"
+#include "designer/document/TStockDocument.h"
 #include "designer/document/lumoDocument.h"
+#include "designer/objects/TGraphics.h"
 #include "designer/printing/VerifyPrinters.h"
 #include "designer/printing/lumoClient.h"
 #include "designer/shell/services/ApplicationState.h"
@@ -16,6 +20,7 @@
 #include "platform/win/folders/Folders.h"
 
 #include <filesystem>
+#include <fstream>
 #include <unistd.h>
 #include <sstream>
 
@@ -228,6 +233,7 @@ bool TAutoLabel::Print(const std::string& request)
     repeats = std::max(repeats, 1);
     int mode = CommandModeNormal;
     std::string keys;
+    bool stopUpdates = false;
     for (size_t i = 4; i < parts.size(); ++i) {
         const std::string option = Upper(Trim(parts[i]));
         if (option == "SIMULATE")
@@ -236,11 +242,15 @@ bool TAutoLabel::Print(const std::string& request)
             keys += "WriteRFID=NO\r\n";
         else if (option == "PUREPRINT")
             keys += "PurePrint=YES\r\n";
+        else if (option == "STOPUPDATES")
+            stopUpdates = true;
     }
     lumoClient* client = PrintingClient();
     if (!client)
         return false;
     TLabel* label = Label();
+    if (label)
+        label->StopUpdates = stopUpdates;
     LastErrorNumber = 0;
     try {
         TSilentPrinterErrors silent(label);
@@ -297,6 +307,20 @@ std::vector<std::string> TAutoLabel::GetVariableNames() const
         names.push_back(var->LongName.substr(0, 255));
     }
     return names;
+}
+
+bool TAutoLabel::GetVariableProperty(const std::string& name, const std::string& property, std::string& text) const
+{
+    text.clear();
+    TLabel* label = Label();
+    if (!label) {
+        ShowQuietly(MessageCommandNoLabel);
+        return false;
+    }
+    for (TVar* var : label->GetVariables())
+        if (var->LongName == name)
+            return GetVariablePropertyText(*var, property, text);
+    return false;
 }
 
 bool TAutoLabel::ExecuteCommand(const std::u16string& line)
@@ -433,23 +457,30 @@ int TLabelHandles::LabelOpen(const std::string& fileName)
     return slot;
 }
 
-int TLabelHandles::LabelOpenWithPrinter(const std::string& fileName, const std::string& printer)
+template <typename Result, typename Open>
+Result TLabelHandles::OpenWithPrinter(const std::string& printer, Result failure, Open open)
 {
     if (!IsPrinterInstalled(printer.c_str())) {
         TSilentScope silent(*this);
         ShowQuietly(MessageCommandPrintFailed, printer);
-        return -1;
+        return failure;
     }
-    CommandPrinterName = printer;
-    int handle = -1;
-    try {
-        handle = LabelOpen(fileName);
-    } catch (...) {
-        CommandPrinterName.clear();
-        throw;
-    }
-    CommandPrinterName.clear();
-    return handle;
+    // The label reader binds the label to this printer as it reads it.
+    struct TCommandPrinter {
+        explicit TCommandPrinter(const std::string& name) { CommandPrinterName = name; }
+        ~TCommandPrinter() { CommandPrinterName.clear(); }
+    } bound(printer);
+    return open();
+}
+
+int TLabelHandles::LabelOpenWithPrinter(const std::string& fileName, const std::string& printer)
+{
+    return OpenWithPrinter(printer, -1, [&] { return LabelOpen(fileName); });
+}
+
+lumoDocument* TLabelHandles::LabelOpenExWithPrinter(const std::string& fileName, const std::string& printer)
+{
+    return OpenWithPrinter(printer, static_cast<lumoDocument*>(nullptr), [&] { return LabelOpenEx(fileName); });
 }
 
 bool TLabelHandles::LabelClose(int handle)
@@ -494,7 +525,17 @@ bool TLabelHandles::LabelPrint(int handle, const std::string& request)
 
 bool TLabelHandles::LabelSetPrinter(int handle, const std::string& printer)
 {
-    return OnHandle(handle, false, [&](TAutoLabel& h) { return h.SetPrinter(printer); });
+    return OnHandle(handle, false, [&](TAutoLabel& h) {
+        // A fixed printer stays: only its own name is accepted.
+        const TLabel* label = h.Label();
+        if (label && label->GetPrinter().Locked) {
+            if (printer == label->GetPrinter().DeviceName)
+                return true;
+            ShowQuietly(MessageHandleFixedPrinter, "PrinterName=" + printer);
+            return false;
+        }
+        return h.SetPrinter(printer);
+    });
 }
 
 bool TLabelHandles::LabelSetVariable(int handle, const std::string& name, const std::u16string& value, int step,
@@ -515,6 +556,24 @@ std::string TLabelHandles::LabelGetVariableName(int handle, int number)
         return number >= 1 && number <= int(names.size()) && number <= 256 ? names[size_t(number - 1)]
                                                                             : std::string();
     });
+}
+
+std::string TLabelHandles::LabelGetVariableProperty(int handle, const std::string& name, const std::string& property)
+{
+    return OnHandle(handle, std::string(), [&](TAutoLabel& h) {
+        std::string text;
+        if (!h.GetVariableProperty(name, property, text))
+            return std::string();
+        // The answer's buffer holds 8192 bytes with the terminator.
+        text.resize(std::min<size_t>(text.size(), 8191));
+        return text;
+    });
+}
+
+bool TLabelHandles::SetPrintJobName(const std::string& name)
+{
+    DeskTop.CommandFileJobName = name;
+    return true;
 }
 
 bool TLabelHandles::LabelSessionStart(int handle)
@@ -732,6 +791,216 @@ int TLabelHandles::SetProperty(const std::string& name, const std::string& value
         return 0;
     }
     return -1;
+}
+
+lumoDocManager* TLabelHandles::DocManager() const
+{
+    return Commands.Host().DocManager ? Commands.Host().DocManager() : nullptr;
+}
+
+namespace {
+
+// Writes bytes as the file path, whole or not at all.
+bool WriteWholeFile(const std::string& path, const void* data, size_t size)
+{
+    const std::string temporary = path + ".saving";
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        out.write(static_cast<const char*>(data), std::streamsize(size));
+        out.close();
+        if (!out) {
+            std::error_code ec;
+            std::filesystem::remove(temporary, ec);
+            return false;
+        }
+    }
+    std::error_code ec;
+    std::filesystem::rename(temporary, path, ec);
+    if (ec)
+        std::filesystem::remove(temporary, ec);
+    return !ec;
+}
+
+// Saves the picture's own data in a file of its kind beside target; the
+// file's path, or empty when there is nothing to save or it cannot be
+// written.
+std::string SavePictureBeside(const TGraphics& picture, const std::string& target)
+{
+    std::filesystem::path path(target);
+    std::vector<uint8_t> bytes;
+    if (picture.Kind == PictureMetafile && picture.MetaFile) {
+        path.replace_extension(".wmf");
+        bytes.resize(GetMetaFileBitsEx(picture.MetaFile->GetHandle(), 0, nullptr));
+        if (!bytes.empty())
+            GetMetaFileBitsEx(picture.MetaFile->GetHandle(), UINT(bytes.size()), bytes.data());
+    } else if (picture.Kind == PictureEnhMetafile && picture.EnhMetaFile) {
+        // An enhanced metafile keeps its own form: under ".wmf" the picture
+        // reader would take it for a Windows metafile and fail.
+        path.replace_extension(".emf");
+        bytes.resize(GetEnhMetaFileBits(picture.EnhMetaFile->GetHandle(), 0, nullptr));
+        if (!bytes.empty())
+            GetEnhMetaFileBits(picture.EnhMetaFile->GetHandle(), UINT(bytes.size()), bytes.data());
+    } else if (picture.Dib) {
+        path.replace_extension(".bmp");
+        if (HGLOBAL block = DibToGlobalBmp(picture.Dib.get())) {
+            const auto* data = static_cast<const uint8_t*>(GlobalLock(block));
+            if (data)
+                bytes.assign(data, data + GlobalSize(block));
+            GlobalUnlock(block);
+            GlobalFree(block);
+        }
+    }
+    if (bytes.empty() || !WriteWholeFile(path.string(), bytes.data(), bytes.size()))
+        return std::string();
+    return path.string();
+}
+
+// Writes the label in the text form as path (through a temporary file
+// renamed over it); false, and path as it was, when it cannot be written.
+bool WriteTextLabel(TLabel& label, const std::string& path)
+{
+    const std::string temporary = path + ".saving";
+    struct TForm {
+        TLabel& L;
+        ~TForm()
+        {
+            L.SetProfileForm(false);
+            L.SetProfilePath(std::string());
+        }
+    } form{label};
+    label.SetFilePath(path);
+    label.SetProfileForm(true);
+    label.SetProfilePath(temporary);
+    std::error_code ec;
+    std::filesystem::remove(temporary, ec);
+    bool written = false;
+    try {
+        written = label.Save();
+    } catch (const std::exception& e) {
+        RunLog("....The text label %s was not written: %s\r\n", path.c_str(), e.what());
+    }
+    if (written)
+        std::filesystem::rename(temporary, path, ec);
+    if (!written || ec) {
+        std::filesystem::remove(temporary, ec);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+int TLabelHandles::ConvertStockToText(const std::string& stockFile, const std::string& targetFile)
+{
+    TSilentScope silent(*this);
+    lumoDocManager* manager = DocManager();
+    if (!manager)
+        return -2;
+    const std::string target = ToNativePath(targetFile);
+    TDocument* doc = nullptr;
+    int result = 0;
+    try {
+        doc = manager->CreateDoc(StockTemplate(), ToNativePath(stockFile).c_str(), nullptr, dtNoAutoView);
+        auto* stock = dynamic_cast<TStockDocument*>(doc);
+        TLabel* label = stock ? stock->GetLabel() : nullptr;
+        if (!label) {
+            result = -2;
+        } else {
+            if (TGraphics* picture = label->GetBackgroundPicture()) {
+                const std::string file = SavePictureBeside(*picture, target);
+                if (!file.empty()) {
+                    picture->FileName = TLumoContents(file);
+                    label->BackgroundPath = file;
+                    label->BackgroundEmbedded = false;
+                }
+            }
+            // The label is bound to its printer again as it stands (a
+            // printer that is not installed leaves the names it has).
+            label->ChangePrinter();
+            result = WriteTextLabel(*label, target) ? 0 : -1;
+        }
+    } catch (const std::exception& e) {
+        RunLog("....ConvertStockToText: %s\r\n", e.what());
+        result = -2;
+    }
+    if (doc) {
+        doc->SetDirty(false);
+        manager->CloseDoc(*doc);
+    }
+    return result;
+}
+
+bool TLabelHandles::ImportLabelFile(int converter, int flags, const std::string& source, const std::string& target,
+                                    bool resetPictureLinks)
+{
+    TSilentScope silent(*this);
+    std::string folder = std::filesystem::path(ToNativePath(target)).parent_path().string();
+    if (folder.empty())
+        folder = ".";
+    std::function<void(TLabel&)> adjust;
+    if (resetPictureLinks)
+        adjust = [](TLabel& label) {
+            for (TObject* object : label.GetObjects())
+                if (auto* picture = dynamic_cast<TGraphics*>(object);
+                    picture && picture->Type == ObjectPicture && !picture->Var) {
+                    picture->FileName = TLumoContents();
+                    picture->FoundPath = TLumoContents();
+                }
+        };
+    return Commands.ImportLabelFile(converter, flags, source, target, folder, adjust);
+}
+
+lumoDocument* TLabelHandles::NewLabelDocument()
+{
+    lumoDocManager* manager = DocManager();
+    if (!manager)
+        return nullptr;
+    struct TNoWizard {
+        bool Before = DeskTop.NewLabelWizardSwitch;
+        TNoWizard() { DeskTop.NewLabelWizardSwitch = false; }
+        ~TNoWizard() { DeskTop.NewLabelWizardSwitch = Before; }
+    } noWizard;
+    TDocument* doc = manager->CreateDoc(LabelTemplate(), nullptr, nullptr, dtNewDoc);
+    auto* labelDoc = dynamic_cast<lumoDocument*>(doc);
+    if (doc && !labelDoc)
+        manager->CloseDoc(*doc);
+    return labelDoc;
+}
+
+bool TLabelHandles::LabelHasUnsupportedObjects(const std::string& fileName)
+{
+    TSilentScope silent(*this);
+    const std::string path = HandlePath(fileName);
+    TAutoLabel* handle = nullptr;
+    for (const auto& h : Handles)
+        if (h && SameLabelPath(h->FileName, path)) {
+            handle = h.get();
+            break;
+        }
+    std::unique_ptr<TAutoLabel> temporary;
+    if (!handle) {
+        temporary = std::make_unique<TAutoLabel>(Commands.Host());
+        handle = temporary.get();
+    }
+    if (!handle->Open(fileName))
+        return false;
+    TLabel* label = handle->Label();
+    const bool unsupported = label && label->CheckObjectsSupport(0) != 0;
+    handle->Close();
+    return unsupported;
+}
+
+bool TLabelHandles::RequestProxyRelease(int id)
+{
+    RecordedProxyId = id;
+    if (Commands.Host().SendMainCommand)
+        Commands.Host().SendMainCommand(CommandReleaseProxies);
+    return true;
+}
+
+void TLabelHandles::ReleaseServerProxies()
+{
+    RecordedProxyId = -1;
 }
 
 int TLabelHandles::GetLastErrorId() { return LastErrorNumber; }

@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+class lumoDocManager;
 class lumoDocument;
 class lumoView;
 
@@ -48,14 +49,19 @@ public:
     // Counts a close; at 0 an owned label is closed.
     bool Close();
     // Prints: "quantity,skip,copies,repeats,options..." (options SIMULATE:
-    // the quiet run; DISABLERFID and PUREPRINT: request keys; others are
-    // passed over).
+    // the quiet run; DISABLERFID and PUREPRINT: request keys; STOPUPDATES:
+    // the label's objects keep the values of the print afterwards, until a
+    // print without it; others are passed over).
     bool Print(const std::string& request);
     bool SetPrinter(const std::string& printer);
     bool SetVariable(const std::string& name, const std::u16string& value, int step, int count);
     // The names of the variables a caller may fill (input types 1 and 7,
     // no prompts that are only offered).
     std::vector<std::string> GetVariableNames() const;
+    // The text of a property of the variable of that name (exactly that
+    // name); see VariableProperties.h for the properties and their texts.
+    // False without such a variable or property.
+    bool GetVariableProperty(const std::string& name, const std::string& property, std::string& text) const;
     // A line of the command language on this handle's label.
     bool ExecuteCommand(const std::u16string& line);
     bool SessionStart();
@@ -73,8 +79,11 @@ public:
     // The lines run on the handle (their LABEL, PORT and sessions).
     TCommandExecutor Lines;
 
-private:
+    // The label the handle's operations work on: the one a LABEL line chose,
+    // else the handle's own; null without a label.
     TLabel* Label() const;
+
+private:
     // The client that prints the handle's label; none (after the message
     // that no label is open) without a label.
     lumoClient* PrintingClient();
@@ -97,6 +106,10 @@ public:
     bool LabelSetVariable(int handle, const std::string& name, const std::u16string& value, int step, int count);
     int LabelGetVariableCount(int handle);
     std::string LabelGetVariableName(int handle, int number);
+    // The property text (at most 8191 bytes); empty on failure.
+    std::string LabelGetVariableProperty(int handle, const std::string& name, const std::string& property);
+    // The name of the next print job (taken by that job).
+    static bool SetPrintJobName(const std::string& name);
     bool LabelSessionStart(int handle);
     bool LabelSessionPrint(int handle, const std::string& request);
     bool LabelSessionEnd(int handle);
@@ -109,6 +122,9 @@ public:
     // Opens (or finds) a label document, counted in the second table; null
     // on failure (the run log tells each step).
     lumoDocument* LabelOpenEx(const std::string& fileName);
+    // LabelOpenEx with the label bound to an installed printer as it opens;
+    // null (message 32742) for a printer that is not installed.
+    lumoDocument* LabelOpenExWithPrinter(const std::string& fileName, const std::string& printer);
     bool IsAutomationDocument(const char* path) const;
     void ForgetLabelHandle(const std::string& path);
     // The same for the second table only; silent mode then follows it.
@@ -139,6 +155,40 @@ public:
     bool HasOpenExHandles() const;
     int SetProperty(const std::string& name, const std::string& value);
 
+    // Writes the stock file as a text label file target. A background
+    // picture goes to a file beside the target (".wmf" for metafiles,
+    // ".emf" for enhanced metafiles, ".bmp" for bitmaps), which the label
+    // then names. The target is replaced only by a complete file. 0; -1 when
+    // the label could not be written; -2 when the stock could not be read or
+    // the conversion ended with an exception.
+    int ConvertStockToText(const std::string& stockFile, const std::string& targetFile);
+    // Imports source with the import converter into the label file target
+    // (the converter writes into the target's folder); with
+    // resetPictureLinks the imported label's pictures that name a file
+    // (not bound to a variable) forget it and keep their picture inside the
+    // label. False when the converter or the save failed.
+    bool ImportLabelFile(int converter, int flags, const std::string& source, const std::string& target,
+                         bool resetPictureLinks);
+    // A new label document (its views made), made without the label wizard;
+    // null when none was made.
+    lumoDocument* NewLabelDocument();
+    // Opens the label (through its handle when it has one), asks its objects
+    // whether the printer serves their data (mode 0) and closes it again:
+    // true when one does not. False also when the label cannot be opened.
+    bool LabelHasUnsupportedObjects(const std::string& fileName);
+    // Records the id of outside-server proxies to release and sends the
+    // release command to the main window (which binds no handler for it:
+    // ReleaseServerProxies is called directly). True.
+    bool RequestProxyRelease(int id);
+    // Releases the proxies of that id which open labels keep, and forgets
+    // the id (-1). Labels keep no outside-server proxies of their own: the
+    // outside servers are bound for one call each and released after it, so
+    // nothing stays to release.
+    void ReleaseServerProxies();
+    int GetRecordedProxyId() const { return RecordedProxyId; }
+    // The command that asks the main window to release the proxies.
+    static constexpr int CommandReleaseProxies = 31981;
+
     static int GetLastErrorId();
     static std::string GetLastErrorMessage();
     static std::string GetLastDetailedErrorMessage();
@@ -155,9 +205,16 @@ private:
     // such a handle.
     template <typename Result, typename Work>
     Result OnHandle(int handle, Result none, Work work);
+    // Runs open with the command printer set to an installed printer (and
+    // emptied afterwards); failure, after message 32742, for another name.
+    template <typename Result, typename Open>
+    Result OpenWithPrinter(const std::string& printer, Result failure, Open open);
+
+    lumoDocManager* DocManager() const;
 
     TCommandExecutor& Commands;
     bool DefaultSelected = false;
+    int RecordedProxyId = -1;
     std::array<std::unique_ptr<TAutoLabel>, HandleSlots> Handles;
     std::array<std::unique_ptr<TAutoLabel>, HandleSlots> ExHandles;
 };

@@ -337,8 +337,11 @@ public:
     // The first object (smallest start) tied to the label's end; null
     // unless the label's length is variable.
     TObject* FindFirstEndAnchoredObject() const;
-    // Set by print requests: values are put into objects by the print run.
+    // The updates-stopped flag: while set, ApplyVariableValues does nothing,
+    // so the objects keep the values of the last print. Each print request
+    // sets it to StopUpdates, the option a label handle's print gives.
     bool SuppressValueApplication = false;
+    bool StopUpdates = false;
 
     // The zoom in percent (100 after construction; MinFitZoom to
     // MaxFitZoom).

@@ -48,6 +48,7 @@ TLumoPrinter& TLumoPrinter::operator=(const TLumoPrinter& other)
         return *this;
     TLumoBasePrinter::operator=(other);
     DeviceName = other.DeviceName;
+    Locked = other.Locked;
     DriverName = other.DriverName;
     PortName = other.PortName;
     IgnoreOrientation = other.IgnoreOrientation;

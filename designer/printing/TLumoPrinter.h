@@ -30,6 +30,9 @@ public:
 
     // The printer's device name (the name it is installed under).
     std::string DeviceName;
+    // The lock flag: the label's printer is fixed, so the label handle layer
+    // binds the label to no other printer.
+    bool Locked = false;
     // Driver and port of the installed printer (filled by Bind).
     std::string DriverName;
     std::string PortName;

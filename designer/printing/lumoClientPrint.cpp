@@ -206,6 +206,7 @@ void lumoClient::Print(int32_t quantity, int32_t skip, int32_t copies, int32_t l
     if (!label)
         return;
     lumoView* view = ViewOf(label);
+    label->SuppressValueApplication = label->StopUpdates;
 
     TOutputSpec spec;
     std::string reason;

@@ -82,6 +82,10 @@ TCommandExecutor& lumoApp::GetCommandExecutor()
         host.MessageBox = [this](const std::string& text, const std::string& caption) {
             ::MessageBox(GetMainWindowHandle(), text.c_str(), caption.c_str(), MB_OK);
         };
+        host.SendMainCommand = [this](int command) {
+            if (TFrameWindow* main = GetMainWindow())
+                main->SendMessage(WM_COMMAND, WPARAM(command), 0);
+        };
         Commands = std::make_unique<TCommandExecutor>(std::move(host));
     }
     return *Commands;

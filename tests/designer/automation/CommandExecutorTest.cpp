@@ -300,9 +300,25 @@ TEST_F(CommandExecutor, PrintJobNameAndPortAreIgnoredInThePrintOnlyRun)
     EXPECT_EQ(DeskTop.CommandFileJobName, "nightly");
 }
 
+TEST_F(CommandExecutor, AJobNameNamesTheNextJobOnlyAndWaitsForItAcrossFiles)
+{
+    Run("PRINTJOBNAME nightly\n");
+    const std::string target = out + "named.prn";
+    EXPECT_FALSE(Run("LABEL Shelf\nPORT \"" + target + "\",APPEND\nPRINT 1\nPRINT 1\n").Stopped);
+    const std::vector<std::string> jobs = Lines(ReadText(target), "JOB ");
+    ASSERT_EQ(jobs.size(), 2u);
+    EXPECT_NE(jobs[0].find("nightly"), std::string::npos) << jobs[0];
+    EXPECT_NE(jobs[1].find("Shelf.lbl"), std::string::npos) << jobs[1];
+    EXPECT_EQ(DeskTop.CommandFileJobName, "");
+}
+
 } // namespace
 
 #include "designer/automation/TAutoLabel.h"
+#include "designer/document/DocTemplates.h"
+#include "designer/document/TStockDocument.h"
+#include "designer/objects/TGraphics.h"
+#include "designer/objects/TText.h"
 
 namespace {
 
@@ -427,6 +443,11 @@ TEST_F(LabelHandles, LabelOpenExTracesItsStepsAndKeepsTheRunSilent)
         EXPECT_TRUE(log.Has(line)) << line;
     EXPECT_EQ(handles->LabelOpenEx(folder + "missing.lbl"), nullptr);
     EXPECT_NE(handles->GetLastErrorId(), 0);
+    // With a printer: only an installed one, named while the label opens.
+    EXPECT_EQ(handles->LabelOpenExWithPrinter(labelFile, "No Such Printer"), nullptr);
+    EXPECT_EQ(handles->GetLastErrorId(), MessageCommandPrintFailed);
+    EXPECT_EQ(handles->LabelOpenExWithPrinter(labelFile, "Shelf"), doc);
+    EXPECT_EQ(GetCommandPrinter(), "");
 }
 
 TEST_F(LabelHandles, ExHandlesAreForgottenAndSilenceFollows)
@@ -494,6 +515,207 @@ TEST_F(LabelHandles, PrinterErrorsAreKeptSilentlyAndTakenOnce)
     printer.ReportError(nullptr, printout);
     EXPECT_EQ(boxes.size(), 1u);
     EXPECT_NE(printer.TakeErrorText(), "");
+}
+
+// A bitmap file of 2 x 2 pixels.
+void WriteSmallBmp(const std::string& path)
+{
+    std::string bytes(14 + 40 + 16, '\0');
+    const auto put32 = [&](size_t at, uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            bytes[at + size_t(i)] = char(uint8_t(v >> (8 * i)));
+    };
+    bytes[0] = 'B';
+    bytes[1] = 'M';
+    put32(2, uint32_t(bytes.size()));
+    put32(10, 54);
+    put32(14, 40);
+    put32(18, 2);
+    put32(22, 2);
+    bytes[26] = 1;
+    bytes[28] = 24;
+    for (size_t i = 54; i < bytes.size(); ++i)
+        bytes[i] = char(i * 7);
+    testsupport::WriteFile(path, bytes);
+}
+
+TEST_F(LabelHandles, VariablePropertiesByTheirFieldNames)
+{
+    const int h = handles->LabelOpen(labelFile);
+    ASSERT_GE(h, 0);
+    const struct {
+        const char* variable;
+        const char* property;
+        const char* text;  // nullptr: no answer
+    } cases[] = {
+        {"SerialText", "Length", "6"},          {"SerialText", "length", "6"},
+        {"SerialText", "DefaultValue", "100001"}, {"SerialText", "FormatID", "1"},
+        {"SerialText", "IncrementType", "1"},   {"SerialText", "FixedLength", "0"},
+        {"SerialText", "DefaultType", "1"},     {"SerialText", "StepInt", "1"},
+        {"SerialText", "Colour", nullptr},      {"SERIALTEXT", "Length", nullptr},
+        {"Nobody", "Length", nullptr},          {"Barcode", "Prompt", nullptr},
+    };
+    for (const auto& c : cases) {
+        std::string text = "old";
+        EXPECT_EQ(handles->Get(h)->GetVariableProperty(c.variable, c.property, text), c.text != nullptr)
+            << c.variable << "." << c.property;
+        EXPECT_EQ(text, c.text ? c.text : "") << c.variable << "." << c.property;
+        EXPECT_EQ(handles->LabelGetVariableProperty(h, c.variable, c.property), c.text ? c.text : "");
+    }
+    EXPECT_EQ(handles->LabelGetVariableProperty(7, "SerialText", "Length"), "");
+}
+
+TEST_F(LabelHandles, StopUpdatesKeepsThePrintedValuesUntilAPrintWithoutIt)
+{
+    const int h = handles->LabelOpen(labelFile);
+    ASSERT_GE(h, 0);
+    TLabel* label = handles->Get(h)->Label();
+    auto* serial = dynamic_cast<TText*>(label->FindObjectByName("SerialText"));
+    ASSERT_NE(serial, nullptr);
+    ASSERT_TRUE(handles->ExecuteHandleCommand(h, u"PORT \"" + TLumoContents(out + "u.prn").wide() + u"\""));
+    ASSERT_TRUE(handles->LabelPrint(h, "1"));
+    const std::string editing = serial->Contents.narrow();
+    EXPECT_TRUE(handles->LabelPrint(h, "3,,,,stopupdates"));
+    EXPECT_TRUE(label->StopUpdates);
+    // Nothing puts the variables' values into the objects any more.
+    serial->SetContents(TLumoContents("mark"), -1, -1);
+    label->ApplyVariableValues();
+    EXPECT_EQ(serial->Contents.narrow(), "mark");
+    EXPECT_TRUE(handles->LabelPrint(h, "1"));
+    EXPECT_FALSE(label->StopUpdates);
+    EXPECT_EQ(serial->Contents.narrow(), editing);
+}
+
+TEST_F(LabelHandles, AFixedPrinterTakesOnlyItsOwnName)
+{
+    ASSERT_TRUE(InstallPdfPrinter("Paper"));
+    VerifyPrinters(nullptr, false);
+    const int h = handles->LabelOpen(labelFile);
+    ASSERT_GE(h, 0);
+    TLumoPrinter& printer = handles->Get(h)->Label()->GetPrinter();
+    printer.Locked = true;
+    EXPECT_TRUE(handles->LabelSetPrinter(h, "Shelf"));
+    EXPECT_FALSE(handles->LabelSetPrinter(h, "Paper"));
+    EXPECT_EQ(handles->GetLastErrorId(), MessageHandleFixedPrinter);
+    EXPECT_EQ(printer.DeviceName, "Shelf");
+    printer.Locked = false;
+    EXPECT_TRUE(handles->LabelSetPrinter(h, "Paper"));
+    EXPECT_EQ(printer.DeviceName, "Paper");
+}
+
+TEST_F(LabelHandles, StockFilesBecomeTextLabelsWithTheirBackgroundBeside)
+{
+    const std::string picture = folder + "back.bmp";
+    WriteSmallBmp(picture);
+    auto* stock = dynamic_cast<TStockDocument*>(
+        manager->CreateDoc(StockTemplate(), nullptr, nullptr, dtNewDoc | dtNoAutoView));
+    ASSERT_NE(stock, nullptr);
+    TLabel& stockLabel = *stock->GetLabel();
+    stockLabel.SetLabelSize(4200, 2100);
+    stockLabel.BackgroundPresent = true;
+    stockLabel.BackgroundPath = picture;
+    stockLabel.SetBackgroundPicture(
+        std::unique_ptr<TGraphics>(TGraphics::TGraphicsFromFile(&stockLabel, 9876, 0, 0, picture.c_str())));
+    ASSERT_NE(stockLabel.GetBackgroundPicture(), nullptr);
+    const std::string stockFile = folder + "roll.stk";
+    stock->SetDocPath(stockFile.c_str());
+    ASSERT_TRUE(stock->Commit(true)) << stock->GetLastError();
+    manager->CloseDoc(*stock);
+
+    const std::string target = folder + "roll.lbt";
+    testsupport::WriteFile(target, "an older file");
+    EXPECT_EQ(handles->ConvertStockToText(stockFile, target), 0);
+    EXPECT_TRUE(std::filesystem::exists(folder + "roll.bmp"));
+    // The stock's own text form, naming the picture.
+    TLabel text(LabelKindStock);
+    text.SetFilePath(target);
+    text.SetProfileForm(true);
+    ASSERT_TRUE(text.Load()) << text.LastStreamError;
+    EXPECT_EQ(text.BackgroundPath, folder + "roll.bmp");
+    EXPECT_FALSE(text.BackgroundEmbedded);
+    EXPECT_EQ(text.GetLabelWidth(), 4200);
+    EXPECT_EQ(manager->GetDocList().Count(), 0);
+
+    // A stock that cannot be read, and a target that cannot be written.
+    EXPECT_EQ(handles->ConvertStockToText(folder + "missing.stk", target), -2);
+    EXPECT_EQ(handles->ConvertStockToText(stockFile, folder + "no/such/folder/x.lbt"), -1);
+    EXPECT_TRUE(text.Load()) << "the written target stays";
+    EXPECT_EQ(manager->GetDocList().Count(), 0);
+    EXPECT_FALSE(SilentMode);
+}
+
+TEST_F(LabelHandles, ImportedPicturesMayForgetTheirFiles)
+{
+    // A label with a picture named by its file, and one bound to a variable
+    // (no printer serves a bound picture).
+    const std::string picture = folder + "logo.bmp";
+    WriteSmallBmp(picture);
+    lumoDocument* source = NewDocument("Shelf", false);
+    ASSERT_NE(source, nullptr);
+    TLabel& sourceLabel = *source->GetLabel();
+    TGraphics* logo = TGraphics::TGraphicsFromFile(&sourceLabel, sourceLabel.NextObjectId(), 100, 100, picture.c_str());
+    ASSERT_NE(logo, nullptr);
+    logo->Name = "Logo";
+    sourceLabel.AddObject(logo, false);
+    const std::string text = folder + "source.lbl";
+    source->SetDocPath(text.c_str());
+    ASSERT_TRUE(source->Commit(true));
+    manager->CloseDoc(*source);
+    commands->Host().RunImportConverter = [&](int, int, const char*, const char* target) {
+        std::filesystem::copy_file(text, target, std::filesystem::copy_options::overwrite_existing);
+        return true;
+    };
+
+    for (const bool reset : {false, true}) {
+        const std::string target = folder + (reset ? "reset.lbl" : "kept.lbl");
+        EXPECT_TRUE(handles->ImportLabelFile(1, 0, "/data/in.csv", target, reset)) << reset;
+        auto* doc = dynamic_cast<lumoDocument*>(manager->CreateDoc(LabelTemplate(), target.c_str(), nullptr,
+                                                                   dtNoAutoView));
+        ASSERT_NE(doc, nullptr) << reset;
+        auto* imported = dynamic_cast<TGraphics*>(doc->GetLabel()->FindObjectByName("Logo"));
+        ASSERT_NE(imported, nullptr) << reset;
+        EXPECT_EQ(imported->FileName.narrow(), reset ? "" : picture);
+        EXPECT_NE(imported->Dib, nullptr) << "the picture itself stays";
+        manager->CloseDoc(*doc);
+    }
+    // The converter wrote into the target's folder; nothing is left there.
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        EXPECT_EQ(entry.path().filename().string().rfind("limp", 0), std::string::npos) << entry.path();
+
+    // The imported label's objects, asked through a handle or without one.
+    EXPECT_FALSE(handles->LabelHasUnsupportedObjects(labelFile));
+    EXPECT_EQ(manager->GetDocList().Count(), 0) << "a temporary handle closes its label";
+    const int h = handles->LabelOpen(folder + "kept.lbl");
+    ASSERT_GE(h, 0);
+    auto* bound = dynamic_cast<TGraphics*>(handles->Get(h)->Label()->FindObjectByName("Logo"));
+    ASSERT_NE(bound, nullptr);
+    bound->Var = handles->Get(h)->Label()->GetVariables()[0];
+    EXPECT_TRUE(handles->LabelHasUnsupportedObjects("kept"));
+    EXPECT_EQ(handles->Get(h)->OpenCount, 1);
+    EXPECT_FALSE(handles->LabelHasUnsupportedObjects(folder + "missing.lbl"));
+    bound->Var = nullptr;
+}
+
+TEST_F(LabelHandles, NewDocumentsProxyReleaseAndTheJobName)
+{
+    DeskTop.NewLabelWizardSwitch = true;
+    lumoDocument* doc = handles->NewLabelDocument();
+    ASSERT_NE(doc, nullptr);
+    EXPECT_NE(doc->GetLabel(), nullptr);
+    EXPECT_TRUE(manager->GetDocList().Contains(doc));
+    EXPECT_TRUE(DeskTop.NewLabelWizardSwitch);
+    manager->CloseDoc(*doc);
+
+    std::vector<int> sent;
+    commands->Host().SendMainCommand = [&](int command) { sent.push_back(command); };
+    EXPECT_TRUE(handles->RequestProxyRelease(12));
+    EXPECT_EQ(handles->GetRecordedProxyId(), 12);
+    EXPECT_EQ(sent, std::vector<int>{TLabelHandles::CommandReleaseProxies});
+    handles->ReleaseServerProxies();
+    EXPECT_EQ(handles->GetRecordedProxyId(), -1);
+
+    EXPECT_TRUE(TLabelHandles::SetPrintJobName("nightly"));
+    EXPECT_EQ(DeskTop.CommandFileJobName, "nightly");
 }
 
 } // namespace
