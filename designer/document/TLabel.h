@@ -15,6 +15,7 @@
 #include "components/lgood/TLumoContents.h"
 #include "designer/document/TLabelSettings.h"
 #include "designer/printing/TLumoPrinter.h"
+#include "designer/printing/TProductionParams.h"
 #include "designer/printing/TSVisor.h"
 #include "designer/variables/TFormat.h"
 
@@ -675,6 +676,11 @@ public:
     // The run's store location name when a print request set one, else the
     // label's.
     const std::string& GetEffectiveStoreLocationName() const;
+    // The print parameters of the last accepted print dialog, kept with the
+    // label: created at their defaults on first use.
+    TProductionParams& GetKeptPrintParams();
+    // The kept parameters, or null while there are none yet.
+    TProductionParams* FindKeptPrintParams() const { return keptPrintParams_.get(); }
     // Recall printing is not offered: prepares nothing and answers false.
     bool PrepareRecallPrint() { return false; }
     void CancelRecallPrint() {}
@@ -977,6 +983,7 @@ private:
     TSVisor svisor_;
     TLumoPrinter printer_;
     std::unique_ptr<TExportDef> exportDef_;
+    std::unique_ptr<TProductionParams> keptPrintParams_;
     std::unique_ptr<TVars> variables_;
     std::unique_ptr<TOperators> operators_;
     std::unique_ptr<TRFIDTag> rfidTag_;

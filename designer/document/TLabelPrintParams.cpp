@@ -61,6 +61,15 @@ const std::string& TLabel::GetEffectiveStoreLocationName() const
     return runStoreLocationName_.empty() ? storeLocationName_ : runStoreLocationName_;
 }
 
+TProductionParams& TLabel::GetKeptPrintParams()
+{
+    if (!keptPrintParams_) {
+        keptPrintParams_ = std::make_unique<TProductionParams>();
+        InitProductionParams(*keptPrintParams_);
+    }
+    return *keptPrintParams_;
+}
+
 // ---------------------------------------------------------------- data sources and pictures
 
 int TLabel::CheckObjectsSupport(int mode)

@@ -333,4 +333,16 @@ public:
     // The label-printer driver gets the whole label as one picture when it
     // asks for it, also from a driver that draws objects itself.
     bool WholeLabelPicture = false;
+
+    // ---- label sets
+    // Several sets of the page's labels, each printed as a page of its own
+    // and shifted one step further along the paper: across by
+    // LabelSetDistance - LabelSetWidth, or down by LabelSetDistance -
+    // LabelSetHeight in landscape. Working state: the label stream carries
+    // none of these, so a label read from a file has no label sets.
+    bool LabelSetsOn = false;
+    int32_t LabelSetCount = 1;
+    int32_t LabelSetDistance = 0;
+    int32_t LabelSetWidth = 0;
+    int32_t LabelSetHeight = 0;
 };

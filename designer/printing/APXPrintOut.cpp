@@ -2,6 +2,7 @@
 
 #include "components/lgood/TDeviceScale.h"
 #include "designer/document/TLabel.h"
+#include "designer/objects/TObject.h"
 #include "platform/framework/TDocument.h"
 #include "designer/printing/TLumoPrinter.h"
 #include "designer/printing/TRFIDTag.h"
@@ -77,7 +78,36 @@ APXPrintOut::APXPrintOut(TLumoPrinter* printer, const char* title, TWindow* pare
 
 APXPrintOut::~APXPrintOut()
 {
+    // A job that never reached EndPrinting must not leave objects in the
+    // label that are deleted here.
+    RemoveAuxiliaryObjects();
     DropMeasureContext();
+}
+
+// ---------------------------------------------------------------- auxiliary objects
+
+void APXPrintOut::AddAuxiliaryObjects()
+{
+    if (!Label)
+        return;
+    for (TObject* object : std::vector<TObject*>(Label->GetObjects()))
+        if (object->HasSeparateText())
+            object->AddSeparateText(AuxiliaryObjects);
+    for (TObject* object : AuxiliaryObjects)
+        Label->AddObject(object, false);
+}
+
+void APXPrintOut::RemoveAuxiliaryObjects()
+{
+    for (TObject* object : AuxiliaryObjects) {
+        if (object->Var && object->Var->UseCount > 0)
+            --object->Var->UseCount;
+        if (Label)
+            Label->RemoveObject(object, false);
+    }
+    for (TObject* object : AuxiliaryObjects)
+        delete object;
+    AuxiliaryObjects.clear();
 }
 
 void APXPrintOut::TakeMeasureContext()
@@ -112,6 +142,19 @@ int APXPrintOut::LabelsPerPage() const
 bool APXPrintOut::HeaderTrailerMode() const
 {
     return Label && (Label->Settings.LeadingSide || Label->Settings.TrailingSide);
+}
+
+int APXPrintOut::LabelSets() const
+{
+    const TLabelSettings& s = Label->Settings;
+    return s.LabelSetsOn && s.LabelSetCount > 1 ? s.LabelSetCount : 1;
+}
+
+int APXPrintOut::SplitLabelSet(int page, int& set) const
+{
+    const int sets = LabelSets();
+    set = (page - 1) % sets + 1;
+    return int((int64_t(page) + sets - 1) / sets);
 }
 
 int APXPrintOut::CopiesPerPageFor(int copies, int labelsPerPage)
@@ -183,6 +226,8 @@ void APXPrintOut::BeginPrinting()
 {
     PagesPrinted = 0;
     StopFlag = 0;
+    StopNow = false;
+    SetIndex = 1;
     PrePrintHook(nullptr);
     if (Printer) {
         Printer->GetSetup().FromPage = 1;
@@ -209,6 +254,8 @@ void APXPrintOut::BeginPrinting()
         }
     }
     PostPrintHook();
+    RemoveAuxiliaryObjects();
+    AddAuxiliaryObjects();
     TPrintout::BeginPrinting();
     SendJobStart();
     Production.Start();
@@ -231,13 +278,18 @@ bool APXPrintOut::HasPage(int page)
 {
     if (page < 1)
         return false;
+    int set = 1;
+    page = SplitLabelSet(page, set);
     const bool ht = HeaderTrailerMode();
     const int64_t d = ht ? 1 : LabelsPerPage();
     // The first label the page stands for.
     const int64_t first = ht ? page : (int64_t(page) - 1) * d + 1;
-    if (Params->PrintedSoFar >= Params->Quantity && Params->ProdKind == 0 && !Production.TrailerPending)
+    if (Params->PrintedSoFar >= Params->Quantity && Params->ProdKind == 0 && !Production.TrailerPending &&
+        set == 1)
         return false;
-    if (StopFlag)
+    // A stop ends the job after the last set of the sheet; a sheet that
+    // was left empty has no sets to print.
+    if (StopFlag && (StopNow || set == 1))
         return false;
     if (first > int64_t(Params->Quantity) * d && first > Production.TotalPositions && Params->ProdKind == 0)
         return false;
@@ -263,6 +315,7 @@ void APXPrintOut::PrintPage(int page, RECT& rect, unsigned)
     if (page < 1 || !Label || !Params)
         return;
     const bool announce = rect.left == -2 && rect.top == -2;
+    page = SplitLabelSet(page, SetIndex);
     const bool ht = HeaderTrailerMode();
     const int lpp = LabelsPerPage();
     const int m = LabelNumber(page) - 1;
@@ -282,6 +335,7 @@ void APXPrintOut::PrintPage(int page, RECT& rect, unsigned)
         const int r = Production.PreparePage(false);
         if (r != 0) {
             StopFlag = 1;
+            StopNow = r < 0;
             if (r == -1 || r == -2) {
                 FailJob();
                 return;
@@ -341,6 +395,14 @@ POINT APXPrintOut::PositionOrigin(int column, int row) const
     const bool even = s.LabelProcessingOrder % 2 == 0;
     (even ? x : y) += int64_t(column) * (even ? across : down);
     (even ? y : x) += int64_t(row) * (even ? down : across);
+    // Every set before the current one moves the labels one set step on.
+    if (LabelSets() > 1) {
+        const int64_t before = SetIndex - 1;
+        if (Label->Orientation == 2)
+            y += before * (int64_t(s.LabelSetDistance) - s.LabelSetHeight);
+        else
+            x += before * (int64_t(s.LabelSetDistance) - s.LabelSetWidth);
+    }
     auto clamp = [](int64_t v) { return int32_t(std::clamp<int64_t>(v, INT32_MIN / 2, INT32_MAX / 2)); };
     return POINT{clamp(x), clamp(y)};
 }
@@ -421,7 +483,7 @@ bool APXPrintOut::PrintDriverPage(TPrintDC& dc, int m)
     PageRecord.Copies = CopiesPerPage;
     PageRecord.MoreLabels = int16_t(Production.PositionsFilled < lpp ||
                                     Params->FirstPageSkipLabels != Params->SkipLabels || Production.LayoutChanged ||
-                                    Params->LabelSetPhase != 0);
+                                    (settings.LabelSetsOn && settings.LabelSetCount >= 1));
     // A job encodes tags when the label holds a tag of a chosen type, or
     // when the request asks for it and a tag type is chosen. The tag
     // settings go to the driver once, before the job's first page record;
@@ -654,6 +716,7 @@ void APXPrintOut::EndPrinting()
 {
     Production.End();
     AppendPrintTimesLine("End Print");
+    RemoveAuxiliaryObjects();
     TPrintout::EndPrinting();
     DropMeasureContext();
 }

@@ -23,9 +23,11 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class TLabel;
 class TLumoPrinter;
+class TObject;
 class TWindow;
 
 #pragma pack(push, 1)
@@ -113,11 +115,25 @@ public:
     // Labels per page and header/trailer mode of the job.
     int LabelsPerPage() const;
     bool HeaderTrailerMode() const;
+    // The label sets of the label settings: every sheet is printed once per
+    // set, as printer pages of their own, the set index counting 1 .. sets.
+    int LabelSets() const;
+    // The set index of the page last printed.
+    int GetSetIndex() const { return SetIndex; }
+    // The objects the label's objects print beside themselves (a barcode's
+    // human-readable line as a text of its own): part of the label from
+    // BeginPrinting to EndPrinting only.
+    const std::vector<TObject*>& GetAuxiliaryObjects() const { return AuxiliaryObjects; }
     // Copies per page for page-record copies c.
     static int CopiesPerPageFor(int copies, int labelsPerPage);
 
 private:
     void FailJob();
+    // The sheet's page number that a printer page stands for, with the set
+    // index it prints.
+    int SplitLabelSet(int page, int& set) const;
+    void AddAuxiliaryObjects();
+    void RemoveAuxiliaryObjects();
     // The label number that a printer page number stands for: the last
     // label of the sheet when pages count sheets.
     int LabelNumber(int page) const;
@@ -144,6 +160,10 @@ private:
     TProduction Production;
     int32_t CopiesPerPage = 1;
     uint8_t StopFlag = 0;
+    // The stop came from a page without labels: no further set of it.
+    bool StopNow = false;
+    int32_t SetIndex = 1;
+    std::vector<TObject*> AuxiliaryObjects;
     int32_t PagesPrinted = 0;
     int32_t LabelIndex = 1;
     int32_t LastSheet = 0;

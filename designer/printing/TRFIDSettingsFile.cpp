@@ -58,7 +58,13 @@ int TRFIDTagManager::ReadSettingsFile(const std::string& path)
     TRfidSettingsFileData file;
     if (!ParseRfidSettingsFile(path, file))
         return 0;
+    const bool wasInUse = label_->RfTagInLabel;
     label_->RfTagInLabel = file.InUse != 0;
+    // Switching the tag on lets the parameters of the last print send its
+    // data to the printer.
+    if (!wasInUse && label_->RfTagInLabel)
+        if (TProductionParams* kept = label_->FindKeptPrintParams())
+            kept->CanSendRFIDDataToPrinter = 1;
     tag_->SelectTag(file.TagId, false);
     TRFIDEncodeSettings& s = tag_->Settings;
     s.AntennaOffset = file.Antenna;

@@ -416,6 +416,8 @@ void lumoClient::PrintActiveLabel(int mode)
         if (r <= 0)
             break;
         params.UseCurrProdInfo = 1;
+        // The label keeps the accepted parameters.
+        ProductionParamsFromText(label->GetKeptPrintParams(), ProductionParamsToText(params));
         if (r == 2) {
             current = 2;
             const TSetCopy before(params);

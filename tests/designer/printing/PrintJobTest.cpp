@@ -157,6 +157,126 @@ INSTANTIATE_TEST_SUITE_P(
         PageCase{"nothing asked", 1, 1, 0, 0, 1, 0, ""},
         PageCase{"a quantity that means nothing", 1, 1, -3, 0, 1, 0, ""}));
 
+// Label sets: every sheet is printed once per set, each set as a page of its
+// own with the same labels, moved one set step on (across, or down in
+// landscape).
+struct SetCase {
+    const char* what;
+    int columns;
+    bool on;
+    int sets;
+    bool landscape;
+    int quantity;
+    int pages;
+    const char* serials;
+    POINT step;  // where the second page's serial lies from the first's, in dots
+};
+
+class LabelSets : public PrintJob, public ::testing::WithParamInterface<SetCase> {};
+
+// Left and top of the first serial drawn on each page.
+std::vector<POINT> SerialCorners(const std::string& printed)
+{
+    std::vector<POINT> corners;
+    bool found = true;
+    for (const std::string& line : Lines(printed, "")) {
+        if (line.rfind("PAGE", 0) == 0)
+            found = false;
+        if (found || line.rfind("TEXT", 0) != 0 || line.find("\"1000") == std::string::npos)
+            continue;
+        std::istringstream in(line.substr(4));
+        POINT p{};
+        in >> p.x >> p.y;
+        corners.push_back(p);
+        found = true;
+    }
+    return corners;
+}
+
+TEST_P(LabelSets, RepeatEachSheetOneSetStepOn)
+{
+    const SetCase& c = GetParam();
+    InstallLabelPrinter("Shelf");
+    lumoDocument* doc = NewDocument("Shelf", false);
+    ASSERT_NE(doc, nullptr);
+    TLabel& label = *doc->GetLabel();
+    label.Settings.LabelCount = {c.columns, 1};
+    label.Settings.LabelSize = {10160 / c.columns, 5080};
+    label.Settings.LabelSetsOn = c.on;
+    label.Settings.LabelSetCount = c.sets;
+    // One inch (203 dots) a set step either way.
+    label.Settings.LabelSetDistance = 4000;
+    label.Settings.LabelSetWidth = 1460;
+    label.Settings.LabelSetHeight = 1460;
+    if (c.landscape)
+        label.Orientation = 2;
+    const std::string printed = PrintTo(doc, c.quantity);
+    EXPECT_EQ(int(Lines(printed, "PAGE").size()), c.pages) << c.what;
+    std::string serials;
+    for (const std::string& s : Serials(printed))
+        serials += (serials.empty() ? "" : " ") + s;
+    EXPECT_EQ(serials, c.serials) << c.what;
+    const std::vector<POINT> corners = SerialCorners(printed);
+    ASSERT_GE(corners.size(), 2u) << c.what;
+    EXPECT_NEAR(corners[1].x - corners[0].x, c.step.x, 1) << c.what;
+    EXPECT_NEAR(corners[1].y - corners[0].y, c.step.y, 1) << c.what;
+    EXPECT_FALSE(doc->IsDirty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LabelSets,
+    ::testing::Values(
+        SetCase{"two sets across", 1, true, 2, false, 2, 4, "100001 100001 100002 100002", {203, 0}},
+        SetCase{"two sets down in landscape", 1, true, 2, true, 1, 2, "100001 100001", {0, 203}},
+        SetCase{"three sets, the last sheet", 1, true, 3, false, 1, 3, "100001 100001 100001", {203, 0}},
+        SetCase{"three a sheet, five labels, two sets", 3, true, 2, false, 5, 4,
+                "100001 100002 100003 100001 100002 100003 100004 100005 100004 100005", {203, 0}},
+        SetCase{"one set is no set", 1, true, 1, false, 2, 2, "100001 100002", {0, 0}},
+        SetCase{"sets switched off", 1, false, 2, false, 2, 2, "100001 100002", {0, 0}}));
+
+// A barcode that prints its human-readable line as a text of its own gets
+// that text for the job: one more text a label, bound to the barcode's
+// data, and gone from the label afterwards.
+TEST_F(PrintJob, ABarcodesSeparateTextIsPartOfTheLabelForTheJobOnly)
+{
+    InstallLabelPrinter("Shelf");
+    std::vector<size_t> texts;
+    std::vector<int32_t> uses;
+    for (const bool separate : {false, true}) {
+        lumoDocument* doc = NewDocument("Shelf", false);
+        ASSERT_NE(doc, nullptr);
+        TLabel& label = *doc->GetLabel();
+        auto* barcode = dynamic_cast<TBarcode*>(label.FindObjectByName("Barcode"));
+        ASSERT_NE(barcode, nullptr);
+        barcode->Data.PrinterElement = 1;
+        barcode->Data.SeparateText = separate;
+        const size_t objects = label.GetObjects().size();
+        const std::string printed = PrintTo(doc, 2);
+        EXPECT_EQ(Lines(printed, "PAGE").size(), 2u);
+        texts.push_back(Lines(printed, "TEXT").size());
+        uses.push_back(barcode->Var->UseCount);
+        EXPECT_EQ(label.GetObjects().size(), objects) << separate;
+        if (separate) {
+            // Both labels' lines carry their own serial.
+            EXPECT_NE(printed.find("(21)100002"), std::string::npos) << printed;
+            // A printout that never reaches its end leaves the label as
+            // it was all the same.
+            TProductionParams params;
+            barcode->Data.PrinterElementRefused = 0;
+            auto printout = std::make_unique<APXPrintOut>(&label.GetPrinter(), "unfinished", nullptr, &label, 1,
+                                                           &params);
+            printout->BeginPrinting();
+            EXPECT_EQ(printout->GetAuxiliaryObjects().size(), 1u);
+            EXPECT_EQ(label.GetObjects().size(), objects + 1);
+            printout.reset();
+            EXPECT_EQ(label.GetObjects().size(), objects);
+            EXPECT_EQ(barcode->Var->UseCount, uses[1]);
+        }
+    }
+    EXPECT_EQ(texts[1], texts[0] + 2);
+    EXPECT_EQ(uses[1], uses[0]);
+}
+
 TEST_F(PrintJob, TheQuietRunAndTheSimulationPrintNothing)
 {
     InstallLabelPrinter("Shelf");
@@ -548,6 +668,19 @@ TEST_F(PrintCommand, TheFileMenuPrintsTheQuantityTheUserEnters)
     EXPECT_EQ(Serials(printed).size(), 4u);
     EXPECT_EQ(dialogs, 1);  // the print closes the dialog loop (close after print)
     EXPECT_FALSE(doc->IsDirty());
+    // The label keeps the accepted parameters.
+    const TProductionParams* kept = doc->GetLabel()->FindKeptPrintParams();
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(kept->Quantity, 4);
+    EXPECT_EQ(kept->UseCurrProdInfo, 1);
+}
+
+TEST_F(PrintCommand, ACancelledPrintDialogKeepsNoParameters)
+{
+    TDialog::SetExecuteHook([](TDialog&) { return IDCANCEL; });
+    view->HandleMessage(WM_COMMAND, CM_PRINTACTIVE, 0);
+    EXPECT_EQ(doc->GetLabel()->FindKeptPrintParams(), nullptr);
+    EXPECT_FALSE(std::filesystem::exists(out + "job.prn"));
 }
 
 TEST_F(PrintCommand, ARunWithoutUserInterfacePrintsTheDefaultQuantityOnce)

@@ -422,6 +422,33 @@ TEST_F(RfidFile, MissingKeysTakeTheirDefaults)
     EXPECT_EQ(Tag().DataFields[0].OldReadStoreDataFormat2, 128u);
 }
 
+// Switching the tag on through the file lets the parameters kept from the
+// last print send tag data again; nothing else touches them, and a label
+// without kept parameters gets none.
+TEST_F(RfidFile, SwitchingTheTagOnLetsTheKeptPrintParametersSendTagData)
+{
+    struct Case {
+        bool before, after, kept;
+        int expected;  // CanSendRFIDDataToPrinter afterwards, -1: none kept
+    };
+    const std::string path = Path("switch.rfid");
+    for (const Case& c : {Case{false, true, true, 1}, Case{true, true, true, 0}, Case{false, false, true, 0},
+                          Case{false, true, false, -1}}) {
+        TLabel read;
+        read.GetSVisor().SetRfidTables({PlainTag(), Gen2Tag(), OldTag()}, Fields());
+        if (c.kept)
+            read.GetKeptPrintParams().CanSendRFIDDataToPrinter = 0;
+        read.RfTagInLabel = c.before;
+        Write(path, std::string("[GENERAL]\r\nbUseRFTagInLabel=") + (c.after ? "1" : "0") +
+                        "\r\n[RFIDData]\r\nnID=11\r\nNumOfDataFields=0\r\n");
+        ASSERT_EQ(ImportRfidSettings(read, path, nullptr), 1);
+        const TProductionParams* kept = read.FindKeptPrintParams();
+        ASSERT_EQ(kept != nullptr, c.expected >= 0) << c.before << c.after;
+        if (kept)
+            EXPECT_EQ(kept->CanSendRFIDDataToPrinter, c.expected) << c.before << c.after;
+    }
+}
+
 struct BadFileCase {
     const char* what;
     std::string text;
