@@ -15,6 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QWidget>
+
 #include <functional>
 
 using vartest::TTestObject;
@@ -125,6 +128,23 @@ TEST_F(PrintDialog, AsksInTheOrderTheObjectsStandOnTheLabel)
     EXPECT_EQ(right->PromptOrder, 3);
     EXPECT_EQ(low->PromptOrder, 4);
     EXPECT_EQ(unshown->PromptOrder, 5);
+}
+
+TEST_F(PrintDialog, EntryRowsUseTheIconTitleFont)
+{
+    const QFont saved = QApplication::font("QAbstractItemView");
+    QFont iconTitle("Serif", 17);
+    QApplication::setFont(iconTitle, "QAbstractItemView");
+    Show(Prompt("a"), 10, 10);
+    int rowSize = 0, captionSize = 0;
+    Run([&](APXProdDialog& d) {
+        rowSize = Row(d, 0).GetWidget()->font().pointSize();
+        captionSize = d.GetCaptionRow(0)->GetWidget()->font().pointSize();
+        return IDCANCEL;
+    });
+    QApplication::setFont(saved, "QAbstractItemView");
+    EXPECT_EQ(rowSize, 17);
+    EXPECT_NE(captionSize, 17);
 }
 
 TEST_F(PrintDialog, NoPromptedVariablesLeaveOnlyQuantityAndOptions)
