@@ -55,8 +55,8 @@ protected:
 };
 
 // The system's icon-title font, which the entry rows use: the font the
-// widget style gives item views (on Windows the style takes it from the
-// system's icon-title setting).
+// platform theme gives item views (Qt's Windows theme takes it from the
+// system's icon-title font).
 QFont IconTitleFont();
 
 // A caption row of the print dialog.

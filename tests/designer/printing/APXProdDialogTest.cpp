@@ -32,11 +32,7 @@ protected:
     {
         MessageRouteFixture::SetUp();
         testsupport::WidgetApplication();
-        GlobalFormats.clear();
-        ASSERT_EQ(LoadFormatsDef(vartest::FormatsDefPath().c_str(), GlobalFormats), 8);
-        label = std::make_unique<TLabel>();
-        for (const auto& f : GlobalFormats)
-            label->GetFormats().push_back(std::make_unique<TFormat>(*f));
+        label = vartest::LabelWithGlobalFormats();
         InitProductionParams(params);
         savedOptions = DeskTop.ExpressPrintSettings;
     }
