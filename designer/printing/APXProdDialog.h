@@ -16,6 +16,8 @@
 #include "components/lgood/TLumoContents.h"
 #include "platform/framework/TEdit.h"
 
+#include <QFont>
+
 #include <cstdint>
 #include <vector>
 
@@ -45,10 +47,17 @@ public:
     bool WantsTab() const;
 
 protected:
+    // The row is shown in the icon-title font.
+    void PerformCreate() override;
     void EvChar(UINT key, UINT repeatCount, UINT flags);
 
     DECLARE_RESPONSE_TABLE(TProdEdit);
 };
+
+// The system's icon-title font, which the entry rows use: the font the
+// platform theme gives item views (Qt's Windows theme takes it from the
+// system's icon-title font).
+QFont IconTitleFont();
 
 // A caption row of the print dialog.
 class TProdStatic : public TStatic {

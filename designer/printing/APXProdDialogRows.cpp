@@ -8,6 +8,9 @@
 #include "designer/variables/TVar.h"
 #include "platform/framework/KeyboardInput.h"
 
+#include <QApplication>
+#include <QWidget>
+
 #include <algorithm>
 
 // ---------------------------------------------------------------- TProdEdit
@@ -19,6 +22,18 @@ END_RESPONSE_TABLE;
 TProdEdit::TProdEdit(TWindow* parent, int id, int x, int y, int w, int h)
     : TEdit(parent, id, "", x, y, w, h, 0)
 {
+}
+
+QFont IconTitleFont()
+{
+    return QApplication::font("QAbstractItemView");
+}
+
+void TProdEdit::PerformCreate()
+{
+    TEdit::PerformCreate();
+    if (QWidget* widget = GetWidget())
+        widget->setFont(IconTitleFont());
 }
 
 bool TProdEdit::WantsTab() const

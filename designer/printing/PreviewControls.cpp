@@ -1,13 +1,19 @@
 #include "designer/printing/PreviewControls.h"
 
 #include "designer/document/TLabel.h"
+#include "designer/objects/ReadPictureFile.h"
 #include "platform/framework/TDC.h"
+#include "platform/win/gdi/Dib.h"
 #include "platform/win/gdi/GdiQt.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QIcon>
 #include <QPainter>
 #include <QStyle>
+
+#include <functional>
+#include <memory>
 
 namespace {
 
@@ -340,23 +346,62 @@ void TLabelPreview::Paint(TDC& dc, bool, RECT&)
 
 // ---------------------------------------------------------------- buttons
 
+namespace {
+
+// Runs an action once, when the widget it watches is first shown.
+class TFirstShow : public QObject {
+public:
+    TFirstShow(QObject* parent, std::function<void()> action) : QObject(parent), Action(std::move(action)) {}
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show && Action) {
+            const std::function<void()> action = std::move(Action);
+            Action = nullptr;
+            action();
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> Action;
+};
+
+} // namespace
+
 TLabelPreviewButton::TLabelPreviewButton(TWindow* parent, TLabel* label, int id, HINSTANCE module)
     : TBitmapButton(parent, id, 0, 0, 0, 0, 0, module), Label(label)
 {
 }
 
+void TLabelPreviewButton::PerformCreate()
+{
+    TBitmapButton::PerformCreate();
+    // The label is drawn when the button is first drawn, at its size then.
+    if (QWidget* widget = GetWidget())
+        widget->installEventFilter(new TFirstShow(widget, [this, widget] {
+            const QSize size = widget->size();
+            Render(size.width() > 0 ? size.width() : Attr.W, size.height() > 0 ? size.height() : Attr.H);
+        }));
+}
+
 QImage TLabelPreviewButton::Render(int width, int height)
 {
-    if (!Label)
+    if (!Label || width <= 0 || height <= 0)
         return QImage();
-    // The label is drawn once, when the button is first drawn.
-    if (Cached.isNull())
-        Cached = RenderLabelPaper(*Label, width, height, false);
+    // The label is rendered once; later draws stretch that picture.
+    if (!Rendered) {
+        Rendered = true;
+        if (const std::unique_ptr<TDib> dib = Label->RenderPreviewDib(width, height, false, true)) {
+            const std::vector<uint8_t> bytes = dib->Bytes();
+            Cached = PackedDibToQImage(bytes.data(), bytes.size(), nullptr);
+        }
+    }
     QImage out(width, height, QImage::Format_RGB32);
     out.fill(Qt::black);
-    QPainter p(&out);
-    p.drawImage(QRect(0, 0, width, height), Cached);
-    p.end();
+    if (!Cached.isNull()) {
+        QPainter p(&out);
+        p.drawImage(QRect(0, 0, width, height), Cached);
+    }
     SetImage(out);
     return out;
 }

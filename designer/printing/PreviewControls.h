@@ -102,11 +102,17 @@ class TLabelPreviewButton : public TBitmapButton {
 public:
     TLabelPreviewButton(TWindow* parent, TLabel* label, int id, HINSTANCE module = nullptr);
     // The picture of an item of w x h pixels: black frame and the label,
-    // rendered once; a null picture without a label.
+    // rendered once (the first call's size); a null picture without a label.
+    // The button shows it from its first draw on.
     QImage Render(int width, int height);
+    bool IsRendered() const { return Rendered; }
+
+protected:
+    void PerformCreate() override;
 
 private:
     TLabel* Label;
+    bool Rendered = false;
     QImage Cached;
 };
 

@@ -97,6 +97,25 @@ struct TViewPlace {
     }
 };
 
+// Paper id 256 (the user-defined size) or the program's Epson custom
+// layout of the device.
+bool IsCustomPaper(TLumoPrinter& printer, const DEVMODE& dm, const std::string& device)
+{
+    return dm.dmPaperSize == DMPAPER_USER ||
+           printer.GetEpsonWrapper().IsCustomLayout(dm.dmPaperSize, device.c_str(), &dm);
+}
+
+// The label takes the orientation of its printer's new device mode; a turn
+// of the paper makes the binding that follows fit the view anew.
+void TakeOrientation(TLabel& label, int oldOrientation, int orientation)
+{
+    if (orientation != oldOrientation) {
+        RunLog("...The printer's orientation changed\r\n");
+        label.RefitPending = 1;
+    }
+    label.Orientation = orientation;
+}
+
 void SetCheck(TCommandEnabler& ce, bool on)
 {
     ce.SetCheck(on ? TCommandEnabler::Checked : TCommandEnabler::Unchecked);
@@ -247,6 +266,7 @@ void lumoClient::CmPrinterSetup()
     const std::string driver = printer.GetSetup().DriverName, device = printer.GetSetup().DeviceName,
                       port = printer.GetSetup().OutputName;
     const int oldOrientation = before.Empty() ? 0 : before.Get()->dmOrientation;
+    const bool customBefore = !before.Empty() && IsCustomPaper(printer, *before.Get(), device);
 
     bool accepted = false;
     for (;;) {
@@ -279,9 +299,15 @@ void lumoClient::CmPrinterSetup()
     TDevModeBuffer now = printer.CopyDevMode();
     if (!now.Empty()) {
         DEVMODE* dm = now.Get();
-        if (dm->dmOrientation != oldOrientation)
-            RunLog("...Printer setup changed the orientation of \"%s\"\r\n", device.c_str());
-        label.Orientation = dm->dmOrientation;
+        TakeOrientation(label, oldOrientation, dm->dmOrientation);
+        // Leaving a custom paper: the binding takes the printing offset as
+        // the label offset. Coming to one with sheets kept: the sheet label
+        // moves onto the custom paper.
+        const bool customNow = IsCustomPaper(printer, *dm, printer.GetSetup().DeviceName);
+        if (customBefore && !customNow)
+            label.PaperNotApplied = 1;
+        if (label.Settings.Sheets && customNow && !customBefore)
+            label.SheetPaper = 1;
         // A standard paper takes its size from the device's paper list.
         if (dm->dmPaperSize > 0 && dm->dmPaperSize < 256) {
             const TPaperList papers = ReadPaperList(printer, dm);
@@ -299,6 +325,7 @@ void lumoClient::CmPrinterSetup()
             RunLog("...Page setup not applied: %u\r\n", e.GetErrorCode());
             printer.SetDevMode(now);
         }
+        label.ReadCutterSettings(printer);
     }
     place.Restore(label, *a.view);
 }
@@ -331,11 +358,10 @@ void lumoClient::CmPrinterProperties()
         epson.SetCustomLayoutSize(device.c_str(), copy.Get()->dmPaperWidth, copy.Get()->dmPaperLength);
         epson.ApplyCustomLayoutToDevMode(device.c_str(), copy.Get());
         printer.SetDevMode(copy);
-        label.Orientation = copy.Get()->dmOrientation;
-        if (label.Orientation != oldOrientation)
-            RunLog("...Printer properties changed the orientation\r\n");
+        TakeOrientation(label, oldOrientation, copy.Get()->dmOrientation);
+        label.ReadCutterSettings(printer);
     }
-    a.view->GetLumoDocument().SetDirty(true);
+    a.view->MarkModified();
     place.Restore(label, *a.view);
 }
 
@@ -358,8 +384,10 @@ void lumoClient::CmLabelProperties()
     if (!a.view || !a.label)
         return;
     PropertiesDialog dialog(this, a.label);
+    if (DeskTop.DialogModes & DialogModeAdvancedPages)
+        dialog.SetAdvancedMode(true);
     if (dialog.Execute() == IDOK) {
-        a.view->GetLumoDocument().SetDirty(true);
+        a.view->MarkModified();
         if (a.view->IsWindow())
             a.view->Invalidate();
     }

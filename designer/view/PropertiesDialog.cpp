@@ -3,15 +3,14 @@
 #include "components/lgood/FileSpec.h"
 #include "components/lgood/TGoodControls.h"
 #include "designer/document/TLabel.h"
-#include "designer/objects/ReadPictureFile.h"
+#include "designer/printing/PreviewControls.h"
+#include "designer/shell/services/DialogTexts.h"
 #include "designer/shell/services/LanguageModule.h"
 #include "designer/variables/DelimitedField.h"
 #include "platform/framework/TControl.h"
-#include "platform/framework/TDC.h"
 #include "platform/framework/TDocument.h"
 #include "platform/framework/TEdit.h"
 #include "platform/framework/TListBox.h"
-#include "platform/win/gdi/Dib.h"
 #include "platform/win/gdi/Gdi.h"
 #include "platform/win/locale/Locale.h"
 #include "platform/win/shell/FileSecurity.h"
@@ -56,43 +55,6 @@ std::string LanguageString(UINT id)
     std::string text;
     return LoadStringById(nullptr, id, text) > 0 ? text : std::string();
 }
-
-// The label's picture, rendered once when the control is first drawn.
-class TPropertiesPreview : public TControl {
-public:
-    TPropertiesPreview(TWindow* parent, int id, TLabel* label) : TControl(parent, id, nullptr, 0, 0, 160, 160), Label(label)
-    {
-    }
-    void Paint(TDC& dc, bool, RECT&) override
-    {
-        const RECT client = GetClientRect();
-        const int w = client.right - client.left, h = client.bottom - client.top;
-        if (!Rendered && Label && w > 0 && h > 0) {
-            Rendered = true;
-            Picture = Label->RenderPreviewDib(w, h, false, true);
-        }
-        if (!Picture)
-            return;
-        const std::vector<uint8_t> bytes = Picture->Bytes();
-        if (bytes.size() < sizeof(BITMAPINFOHEADER))
-            return;
-        BITMAPINFOHEADER header{};
-        std::memcpy(&header, bytes.data(), sizeof header);
-        if (header.biSize < sizeof header || header.biWidth <= 0 || header.biHeight == 0 || header.biBitCount != 24)
-            return;
-        const int64_t rowBytes = ((int64_t(header.biWidth) * 3 + 3) / 4) * 4;
-        const int64_t rows = header.biHeight < 0 ? -int64_t(header.biHeight) : header.biHeight;
-        if (int64_t(bytes.size()) < int64_t(header.biSize) + rowBytes * rows)
-            return;
-        StretchDIBits(dc.GetHDC(), 0, 0, w, h, 0, 0, header.biWidth, int(rows), bytes.data() + header.biSize,
-                      reinterpret_cast<const BITMAPINFO*>(bytes.data()), DIB_RGB_COLORS, SRCCOPY);
-    }
-    bool Rendered = false;
-
-private:
-    TLabel* Label;
-    std::unique_ptr<TDib> Picture;
-};
 
 SYSTEMTIME LocalSystemTime(std::time_t utc)
 {
@@ -247,6 +209,7 @@ PropertiesDialog::PropertiesDialog(TWindow* parent, TLabel* label, const tagCATE
                                    int categoryCount, int secondInt, int resId, HINSTANCE module)
     : TMultiPage(parent, categories, categoryCount, secondInt, resId, module), Label(label)
 {
+    SetWindowText(DialogText(resId, "Title", "Properties").c_str());
     TWindow* summary = GetParent("IDSEC_PROPERTIES_SUMMARY");
     for (int i = 0; i < 7; ++i)
         Summary[i] = new TEdit(summary, IdTitle + i);
@@ -269,13 +232,16 @@ PropertiesDialog::PropertiesDialog(TWindow* parent, TLabel* label, const tagCATE
     InfoSeparators[0] = new TSeparator(fileInfo, 972);
     InfoSeparators[1] = new TSeparator(fileInfo, 983);
     TWindow* general = GetParent("IDSEC_PROPERTIES_GENERAL");
-    Icon = new TStatic(general, IdIcon, "");
+    Icon = new TLabelIconButton(general, IdIcon);
     for (int i = 0; i < 7; ++i)
         General[i] = new TStatic(general, GeneralIds[i], "");
     const char* attributeTexts[4] = {"Read-only", "Hidden", "Archive", "System"};
     for (int i = 0; i < 4; ++i)
-        Attributes[i] = new TCheckBox(general, AttributeIds[i], attributeTexts[i]);
-    Preview = new TPropertiesPreview(GetParent("IDSEC_PROPERTIES_PREVIEW"), IdPreview, label);
+        Attributes[i] =
+            new TCheckBox(general, AttributeIds[i], DialogText(resId, AttributeIds[i], attributeTexts[i]).c_str());
+    auto* preview = new TLabelPreviewButton(GetParent("IDSEC_PROPERTIES_PREVIEW"), label, IdPreview);
+    preview->Attr.W = preview->Attr.H = PreviewSize;
+    Preview = preview;
 }
 
 TStatic* PropertiesDialog::GetGeneralStatic(int id) const

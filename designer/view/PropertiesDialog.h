@@ -46,6 +46,8 @@ class PropertiesDialog : public TMultiPage {
 public:
     static constexpr int ResourceId = 97;
     static constexpr int PageCount = 4;
+    // The preview button's width and height in pixels.
+    static constexpr int PreviewSize = 160;
     // The four pages the dialog is made with.
     static const tagCATEGORYDEF Categories[PageCount];
 
@@ -71,6 +73,7 @@ public:
     TEdit* GetRevisionComment() const { return RevisionComment; }
     TEdit* GetInfoEdit(int id) const;
     TWindow* GetPreview() const { return Preview; }
+    TWindow* GetIcon() const { return Icon; }
 
     // ---- the texts on their own
     // The decimal digits of n with the locale's thousands separator after

@@ -1,5 +1,6 @@
 #include "designer/view/TAlignDialog.h"
 
+#include "designer/shell/services/DialogTexts.h"
 #include "designer/shell/services/TDeskTop.h"
 
 namespace {
@@ -25,16 +26,17 @@ const char* const Captions[11] = {"Relative to the label", "Centres", "Left edge
 TAlignDialog::TAlignDialog(TWindow* parent, int32_t* flags, int resId, TModule*)
     : TDialog(parent, resId), Flags(flags)
 {
-    Controls[0] = new TCheckBox(this, ControlIds[0], Captions[0]);
+    SetWindowText(DialogText(resId, "Title", "Align").c_str());
+    Controls[0] = new TCheckBox(this, ControlIds[0], DialogText(resId, ControlIds[0], Captions[0]).c_str());
     for (int i = 1; i < 11; ++i) {
-        auto* radio = new TRadioButton(this, ControlIds[i], Captions[i]);
+        auto* radio = new TRadioButton(this, ControlIds[i], DialogText(resId, ControlIds[i], Captions[i]).c_str());
         // Each group starts a new run of radio buttons.
         if (i == 1 || i == 6)
             radio->Attr.Style |= WS_GROUP;
         Controls[i] = radio;
     }
-    new TButton(this, IDOK, "OK", 0, 0, 0, 0, true);
-    new TButton(this, IDCANCEL, "Cancel");
+    new TButton(this, IDOK, DialogText(resId, IDOK, "OK").c_str(), 0, 0, 0, 0, true);
+    new TButton(this, IDCANCEL, DialogText(resId, IDCANCEL, "Cancel").c_str());
     SetTransferBuffer(&Xfer);
 }
 

@@ -2,6 +2,7 @@
 
 #include "components/lgood/TNumEdit.h"
 #include "designer/document/TLabel.h"
+#include "designer/shell/services/DialogTexts.h"
 
 namespace {
 
@@ -25,6 +26,7 @@ TDimensionsDialog::TDimensionsDialog(TWindow* parent, TLabel* label, int resId, 
     Attr.W = Margin * 2 + (CaptionWidth + ValueWidth) * 2;
     Attr.H = Margin * 2 + RowHeight * 5;
     SetFlag(wfAutoCreate);
+    SetWindowText(DialogText(resId, "Title", "Dimensions").c_str());
 
     int unit = 0;
     for (int i = 0; i < 10; ++i) {
@@ -32,9 +34,9 @@ TDimensionsDialog::TDimensionsDialog(TWindow* parent, TLabel* label, int resId, 
         const int row = i % 5;
         const int x = Margin + column * (CaptionWidth + ValueWidth);
         const int y = Margin + row * RowHeight;
-        auto* caption = new TStatic(this, -1, Captions[i], x, y, CaptionWidth, RowHeight);
-        caption->DisableTransfer();
         const int id = ControlIds[i];
+        auto* caption = new TStatic(this, -1, DialogText(resId, id, Captions[i]).c_str(), x, y, CaptionWidth, RowHeight);
+        caption->DisableTransfer();
         TEdit* edit = nullptr;
         if (id == IdAcross || id == IdDown) {
             auto* count = new TNumEdit(this, id, -1, -1);

@@ -1,6 +1,7 @@
 #include "designer/view/TZoomDialog.h"
 
 #include "components/lgood/TNumEdit.h"
+#include "designer/shell/services/DialogTexts.h"
 
 DEFINE_RESPONSE_TABLE1(TZoomDialog, TDialog)
     EV_COMMAND(TZoomDialog::Id100, Cm100),
@@ -12,13 +13,14 @@ END_RESPONSE_TABLE;
 TZoomDialog::TZoomDialog(TWindow* parent, bool fitObjects, TZoomXfer& xfer, int resId, TModule*)
     : TDialog(parent, resId), FitObjects(fitObjects)
 {
+    SetWindowText(DialogText(resId, "Title", "Zoom").c_str());
     Percent = new TExNumEdit(this, IdPercent, 0, MinPercent, MaxPercent, 1, 0, 6, 0);
-    Buttons[0] = new TButton(this, Id100, "100 %");
-    Buttons[1] = new TButton(this, IdFitLabel, "Label");
-    Buttons[2] = new TButton(this, IdFitPaper, "Paper");
-    Buttons[3] = new TButton(this, IdFitObjects, "Objects");
-    new TButton(this, IDOK, "OK", 0, 0, 0, 0, true);
-    new TButton(this, IDCANCEL, "Cancel");
+    Buttons[0] = new TButton(this, Id100, DialogText(resId, Id100, "100 %").c_str());
+    Buttons[1] = new TButton(this, IdFitLabel, DialogText(resId, IdFitLabel, "Label").c_str());
+    Buttons[2] = new TButton(this, IdFitPaper, DialogText(resId, IdFitPaper, "Paper").c_str());
+    Buttons[3] = new TButton(this, IdFitObjects, DialogText(resId, IdFitObjects, "Objects").c_str());
+    new TButton(this, IDOK, DialogText(resId, IDOK, "OK").c_str(), 0, 0, 0, 0, true);
+    new TButton(this, IDCANCEL, DialogText(resId, IDCANCEL, "Cancel").c_str());
     SetTransferBuffer(&xfer);
 }
 

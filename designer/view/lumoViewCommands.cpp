@@ -718,9 +718,13 @@ void lumoView::CmEditInsertObject()
 
 void lumoView::CeOleCommand(TCommandEnabler& ce)
 {
-    // The framework's object linking is not part of this system: its
-    // commands stay disabled.
-    ce.Enable(false);
+    // An editable label outside stock editing leaves the decision to the
+    // framework's object linking: paste special and paste link need an
+    // object or a link source on the clipboard, insert object a registered
+    // server, links a linked part. Nothing here can make or offer a part,
+    // so the framework enables none of them.
+    constexpr bool frameworkEnables = false;
+    ce.Enable(CanEditLabel(false, false) && !StockEditingFlag && frameworkEnables);
 }
 
 // ---------------------------------------------------------------- groups

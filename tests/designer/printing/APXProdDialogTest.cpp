@@ -15,6 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QWidget>
+
 #include <functional>
 
 using vartest::TTestObject;
@@ -29,11 +32,7 @@ protected:
     {
         MessageRouteFixture::SetUp();
         testsupport::WidgetApplication();
-        GlobalFormats.clear();
-        ASSERT_EQ(LoadFormatsDef(vartest::FormatsDefPath().c_str(), GlobalFormats), 8);
-        label = std::make_unique<TLabel>();
-        for (const auto& f : GlobalFormats)
-            label->GetFormats().push_back(std::make_unique<TFormat>(*f));
+        label = vartest::LabelWithGlobalFormats();
         InitProductionParams(params);
         savedOptions = DeskTop.ExpressPrintSettings;
     }
@@ -125,6 +124,23 @@ TEST_F(PrintDialog, AsksInTheOrderTheObjectsStandOnTheLabel)
     EXPECT_EQ(right->PromptOrder, 3);
     EXPECT_EQ(low->PromptOrder, 4);
     EXPECT_EQ(unshown->PromptOrder, 5);
+}
+
+TEST_F(PrintDialog, EntryRowsUseTheIconTitleFont)
+{
+    const QFont saved = QApplication::font("QAbstractItemView");
+    QFont iconTitle("Serif", 17);
+    QApplication::setFont(iconTitle, "QAbstractItemView");
+    Show(Prompt("a"), 10, 10);
+    int rowSize = 0, captionSize = 0;
+    Run([&](APXProdDialog& d) {
+        rowSize = Row(d, 0).GetWidget()->font().pointSize();
+        captionSize = d.GetCaptionRow(0)->GetWidget()->font().pointSize();
+        return IDCANCEL;
+    });
+    QApplication::setFont(saved, "QAbstractItemView");
+    EXPECT_EQ(rowSize, 17);
+    EXPECT_NE(captionSize, 17);
 }
 
 TEST_F(PrintDialog, NoPromptedVariablesLeaveOnlyQuantityAndOptions)

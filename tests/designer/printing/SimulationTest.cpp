@@ -30,11 +30,7 @@ protected:
         PrinterTest::SetUp();
         testsupport::WidgetApplication();
         clock.Install();
-        GlobalFormats.clear();
-        ASSERT_EQ(LoadFormatsDef(vartest::FormatsDefPath().c_str(), GlobalFormats), 8);
-        label = std::make_unique<TLabel>();
-        for (const auto& f : GlobalFormats)
-            label->GetFormats().push_back(std::make_unique<TFormat>(*f));
+        label = vartest::LabelWithGlobalFormats();
         label->SetLabelSize(5000, 3000);
         label->Settings.LabelCount = {1, 1};
         InitProductionParams(params);
@@ -202,6 +198,33 @@ TEST_F(Simulation, AFailedStartCleansUpQuietly)
         EXPECT_FALSE(boxes.empty()) << c.what;
         boxes.clear();
         label->RemoveObject(label->GetObjects().back(), true);
+    }
+}
+
+TEST_F(Simulation, AFailureOnTheFirstPageIsReportedAndCleansUp)
+{
+    // A variable that cannot be prepared for the run: the start succeeds,
+    // the first page does not.
+    class TUnprepared : public TPromptVar {
+    public:
+        using TPromptVar::TPromptVar;
+        int Reset(int) override { return 1142; }
+    };
+    auto* broken = new TUnprepared(label.get(), 2);
+    broken->InputType = VarPrompted;
+    broken->LongName = "Broken";
+    label->GetVariables().Add(broken);
+    label->AddObject(new TTestObject(label.get(), ObjectText, broken), false);
+    params.Quantity = 3;
+    for (uint8_t quiet : {0, 1}) {
+        label->DataMode = 1;
+        // Shown in a window the run stops with 6515; a quiet run just ends.
+        EXPECT_EQ(Run(2, quiet, {Next, Next}), quiet == 0) << int(quiet);
+        EXPECT_TRUE(texts.empty()) << int(quiet);
+        EXPECT_FALSE(boxes.empty()) << int(quiet);
+        EXPECT_EQ(label->GetProduction(), nullptr) << int(quiet);
+        EXPECT_EQ(label->GetPrinter().GetError(), 0) << int(quiet);
+        boxes.clear();
     }
 }
 

@@ -37,11 +37,7 @@ protected:
     {
         PrinterTest::SetUp();
         clock.Install();
-        GlobalFormats.clear();
-        ASSERT_EQ(LoadFormatsDef(vartest::FormatsDefPath().c_str(), GlobalFormats), 8);
-        label = std::make_unique<TLabel>();
-        for (const auto& f : GlobalFormats)
-            label->GetFormats().push_back(std::make_unique<TFormat>(*f));
+        label = vartest::LabelWithGlobalFormats();
         label->SetLabelSize(5000, 3000);
         label->Settings.LabelCount = {1, 1};
         DeskTop.VariableExportMode = false;

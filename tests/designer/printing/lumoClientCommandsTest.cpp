@@ -1,16 +1,26 @@
 // The MDI client's window commands: help mode, enablers, the printer
 // re-check driven by timer events, the switches, the label view modes, the
-// printer setup's Cancel, the tool-bar layout cache and the child under a
-// point.
+// printer setup's Cancel and the changes it hands to the binding, the stock
+// view's setup, the help contexts, the tool-bar layout cache and library,
+// the status bar's modified mark and the child under a point.
 #include "tests/designer/printing/ClientTestSupport.h"
 
+#include "components/lbars/CommandIds.h"
+#include "components/lbars/LBars.h"
 #include "designer/document/DocTemplates.h"
+#include "designer/document/TStockDocument.h"
 #include "designer/document/TLabel.h"
 #include "designer/document/lumoDocManager.h"
 #include "designer/document/lumoDocument.h"
 #include "designer/printing/TLumoPrinter.h"
+#include "designer/printing/VerifyPrinters.h"
+#include "designer/shell/TLumoStatusBar.h"
+#include "designer/shell/lumoChild.h"
 #include "designer/shell/services/ApplicationState.h"
+#include "designer/shell/services/ShowHelp.h"
+#include "designer/shell/services/TBarsLibrary.h"
 #include "designer/shell/services/TDeskTop.h"
+#include "designer/view/TStockView.h"
 #include "designer/view/lumoView.h"
 #include "platform/framework/TCommandEnabler.h"
 #include "platform/framework/TCommonDialogs.h"
@@ -279,6 +289,176 @@ TEST_F(ClientCommands, ArrangingZoomsEveryLabelToFitAndPropertiesMarkTheDocument
     EXPECT_FALSE(doc->IsDirty());
     client->HandleMessage(WM_COMMAND, CM_PRINTERPROPERTIES, 0);
     EXPECT_TRUE(doc->IsDirty());
+}
+
+TEST_F(ClientCommands, InContextHelpEachCommandShowsItsHelpContextInstead)
+{
+    struct TRecordingHelp : THtmlHelpDll {
+        HWND HtmlHelpA(HWND, const char*, UINT, DWORD_PTR data) override
+        {
+            topics.push_back(data);
+            return reinterpret_cast<HWND>(1);
+        }
+        std::vector<DWORD_PTR> topics;
+    } help;
+    THtmlHelpDll* const savedHelp = HtmlHelpLibrary;
+    HtmlHelpLibrary = &help;
+    TDialog::SetExecuteHook([](TDialog&) { return IDCANCEL; });
+    const std::pair<UINT, DWORD_PTR> cases[] = {
+        {24337, 24337}, {24338, 24338}, {24340, 24340}, {24342, 24338}, {113, 113}, {118, 118}, {122, 122},
+        {123, 123},     {706, 706},     {718, 718},     {162, 162},     {163, 163}, {165, 165}, {166, 166},
+    };
+    const bool snap = DeskTop.SnapToGrid;
+    for (const auto& [command, topic] : cases) {
+        help.topics.clear();
+        HelpPending = true;
+        client->HandleMessage(WM_COMMAND, command, 0);
+        EXPECT_FALSE(HelpPending) << command;
+        ASSERT_FALSE(help.topics.empty()) << command;
+        EXPECT_EQ(help.topics.front(), topic) << command;
+    }
+    EXPECT_EQ(DeskTop.SnapToGrid, snap);  // the command itself did not run
+    // Commands without a help context run and leave the mode on.
+    for (UINT command : {748u, 719u}) {
+        help.topics.clear();
+        HelpPending = true;
+        client->HandleMessage(WM_COMMAND, command, 0);
+        EXPECT_TRUE(HelpPending) << command;
+        EXPECT_TRUE(help.topics.empty()) << command;
+    }
+    HtmlHelpLibrary = savedHelp;
+}
+
+TEST_F(ClientCommands, ThePrinterSetupPassesOrientationAndCustomPaperChangesToTheBinding)
+{
+    struct TCase {
+        const char* what;
+        short paperBefore, paperChosen;
+        uint8_t sheets;
+        bool offsetFromPrinter;  // the label offset becomes the printing offset
+        bool sheetMoved;         // the sheet label moves to the paper's corner
+    };
+    constexpr short A4 = 9, A5 = 11;
+    const TCase cases[] = {
+        {"custom to standard", DMPAPER_USER, A4, 0, true, false},
+        {"standard to custom, sheets", A4, DMPAPER_USER, 1, false, true},
+        {"standard to custom", A4, DMPAPER_USER, 0, false, false},
+        {"standard to standard", A4, A5, 1, false, false},
+    };
+    TPrinter::SetDialogsEnabled(true);
+    TLumoPrinter& printer = Label().GetPrinter();
+    Label().Settings.UseDefaultPrinter = 0;
+    VerifyPrinters(nullptr, false);  // the virtual printer is listed as installed
+    for (const TCase& c : cases) {
+        TDevModeBuffer dm = printer.CopyDevMode();
+        ASSERT_FALSE(dm.Empty());
+        dm.Get()->dmPaperSize = c.paperBefore;
+        dm.Get()->dmPaperWidth = 1000;
+        dm.Get()->dmPaperLength = 800;
+        dm.Get()->dmOrientation = DMORIENT_PORTRAIT;
+        printer.SetDevMode(dm);
+        Label().Orientation = DMORIENT_PORTRAIT;
+        Label().Settings.Sheets = c.sheets;
+        Label().Settings.LabelOffset = TSizePair{77, 88};
+        TCommonDialog::SetHook([&](TCommonDialog& d) {
+            auto& data = dynamic_cast<TPrintDialog&>(d).GetData();
+            DEVMODE* chosen = data.GetDevMode();
+            chosen->dmPaperSize = c.paperChosen;
+            chosen->dmOrientation = DMORIENT_LANDSCAPE;
+            chosen->dmFields |= DM_ORIENTATION | DM_PAPERSIZE;
+            return IDOK;
+        });
+        client->HandleMessage(WM_COMMAND, CM_PRINTERSETUP, 0);
+        EXPECT_EQ(Label().Orientation, DMORIENT_LANDSCAPE) << c.what;
+        EXPECT_EQ(Label().GetPrinter().GetDevMode().dmOrientation, DMORIENT_LANDSCAPE) << c.what;
+        // The binding consumed the marks.
+        EXPECT_EQ(Label().PaperNotApplied, 0) << c.what;
+        EXPECT_EQ(Label().SheetPaper, 0) << c.what;
+        EXPECT_EQ(Label().RefitPending, 0) << c.what;
+        // Leaving a custom paper the label takes the printing offset; a sheet
+        // label moved onto a custom paper starts at the paper's corner;
+        // otherwise the label keeps its own top offset.
+        const int32_t top = c.offsetFromPrinter ? Label().Settings.PrintingOffset.Y : c.sheetMoved ? 0 : 88;
+        EXPECT_EQ(Label().Settings.LabelOffset.Y, top) << c.what;
+    }
+    TCommonDialog::SetHook(nullptr);
+    TPrinter::SetDialogsEnabled(false);
+    LumoPrinters.Flush();
+}
+
+TEST_F(ClientCommands, TheStockViewsSetupRunsThePrinterDialogAndRebindsTheStock)
+{
+    auto* stockDoc = dynamic_cast<TStockDocument*>(
+        manager->CreateDoc(StockTemplate(), nullptr, nullptr, dtNewDoc | dtNoAutoView));
+    ASSERT_NE(stockDoc, nullptr);
+    auto* stockView = new TStockView(*stockDoc);
+    auto* stockChild = new TMDIChild(*client, "stock", stockView);
+    stockChild->Create();
+    stockView->SetChild(stockChild);
+    client->MDIActivate(*stockChild);
+    fwtest::Pump();
+    ASSERT_EQ(client->GetActiveMDIChild(), stockChild);
+    TLabel& stock = *stockView->GetLabel();
+    EXPECT_EQ(Enabler(CM_PRINTERSETUP).GetEnabled(), stock.GetPrinter().GetSetup().Error == 0);
+
+    TPrinter::SetDialogsEnabled(true);
+    int dialogs = 0;
+    TCommonDialog::SetHook([&](TCommonDialog&) {
+        ++dialogs;
+        return IDOK;
+    });
+    stock.NoPrinter = true;
+    client->HandleMessage(WM_COMMAND, CM_PRINTERSETUP, 0);
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_FALSE(stock.NoPrinter);
+    EXPECT_EQ(stock.GetPrinter().GetSetup().DeviceName, "Kavex Virtual Printer");
+    EXPECT_EQ(client->SetupBusy, 0);
+    TCommonDialog::SetHook(nullptr);
+    TPrinter::SetDialogsEnabled(false);
+    stockChild->Destroy();
+    fwtest::Pump();
+}
+
+TEST_F(ClientCommands, TheToolBarLibraryIsToldTheZoomOnlyWhenItChanged)
+{
+    ASSERT_EQ(BarsLibrary.Init(6, 1, "", 24, "Software\\KavexTechnologies\\KavexDesigner\\2.0", "KavexDesigner"), 0);
+    lumoClient::LastLayoutZoom = -1;
+    Label().SetZoom(150);
+    Enabler(CM_ROTATE180);
+    EXPECT_EQ(LBarsShownZoom(), 150);
+    EXPECT_EQ(lumoClient::LastLayoutZoom, 150);
+    // The library's own pick is not overwritten while the label's zoom stays.
+    LBarsUpdateZoom(75);
+    Enabler(CM_ROTATE180);
+    EXPECT_EQ(LBarsShownZoom(), 75);
+    Label().SetZoom(200);
+    Enabler(CM_ROTATE180);
+    EXPECT_EQ(LBarsShownZoom(), 200);
+    BarsLibrary.CloseBars();
+}
+
+TEST_F(ClientCommands, PropertiesShowTheModifiedMarkOfTheProgramsChildWindow)
+{
+    TLumoStatusBar bar(nullptr);
+    TLumoStatusBar* const savedBar = StatusBar;
+    StatusBar = &bar;
+    auto* ownView = new lumoView(*doc);
+    auto* own = new lumoChild(*client, "label", ownView);
+    own->Create();
+    client->MDIActivate(*own);
+    fwtest::Pump();
+    TDialog::SetExecuteHook([](TDialog&) { return IDOK; });
+    for (UINT command : {CM_PRINTERPROPERTIES, CM_LABELPROPERTIES}) {
+        doc->SetDirty(false);
+        own->StatusBarSetModified(false);
+        ASSERT_EQ(bar.GetGadgetText(IDG_LUMO_MODIFIED), "") << command;
+        client->HandleMessage(WM_COMMAND, command, 0);
+        EXPECT_TRUE(doc->IsDirty()) << command;
+        EXPECT_EQ(bar.GetGadgetText(IDG_LUMO_MODIFIED), "*") << command;
+    }
+    own->Destroy();
+    fwtest::Pump();
+    StatusBar = savedBar;
 }
 
 TEST_F(ClientCommands, ChildFromPointFindsTheChildUnderAScreenPoint)

@@ -33,6 +33,18 @@ inline std::string FormatsDefPath()
     return std::string(KAVEX_SOURCE_DIR) + "/resources/FORMATS.DEF";
 }
 
+// The global formats read from the definition file, and a new label whose
+// own format list holds copies of them.
+inline std::unique_ptr<TLabel> LabelWithGlobalFormats()
+{
+    GlobalFormats.clear();
+    EXPECT_EQ(LoadFormatsDef(FormatsDefPath().c_str(), GlobalFormats), 8);
+    auto label = std::make_unique<TLabel>();
+    for (const auto& f : GlobalFormats)
+        label->GetFormats().push_back(std::make_unique<TFormat>(*f));
+    return label;
+}
+
 // A moment the clock stands at until it is moved.
 struct TTestClock {
     TTime now{TDate(15, 6, 2022), 10, 30, 0};
@@ -50,11 +62,7 @@ protected:
     void SetUp() override
     {
         clock.Install();
-        GlobalFormats.clear();
-        ASSERT_EQ(LoadFormatsDef(FormatsDefPath().c_str(), GlobalFormats), 8);
-        label = std::make_unique<TLabel>();
-        for (const auto& f : GlobalFormats)
-            label->GetFormats().push_back(std::make_unique<TFormat>(*f));
+        label = LabelWithGlobalFormats();
         DeskTop.VariableViewMode = 0;
         DeskTop.ExportingToPrinter = false;
         SilentMode = false;

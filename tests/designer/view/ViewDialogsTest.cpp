@@ -1,7 +1,8 @@
 // The label window's small dialogs: the dimensions panel in each unit, the
 // zoom dialog's end codes, the align dialog's flags word and preset, and
 // the label file properties (size, type and time texts, attributes,
-// revision history, summary texts kept through OK and a save).
+// revision history, summary texts kept through OK and a save, the preview
+// and icon buttons), and the dialogs' texts from the language module.
 #include "designer/view/PropertiesDialog.h"
 #include "designer/view/TAlignDialog.h"
 #include "designer/view/TDimensionsDialog.h"
@@ -9,9 +10,11 @@
 
 #include "components/lgood/TNumEdit.h"
 #include "designer/document/TLabel.h"
+#include "designer/printing/PreviewControls.h"
 #include "designer/shell/services/LanguageModule.h"
 #include "designer/shell/services/TDeskTop.h"
 #include "platform/framework/TEdit.h"
+#include "platform/framework/TControl.h"
 #include "platform/framework/TListBox.h"
 #include "platform/win/locale/Locale.h"
 #include "tests/platform/framework/FrameworkTestSupport.h"
@@ -26,6 +29,7 @@
 #include <cstdio>
 #include <ctime>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 using namespace fwtest;
@@ -301,8 +305,10 @@ TEST(LabelProperties, FileInformationAndAttributes)
     EXPECT_TRUE(info.Name.empty() && info.Type.empty() && info.Folder.empty());
 }
 
-class LabelPropertiesDialog : public FrameworkTest {
+// Dialogs with the given language module in force.
+class WithLanguageModule : public FrameworkTest {
 protected:
+    explicit WithLanguageModule(const char* text) : module(text, "RESTST") {}
     void SetUp() override
     {
         FrameworkTest::SetUp();
@@ -315,8 +321,13 @@ protected:
         CurrentLanguageModule = saved;
         FrameworkTest::TearDown();
     }
-    TLanguageModule module{"9079=Created\n9080=Changed\n9081=Converted\n", "RESTST"};
+    TLanguageModule module;
     TLanguageModule* saved = nullptr;
+};
+
+class LabelPropertiesDialog : public WithLanguageModule {
+protected:
+    LabelPropertiesDialog() : WithLanguageModule("9079=Created\n9080=Changed\n9081=Converted\n") {}
 };
 
 TEST_F(LabelPropertiesDialog, OkStoresTheSummaryTextsWholeAndCancelChangesNothing)
@@ -365,6 +376,100 @@ TEST_F(LabelPropertiesDialog, OkStoresTheSummaryTextsWholeAndCancelChangesNothin
     EXPECT_EQ(label.Settings.Author.narrow(), "bob");
     EXPECT_EQ(label.Settings.LegacyTitle, longTitle);
     EXPECT_EQ(label.Settings.LegacyAuthor, "bob");
+}
+
+TEST_F(LabelPropertiesDialog, ThePreviewPageShowsTheLabelRenderedOnceAndTheGeneralPageTheIcon)
+{
+    TLabel label;
+    label.Settings.LabelSize = {5000, 3000};
+    PropertiesDialog dialog(nullptr, &label);
+    TDialog::SetExecuteHook([&](TDialog& d) {
+        auto& p = static_cast<PropertiesDialog&>(d);
+        EXPECT_NE(dynamic_cast<TLabelIconButton*>(p.GetIcon()), nullptr);
+        auto* preview = dynamic_cast<TLabelPreviewButton*>(p.GetPreview());
+        if (!preview) {
+            ADD_FAILURE() << "no preview button";
+            return IDCANCEL;
+        }
+        p.ShowWindow(SW_SHOW);
+        Pump();
+        EXPECT_FALSE(preview->IsRendered()) << "drawn before its page is shown";
+        p.SelectCategory(2);
+        Pump();
+        EXPECT_TRUE(preview->IsRendered());
+        const QImage shown = preview->GetImage();
+        EXPECT_EQ(shown.size(), QSize(PropertiesDialog::PreviewSize, PropertiesDialog::PreviewSize));
+        // The label's paper in the middle, black around it.
+        EXPECT_NE(shown.pixel(shown.width() / 2, shown.height() / 2) & 0xFFFFFF, 0u);
+        EXPECT_EQ(shown.pixel(shown.width() / 2, 2) & 0xFFFFFF, 0u);
+        // Kept: a changed label does not change the picture.
+        label.Settings.LabelSize = {3000, 5000};
+        p.SelectCategory(0);
+        p.SelectCategory(2);
+        Pump();
+        EXPECT_EQ(preview->GetImage(), shown);
+        return IDCANCEL;
+    });
+    dialog.Execute();
+}
+
+class DialogTexts : public WithLanguageModule {
+protected:
+    DialogTexts()
+        : WithLanguageModule("[DIALOG 10]\nTitle=Ausrichten\n110=Mitten\n"
+                             "[DIALOG 12]\nTitle=Masse\n107=Hoehe:\n"
+                             "[DIALOG 27]\nTitle=Vergroesserung\n103=Etikett\n1=Gut\n"
+                             "[DIALOG 97]\nTitle=Eigenschaften\n943=Schreibschutz\n")
+    {
+    }
+};
+
+// Whether a static of the window reads the text.
+bool HasStatic(TWindow* window, const std::string& text)
+{
+    for (TWindow* child : window->GetChildren())
+        if (dynamic_cast<TStatic*>(child) && child->GetWindowText() == text)
+            return true;
+    return false;
+}
+
+TEST_F(DialogTexts, CaptionsAndControlTextsComeFromTheLanguageModule)
+{
+    int32_t flags = 0;
+    TAlignDialog align(nullptr, &flags);
+    TZoomXfer zoomXfer{100};
+    TZoomDialog zoom(nullptr, true, zoomXfer);
+    TDimensionsDialog panel(nullptr);
+    TLabel label;
+    PropertiesDialog properties(nullptr, &label);
+    struct TCase {
+        TWindow* dialog;
+        const char* caption;
+        std::string translated, untranslated;  // a control's text each
+        const char* english;
+    };
+    const TCase cases[] = {
+        {&align, "Ausrichten", align.GetControl(110)->GetWindowText(), align.GetControl(105)->GetWindowText(),
+         "Tops"},
+        {&zoom, "Vergroesserung", zoom.GetButton(TZoomDialog::IdFitLabel)->GetWindowText(),
+         zoom.GetButton(TZoomDialog::IdFitPaper)->GetWindowText(), "Paper"},
+        {&panel, "Masse", HasStatic(&panel, "Hoehe:") ? "Hoehe:" : "", HasStatic(&panel, "Width:") ? "Width:" : "",
+         "Width:"},
+        {&properties, "Eigenschaften", properties.GetAttributeBox(PropertiesDialog::IdReadOnly)->GetWindowText(),
+         properties.GetAttributeBox(PropertiesDialog::IdHidden)->GetWindowText(), "Hidden"},
+    };
+    const char* translations[] = {"Mitten", "Etikett", "Hoehe:", "Schreibschutz"};
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const TCase& c = cases[i];
+        EXPECT_EQ(c.dialog->GetWindowText(), c.caption) << i;
+        EXPECT_EQ(c.translated, translations[i]) << i;
+        EXPECT_EQ(c.untranslated, c.english) << i;  // the built-in text where the module has none
+    }
+    // Without a module every text is the built-in one.
+    CurrentLanguageModule = nullptr;
+    TAlignDialog english(nullptr, &flags);
+    EXPECT_EQ(english.GetWindowText(), "Align");
+    EXPECT_EQ(english.GetControl(110)->GetWindowText(), "Centres");
 }
 
 } // namespace

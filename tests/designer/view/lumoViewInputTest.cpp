@@ -42,6 +42,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
+#include <iterator>
 #include <sstream>
 #include <set>
 #include <tuple>
@@ -811,6 +813,29 @@ TEST_F(ViewInput, EnablerFamilies)
     EXPECT_FALSE(Enabled(CM_EDITREDO));
     Command(CM_EDITUNDO);
     EXPECT_TRUE(Enabled(CM_EDITREDO));
+}
+
+TEST_F(ViewInput, ObjectLinkingCommandsStayDisabledWithoutParts)
+{
+    // Whatever the label and the clipboard hold, no part can be pasted,
+    // linked, inserted or listed.
+    TObject* a = Box(RECT{100, 100, 200, 150}, "A");
+    const std::function<void()> states[] = {
+        [] {},
+        [&] { label->SetObjectSelected(a, true); },
+        [&] { Command(CM_EDITCOPY); },
+        [&] { label->Settings.Locked = 1; },
+        [&] {
+            label->Settings.Locked = 0;
+            Command(CM_STOCKEDITING);
+        },
+    };
+    for (size_t i = 0; i < std::size(states); ++i) {
+        states[i]();
+        for (UINT id : {CM_EDITPASTESPECIAL, CM_EDITPASTELINK, CM_EDITINSERTOBJECT, CM_EDITLINKS})
+            EXPECT_FALSE(Enabled(id)) << "state " << i << " command " << id;
+    }
+    Command(CM_STOCKEDITING);
 }
 
 // ---------------------------------------------------------------- edit, clipboard and group commands

@@ -1,0 +1,19 @@
+#include "designer/shell/services/DialogTexts.h"
+
+#include "designer/shell/services/LanguageModule.h"
+#include "platform/win/codepage/CodePage.h"
+
+std::string DialogText(int resId, std::string_view key, const char* fallback)
+{
+    if (CurrentLanguageModule) {
+        const std::string text = CurrentLanguageModule->FindValue("DIALOG " + std::to_string(resId), key);
+        if (!text.empty())
+            return Utf8ToAnsi(text);
+    }
+    return fallback ? std::string(fallback) : std::string();
+}
+
+std::string DialogText(int resId, int controlId, const char* fallback)
+{
+    return DialogText(resId, std::to_string(controlId), fallback);
+}
