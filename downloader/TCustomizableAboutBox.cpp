@@ -48,7 +48,7 @@ void PlaceText(QLabel* label, const QString& content, int top, int left, bool bo
 
 TCustomizableAboutBox::TCustomizableAboutBox(QWidget* owner, bool splash, const QString& folderPath,
                                              vcl::TIvBinaryDictionary* dictionary)
-    : vcl::TForm(owner), SplashMode(splash), FolderPath(folderPath), dictionary_(dictionary)
+    : vcl::TForm(owner), SplashMode(splash), FolderPath(folderPath)
 {
     Data = std::make_unique<TCustomizableAboutData>(folderPath);
     // The splash has no border.
@@ -70,14 +70,19 @@ TCustomizableAboutBox::TCustomizableAboutBox(QWidget* owner, bool splash, const 
     for (QWidget* w : {static_cast<QWidget*>(imgAbout), static_cast<QWidget*>(lblName),
                        static_cast<QWidget*>(lblVersion), static_cast<QWidget*>(lblText)})
         w->installEventFilter(this);
-    setWindowTitle(Translate(QStringLiteral("About")));
+    setWindowTitle(QStringLiteral("About"));
+    Translator = std::make_unique<vcl::TIvTranslator>(this);
+    Translator->Properties = QStringList{QStringLiteral("Caption"), QStringLiteral("Hint")};
+    Translator->SetDictionary(dictionary);
+    if (dictionary)
+        Translator->Translate();
 }
 
 TCustomizableAboutBox::~TCustomizableAboutBox() = default;
 
 QString TCustomizableAboutBox::Translate(const QString& text) const
 {
-    return dictionary_ ? dictionary_->Translate(text) : text;
+    return Translator->TranslateText(text);
 }
 
 void TCustomizableAboutBox::UpdateControls()

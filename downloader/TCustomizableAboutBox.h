@@ -11,6 +11,7 @@ class QLabel;
 class TURLLabelEx;
 namespace vcl {
 class TIvBinaryDictionary;
+class TIvTranslator;
 }
 
 class TCustomizableAboutBox : public vcl::TForm {
@@ -29,6 +30,9 @@ public:
     QLabel* lblVersion; // the Version group
     QLabel* lblText;    // the ApplicationName group
     TURLLabelEx* lblWebLink;
+    // Translates the "Caption" and "Hint" of the window and of every
+    // control through the dictionary the box was given.
+    std::unique_ptr<vcl::TIvTranslator> Translator;
 
     // Lays the window out from setup.ini (shown, and on F5).
     void UpdateControls();
@@ -40,6 +44,5 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    vcl::TIvBinaryDictionary* dictionary_;
     QString Translate(const QString& text) const;
 };

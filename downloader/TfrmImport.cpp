@@ -19,6 +19,8 @@ TfrmImport::TfrmImport(QWidget* owner) : vcl::TForm(owner)
     edtCRDFile->setReadOnly(true);
     Label2 = new QLabel(QStringLiteral("New memory card file:"), this);
     edtMCMFile = new QLineEdit(this);
+    // Room for a whole path.
+    edtCRDFile->setMinimumWidth(360);
     btnSaveAs = new QPushButton(QStringLiteral("Save &As"), this);
     bntOK = new QPushButton(QStringLiteral("OK"), this);
     bntOK->setDefault(true);

@@ -12,6 +12,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QGridLayout>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -87,26 +88,36 @@ void TfrmMain::BuildWindow()
     setMinimumSize(672, 372);
     auto* layout = new QVBoxLayout(this);
 
+    // Each caption left of its control; the panel keeps the height its
+    // rows need, whatever room the lists take.
     pnlTop = new QWidget(this);
     pnlTop->setMinimumHeight(68);
-    auto* top = new QVBoxLayout(pnlTop);
-    top->addWidget(new QLabel(TranslateGlobalText(QStringLiteral("Memory card slot:")), pnlTop));
+    pnlTop->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    auto* top = new QGridLayout(pnlTop);
+    top->addWidget(new QLabel(TranslateGlobalText(QStringLiteral("Memory card slot:")), pnlTop), 0, 0);
     cmbSlots = new QComboBox(pnlTop);
-    top->addWidget(cmbSlots);
-    top->addWidget(new QLabel(TranslateGlobalText(QStringLiteral("Memory card file:")), pnlTop));
+    top->addWidget(cmbSlots, 0, 1);
+    top->addWidget(new QLabel(TranslateGlobalText(QStringLiteral("Memory card file:")), pnlTop), 1, 0);
     edtCardFile = new QLineEdit(pnlTop);
     edtCardFile->setReadOnly(true);
-    top->addWidget(edtCardFile);
+    top->addWidget(edtCardFile, 1, 1);
+    top->setColumnStretch(1, 1);
+    top->setContentsMargins(0, 4, 0, 4);
     layout->addWidget(pnlTop);
 
     pnlMain = new QWidget(this);
+    // Nested panels without margins of their own: at the window's least
+    // size the lists and the information area keep their least heights.
     auto* main = new QVBoxLayout(pnlMain);
+    main->setContentsMargins(0, 0, 0, 0);
     pnlLists = new QWidget(pnlMain);
     pnlLists->setMinimumHeight(100);
     auto* lists = new QHBoxLayout(pnlLists);
+    lists->setContentsMargins(0, 0, 0, 0);
     auto makeList = [&](QWidget*& panel, QListWidget*& list, const char* caption) {
         panel = new QWidget(pnlLists);
         auto* box = new QVBoxLayout(panel);
+        box->setContentsMargins(0, 0, 0, 0);
         box->addWidget(new QLabel(TranslateGlobalText(QString::fromLatin1(caption)), panel));
         list = new QListWidget(panel);
         list->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -141,10 +152,15 @@ void TfrmMain::BuildWindow()
     imgPreview->setScaledContents(true);
     sbInfo->setWidget(sbInfoContents);
     main->addWidget(sbInfo);
-    layout->addWidget(pnlMain);
+    layout->addWidget(pnlMain, 1);
+    // While no card is loaded the lists are hidden: the room stays empty and
+    // the status bar keeps to the bottom edge.
+    layout->addStretch(0);
 
     auto* status = new QWidget(this);
+    status->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto* bar = new QHBoxLayout(status);
+    bar->setContentsMargins(2, 0, 2, 0);
     const int widths[5] = {250, 150, 100, 50, 50};
     for (int i = 0; i < 5; ++i) {
         StatusPanels[size_t(i)] = new QLabel(status);

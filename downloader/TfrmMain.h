@@ -62,6 +62,10 @@ constexpr const char* AutomationOption = "-Automation";
 // The application title the main window sets.
 constexpr const char* DownloaderTitle = "KavexDesigner Fonts and Graphics Downloader";
 
+// The show state (of the starter's STARTUPINFO) with which the main window
+// is created minimised.
+constexpr int MinimisedStartShowState = 4;
+
 // The settings group of the bar layout (below the user's settings file).
 constexpr const char* DesktopGroup = "1.0/Desktop";
 

@@ -13,6 +13,7 @@
 #include "platform/win/printing/CurrentPrinter.h"
 #include "platform/win/registry/Registry.h"
 #include "platform/win/shell/MessageBox.h"
+#include "platform/win/shell/Process.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -280,6 +281,8 @@ void TfrmMain::BuildBars()
 void TfrmMain::FormCreate(const QStringList& words)
 {
     const bool automation = DownloaderStartMode() == TStartMode::Automation;
+    if (StartupShowState() == MinimisedStartShowState)
+        setWindowState(windowState() | Qt::WindowMinimized);
     if (!automation) {
         Splash = new TCustomizableAboutBox(nullptr, true, ProgramFolderPath, dmData ? &dmData->Dictionary : nullptr);
         Splash->show();

@@ -45,6 +45,9 @@ TfrmProperties::TfrmProperties(QWidget* owner) : vcl::TForm(owner)
     setWindowTitle(TranslateGlobalText(QStringLiteral("Options")));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     HelpContext = 37;
+    // Wide enough for the sections' descriptions on one line each (they are
+    // painted above the controls) and for the folder paths.
+    setMinimumWidth(560);
     auto* layout = new QVBoxLayout(this);
 
     rvFolders = Section(this, "Folders", "Define default folders for file storage.", 0);

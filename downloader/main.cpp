@@ -3,84 +3,12 @@
 // automation option it serves the automation object with its window hidden
 // and ends after its last client. "-regserver" registers the program,
 // "-unregserver" removes the registration.
-#include "downloader/AutomationServer.h"
-#include "downloader/Registration.h"
-#include "downloader/TSettings.h"
-#include "downloader/TdmData.h"
-#include "downloader/TfrmMain.h"
-#include "drivers/Drivers.h"
-#include "platform/vcl/Forms.h"
-#include "platform/win/shell/HtmlHelp.h"
+#include "downloader/DownloaderProgram.h"
 
 #include <QApplication>
-
-#include <cstdio>
-
-namespace {
-
-bool HasOption(const QStringList& words, const char* option)
-{
-    const QString dash = QString::fromLatin1(option);
-    QString slash = dash;
-    slash[0] = u'/';
-    for (qsizetype i = 1; i < words.size(); ++i)
-        if (words[i].compare(dash, Qt::CaseInsensitive) == 0 || words[i].compare(slash, Qt::CaseInsensitive) == 0)
-            return true;
-    return false;
-}
-
-} // namespace
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    // The printer drivers of this suite are part of the system's drivers:
-    // without them no printer of the family is listed.
-    RegisterKavexDrivers();
-    const QStringList words = QApplication::arguments();
-    if (HasOption(words, "-regserver") || HasOption(words, "-unregserver")) {
-        QString error;
-        const bool ok = HasOption(words, "-regserver") ? RegisterDownloader(QApplication::applicationFilePath(), error)
-                                                       : UnregisterDownloader(error);
-        if (!ok)
-            std::fprintf(stderr, "KDDownloader2: %s\n", qPrintable(error));
-        return ok ? 0 : 1;
-    }
-    const bool automation = HasOption(words, AutomationOption);
-    SetDownloaderStartMode(automation ? TStartMode::Automation : TStartMode::Desktop);
-    QApplication::setApplicationDisplayName(QString::fromLatin1(DownloaderTitle));
-    THtmlHelpDll htmlHelp;
-    vcl::Application().HtmlHelp = &htmlHelp;
-
-    TdmData data;
-    data.OpenDictionary();
-    {
-        TSettings settings;
-        LoadSettings(settings);
-        data.SelectLanguage(settings.Language);
-    }
-
-    TfrmMain window;
-    window.FormCreate(words);
-    int status = 0;
-    if (automation) {
-        QApplication::setQuitOnLastWindowClosed(false);
-        SetAutomationMainWindow(&window);
-        TAutomationService service(true);
-        if (!service.Register()) {
-            std::fprintf(stderr, "KDDownloader2: the automation service cannot take its bus name\n");
-            status = 1;
-        } else {
-            status = QApplication::exec();
-        }
-        SetAutomationMainWindow(nullptr);
-    } else {
-        if (!window.FormShow())
-            return 0;
-        QObject::connect(&window, &QDialog::finished, &app, &QApplication::quit);
-        window.show();
-        status = QApplication::exec();
-    }
-    window.FormDestroy();
-    return status;
+    return RunDownloader(QApplication::arguments());
 }

@@ -256,7 +256,8 @@ int OpenPidFd(pid_t pid)
 }
 
 BOOL Spawn(const std::string& program, const std::vector<std::string>& arguments, const std::string& directory,
-           bool inheritHandles, const std::vector<std::string>* environment, PROCESS_INFORMATION* pi)
+           bool inheritHandles, const std::vector<std::string>* environment, PROCESS_INFORMATION* pi,
+           int showState = -1)
 {
     if (!pi) {
         SetLastError(ERROR_INVALID_PARAMETER);
@@ -283,12 +284,25 @@ BOOL Spawn(const std::string& program, const std::vector<std::string>& arguments
     if (argv.empty())
         argv.push_back(const_cast<char*>(program.c_str()));
     argv.push_back(nullptr);
+    // The show state is the child's own: the one given, else none, whatever
+    // this process was started with.
+    const std::string showPrefix = std::string(StartupShowStateVariable) + "=";
+    const std::string showEntry = showState >= 0 ? showPrefix + std::to_string(showState) : std::string();
     std::vector<char*> envp;
+    auto addEntry = [&](const char* e) {
+        if (std::strncmp(e, showPrefix.c_str(), showPrefix.size()) != 0)
+            envp.push_back(const_cast<char*>(e));
+    };
     if (environment) {
         for (const auto& e : *environment)
-            envp.push_back(const_cast<char*>(e.c_str()));
-        envp.push_back(nullptr);
+            addEntry(e.c_str());
+    } else {
+        for (char** e = environ; *e; ++e)
+            addEntry(*e);
     }
+    if (!showEntry.empty())
+        envp.push_back(const_cast<char*>(showEntry.c_str()));
+    envp.push_back(nullptr);
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -308,8 +322,7 @@ BOOL Spawn(const std::string& program, const std::vector<std::string>& arguments
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
 
     pid_t pid = 0;
-    int rc = posix_spawn(&pid, file.c_str(), &actions, &attributes, argv.data(),
-                         environment ? envp.data() : environ);
+    int rc = posix_spawn(&pid, file.c_str(), &actions, &attributes, argv.data(), envp.data());
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     if (rc != 0) {
@@ -406,7 +419,7 @@ BOOL StartProgram(const std::string& program, const std::vector<std::string>& ar
 
 BOOL CreateProcess(const char* applicationName, const char* commandLine, void*, void*, BOOL inheritHandles,
                    DWORD creationFlags, const void* environment, const char* currentDirectory,
-                   const STARTUPINFO*, PROCESS_INFORMATION* processInformation)
+                   const STARTUPINFO* startupInfo, PROCESS_INFORMATION* processInformation)
 {
     bool haveApp = applicationName && *applicationName;
     bool haveLine = commandLine && *commandLine;
@@ -449,8 +462,10 @@ BOOL CreateProcess(const char* applicationName, const char* commandLine, void*, 
             block.emplace_back(p);
     }
     std::string directory = currentDirectory && *currentDirectory ? ToNativePath(currentDirectory) : std::string();
+    const int showState =
+        startupInfo && (startupInfo->dwFlags & STARTF_USESHOWWINDOW) ? int(startupInfo->wShowWindow) : -1;
     return Spawn(program, arguments, directory, inheritHandles != FALSE, environment ? &block : nullptr,
-                 processInformation);
+                 processInformation, showState);
 }
 
 DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds)
@@ -517,6 +532,16 @@ BOOL GetExitCodeProcess(HANDLE process, DWORD* exitCode)
     return TRUE;
 }
 
+int StartupShowState()
+{
+    const char* value = std::getenv(StartupShowStateVariable);
+    if (!value || !*value)
+        return SW_SHOWDEFAULT;
+    char* end = nullptr;
+    const long state = std::strtol(value, &end, 10);
+    return *end == '\0' && state >= 0 && state <= 0xFFFF ? int(state) : SW_SHOWDEFAULT;
+}
+
 DWORD GetProcessId(HANDLE process)
 {
     std::shared_ptr<TChild> child = ChildOf(process);
@@ -550,9 +575,11 @@ BOOL CloseHandle(HANDLE handle)
     return TRUE;
 }
 
-UINT WinExec(const char* commandLine, UINT)
+UINT WinExec(const char* commandLine, UINT show)
 {
     STARTUPINFO si;
+    si.dwFlags = STARTF_USESHOWWINDOW;
+    si.wShowWindow = WORD(show);
     PROCESS_INFORMATION pi;
     if (!CreateProcess(nullptr, commandLine, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
         switch (LONG(GetLastError())) {

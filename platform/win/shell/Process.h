@@ -56,8 +56,10 @@ constexpr DWORD ABOVE_NORMAL_PRIORITY_CLASS = 0x00008000;
 constexpr DWORD CREATE_NO_WINDOW = 0x08000000;
 
 // Show states (of WinExec, ShellExecute and STARTUPINFO), SW_HIDE ...
-// SW_SHOWDEFAULT of the window types; accepted, the started program decides
-// how it shows itself.
+// SW_SHOWDEFAULT of the window types; the started program decides how it
+// shows itself. A STARTUPINFO with STARTF_USESHOWWINDOW hands its
+// wShowWindow to the program, which reads it with StartupShowState; a
+// program started any other way reads SW_SHOWDEFAULT.
 
 constexpr DWORD STARTF_USESHOWWINDOW = 0x00000001;
 
@@ -123,6 +125,12 @@ BOOL TerminateProcess(HANDLE process, UINT exitCode);
 BOOL GetExitCodeProcess(HANDLE process, DWORD* exitCode);
 
 DWORD GetProcessId(HANDLE process);
+
+// The show state this process was started with (see STARTF_USESHOWWINDOW),
+// SW_SHOWDEFAULT when its starter gave none. It travels in the environment
+// variable below, which no program passes on to its own children.
+constexpr const char* StartupShowStateVariable = "KAVEX_SHOW_WINDOW";
+int StartupShowState();
 
 // Closes a process or thread handle; FALSE (ERROR_INVALID_HANDLE) for
 // anything else, also for a handle closed before.

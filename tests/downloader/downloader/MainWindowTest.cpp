@@ -11,10 +11,12 @@
 #include "drivers/Drivers.h"
 #include "drivers/VirtualLabelPrinter.h"
 #include "platform/vcl/Forms.h"
+#include "platform/vcl/Multilizer.h"
 #include "platform/win/printing/CurrentPrinter.h"
 #include "platform/win/registry/Registry.h"
 #include "platform/win/shell/HtmlHelp.h"
 #include "platform/win/shell/MessageBox.h"
+#include "platform/win/shell/Process.h"
 #include "tests/downloader/DownloaderTestSupport.h"
 #include "tests/support/TestHome.h"
 
@@ -190,6 +192,19 @@ TEST_F(MainWindow, DesktopStartTakesTheNamedPrinterAndShowsTheSplash)
     w.FormActivate();
     EXPECT_EQ(w.Splash, nullptr);
     EXPECT_TRUE(w.dxbHelpOnTheWeb->text().startsWith(QStringLiteral("KavexDesigner ")));
+}
+
+TEST_F(MainWindow, StartsMinimisedOnlyWithShowStateFour)
+{
+    const std::pair<const char*, bool> cases[] = {{nullptr, false}, {"4", true}, {"2", false}, {"7", false}};
+    for (const auto& [state, minimised] : cases) {
+        if (state)
+            setenv(StartupShowStateVariable, state, 1);
+        else
+            unsetenv(StartupShowStateVariable);
+        EXPECT_EQ(Make().isMinimized(), minimised) << (state ? state : "none");
+    }
+    unsetenv(StartupShowStateVariable);
 }
 
 TEST_F(MainWindow, UnknownPrinterNameMakesTheDefaultCurrent)
@@ -440,6 +455,29 @@ TEST(AboutBox, LaysItselfOutFromItsSection)
         }
     }
     TURLLabelEx::SetOpener(nullptr);
+}
+
+// The box's translator takes the caption and the hint of the window and of
+// every control through the dictionary it was given; without one nothing
+// changes.
+TEST(AboutBox, TranslatesCaptionsAndHintsOfItsControls)
+{
+    dltest::App();
+    vcl::TIvBinaryDictionary dictionary;
+    ASSERT_TRUE(dictionary.LoadFromBytes("> About\n3 Info\n> Visit us\n3 Besuchen Sie uns\n> Shop\n3 Laden\n"));
+    dictionary.SetLanguage(3);
+    for (vcl::TIvBinaryDictionary* given : {&dictionary, static_cast<vcl::TIvBinaryDictionary*>(nullptr)}) {
+        TCustomizableAboutBox box(nullptr, false, QString::fromStdString(testsupport::HomePath("none")), given);
+        const bool translated = given != nullptr;
+        EXPECT_EQ(box.windowTitle(), translated ? QStringLiteral("Info") : QStringLiteral("About"));
+        box.lblWebLink->setText(QStringLiteral("Shop"));
+        box.lblVersion->setToolTip(QStringLiteral("Visit us"));
+        box.Translator->Translate();
+        EXPECT_EQ(box.lblWebLink->text(), translated ? QStringLiteral("Laden") : QStringLiteral("Shop"));
+        EXPECT_EQ(box.lblVersion->toolTip(), translated ? QStringLiteral("Besuchen Sie uns") : QStringLiteral("Visit us"));
+        box.UpdateControls();
+        EXPECT_EQ(box.windowTitle(), translated ? QStringLiteral("Info") : QStringLiteral("About"));
+    }
 }
 
 TEST(URLLabel, OpensItsAddressUnlessCustom)

@@ -181,6 +181,44 @@ TEST_F(ProcessTest, WorkingFolderAndEnvironmentBlockAreTheChildsOwn)
     EXPECT_EQ(testsupport::ReadFile(out), folder + "\nbar baz\n");
 }
 
+// The show state a starter gives reaches the program, and only that
+// program: one started without a show state reads the default even when
+// its starter had one.
+TEST_F(ProcessTest, ShowStateReachesOnlyTheStartedProgram)
+{
+    std::string show = Script("bin/show", "printf '[%s]' \"$KAVEX_SHOW_WINDOW\" > \"$KAVEX_HOME/part.$1\"\n"
+                                          "mv \"$KAVEX_HOME/part.$1\" \"$KAVEX_HOME/show.$1\"\n");
+    setenv(StartupShowStateVariable, "7", 1);
+    EXPECT_EQ(StartupShowState(), 7);
+    struct Case {
+        const char* name;
+        DWORD flags;
+        WORD show;
+        const char* seen;
+    };
+    const Case cases[] = {{"given", STARTF_USESHOWWINDOW, 4, "[4]"}, {"flagless", 0, 4, "[]"}};
+    for (const Case& c : cases) {
+        STARTUPINFO si;
+        si.dwFlags = c.flags;
+        si.wShowWindow = c.show;
+        PROCESS_INFORMATION pi;
+        const std::string line = "\"" + show + "\" " + c.name;
+        ASSERT_TRUE(CreateProcess(nullptr, line.c_str(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
+        EXPECT_EQ(WaitForSingleObject(pi.hProcess, 10000), WAIT_OBJECT_0);
+        CloseHandle(pi.hThread);
+        CloseHandle(pi.hProcess);
+        EXPECT_EQ(testsupport::ReadFile(testsupport::HomePath(std::string("show.") + c.name)), c.seen) << c.name;
+    }
+    EXPECT_GT(WinExec(("\"" + show + "\" exec").c_str(), SW_SHOWMINIMIZED), 31u);
+    EXPECT_EQ(WaitForFile(testsupport::HomePath("show.exec")), "[2]");
+    for (const char* value : {"", "x4", "-1"}) {
+        setenv(StartupShowStateVariable, value, 1);
+        EXPECT_EQ(StartupShowState(), SW_SHOWDEFAULT) << value;
+    }
+    unsetenv(StartupShowStateVariable);
+    EXPECT_EQ(StartupShowState(), SW_SHOWDEFAULT);
+}
+
 struct StartFailure {
     const char* name;      // command line; {home} stands for the test's home folder
     LONG createError;      // last error of CreateProcess
