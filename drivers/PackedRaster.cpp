@@ -55,10 +55,20 @@ void TPackedRaster::PackRow(const QImage& page, int y)
         if (((a | b | c | d) & 0x00FFFFFF00FFFFFFULL) == 0) {
             bits = 0xFF;
         } else {
+            // Mostly pure black and white (barcodes, texts on a printer):
+            // told without branches; greys take the grey rule.
             bits = 0;
+            unsigned pure = 1;
             for (int i = 0; i < 8; ++i) {
-                bits = bits << 1 | DarkDot(p[i]);
-                info.Pure = info.Pure && PureDot(p[i]);
+                const QRgb rgb = p[i] & 0xFFFFFFu;
+                bits = bits << 1 | unsigned(rgb == 0);
+                pure &= unsigned(rgb == 0) | unsigned(rgb == 0xFFFFFFu);
+            }
+            if (!pure) {
+                bits = 0;
+                for (int i = 0; i < 8; ++i)
+                    bits = bits << 1 | DarkDot(p[i]);
+                info.Pure = false;
             }
         }
         out[byte] = uint8_t(bits);
@@ -104,12 +114,16 @@ void TPackedRaster::Update(const QImage& page, const QRect& changed, bool keep)
         rowBytes_ = (width_ + 7) / 8;
         bits_.assign(size_t(rowBytes_) * size_t(height_), 0);
         rows_.assign(size_t(height_), RowInfo());
+        hashes_.assign(size_t(height_) + 1, FnvOffset);
+        hashedRows_ = 0;
         powers_.assign(size_t(rowBytes_) + 1, 1u);
         for (size_t i = 1; i < powers_.size(); ++i)
             powers_[i] = powers_[i - 1] * FnvPrime;
     }
     for (int y = top; y <= bottom; ++y)
         PackRow(page, y);
+    if (top <= bottom)
+        hashedRows_ = std::min(hashedRows_, top);
 }
 
 int64_t TPackedRaster::Black() const
@@ -122,8 +136,11 @@ int64_t TPackedRaster::Black() const
 
 uint32_t TPackedRaster::Hash() const
 {
-    uint32_t hash = FnvOffset;
-    for (int y = 0; y < height_; ++y) {
+    if (height_ <= 0)
+        return FnvOffset;
+    uint32_t hash = hashes_[size_t(hashedRows_)];
+    for (int y = hashedRows_; y < height_; ++y) {
+        hashes_[size_t(y)] = hash;
         const RowInfo& info = rows_[size_t(y)];
         if (info.First < 0) {
             hash *= powers_[size_t(rowBytes_)];
@@ -147,5 +164,7 @@ uint32_t TPackedRaster::Hash() const
         }
         hash *= powers_[size_t(rowBytes_ - 1 - info.Last)];
     }
+    hashes_[size_t(height_)] = hash;
+    hashedRows_ = height_;
     return hash;
 }

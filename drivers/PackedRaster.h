@@ -50,4 +50,8 @@ private:
     // FNV prime to the powers 0 .. rowBytes: a run of n zero bytes
     // multiplies the hash by the prime to the n-th power.
     std::vector<uint32_t> powers_;
+    // The hash before each row and after the last: rows above the first
+    // one packed again keep theirs.
+    mutable std::vector<uint32_t> hashes_;
+    mutable int hashedRows_ = 0;
 };

@@ -279,7 +279,7 @@ bool TPdfPageWriter::Finish()
     Write("<< /Title <" + title + "> /Creator (Kavex PDF Printer) /Producer (Kavex PDF Printer) >>\nendobj\n");
     const int64_t xref = offset_;
     std::string table = "xref\n0 " + std::to_string(offsets_.size() + 1) + "\n0000000000 65535 f \n";
-    char entry[24];
+    char entry[48];
     for (int64_t at : offsets_) {
         std::snprintf(entry, sizeof entry, "%010lld 00000 n \n", (long long)std::max<int64_t>(at, 0));
         table += entry;
