@@ -1,6 +1,9 @@
 #include "drivers/PdfPrinter.h"
 
+#include "drivers/PackedRaster.h"
+#include "drivers/PdfPageWriter.h"
 #include "platform/win/folders/Folders.h"
+#include "platform/win/gdi/PrinterPage.h"
 
 #include <QFont>
 #include <QPageSize>
@@ -35,27 +38,30 @@ void PaperOf(const DEVMODE& dm, int& width, int& length)
 }
 
 // The smallest rectangle that holds every pixel of the page that is not
-// white; empty for a blank page.
-QRect InkedRect(const QImage& page)
+// white; empty for a blank page. Outside area the page is white.
+QRect InkedRect(const QImage& page, const QRect& area)
 {
     if (page.format() != QImage::Format_RGB32 && page.format() != QImage::Format_ARGB32)
         return page.rect();
-    const int width = page.width();
-    auto blank = [&](const QRgb* row, int from, int to) {
-        for (int x = from; x < to; ++x)
+    const QRect within = area & page.rect();
+    if (within.isEmpty())
+        return QRect();
+    const int from = within.left(), width = within.right() + 1;
+    auto blank = [&](const QRgb* row, int a, int b) {
+        for (int x = a; x < b; ++x)
             if ((row[x] & 0xFFFFFFu) != 0xFFFFFFu)
                 return false;
         return true;
     };
     int top = -1, bottom = -1, left = width, right = -1;
-    for (int y = 0; y < page.height(); ++y) {
+    for (int y = within.top(); y <= within.bottom(); ++y) {
         const auto* row = reinterpret_cast<const QRgb*>(page.constScanLine(y));
-        if (blank(row, 0, width))
+        if (blank(row, from, width))
             continue;
         if (top < 0)
             top = y;
         bottom = y;
-        int x = 0;
+        int x = from;
         while (x < left && (row[x] & 0xFFFFFFu) == 0xFFFFFFu)
             ++x;
         left = std::min(left, x);
@@ -69,7 +75,7 @@ QRect InkedRect(const QImage& page)
     return QRect(QPoint(left, top), QPoint(right, bottom));
 }
 
-class TPdfDevice : public TGdiPrinterDevice {
+class TPdfDevice : public TGdiPrinterDevice, public TDrawnPageDevice {
 public:
     TPdfDevice(std::string printer, std::string port, const DEVMODE& dm)
         : printer_(std::move(printer)), port_(std::move(port))
@@ -89,7 +95,7 @@ public:
 
     int StartDoc(const std::string& docName, const std::string& output) override
     {
-        if (writer_)
+        if (out_)
             return 0;
         auto isPort = [](const std::string& s) { return s.empty() || s.back() == ':'; };
         if (!isPort(output))
@@ -106,32 +112,79 @@ public:
             out_.reset();
             return 0;
         }
-        writer_ = std::make_unique<QPdfWriter>(out_.get());
-        writer_->setTitle(QString::fromUtf8(docName.c_str()));
-        writer_->setCreator(QStringLiteral("Kavex PDF Printer"));
-        writer_->setResolution(PdfPrinterDpi);
-        writer_->setPageSize(QPageSize(QSizeF(width_ / 10.0, length_ / 10.0), QPageSize::Millimeter));
-        writer_->setPageMargins(QMarginsF(0, 0, 0, 0));
+        docName_ = docName;
         pages_ = 0;
+        packed_.Reset();
         return 1;
     }
 
     bool StartPage() override
     {
         texts_.clear();
-        return writer_ != nullptr;
+        return out_ != nullptr;
     }
 
     void PageText(const std::u32string& text, const QRectF& cell, double dx, double dy) override
     {
-        if (writer_ && texts_.size() < 100000)
-            texts_.push_back({QString::fromUcs4(text.data(), qsizetype(text.size())), cell, dx, dy});
+        if (out_ && texts_.size() < 100000)
+            texts_.push_back({text, cell, dx, dy});
     }
 
-    bool EndPage(const QImage& page) override
+    bool EndPage(const QImage& page) override { return EndDrawnPage(page, TPageDrawing{page.rect(), page.rect()}); }
+
+    // A job whose first page is black and white only goes to our own
+    // writer, a one-bit picture a page (a later page in colour there is a
+    // deflated colour picture); any other job to Qt's PDF writer.
+    bool EndDrawnPage(const QImage& page, const TPageDrawing& drawing) override
     {
-        if (!writer_)
+        if (!out_)
             return false;
+        const bool rgb = page.format() == QImage::Format_RGB32 || page.format() == QImage::Format_ARGB32;
+        packed_.Update(page, drawing.Changed, rgb);
+        const QRect drawn = rgb ? drawing.Drawn & page.rect() : page.rect();
+        bool pure = true;
+        int top = -1, bottom = -1, first = packed_.RowBytes(), last = -1;
+        for (int y = drawn.top(); y <= drawn.bottom() && !drawn.isEmpty(); ++y) {
+            pure = pure && packed_.RowPure(y);
+            if (packed_.RowFirstInk(y) < 0)
+                continue;
+            if (top < 0)
+                top = y;
+            bottom = y;
+            first = std::min(first, packed_.RowFirstInk(y));
+            last = std::max(last, packed_.RowLastInk(y));
+        }
+        if (!own_ && !writer_) {
+            if (pure) {
+                own_ = std::make_unique<TPdfPageWriter>(out_.get(), width_ / 10.0, length_ / 10.0, PdfPrinterDpi);
+                own_->SetTitle(docName_);
+            } else if (!StartQtWriter()) {
+                return false;
+            }
+        }
+        if (own_) {
+            const bool ok = pure ? own_->AddMaskPage(packed_, top, bottom, first, last, texts_)
+                                 : own_->AddColourPage(page, InkedRect(page, drawn), texts_);
+            texts_.clear();
+            ++pages_;
+            return ok;
+        }
+        return QtPage(page, drawn);
+    }
+
+    bool StartQtWriter()
+    {
+        writer_ = std::make_unique<QPdfWriter>(out_.get());
+        writer_->setTitle(QString::fromUtf8(docName_.c_str()));
+        writer_->setCreator(QStringLiteral("Kavex PDF Printer"));
+        writer_->setResolution(PdfPrinterDpi);
+        writer_->setPageSize(QPageSize(QSizeF(width_ / 10.0, length_ / 10.0), QPageSize::Millimeter));
+        writer_->setPageMargins(QMarginsF(0, 0, 0, 0));
+        return true;
+    }
+
+    bool QtPage(const QImage& page, const QRect& drawn)
+    {
         if (pages_ > 0 && !writer_->newPage())
             return false;
         if (!painter_) {
@@ -141,9 +194,9 @@ public:
         }
         // The texts go under the page's picture, which covers them: the
         // page looks as printed and its text can be searched and copied.
-        for (const PageTextRun& run : texts_) {
-            const bool across = std::abs(run.dy) < 1e-6 && run.dx > 0;
-            const double height = across ? run.cell.height() : std::min(run.cell.width(), run.cell.height());
+        for (const TPdfPageWriter::Text& run : texts_) {
+            const bool across = std::abs(run.Dy) < 1e-6 && run.Dx > 0;
+            const double height = across ? run.Cell.height() : std::min(run.Cell.width(), run.Cell.height());
             if (height < 1)
                 continue;
             QFont font(QStringLiteral("DejaVu Sans"));
@@ -151,16 +204,16 @@ public:
             painter_->save();
             painter_->setFont(font);
             painter_->setPen(Qt::black);
-            painter_->translate(run.cell.left(), run.cell.top() + height * 0.8);
+            painter_->translate(run.Cell.left(), run.Cell.top() + height * 0.8);
             if (!across)
-                painter_->rotate(std::atan2(run.dy, run.dx) * 180 / M_PI);
-            painter_->drawText(QPointF(0, 0), run.text);
+                painter_->rotate(std::atan2(run.Dy, run.Dx) * 180 / M_PI);
+            painter_->drawText(QPointF(0, 0), QString::fromUcs4(run.Chars.data(), qsizetype(run.Chars.size())));
             painter_->restore();
         }
         // Only the part of the page that holds drawing goes into the file:
         // the rest is the paper's white (a label on a sheet is a small part
         // of it).
-        const QRect inked = InkedRect(page);
+        const QRect inked = InkedRect(page, drawn);
         if (!inked.isEmpty())
             painter_->drawImage(inked, inked == page.rect() ? page : Cropped(page, inked));
         texts_.clear();
@@ -170,28 +223,41 @@ public:
 
     bool EndDoc() override
     {
-        if (!writer_)
+        if (!out_)
             return false;
-        if (!painter_) {   // a job without pages still makes a (blank) page
-            painter_ = std::make_unique<QPainter>();
-            painter_->begin(writer_.get());
+        bool ok = true;
+        if (writer_) {
+            if (!painter_) {
+                painter_ = std::make_unique<QPainter>();
+                painter_->begin(writer_.get());
+            }
+            painter_->end();
+            painter_.reset();
+            writer_.reset();
+        } else {
+            // A job without pages still makes a (blank) page.
+            if (!own_)
+                own_ = std::make_unique<TPdfPageWriter>(out_.get(), width_ / 10.0, length_ / 10.0, PdfPrinterDpi);
+            ok = own_->Finish();
+            own_.reset();
         }
-        painter_->end();
-        painter_.reset();
-        writer_.reset();
-        const bool ok = out_->commit();
+        if (ok)
+            ok = out_->commit();
+        else
+            out_->cancelWriting();
         out_.reset();
         return ok;
     }
 
     bool AbortDoc() override
     {
-        if (!writer_)
+        if (!out_)
             return false;
         if (painter_)
             painter_->end();
         painter_.reset();
         writer_.reset();
+        own_.reset();
         out_->cancelWriting();
         out_.reset();
         return true;
@@ -218,13 +284,11 @@ private:
     std::unique_ptr<QSaveFile> out_;
     std::unique_ptr<QPdfWriter> writer_;
     std::unique_ptr<QPainter> painter_;
+    std::unique_ptr<TPdfPageWriter> own_;
+    std::string docName_;
+    TPackedRaster packed_;
     int pages_ = 0;
-    struct PageTextRun {
-        QString text;
-        QRectF cell;
-        double dx, dy;
-    };
-    std::vector<PageTextRun> texts_;
+    std::vector<TPdfPageWriter::Text> texts_;
 };
 
 TDevModeBuffer FreshDevMode(const std::string& name)

@@ -1,9 +1,11 @@
 #include "drivers/VirtualLabelPrinter.h"
 
 #include "drivers/DriverInterface.h"
+#include "drivers/PackedRaster.h"
 #include "drivers/VirtualDriverRender.h"
 #include "platform/win/files/AtomicFile.h"
 #include "platform/win/folders/Folders.h"
+#include "platform/win/gdi/PrinterPage.h"
 #include "platform/win/registry/Registry.h"
 
 #include <QBuffer>
@@ -11,7 +13,6 @@
 #include <QSaveFile>
 
 #include <algorithm>
-#include <array>
 #include <atomic>
 #include <cstdio>
 #include <cstring>
@@ -93,74 +94,11 @@ std::string Quoted(const std::string& text)
     return out + "\"";
 }
 
-uint32_t Fnv1a(const uchar* data, size_t size, uint32_t hash)
-{
-    for (size_t i = 0; i < size; ++i) {
-        hash ^= data[i];
-        hash *= 16777619u;
-    }
-    return hash;
-}
-
-// 1 where the pixel's grey (qGray) is below 128: a black dot.
-inline unsigned DarkDot(QRgb p)
-{
-    return (qRed(p) * 11 + qGreen(p) * 16 + qBlue(p) * 5) < 128 * 32 ? 1u : 0u;
-}
-
-// Packs a row of RGB32 pixels into bits, most significant first, 1 for a
-// black dot; the bits past the width are 0. Runs of eight white pixels,
-// most of a label, and of eight black ones are told by one test.
-void PackRow(const QRgb* pixels, int width, uchar* out)
-{
-    int x = 0;
-    for (; x + 8 <= width; x += 8) {
-        const QRgb* p = pixels + x;
-        uint64_t a, b, c, d;
-        std::memcpy(&a, p, 8);
-        std::memcpy(&b, p + 2, 8);
-        std::memcpy(&c, p + 4, 8);
-        std::memcpy(&d, p + 6, 8);
-        if ((a & b & c & d) == ~uint64_t(0)) {
-            *out++ = 0;
-            continue;
-        }
-        if (((a | b | c | d) & 0x00FFFFFF00FFFFFFULL) == 0) {
-            *out++ = 0xFF;
-            continue;
-        }
-        unsigned bits = 0;
-        for (int i = 0; i < 8; ++i)
-            bits = bits << 1 | DarkDot(p[i]);
-        *out++ = uchar(bits);
-    }
-    if (x < width) {
-        unsigned bits = 0;
-        for (int i = 0; i < 8; ++i)
-            bits = bits << 1 | (x + i < width ? DarkDot(pixels[x + i]) : 0u);
-        *out = uchar(bits);
-    }
-}
-
-int64_t CountBits(const uchar* bytes, int size)
-{
-    static const auto table = [] {
-        std::array<uint8_t, 256> t{};
-        for (int i = 0; i < 256; ++i)
-            t[size_t(i)] = uint8_t((i & 1) + t[size_t(i >> 1)]);
-        return t;
-    }();
-    int64_t count = 0;
-    for (int i = 0; i < size; ++i)
-        count += table[bytes[i]];
-    return count;
-}
-
 std::atomic<int> NextJob{1};
 
 // A device context's device: pages are kept (as 1-bit rasters) until the job
 // ends; only a finished job writes its print file and pictures.
-class TVirtualLabelDevice : public TGdiPrinterDevice {
+class TVirtualLabelDevice : public TGdiPrinterDevice, public TDrawnPageDevice {
 public:
     TVirtualLabelDevice(std::string printer, TVirtualPrinterProfile profile, TDevModeBuffer devMode,
                         std::string output)
@@ -197,6 +135,7 @@ public:
         job_ = NextJob++;
         inDoc_ = true;
         pages_.clear();
+        packed_.Reset();
         printed_ = 0;
         pageNumber_ = 0;
         renderer_.BeginJob();
@@ -247,7 +186,9 @@ public:
         text_ += line + Quoted(QString::fromUcs4(text.data(), qsizetype(text.size())).toStdString()) + "\n";
     }
 
-    bool EndPage(const QImage& page) override
+    bool EndPage(const QImage& page) override { return EndDrawnPage(page, TPageDrawing{page.rect(), page.rect()}); }
+
+    bool EndDrawnPage(const QImage& page, const TPageDrawing& drawing) override
     {
         if (!inDoc_ || !inPage_)
             return false;
@@ -262,7 +203,13 @@ public:
                 return false;
             if (copies > 1)
                 text_ += "COPY " + std::to_string(copy) + "\n";
-            AddRaster(image);
+            // The packed rows of the last page serve again outside what
+            // changed, while they are those of the page as drawn (no element
+            // drawn over it by the printer).
+            const bool asDrawn = image.constBits() == page.constBits();
+            packed_.Update(image, drawing.Changed, asDrawn && packedAsDrawn_);
+            packedAsDrawn_ = asDrawn;
+            AddRaster();
             ++printed_;
         }
         text_ += "ENDPAGE " + std::to_string(pageNumber_) + "\n";
@@ -271,34 +218,23 @@ public:
         return true;
     }
 
-    // The printed raster of a page: a dot is black where the page's grey
-    // (qGray) is below 128. Adds the RASTER line (size, black dots, FNV-1a
-    // of the rows packed most significant bit first, black = 1) and, with
-    // pictures on, keeps the raster as a 1-bit picture (white, black).
-    void AddRaster(const QImage& image)
+    // The printed raster of a page (packed_): a dot is black where the
+    // page's grey (qGray) is below 128. Adds the RASTER line (size, black
+    // dots, FNV-1a of the rows packed most significant bit first, black = 1)
+    // and, with pictures on, keeps the raster as a 1-bit picture (white,
+    // black).
+    void AddRaster()
     {
-        const int width = image.width(), height = image.height();
-        const int rowBytes = (width + 7) / 8;
-        QImage mono;
-        if (profile_.PagePictures) {
-            mono = QImage(width, height, QImage::Format_Mono);
-            mono.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0)});
-        }
-        std::vector<uchar> row(size_t(rowBytes) + 1);
-        int64_t black = 0;
-        uint32_t hash = 2166136261u;
-        for (int y = 0; y < height; ++y) {
-            const auto* pixels = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-            PackRow(pixels, width, row.data());
-            black += CountBits(row.data(), rowBytes);
-            hash = Fnv1a(row.data(), size_t(rowBytes), hash);
-            if (!mono.isNull())
-                std::memcpy(mono.scanLine(y), row.data(), size_t(rowBytes));
-        }
+        const int width = packed_.Width(), height = packed_.Height();
         char line[200];
-        std::snprintf(line, sizeof line, "RASTER %d %d BLACK %lld HASH %08x\n", width, height, (long long)black, hash);
+        std::snprintf(line, sizeof line, "RASTER %d %d BLACK %lld HASH %08x\n", width, height,
+                      (long long)packed_.Black(), packed_.Hash());
         text_ += line;
         if (profile_.PagePictures) {
+            QImage mono(width, height, QImage::Format_Mono);
+            mono.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0)});
+            for (int y = 0; y < height && !mono.isNull(); ++y)
+                std::memcpy(mono.scanLine(y), packed_.Row(y), size_t(packed_.RowBytes()));
             text_ += "PICTURE " + Quoted(VirtualPagePicture(file_, printed_ + 1)) + "\n";
             pages_.push_back(std::move(mono));
         }
@@ -445,6 +381,8 @@ private:
     std::unique_ptr<QSaveFile> spool_;
     bool spoolFailed_ = false;
     std::vector<QImage> pages_;
+    TPackedRaster packed_;
+    bool packedAsDrawn_ = false;
     // Printed labels of the job (every copy counts).
     int printed_ = 0;
 };

@@ -6,9 +6,6 @@
 #include "designer/objects/TRectangle.h"
 #include "designer/printing/TSVisor.h"
 #include "platform/framework/TDC.h"
-#include "platform/win/gdi/GdiQt.h"
-
-#include <cstring>
 
 namespace {
 
@@ -152,7 +149,7 @@ void TFixedLayer::KeepInkedRows(const QImage& page)
     raster_ = top <= bottom ? page.copy(0, top, page.width(), bottom - top + 1) : QImage();
 }
 
-TFixedLayer::TKey TFixedLayer::KeyOf(const TLabel& label, const RECT& band, const QImage& page) const
+TFixedLayer::TKey TFixedLayer::KeyOf(const TLabel& label, const RECT& band, const QSize& page) const
 {
     TKey key;
     key.Origin = label.DrawingOrigin;
@@ -170,18 +167,19 @@ void TFixedLayer::Paint(TLabel& label, TDC& dc, RECT& band)
     if (!decided_)
         Decide(label);
     const HDC hdc = dc.GetHDC();
-    QImage* page = usable_ ? GetDCImage(hdc) : nullptr;
-    if (!page || page->isNull() || page->format() != QImage::Format_RGB32 || !OrderHolds(label)) {
+    const QSize size = usable_ ? PageRasterSize(hdc) : QSize();
+    if (size.isEmpty() || !OrderHolds(label)) {
         label.Paint(dc, band);
         return;
     }
-    const TKey key = KeyOf(label, band, *page);
-    if (haveLayer_ && key == key_ && (raster_.isNull() || (raster_.width() == page->width() &&
-                                                          raster_.bytesPerLine() == page->bytesPerLine() &&
-                                                          rasterTop_ + raster_.height() <= page->height()))) {
-        // The page is white: only the rows the layer inks are put back.
-        if (!raster_.isNull())
-            std::memcpy(page->scanLine(rasterTop_), raster_.constBits(), size_t(raster_.sizeInBytes()));
+    const TKey key = KeyOf(label, band, size);
+    if (haveLayer_ && key == key_) {
+        // The page is white: only the rows the layer inks are put back
+        // (the context puts back only what the last page drew over them).
+        if (!raster_.isNull() && !PutPageBase(hdc, raster_, rasterTop_)) {
+            label.Paint(dc, band);
+            return;
+        }
         ++layerPages_;
     } else {
         // The kept objects alone first, their texts kept per object.
@@ -196,7 +194,7 @@ void TFixedLayer::Paint(TLabel& label, TDC& dc, RECT& band)
             label.Paint(dc, band);
             SetPageTextCapture(hdc, nullptr);
         }
-        page = GetDCImage(hdc);
+        const QImage* page = GetPageRaster(hdc);
         if (!page) {
             haveLayer_ = false;
             return;

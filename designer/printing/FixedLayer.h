@@ -48,7 +48,7 @@ private:
     bool Decide(TLabel& label);
     // No variable object drawn before a kept one reaches into it.
     bool OrderHolds(const TLabel& label) const;
-    TKey KeyOf(const TLabel& label, const RECT& band, const QImage& page) const;
+    TKey KeyOf(const TLabel& label, const RECT& band, const QSize& page) const;
     // Keeps the rows of the page that hold drawing (a label on a sheet
     // inks a small part of it).
     void KeepInkedRows(const QImage& page);

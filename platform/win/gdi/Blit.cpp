@@ -98,7 +98,7 @@ QRgb Average(const QImage& img, int x0, int y0, int x1, int y1, int mode)
 void BlitToRaster(Dc& d, const QRect& destRect, const Source& src, DWORD rop, bool useSource, int stretchMode,
                   bool halftoneToMono)
 {
-    Surface s = MakeSurface(d);
+    Surface s = MakeSurface(d, true);
     if (!s.image || destRect.isEmpty())
         return;
     int code = RopCode(rop);
@@ -117,6 +117,7 @@ void BlitToRaster(Dc& d, const QRect& destRect, const Source& src, DWORD rop, bo
         QRect area = clip & destRect;
         if (area.isEmpty())
             continue;
+        s.Touch(area);
         for (int y = area.top(); y <= area.bottom(); ++y) {
             QRgb* row = reinterpret_cast<QRgb*>(s.image->scanLine(y));
             int ry = y - destRect.top();
@@ -250,7 +251,7 @@ void BlitToPicture(Dc& d, const QRect& destRect, const Source& src, DWORD rop, b
 // rectangle and from there to the source (copy only).
 void BlitTurned(Dc& d, int x, int y, int w, int h, const Source& src)
 {
-    Surface s = MakeSurface(d);
+    Surface s = MakeSurface(d, true);
     if (!s.image)
         return;
     Affine t = d.Transform();
@@ -633,6 +634,8 @@ BOOL PlayPicture(HDC dc, const QPicture& picture, int frameWidth, int frameHeigh
     {
         QPainter p(image);
         QRegion visible = d->VisibleRegion();
+        if (d->kind == DcKind::Printer)
+            d->touched.Add(visible.boundingRect() & image->rect());
         p.setClipRegion(visible);
         p.setWorldTransform(qt);
         p.drawPicture(0, 0, picture);

@@ -148,18 +148,70 @@ QRect Dc::Bounds()
 
 void Dc::EnsurePage()
 {
-    if (kind != DcKind::Printer || !own.isNull())
+    if (kind != DcKind::Printer)
         return;
-    if (caps.horzRes < 1 || caps.vertRes < 1 || int64_t(caps.horzRes) * caps.vertRes > (int64_t(1) << 28))
+    if (own.isNull())
+        BeginPageRaster();
+    CleanPage();
+}
+
+void Dc::BeginPageRaster()
+{
+    touched.Clear();
+    base = PageBase();
+    pageCleanPending = false;
+    if (caps.horzRes < 1 || caps.vertRes < 1 || int64_t(caps.horzRes) * caps.vertRes > (int64_t(1) << 28)) {
+        own = QImage();
         return;
-    // The last page's raster serves again when the device did not keep it.
-    if (spare.width() == caps.horzRes && spare.height() == caps.vertRes && spare.isDetached())
+    }
+    // The last page's raster serves again when the device did not keep it:
+    // what it drew is made white (or put back from the page base) when the
+    // page is first used, instead of the whole raster.
+    if (spare.width() == caps.horzRes && spare.height() == caps.vertRes && spare.isDetached() &&
+        spare.format() == QImage::Format_RGB32) {
         own = std::move(spare);
-    else
+        pageCleanPending = true;
+        pageChanged = QRect();
+    } else {
+        spare = QImage();
         own = QImage(caps.horzRes, caps.vertRes, QImage::Format_RGB32);
+        if (!own.isNull())
+            own.fill(qRgb(255, 255, 255));
+        pageDrawn = QRect();
+        pageChanged = own.rect();
+        lastBase = PageBase();
+    }
     spare = QImage();
-    if (!own.isNull())
-        own.fill(qRgb(255, 255, 255));
+}
+
+void Dc::CleanPage()
+{
+    if (!pageCleanPending || own.isNull())
+        return;
+    pageCleanPending = false;
+    lastBase = PageBase();
+    const QRect area = pageDrawn & own.rect();
+    pageDrawn = QRect();
+    if (area.isEmpty())
+        return;
+    const QRgb white = qRgb(255, 255, 255);
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(own.scanLine(y));
+        std::fill(row + area.left(), row + area.right() + 1, white);
+    }
+    pageChanged |= area;
+}
+
+void Dc::FoldTouched()
+{
+    if (touched.Empty())
+        return;
+    const QRect r = touched.Rect() & QRect(0, 0, std::max(own.width(), 0), std::max(own.height(), 0));
+    touched.Clear();
+    pageDrawn |= r;
+    pageChanged |= r;
+    if (base.key)
+        base.since |= r;
 }
 
 Affine Dc::PageTransform() const
@@ -237,7 +289,7 @@ COLORREF BrushColor(const Dc& dc, const Brush& brush)
     return brush.dcBrush ? dc.state.dcBrushColor : brush.color;
 }
 
-Surface MakeSurface(Dc& dc)
+Surface MakeSurface(Dc& dc, bool precise)
 {
     Surface s;
     if (!dc.IsRaster())
@@ -256,6 +308,11 @@ Surface MakeSurface(Dc& dc)
     s.clipBounds = visible.boundingRect();
     if (s.clip.empty())
         s.image = nullptr;
+    if (dc.kind == DcKind::Printer && s.image) {
+        s.damage = &dc.touched;
+        if (!precise)
+            s.Touch(s.clipBounds);
+    }
     return s;
 }
 
@@ -508,7 +565,11 @@ QImage* GetDCImage(HDC dc)
         return nullptr;
     if (Bitmap* b = d->SurfaceBitmap())
         b->LoadSection();
-    return d->Image();
+    QImage* image = d->Image();
+    // The caller may write anywhere on a printer page.
+    if (image && d->kind == DcKind::Printer)
+        d->touched.Add(image->rect());
+    return image;
 }
 
 QPainter* GetDCPainter(HDC dc)
@@ -1109,6 +1170,26 @@ BOOL GdiFlush()
 }
 
 // ---------------------------------------------------------------- printing
+namespace {
+
+// Gives the device the finished page with what is known of it; the page
+// base it was drawn from is remembered for the next page.
+bool HandPage(Dc& d)
+{
+    d.FoldTouched();
+    TPageDrawing drawing;
+    drawing.Drawn = d.pageDrawn;
+    drawing.Changed = d.pageChanged;
+    auto* taker = dynamic_cast<TDrawnPageDevice*>(d.printer.get());
+    const bool ok = taker ? taker->EndDrawnPage(d.own, drawing) : d.printer->EndPage(d.own);
+    d.pageChanged = QRect();
+    d.lastBase = d.base;
+    d.base = Dc::PageBase();
+    return ok;
+}
+
+} // namespace
+
 int StartDocA(HDC dc, const DOCINFOA* info)
 {
     return WithDc(dc, SP_ERROR, [&](Dc& d) {
@@ -1132,7 +1213,7 @@ int StartPage(HDC dc)
         if (!d.printer->StartPage())
             return SP_ERROR;
         d.own = QImage();
-        d.EnsurePage();
+        d.BeginPageRaster();
         d.inPage = true;
         return 1;
     });
@@ -1145,7 +1226,7 @@ int EndPage(HDC dc)
             return SP_ERROR;
         d.EnsurePage();
         d.inPage = false;
-        bool ok = d.printer->EndPage(d.own);
+        bool ok = HandPage(d);
         d.spare = std::move(d.own);
         d.own = QImage();
         return ok ? 1 : SP_ERROR;
@@ -1160,7 +1241,7 @@ int EndDoc(HDC dc)
         if (d.inPage) {
             d.inPage = false;
             d.EnsurePage();
-            d.printer->EndPage(d.own);
+            HandPage(d);
             d.own = QImage();
         }
         d.inDoc = false;

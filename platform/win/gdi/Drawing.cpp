@@ -554,7 +554,7 @@ void StrokeFigures(Dc& d, const std::vector<std::vector<QPointF>>& allFigures, c
         return;
     Surface s;
     if (d.IsRaster()) {
-        s = MakeSurface(d);
+        s = MakeSurface(d, true);
         if (!s.image)
             return;
     }
@@ -620,7 +620,7 @@ void DrawPath(Dc& d, const Path& path, bool fill, bool stroke)
     if (fill && d.state.brush && d.state.brush->style != BS_NULL) {
         bool winding = d.state.polyFillMode == WINDING;
         if (d.IsRaster()) {
-            Surface s = MakeSurface(d);
+            Surface s = MakeSurface(d, true);
             if (s.image) {
                 Spans spans = FillPolygons(figures, winding, s.clipBounds);
                 FillSpans(s, spans, BrushPaint(d, d.state.brush.get(), d.state.rop2, s.bits));
@@ -718,7 +718,7 @@ BOOL DrawShape(HDC dc, int kind, int l, int t, int r, int b, int cw, int ch)
         return TRUE;
     int dcw = std::min(RoundCoord(std::fabs(swapped ? ch * tr.m21 : cw * tr.m11)), 1 << 29);
     int dch = std::min(RoundCoord(std::fabs(swapped ? cw * tr.m12 : ch * tr.m22)), 1 << 29);
-    Surface s = MakeSurface(*d);
+    Surface s = MakeSurface(*d, true);
     if (!s.image)
         return TRUE;
     int ylo = s.clipBounds.top() - 1, yhi = s.clipBounds.bottom() + 2;
@@ -1204,7 +1204,7 @@ BOOL PaintRect(HDC dc, const RECT* rect, HBRUSH brushHandle, int rop2, bool inve
         p.restore();
         return TRUE;
     }
-    Surface s = MakeSurface(*d);
+    Surface s = MakeSurface(*d, true);
     if (!s.image)
         return TRUE;
     Paint paint;
@@ -1263,7 +1263,7 @@ BOOL DrawFocusRect(HDC dc, const RECT* rect)
         return FALSE;
     if (!d->IsRaster())
         return TRUE;
-    Surface s = MakeSurface(*d);
+    Surface s = MakeSurface(*d, true);
     if (!s.image)
         return TRUE;
     QRect box = DeviceBox(*d, *rect);
@@ -1300,7 +1300,7 @@ COLORREF SetPixel(HDC dc, int x, int y, COLORREF color)
         painter.restore();
         return color & 0xFFFFFF;
     }
-    Surface s = MakeSurface(*d);
+    Surface s = MakeSurface(*d, true);
     if (!s.image)
         return CLR_INVALID;
     bool visible = false;
@@ -1309,6 +1309,7 @@ COLORREF SetPixel(HDC dc, int x, int y, COLORREF color)
     if (!visible)
         return CLR_INVALID;
     QRgb c = s.Quantize(ToRgb(color), p.x(), p.y(), false);
+    s.Touch(p.y(), p.x(), p.x() + 1);
     reinterpret_cast<QRgb*>(s.image->scanLine(p.y()))[p.x()] = c;
     FinishSurface(*d);
     return ToColorRef(c);
@@ -1326,7 +1327,7 @@ COLORREF GetPixel(HDC dc, int x, int y)
     if (!d || !d->IsRaster())
         return CLR_INVALID;
     QPoint p = d->ToDevicePoint(x, y);
-    Surface s = MakeSurface(*d);
+    Surface s = MakeSurface(*d, true);
     if (!s.image)
         return CLR_INVALID;
     for (const QRect& r : s.clip)
@@ -1360,7 +1361,7 @@ BOOL GradientFill(HDC dc, const TRIVERTEX* vertices, ULONG vertexCount, const vo
         }
         if (!d->IsRaster())
             return TRUE;
-        Surface s = MakeSurface(*d);
+        Surface s = MakeSurface(*d, true);
         if (!s.image)
             return TRUE;
         for (ULONG i = 0; i < meshCount; ++i) {
@@ -1425,7 +1426,7 @@ BOOL GradientFill(HDC dc, const TRIVERTEX* vertices, ULONG vertexCount, const vo
             p.restore();
             continue;
         }
-        Surface s = MakeSurface(*d);
+        Surface s = MakeSurface(*d, true);
         if (!s.image)
             continue;
         FillSpansWith(s, BoxSpans(QRect(l, t, r - l, btm - t), s.clipBounds), color, s.bits == 1);

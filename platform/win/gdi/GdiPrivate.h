@@ -14,6 +14,8 @@
 #include <QRect>
 #include <QRegion>
 
+#include <algorithm>
+#include <climits>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -211,6 +213,32 @@ struct Path {
 };
 
 // ---------------------------------------------------------------- context
+// The box of pixels written, kept as bounds so that adding a run costs a few
+// comparisons (right and bottom inclusive).
+struct DamageBox {
+    int left = INT_MAX, top = INT_MAX, right = INT_MIN, bottom = INT_MIN;
+    bool Empty() const { return right < left || bottom < top; }
+    // Pixels [x0, x1) of row y.
+    void AddRun(int y, int x0, int x1)
+    {
+        left = std::min(left, x0);
+        right = std::max(right, x1 - 1);
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+    }
+    void Add(const QRect& r)
+    {
+        if (r.isEmpty())
+            return;
+        left = std::min(left, r.left());
+        right = std::max(right, r.right());
+        top = std::min(top, r.top());
+        bottom = std::max(bottom, r.bottom());
+    }
+    QRect Rect() const { return Empty() ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom)); }
+    void Clear() { *this = DamageBox(); }
+};
+
 enum class DcKind { Memory, Screen, Window, Printer, Picture };
 
 struct DeviceCaps {
@@ -268,6 +296,23 @@ struct Dc final : HDC__, Object {
 
     QImage own;                       // raster of screen, window and printer contexts
     QImage spare;                     // a printer's last page raster, reused for the next page
+    // What is known of a printer's page raster, so that a page costs what
+    // is drawn on it rather than its whole size: the raster of the last
+    // page is taken again and only what was drawn on it is made white (or
+    // put back from the page base, see PutPageBase).
+    DamageBox touched;                // written by drawing calls, not yet folded in below
+    QRect pageDrawn;                  // outside it the page is white
+    QRect pageChanged;                // outside it the page equals the last page handed to the device
+    bool pageCleanPending = false;    // `own` still holds the last page
+    struct PageBase {
+        qint64 key = 0;               // cache key of the base's raster; 0 none
+        int top = 0;
+        QRect rect;                   // the rows it covers
+        QRect since;                  // drawn after it was put
+        bool first = false;           // put on a white page before anything else
+    };
+    PageBase base;                    // of the current page
+    PageBase lastBase;                // of the page that `own` or `spare` still holds
     std::shared_ptr<TGdiPrinterDevice> printer;
     // While set, page texts go here instead of to the printer device.
     std::vector<TPageTextRun>* textCapture = nullptr;
@@ -299,6 +344,13 @@ struct Dc final : HDC__, Object {
     QRegion VisibleRegion();
     // Lets drawing go to a printer page raster (made on first use).
     void EnsurePage();
+    // A new page: the last page's raster when it can serve again (made
+    // white on first use), else a white one.
+    void BeginPageRaster();
+    // Makes white what the last page drew, when that is still to be done.
+    void CleanPage();
+    // Adds the drawing calls' pixels to the page's bookkeeping.
+    void FoldTouched();
 };
 
 Dc* GetDc(HDC dc);
@@ -336,6 +388,18 @@ struct Surface {
     const std::vector<QRgb>* palette = nullptr;
     std::vector<QRect> clip;  // inside the image, in order of rows
     QRect clipBounds;
+    // Where the pixels written go on record (printer pages), else null.
+    DamageBox* damage = nullptr;
+    void Touch(int y, int x0, int x1)
+    {
+        if (damage)
+            damage->AddRun(y, x0, x1);
+    }
+    void Touch(const QRect& r)
+    {
+        if (damage)
+            damage->Add(r);
+    }
 
     // The colour a surface of this depth shows for c at (x, y).
     QRgb Quantize(QRgb c, int x, int y, bool dither) const;
@@ -343,7 +407,10 @@ struct Surface {
 
 // Makes the surface of a raster context for one drawing call (null image
 // when nothing is visible). The bitmap of a DIB section is reloaded first.
-Surface MakeSurface(Dc& dc);
+// On a printer page the whole visible part counts as written, unless the
+// caller writes only through FillSpans, FillSpansWith and PlotPixel or
+// touches what it writes itself (precise).
+Surface MakeSurface(Dc& dc, bool precise = false);
 // Writes back a DIB section after a drawing call; marks window rasters dirty.
 void FinishSurface(Dc& dc);
 

@@ -2,6 +2,9 @@
 
 #include "platform/win/gdi/GdiPrivate.h"
 
+#include <algorithm>
+#include <cstring>
+
 using namespace gdi;
 
 bool SetPageTextCapture(HDC dc, std::vector<TPageTextRun>* capture)
@@ -26,5 +29,70 @@ bool ReplayPageTexts(HDC dc, const std::vector<TPageTextRun>& runs)
         else
             d->printer->PageText(run.Text, run.Cell, run.Dx, run.Dy);
     }
+    return true;
+}
+
+QSize PageRasterSize(HDC dc)
+{
+    std::lock_guard lock(Lock());
+    Dc* d = GetDc(dc);
+    if (!d || d->kind != DcKind::Printer || !d->inPage)
+        return QSize();
+    if (d->own.isNull())
+        d->BeginPageRaster();
+    return d->own.size();
+}
+
+const QImage* GetPageRaster(HDC dc)
+{
+    std::lock_guard lock(Lock());
+    Dc* d = GetDc(dc);
+    if (!d || d->kind != DcKind::Printer || !d->inPage)
+        return nullptr;
+    const QImage* image = d->Image();
+    return image && !image->isNull() ? image : nullptr;
+}
+
+bool PutPageBase(HDC dc, const QImage& rows, int top)
+{
+    std::lock_guard lock(Lock());
+    Dc* d = GetDc(dc);
+    if (!d || d->kind != DcKind::Printer || !d->inPage || rows.isNull())
+        return false;
+    if (d->own.isNull())
+        d->BeginPageRaster();
+    QImage& page = d->own;
+    if (page.isNull() || rows.format() != page.format() || rows.width() != page.width() ||
+        rows.bytesPerLine() != page.bytesPerLine() || top < 0 || top > page.height() - rows.height())
+        return false;
+    d->FoldTouched();
+    const QRect rowsRect(0, top, rows.width(), rows.height());
+    const Dc::PageBase& last = d->lastBase;
+    if (d->pageCleanPending && last.first && last.key == rows.cacheKey() && last.top == top) {
+        // The page still holds the last one: the same rows with some drawing
+        // over them. Only that drawing's box is put back (white outside the
+        // rows).
+        d->pageCleanPending = false;
+        const QRect area = last.since & page.rect();
+        const QRgb white = qRgb(255, 255, 255);
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            auto* out = reinterpret_cast<QRgb*>(page.scanLine(y)) + area.left();
+            if (y >= top && y < top + rows.height())
+                std::memcpy(out, reinterpret_cast<const QRgb*>(rows.constScanLine(y - top)) + area.left(),
+                            size_t(area.width()) * sizeof(QRgb));
+            else
+                std::fill(out, out + area.width(), white);
+        }
+        d->pageChanged |= area;
+        d->pageDrawn |= rowsRect;
+        d->base = Dc::PageBase{rows.cacheKey(), top, rowsRect, QRect(), true};
+        return true;
+    }
+    d->CleanPage();
+    const bool first = d->pageDrawn.isEmpty();
+    std::memcpy(page.scanLine(top), rows.constBits(), size_t(rows.bytesPerLine()) * size_t(rows.height()));
+    d->pageDrawn |= rowsRect;
+    d->pageChanged |= rowsRect;
+    d->base = Dc::PageBase{rows.cacheKey(), top, rowsRect, QRect(), first};
     return true;
 }

@@ -2,15 +2,34 @@
 // drawing calls: keep the page's texts instead of handing them to the
 // device, and hand kept texts to the device later. A print-out that draws
 // the unchanging part of its pages once keeps that part's raster (the page
-// raster is GetDCImage) and its texts, and puts both on every later page.
+// raster is GetPageRaster) and its texts, and puts both on every later page
+// (PutPageBase, ReplayPageTexts).
 #pragma once
 
 #include "platform/win/gdi/Gdi.h"
 
+#include <QImage>
+#include <QRect>
 #include <QRectF>
 
 #include <string>
 #include <vector>
+
+// What the context knows of a finished page raster: outside Drawn it is
+// white; outside Changed it is the same as the page handed over before it
+// (the whole page for the first page, or when that cannot be told).
+struct TPageDrawing {
+    QRect Drawn;
+    QRect Changed;
+};
+
+// A printer device that can use what is known of a page: the context ends
+// its pages through EndDrawnPage instead of EndPage.
+class TDrawnPageDevice {
+public:
+    virtual ~TDrawnPageDevice() = default;
+    virtual bool EndDrawnPage(const QImage& page, const TPageDrawing& drawing) = 0;
+};
 
 // One text output on a printer page, as the device's PageText takes it.
 struct TPageTextRun {
@@ -27,3 +46,19 @@ bool SetPageTextCapture(HDC dc, std::vector<TPageTextRun>* capture);
 // Hands the runs to the printer context's device as texts of the current
 // page, in order. False outside a page or for another kind of context.
 bool ReplayPageTexts(HDC dc, const std::vector<TPageTextRun>& runs);
+
+// The size of the printer context's page raster (Format_RGB32); empty
+// outside a page or for another kind of context. Unlike GetPageRaster it
+// leaves the page alone (a page that starts from the last one is made white
+// only when first used).
+QSize PageRasterSize(HDC dc);
+// The raster of the printer context's current page, for reading; null
+// outside a page or for another kind of context.
+const QImage* GetPageRaster(HDC dc);
+// Puts rows of a page raster (as wide as the page, in its format) on the
+// current page from row top; the page holds nothing else yet. When the last
+// page was started from the same rows (the same image, not changed since)
+// only what was drawn over them there is put back. False (the page left as
+// it was) outside a page, for another kind of context, or rows that do not
+// fit the page.
+bool PutPageBase(HDC dc, const QImage& rows, int top);

@@ -188,8 +188,10 @@ void FillSpans(Surface& s, const Spans& spans, const Paint& paint)
             if (sp.y < r.top() || sp.y > r.bottom())
                 continue;
             int x0 = std::max(sp.x0, r.left()), x1 = std::min(sp.x1, r.right() + 1);
-            if (x0 < x1)
+            if (x0 < x1) {
+                s.Touch(sp.y, x0, x1);
                 FillRun(s, sp.y, x0, x1, paint);
+            }
         }
     }
 }
@@ -206,6 +208,8 @@ void FillSpansWith(Surface& s, const Spans& spans, const std::function<QRgb(int 
             if (sp.y < r.top() || sp.y > r.bottom())
                 continue;
             int x0 = std::max(sp.x0, r.left()), x1 = std::min(sp.x1, r.right() + 1);
+            if (x0 < x1)
+                s.Touch(sp.y, x0, x1);
             for (int x = x0; x < x1; ++x)
                 row[x] = s.Quantize(color(x, sp.y), x, sp.y, dither);
         }
@@ -219,8 +223,10 @@ void PlotPixel(Surface& s, int x, int y, const Paint& paint)
     for (const QRect& r : s.clip) {
         if (r.contains(x, y)) {
             QRgb c;
-            if (PaintColor(paint, x, y, &c))
+            if (PaintColor(paint, x, y, &c)) {
+                s.Touch(y, x, x + 1);
                 PutPixel(s, reinterpret_cast<QRgb*>(s.image->scanLine(y)), x, y, c, paint);
+            }
             return;
         }
     }

@@ -297,7 +297,7 @@ BOOL PaintRegion(HDC dc, HRGN region, HBRUSH brushHandle, bool useSelected, bool
         p.restore();
         return TRUE;
     }
-    Surface s = MakeSurface(*d);
+    Surface s = MakeSurface(*d, true);
     if (!s.image)
         return TRUE;
     Paint paint;

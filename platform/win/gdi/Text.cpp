@@ -877,7 +877,7 @@ BOOL TextOutCore(HDC dc, int x, int y, UINT options, const RECT* rect, const std
         p.restore();
         return TRUE;
     }
-    Surface s = MakeSurface(*d);
+    Surface s = MakeSurface(*d, true);
     if (!s.image)
         return TRUE;
     Paint bk;
@@ -902,6 +902,8 @@ BOOL TextOutCore(HDC dc, int x, int y, UINT options, const RECT* rect, const std
     if (d->state.bkMode == OPAQUE && !(options & ETO_OPAQUE) && lay.width > 0)
         FillSpans(s, FillPolygons({std::vector<QPointF>(geo.cell.begin(), geo.cell.end())}, false, s.clipBounds), bk);
     if (Smooth(*d, f, s.bits)) {
+        // Antialiased edges reach a pixel past the outline.
+        s.Touch(geo.outline.boundingRect().toAlignedRect().adjusted(-2, -2, 2, 2) & s.clipBounds);
         QPainter p(s.image);
         QRegion clip;
         for (const QRect& r : s.clip)

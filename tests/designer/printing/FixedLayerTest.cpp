@@ -122,6 +122,65 @@ TEST_P(FixedLayerPages, LookAndReadAsIfEveryObjectWereDrawn)
 INSTANTIATE_TEST_SUITE_P(Labels, FixedLayerPages, ::testing::ValuesIn(kLayerCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Keeps a copy of every page, so that the context draws each page over the
+// raster of the last one.
+class TCopyingDevice : public TTextKeepingDevice {
+public:
+    using TTextKeepingDevice::TTextKeepingDevice;
+    bool EndPage(const QImage& page) override { return TTextKeepingDevice::EndPage(page.copy()); }
+};
+
+// Labels printed one after the other from the layer, each page drawn over
+// the last one, look and read like labels drawn in full on fresh pages.
+TEST_P(FixedLayerPages, DrawnOverTheLastPageLookAsIfDrawnAfresh)
+{
+    InstallLabelPrinter("Shelf");
+    lumoDocument* doc = NewDocument("Shelf", false);
+    ASSERT_NE(doc, nullptr);
+    TLabel& label = *doc->GetLabel();
+    GetParam().extra(label);
+    TObject* serial = label.FindObjectByName("SerialText");
+    TObject* barcode = label.FindObjectByName("Barcode");
+    ASSERT_TRUE(serial && barcode);
+    const TGdiDeviceInfo info = TMemoryPrinterDevice::Make(203, 203, 4, 2, 1)->GetDeviceInfo();
+    auto layered = std::make_shared<TCopyingDevice>(info);
+    auto fresh = std::make_shared<TTextKeepingDevice>(info);
+    TXY* savedScale = label.CurrentScale;
+    label.CurrentScale = &label.PrinterScale;
+    label.DrawingOrigin = POINT{0, 0};
+    for (const bool kept : {true, false}) {
+        HDC hdc = CreatePrinterDC(kept ? std::shared_ptr<TGdiPrinterDevice>(layered) : fresh);
+        ASSERT_NE(hdc, nullptr);
+        DOCINFOA job{};
+        ASSERT_GT(StartDocA(hdc, &job), 0);
+        TFixedLayer layer;
+        {
+            TDC dc(hdc);
+            RECT band{0, 0, info.PhysicalWidth, info.PhysicalHeight};
+            for (const char* value : {"100001", "2", "100003", "4000000", "100005"}) {
+                serial->SetContents(TLumoContents(value), -1, -1);
+                barcode->SetContents(TLumoContents(std::string("(21)") + value), -1, 0);
+                ASSERT_GT(StartPage(hdc), 0);
+                if (kept)
+                    layer.Paint(label, dc, band);
+                else
+                    label.Paint(dc, band);
+                ASSERT_GT(EndPage(hdc), 0);
+            }
+        }
+        EndDoc(hdc);
+        DeleteDC(hdc);
+    }
+    label.CurrentScale = savedScale;
+    ASSERT_EQ(layered->Pages.size(), 5u);
+    ASSERT_EQ(fresh->Pages.size(), 5u);
+    for (size_t page = 0; page < 5; ++page) {
+        EXPECT_TRUE(layered->Pages[page] == fresh->Pages[page]) << "label " << page + 1;
+        EXPECT_EQ(layered->Texts[page], fresh->Texts[page]) << "label " << page + 1;
+    }
+    doc->SetDirty(false);
+}
+
 TEST(FixedLayerObjects, OnlyObjectsWithoutVariableDataAreKept)
 {
     TLabel label;

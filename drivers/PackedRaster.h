@@ -1,0 +1,57 @@
+// A page raster packed one bit a dot, kept from page to page: a printer
+// whose pages differ only where the variable data is drawn packs only the
+// rows that changed. Rows are packed most significant bit first, 1 for a
+// black dot (a dot whose grey, (11 R + 16 G + 5 B) / 32, is below 128),
+// the bits past the width 0.
+#pragma once
+
+#include <QImage>
+#include <QRect>
+
+#include <cstdint>
+#include <vector>
+
+class TPackedRaster {
+public:
+    // Packs page (Format_RGB32): only the rows that meet changed when the
+    // last page packed had the same size and keep is true (the page equals
+    // that one outside changed), else every row.
+    void Update(const QImage& page, const QRect& changed, bool keep);
+    // Forgets the rows: the next Update packs them all.
+    void Reset() { width_ = height_ = 0; }
+
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+    int RowBytes() const { return rowBytes_; }
+    const uint8_t* Row(int y) const { return bits_.data() + size_t(y) * size_t(rowBytes_); }
+    // The number of black dots.
+    int64_t Black() const;
+    // FNV-1a (32 bits) of the rows one after the other.
+    uint32_t Hash() const;
+    // Whether every pixel of the row was pure black or pure white (the
+    // packed row shows it exactly).
+    bool RowPure(int y) const { return rows_[size_t(y)].Pure; }
+    // The first and last byte of the row holding a black dot; first is -1
+    // for a white row.
+    int RowFirstInk(int y) const { return rows_[size_t(y)].First; }
+    int RowLastInk(int y) const { return rows_[size_t(y)].Last; }
+
+private:
+    struct RowInfo {
+        int Black = 0;
+        int First = -1, Last = -1;
+        bool Pure = true;
+    };
+    void PackRow(const QImage& page, int y);
+
+    int width_ = 0, height_ = 0, rowBytes_ = 0;
+    std::vector<uint8_t> bits_;
+    std::vector<RowInfo> rows_;
+    // FNV prime to the powers 0 .. rowBytes: a run of n zero bytes
+    // multiplies the hash by the prime to the n-th power.
+    std::vector<uint32_t> powers_;
+    // The hash before each row and after the last: rows above the first
+    // one packed again keep theirs.
+    mutable std::vector<uint32_t> hashes_;
+    mutable int hashedRows_ = 0;
+};

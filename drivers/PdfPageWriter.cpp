@@ -1,0 +1,291 @@
+#include "drivers/PdfPageWriter.h"
+
+#include "drivers/PackedRaster.h"
+
+#include <QIODevice>
+#include <QString>
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+struct TPdfPageWriter::Stream {
+    z_stream z{};
+    bool ready = false;
+};
+
+namespace {
+
+// A number for the page description: up to three decimals, no exponent.
+std::string Num(double v)
+{
+    if (!std::isfinite(v))
+        v = 0;
+    char buffer[48];
+    std::snprintf(buffer, sizeof buffer, "%.3f", v);
+    std::string s = buffer;
+    while (!s.empty() && s.back() == '0')
+        s.pop_back();
+    if (!s.empty() && s.back() == '.')
+        s.pop_back();
+    return s == "-0" || s.empty() ? "0" : s;
+}
+
+void AppendHex16(std::string& out, unsigned v)
+{
+    char buffer[8];
+    std::snprintf(buffer, sizeof buffer, "%04X", v & 0xFFFFu);
+    out += buffer;
+}
+
+// The character as UTF-16 code units in hexadecimal.
+std::string Utf16Hex(char32_t c)
+{
+    std::string out;
+    if (c >= 0x10000 && c <= 0x10FFFF) {
+        c -= 0x10000;
+        AppendHex16(out, 0xD800 + (c >> 10));
+        AppendHex16(out, 0xDC00 + (c & 0x3FF));
+    } else {
+        AppendHex16(out, (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF ? 0xFFFD : unsigned(c));
+    }
+    return out;
+}
+
+} // namespace
+
+TPdfPageWriter::TPdfPageWriter(QIODevice* out, double widthMm, double lengthMm, int dpi)
+    : out_(out), widthPt_(widthMm * 72.0 / 25.4), heightPt_(lengthMm * 72.0 / 25.4), scale_(72.0 / dpi),
+      z_(std::make_unique<Stream>())
+{
+    Write("%PDF-1.4\n%\xE2\xE3\xCF\xD3\n");
+    NewObject();   // 1: the catalogue
+    pagesId_ = NewObject();
+    fontId_ = NewObject();
+}
+
+TPdfPageWriter::~TPdfPageWriter()
+{
+    if (z_->ready)
+        deflateEnd(&z_->z);
+}
+
+int TPdfPageWriter::NewObject()
+{
+    offsets_.push_back(-1);
+    return int(offsets_.size());
+}
+
+void TPdfPageWriter::BeginObject(int id)
+{
+    offsets_[size_t(id) - 1] = offset_;
+    Write(std::to_string(id) + " 0 obj\n");
+}
+
+void TPdfPageWriter::Write(const char* data, size_t size)
+{
+    if (failed_ || size == 0)
+        return;
+    if (out_->write(data, qint64(size)) != qint64(size))
+        failed_ = true;
+    offset_ += int64_t(size);
+}
+
+bool TPdfPageWriter::Deflate(const uint8_t* data, size_t size)
+{
+    // One stream for the whole document, reset for every picture: making
+    // one costs more than deflating a label.
+    if (!z_->ready) {
+        if (deflateInit(&z_->z, 1) != Z_OK)
+            return false;
+        z_->ready = true;
+    } else if (deflateReset(&z_->z) != Z_OK) {
+        return false;
+    }
+    deflated_.resize(deflateBound(&z_->z, uLong(size)));
+    z_->z.next_in = const_cast<Bytef*>(data);
+    z_->z.avail_in = uInt(size);
+    z_->z.next_out = deflated_.data();
+    z_->z.avail_out = uInt(deflated_.size());
+    if (deflate(&z_->z, Z_FINISH) != Z_STREAM_END)
+        return false;
+    deflated_.resize(deflated_.size() - z_->z.avail_out);
+    return true;
+}
+
+std::string TPdfPageWriter::TextOps(const std::vector<Text>& texts)
+{
+    // Render mode 3: the texts are there to be found, the picture shows them.
+    std::string ops;
+    for (const Text& t : texts) {
+        const bool across = std::abs(t.Dy) < 1e-6 && t.Dx > 0;
+        const double height = across ? t.Cell.height() : std::min(t.Cell.width(), t.Cell.height());
+        if (height < 1 || t.Chars.empty())
+            continue;
+        const double size = std::max(1.0, std::floor(height * 0.75)) * scale_;
+        const double angle = across ? 0.0 : std::atan2(-t.Dy, t.Dx);
+        const double c = std::cos(angle), s = std::sin(angle);
+        const double x = t.Cell.left() * scale_, y = heightPt_ - (t.Cell.top() + height * 0.8) * scale_;
+        // Every code is half an em wide: the run is stretched to its cell.
+        const double length = (across ? t.Cell.width() : std::max(t.Cell.width(), t.Cell.height())) * scale_;
+        const double natural = double(t.Chars.size()) * 0.5 * size;
+        const double stretch = std::clamp(natural > 0 ? 100.0 * length / natural : 100.0, 1.0, 1000.0);
+        std::string codes;
+        for (char32_t ch : t.Chars) {
+            auto it = codes_.find(ch);
+            if (it == codes_.end() && codes_.size() < 65534)
+                it = codes_.emplace(ch, uint16_t(codes_.size() + 1)).first;
+            AppendHex16(codes, it == codes_.end() ? 0u : it->second);
+        }
+        ops += "BT 3 Tr /F0 " + Num(size) + " Tf " + Num(stretch) + " Tz " + Num(c) + " " + Num(s) + " " + Num(-s) +
+               " " + Num(c) + " " + Num(x) + " " + Num(y) + " Tm <" + codes + "> Tj ET\n";
+    }
+    return ops;
+}
+
+bool TPdfPageWriter::AddPage(const std::string& image, const std::string& placement, const std::vector<Text>& texts)
+{
+    const int imageId = image.empty() ? 0 : NewObject();
+    if (imageId) {
+        BeginObject(imageId);
+        Write(image);
+        Write(reinterpret_cast<const char*>(deflated_.data()), deflated_.size());
+        Write("\nendstream\nendobj\n");
+    }
+    std::string content = TextOps(texts);
+    if (imageId)
+        content += placement;
+    const int contentId = NewObject();
+    BeginObject(contentId);
+    Write("<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream\nendobj\n");
+    const int pageId = NewObject();
+    BeginObject(pageId);
+    std::string page = "<< /Type /Page /Parent " + std::to_string(pagesId_) + " 0 R /MediaBox [0 0 " +
+                       Num(widthPt_) + " " + Num(heightPt_) + "] /Resources << /Font << /F0 " +
+                       std::to_string(fontId_) + " 0 R >>";
+    if (imageId)
+        page += " /XObject << /Im0 " + std::to_string(imageId) + " 0 R >>";
+    page += " >> /Contents " + std::to_string(contentId) + " 0 R >>\nendobj\n";
+    Write(page);
+    pages_.push_back(pageId);
+    return !failed_;
+}
+
+bool TPdfPageWriter::AddMaskPage(const TPackedRaster& raster, int top, int bottom, int first, int last,
+                                 const std::vector<Text>& texts)
+{
+    if (top > bottom || first > last || top < 0 || bottom >= raster.Height() || first < 0 ||
+        last >= raster.RowBytes())
+        return AddPage({}, {}, texts);
+    const int bytes = last - first + 1, rows = bottom - top + 1;
+    packed_.resize(size_t(bytes) * size_t(rows));
+    for (int y = top; y <= bottom; ++y)
+        std::copy_n(raster.Row(y) + first, bytes, packed_.begin() + ptrdiff_t(y - top) * bytes);
+    if (!Deflate(packed_.data(), packed_.size()))
+        return false;
+    // A mask paints its 1 bits (the black dots) in the fill colour.
+    const std::string image = "<< /Type /XObject /Subtype /Image /Width " + std::to_string(bytes * 8) +
+                              " /Height " + std::to_string(rows) +
+                              " /ImageMask true /BitsPerComponent 1 /Decode [1 0] /Filter /FlateDecode /Length " +
+                              std::to_string(deflated_.size()) + " >>\nstream\n";
+    const std::string placement = "q 0 g " + Num(bytes * 8 * scale_) + " 0 0 " + Num(rows * scale_) + " " +
+                                  Num(first * 8 * scale_) + " " + Num(heightPt_ - (bottom + 1) * scale_) +
+                                  " cm /Im0 Do Q\n";
+    return AddPage(image, placement, texts);
+}
+
+bool TPdfPageWriter::AddColourPage(const QImage& page, const QRect& part, const std::vector<Text>& texts)
+{
+    const QRect r = part & page.rect();
+    if (r.isEmpty())
+        return AddPage({}, {}, texts);
+    const QImage rgb = page.format() == QImage::Format_RGB32 || page.format() == QImage::Format_ARGB32
+                           ? page
+                           : page.convertToFormat(QImage::Format_RGB32);
+    packed_.resize(size_t(r.width()) * size_t(r.height()) * 3);
+    auto out = packed_.begin();
+    for (int y = r.top(); y <= r.bottom(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
+        for (int x = r.left(); x <= r.right(); ++x) {
+            *out++ = uint8_t(qRed(row[x]));
+            *out++ = uint8_t(qGreen(row[x]));
+            *out++ = uint8_t(qBlue(row[x]));
+        }
+    }
+    if (!Deflate(packed_.data(), packed_.size()))
+        return false;
+    const std::string image = "<< /Type /XObject /Subtype /Image /Width " + std::to_string(r.width()) +
+                              " /Height " + std::to_string(r.height()) +
+                              " /ColorSpace /DeviceRGB /BitsPerComponent 8 /Filter /FlateDecode /Length " +
+                              std::to_string(deflated_.size()) + " >>\nstream\n";
+    const std::string placement = "q " + Num(r.width() * scale_) + " 0 0 " + Num(r.height() * scale_) + " " +
+                                  Num(r.left() * scale_) + " " + Num(heightPt_ - (r.bottom() + 1) * scale_) +
+                                  " cm /Im0 Do Q\n";
+    return AddPage(image, placement, texts);
+}
+
+bool TPdfPageWriter::Finish()
+{
+    if (pages_.empty())
+        AddPage({}, {}, {});
+    // The font: codes of two bytes, each the number given to a character
+    // in order of first use; no glyphs (the texts are invisible).
+    const int cidFontId = NewObject(), descriptorId = NewObject(), mapId = NewObject(), infoId = NewObject();
+    BeginObject(fontId_);
+    Write("<< /Type /Font /Subtype /Type0 /BaseFont /KavexText /Encoding /Identity-H /DescendantFonts [" +
+          std::to_string(cidFontId) + " 0 R] /ToUnicode " + std::to_string(mapId) + " 0 R >>\nendobj\n");
+    BeginObject(cidFontId);
+    Write("<< /Type /Font /Subtype /CIDFontType2 /BaseFont /KavexText /CIDSystemInfo << /Registry (Adobe) "
+          "/Ordering (Identity) /Supplement 0 >> /FontDescriptor " +
+          std::to_string(descriptorId) + " 0 R /DW 500 /CIDToGIDMap /Identity >>\nendobj\n");
+    BeginObject(descriptorId);
+    Write("<< /Type /FontDescriptor /FontName /KavexText /Flags 32 /FontBBox [0 -200 1000 900] /ItalicAngle 0 "
+          "/Ascent 900 /Descent -200 /CapHeight 700 /StemV 80 >>\nendobj\n");
+    std::vector<std::pair<uint16_t, char32_t>> byCode;
+    for (const auto& [ch, code] : codes_)
+        byCode.emplace_back(code, ch);
+    std::sort(byCode.begin(), byCode.end());
+    std::string map = "/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n/CIDSystemInfo << /Registry "
+                      "(Adobe) /Ordering (UCS) /Supplement 0 >> def\n/CMapName /Adobe-Identity-UCS def\n/CMapType 2 "
+                      "def\n1 begincodespacerange\n<0000> <FFFF>\nendcodespacerange\n";
+    for (size_t i = 0; i < byCode.size(); i += 100) {
+        const size_t n = std::min<size_t>(100, byCode.size() - i);
+        map += std::to_string(n) + " beginbfchar\n";
+        for (size_t k = i; k < i + n; ++k) {
+            map += "<";
+            AppendHex16(map, byCode[k].first);
+            map += "> <" + Utf16Hex(byCode[k].second) + ">\n";
+        }
+        map += "endbfchar\n";
+    }
+    map += "endcmap\nCMapName currentdict /CMap defineresource pop\nend\nend\n";
+    BeginObject(mapId);
+    Write("<< /Length " + std::to_string(map.size()) + " >>\nstream\n" + map + "\nendstream\nendobj\n");
+    std::string kids;
+    for (int id : pages_)
+        kids += std::to_string(id) + " 0 R ";
+    BeginObject(pagesId_);
+    Write("<< /Type /Pages /Count " + std::to_string(pages_.size()) + " /Kids [" + kids + "] >>\nendobj\n");
+    BeginObject(1);
+    Write("<< /Type /Catalog /Pages " + std::to_string(pagesId_) + " 0 R >>\nendobj\n");
+    // The title as UTF-16 with its byte-order mark.
+    std::string title = "FEFF";
+    const QString text = QString::fromUtf8(title_.c_str());
+    for (QChar c : text)
+        AppendHex16(title, c.unicode());
+    BeginObject(infoId);
+    Write("<< /Title <" + title + "> /Creator (Kavex PDF Printer) /Producer (Kavex PDF Printer) >>\nendobj\n");
+    const int64_t xref = offset_;
+    std::string table = "xref\n0 " + std::to_string(offsets_.size() + 1) + "\n0000000000 65535 f \n";
+    char entry[48];
+    for (int64_t at : offsets_) {
+        std::snprintf(entry, sizeof entry, "%010lld 00000 n \n", (long long)std::max<int64_t>(at, 0));
+        table += entry;
+    }
+    Write(table);
+    Write("trailer\n<< /Size " + std::to_string(offsets_.size() + 1) + " /Root 1 0 R /Info " + std::to_string(infoId) +
+          " 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n");
+    return !failed_;
+}

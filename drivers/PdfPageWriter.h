@@ -1,0 +1,73 @@
+// A small PDF writer for pages that are a picture with their texts beneath
+// it: each page holds its texts, invisible (they can be searched and
+// copied), and over them the part of the page raster that holds drawing, as
+// a one-bit mask painted black (deflated) or, for a page with colours or
+// greys, as a deflated RGB picture. The pages go to the device as they come;
+// the font, the page tree and the cross-reference table follow the last one.
+//
+// Texts use one font without glyphs (nothing is drawn with it) whose
+// codes map to the characters they stand for, so any character can be
+// searched.
+#pragma once
+
+#include <QImage>
+#include <QRectF>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QIODevice;
+class TPackedRaster;
+
+class TPdfPageWriter {
+public:
+    // Pages of widthMm x lengthMm whose rasters have dpi dots per inch.
+    TPdfPageWriter(QIODevice* out, double widthMm, double lengthMm, int dpi);
+    ~TPdfPageWriter();
+    TPdfPageWriter(const TPdfPageWriter&) = delete;
+    TPdfPageWriter& operator=(const TPdfPageWriter&) = delete;
+
+    struct Text {
+        std::u32string Chars;
+        QRectF Cell;       // device pixels
+        double Dx = 1, Dy = 0;
+    };
+    // The document's title, before the first page.
+    void SetTitle(const std::string& utf8) { title_ = utf8; }
+    // A page whose raster is black and white: the packed rows, of which the
+    // bytes first .. last of rows top .. bottom hold every black dot (no
+    // picture for top > bottom).
+    bool AddMaskPage(const TPackedRaster& raster, int top, int bottom, int first, int last,
+                     const std::vector<Text>& texts);
+    // A page in colour: the part of the raster given (device pixels).
+    bool AddColourPage(const QImage& page, const QRect& part, const std::vector<Text>& texts);
+    // Ends the document (a blank page when none came); false when a write
+    // failed on the way.
+    bool Finish();
+    int Pages() const { return int(pages_.size()); }
+
+private:
+    int NewObject();
+    void BeginObject(int id);
+    void Write(const char* data, size_t size);
+    void Write(const std::string& s) { Write(s.data(), s.size()); }
+    bool Deflate(const uint8_t* data, size_t size);
+    std::string TextOps(const std::vector<Text>& texts);
+    bool AddPage(const std::string& image, const std::string& placement, const std::vector<Text>& texts);
+
+    QIODevice* out_;
+    double widthPt_, heightPt_, scale_;
+    int64_t offset_ = 0;
+    bool failed_ = false;
+    std::vector<int64_t> offsets_;   // of object i + 1
+    std::vector<int> pages_;
+    std::map<char32_t, uint16_t> codes_;
+    std::string title_;
+    int pagesId_ = 0, fontId_ = 0;
+    struct Stream;
+    std::unique_ptr<Stream> z_;
+    std::vector<uint8_t> packed_, deflated_;
+};
