@@ -37,6 +37,16 @@ void TPackedRaster::PackRow(const QImage& page, int y)
     const auto* pixels = reinterpret_cast<const QRgb*>(page.constScanLine(y));
     uint8_t* out = bits_.data() + size_t(y) * size_t(rowBytes_);
     RowInfo info;
+    // A packed byte, and where the row's ink starts and ends.
+    const auto store = [&](int at, unsigned bits) {
+        out[at] = uint8_t(bits);
+        if (bits) {
+            if (info.First < 0)
+                info.First = at;
+            info.Last = at;
+            info.Black += DotsOfByte[bits];
+        }
+    };
     int x = 0, byte = 0;
     // Runs of eight white pixels, most of a label, and of eight black ones
     // are told by one test.
@@ -71,13 +81,7 @@ void TPackedRaster::PackRow(const QImage& page, int y)
                 info.Pure = false;
             }
         }
-        out[byte] = uint8_t(bits);
-        if (bits) {
-            if (info.First < 0)
-                info.First = byte;
-            info.Last = byte;
-            info.Black += DotsOfByte[bits];
-        }
+        store(byte, bits);
     }
     if (x < width_) {
         unsigned bits = 0;
@@ -86,13 +90,7 @@ void TPackedRaster::PackRow(const QImage& page, int y)
             bits = bits << 1 | (inside ? DarkDot(pixels[x + i]) : 0u);
             info.Pure = info.Pure && (!inside || PureDot(pixels[x + i]));
         }
-        out[byte] = uint8_t(bits);
-        if (bits) {
-            if (info.First < 0)
-                info.First = byte;
-            info.Last = byte;
-            info.Black += DotsOfByte[bits];
-        }
+        store(byte, bits);
     }
     rows_[size_t(y)] = info;
 }

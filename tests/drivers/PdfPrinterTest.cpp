@@ -5,6 +5,7 @@
 
 #include "platform/win/gdi/PrinterPage.h"
 #include "tests/support/TestHome.h"
+#include "tests/support/GuiApplication.h"
 
 #include <gtest/gtest.h>
 
@@ -72,12 +73,7 @@ class PdfPages : public ::testing::TestWithParam<PdfCase> {
 protected:
     void SetUp() override
     {
-        if (!QCoreApplication::instance()) {
-            static int argc = 1;
-            static char name[] = "drivers_tests";
-            static char* argv[] = {name, nullptr};
-            new QGuiApplication(argc, argv);
-        }
+        testsupport::GuiApplication();
     }
 };
 

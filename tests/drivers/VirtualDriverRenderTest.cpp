@@ -5,6 +5,7 @@
 #include "drivers/VirtualDriverProtocol.h"
 #include "drivers/VirtualLabelPrinter.h"
 #include "tests/support/TestHome.h"
+#include "tests/support/GuiApplication.h"
 
 #include <gtest/gtest.h>
 
@@ -140,12 +141,7 @@ class Rendering : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!QCoreApplication::instance()) {
-            static int argc = 1;
-            static char name[] = "drivers_tests";
-            static char* argv[] = {name, nullptr};
-            new QGuiApplication(argc, argv);
-        }
+        testsupport::GuiApplication();
         RegisterKavexDrivers();
         TVirtualPrinterProfile profile;
         profile.PaperWidth = 500;   // 50 x 30 mm at 203 dpi: 399 x 239 dots

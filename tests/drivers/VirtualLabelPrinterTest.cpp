@@ -4,6 +4,7 @@
 #include "drivers/Drivers.h"
 #include "platform/win/registry/Registry.h"
 #include "tests/support/TestHome.h"
+#include "tests/support/GuiApplication.h"
 
 #include <gtest/gtest.h>
 
@@ -121,12 +122,7 @@ protected:
     void SetUp() override
     {
         // Text needs the fonts of a GUI application.
-        if (!QCoreApplication::instance()) {
-            static int argc = 1;
-            static char name[] = "drivers_tests";
-            static char* argv[] = {name, nullptr};
-            new QGuiApplication(argc, argv);
-        }
+        testsupport::GuiApplication();
         RegisterKavexDrivers();
     }
 };

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <initializer_list>
 
 using namespace printjobtest;
 
@@ -66,46 +67,70 @@ const LayerCase kLayerCases[] = {
     {"InverseBoxOverTheHeading", [](TLabel& label) { AddBox(label, RECT{300, 200, 3000, 1000}, true, 0); }, true},
 };
 
-class FixedLayerPages : public PrintJobTest, public ::testing::WithParamInterface<LayerCase> {};
+class FixedLayerPages : public PrintJobTest, public ::testing::WithParamInterface<LayerCase> {
+protected:
+    // The case's label on a new document, drawn at the printer's scale.
+    void SetUp() override
+    {
+        PrintJobTest::SetUp();
+        InstallLabelPrinter("Shelf");
+        doc = NewDocument("Shelf", false);
+        ASSERT_NE(doc, nullptr);
+        label = doc->GetLabel();
+        GetParam().extra(*label);
+        serial = label->FindObjectByName("SerialText");
+        barcode = label->FindObjectByName("Barcode");
+        ASSERT_TRUE(serial && barcode);
+        savedScale = label->CurrentScale;
+        label->CurrentScale = &label->PrinterScale;
+        label->DrawingOrigin = POINT{0, 0};
+    }
+    void TearDown() override
+    {
+        if (label)
+            label->CurrentScale = savedScale;
+        if (doc)
+            doc->SetDirty(false);
+        PrintJobTest::TearDown();
+    }
+    // One page for each value: through the layer when one is given, else
+    // every object drawn.
+    void PrintValues(HDC hdc, RECT band, std::initializer_list<const char*> values, TFixedLayer* layer)
+    {
+        TDC dc(hdc);
+        for (const char* value : values) {
+            serial->SetContents(TLumoContents(value), -1, -1);
+            barcode->SetContents(TLumoContents(std::string("(21)") + value), -1, 0);
+            ASSERT_GT(StartPage(hdc), 0);
+            if (layer)
+                layer->Paint(*label, dc, band);
+            else
+                label->Paint(dc, band);
+            ASSERT_GT(EndPage(hdc), 0);
+        }
+    }
+
+    lumoDocument* doc = nullptr;
+    TLabel* label = nullptr;
+    TObject* serial = nullptr;
+    TObject* barcode = nullptr;
+    TXY* savedScale = nullptr;
+};
 
 TEST_P(FixedLayerPages, LookAndReadAsIfEveryObjectWereDrawn)
 {
-    InstallLabelPrinter("Shelf");
-    lumoDocument* doc = NewDocument("Shelf", false);
-    ASSERT_NE(doc, nullptr);
-    TLabel& label = *doc->GetLabel();
-    GetParam().extra(label);
-    TObject* serial = label.FindObjectByName("SerialText");
-    TObject* barcode = label.FindObjectByName("Barcode");
-    ASSERT_TRUE(serial && barcode);
-
     const TGdiDeviceInfo info = TMemoryPrinterDevice::Make(203, 203, 4, 2, 1)->GetDeviceInfo();
     auto device = std::make_shared<TTextKeepingDevice>(info);
     HDC hdc = CreatePrinterDC(device);
     ASSERT_NE(hdc, nullptr);
     DOCINFOA job{};
     ASSERT_GT(StartDocA(hdc, &job), 0);
-    TXY* savedScale = label.CurrentScale;
-    label.CurrentScale = &label.PrinterScale;
-    label.DrawingOrigin = POINT{0, 0};
     TFixedLayer layer;
-    {
-        TDC dc(hdc);
-        RECT band{0, 0, info.PhysicalWidth, info.PhysicalHeight};
-        for (const char* value : {"100001", "100002", "100003"}) {
-            serial->SetContents(TLumoContents(value), -1, -1);
-            barcode->SetContents(TLumoContents(std::string("(21)") + value), -1, 0);
-            for (const bool kept : {true, false}) {
-                ASSERT_GT(StartPage(hdc), 0);
-                if (kept)
-                    layer.Paint(label, dc, band);
-                else
-                    label.Paint(dc, band);
-                ASSERT_GT(EndPage(hdc), 0);
-            }
-        }
+    const RECT band{0, 0, info.PhysicalWidth, info.PhysicalHeight};
+    for (const char* value : {"100001", "100002", "100003"}) {
+        PrintValues(hdc, band, {value}, &layer);
+        PrintValues(hdc, band, {value}, nullptr);
     }
-    label.CurrentScale = savedScale;
     EndDoc(hdc);
     DeleteDC(hdc);
 
@@ -116,7 +141,6 @@ TEST_P(FixedLayerPages, LookAndReadAsIfEveryObjectWereDrawn)
         EXPECT_FALSE(device->Texts[page].empty());
     }
     EXPECT_EQ(layer.LayerPages() > 0, GetParam().layerUsed);
-    doc->SetDirty(false);
 }
 
 INSTANTIATE_TEST_SUITE_P(Labels, FixedLayerPages, ::testing::ValuesIn(kLayerCases),
@@ -134,51 +158,26 @@ public:
 // the last one, look and read like labels drawn in full on fresh pages.
 TEST_P(FixedLayerPages, DrawnOverTheLastPageLookAsIfDrawnAfresh)
 {
-    InstallLabelPrinter("Shelf");
-    lumoDocument* doc = NewDocument("Shelf", false);
-    ASSERT_NE(doc, nullptr);
-    TLabel& label = *doc->GetLabel();
-    GetParam().extra(label);
-    TObject* serial = label.FindObjectByName("SerialText");
-    TObject* barcode = label.FindObjectByName("Barcode");
-    ASSERT_TRUE(serial && barcode);
     const TGdiDeviceInfo info = TMemoryPrinterDevice::Make(203, 203, 4, 2, 1)->GetDeviceInfo();
     auto layered = std::make_shared<TCopyingDevice>(info);
     auto fresh = std::make_shared<TTextKeepingDevice>(info);
-    TXY* savedScale = label.CurrentScale;
-    label.CurrentScale = &label.PrinterScale;
-    label.DrawingOrigin = POINT{0, 0};
     for (const bool kept : {true, false}) {
         HDC hdc = CreatePrinterDC(kept ? std::shared_ptr<TGdiPrinterDevice>(layered) : fresh);
         ASSERT_NE(hdc, nullptr);
         DOCINFOA job{};
         ASSERT_GT(StartDocA(hdc, &job), 0);
         TFixedLayer layer;
-        {
-            TDC dc(hdc);
-            RECT band{0, 0, info.PhysicalWidth, info.PhysicalHeight};
-            for (const char* value : {"100001", "2", "100003", "4000000", "100005"}) {
-                serial->SetContents(TLumoContents(value), -1, -1);
-                barcode->SetContents(TLumoContents(std::string("(21)") + value), -1, 0);
-                ASSERT_GT(StartPage(hdc), 0);
-                if (kept)
-                    layer.Paint(label, dc, band);
-                else
-                    label.Paint(dc, band);
-                ASSERT_GT(EndPage(hdc), 0);
-            }
-        }
+        PrintValues(hdc, RECT{0, 0, info.PhysicalWidth, info.PhysicalHeight},
+                    {"100001", "2", "100003", "4000000", "100005"}, kept ? &layer : nullptr);
         EndDoc(hdc);
         DeleteDC(hdc);
     }
-    label.CurrentScale = savedScale;
     ASSERT_EQ(layered->Pages.size(), 5u);
     ASSERT_EQ(fresh->Pages.size(), 5u);
     for (size_t page = 0; page < 5; ++page) {
         EXPECT_TRUE(layered->Pages[page] == fresh->Pages[page]) << "label " << page + 1;
         EXPECT_EQ(layered->Texts[page], fresh->Texts[page]) << "label " << page + 1;
     }
-    doc->SetDirty(false);
 }
 
 TEST(FixedLayerObjects, OnlyObjectsWithoutVariableDataAreKept)
