@@ -76,6 +76,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     editor->KeyDown(VK_ESCAPE, 1, false);
     delete editor;
+    // A committed new text stays on the label: take it off again, so that
+    // every input starts from an empty label (a label growing from input to
+    // input makes each new text's naming slower and slower).
+    while (!label->GetObjects().empty())
+        label->RemoveObject(label->GetObjects().back(), true);
 
     // The same bytes as revision lines.
     std::vector<std::string> history;
