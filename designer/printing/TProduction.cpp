@@ -413,7 +413,12 @@ int TProduction::StepRecord(int labels)
             continue;
         const int r = var->StepLifetime(labels, 1);
         if (r != 0) {
-            if (r > 0 && !(r == ProductionLifetimeEnded && Params->ProdKind != 0))
+            // Where the data decide the quantity, a value whose lifetime
+            // ended is the end of the data, not an error. An unlimited job
+            // that the printout capped at the printer's greatest batch stays
+            // one whose data decide.
+            const bool dataDecide = Params->ProdKind != 0 || Params->UnlimitedQuantity != 0;
+            if (r > 0 && !(r == ProductionLifetimeEnded && dataDecide))
                 Show(r);
             return r;
         }
