@@ -196,6 +196,23 @@ void FillSpans(Surface& s, const Spans& spans, const Paint& paint)
     }
 }
 
+void FillBox(Surface& s, const QRect& box, const Paint& paint)
+{
+    if (!s.image || paint.kind == Paint::None)
+        return;
+    const QRect inside = box & s.clipBounds;
+    if (inside.isEmpty())
+        return;
+    for (const QRect& r : s.clip) {
+        const QRect part = inside & r;
+        if (part.isEmpty())
+            continue;
+        s.Touch(part);
+        for (int y = part.top(); y <= part.bottom(); ++y)
+            FillRun(s, y, part.left(), part.right() + 1, paint);
+    }
+}
+
 void FillSpansWith(Surface& s, const Spans& spans, const std::function<QRgb(int x, int y)>& color, bool dither)
 {
     if (!s.image)
