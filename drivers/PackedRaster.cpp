@@ -4,6 +4,10 @@
 #include <array>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 constexpr uint32_t FnvPrime = 16777619u;
@@ -24,6 +28,17 @@ const std::array<uint8_t, 256> DotsOfByte = [] {
     return t;
 }();
 
+// The byte whose bit 7 - i is bit i of the index: pixel 0 is packed into
+// the most significant bit.
+const std::array<uint8_t, 256> LeftmostFirst = [] {
+    std::array<uint8_t, 256> t{};
+    for (int i = 0; i < 256; ++i)
+        for (int bit = 0; bit < 8; ++bit)
+            if (i & (1 << bit))
+                t[size_t(i)] |= uint8_t(0x80 >> bit);
+    return t;
+}();
+
 inline bool PureDot(QRgb p)
 {
     const QRgb rgb = p & 0xFFFFFFu;
@@ -32,67 +47,91 @@ inline bool PureDot(QRgb p)
 
 } // namespace
 
-void TPackedRaster::PackRow(const QImage& page, int y)
+void TPackedRaster::PackRow(const QImage& page, int y, int lo, int hi)
 {
     const auto* pixels = reinterpret_cast<const QRgb*>(page.constScanLine(y));
-    uint8_t* out = bits_.data() + size_t(y) * size_t(rowBytes_);
-    RowInfo info;
-    // A packed byte, and where the row's ink starts and ends.
-    const auto store = [&](int at, unsigned bits) {
+    const size_t rowAt = size_t(y) * size_t(rowBytes_);
+    uint8_t* out = bits_.data() + rowAt;
+    uint8_t* impure = impure_.data() + rowAt;
+    RowInfo& info = rows_[size_t(y)];
+    // The bytes packed again leave the row's counts before they are
+    // counted anew.
+    for (int at = lo; at <= hi; ++at) {
+        info.Black -= DotsOfByte[out[at]];
+        info.Impure -= impure[at];
+    }
+    const auto store = [&](int at, unsigned bits, bool pure) {
         out[at] = uint8_t(bits);
-        if (bits) {
-            if (info.First < 0)
-                info.First = at;
-            info.Last = at;
-            info.Black += DotsOfByte[bits];
-        }
+        impure[at] = uint8_t(!pure);
+        info.Impure += !pure;
+        info.Black += DotsOfByte[bits];
     };
-    int x = 0, byte = 0;
-    // Runs of eight white pixels, most of a label, and of eight black ones
-    // are told by one test.
-    for (; x + 8 <= width_; x += 8, ++byte) {
-        const QRgb* p = pixels + x;
-        uint64_t a, b, c, d;
-        std::memcpy(&a, p, 8);
-        std::memcpy(&b, p + 2, 8);
-        std::memcpy(&c, p + 4, 8);
-        std::memcpy(&d, p + 6, 8);
-        unsigned bits;
-        if ((a & b & c & d) == ~uint64_t(0)) {
-            out[byte] = 0;
+    const int whole = std::min(hi, width_ / 8 - 1);
+    int byte = lo;
+    for (; byte <= whole; ++byte) {
+        const QRgb* p = pixels + size_t(byte) * 8;
+        // Which of the eight pixels are pure black and which pure white
+        // (alpha aside), pixel i at bit i.
+        unsigned black = 0, white = 0;
+#if defined(__SSE2__)
+        const __m128i colour = _mm_set1_epi32(0x00FFFFFF);
+        const __m128i c0 = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), colour);
+        const __m128i c1 = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 4)), colour);
+        const __m128i zero = _mm_setzero_si128();
+        black = unsigned(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(c0, zero)))) |
+                unsigned(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(c1, zero)))) << 4;
+        white = unsigned(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(c0, colour)))) |
+                unsigned(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(c1, colour)))) << 4;
+#else
+        for (int i = 0; i < 8; ++i) {
+            const QRgb rgb = p[i] & 0xFFFFFFu;
+            black |= unsigned(rgb == 0) << i;
+            white |= unsigned(rgb == 0xFFFFFFu) << i;
+        }
+#endif
+        // Runs of eight white pixels, most of a label, cost no store.
+        if (white == 0xFF) {
+            if (out[byte] | impure[byte])
+                store(byte, 0, true);
             continue;
         }
-        if (((a | b | c | d) & 0x00FFFFFF00FFFFFFULL) == 0) {
-            bits = 0xFF;
-        } else {
-            // Mostly pure black and white (barcodes, texts on a printer):
-            // told without branches; greys take the grey rule.
-            bits = 0;
-            unsigned pure = 1;
-            for (int i = 0; i < 8; ++i) {
-                const QRgb rgb = p[i] & 0xFFFFFFu;
-                bits = bits << 1 | unsigned(rgb == 0);
-                pure &= unsigned(rgb == 0) | unsigned(rgb == 0xFFFFFFu);
-            }
-            if (!pure) {
-                bits = 0;
-                for (int i = 0; i < 8; ++i)
-                    bits = bits << 1 | DarkDot(p[i]);
-                info.Pure = false;
-            }
+        if ((black | white) == 0xFF) {
+            store(byte, LeftmostFirst[black], true);
+            continue;
         }
-        store(byte, bits);
-    }
-    if (x < width_) {
+        // Greys take the grey rule.
         unsigned bits = 0;
+        for (int i = 0; i < 8; ++i)
+            bits = bits << 1 | DarkDot(p[i]);
+        store(byte, bits, false);
+    }
+    if (byte <= hi) {
+        // The last byte, partly past the width.
+        const int x = byte * 8;
+        unsigned bits = 0;
+        bool pure = true;
         for (int i = 0; i < 8; ++i) {
             const bool inside = x + i < width_;
             bits = bits << 1 | (inside ? DarkDot(pixels[x + i]) : 0u);
-            info.Pure = info.Pure && (!inside || PureDot(pixels[x + i]));
+            pure = pure && (!inside || PureDot(pixels[x + i]));
         }
-        store(byte, bits);
+        store(byte, bits, pure);
     }
-    rows_[size_t(y)] = info;
+    // Where the row's ink starts and ends: outside lo .. hi it is as it was.
+    if (info.First < 0 || info.First >= lo) {
+        info.First = -1;
+        for (int at = lo; at < rowBytes_ && info.First < 0; ++at)
+            if (out[at])
+                info.First = at;
+    }
+    if (info.First < 0) {
+        info.Last = -1;
+    } else if (info.Last <= hi) {
+        int at = std::max(hi, info.First);
+        while (!out[at])
+            --at;
+        info.Last = at;
+    }
 }
 
 void TPackedRaster::Update(const QImage& page, const QRect& changed, bool keep)
@@ -101,17 +140,20 @@ void TPackedRaster::Update(const QImage& page, const QRect& changed, bool keep)
         Update(page.convertToFormat(QImage::Format_RGB32), page.rect(), false);
         return;
     }
-    int top = 0, bottom = page.height() - 1;
+    int top = 0, bottom = page.height() - 1, lo = 0, hi = (page.width() + 7) / 8 - 1;
     if (keep && page.width() == width_ && page.height() == height_) {
-        const QRect rows = changed & page.rect();
-        top = rows.top();
-        bottom = rows.isEmpty() ? top - 1 : rows.bottom();
+        const QRect area = changed & page.rect();
+        top = area.top();
+        bottom = area.isEmpty() ? top - 1 : area.bottom();
+        lo = area.left() / 8;
+        hi = area.right() / 8;
     } else {
         width_ = page.width();
         height_ = page.height();
         rowBytes_ = (width_ + 7) / 8;
         bits_.assign(size_t(rowBytes_) * size_t(height_), 0);
         rows_.assign(size_t(height_), RowInfo());
+        impure_.assign(bits_.size(), 0);
         hashes_.assign(size_t(height_) + 1, FnvOffset);
         hashedRows_ = 0;
         powers_.assign(size_t(rowBytes_) + 1, 1u);
@@ -119,7 +161,7 @@ void TPackedRaster::Update(const QImage& page, const QRect& changed, bool keep)
             powers_[i] = powers_[i - 1] * FnvPrime;
     }
     for (int y = top; y <= bottom; ++y)
-        PackRow(page, y);
+        PackRow(page, y, lo, hi);
     if (top <= bottom)
         hashedRows_ = std::min(hashedRows_, top);
 }
@@ -154,8 +196,15 @@ uint32_t TPackedRaster::Hash() const
                 ++i;
                 continue;
             }
+            // The run of zeros, eight bytes at a time (the frame's rows
+            // are white between their two edges).
             int j = i + 1;
-            while (j <= info.Last && !row[j])
+            for (uint64_t word; j + 8 <= info.Last; j += 8) {
+                std::memcpy(&word, row + j, 8);
+                if (word)
+                    break;
+            }
+            while (!row[j])
                 ++j;
             hash *= powers_[size_t(j - i)];
             i = j;

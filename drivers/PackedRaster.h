@@ -13,9 +13,9 @@
 
 class TPackedRaster {
 public:
-    // Packs page (Format_RGB32): only the rows that meet changed when the
-    // last page packed had the same size and keep is true (the page equals
-    // that one outside changed), else every row.
+    // Packs page (Format_RGB32): only the bytes of the rows that meet
+    // changed when the last page packed had the same size and keep is true
+    // (the page equals that one outside changed), else every row.
     void Update(const QImage& page, const QRect& changed, bool keep);
     // Forgets the rows: the next Update packs them all.
     void Reset() { width_ = height_ = 0; }
@@ -30,7 +30,7 @@ public:
     uint32_t Hash() const;
     // Whether every pixel of the row was pure black or pure white (the
     // packed row shows it exactly).
-    bool RowPure(int y) const { return rows_[size_t(y)].Pure; }
+    bool RowPure(int y) const { return rows_[size_t(y)].Impure == 0; }
     // The first and last byte of the row holding a black dot; first is -1
     // for a white row.
     int RowFirstInk(int y) const { return rows_[size_t(y)].First; }
@@ -40,13 +40,18 @@ private:
     struct RowInfo {
         int Black = 0;
         int First = -1, Last = -1;
-        bool Pure = true;
+        // Packed bytes told from greys (not pure black or white).
+        int Impure = 0;
     };
-    void PackRow(const QImage& page, int y);
+    // Packs the bytes lo .. hi of row y again, keeping the row's counts.
+    void PackRow(const QImage& page, int y, int lo, int hi);
 
     int width_ = 0, height_ = 0, rowBytes_ = 0;
     std::vector<uint8_t> bits_;
     std::vector<RowInfo> rows_;
+    // 1 for a packed byte told from greys, so that packing part of a row
+    // again knows whether the rest of it is pure.
+    std::vector<uint8_t> impure_;
     // FNV prime to the powers 0 .. rowBytes: a run of n zero bytes
     // multiplies the hash by the prime to the n-th power.
     std::vector<uint32_t> powers_;

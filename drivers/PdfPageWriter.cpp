@@ -147,57 +147,101 @@ std::string TPdfPageWriter::TextOps(const std::vector<Text>& texts)
 
 bool TPdfPageWriter::AddPage(const std::string& image, const std::string& placement, const std::vector<Text>& texts)
 {
-    const int imageId = image.empty() ? 0 : NewObject();
-    if (imageId) {
+    std::string content = TextOps(texts), images;
+    if (!image.empty()) {
+        const int imageId = NewObject();
         BeginObject(imageId);
         Write(image);
         Write(reinterpret_cast<const char*>(deflated_.data()), deflated_.size());
         Write("\nendstream\nendobj\n");
-    }
-    std::string content = TextOps(texts);
-    if (imageId)
         content += placement;
+        images = " /XObject << /Im0 " + std::to_string(imageId) + " 0 R >>";
+    }
+    return WritePage(content, images);
+}
+
+bool TPdfPageWriter::WritePage(const std::string& content, const std::string& images)
+{
     const int contentId = NewObject();
     BeginObject(contentId);
     Write("<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream\nendobj\n");
     const int pageId = NewObject();
     BeginObject(pageId);
-    std::string page = "<< /Type /Page /Parent " + std::to_string(pagesId_) + " 0 R /MediaBox [0 0 " +
-                       Num(widthPt_) + " " + Num(heightPt_) + "] /Resources << /Font << /F0 " +
-                       std::to_string(fontId_) + " 0 R >>";
-    if (imageId)
-        page += " /XObject << /Im0 " + std::to_string(imageId) + " 0 R >>";
-    page += " >> /Contents " + std::to_string(contentId) + " 0 R >>\nendobj\n";
-    Write(page);
+    Write("<< /Type /Page /Parent " + std::to_string(pagesId_) + " 0 R /MediaBox [0 0 " + Num(widthPt_) + " " +
+          Num(heightPt_) + "] /Resources << /Font << /F0 " + std::to_string(fontId_) + " 0 R >>" + images +
+          " >> /Contents " + std::to_string(contentId) + " 0 R >>\nendobj\n");
     pages_.push_back(pageId);
     return !failed_;
 }
 
-bool TPdfPageWriter::AddMaskPage(const TPackedRaster& raster, int top, int bottom, int first, int last,
-                                 const std::vector<Text>& texts)
+int TPdfPageWriter::WriteMask(const TPackedRaster& raster, int top, int bottom, int first, int last)
 {
-    if (top > bottom || first > last || top < 0 || bottom >= raster.Height() || first < 0 ||
-        last >= raster.RowBytes())
-        return AddPage({}, {}, texts);
     const int bytes = last - first + 1, rows = bottom - top + 1;
     packed_.resize(size_t(bytes) * size_t(rows));
     for (int y = top; y <= bottom; ++y)
         std::copy_n(raster.Row(y) + first, bytes, packed_.begin() + ptrdiff_t(y - top) * bytes);
     if (!Deflate(packed_.data(), packed_.size()))
-        return false;
+        return 0;
     // A mask paints its 1 bits (the black dots) in the fill colour.
-    const std::string image = "<< /Type /XObject /Subtype /Image /Width " + std::to_string(bytes * 8) +
-                              " /Height " + std::to_string(rows) +
-                              " /ImageMask true /BitsPerComponent 1 /Decode [1 0] /Filter /FlateDecode /Length " +
-                              std::to_string(deflated_.size()) + " >>\nstream\n";
-    const std::string placement = "q 0 g " + Num(bytes * 8 * scale_) + " 0 0 " + Num(rows * scale_) + " " +
-                                  Num(first * 8 * scale_) + " " + Num(heightPt_ - (bottom + 1) * scale_) +
-                                  " cm /Im0 Do Q\n";
-    return AddPage(image, placement, texts);
+    const int id = NewObject();
+    BeginObject(id);
+    Write("<< /Type /XObject /Subtype /Image /Width " + std::to_string(bytes * 8) + " /Height " +
+          std::to_string(rows) + " /ImageMask true /BitsPerComponent 1 /Decode [1 0] /Filter /FlateDecode /Length " +
+          std::to_string(deflated_.size()) + " >>\nstream\n");
+    Write(reinterpret_cast<const char*>(deflated_.data()), deflated_.size());
+    Write("\nendstream\nendobj\n");
+    return id;
+}
+
+std::string TPdfPageWriter::Placement(int top, int bottom, int first, int last) const
+{
+    return Num((last - first + 1) * 8 * scale_) + " 0 0 " + Num((bottom - top + 1) * scale_) + " " +
+           Num(first * 8 * scale_) + " " + Num(heightPt_ - (bottom + 1) * scale_) + " cm";
+}
+
+bool TPdfPageWriter::AddMaskPage(const TPackedRaster& raster, int top, int bottom, int first, int last,
+                                 const QRect& changed, const std::vector<Text>& texts)
+{
+    Shared& shared = shared_;
+    if (shared.Id && (shared.Width != raster.Width() || shared.Height != raster.Height()))
+        shared.Id = 0;
+    shared.Since |= changed & QRect(0, 0, raster.Width(), raster.Height());
+    if (top > bottom || first > last || top < 0 || bottom >= raster.Height() || first < 0 ||
+        last >= raster.RowBytes())
+        return AddPage({}, {}, texts);
+    // Outside what changed since the shared page this page is that page:
+    // its picture, the changed part made white and the part's black dots
+    // painted over it.
+    const QRect& since = shared.Since;
+    const int partFirst = since.isEmpty() ? 0 : since.left() / 8, partLast = since.isEmpty() ? -1 : since.right() / 8;
+    const int64_t part = since.isEmpty() ? 0 : int64_t(partLast - partFirst + 1) * since.height();
+    const bool share = shared.Id && part * 2 <= shared.Bytes;
+    if (!share) {
+        // This page's picture, for it and for the pages after it.
+        const int id = WriteMask(raster, top, bottom, first, last);
+        if (!id)
+            return false;
+        shared = Shared{id, raster.Width(), raster.Height(), Placement(top, bottom, first, last),
+                        int64_t(last - first + 1) * (bottom - top + 1), QRect()};
+    }
+    std::string content = TextOps(texts) + "q 0 g " + shared.Placement + " /Im0 Do Q\n";
+    std::string images = " /XObject << /Im0 " + std::to_string(shared.Id) + " 0 R";
+    if (share && part > 0) {
+        const int id = WriteMask(raster, since.top(), since.bottom(), partFirst, partLast);
+        if (!id)
+            return false;
+        const std::string at = Placement(since.top(), since.bottom(), partFirst, partLast);
+        content += "q 1 g " + at + " 0 0 1 1 re f Q\nq 0 g " + at + " /Im1 Do Q\n";
+        images += " /Im1 " + std::to_string(id) + " 0 R";
+    }
+    images += " >>";
+    return WritePage(content, images);
 }
 
 bool TPdfPageWriter::AddColourPage(const QImage& page, const QRect& part, const std::vector<Text>& texts)
 {
+    // The pages after it no longer know how they differ from a shared one.
+    shared_.Id = 0;
     const QRect r = part & page.rect();
     if (r.isEmpty())
         return AddPage({}, {}, texts);

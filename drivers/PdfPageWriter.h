@@ -39,8 +39,11 @@ public:
     void SetTitle(const std::string& utf8) { title_ = utf8; }
     // A page whose raster is black and white: the packed rows, of which the
     // bytes first .. last of rows top .. bottom hold every black dot (no
-    // picture for top > bottom).
-    bool AddMaskPage(const TPackedRaster& raster, int top, int bottom, int first, int last,
+    // picture for top > bottom); outside changed (device pixels) the raster
+    // is that of the page added before it. Pages that differ from an
+    // earlier one in a small part share that page's picture and carry only
+    // the part, painted over it.
+    bool AddMaskPage(const TPackedRaster& raster, int top, int bottom, int first, int last, const QRect& changed,
                      const std::vector<Text>& texts);
     // A page in colour: the part of the raster given (device pixels).
     bool AddColourPage(const QImage& page, const QRect& part, const std::vector<Text>& texts);
@@ -57,6 +60,13 @@ private:
     bool Deflate(const uint8_t* data, size_t size);
     std::string TextOps(const std::vector<Text>& texts);
     bool AddPage(const std::string& image, const std::string& placement, const std::vector<Text>& texts);
+    // Writes the page's content and its resources beside the font.
+    bool WritePage(const std::string& content, const std::string& images);
+    // Deflates bytes first .. last of rows top .. bottom and writes them as a
+    // mask object; 0 when deflating failed.
+    int WriteMask(const TPackedRaster& raster, int top, int bottom, int first, int last);
+    // Where a picture of bytes first .. last of rows top .. bottom goes.
+    std::string Placement(int top, int bottom, int first, int last) const;
 
     QIODevice* out_;
     double widthPt_, heightPt_, scale_;
@@ -70,4 +80,13 @@ private:
     struct Stream;
     std::unique_ptr<Stream> z_;
     std::vector<uint8_t> packed_, deflated_;
+    // The picture of an earlier page that later pages share, and what
+    // changed since that page (device pixels).
+    struct Shared {
+        int Id = 0;          // 0: none
+        int Width = 0, Height = 0;
+        std::string Placement;
+        int64_t Bytes = 0;   // of its rows
+        QRect Since;
+    } shared_;
 };

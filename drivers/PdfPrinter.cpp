@@ -163,7 +163,8 @@ public:
             }
         }
         if (own_) {
-            const bool ok = pure ? own_->AddMaskPage(packed_, top, bottom, first, last, texts_)
+            const bool ok = pure ? own_->AddMaskPage(packed_, top, bottom, first, last,
+                                                     rgb ? drawing.Changed : page.rect(), texts_)
                                  : own_->AddColourPage(page, InkedRect(page, drawn), texts_);
             texts_.clear();
             ++pages_;

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 
@@ -22,6 +23,7 @@ struct PdfCase {
     const char* name;
     Draw draw;
     bool colour;   // a page of the job has colour or grey
+    bool shares = false;   // later pages paint their changes over the first page's picture
 };
 
 void Words(HDC dc, int page)
@@ -67,6 +69,17 @@ const PdfCase kCases[] = {
          Words(dc, page);
          Grey(dc, page + 1);
      }, true},
+    {"OverTheFirstPage", [](HDC dc, int page) {
+         // The frame and bars drawn once, later pages start from them.
+         static QImage base;
+         if (page == 0) {
+             Bars(dc, 0);
+             base = GetPageRaster(dc)->copy();
+         } else {
+             ASSERT_TRUE(PutPageBase(dc, base, 0));
+         }
+         Words(dc, page);
+     }, false, true},
 };
 
 class PdfPages : public ::testing::TestWithParam<PdfCase> {
@@ -103,6 +116,9 @@ TEST_P(PdfPages, ShowWhatWasDrawnAndReadAsWritten)
         EXPECT_NE(text.find("Parcel " + std::to_string(1000 + page)), std::string::npos) << text;
     EXPECT_NE(text.find("Gr\u00fc\u00dfe \u0416\u0443\u043a"), std::string::npos) << text;
     EXPECT_EQ(std::count(text.begin(), text.end(), '\f'), 3);
+    QFile pdf(QString::fromStdString(file));
+    ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+    EXPECT_EQ(pdf.readAll().contains("/Im1 "), c.shares);
 
     const std::string prefix = testsupport::HomePath("page");
     ASSERT_EQ(testsupport::Run("pdftoppm -r " + std::to_string(PdfPrinterDpi) + " -aaVector no '" + file + "' '" +

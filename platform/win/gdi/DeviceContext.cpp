@@ -302,10 +302,19 @@ Surface MakeSurface(Dc& dc, bool precise)
     s.image = image;
     s.bits = dc.SurfaceBits();
     s.palette = dc.SurfacePalette();
-    QRegion visible = dc.VisibleRegion() & QRegion(image->rect());
-    for (const QRect& r : visible)
-        s.clip.push_back(r);
-    s.clipBounds = visible.boundingRect();
+    if (!dc.state.clip) {
+        // No clipping region: one rectangle, without a region made for it
+        // (every drawing call comes here).
+        const QRect visible = dc.Bounds() & image->rect();
+        if (!visible.isEmpty())
+            s.clip.push_back(visible);
+        s.clipBounds = visible;
+    } else {
+        QRegion visible = dc.VisibleRegion() & QRegion(image->rect());
+        for (const QRect& r : visible)
+            s.clip.push_back(r);
+        s.clipBounds = visible.boundingRect();
+    }
     if (s.clip.empty())
         s.image = nullptr;
     if (dc.kind == DcKind::Printer && s.image) {

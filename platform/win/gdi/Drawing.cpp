@@ -1215,7 +1215,10 @@ BOOL PaintRect(HDC dc, const RECT* rect, HBRUSH brushHandle, int rop2, bool inve
     } else {
         paint = BrushPaint(*d, brush, rop2, s.bits);
     }
-    FillSpans(s, RectSpans(*d, *rect, s.clipBounds), paint);
+    if (Turned(*d))
+        FillSpans(s, RectSpans(*d, *rect, s.clipBounds), paint);
+    else
+        FillBox(s, DeviceBox(*d, *rect), paint);
     FinishSurface(*d);
     return TRUE;
 }

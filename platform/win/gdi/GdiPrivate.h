@@ -424,6 +424,9 @@ bool Rop3UsesPattern(int code);
 bool Rop3UsesDest(int code);
 
 void FillSpans(Surface& s, const Spans& spans, const Paint& paint);
+// Fills the device box as FillSpans fills its rows, without making them
+// (a barcode's bars are many small boxes).
+void FillBox(Surface& s, const QRect& box, const Paint& paint);
 // Fills spans with a colour per pixel (copied, no raster operation).
 void FillSpansWith(Surface& s, const Spans& spans, const std::function<QRgb(int x, int y)>& color, bool dither);
 // The colour of the paint at (x, y); false where a transparent hatch

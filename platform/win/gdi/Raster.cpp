@@ -157,23 +157,47 @@ inline void PutPixel(const Surface& s, QRgb* row, int x, int y, QRgb c, const Pa
     row[x] = r;
 }
 
-void FillRun(Surface& s, int y, int x0, int x1, const Paint& paint)
-{
-    QRgb* row = reinterpret_cast<QRgb*>(s.image->scanLine(y));
-    // Dithering leaves black and white as they are: they fill like any
-    // colour that is not dithered.
-    const QRgb rgb = paint.color & 0xFFFFFFu;
-    const bool flat = !(paint.dither && s.bits == 1) || rgb == 0 || rgb == 0xFFFFFFu;
-    if (paint.kind == Paint::Solid && paint.rop2 == R2_COPYPEN && flat) {
-        std::fill(row + x0, row + x1, s.Quantize(paint.color, x0, y, false));
-        return;
+// Fills runs of one paint: the image's rows are found once per call, and a
+// solid colour copied as it is (dithering leaves black and white as they
+// are) is worked out once.
+class RunFiller {
+public:
+    RunFiller(Surface& s, const Paint& paint)
+        : s_(s), paint_(paint), line_(s.image->bytesPerLine())
+    {
+        const QRgb rgb = paint.color & 0xFFFFFFu;
+        flat_ = paint.kind == Paint::Solid && paint.rop2 == R2_COPYPEN &&
+                (!(paint.dither && s.bits == 1) || rgb == 0 || rgb == 0xFFFFFFu);
+        if (flat_)
+            colour_ = s.Quantize(paint.color, 0, 0, false);
     }
-    for (int x = x0; x < x1; ++x) {
-        QRgb c;
-        if (PaintColor(paint, x, y, &c))
-            PutPixel(s, row, x, y, c, paint);
+
+    void Run(int y, int x0, int x1)
+    {
+        // The image is detached (made its own) when first written, as
+        // scanLine would.
+        if (!bits_)
+            bits_ = s_.image->bits();
+        QRgb* row = reinterpret_cast<QRgb*>(bits_ + qsizetype(y) * line_);
+        if (flat_) {
+            std::fill(row + x0, row + x1, colour_);
+            return;
+        }
+        for (int x = x0; x < x1; ++x) {
+            QRgb c;
+            if (PaintColor(paint_, x, y, &c))
+                PutPixel(s_, row, x, y, c, paint_);
+        }
     }
-}
+
+private:
+    Surface& s_;
+    const Paint& paint_;
+    uchar* bits_ = nullptr;
+    qsizetype line_;
+    bool flat_ = false;
+    QRgb colour_ = 0;
+};
 
 } // namespace
 
@@ -181,6 +205,7 @@ void FillSpans(Surface& s, const Spans& spans, const Paint& paint)
 {
     if (!s.image || paint.kind == Paint::None)
         return;
+    RunFiller fill(s, paint);
     for (const Span& sp : spans) {
         if (sp.x0 >= sp.x1 || sp.y < s.clipBounds.top() || sp.y > s.clipBounds.bottom())
             continue;
@@ -190,9 +215,27 @@ void FillSpans(Surface& s, const Spans& spans, const Paint& paint)
             int x0 = std::max(sp.x0, r.left()), x1 = std::min(sp.x1, r.right() + 1);
             if (x0 < x1) {
                 s.Touch(sp.y, x0, x1);
-                FillRun(s, sp.y, x0, x1, paint);
+                fill.Run(sp.y, x0, x1);
             }
         }
+    }
+}
+
+void FillBox(Surface& s, const QRect& box, const Paint& paint)
+{
+    if (!s.image || paint.kind == Paint::None)
+        return;
+    const QRect inside = box & s.clipBounds;
+    if (inside.isEmpty())
+        return;
+    RunFiller fill(s, paint);
+    for (const QRect& r : s.clip) {
+        const QRect part = inside & r;
+        if (part.isEmpty())
+            continue;
+        s.Touch(part);
+        for (int y = part.top(); y <= part.bottom(); ++y)
+            fill.Run(y, part.left(), part.right() + 1);
     }
 }
 
