@@ -39,6 +39,36 @@ const std::array<uint8_t, 256> LeftmostFirst = [] {
     return t;
 }();
 
+// The first byte of from .. to - 1 that is not 0, or -1; white stretches
+// are passed eight bytes at a time.
+int FirstInk(const uint8_t* row, int from, int to)
+{
+    int at = from;
+    for (uint64_t word; at + 8 <= to; at += 8) {
+        std::memcpy(&word, row + at, 8);
+        if (word)
+            break;
+    }
+    for (; at < to; ++at)
+        if (row[at])
+            return at;
+    return -1;
+}
+
+// The last byte of from .. to that is not 0, knowing that row[from] is not.
+int LastInk(const uint8_t* row, int from, int to)
+{
+    int at = to;
+    for (uint64_t word; at - 8 >= from; at -= 8) {
+        std::memcpy(&word, row + at - 7, 8);
+        if (word)
+            break;
+    }
+    while (!row[at])
+        --at;
+    return at;
+}
+
 inline bool PureDot(QRgb p)
 {
     const QRgb rgb = p & 0xFFFFFFu;
@@ -54,22 +84,41 @@ void TPackedRaster::PackRow(const QImage& page, int y, int lo, int hi)
     uint8_t* out = bits_.data() + rowAt;
     uint8_t* impure = impure_.data() + rowAt;
     RowInfo& info = rows_[size_t(y)];
-    // The bytes packed again leave the row's counts before they are
-    // counted anew.
-    for (int at = lo; at <= hi; ++at) {
-        info.Black -= DotsOfByte[out[at]];
-        info.Impure -= impure[at];
-    }
+    // Each byte packed again trades its old dots and purity for the new
+    // ones; the counts are kept here, where the byte stores cannot touch
+    // them, and put back once the row is done.
+    int dots = info.Black, impures = info.Impure;
     const auto store = [&](int at, unsigned bits, bool pure) {
+        dots += DotsOfByte[bits] - DotsOfByte[out[at]];
+        impures += int(!pure) - impure[at];
         out[at] = uint8_t(bits);
         impure[at] = uint8_t(!pure);
-        info.Impure += !pure;
-        info.Black += DotsOfByte[bits];
     };
     const int whole = std::min(hi, width_ / 8 - 1);
     int byte = lo;
     for (; byte <= whole; ++byte) {
         const QRgb* p = pixels + size_t(byte) * 8;
+#if defined(__SSE2__)
+        // Runs of 32 white pixels whose four bytes were white already cost
+        // one test.
+        if (byte + 4 <= whole + 1) {
+            uint32_t was, grey;
+            std::memcpy(&was, out + byte, 4);
+            std::memcpy(&grey, impure + byte, 4);
+            if ((was | grey) == 0) {
+                const auto* v = reinterpret_cast<const __m128i*>(p);
+                __m128i all = _mm_and_si128(_mm_loadu_si128(v), _mm_loadu_si128(v + 1));
+                all = _mm_and_si128(all, _mm_and_si128(_mm_loadu_si128(v + 2), _mm_loadu_si128(v + 3)));
+                all = _mm_and_si128(all, _mm_and_si128(_mm_loadu_si128(v + 4), _mm_loadu_si128(v + 5)));
+                all = _mm_and_si128(all, _mm_and_si128(_mm_loadu_si128(v + 6), _mm_loadu_si128(v + 7)));
+                const __m128i colour = _mm_set1_epi32(0x00FFFFFF);
+                if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(all, colour), colour)) == 0xFFFF) {
+                    byte += 3;
+                    continue;
+                }
+            }
+        }
+#endif
         // Which of the eight pixels are pure black and which pure white
         // (alpha aside), pixel i at bit i.
         unsigned black = 0, white = 0;
@@ -117,21 +166,15 @@ void TPackedRaster::PackRow(const QImage& page, int y, int lo, int hi)
         }
         store(byte, bits, pure);
     }
+    info.Black = dots;
+    info.Impure = impures;
     // Where the row's ink starts and ends: outside lo .. hi it is as it was.
-    if (info.First < 0 || info.First >= lo) {
-        info.First = -1;
-        for (int at = lo; at < rowBytes_ && info.First < 0; ++at)
-            if (out[at])
-                info.First = at;
-    }
-    if (info.First < 0) {
+    if (info.First < 0 || info.First >= lo)
+        info.First = FirstInk(out, lo, rowBytes_);
+    if (info.First < 0)
         info.Last = -1;
-    } else if (info.Last <= hi) {
-        int at = std::max(hi, info.First);
-        while (!out[at])
-            --at;
-        info.Last = at;
-    }
+    else if (info.Last <= hi)
+        info.Last = LastInk(out, info.First, std::max(hi, info.First));
 }
 
 void TPackedRaster::Update(const QImage& page, const QRect& changed, bool keep)

@@ -7,18 +7,25 @@
 namespace {
 
 // Rounds half away from zero, the direction taken from the sign of the value
-// that was converted, and keeps the result inside the 32-bit range.
+// that was converted, and keeps the result inside the 32-bit range. Every
+// drawing converts several times, so the truncation is done from the
+// nearest integer, which needs no change of the processor's rounding mode.
 int32_t RoundAwayFromZero(long double r, int32_t value)
 {
-    r = value >= 0 ? r + 0.5L : r - 0.5L;
-    r = std::trunc(r);
-    if (!(r == r)) // not a number
+    const long double x = value >= 0 ? r + 0.5L : r - 0.5L;
+    if (!(x == x)) // not a number
         return 0;
-    if (r > static_cast<long double>(std::numeric_limits<int32_t>::max()))
+    if (x >= 2147483648.0L)
         return std::numeric_limits<int32_t>::max();
-    if (r < static_cast<long double>(std::numeric_limits<int32_t>::min()))
+    if (x <= -2147483649.0L)
         return std::numeric_limits<int32_t>::min();
-    return static_cast<int32_t>(r);
+    long long t = std::llrint(x);
+    // The nearest integer, moved one step toward zero where it lies beyond x.
+    if (x >= 0 && static_cast<long double>(t) > x)
+        --t;
+    else if (x < 0 && static_cast<long double>(t) < x)
+        ++t;
+    return static_cast<int32_t>(t);
 }
 
 } // namespace

@@ -56,18 +56,28 @@ TEST_P(PackedRasters, MatchPackingEveryRowAfresh)
     QImage page(c.width, c.height, QImage::Format_RGB32);
     page.fill(qRgb(255, 255, 255));
     TPackedRaster packed;
-    for (int round = 0; round < 6; ++round) {
-        // Some boxes of black (and grey) dots, in a band that moves.
+    QRect last;
+    for (int round = 0; round < 8; ++round) {
+        // Some boxes of black (and grey) dots, in a band that moves. Every
+        // other round first wipes the last band white, as the next label
+        // wipes the variable data of the last one.
         const QRect band(int(random() % unsigned(c.width)), int(random() % unsigned(c.height)), 1 + c.width / 3,
                          1 + c.height / 4);
-        const QRect changed = band & page.rect();
+        QRect changed = band & page.rect();
+        if (round % 2 == 1 && !last.isEmpty()) {
+            for (int yy = last.top(); yy <= last.bottom(); ++yy)
+                for (int xx = last.left(); xx <= last.right(); ++xx)
+                    page.setPixel(xx, yy, qRgb(255, 255, 255));
+            changed = changed | last;
+        }
+        last = band & page.rect();
         for (int i = 0; i < 12; ++i) {
             const QRgb colour = c.greys && i % 3 == 0 ? qRgb(100, 140, 90) : i % 2 ? qRgb(0, 0, 0)
                                                                                      : qRgb(255, 255, 255);
-            const int x = changed.left() + int(random() % unsigned(changed.width()));
-            const int y = changed.top() + int(random() % unsigned(changed.height()));
-            for (int yy = y; yy <= std::min(changed.bottom(), y + 5); ++yy)
-                for (int xx = x; xx <= std::min(changed.right(), x + 17); ++xx)
+            const int x = last.left() + int(random() % unsigned(last.width()));
+            const int y = last.top() + int(random() % unsigned(last.height()));
+            for (int yy = y; yy <= std::min(last.bottom(), y + 5); ++yy)
+                for (int xx = x; xx <= std::min(last.right(), x + 17); ++xx)
                     page.setPixel(xx, yy, colour);
         }
         packed.Update(page, changed, round > 0);

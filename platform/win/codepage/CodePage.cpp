@@ -259,6 +259,9 @@ std::string WideToAnsi(std::u16string_view text, UINT codePage, bool* lossy)
 
 std::u16string Utf8ToWide(std::string_view text)
 {
+    // Plain ASCII, most texts of a label, is its own UTF-16.
+    if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        return std::u16string(text.begin(), text.end());
     // Malformed UTF-8 becomes U+FFFD per bad byte.
     std::string bytes = IconvConvert("UTF-16LE", "UTF-8", text, nullptr, std::string("\xFD\xFF", 2), 1);
     return FromUtf16LeBytes(bytes);
@@ -266,6 +269,8 @@ std::u16string Utf8ToWide(std::string_view text)
 
 std::string WideToUtf8(std::u16string_view text)
 {
+    if (std::all_of(text.begin(), text.end(), [](char16_t c) { return c < 0x80; }))
+        return std::string(text.begin(), text.end());
     // Unpaired surrogates become U+FFFD.
     return IconvConvert("UTF-8", "UTF-16LE", ToUtf16LeBytes(text), nullptr, "\xEF\xBF\xBD", 2);
 }

@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <unordered_set>
+#include <unordered_map>
 
 HGDIOBJ__::~HGDIOBJ__() = default;
 
@@ -18,9 +18,12 @@ namespace gdi {
 
 namespace {
 
-std::unordered_set<const HGDIOBJ__*>& Live()
+// Live handles with their objects: found once when the handle is
+// registered, after the object is whole, so that finding the object behind
+// a handle, done by every drawing call, costs no cast.
+std::unordered_map<const HGDIOBJ__*, Object*>& Live()
 {
-    static std::unordered_set<const HGDIOBJ__*> live;
+    static std::unordered_map<const HGDIOBJ__*, Object*> live;
     return live;
 }
 
@@ -40,7 +43,7 @@ std::recursive_mutex& Lock()
 void Register(HGDIOBJ handle)
 {
     std::lock_guard lock(Lock());
-    Live().insert(handle);
+    Live().emplace(handle, dynamic_cast<Object*>(handle));
 }
 
 Object* Find(HGDIOBJ handle)
@@ -48,17 +51,17 @@ Object* Find(HGDIOBJ handle)
     if (!handle)
         return nullptr;
     std::lock_guard lock(Lock());
-    if (!Live().count(handle))
-        return nullptr;
-    return dynamic_cast<Object*>(handle);
+    const auto it = Live().find(handle);
+    return it == Live().end() ? nullptr : it->second;
 }
 
 void Destroy(HGDIOBJ handle)
 {
     std::lock_guard lock(Lock());
-    Object* o = dynamic_cast<Object*>(handle);
-    if (!o || o->stock || !Live().erase(handle))
+    const auto it = Live().find(handle);
+    if (it == Live().end() || !it->second || it->second->stock)
         return;
+    Live().erase(it);
     delete handle;
 }
 

@@ -21,6 +21,8 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 class QPainter;
@@ -47,7 +49,13 @@ Object* Find(HGDIOBJ handle);
 template <class T>
 T* Get(HGDIOBJ handle)
 {
-    return dynamic_cast<T*>(Find(handle));
+    Object* object = Find(handle);
+    if constexpr (std::is_final_v<T>) {
+        // The kinds of object are final: the exact type tells them apart.
+        return object && typeid(*object) == typeid(T) ? static_cast<T*>(object) : nullptr;
+    } else {
+        return dynamic_cast<T*>(object);
+    }
 }
 // Forgets and destroys an object (stock objects stay).
 void Destroy(HGDIOBJ handle);

@@ -190,6 +190,26 @@ public:
         }
     }
 
+    // Every row of a box (inside the image): one colour copied straight in
+    // where the paint allows, the narrow bars of a barcode most of all.
+    void Box(const QRect& r)
+    {
+        if (!flat_) {
+            for (int y = r.top(); y <= r.bottom(); ++y)
+                Run(y, r.left(), r.right() + 1);
+            return;
+        }
+        if (!bits_)
+            bits_ = s_.image->bits();
+        uchar* at = bits_ + qsizetype(r.top()) * line_ + qsizetype(r.left()) * qsizetype(sizeof(QRgb));
+        const int n = r.width();
+        for (int y = r.top(); y <= r.bottom(); ++y, at += line_) {
+            QRgb* row = reinterpret_cast<QRgb*>(at);
+            for (int i = 0; i < n; ++i)
+                row[i] = colour_;
+        }
+    }
+
 private:
     Surface& s_;
     const Paint& paint_;
@@ -234,8 +254,7 @@ void FillBox(Surface& s, const QRect& box, const Paint& paint)
         if (part.isEmpty())
             continue;
         s.Touch(part);
-        for (int y = part.top(); y <= part.bottom(); ++y)
-            fill.Run(y, part.left(), part.right() + 1);
+        fill.Box(part);
     }
 }
 

@@ -22,10 +22,12 @@
 #include <QRawFont>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <map>
 #include <set>
+#include <tuple>
 #include <unordered_map>
 
 namespace gdi {
@@ -138,7 +140,7 @@ struct FaceChoice {
     std::u16string face; // what GetTextFace answers
 };
 
-FaceChoice ResolveFace(const LOGFONTW& lf)
+FaceChoice ResolveFaceUncached(const LOGFONTW& lf)
 {
     std::u16string requested;
     for (int i = 0; i < LF_FACESIZE && lf.lfFaceName[i]; ++i)
@@ -178,6 +180,32 @@ FaceChoice ResolveFace(const LOGFONTW& lf)
     c.family = FallbackFamily(lf.lfPitchAndFamily);
     c.face = c.family.toStdU16String();
     return c;
+}
+
+// The family a font's face, pitch and character set choose. Each text drawn
+// or measured asks again, and a label uses few faces: the answers are kept
+// while the installed families are the same.
+FaceChoice ResolveFace(const LOGFONTW& lf)
+{
+    struct Entry {
+        std::array<WCHAR, LF_FACESIZE> face;
+        BYTE pitchAndFamily, charset;
+        FaceChoice choice;
+    };
+    static std::vector<Entry> cache;
+    static int generation = -1;
+    if (!CachesCurrent(&generation))
+        cache.clear();
+    std::array<WCHAR, LF_FACESIZE> face{};
+    for (int i = 0; i < LF_FACESIZE && lf.lfFaceName[i]; ++i)
+        face[size_t(i)] = lf.lfFaceName[i];
+    for (const Entry& e : cache)
+        if (e.face == face && e.pitchAndFamily == lf.lfPitchAndFamily && e.charset == lf.lfCharSet)
+            return e.choice;
+    if (cache.size() >= 64)
+        cache.clear();
+    cache.push_back(Entry{face, lf.lfPitchAndFamily, lf.lfCharSet, ResolveFaceUncached(lf)});
+    return cache.back().choice;
 }
 
 // ---------------------------------------------------------------- realised fonts
@@ -268,12 +296,11 @@ using RealizedPtr = std::shared_ptr<Realized>;
 
 RealizedPtr Realize(const QString& family, int em, int weight, bool italic, int width, bool allowFallback)
 {
-    static std::map<std::string, RealizedPtr> cache;
+    static std::map<std::tuple<QString, int, int, bool, int>, RealizedPtr> cache;
     static int generation = -1;
     if (!CachesCurrent(&generation))
         cache.clear();
-    std::string key = family.toStdString() + "|" + std::to_string(em) + "|" + std::to_string(weight) + "|" +
-                      std::to_string(italic) + "|" + std::to_string(width);
+    auto key = std::make_tuple(family, em, weight, italic, width);
     auto it = cache.find(key);
     if (it != cache.end())
         return it->second;
@@ -381,8 +408,23 @@ bool FindDeviceFont(const Dc& d, const LOGFONTW& lf, TGdiDeviceFont* out)
         face.append(QChar(lf.lfFaceName[i]));
     if (face.isEmpty())
         return false;
+    const bool asciiFace = std::all_of(face.begin(), face.end(), [](QChar c) { return c.unicode() < 0x80; });
+    // Plain ASCII names, the usual ones, compare without converting.
+    const auto same = [&](const std::string& ansi) {
+        if (asciiFace && std::all_of(ansi.begin(), ansi.end(), [](char c) { return (unsigned char)c < 0x80; })) {
+            if (ansi.size() != size_t(face.size()))
+                return false;
+            for (size_t i = 0; i < ansi.size(); ++i) {
+                const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+                if (lower(ansi[i]) != lower(char(face[qsizetype(i)].unicode())))
+                    return false;
+            }
+            return true;
+        }
+        return AnsiToQString(ansi).compare(face, Qt::CaseInsensitive) == 0;
+    };
     for (const TGdiDeviceFont& f : d.printer->GetDeviceFonts()) {
-        if (AnsiToQString(f.Face).compare(face, Qt::CaseInsensitive) == 0) {
+        if (same(f.Face)) {
             if (out)
                 *out = f;
             return true;
@@ -650,9 +692,12 @@ struct TextGeometry {
     };
     int quarter = -1;
     std::vector<GlyphAt> glyphs;
+    // Whether outline holds the glyphs: text drawn glyph by glyph from the
+    // cached quarter-turn pixels never needs it.
+    bool outlined = false;
 };
 
-TextGeometry BuildGeometry(Dc& d, DcFont& f, const Layout& lay, int x, int y, UINT align)
+TextGeometry BuildGeometry(Dc& d, DcFont& f, const Layout& lay, int x, int y, UINT align, bool withOutline)
 {
     TextGeometry g;
     Realized& font = *f.font;
@@ -708,9 +753,12 @@ TextGeometry BuildGeometry(Dc& d, DcFont& f, const Layout& lay, int x, int y, UI
             const QPointF origin = ref + u * (u0 + p.x) + v * vBase;
             g.glyphs.push_back({p.font, p.glyph, QPoint(int(std::lround(origin.x())), int(std::lround(origin.y())))});
         }
-        glyph.translate(u0 + p.x, vBase);
-        g.outline.addPath(local.map(glyph));
+        if (withOutline) {
+            glyph.translate(u0 + p.x, vBase);
+            g.outline.addPath(local.map(glyph));
+        }
     }
+    g.outlined = withOutline;
     auto addBand = [&](double top, double thickness) {
         QPolygonF band;
         band << map(u0, top) << map(u0 + lay.width, top) << map(u0 + lay.width, top + thickness)
@@ -718,11 +766,11 @@ TextGeometry BuildGeometry(Dc& d, DcFont& f, const Layout& lay, int x, int y, UI
         g.outline.addPolygon(band);
         g.outline.closeSubpath();
     };
-    if (f.lf.lfUnderline && lay.width > 0) {
+    if (withOutline && f.lf.lfUnderline && lay.width > 0) {
         double thick = std::max(1.0, std::round(font.underlineThick));
         addBand(vBase + std::round(-font.underlinePos), thick);
     }
-    if (f.lf.lfStrikeOut && lay.width > 0) {
+    if (withOutline && f.lf.lfStrikeOut && lay.width > 0) {
         double thick = std::max(1.0, std::round(font.strikeThick));
         addBand(vBase - std::round(font.strikePos), thick);
     }
@@ -825,7 +873,14 @@ BOOL TextOutCore(HDC dc, int x, int y, UINT options, const RECT* rect, const std
         y = d->state.position.y;
     }
     Layout lay = LayOut(*d, f, chars, dx, (options & ETO_GLYPH_INDEX) != 0);
-    TextGeometry geo = BuildGeometry(*d, f, lay, x, y, align);
+    TextGeometry geo = BuildGeometry(*d, f, lay, x, y, align, false);
+    const auto outline = [&]() -> const QPainterPath& {
+        if (!geo.outlined) {
+            geo.outline = BuildGeometry(*d, f, lay, x, y, align, true).outline;
+            geo.outlined = true;
+        }
+        return geo.outline;
+    };
     if (d->kind == DcKind::Printer && d->printer && d->inPage && !d->state.pathOpen &&
         !(options & ETO_GLYPH_INDEX) && !chars.empty()) {
         std::u32string text;
@@ -848,7 +903,7 @@ BOOL TextOutCore(HDC dc, int x, int y, UINT options, const RECT* rect, const std
         d->state.position = {RoundCoord(logical.x()), RoundCoord(logical.y())};
     }
     if (d->state.pathOpen) {
-        d->state.path.Append(OutlinePath(geo.outline));
+        d->state.path.Append(OutlinePath(outline()));
         return TRUE;
     }
     QRect box;
@@ -873,7 +928,7 @@ BOOL TextOutCore(HDC dc, int x, int y, UINT options, const RECT* rect, const std
             cell.addPolygon(half.map(geo.cell));
             p.fillPath(cell, QColor(back));
         }
-        p.fillPath(half.map(geo.outline), QColor(fore));
+        p.fillPath(half.map(outline()), QColor(fore));
         p.restore();
         return TRUE;
     }
@@ -903,14 +958,14 @@ BOOL TextOutCore(HDC dc, int x, int y, UINT options, const RECT* rect, const std
         FillSpans(s, FillPolygons({std::vector<QPointF>(geo.cell.begin(), geo.cell.end())}, false, s.clipBounds), bk);
     if (Smooth(*d, f, s.bits)) {
         // Antialiased edges reach a pixel past the outline.
-        s.Touch(geo.outline.boundingRect().toAlignedRect().adjusted(-2, -2, 2, 2) & s.clipBounds);
+        s.Touch(outline().boundingRect().toAlignedRect().adjusted(-2, -2, 2, 2) & s.clipBounds);
         QPainter p(s.image);
         QRegion clip;
         for (const QRect& r : s.clip)
             clip |= r;
         p.setClipRegion(clip);
         p.setRenderHint(QPainter::Antialiasing, true);
-        p.fillPath(QTransform::fromTranslate(0.5, 0.5).map(geo.outline), QColor(fore));
+        p.fillPath(QTransform::fromTranslate(0.5, 0.5).map(outline()), QColor(fore));
     } else {
         // Flattened as a path of the context is, so that text drawn and text
         // filled from a path cover the same pixels.
@@ -930,7 +985,7 @@ BOOL TextOutCore(HDC dc, int x, int y, UINT options, const RECT* rect, const std
                 FillSpans(s, moved, ink);
             }
         } else {
-            FillSpans(s, FillPolygons(OutlinePath(geo.outline).Flatten(), true, s.clipBounds), ink);
+            FillSpans(s, FillPolygons(OutlinePath(outline()).Flatten(), true, s.clipBounds), ink);
         }
     }
     FinishSurface(*d);

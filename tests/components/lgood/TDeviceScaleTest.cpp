@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <vector>
 
 namespace {
 
@@ -129,6 +131,41 @@ TEST(TDeviceScale, ThereAndBackStaysWithinOneStep)
         for (int32_t v = -3000; v <= 3000; ++v) {
             int32_t back = DeviceToLogical(s, LogicalToDevice(s, v, true), true);
             ASSERT_LE(std::abs(back - v), logicalPerDot / 2 + 1) << dpi << " " << zoom << " " << v;
+        }
+    }
+}
+
+// The rounding by its definition: half added away from zero, then the
+// fraction cut off, saturated to 32 bits. Checked over halves, near-halves,
+// both signs and values near the limits.
+TEST(TDeviceScale, RoundingAgreesWithCuttingOffAfterAddingAHalf)
+{
+    const auto reference = [](long double r, int32_t value) -> int32_t {
+        r = std::trunc(value >= 0 ? r + 0.5L : r - 0.5L);
+        if (!(r == r))
+            return 0;
+        if (r > static_cast<long double>(std::numeric_limits<int32_t>::max()))
+            return std::numeric_limits<int32_t>::max();
+        if (r < static_cast<long double>(std::numeric_limits<int32_t>::min()))
+            return std::numeric_limits<int32_t>::min();
+        return static_cast<int32_t>(r);
+    };
+    std::vector<int32_t> values;
+    for (int32_t v = -3000; v <= 3000; ++v)
+        values.push_back(v);
+    for (int64_t edge : {int64_t(std::numeric_limits<int32_t>::max()), int64_t(std::numeric_limits<int32_t>::min())})
+        for (int64_t d = -300; d <= 300; ++d)
+            if (edge + d >= std::numeric_limits<int32_t>::min() && edge + d <= std::numeric_limits<int32_t>::max())
+                values.push_back(int32_t(edge + d));
+    for (const TDeviceScale& s : {ExactScale(2.0, 100), ExactScale(8.0, 100), ExactScale(8.0, 50), Scale(203, 203, 100),
+                                  Scale(300, 600, 75), Scale(1200, 1200, 400), Scale(1, 1, 1), Scale(96, 96, 33)}) {
+        for (int32_t v : values) {
+            const long double d = s.dotsPerMmX;
+            ASSERT_EQ(LogicalToDevice(s, v, true),
+                      reference(static_cast<long double>(v) * d * s.zoom / 10000.0L, v))
+                << s.dotsPerMmX << " " << s.zoom << " " << v;
+            ASSERT_EQ(DeviceToLogical(s, v, true), reference(static_cast<long double>(v) * 10000.0L / (d * s.zoom), v))
+                << s.dotsPerMmX << " " << s.zoom << " " << v;
         }
     }
 }

@@ -639,6 +639,15 @@ TEST_F(GdiText, PrinterResidentFontsAreListedAndMeasuredWithAnOutlineFace)
     EXPECT_EQ(i, w);
     SelectObject(dc, GetStockObject(SYSTEM_FONT));
     DeleteObject(f);
+    // The printer's face is matched whole, in any case.
+    for (auto [name, resident] : {std::pair{"KAVEX 4", true}, {"kavex 4", true}, {"Kavex 44", false}, {"Kavex", false}}) {
+        HFONT other = Font(name, -40);
+        SelectObject(dc, other);
+        ASSERT_TRUE(GetTextMetrics(dc, &tm)) << name;
+        EXPECT_EQ((tm.tmPitchAndFamily & TMPF_DEVICE) != 0, resident) << name;
+        SelectObject(dc, GetStockObject(SYSTEM_FONT));
+        DeleteObject(other);
+    }
     DeleteDC(dc);
 }
 
