@@ -5,6 +5,9 @@
 // and to the PDF printer; 1,000, 10,000 and 40,000 labels, so that the cost
 // per label can be compared. The peak resident size of the process is
 // reported as a counter (run one count per process to see it per count).
+// Driver/N prints the sample through the virtual printer's driver dialogue
+// with its texts in the printer's resident font and the barcode drawn by
+// the printer, and counts the pass-through bytes sent per label.
 //
 //   build/bin/print_job_benchmark --benchmark_filter=Virtual/10000
 #include "components/barkern/BarcodeFormats.h"
@@ -31,7 +34,10 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <string>
 #include <sys/resource.h>
 
 namespace {
@@ -133,6 +139,48 @@ void Virtual(benchmark::State& state)
     PrintSample(state, "Shelf", "virtual.prn");
 }
 BENCHMARK(Virtual)->Arg(1000)->Arg(10000)->Arg(40000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The sample through the driver dialogue, its texts and barcode drawn by the
+// printer (the frame stays a picture: the virtual driver draws no boxes).
+void Driver(benchmark::State& state)
+{
+    const int labels = int(state.range(0));
+    lumoDocument* doc = SampleOn("Shelf");
+    if (!doc) {
+        state.SkipWithError("the sample cannot be opened");
+        return;
+    }
+    TLabel& label = *doc->GetLabel();
+    label.Settings.BarcodePrinting = true;
+    TLumoPrinter chosen;
+    if (!chosen.Bind("Shelf") || label.ChangePrinter(&chosen) != 0) {
+        state.SkipWithError("the driver dialogue cannot be bound");
+        return;
+    }
+    for (TObject* object : label.GetObjects()) {
+        if (auto* text = dynamic_cast<TText*>(object)) {
+            std::strncpy(text->Font.lfFaceName, "Kavex 4", LF_FACESIZE - 1);
+            text->PrinterFont = true;
+            text->UpdatePrinterMetrics();
+            text->RecalcSize();
+        } else if (auto* barcode = dynamic_cast<TBarcode*>(object)) {
+            barcode->Data.PrinterElement = 1;
+        }
+    }
+    const std::string output = Folder() + "/driver.prn";
+    for (auto _ : state)
+        Env().client->Print(labels, 0, 1, 1, output.c_str(), 1, doc, "");
+    Report(state, labels);
+    // Every pass-through packet is logged as "PASSTHROUGH <bytes> <hex>".
+    std::ifstream printed(output);
+    double bytes = 0;
+    for (std::string line; std::getline(printed, line);)
+        if (line.rfind("PASSTHROUGH ", 0) == 0)
+            bytes += std::stod(line.substr(12));
+    state.counters["passthrough_bytes_per_label"] = bytes / double(labels);
+    doc->SetDirty(false);
+}
+BENCHMARK(Driver)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void Pdf(benchmark::State& state)
 {

@@ -199,9 +199,13 @@ std::string VirtualPacketLine(const char* tag, const char* bytes, int size)
 {
     static const char digits[] = "0123456789abcdef";
     std::string line = std::string(tag) + " " + std::to_string(std::max(size, 0)) + " ";
-    for (int i = 0; i < size && bytes; ++i) {
-        line += digits[static_cast<unsigned char>(bytes[i]) >> 4];
-        line += digits[static_cast<unsigned char>(bytes[i]) & 15];
+    const size_t start = line.size();
+    const size_t count = bytes && size > 0 ? size_t(size) : 0;
+    line.resize(start + 2 * count + 1);
+    for (size_t i = 0; i < count; ++i) {
+        line[start + 2 * i] = digits[static_cast<unsigned char>(bytes[i]) >> 4];
+        line[start + 2 * i + 1] = digits[static_cast<unsigned char>(bytes[i]) & 15];
     }
-    return line + "\n";
+    line.back() = '\n';
+    return line;
 }

@@ -172,9 +172,11 @@ QImage BarcodePicture(const std::map<std::string, std::string>& words, const std
         return {};
     QImage image(s->bitmap_width, s->bitmap_height, QImage::Format_RGB32);
     const unsigned char* rgb = s->bitmap;
-    for (int y = 0; y < s->bitmap_height; ++y)
+    for (int y = 0; y < s->bitmap_height; ++y) {
+        auto* out = reinterpret_cast<QRgb*>(image.scanLine(y));
         for (int x = 0; x < s->bitmap_width; ++x, rgb += 3)
-            image.setPixel(x, y, qRgb(rgb[0], rgb[1], rgb[2]));
+            out[x] = qRgb(rgb[0], rgb[1], rgb[2]);
+    }
     const int rotation = WordNumber(words, "ROTATION", 0) & 3;
     if (rotation)
         image = image.transformed(QTransform().rotate(-90.0 * rotation));
@@ -212,11 +214,12 @@ QImage DecodePcx(const uint8_t* data, size_t size)
     QImage image(width, height, QImage::Format_RGB32);
     for (int y = 0; y < height; ++y) {
         const uint8_t* line = rows.data() + size_t(y) * size_t(perLine) * size_t(planes);
+        auto* out = reinterpret_cast<QRgb*>(image.scanLine(y));
         for (int x = 0; x < width; ++x) {
             if (planes == 3)
-                image.setPixel(x, y, qRgb(line[x], line[perLine + x], line[2 * perLine + x]));
+                out[x] = qRgb(line[x], line[perLine + x], line[2 * perLine + x]);
             else
-                image.setPixel(x, y, qRgb(line[x], line[x], line[x]));
+                out[x] = qRgb(line[x], line[x], line[x]);
         }
     }
     return image;
@@ -239,6 +242,13 @@ QImage DecodeBits(int width, int height, int stride, const uint8_t* bits, size_t
     QImage image(width, height, QImage::Format_RGB32);
     for (int y = 0; y < height; ++y) {
         const uint8_t* row = bits + size_t(y) * size_t(stride);
+        auto* out = reinterpret_cast<QRgb*>(image.scanLine(y));
+        if (bpp == 1) {
+            // Eight dots a byte, 1 for white.
+            for (int x = 0; x < width; ++x)
+                out[x] = (row[x >> 3] >> (7 - (x & 7))) & 1 ? 0xFFFFFFFFu : 0xFF000000u;
+            continue;
+        }
         for (int x = 0; x < width; ++x) {
             int grey = 255;
             switch (bpp) {
@@ -262,7 +272,7 @@ QImage DecodeBits(int width, int height, int stride, const uint8_t* bits, size_t
                 break;
             }
             }
-            image.setPixel(x, y, qRgb(grey, grey, grey));
+            out[x] = qRgb(grey, grey, grey);
         }
     }
     return image;
