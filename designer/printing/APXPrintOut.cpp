@@ -165,6 +165,15 @@ int APXPrintOut::CopiesPerPageFor(int copies, int labelsPerPage)
     return std::max(c, 1);
 }
 
+int APXPrintOut::PageCopiesFor(int copiesPerPage, int set, int sets)
+{
+    if (sets <= 1)
+        return copiesPerPage;
+    if (set < sets)
+        return 1;
+    return int(std::min<int64_t>((int64_t(std::max(copiesPerPage, 1)) - 1) * sets + 1, INT32_MAX));
+}
+
 int APXPrintOut::LabelNumber(int page) const
 {
     if (HeaderTrailerMode())
@@ -307,7 +316,7 @@ void APXPrintOut::ComputeCopies(bool firstPage, bool announce)
             ResetDCA(DC->GetHDC(), DevMode);
     }
     if (Printer)
-        Printer->SetPageCopies(CopiesPerPage);
+        Printer->SetPageCopies(PageCopiesFor(CopiesPerPage, SetIndex, LabelSets()));
 }
 
 void APXPrintOut::PrintPage(int page, RECT& rect, unsigned)
@@ -328,7 +337,10 @@ void APXPrintOut::PrintPage(int page, RECT& rect, unsigned)
         Params->PrintedAtPageStart = Params->PrintedSoFar;
         ComputeCopies(true, announce);
     } else if (Params->LastPageNumber == sheet) {
+        // A later label set of the sheet.
         Params->PrintedSoFar = Params->PrintedAtPageStart;
+        if (Printer && LabelSets() > 1)
+            Printer->SetPageCopies(PageCopiesFor(CopiesPerPage, SetIndex, LabelSets()));
     } else {
         Params->LastPageNumber = sheet;
         Params->PrintedAtPageStart = Params->PrintedSoFar;

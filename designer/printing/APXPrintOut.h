@@ -126,6 +126,11 @@ public:
     const std::vector<TObject*>& GetAuxiliaryObjects() const { return AuxiliaryObjects; }
     // Copies per page for page-record copies c.
     static int CopiesPerPageFor(int copies, int labelsPerPage);
+    // The page copies the printer's page loop steps over after printing
+    // label set `set` of `sets` with copiesPerPage copies: a sheet's sets are
+    // consecutive printer pages, so the loop steps past the sheets that the
+    // copies stand for only after the last set.
+    static int PageCopiesFor(int copiesPerPage, int set, int sets);
 
 private:
     void FailJob();

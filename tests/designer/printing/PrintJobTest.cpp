@@ -413,6 +413,20 @@ TEST(PrintRequest, RequestKeysAndQuantities)
     EXPECT_EQ(q, -1);
 }
 
+// With label sets, the page loop steps over the copies only after a
+// sheet's last set, so that no set of a copied sheet is skipped.
+TEST(PrintRequest, PageCopiesWithLabelSets)
+{
+    struct Case {
+        int copies, set, sets, step;
+    };
+    for (const Case& c : {Case{3, 1, 1, 3}, Case{1, 1, 2, 1}, Case{1, 2, 2, 1}, Case{3, 1, 2, 1}, Case{3, 2, 2, 5},
+                          Case{2, 2, 3, 1}, Case{2, 3, 3, 4}, Case{0, 2, 2, 1}})
+        EXPECT_EQ(APXPrintOut::PageCopiesFor(c.copies, c.set, c.sets), c.step)
+            << c.copies << " copies, set " << c.set << " of " << c.sets;
+    EXPECT_EQ(APXPrintOut::PageCopiesFor(INT32_MAX, 2, 2), INT32_MAX);
+}
+
 TEST(PrintRequest, CopiesPerPage)
 {
     EXPECT_EQ(APXPrintOut::CopiesPerPageFor(6, 3), 2);
