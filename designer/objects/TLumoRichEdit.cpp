@@ -17,6 +17,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <set>
 
 namespace {
@@ -604,13 +605,11 @@ void RTFBestFit::Rescale(int32_t a)
             nextSize[i] = IsSizeWord(words[i]) ? i : nextSize[i + 1];
             nextEnd[i] = IsLockEnd(words[i]) ? i : nextEnd[i + 1];
         }
-        std::string out;
-        size_t copied = 0;
-        const auto insertAt = [&](size_t position, const std::string& piece) {
-            out.append(WorkText, copied, position - copied);
-            out += piece;
-            copied = position;
-        };
+        // The size words to insert, by position. A marker inside an open
+        // span shares that span's end: the end gets one size word, the
+        // first one asked for, and the text is copied once, in order.
+        std::map<size_t, std::string> inserts;
+        const auto insertAt = [&](size_t position, const std::string& piece) { inserts.emplace(position, piece); };
         int32_t before = -1;
         size_t k = 0;
         for (size_t i = 0; i < words.size() && k < LockedSizes.size(); ++i) {
@@ -632,7 +631,14 @@ void RTFBestFit::Rescale(int32_t a)
             if (locked > 0 && WorkText.compare(after, 3, "\\fs") != 0)
                 insertAt(after, "\\fs" + std::to_string(2 * (before >= 0 ? before : locked)));
         }
-        if (copied > 0) {
+        if (!inserts.empty()) {
+            std::string out;
+            size_t copied = 0;
+            for (const auto& [position, piece] : inserts) {
+                out.append(WorkText, copied, position - copied);
+                out += piece;
+                copied = position;
+            }
             out.append(WorkText, copied, std::string::npos);
             WorkText = std::move(out);
         }

@@ -286,6 +286,31 @@ TEST(RtfWords, RescalingKeepsLockedSpansAndLimits)
     }
 }
 
+// A marker inside an open span (two starts, one end) shares the end: each
+// rescaling states the sizes once and copies the text once, however often
+// the search rescales.
+TEST(RtfWords, RescalingNestedMarkersNeverCopiesTheText)
+{
+    const char* text = "{\\rtf1\\fs48 a\\fl b\\fl c\\fl0 d\\fl e\\fl f\\fl g\\fl0 h}";
+    RTFBestFit fit(nullptr, nullptr);
+    fit.SetText(text);
+    fit.LowerLimit = 4;
+    fit.UpperLimit = 12;
+    std::string first;
+    for (int step = 0; step < 40; ++step) {
+        fit.Rescale(step % 3 - 1);
+        if (step == 0)
+            first = fit.WorkText;
+        // The letters stay, once each and in order.
+        std::string letters;
+        for (size_t i = 0; i < fit.WorkText.size(); ++i)
+            if (fit.WorkText[i] == ' ' && i + 1 < fit.WorkText.size())
+                letters += fit.WorkText[i + 1];
+        ASSERT_EQ(letters, "abcdefgh") << fit.WorkText;
+        ASSERT_LE(fit.WorkText.size(), first.size() + 8) << fit.WorkText;
+    }
+}
+
 TEST(RtfWords, HugeSizesKeepTheVariableHeightFloorInRange)
 {
     RTFVariableHeight variable(nullptr, nullptr);
