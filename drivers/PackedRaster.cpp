@@ -95,6 +95,9 @@ void TPackedRaster::PackRow(const QImage& page, int y, int lo, int hi)
         impure[at] = uint8_t(!pure);
     };
     const int whole = std::min(hi, width_ / 8 - 1);
+#if defined(__SSE2__)
+    const __m128i colour = _mm_set1_epi32(0x00FFFFFF);
+#endif
     int byte = lo;
     for (; byte <= whole; ++byte) {
         const QRgb* p = pixels + size_t(byte) * 8;
@@ -111,7 +114,6 @@ void TPackedRaster::PackRow(const QImage& page, int y, int lo, int hi)
                 all = _mm_and_si128(all, _mm_and_si128(_mm_loadu_si128(v + 2), _mm_loadu_si128(v + 3)));
                 all = _mm_and_si128(all, _mm_and_si128(_mm_loadu_si128(v + 4), _mm_loadu_si128(v + 5)));
                 all = _mm_and_si128(all, _mm_and_si128(_mm_loadu_si128(v + 6), _mm_loadu_si128(v + 7)));
-                const __m128i colour = _mm_set1_epi32(0x00FFFFFF);
                 if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(all, colour), colour)) == 0xFFFF) {
                     byte += 3;
                     continue;
@@ -123,7 +125,6 @@ void TPackedRaster::PackRow(const QImage& page, int y, int lo, int hi)
         // (alpha aside), pixel i at bit i.
         unsigned black = 0, white = 0;
 #if defined(__SSE2__)
-        const __m128i colour = _mm_set1_epi32(0x00FFFFFF);
         const __m128i c0 = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), colour);
         const __m128i c1 = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 4)), colour);
         const __m128i zero = _mm_setzero_si128();
@@ -239,16 +240,9 @@ uint32_t TPackedRaster::Hash() const
                 ++i;
                 continue;
             }
-            // The run of zeros, eight bytes at a time (the frame's rows
-            // are white between their two edges).
-            int j = i + 1;
-            for (uint64_t word; j + 8 <= info.Last; j += 8) {
-                std::memcpy(&word, row + j, 8);
-                if (word)
-                    break;
-            }
-            while (!row[j])
-                ++j;
+            // The run of zeros up to the next ink, which row[Last] is (the
+            // frame's rows are white between their two edges).
+            const int j = FirstInk(row, i + 1, info.Last + 1);
             hash *= powers_[size_t(j - i)];
             i = j;
         }

@@ -145,21 +145,6 @@ std::string TPdfPageWriter::TextOps(const std::vector<Text>& texts)
     return ops;
 }
 
-bool TPdfPageWriter::AddPage(const std::string& image, const std::string& placement, const std::vector<Text>& texts)
-{
-    std::string content = TextOps(texts), images;
-    if (!image.empty()) {
-        const int imageId = NewObject();
-        BeginObject(imageId);
-        Write(image);
-        Write(reinterpret_cast<const char*>(deflated_.data()), deflated_.size());
-        Write("\nendstream\nendobj\n");
-        content += placement;
-        images = " /XObject << /Im0 " + std::to_string(imageId) + " 0 R >>";
-    }
-    return WritePage(content, images);
-}
-
 bool TPdfPageWriter::WritePage(const std::string& content, const std::string& images)
 {
     const int contentId = NewObject();
@@ -174,6 +159,16 @@ bool TPdfPageWriter::WritePage(const std::string& content, const std::string& im
     return !failed_;
 }
 
+int TPdfPageWriter::WriteImage(const std::string& dictionary)
+{
+    const int id = NewObject();
+    BeginObject(id);
+    Write(dictionary + " /Filter /FlateDecode /Length " + std::to_string(deflated_.size()) + " >>\nstream\n");
+    Write(reinterpret_cast<const char*>(deflated_.data()), deflated_.size());
+    Write("\nendstream\nendobj\n");
+    return id;
+}
+
 int TPdfPageWriter::WriteMask(const TPackedRaster& raster, int top, int bottom, int first, int last)
 {
     const int bytes = last - first + 1, rows = bottom - top + 1;
@@ -183,20 +178,19 @@ int TPdfPageWriter::WriteMask(const TPackedRaster& raster, int top, int bottom, 
     if (!Deflate(packed_.data(), packed_.size()))
         return 0;
     // A mask paints its 1 bits (the black dots) in the fill colour.
-    const int id = NewObject();
-    BeginObject(id);
-    Write("<< /Type /XObject /Subtype /Image /Width " + std::to_string(bytes * 8) + " /Height " +
-          std::to_string(rows) + " /ImageMask true /BitsPerComponent 1 /Decode [1 0] /Filter /FlateDecode /Length " +
-          std::to_string(deflated_.size()) + " >>\nstream\n");
-    Write(reinterpret_cast<const char*>(deflated_.data()), deflated_.size());
-    Write("\nendstream\nendobj\n");
-    return id;
+    return WriteImage("<< /Type /XObject /Subtype /Image /Width " + std::to_string(bytes * 8) + " /Height " +
+                      std::to_string(rows) + " /ImageMask true /BitsPerComponent 1 /Decode [1 0]");
+}
+
+std::string TPdfPageWriter::Placement(const QRect& dots) const
+{
+    return Num(dots.width() * scale_) + " 0 0 " + Num(dots.height() * scale_) + " " + Num(dots.left() * scale_) +
+           " " + Num(heightPt_ - (dots.bottom() + 1) * scale_) + " cm";
 }
 
 std::string TPdfPageWriter::Placement(int top, int bottom, int first, int last) const
 {
-    return Num((last - first + 1) * 8 * scale_) + " 0 0 " + Num((bottom - top + 1) * scale_) + " " +
-           Num(first * 8 * scale_) + " " + Num(heightPt_ - (bottom + 1) * scale_) + " cm";
+    return Placement(QRect(first * 8, top, (last - first + 1) * 8, bottom - top + 1));
 }
 
 bool TPdfPageWriter::AddMaskPage(const TPackedRaster& raster, int top, int bottom, int first, int last,
@@ -208,7 +202,7 @@ bool TPdfPageWriter::AddMaskPage(const TPackedRaster& raster, int top, int botto
     shared.Since |= changed & QRect(0, 0, raster.Width(), raster.Height());
     if (top > bottom || first > last || top < 0 || bottom >= raster.Height() || first < 0 ||
         last >= raster.RowBytes())
-        return AddPage({}, {}, texts);
+        return WritePage(TextOps(texts), {});
     // Outside what changed since the shared page this page is that page:
     // its picture, the changed part made white and the part's black dots
     // painted over it.
@@ -244,7 +238,7 @@ bool TPdfPageWriter::AddColourPage(const QImage& page, const QRect& part, const 
     shared_.Id = 0;
     const QRect r = part & page.rect();
     if (r.isEmpty())
-        return AddPage({}, {}, texts);
+        return WritePage(TextOps(texts), {});
     const QImage rgb = page.format() == QImage::Format_RGB32 || page.format() == QImage::Format_ARGB32
                            ? page
                            : page.convertToFormat(QImage::Format_RGB32);
@@ -260,20 +254,16 @@ bool TPdfPageWriter::AddColourPage(const QImage& page, const QRect& part, const 
     }
     if (!Deflate(packed_.data(), packed_.size()))
         return false;
-    const std::string image = "<< /Type /XObject /Subtype /Image /Width " + std::to_string(r.width()) +
-                              " /Height " + std::to_string(r.height()) +
-                              " /ColorSpace /DeviceRGB /BitsPerComponent 8 /Filter /FlateDecode /Length " +
-                              std::to_string(deflated_.size()) + " >>\nstream\n";
-    const std::string placement = "q " + Num(r.width() * scale_) + " 0 0 " + Num(r.height() * scale_) + " " +
-                                  Num(r.left() * scale_) + " " + Num(heightPt_ - (r.bottom() + 1) * scale_) +
-                                  " cm /Im0 Do Q\n";
-    return AddPage(image, placement, texts);
+    const int id = WriteImage("<< /Type /XObject /Subtype /Image /Width " + std::to_string(r.width()) + " /Height " +
+                              std::to_string(r.height()) + " /ColorSpace /DeviceRGB /BitsPerComponent 8");
+    return WritePage(TextOps(texts) + "q " + Placement(r) + " /Im0 Do Q\n",
+                     " /XObject << /Im0 " + std::to_string(id) + " 0 R >>");
 }
 
 bool TPdfPageWriter::Finish()
 {
     if (pages_.empty())
-        AddPage({}, {}, {});
+        WritePage(TextOps({}), {});
     // The font: codes of two bytes, each the number given to a character
     // in order of first use; no glyphs (the texts are invisible).
     const int cidFontId = NewObject(), descriptorId = NewObject(), mapId = NewObject(), infoId = NewObject();

@@ -59,13 +59,17 @@ private:
     void Write(const std::string& s) { Write(s.data(), s.size()); }
     bool Deflate(const uint8_t* data, size_t size);
     std::string TextOps(const std::vector<Text>& texts);
-    bool AddPage(const std::string& image, const std::string& placement, const std::vector<Text>& texts);
     // Writes the page's content and its resources beside the font.
     bool WritePage(const std::string& content, const std::string& images);
+    // Writes the deflated bytes as an image object whose dictionary starts
+    // as given; its number.
+    int WriteImage(const std::string& dictionary);
     // Deflates bytes first .. last of rows top .. bottom and writes them as a
     // mask object; 0 when deflating failed.
     int WriteMask(const TPackedRaster& raster, int top, int bottom, int first, int last);
-    // Where a picture of bytes first .. last of rows top .. bottom goes.
+    // Where a picture of these device dots goes, and one of bytes first ..
+    // last of rows top .. bottom.
+    std::string Placement(const QRect& dots) const;
     std::string Placement(int top, int bottom, int first, int last) const;
 
     QIODevice* out_;

@@ -13,6 +13,7 @@
 // bitmaps.
 #include "platform/win/gdi/GdiPrivate.h"
 
+#include "platform/util/TextUtil.h"
 #include "platform/win/codepage/CodePage.h"
 
 #include <QFont>
@@ -408,19 +409,12 @@ bool FindDeviceFont(const Dc& d, const LOGFONTW& lf, TGdiDeviceFont* out)
         face.append(QChar(lf.lfFaceName[i]));
     if (face.isEmpty())
         return false;
-    const bool asciiFace = std::all_of(face.begin(), face.end(), [](QChar c) { return c.unicode() < 0x80; });
     // Plain ASCII names, the usual ones, compare without converting.
+    const bool asciiFace = std::all_of(face.begin(), face.end(), [](QChar c) { return c.unicode() < 0x80; });
+    const std::string narrowFace = asciiFace ? face.toStdString() : std::string();
     const auto same = [&](const std::string& ansi) {
-        if (asciiFace && std::all_of(ansi.begin(), ansi.end(), [](char c) { return (unsigned char)c < 0x80; })) {
-            if (ansi.size() != size_t(face.size()))
-                return false;
-            for (size_t i = 0; i < ansi.size(); ++i) {
-                const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-                if (lower(ansi[i]) != lower(char(face[qsizetype(i)].unicode())))
-                    return false;
-            }
-            return true;
-        }
+        if (asciiFace && std::all_of(ansi.begin(), ansi.end(), [](char c) { return (unsigned char)c < 0x80; }))
+            return textutil::AsciiIEquals(ansi, narrowFace);
         return AnsiToQString(ansi).compare(face, Qt::CaseInsensitive) == 0;
     };
     for (const TGdiDeviceFont& f : d.printer->GetDeviceFonts()) {
