@@ -203,6 +203,8 @@ private:
             silent->text = m.text;
             silent->detail = m.details;
             result = buttons.defaultAnswer;
+        } else if (buttons.missingFileChoice) {
+            result = ShowChoice(owner, buttons, m);
         } else {
             std::vector<int> ids = MessageBoxButtons(buttons.type);
             UINT def = 0;
@@ -222,6 +224,34 @@ private:
         answer->i4 = result;
         codes_.clear();
         return 0;
+    }
+
+    // The ignore, discard and browse choice, on the three buttons of an
+    // abort, retry and ignore box captioned from the language.
+    int ShowChoice(int32_t owner, const TLLogCatalogue::TButtons& buttons, const TLLogMessage& m)
+    {
+        static const int answers[] = {LLOG_ANSWER_IGNORE, LLOG_ANSWER_DISCARD, LLOG_ANSWER_BROWSE};
+        static const int32_t captionIds[] = {LLOG_CAPTION_IGNORE, LLOG_CAPTION_DISCARD, LLOG_CAPTION_BROWSE};
+        static const int ids[] = {IDABORT, IDRETRY, IDIGNORE};
+        std::vector<std::u16string> captions;
+        UINT def = 0;
+        for (int i = 0; i < 3; ++i) {
+            std::string utf8;
+            captions.push_back(state_->settings.text && state_->settings.text(captionIds[i], &utf8)
+                                   ? Utf8ToWide(utf8)
+                                   : std::u16string());
+            if (answers[i] == buttons.defaultAnswer)
+                def = UINT(i) << 8;
+        }
+        std::u16string shown = m.text;
+        if (!m.details.empty())
+            shown += u"\n\n" + m.details;
+        const int id = MessageBoxCaptioned(LongToHwnd(owner), shown.c_str(), state_->settings.caption.c_str(),
+                                           MB_ABORTRETRYIGNORE | MB_ICONEXCLAMATION | def, captions);
+        for (int i = 0; i < 3; ++i)
+            if (id == ids[i])
+                return answers[i];
+        return buttons.defaultAnswer;
     }
 
     std::shared_ptr<TServerState> state_;
@@ -275,7 +305,24 @@ void TLLogCatalogue::Parse(std::string_view text)
             b.type = MB_YESNO;
         else if (set == "YESNOCANCEL")
             b.type = MB_YESNOCANCEL;
-        else {
+        else if (set == "IGNOREDISCARDBROWSE") {
+            b.type = MB_ABORTRETRYIGNORE;
+            b.missingFileChoice = true;
+            b.defaultAnswer = LLOG_ANSWER_IGNORE;
+            if (comma != std::string_view::npos) {
+                std::string def = textutil::AsciiUpper(textutil::TrimSpace(rest.substr(comma + 1)));
+                if (def == "DISCARD")
+                    b.defaultAnswer = LLOG_ANSWER_DISCARD;
+                else if (def == "BROWSE")
+                    b.defaultAnswer = LLOG_ANSWER_BROWSE;
+                else if (def != "IGNORE") {
+                    problem("the default answer is not one of the buttons");
+                    continue;
+                }
+            }
+            entries_[number] = b;
+            continue;
+        } else {
             problem("unknown button set");
             continue;
         }

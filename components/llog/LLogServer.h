@@ -41,13 +41,25 @@ constexpr int LLOG_ANSWER_OK = 1;
 constexpr int LLOG_ANSWER_CANCEL = 2;
 constexpr int LLOG_ANSWER_YES = 4;
 constexpr int LLOG_ANSWER_NO = 8;
+// The answers of the missing-picture choice: keep the object with a
+// placeholder, drop it, or browse for the file.
+constexpr int LLOG_ANSWER_IGNORE = 64;
+constexpr int LLOG_ANSWER_DISCARD = 128;
+constexpr int LLOG_ANSWER_BROWSE = 256;
+// The texts of those three buttons in the language module.
+constexpr int32_t LLOG_CAPTION_IGNORE = 6533;
+constexpr int32_t LLOG_CAPTION_DISCARD = 6534;
+constexpr int32_t LLOG_CAPTION_BROWSE = 6535;
 
 // The message catalogue's button sets: one line per message number,
 //
 //   ; comment (also "#")
-//   1234=YESNO            buttons OK, OKCANCEL, YESNO or YESNOCANCEL
+//   1234=YESNO            buttons OK, OKCANCEL, YESNO, YESNOCANCEL or
+//                         IGNOREDISCARDBROWSE (answers 64, 128, 256; the
+//                         captions are texts 6533 to 6535 of the language)
 //   1235=YESNOCANCEL,NO   and, after a comma, the default answer
-//                         (OK, CANCEL, YES or NO; the first button if absent)
+//                         (OK, CANCEL, YES, NO, IGNORE, DISCARD or BROWSE;
+//                         the first button if absent)
 //
 // Letter case and blanks do not matter. Lines that do not follow this form
 // are skipped and reported in Problems().
@@ -56,6 +68,9 @@ public:
     struct TButtons {
         UINT type = 0;       // MB_OK, MB_OKCANCEL, MB_YESNO or MB_YESNOCANCEL
         int defaultAnswer = LLOG_ANSWER_OK;
+        // The ignore, discard and browse choice: three buttons with these
+        // answers and captions in place of the type's.
+        bool missingFileChoice = false;
     };
 
     void Parse(std::string_view text);

@@ -58,6 +58,11 @@ void SetRichTextEditFunction(TRichTextEditFunction edit)
     EditFunction() = std::move(edit);
 }
 
+bool HasRichTextEditFunction()
+{
+    return bool(EditFunction());
+}
+
 void RegisterRichTextEditorServer()
 {
     RegisterAutoClass(RichTextEditorProgId, [] { return std::make_shared<TRichTextEditorServer>(); });

@@ -22,6 +22,8 @@ using TRichTextEditFunction = std::function<bool(HWND owner, std::string& rtf)>;
 
 // Installs the edit function (an empty one removes it).
 void SetRichTextEditFunction(TRichTextEditFunction edit);
+// True when an edit function is installed.
+bool HasRichTextEditFunction();
 
 // Enters the server in the automation class table, or takes it out.
 void RegisterRichTextEditorServer();

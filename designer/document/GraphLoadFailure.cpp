@@ -30,15 +30,21 @@ bool HandleGraphLoadFailure(TLabel& label, TGraphics* object, const TXGraphLoad&
         delete object;
         return false;
     case GraphLoadBrowse: {
-        // A new picture at the old one's top-left corner, chosen by browsing.
-        const POINT point{LogicalToDevice(*label.CurrentScale, object->Rect.left, true),
-                          LogicalToDevice(*label.CurrentScale, object->Rect.top, false)};
+        // The picture dialog opens at the old picture's top-left corner; the
+        // file chosen there becomes a new picture in its place, and the
+        // failed object goes.
+        const RECT at = label.LabelToDeviceRect(RECT{object->Rect.left, object->Rect.top, object->Rect.left,
+                                                     object->Rect.top});
+        delete object;
         const bool saved = DeskTop.PictureCreationByReader;
         DeskTop.PictureCreationByReader = true;
-        CallPictureCreationHook(label, point);
+        try {
+            label.CreateObject(ObjectPicture, POINT{at.left, at.top}, 0, 0);
+        } catch (...) {
+            DeskTop.PictureCreationByReader = saved;
+            throw;
+        }
         DeskTop.PictureCreationByReader = saved;
-        label.NextObjectId();
-        delete object;
         return false;
     }
     default:

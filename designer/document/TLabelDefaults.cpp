@@ -69,15 +69,6 @@ bool PaperContains(const TLabelSettings& s, int64_t dx, int64_t dy, POINT p)
     return p.x >= left && p.x < right && p.y >= top && p.y < bottom;
 }
 
-// The largest paper the printer takes, packed as the capability query
-// answers it (width in the low, length in the high word, tenths of a
-// millimetre), or negative when the printer does not say. The printing
-// stand-in offers no such query: every printer takes the fallback.
-int32_t QueryMaxPaperExtent(const TLumoPrinter&)
-{
-    return -1;
-}
-
 } // namespace
 
 // ---------------------------------------------------------------- defaults of a new label
@@ -200,7 +191,10 @@ void TLabel::BeginStockDrag()
 {
     StockDragActive = true;
     int32_t width = FallbackMaxExtent, length = FallbackMaxExtent;
-    const int32_t extent = QueryMaxPaperExtent(printer_);
+    // The largest paper the printer takes, as the label settings ask it
+    // (width in the low, length in the high word, tenths of a millimetre);
+    // negative when the printer does not say.
+    const long extent = TLabelSettings::PaperExtentQuery ? TLabelSettings::PaperExtentQuery(*this, true) : -1;
     if (extent >= 0) {
         width = int32_t(uint32_t(extent) & 0xFFFF);
         length = int32_t(uint32_t(extent) >> 16);

@@ -8,6 +8,8 @@
 
 #include <cstddef>
 #include <functional>
+#include <string>
+#include <vector>
 
 class TLabel;
 class TObject;
@@ -15,7 +17,9 @@ class TOnScreenEditLink;
 
 struct TLabelHooks {
     // Completes a new paragraph (309) or rich text (312) after the drag that
-    // sized it is finished (its wizard or editor, its contents).
+    // sized it is finished (its wizard or editor, its contents). Empty in the
+    // program: the label's own completion runs, which opens the editors;
+    // tests put a recorder here.
     static inline std::function<void(TLabel& label, TObject& object)> CompleteNewText;
     // Starts the in-place editor of the view on a new text, which takes the
     // text over (the text is not on the label yet); answers the running
@@ -31,4 +35,21 @@ struct TLabelHooks {
     // Gives the view's rulers the scroll range and position (in scroll
     // units) after the label set its view's scroller anew (zoom, fit).
     static inline std::function<void(TLabel& label, long hRange, long vRange, long hPos, long vPos)> UpdateRulers;
+
+    // The names of the hooks above that the program's windows must set at
+    // start-up and that are still empty (the completion of new texts is
+    // not among them: empty, the label completes them itself).
+    static std::vector<std::string> Unset()
+    {
+        std::vector<std::string> names;
+        if (!StartOnScreenEdit)
+            names.emplace_back("StartOnScreenEdit");
+        if (!EditTextObject)
+            names.emplace_back("EditTextObject");
+        if (!SetViewMode)
+            names.emplace_back("SetViewMode");
+        if (!UpdateRulers)
+            names.emplace_back("UpdateRulers");
+        return names;
+    }
 };

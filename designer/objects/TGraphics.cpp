@@ -75,23 +75,11 @@ XFORM TurnTransform(int code, SIZE& extent)
     return x;
 }
 
-TPictureCreationHook CreationHook = nullptr;
-
 // The largest print picture made (a label of 50 x 50 cm at 300 dpi has
 // about 35 million pixels).
 constexpr int64_t MaxPrintPixels = int64_t(1) << 26;
 
 } // namespace
-
-void SetPictureCreationHook(TPictureCreationHook hook)
-{
-    CreationHook = hook;
-}
-
-TObject* CallPictureCreationHook(TLabel& label, POINT point)
-{
-    return CreationHook ? CreationHook(label, point) : nullptr;
-}
 
 // ---------------------------------------------------------------- handles
 

@@ -268,10 +268,3 @@ void ReportMissingPlaceholder(const std::string& path);
 // in the label (the reader then keeps it); otherwise the object was
 // deleted.
 bool HandleGraphLoadFailure(TLabel& label, TGraphics* object, const TXGraphLoad& error);
-
-// Picture creation at a device point by browsing for a file (the label's
-// object creation). Answers the new object, or null when none was made.
-using TPictureCreationHook = TObject* (*)(TLabel& label, POINT devicePoint);
-// The hook is a no-op until the label's object creation sets it.
-void SetPictureCreationHook(TPictureCreationHook hook);
-TObject* CallPictureCreationHook(TLabel& label, POINT devicePoint);

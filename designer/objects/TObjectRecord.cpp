@@ -278,7 +278,10 @@ void TObject::Load(TIO& io, bool defaults, bool fromClipboard)
     // rotation and the reference point they are measured at are known.
     if (!defaults && version < 8)
         UnitsFromRect();
-    if (Var && Var->InputType != VarDatabase)
+    // A bound variable without a name of its own (older records keep none)
+    // is known by its object's name. A name the variable was read with
+    // stays: command files and other labels set the variable by it.
+    if (Var && Var->InputType != VarDatabase && Var->LongName.empty())
         Var->LongName = Name;
 
     bool printerSide = false;

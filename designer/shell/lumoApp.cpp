@@ -8,6 +8,7 @@
 #include "designer/document/DocTemplates.h"
 #include "designer/document/LabelFileLibrary.h"
 #include "designer/document/TLabel.h"
+#include "designer/document/TLabelHooks.h"
 #include "designer/document/lumoDocManager.h"
 #include "designer/document/lumoDocument.h"
 #include "designer/objects/TRichEditDialog.h"
@@ -436,8 +437,12 @@ void lumoApp::InitMainWindow()
     // The global state.
     try {
         ConstructGlobals();
-        // The editors of paragraphs and rich texts at a double click.
+        // The editors of paragraphs and rich texts at a double click, and
+        // the label's other ways into its view.
         InstallTextObjectEditors();
+        InstallViewHooks();
+        for (const std::string& name : TLabelHooks::Unset())
+            RunLog("....Label hook %s not set\r\n", name.c_str());
     } catch (...) {
         ReportStartupError(StartupErrorOf(std::current_exception()), true);
         SetQuitFlag();

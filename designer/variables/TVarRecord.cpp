@@ -121,7 +121,10 @@ void TVar::WriteRecord(TIO& io)
     }
 
     io.WriteInt("InputType", InputType);
-    FormatID = Format ? Format->ID : 0;
+    // The format's own id; a variable whose format is not linked (a label
+    // not yet bound to its printer has no format list) keeps the id it has.
+    if (Format)
+        FormatID = Format->ID;
     io.WriteInt("FormatID", FormatID);
     io.WriteInt("Justification", Justification);
     io.WriteBool("FixedLength", FixedLength);

@@ -60,12 +60,10 @@ RECT PaintLabelSheet(TDC& dc, TLabel* label, const RECT& update)
     return sheet;
 }
 
-// ---------------------------------------------------------------- lumoView
+// ---------------------------------------------------------------- hooks
 
-lumoView::lumoView(lumoDocument& doc, TWindow* parent)
-    : TWindowView(doc, parent), Doc(doc), ViewData(&doc.GetData())
+void InstallViewHooks()
 {
-    LoadViewCursors(Cursors);
     // New texts made for editing in place are edited by the view's editor.
     if (!TLabelHooks::StartOnScreenEdit)
         TLabelHooks::StartOnScreenEdit = [](TLabel& label, TObject& text) -> TOnScreenEditLink* {
@@ -77,6 +75,24 @@ lumoView::lumoView(lumoDocument& doc, TWindow* parent)
             if (auto* view = dynamic_cast<lumoView*>(label.Window))
                 view->UpdateRulers(hRange, vRange, hPos, vPos);
         };
+    // An editor opening at a double click leaves the view in the pointer
+    // mode that suits the selection.
+    if (!TLabelHooks::SetViewMode)
+        TLabelHooks::SetViewMode = [](TLabel& label, int mode) {
+            if (auto* view = dynamic_cast<lumoView*>(label.Window))
+                view->TakeEditorMode(mode);
+        };
+}
+
+// ---------------------------------------------------------------- lumoView
+
+lumoView::lumoView(lumoDocument& doc, TWindow* parent)
+    : TWindowView(doc, parent), Doc(doc), ViewData(&doc.GetData())
+{
+    LoadViewCursors(Cursors);
+    // The program installs the hooks at start-up; a view made without the
+    // program (a preview, a test) installs them itself.
+    InstallViewHooks();
     // Scroll bars, the tab stop, and a scroller of 10 pixels per unit with
     // a range of 100 units each way that the label sets again.
     Attr.Style |= WS_HSCROLL | WS_VSCROLL | WS_TABSTOP;

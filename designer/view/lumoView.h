@@ -79,6 +79,11 @@ enum : int {
 void LoadViewCursors(std::array<HCURSOR, CursorCount>& cursors);
 void FreeViewCursors(std::array<HCURSOR, CursorCount>& cursors);
 
+// Sets the label's hooks into its view that are still empty: the in-place
+// editor of new texts, the rulers, the pointer mode when an editor opens.
+// The program calls it at start-up.
+void InstallViewHooks();
+
 class lumoView : public TWindowView {
 public:
     explicit lumoView(lumoDocument& doc, TWindow* parent = nullptr);
@@ -138,6 +143,13 @@ public:
     // After a print the view points: with objects selected it shows them
     // selected.
     void TakeModeAfterPrint() { SetModeBySelection(); }
+    // The pointer mode (1 nothing selected, 3 with a selection) an editor
+    // opening at a double click leaves the view in.
+    void TakeEditorMode(int mode)
+    {
+        Mode = mode == ViewModeSelected ? ViewModeSelected : ViewModePointer;
+        StickyMode = 0;
+    }
     // The production run puts the view into its preview (mode 20) and gives
     // it back to the mode it had.
     void EnterProductionPreview()

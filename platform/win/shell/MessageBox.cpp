@@ -101,8 +101,13 @@ int ShowDialog(const TMessageBoxRecord& r)
                     parent);
     std::vector<int> answers = MessageBoxButtons(r.type);
     std::vector<QAbstractButton*> buttons;
-    for (int a : answers)
-        buttons.push_back(AddButton(box, a));
+    for (size_t i = 0; i < answers.size(); ++i) {
+        QAbstractButton* button = AddButton(box, answers[i]);
+        // A caller's own caption replaces the standard one.
+        if (i < r.captions.size() && !r.captions[i].empty())
+            button->setText(WideToQString(r.captions[i]));
+        buttons.push_back(button);
+    }
     int def = MessageBoxDefaultAnswer(r.type);
     QAbstractButton* escape = nullptr;
     for (size_t i = 0; i < answers.size(); ++i) {
@@ -236,6 +241,18 @@ int MessageBoxW(HWND owner, const char16_t* text, const char16_t* caption, UINT 
     r.text = text ? text : u"";
     r.caption = caption ? caption : u"Error";
     r.type = type;
+    return Show(r);
+}
+
+int MessageBoxCaptioned(HWND owner, const char16_t* text, const char16_t* caption, UINT type,
+                        const std::vector<std::u16string>& captions)
+{
+    TMessageBoxRecord r;
+    r.owner = owner;
+    r.text = text ? text : u"";
+    r.caption = caption ? caption : u"Error";
+    r.type = type;
+    r.captions = captions;
     return Show(r);
 }
 

@@ -65,6 +65,11 @@ constexpr int IDCONTINUE = 11;
 // in the ANSI code page. owner may be null.
 int MessageBox(HWND owner, const char* text, const char* caption, UINT type);
 int MessageBoxW(HWND owner, const char16_t* text, const char16_t* caption, UINT type);
+// As MessageBoxW, with the caller's captions for the buttons of the type, in
+// their order (an empty or missing caption keeps the standard one); the
+// answers stay those of the type.
+int MessageBoxCaptioned(HWND owner, const char16_t* text, const char16_t* caption, UINT type,
+                        const std::vector<std::u16string>& captions);
 
 // The answers of the buttons of a type, in the order they are shown, and
 // the answer of its default button (the first button when the default
@@ -95,6 +100,7 @@ struct TMessageBoxRecord {
     std::u16string text;
     std::u16string caption;
     UINT type = 0;
+    std::vector<std::u16string> captions; // the buttons' own captions, when given
 };
 using TMessageBoxHook = std::function<int(const TMessageBoxRecord&)>;
 void SetMessageBoxHook(TMessageBoxHook hook);

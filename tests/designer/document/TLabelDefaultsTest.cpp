@@ -7,6 +7,8 @@
 #include "designer/shell/services/TLumoProfile.h"
 #include "designer/view/TCommonViewData.h"
 #include "platform/win/folders/Folders.h"
+#include "designer/printing/VerifyPrinters.h"
+#include "drivers/VirtualLabelPrinter.h"
 
 using namespace edittest;
 
@@ -53,6 +55,12 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------- stock editing
+
+long& Answer()
+{
+    static long value = -1;
+    return value;
+}
 
 // One pixel is one label unit, so stock handles are 10 units square. The
 // paper is 12000 x 8000 with two labels of 5000 x 3000 across and down.
@@ -254,19 +262,60 @@ INSTANTIATE_TEST_SUITE_P(Cases, StockRelease,
                                            ReleaseCase{"Sheets", true, 1, 2000, 0, 0}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(StockEdit, TheLargestPaperTurnsWithTheDeviceMode)
+TEST_F(StockEdit, TheLargestPaperIsThePrintersAndTurnsWithTheDeviceMode)
 {
+    // The printer's own answer (tenths of a millimetre, width low, length
+    // high), asked the way the label settings ask it; without an answer
+    // the fallback is 14140 tenths each way.
+    const TPaperExtentQuery saved = TLabelSettings::PaperExtentQuery;
+    long answer = 1040 | (30000L << 16);
+    TLabelSettings::PaperExtentQuery = [](const TLabel&, bool maximum) -> long { return maximum ? Answer() : -1; };
+    Answer() = answer;
     TDevModeBuffer mode("Roll printer");
-    mode.Get()->dmOrientation = 2;
     label->GetPrinter().SetDevMode(mode);
     label->Settings.Sheets = 0;
+    label->BeginStockDrag();
+    EXPECT_EQ(label->MaxPaperExtent.cx, 10400);
+    EXPECT_EQ(label->MaxPaperExtent.cy, 300000);
+    // A roll's label cannot be widened beyond the printer's paper.
+    label->NoteStockEdgeValue(3);
+    label->MoveStockEdge(3, POINT{20000, 0});
+    EXPECT_EQ(label->Settings.LabelOffset.X + label->Settings.LabelSize.X, 10400);
+    label->ApplyPaperSizeToDevMode();
+
+    mode.Get()->dmOrientation = 2;
+    label->GetPrinter().SetDevMode(mode);
     label->HandlePreference = true;
     label->BeginStockDrag();
-    // No printer here reports its largest paper: 14140 tenths each way.
+    EXPECT_EQ(label->MaxPaperExtent.cx, 300000);
+    EXPECT_EQ(label->MaxPaperExtent.cy, 10400);
+    EXPECT_FALSE(label->HandlePreference); // a roll has no gap handles to prefer
+    label->ApplyPaperSizeToDevMode();
+
+    Answer() = -1;
+    label->BeginStockDrag();
     EXPECT_EQ(label->MaxPaperExtent.cx, 141400);
     EXPECT_EQ(label->MaxPaperExtent.cy, 141400);
-    EXPECT_EQ(label->DragStartPaper.cx, 12000);
-    EXPECT_FALSE(label->HandlePreference); // a roll has no gap handles to prefer
+    TLabelSettings::PaperExtentQuery = saved;
+}
+
+TEST_F(StockEdit, TheVirtualPrinterReportsItsLargestPaperToTheDrag)
+{
+    // The virtual label printer answers its model's extents.
+    TDetailRecorder recorder;
+    TVirtualPrinterProfile profile;
+    profile.MaxWidth = 1040;
+    profile.MaxLength = 30000;
+    ASSERT_TRUE(InstallVirtualLabelPrinter("Roll", profile));
+    VerifyPrinters(nullptr, false);
+    ASSERT_TRUE(label->SetPrinterByName("Roll"));
+    label->Settings.Sheets = 0;
+    label->BeginStockDrag();
+    EXPECT_EQ(label->MaxPaperExtent.cx, 10400);
+    EXPECT_EQ(label->MaxPaperExtent.cy, 300000);
+    label->ApplyPaperSizeToDevMode();
+    for (const auto& shown : recorder.Shown)
+        ADD_FAILURE() << "message " << shown.number << " " << shown.parameter;
 }
 
 TEST_F(StockEdit, StockModeShowsAndHidesTheDimensionsBar)

@@ -223,8 +223,8 @@ TEST_F(StreamFixture, UnusedRichTextVariablesAndTheirUnusedFunctionsGo)
     ASSERT_TRUE(Read(back, Form::Single, store)) << back.LastStreamError;
     std::vector<std::string> names = LongNames(back.GetVariables());
     std::sort(names.begin(), names.end());
-    // (A text bound to a rich-text variable gives it its own name.)
-    EXPECT_EQ(names, (std::vector<std::string>{"Input", "Shows"}));
+    // (The bound variable keeps the name it was written with.)
+    EXPECT_EQ(names, (std::vector<std::string>{"Input", "UsedOut"}));
     // The function with a used output stays, without the unused one.
     ASSERT_EQ(back.GetOperators().size(), 1u);
     TOperator* kept = back.GetOperators()[0];

@@ -979,8 +979,14 @@ TEST_F(PictureRecords, AMissingFileAsksAndTheReaderActsOnTheAnswer)
         EXPECT_EQ(read(g), nullptr);
         EXPECT_FALSE(g->Dib);
     }
-    int created = 0;
-    SetPictureCreationHook([](TLabel&, POINT) -> TObject* { return nullptr; });
+    // Browsing opens the picture dialog; the user picks another file.
+    const std::string replacement = Save(Halves(), "found.bmp");
+    int asked = 0;
+    ldibl::SetPictureChooser([&](const ldibl::OpenRequest&, std::string* chosen) {
+        ++asked;
+        *chosen = replacement;
+        return true;
+    });
     for (const Case& c : cases) {
         SCOPED_TRACE(c.answer);
         std::vector<int> shown;
@@ -1005,12 +1011,19 @@ TEST_F(PictureRecords, AMissingFileAsksAndTheReaderActsOnTheAnswer)
             EXPECT_EQ(object->UnknownPicture, 1);
             EXPECT_TRUE(object->Dib);
             EXPECT_EQ(object->FileName.narrow(), path);
+        } else if (c.number == GraphLoadBrowse) {
+            // The chosen file is a new picture in the old one's place.
+            EXPECT_EQ(asked, 1);
+            ASSERT_EQ(label->GetObjects().size(), before + 1);
+            auto* made = dynamic_cast<TGraphics*>(label->GetObjects().back());
+            ASSERT_TRUE(made);
+            EXPECT_EQ(made->FileName.narrow(), replacement);
+            EXPECT_TRUE(made->Dib);
         } else {
             EXPECT_EQ(label->GetObjects().size(), before);
         }
-        ++created;
     }
-    SetPictureCreationHook(nullptr);
+    ldibl::SetPictureChooser(nullptr);
 
     // Under automation nothing is asked: the object is discarded.
     AutomationMode = true;

@@ -603,14 +603,18 @@ TEST_F(Records, VariablesOfTheRecord)
         bool inLabel;
         int32_t inputType;
         bool missingMark;
-        bool named;
+        const char* before; // the variable's name before the object is read
+        const char* after;
     };
+    // A variable without a name takes its object's; a name it was read
+    // with stays (command files set the variable by it).
     const Case cases[] = {
-        {10000, false, VarPlain, true, false},
-        {5, false, VarPlain, false, false},
-        {10000, true, VarPlain, false, true},
-        {5, true, VarPlain, false, true},
-        {5, true, VarDatabase, false, false},
+        {10000, false, VarPlain, true, "", ""},
+        {5, false, VarPlain, false, "", ""},
+        {10000, true, VarPlain, false, "", "Box7"},
+        {5, true, VarPlain, false, "", "Box7"},
+        {5, true, VarPlain, false, "Before", "Before"},
+        {5, true, VarDatabase, false, "", ""},
     };
     for (const Case& c : cases) {
         TLabel source;
@@ -626,7 +630,7 @@ TEST_F(Records, VariablesOfTheRecord)
         if (c.inLabel) {
             var = new TVar(label.get(), c.id);
             var->InputType = c.inputType;
-            var->LongName = "Before";
+            var->LongName = c.before;
             label->GetVariables().Add(var);
         }
         TObject dst(label.get(), 2);
@@ -635,7 +639,7 @@ TEST_F(Records, VariablesOfTheRecord)
         EXPECT_EQ(dst.Var, var) << c.id;
         EXPECT_EQ(label->HasMissingVariable(), c.missingMark) << c.id;
         if (var) {
-            EXPECT_EQ(var->LongName, c.named ? "Box7" : "Before") << c.id << " input type " << c.inputType;
+            EXPECT_EQ(var->LongName, c.after) << c.id << " input type " << c.inputType;
         }
     }
 }

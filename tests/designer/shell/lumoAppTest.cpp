@@ -10,6 +10,9 @@
 #include "designer/document/TLabel.h"
 #include "designer/document/lumoDocManager.h"
 #include "designer/document/lumoDocument.h"
+#include "designer/document/TLabelHooks.h"
+#include "designer/automation/RichTextEditorServer.h"
+#include "designer/objects/TGraphics.h"
 #include "designer/printing/lumoClient.h"
 #include "components/lbars/LBars.h"
 #include "designer/shell/services/TLangDialog.h"
@@ -1193,4 +1196,101 @@ TEST_F(DesignerStartup, ALabelDrawnSavedClosedAndReopenedFromTheRecentListKeepsI
     for (const char* name : {"drawn.lbl", "drawn.lbt", "drawn.stk"})
         EXPECT_TRUE(std::filesystem::exists(folder + "/" + name)) << name;
     EXPECT_TRUE(boxes.empty()) << boxes.front();
+}
+
+// The label calls into its windows through hooks; the program's own
+// start-up sets every one of them, before any label window exists.
+TEST_F(DesignerStartup, TheStartUpSetsEveryHookOfTheLabelIntoItsWindows)
+{
+    // Hooks an earlier test or window set do not count.
+    TLabelHooks::StartOnScreenEdit = nullptr;
+    TLabelHooks::EditTextObject = nullptr;
+    TLabelHooks::SetViewMode = nullptr;
+    TLabelHooks::UpdateRulers = nullptr;
+    SetRichTextEditFunction(nullptr);
+    lumoApp app;
+    std::vector<std::string> unset{"not run"};
+    bool richTextEditor = false;
+    TAfterStartup step([&] {
+        unset = TLabelHooks::Unset();
+        richTextEditor = HasRichTextEditFunction();
+        app.GetMainWindow()->CloseWindow();
+    });
+    EXPECT_EQ(app.Run(), 0);
+    EXPECT_TRUE(unset.empty()) << testing::PrintToString(unset);
+    EXPECT_TRUE(richTextEditor);
+    for (const std::string& l : LogLines(logFile))
+        EXPECT_EQ(l.find("Label hook"), std::string::npos) << l;
+}
+
+// A label whose picture file went away: the question offers Ignore, Discard
+// and Browse; Browse opens the picture dialog and the chosen file takes the
+// old picture's place.
+TEST_F(DesignerStartup, BrowsingForAMissingPictureTakesTheChosenFile)
+{
+    const std::string file = testsupport::HomePath("labels/picture.lbl");
+    const std::string gone = testsupport::HomePath("pictures/gone.png");
+    const std::string found = testsupport::HomePath("pictures/found.png");
+    std::filesystem::create_directories(testsupport::HomePath("pictures"));
+    QImage image(40, 20, QImage::Format_RGB32);
+    image.fill(Qt::black);
+    ASSERT_TRUE(image.save(QString::fromStdString(gone)));
+    ASSERT_TRUE(image.save(QString::fromStdString(found)));
+    designertest::SetDocFileDialogs([&](TDocFileDialogRequest& request) {
+        request.Path = file;
+        return true;
+    });
+    {
+        lumoApp app;
+        TAfterStartup step([&] {
+            app.GetMainWindow()->HandleMessage(WM_COMMAND, CM_FILENEW, 0);
+            fwtest::Pump();
+            auto* doc = dynamic_cast<lumoDocument*>(app.GetDocManager()->GetCurrentDoc());
+            ASSERT_TRUE(doc);
+            TLabel* label = doc->GetLabel();
+            label->AddObject(TGraphics::TGraphicsFromFile(label, label->NextObjectId(), 500, 700, gone.c_str()),
+                             false);
+            app.GetMainWindow()->HandleMessage(WM_COMMAND, CM_FILESAVEAS, 0);
+            fwtest::Pump();
+            app.GetMainWindow()->CloseWindow();
+        });
+        app.Run();
+    }
+    designertest::SetDocFileDialogs(nullptr);
+    ASSERT_TRUE(std::filesystem::exists(file));
+    std::filesystem::remove(gone);
+
+    std::vector<std::u16string> captions;
+    SetMessageBoxHook([&](const TMessageBoxRecord& box) {
+        boxes.emplace_back(box.text.begin(), box.text.end());
+        if (box.captions.size() == 3) {
+            captions = box.captions;
+            return IDIGNORE; // the third button: Browse
+        }
+        return IDOK;
+    });
+    int asked = 0;
+    ldibl::SetPictureChooser([&](const ldibl::OpenRequest&, std::string* chosen) {
+        ++asked;
+        *chosen = found;
+        return true;
+    });
+    AnalyseCommandLine({"Design", file});
+    lumoApp app;
+    std::vector<std::string> pictures;
+    TAfterStartup step([&] {
+        if (auto* doc = dynamic_cast<lumoDocument*>(app.GetDocManager()->GetCurrentDoc()))
+            for (TObject* object : doc->GetLabel()->GetObjects())
+                if (auto* picture = dynamic_cast<TGraphics*>(object))
+                    pictures.push_back(picture->FileName.narrow());
+        app.GetMainWindow()->CloseWindow();
+    });
+    app.Run();
+    ldibl::SetPictureChooser(nullptr);
+    EXPECT_EQ(captions, (std::vector<std::u16string>{u"&Ignore", u"&Discard", u"&Browse..."}));
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_NE(boxes[0].find("gone.png"), std::string::npos) << boxes[0];
+    EXPECT_EQ(boxes[0].find("Message not found"), std::string::npos) << boxes[0];
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(pictures, std::vector<std::string>{found});
 }
