@@ -318,13 +318,28 @@ int TLabelBarServer::ResizeBarcode(const TXY& xy, TBarcodeData& data, const TLSi
     int module = int(std::floor(double(wantW) / units));
     module = std::clamp(module, 1, kBarMaxModuleSteps);
     const double dotsPerMm = double(dpiX) * xy.zoom / 100.0 / 25.4;
-    data.ModuleWidth = std::clamp(LONG(std::lround(module * 1000.0 / dotsPerMm)), LONG(1), kBarMaxModuleWidth);
+    // A module width that already gives these dots stays as it was set:
+    // micrometres go through whole dots only when the size changes.
+    if (ModuleDots(data.ModuleWidth, dpiX, xy.zoom) != module)
+        data.ModuleWidth = std::clamp(LONG(std::lround(module * 1000.0 / dotsPerMm)), LONG(1), kBarMaxModuleWidth);
 
     if (!KindIsTwoDimensional(*k) && !KindHasFixedSize(*k) && !(k->Flags & TBarcodeInfo::Postal)) {
         const int moduleY = ModuleDots(data.ModuleWidth, dpiY, xy.zoom);
-        LONG bars = std::max<LONG>(moduleY, wantH - layout.TextHeight);
+        // The symbol is taller than its bars by its text line and by what
+        // the kind adds below the bars (the guard bars of EAN and UPC reach
+        // into the text): both are taken off the wanted height, in the new
+        // module, so that the same frame gives the same bars again.
+        const int probeBars =
+            std::max(layout.ModuleY, MicronsToDots(std::min(probe.BarHeight, kBarMaxBarHeight), dpiY, xy.zoom));
+        const double addedModules =
+            layout.ModuleY > 0 ? std::max(0.0, double(layout.UnitsHigh) - double(probeBars) / layout.ModuleY) : 0.0;
+        const LONG text = layout.TextHeight > 0 ? layout.TextHeight - layout.ModuleY + moduleY : 0;
+        const LONG added = LONG(std::lround(addedModules * moduleY));
+        LONG bars = std::max<LONG>(moduleY, wantH - text - added);
         const double dotsPerMmY = double(dpiY) * xy.zoom / 100.0 / 25.4;
-        data.BarHeight = std::clamp(LONG(std::lround(bars * 1000.0 / dotsPerMmY)), LONG(1), kBarMaxBarHeight);
+        const int barsNow = std::max(moduleY, MicronsToDots(std::min(data.BarHeight, kBarMaxBarHeight), dpiY, xy.zoom));
+        if (barsNow != bars)
+            data.BarHeight = std::clamp(LONG(std::lround(bars * 1000.0 / dotsPerMmY)), LONG(1), kBarMaxBarHeight);
     }
     return BarcodeOk;
 }

@@ -67,6 +67,16 @@ void ApplyQuietly(TLumoPrinter& printer, const DEVMODE* dm)
 }
 
 // Paper width and length (0.1 mm) into a device mode by its orientation.
+// The paper id a label's settings give the device mode. A label that names
+// no paper (0, which is no paper of the system: a label written by hand, or
+// by a program that knows no paper ids) has a paper of its own size: were
+// it taken for a standard paper, its size would be replaced by the page the
+// printer reports in whole dots, and shrink with every save.
+short PaperIdOf(const TLabelSettings& s)
+{
+    return s.PaperId == 0 ? DMPAPER_USER : short(s.PaperId);
+}
+
 void PaperFromSettings(DEVMODE& dm, const TLabelSettings& s, bool landscape)
 {
     if (landscape) {
@@ -185,7 +195,7 @@ bool TLabel::BindPrinterOnLoad(const std::string& modelName, bool readsStoredDev
                 dm->dmPrintQuality = short(s.PrintQuality);
                 if (s.PrintQuality > 0)
                     dm->dmYResolution = short(s.ResolutionY);
-                dm->dmPaperSize = short(s.PaperId);
+                dm->dmPaperSize = PaperIdOf(s);
                 dm->dmPaperLength = short(s.PaperSize.Y / 10);
                 dm->dmPaperWidth = short(s.PaperSize.X / 10);
                 printer.SetDevMode(copy);
@@ -210,7 +220,7 @@ bool TLabel::BindPrinterOnLoad(const std::string& modelName, bool readsStoredDev
             } else {
                 TDevModeBuffer copy = printer.CopyDevMode();
                 if (DEVMODE* dm = copy.Get()) {
-                    dm->dmPaperSize = short(s.PaperId);
+                    dm->dmPaperSize = PaperIdOf(s);
                     if ((!(dm->dmFields & DM_FORMNAME) || DeskTop.CheckPrinterForms) && stored.dmPaperSize < 256)
                         if (const int id = FindPaperId(printer, &stored))
                             dm->dmPaperSize = short(id);
@@ -238,7 +248,7 @@ bool TLabel::BindPrinterOnLoad(const std::string& modelName, bool readsStoredDev
                 TDevModeBuffer copy = printer.CopyDevMode();
                 if (DEVMODE* dm = copy.Get()) {
                     dm->dmOrientation = stored.dmOrientation;
-                    dm->dmPaperSize = short(s.PaperId);
+                    dm->dmPaperSize = PaperIdOf(s);
                     PaperFromSettings(*dm, s, landscape);
                     printer.SetDevMode(copy);
                 }

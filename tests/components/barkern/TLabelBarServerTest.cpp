@@ -297,6 +297,31 @@ TEST_F(BarServer, ResizeTakesTheLargestModuleThatFits)
     EXPECT_EQ(server.ResizeBarcode(xy, unknown, TLSize{1000, 1000}), BarcodeInvalidOption);
 }
 
+// A barcode resized to the size it has keeps its module width and bar
+// height: the guard bars of EAN and UPC below the bars and the text line
+// are not taken for bars (a label read again would grow each time).
+TEST_F(BarServer, ResizingToItsOwnSizeChangesNothing)
+{
+    const struct {
+        int Kind;
+        const char16_t* Text;
+    } cases[] = {{18, u"400638133393"}, {24, u"KX-4711"}, {26, u"(21)100001"}};
+    for (const auto& c : cases) {
+        TBarcodeData d = Make(c.Kind);
+        TLSize size;
+        ASSERT_EQ(Process(d, c.Text, &size), 0) << c.Kind;
+        const LONG module = d.ModuleWidth, height = d.BarHeight;
+        for (int round = 0; round < 3; ++round) {
+            ASSERT_EQ(server.ResizeBarcode(xy, d, size), 0);
+            TLSize again;
+            ASSERT_EQ(Process(d, c.Text, &again), 0);
+            EXPECT_EQ(d.ModuleWidth, module) << c.Kind;
+            EXPECT_EQ(d.BarHeight, height) << c.Kind;
+            EXPECT_EQ(again.cy, size.cy) << c.Kind;
+        }
+    }
+}
+
 TEST_F(BarServer, StandardCheckNamesTooSmallAndTooLarge)
 {
     struct Case {
