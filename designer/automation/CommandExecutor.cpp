@@ -7,6 +7,7 @@
 #include "designer/document/TLabel.h"
 #include "designer/document/lumoDocManager.h"
 #include "designer/document/lumoDocument.h"
+#include "designer/printing/APXPrintOut.h"
 #include "designer/printing/VerifyPrinters.h"
 #include "designer/printing/lumoClient.h"
 #include "designer/shell/services/ApplicationState.h"
@@ -502,6 +503,9 @@ bool TCommandExecutor::Print(int mode, const CommandRecord& r)
         return false;
     const int printMode = mode == CommandModePrintOnly ? CommandModePrintOnly : CommandModeNormal;
     std::string kept;
+    bool jobFailed = false;
+    const int32_t errorBefore = LastErrorNumber;
+    LastErrorNumber = 0;
     {
         TFlagScope printing(PrintInProgress);
         TSilentPrinterErrors silent(TheLabel());
@@ -515,7 +519,14 @@ bool TCommandExecutor::Print(int mode, const CommandRecord& r)
             return false;
         }
         kept = silent.TakeErrorText();
+        // The print-out fails its job when a label cannot be made (an
+        // object refuses its value, a value cannot be had); it has shown
+        // (or, silent, recorded) why.
+        jobFailed = TheLabel() && TheLabel()->GetPrinter().GetError() == PrintoutJobFailed;
     }
+    const int32_t printError = LastErrorNumber;
+    if (!printError)
+        LastErrorNumber = errorBefore;
     if (DeferredClose) {
         OwnsCommandDocument = false;
         CommandView = nullptr;
@@ -527,6 +538,16 @@ bool TCommandExecutor::Print(int mode, const CommandRecord& r)
         // here, and the labels of the following lines are not printed.
         ExtLumoError().AddMessage(TLumoContents(kept), TLumoContents(""));
         Show(MessageCommandPrintFailed, kept);
+        return false;
+    }
+    if (jobFailed) {
+        // A failed job stops the file, with the reason the job gave: the
+        // message and what its error codes said.
+        std::string reason = printError ? LastErrorText : std::string();
+        if (printError && !LastErrorDetail.empty())
+            reason += (reason.empty() ? "" : " ") + LastErrorDetail;
+        RunLog("....PRINT failed (message %d): %s\r\n", int(printError), reason.c_str());
+        Record(MessageCommandPrintFailed, reason);
         return false;
     }
     return true;

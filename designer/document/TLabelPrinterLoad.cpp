@@ -66,7 +66,6 @@ void ApplyQuietly(TLumoPrinter& printer, const DEVMODE* dm)
     }
 }
 
-// Paper width and length (0.1 mm) into a device mode by its orientation.
 // The paper id a label's settings give the device mode. A label that names
 // no paper (0, which is no paper of the system: a label written by hand, or
 // by a program that knows no paper ids) has a paper of its own size: were
@@ -77,6 +76,7 @@ short PaperIdOf(const TLabelSettings& s)
     return s.PaperId == 0 ? DMPAPER_USER : short(s.PaperId);
 }
 
+// Paper width and length (0.1 mm) into a device mode by its orientation.
 void PaperFromSettings(DEVMODE& dm, const TLabelSettings& s, bool landscape)
 {
     if (landscape) {

@@ -20,12 +20,22 @@ constexpr size_t MaxWordLength = 32;
 constexpr int MaxDigits = 10;
 // Sizes in half-points: 1638 points at most.
 constexpr int MaxHalfPoints = 3276;
+// The size of text before any "\fs" (and after "\plain"): 12 points.
+constexpr double DefaultPoints = 12.0;
+
+// The character format text has before any formatting word.
+QTextCharFormat DefaultCharFormat()
+{
+    QTextCharFormat f;
+    f.setFontPointSize(DefaultPoints);
+    return f;
+}
 
 enum class Destination { Text, FontTable, ColorTable, Skip };
 
 struct TRtfState {
     Destination dest = Destination::Text;
-    QTextCharFormat format;
+    QTextCharFormat format = DefaultCharFormat();
     int fontNumber = -1;
     Qt::Alignment align = Qt::AlignLeft;
     int skipPerUnicode = 1;
@@ -51,8 +61,15 @@ class TRtfReader {
 public:
     TRtfReader(std::string_view text, QTextDocument& doc) : in_(text), doc_(doc), cursor_(&doc) {}
     void Run();
+    RtfDamage Damage() const { return damage_; }
 
 private:
+    void Damaged(RtfDamage what)
+    {
+        if (damage_ == RtfDamage::None)
+            damage_ = what;
+    }
+
     void Flush();
     void FlushBytes();
     void Emit(const QString& text);
@@ -76,16 +93,20 @@ private:
     std::string bytes_;   // pending code-page bytes of text
     QString pending_;     // pending text in the current format
     UINT codePage_ = 1252;
+    int defaultFont_ = -1;
     int skipChars_ = 0;   // characters still to skip after "\u"
     bool nextIsDestination_ = false;
     bool ended_ = false;
+    RtfDamage damage_ = RtfDamage::None;
 };
 
 QTextCharFormat TRtfReader::Resolved(const TRtfState& s) const
 {
     QTextCharFormat f = s.format;
-    if (s.fontNumber >= 0) {
-        auto it = fonts_.find(s.fontNumber);
+    // Text without a font word of its own is in the default font ("\deff").
+    const int number = s.fontNumber >= 0 ? s.fontNumber : defaultFont_;
+    if (number >= 0) {
+        auto it = fonts_.find(number);
         if (it != fonts_.end() && !it->second.isEmpty())
             f.setFontFamilies({it->second});
     }
@@ -215,6 +236,11 @@ void TRtfReader::ControlWord(const std::string& word, bool hasParam, int param)
             blue_ = v, colorPending_ = true;
         return;
     }
+    if (word == "deff") {
+        if (hasParam && param >= 0)
+            defaultFont_ = param;
+        return;
+    }
     if (word == "ansicpg") {
         if (hasParam && param > 0 && param < 65536)
             codePage_ = UINT(param);
@@ -259,7 +285,7 @@ void TRtfReader::ControlWord(const std::string& word, bool hasParam, int param)
     const bool on = !hasParam || param != 0;
     if (word == "plain") {
         const bool locked = s.format.boolProperty(RtfLockedProperty);
-        s.format = QTextCharFormat();
+        s.format = DefaultCharFormat();
         if (locked)
             s.format.setProperty(RtfLockedProperty, true);
         s.fontNumber = -1;
@@ -312,8 +338,11 @@ void TRtfReader::Run()
     while (pos_ < in_.size() && !ended_) {
         const char c = in_[pos_++];
         if (c == '{') {
-            if (stack_.size() >= MaxNesting)
-                break; // nested deeper than any document: the rest is not read
+            if (stack_.size() >= MaxNesting) {
+                // Nested deeper than any document: the rest is not read.
+                Damaged(RtfDamage::TooDeep);
+                break;
+            }
             FlushBytes();
             stack_.push_back(St());
             continue;
@@ -394,6 +423,8 @@ void TRtfReader::Run()
                     fontName_ += char(v);
                 continue;
             }
+            if (uint8_t(d) < 0x20 && d != '\n' && d != '\r' && d != '\t')
+                Damaged(RtfDamage::ControlCharacter);
             if (skipChars_ > 0 && d != '\n' && d != '\r') {
                 --skipChars_;
                 continue;
@@ -403,6 +434,8 @@ void TRtfReader::Run()
         }
         if (c == '\r' || c == '\n')
             continue;
+        if (uint8_t(c) < 0x20 && c != '\t')
+            Damaged(RtfDamage::ControlCharacter);
         if (skipChars_ > 0) {
             --skipChars_;
             continue;
@@ -433,8 +466,11 @@ void TRtfReader::Run()
         }
     }
     Flush();
-    if (!ended_)
+    if (!ended_) {
         ApplyAlignment();
+        // The text ended inside the document's group.
+        Damaged(RtfDamage::UnclosedGroup);
+    }
 }
 
 // ---------------------------------------------------------------- writer
@@ -470,8 +506,10 @@ bool IsRtfText(std::string_view text)
     return text.substr(i, 5) == "{\\rtf";
 }
 
-bool ReadRtf(std::string_view rtf, QTextDocument& document)
+bool ReadRtf(std::string_view rtf, QTextDocument& document, RtfDamage* damage)
 {
+    if (damage)
+        *damage = RtfDamage::None;
     if (!IsRtfText(rtf))
         return false;
     // One edit block: a document that has been laid out before lays out
@@ -484,11 +522,24 @@ bool ReadRtf(std::string_view rtf, QTextDocument& document)
     {
         QTextCursor block(&document);
         block.beginEditBlock();
-        TRtfReader(rtf, document).Run();
+        TRtfReader reader(rtf, document);
+        reader.Run();
+        if (damage)
+            *damage = reader.Damage();
         block.endEditBlock();
     }
     document.setUndoRedoEnabled(undo);
     return true;
+}
+
+RtfDamage CheckRtf(std::string_view rtf)
+{
+    if (!IsRtfText(rtf))
+        return RtfDamage::None;
+    QTextDocument scratch;
+    RtfDamage damage = RtfDamage::None;
+    ReadRtf(rtf, scratch, &damage);
+    return damage;
 }
 
 std::string WriteRtf(const QTextDocument& document)

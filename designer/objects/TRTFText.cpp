@@ -32,6 +32,11 @@ namespace {
 constexpr int StreamFit = 19;
 constexpr int StreamVariableHeight = 47;
 constexpr int32_t RichTextDoesNotFit = 15037;
+// Damaged RTF, and what is wrong with it.
+constexpr int32_t RichTextDamaged = 15036;
+constexpr int32_t RtfGroupNotClosed = 15050;
+constexpr int32_t RtfControlCharacter = 15051;
+constexpr int32_t RtfNestedTooDeep = 15052;
 constexpr int32_t LargestPoints = 1638;
 
 std::string StringById(int32_t id)
@@ -53,6 +58,7 @@ void BindRichTextVariable(TRTFText& object)
             object.Var->LongName = MakeUniqueVarName(list, "RTF");
             std::snprintf(object.Var->Name, sizeof(object.Var->Name), "%s", object.Var->LongName.c_str());
         }
+        KeepRichTextValue(object);
         return;
     }
     auto* var = new TVar(object.Label, FirstFreeVarId(list, 0));
@@ -64,6 +70,17 @@ void BindRichTextVariable(TRTFText& object)
     object.Var = var;
     object.VarId = var->ID;
     ++var->UseCount;
+    KeepRichTextValue(object);
+}
+
+void KeepRichTextValue(TRTFText& object)
+{
+    // The variable stands for the object's contents: printing fills the
+    // object from it, so it must hold what the object shows. The label file
+    // keeps no value for it: after loading it takes the contents again.
+    TVar* var = object.Var;
+    if (var && var->InputType == VarRichText && !(var->Value == object.Contents))
+        var->Value = object.Contents;
 }
 
 // ---------------------------------------------------------------- construction
@@ -118,6 +135,28 @@ void TRTFText::SetRendering(HENHMETAFILE metafile)
     if (Rendering && Rendering != metafile)
         DeleteEnhMetaFile(Rendering);
     Rendering = metafile;
+}
+
+RtfDamage TRTFText::GetDamage()
+{
+    if (!checked_ || !(checkedContents_ == Contents)) {
+        damage_ = CheckRtf(Contents.narrow());
+        checkedContents_ = Contents;
+        checked_ = true;
+    }
+    return damage_;
+}
+
+std::string TRTFText::DamageWhat(RtfDamage damage)
+{
+    return StringById(damage == RtfDamage::UnclosedGroup      ? RtfGroupNotClosed
+                      : damage == RtfDamage::ControlCharacter ? RtfControlCharacter
+                                                              : RtfNestedTooDeep);
+}
+
+std::string TRTFText::DamageText(RtfDamage damage)
+{
+    return StringById(RichTextDamaged) + " " + DamageWhat(damage);
 }
 
 void TRTFText::Describe(std::string& text)
@@ -202,6 +241,8 @@ void TRTFText::Load(TIO& io, bool defaults, bool fromClipboard)
     MaxFontSize = std::clamp(largest, MinFontSize, LargestPoints);
     if (!defaults && (!Var || Var->Name[0] == 0) && VarId < 10000)
         BindRichTextVariable(*this);
+    else if (!defaults)
+        KeepRichTextValue(*this);  // the record's contents are the object's (also after an undo)
 }
 
 // ---------------------------------------------------------------- layout
@@ -218,6 +259,13 @@ void TRTFText::RecalcSize()
     ResizeData.HorizontalSizes.Index = Rect.right - Rect.left;
     ResizeData.VerticalSizes.Index = Rect.bottom - Rect.top;
     NeedsRecalc = 0;
+    // Damaged RTF is shown as far as it reads, and is an error of the
+    // object: it is not printed as if it were sound.
+    const RtfDamage damage = GetDamage();
+    if (damage != RtfDamage::None && State != ObjectStateNotPrinted) {
+        State = ObjectStateError;
+        ErrorText = DamageText(damage);
+    }
     if (!Label)
         return;
 
@@ -255,7 +303,7 @@ void TRTFText::RecalcSize()
         control.RenderToMetafile(!opaque);
     }
     TextFits = fit.CheckFits();
-    if (!TextFits && !AllowOverflow && State != ObjectStateNotPrinted) {
+    if (!TextFits && !AllowOverflow && State != ObjectStateNotPrinted && damage == RtfDamage::None) {
         State = ObjectStateError;
         ErrorText = StringById(RichTextDoesNotFit);
     }
@@ -343,6 +391,10 @@ bool TRTFText::CannotPrintCheck()
 {
     if (TObject::CannotPrintCheck())
         return true;
+    if (const RtfDamage damage = GetDamage(); damage != RtfDamage::None) {
+        ErrorText = DamageText(damage);
+        return true;
+    }
     if (!TextFits && !AllowOverflow) {
         ErrorText = StringById(RichTextDoesNotFit);
         return true;
@@ -354,6 +406,20 @@ bool TRTFText::SetContents(const TLumoContents& value, int serial, int index)
 {
     if (!TText::SetContents(value, serial, index))
         return false;
+    KeepRichTextValue(*this);
+    // Damaged RTF is refused with what is wrong with it (also when the same
+    // value is set again).
+    if (const RtfDamage damage = GetDamage(); damage != RtfDamage::None) {
+        if (State != ObjectStateNotPrinted) {
+            State = ObjectStateError;
+            ErrorText = DamageText(damage);
+        }
+        // The code's own text says that the rich text is damaged; its
+        // detail names the object and what is wrong.
+        ExtLumoError().AddCode(RichTextDamaged, TLumoContents("name_of_the_RTF_object=") + TLumoContents(Name) +
+                                                    TLumoContents("\r\n") + TLumoContents(DamageWhat(damage)));
+        return false;
+    }
     if (State == ObjectStateError && ErrorText == StringById(RichTextDoesNotFit)) {
         ExtLumoError().AddCode(RichTextDoesNotFit, TLumoContents("name_of_the_RTF_object=") + TLumoContents(Name));
         return false;

@@ -7,6 +7,7 @@
 // a picture.
 #pragma once
 
+#include "designer/objects/RichTextFormat.h"
 #include "designer/objects/TText.h"
 #include "platform/win/metafile/Metafile.h"
 
@@ -54,6 +55,15 @@ public:
     void SetRendering(HENHMETAFILE metafile);
     HENHMETAFILE GetRendering() const { return Rendering; }
 
+    // What is wrong with the contents as RTF (None when they are sound RTF
+    // or plain text); checked again only when the contents change.
+    RtfDamage GetDamage();
+    // The error text of damaged contents: the language module's words for
+    // damaged rich text and for what is wrong.
+    static std::string DamageText(RtfDamage damage);
+    // The words for what is wrong alone.
+    static std::string DamageWhat(RtfDamage damage);
+
     // ---- fields, behind the text object's
     // Drawn on the label and not completed yet (no contents asked for).
     bool MarkedNew = false;
@@ -71,8 +81,13 @@ public:
 private:
     void InitRichText();
     HENHMETAFILE Rendering = nullptr;
+    TLumoContents checkedContents_;
+    RtfDamage damage_ = RtfDamage::None;
+    bool checked_ = false;
 };
 
 // Binds a rich text without a variable to a new variable "RTF" of input
 // type 8 (or names an unnamed bound one so).
 void BindRichTextVariable(TRTFText& object);
+// Keeps the value of the object's rich-text variable equal to its contents.
+void KeepRichTextValue(TRTFText& object);

@@ -76,6 +76,8 @@ constexpr int VarValueQueueFull = 1145;
 // "LineLength" or "nLines" lies outside 0 .. MaxVarLength is damaged and is
 // refused: nothing is allocated for it.
 constexpr int32_t MaxVarLength = 4096;
+// The longest value of a rich text's variable (input type 8): its RTF.
+constexpr int32_t RichTextMaxLength = 32767;
 
 // Error detail codes.
 constexpr int32_t VarDetailDescription = 1095;

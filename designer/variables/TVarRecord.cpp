@@ -121,10 +121,13 @@ void TVar::WriteRecord(TIO& io)
     }
 
     io.WriteInt("InputType", InputType);
-    // The format's own id; a variable whose format is not linked (a label
-    // not yet bound to its printer has no format list) keeps the id it has.
+    // The format's own id; an id that no format of the list has is written
+    // as 0. A variable of a label that has no format list yet (not bound to
+    // its printer) keeps its id: there is nothing to find it in.
     if (Format)
         FormatID = Format->ID;
+    else if (!Label || !Label->GetFormats().empty())
+        FormatID = 0;
     io.WriteInt("FormatID", FormatID);
     io.WriteInt("Justification", Justification);
     io.WriteBool("FixedLength", FixedLength);

@@ -360,6 +360,11 @@ int TVar::GetMaxInputLength() const
     case PictureBinary:
         return 5 * Length;
     default:
+        // The contents of a rich text are RTF, far longer than the text
+        // they show: its variable takes what the object keeps (also once
+        // its value comes from outside).
+        if (InputType == VarRichText || (InputType == VarFromData && SavedInputType == VarRichText))
+            return std::max(Length, RichTextMaxLength);
         return Length;
     }
 }

@@ -1,7 +1,8 @@
-// The rich-text object's RTF reader: any bytes read into a document and
-// written again, the size words and locked spans that best fit finds and
-// rewrites in the same text, and the rich-edit control loading, measuring
-// and rendering it on a small printer frame.
+// The rich-text object's RTF reader: any bytes read into a document (the
+// damage it tells agreeing with the check) and written again (sound RTF),
+// the size words and locked spans that best fit finds and rewrites in the
+// same text, and the rich-edit control loading, measuring and rendering it
+// on a small printer frame.
 #include "designer/document/TLabel.h"
 #include "designer/objects/RichTextFormat.h"
 #include "designer/objects/TLumoRichEdit.h"
@@ -23,11 +24,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
 
     QTextDocument doc;
-    if (ReadRtf(text, doc)) {
+    RtfDamage damage = RtfDamage::None;
+    if (ReadRtf(text, doc, &damage)) {
+        // The check tells the damage the reading found.
+        if (CheckRtf(text) != damage)
+            __builtin_trap();
         const std::string written = WriteRtf(doc);
-        // What the writer wrote, the reader reads.
+        // What the writer wrote, the reader reads, and it is sound.
         QTextDocument again;
-        if (!ReadRtf(written, again))
+        RtfDamage rewritten = RtfDamage::TooDeep;
+        if (!ReadRtf(written, again, &rewritten) || rewritten != RtfDamage::None)
             __builtin_trap();
     }
 

@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 namespace gdi {
 
@@ -593,6 +594,55 @@ int SetDIBits(HDC dc, HBITMAP bitmap, UINT start, UINT lines, const void* bits, 
     }
     b->StoreSection();
     return copied;
+}
+
+std::vector<TPageTextRun> TakePictureTexts(HDC dc)
+{
+    std::lock_guard lock(Lock());
+    Dc* d = GetDc(dc);
+    if (!d || d->kind != DcKind::Picture)
+        return {};
+    return std::exchange(d->pictureTexts, {});
+}
+
+BOOL PlayPictureWithTexts(HDC dc, const QPicture& picture, int frameWidth, int frameHeight, const RECT* rect,
+                          const std::vector<TPageTextRun>& texts)
+{
+    if (!PlayPicture(dc, picture, frameWidth, frameHeight, rect))
+        return FALSE;
+    std::lock_guard lock(Lock());
+    Dc* d = GetDc(dc);
+    if (!d || d->kind != DcKind::Printer || !d->printer || !d->inPage || d->state.pathOpen || texts.empty())
+        return TRUE;
+    // The same placing as the picture's: frame pixels onto the rectangle,
+    // then the context's transform.
+    const double sx = double(rect->right - rect->left) / frameWidth;
+    const double sy = double(rect->bottom - rect->top) / frameHeight;
+    const Affine all = Affine{sx, 0, 0, sy, double(rect->left), double(rect->top)}.Then(d->Transform());
+    const QRectF visible = QRectF(d->VisibleRegion().boundingRect());
+    for (const TPageTextRun& run : texts) {
+        const QRectF& c = run.Cell;
+        const QPointF corners[4] = {all.Map(c.left(), c.top()), all.Map(c.right(), c.top()),
+                                    all.Map(c.right(), c.bottom()), all.Map(c.left(), c.bottom())};
+        double left = corners[0].x(), top = corners[0].y(), right = left, bottom = top;
+        for (const QPointF& p : corners) {
+            left = std::min(left, p.x());
+            right = std::max(right, p.x());
+            top = std::min(top, p.y());
+            bottom = std::max(bottom, p.y());
+        }
+        const QRectF cell(QPointF(left, top), QPointF(right, bottom));
+        if (!cell.intersects(visible))
+            continue;  // clipped away, as its drawing is
+        const QPointF origin = all.Map(0, 0), along = all.Map(run.Dx, run.Dy) - origin;
+        const double length = std::hypot(along.x(), along.y());
+        const double dx = length > 0 ? along.x() / length : 1, dy = length > 0 ? along.y() / length : 0;
+        if (d->textCapture)
+            d->textCapture->push_back(TPageTextRun{run.Text, cell, dx, dy});
+        else
+            d->printer->PageText(run.Text, cell, dx, dy);
+    }
+    return TRUE;
 }
 
 BOOL PlayPicture(HDC dc, const QPicture& picture, int frameWidth, int frameHeight, const RECT* rect)

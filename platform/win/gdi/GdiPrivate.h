@@ -331,6 +331,7 @@ struct Dc final : HDC__, Object {
     std::unique_ptr<QPicture> picture;
     std::unique_ptr<QPainter> painter;
     QRect pictureFrame;
+    std::vector<TPageTextRun> pictureTexts;  // texts drawn on a picture context
 
     // The raster drawn into, or null (picture contexts, a printer page not
     // yet made).

@@ -39,6 +39,17 @@ struct TPageTextRun {
     double Dy = 0;
 };
 
+// The texts drawn so far on a picture context (CreatePictureDC), in its
+// pixels, taken from it: a recording keeps them beside its picture so that
+// playing it on a printer page gives the page its texts as drawing them
+// there would (PlayPictureWithTexts). Empty for another kind of context.
+std::vector<TPageTextRun> TakePictureTexts(HDC dc);
+// Plays a picture as PlayPicture does; on the page of a printer context the
+// texts it was recorded with (in the picture's pixels) go to the device as
+// texts of the page, where the frame puts them.
+BOOL PlayPictureWithTexts(HDC dc, const QPicture& picture, int frameWidth, int frameHeight, const RECT* rect,
+                          const std::vector<TPageTextRun>& texts);
+
 // While capture is not null, the texts drawn on the printer context's page
 // are added to it instead of going to the device; null ends that. False
 // for a context that is not a printer context.

@@ -886,6 +886,13 @@ BOOL TextOutCore(HDC dc, int x, int y, UINT options, const RECT* rect, const std
             d->textCapture->push_back(TPageTextRun{text, cell, geo.baselineDx, geo.baselineDy});
         else
             d->printer->PageText(text, cell, geo.baselineDx, geo.baselineDy);
+    } else if (d->kind == DcKind::Picture && !d->state.pathOpen && !(options & ETO_GLYPH_INDEX) && !chars.empty()) {
+        // A recording keeps its texts, for the printer page it is played on.
+        std::u32string text;
+        for (const Char& c : chars)
+            text.push_back(c.code);
+        d->pictureTexts.push_back(
+            TPageTextRun{text, geo.cell.boundingRect().translated(0.5, 0.5), geo.baselineDx, geo.baselineDy});
     }
     if (updateCp && (align & TA_CENTER) != TA_CENTER) {
         // Left-aligned text moves the position to its end, right-aligned

@@ -5,6 +5,7 @@
 
 #include "platform/win/gdi/Dib.h"
 #include "platform/win/gdi/GdiQt.h"
+#include "platform/win/gdi/PrinterPage.h"
 #include "platform/win/metafile/MetafilePrivate.h"
 
 #include <uemf.h>
@@ -45,10 +46,11 @@ HENHMETAFILE Register(std::vector<uint8_t> bits)
 
 constexpr size_t kMinHeader = 88;  // the header record without its later extensions
 
-// Private comments of our own making: a recording of a picture context, and
-// a Windows metafile converted with SetWinMetaFileBits. Each starts with an
-// eight-byte tag.
+// Private comments of our own making: a recording of a picture context
+// (with the texts drawn on it, when there were any), and a Windows metafile
+// converted with SetWinMetaFileBits. Each starts with an eight-byte tag.
 constexpr char kPictureTag[8] = {'K', 'V', 'X', 'Q', 'P', 'I', 'C', 0};
+constexpr char kPictureTextTag[8] = {'K', 'V', 'X', 'Q', 'P', 'T', 'X', 0};
 constexpr char kWmfTag[8] = {'K', 'V', 'X', 'W', 'M', 'F', 0, 0};
 
 // Checks the header and that every record lies inside the metafile, up to
@@ -177,6 +179,66 @@ std::vector<uint8_t> BuildCommentEmf(const RECT& frame, SIZE devicePixels, SIZE 
     Put32(v, 48, uint32_t(v.size()));
     Put32(v, 52, 3);  // records
     return v;
+}
+
+void PutDouble(std::vector<uint8_t>& v, double d)
+{
+    uint64_t bits;
+    std::memcpy(&bits, &d, 8);
+    for (int i = 0; i < 8; ++i)
+        v.push_back(uint8_t(bits >> (8 * i)));
+}
+
+double GetDouble(metafile::Bytes b, size_t at)
+{
+    const uint64_t bits = uint64_t(b.U32(at)) | (uint64_t(b.U32(at + 4)) << 32);
+    double d;
+    std::memcpy(&d, &bits, 8);
+    return std::isfinite(d) ? d : 0.0;
+}
+
+// The texts of a recording after its picture: a count, then for each its
+// characters (a count and UTF-32 code points), its cell (left, top, width,
+// height in the picture's pixels) and its direction (two doubles).
+void PutTexts(std::vector<uint8_t>& v, const std::vector<TPageTextRun>& texts)
+{
+    const size_t at = v.size();
+    v.resize(at + 4);
+    Put32(v, at, uint32_t(texts.size()));
+    for (const TPageTextRun& run : texts) {
+        const size_t n = v.size();
+        v.resize(n + 4 + 4 * run.Text.size());
+        Put32(v, n, uint32_t(run.Text.size()));
+        for (size_t i = 0; i < run.Text.size(); ++i)
+            Put32(v, n + 4 + 4 * i, uint32_t(run.Text[i]));
+        for (double d : {run.Cell.left(), run.Cell.top(), run.Cell.width(), run.Cell.height(), run.Dx, run.Dy})
+            PutDouble(v, d);
+    }
+}
+
+// The texts as PutTexts wrote them; what does not fit the data ends them.
+std::vector<TPageTextRun> GetTexts(metafile::Bytes b)
+{
+    std::vector<TPageTextRun> texts;
+    const uint32_t count = b.U32(0);
+    size_t at = 4;
+    for (uint32_t k = 0; k < count && b.Has(at, 4); ++k) {
+        const uint32_t length = b.U32(at);
+        if (length > (b.size - at - 4) / 4 || !b.Has(at + 4 + size_t(length) * 4, 48))
+            break;
+        TPageTextRun run;
+        for (uint32_t i = 0; i < length; ++i) {
+            const uint32_t c = b.U32(at + 4 + 4 * size_t(i));
+            run.Text.push_back(c <= 0x10FFFF ? char32_t(c) : U'\uFFFD');
+        }
+        at += 4 + size_t(length) * 4;
+        run.Cell = QRectF(GetDouble(b, at), GetDouble(b, at + 8), GetDouble(b, at + 16), GetDouble(b, at + 24));
+        run.Dx = GetDouble(b, at + 32);
+        run.Dy = GetDouble(b, at + 40);
+        at += 48;
+        texts.push_back(std::move(run));
+    }
+    return texts;
 }
 
 // The payload of our private comment when the metafile is header, that
@@ -787,6 +849,19 @@ BOOL PlayEnhMetaFile(HDC dc, HENHMETAFILE metafile, const RECT* rect)
             return FALSE;
         return PlayPicture(dc, pic, picture.S32(0), picture.S32(4), rect);
     }
+    // One with texts: its picture, and its texts for a printer page.
+    metafile::Bytes withTexts = PrivateComment(b, kPictureTextTag);
+    if (withTexts.size >= 12) {
+        const uint32_t length = withTexts.U32(8);
+        if (!withTexts.Has(12, length))
+            return FALSE;
+        QPicture pic;
+        pic.setData(reinterpret_cast<const char*>(withTexts.data + 12), length);
+        if (pic.isNull())
+            return FALSE;
+        const std::vector<TPageTextRun> texts = GetTexts(withTexts.Sub(12 + length, withTexts.size - 12 - length));
+        return PlayPictureWithTexts(dc, pic, withTexts.S32(0), withTexts.S32(4), rect, texts);
+    }
 
     int saved = SaveDC(dc);
     if (!saved)
@@ -886,17 +961,22 @@ HENHMETAFILE CloseEnhMetaFile(HDC dc)
         rec = it->second;
         recordings.erase(it);
     }
+    const std::vector<TPageTextRun> texts = TakePictureTexts(dc);
     std::shared_ptr<QPicture> picture = ClosePictureDC(dc);
     if (!picture)
         return nullptr;
     QRect box = picture->boundingRect();
-    std::vector<uint8_t> payload(8, 0);
+    std::vector<uint8_t> payload(texts.empty() ? 8 : 12, 0);
     Put32(payload, 0, uint32_t(box.width()));
     Put32(payload, 4, uint32_t(box.height()));
+    if (!texts.empty())
+        Put32(payload, 8, uint32_t(picture->size()));
     const auto* data = reinterpret_cast<const uint8_t*>(picture->data());
     payload.insert(payload.end(), data, data + picture->size());
-    std::vector<uint8_t> bits =
-        BuildCommentEmf(rec.frame, rec.devicePixels, rec.deviceMm, rec.description, kPictureTag, payload);
+    if (!texts.empty())
+        PutTexts(payload, texts);
+    std::vector<uint8_t> bits = BuildCommentEmf(rec.frame, rec.devicePixels, rec.deviceMm, rec.description,
+                                                texts.empty() ? kPictureTag : kPictureTextTag, payload);
     if (!rec.file.empty() && !WriteFileAtomically(rec.file.c_str(), bits)) {
         metafile::SetError("cannot write " + rec.file);
         return nullptr;

@@ -77,7 +77,7 @@ protected:
 
 TEST_F(CommandExecutor, LabelSetPortAndPrintMakeThePrintFile)
 {
-    const TCommandFileOutcome outcome = Run("LABEL \"" + labelFile + "\"\nSET SerialText=200001\nPORT \"" + out +
+    const TCommandFileOutcome outcome = Run("LABEL \"" + labelFile + "\"\nSET Serial=200001\nPORT \"" + out +
                                             "a.prn\"\nPRINT 2\nLABEL " + labelFile + "\n");
     EXPECT_FALSE(outcome.Stopped) << outcome.Message << " " << LastErrorText;
     const std::string printed = ReadText(out + "a.prn");
@@ -412,7 +412,7 @@ TEST_F(LabelHandles, VariablesAndTheLinesOfAHandle)
     ASSERT_GE(h, 0);
     EXPECT_FALSE(handles->LabelSetVariable(h, "Nothing", u"1", -9999, -9999));
     EXPECT_EQ(handles->GetLastErrorId(), 1140);
-    EXPECT_TRUE(handles->LabelSetVariable(h, "SerialText", u"700001", -9999, -9999));
+    EXPECT_TRUE(handles->LabelSetVariable(h, "Serial", u"700001", -9999, -9999));
     // A SET failure stops also with IGNOREERROR; QUIT leaves the program
     // alone; a syntax error stops without a message.
     EXPECT_TRUE(handles->ExecuteHandleCommand(h, u"IGNOREERROR ON"));
@@ -548,11 +548,11 @@ TEST_F(LabelHandles, VariablePropertiesByTheirFieldNames)
         const char* property;
         const char* text;  // nullptr: no answer
     } cases[] = {
-        {"SerialText", "Length", "6"},          {"SerialText", "length", "6"},
-        {"SerialText", "DefaultValue", "100001"}, {"SerialText", "FormatID", "1"},
-        {"SerialText", "IncrementType", "1"},   {"SerialText", "FixedLength", "0"},
-        {"SerialText", "DefaultType", "1"},     {"SerialText", "StepInt", "1"},
-        {"SerialText", "Colour", nullptr},      {"SERIALTEXT", "Length", nullptr},
+        {"Serial", "Length", "6"},          {"Serial", "length", "6"},
+        {"Serial", "DefaultValue", "100001"}, {"Serial", "FormatID", "1"},
+        {"Serial", "IncrementType", "1"},   {"Serial", "FixedLength", "0"},
+        {"Serial", "DefaultType", "1"},     {"Serial", "StepInt", "1"},
+        {"Serial", "Colour", nullptr},      {"SERIAL", "Length", nullptr},
         {"Nobody", "Length", nullptr},          {"Barcode", "Prompt", nullptr},
     };
     for (const auto& c : cases) {
@@ -562,7 +562,7 @@ TEST_F(LabelHandles, VariablePropertiesByTheirFieldNames)
         EXPECT_EQ(text, c.text ? c.text : "") << c.variable << "." << c.property;
         EXPECT_EQ(handles->LabelGetVariableProperty(h, c.variable, c.property), c.text ? c.text : "");
     }
-    EXPECT_EQ(handles->LabelGetVariableProperty(7, "SerialText", "Length"), "");
+    EXPECT_EQ(handles->LabelGetVariableProperty(7, "Serial", "Length"), "");
 }
 
 TEST_F(LabelHandles, StopUpdatesKeepsThePrintedValuesUntilAPrintWithoutIt)

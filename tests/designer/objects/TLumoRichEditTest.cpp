@@ -10,6 +10,8 @@
 #include "tests/designer/objects/TextTestSupport.h"
 
 #include <chrono>
+#include <fstream>
+#include <iterator>
 
 #include <QTextBlock>
 #include <QTextCursor>
@@ -169,9 +171,12 @@ INSTANTIATE_TEST_SUITE_P(
         FixtureCase{"escapes",
                     "{\\rtf1\\ansi\\ansicpg1252{\\fonttbl{\\f0 Arial;}}\\f0\\fs24 caf\\'e9 \\u8364?\\{\\}\\\\\\tab x\\line y}",
                     {TRun{"caf\xc3\xa9 \xe2\x82\xac{}\\\tx\xe2\x80\xa8y", "Arial", 12, false, false, false, QColor(), L}}},
-        // RTF without any size is rich text at the default size.
-        FixtureCase{"noSizes", "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\b Bold only}",
-                    {TRun{"Bold only", "Arial", 0, true, false, false, QColor(), L}}}),
+        // RTF without any size is rich text at RTF's default size, 12 points
+        // (also after "\\plain").
+        FixtureCase{"noSizes", "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\b Bold only\\fs40 big\\plain  plain}",
+                    {TRun{"Bold only", "Arial", 12, true, false, false, QColor(), L},
+                     TRun{"big", "Arial", 20, true, false, false, QColor(), L},
+                     TRun{" plain", "", 12, false, false, false, QColor(), L}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(RichTextFormat, DamagedInputIsReadAsFarAsItIsValid)
@@ -207,6 +212,80 @@ TEST(RichTextFormat, DamagedInputIsReadAsFarAsItIsValid)
     EXPECT_LE(doc.begin().begin().fragment().charFormat().fontPointSize(), 1638.0);
     ASSERT_TRUE(ReadRtf("{\\rtf1 a\\bin3 xyzb}", doc));
     EXPECT_EQ(doc.toPlainText().toStdString(), "ab");
+}
+
+// What other programs write is sound RTF; what is cut short, holds control
+// characters or nests without end is damaged, and the reader says how.
+TEST(RichTextFormat, DamageIsToldAndWhatOtherProgramsWriteIsSound)
+{
+    const auto file = [](const char* name) {
+        std::ifstream in(std::string(KAVEX_TEST_DATA) + "/rtf/" + name, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    std::string deep = "{\\rtf1 ";
+    for (int i = 0; i < 300; ++i)
+        deep += "{x";
+    for (int i = 0; i < 300; ++i)
+        deep += '}';
+    deep += '}';
+    const struct {
+        std::string rtf;
+        RtfDamage damage;
+    } cases[] = {
+        {file("writer-export.rtf"), RtfDamage::None},
+        {file("pandoc-export.rtf"), RtfDamage::None},
+        {std::string("{\\rtf1 a trailing zero}\0", 24), RtfDamage::None},
+        {"{\\rtf1 text after the end}\r\nmore text", RtfDamage::None},
+        {"{\\rtf1\\ansi\\deff0\r\n{\\*\\generator Some 1.0;}\\pard\\plain\\sa120\\sb60\\uc1\\u8364?\r\n}",
+         RtfDamage::None},
+        {"{\\rtf1 unclosed {\\b group}", RtfDamage::UnclosedGroup},
+        {"{\\rtf1\\ansi", RtfDamage::UnclosedGroup},
+        {"{\\rtf1\\ansi \x01\x02garbage\x7f}", RtfDamage::ControlCharacter},
+        {std::string("{\\rtf1 a zero\0 inside}", 22), RtfDamage::ControlCharacter},
+        {deep, RtfDamage::TooDeep},
+        {"plain text is no RTF and no damage", RtfDamage::None},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(CheckRtf(c.rtf), c.damage) << c.rtf;
+        QTextDocument doc;
+        RtfDamage damage = RtfDamage::TooDeep;
+        ReadRtf(c.rtf, doc, &damage);
+        EXPECT_EQ(damage, c.damage) << c.rtf;
+    }
+}
+
+// RTF of a word processor and of a document converter (tests/data/rtf):
+// every word, the bold word and the sizes, text without a size at 12 points.
+TEST(RichTextFormat, ReadsWhatOtherProgramsWrite)
+{
+    struct Shown {
+        std::string text;
+        double points;
+        bool bold;
+        bool operator==(const Shown&) const = default;
+    };
+    const struct {
+        const char* file;
+        std::vector<Shown> runs;
+    } cases[] = {
+        {"writer-export.rtf",
+         {{"Fresh apples from the ", 12, false}, {"orchard", 12, true}, {" today.", 12, false},
+          {"Price per kilo", 20, false}, {"Keep cool and dry.", 12, false}}},
+        {"pandoc-export.rtf",
+         {{"Garden herbs", 18, true}, {"Basil and ", 12, false}, {"mint", 12, true},
+          {" picked this morning.", 12, false}, {"Store in a cool place.", 12, false}}},
+    };
+    for (const auto& c : cases) {
+        std::ifstream in(std::string(KAVEX_TEST_DATA) + "/rtf/" + c.file, std::ios::binary);
+        std::vector<Shown> shown;
+        for (const TRun& r : Read(std::string(std::istreambuf_iterator<char>(in), {})))
+            if (!r.Text.empty())
+                shown.push_back({r.Text, r.Points, r.Bold});
+        ASSERT_EQ(shown.size(), c.runs.size()) << c.file;
+        for (size_t i = 0; i < shown.size(); ++i)
+            EXPECT_TRUE(shown[i] == c.runs[i]) << c.file << ": '" << shown[i].text << "' " << shown[i].points
+                                               << (shown[i].bold ? " bold" : "");
+    }
 }
 
 // ---------------------------------------------------------------- size words and locked spans

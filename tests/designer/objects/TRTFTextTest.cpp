@@ -6,6 +6,7 @@
 
 #include "designer/objects/RichTextFormat.h"
 #include "designer/objects/TRichEditDialog.h"
+#include "designer/shell/services/LanguageModule.h"
 #include "designer/shell/services/RunLog.h"
 #include "designer/variables/TVar.h"
 #include "platform/framework/TDC.h"
@@ -201,6 +202,80 @@ TEST_F(RichText, TextThatCannotFitIsRedAndReported)
     small->RecalcSize();
     EXPECT_TRUE(small->TextFits);
     EXPECT_EQ(DarkBox(RenderOnScreen(*small)).red, 0);
+}
+
+// RTF's default size is 12 points: text before any "\\fs" is drawn as high
+// as text with "\\fs24", also when the object comes from its record (whose
+// font height is no size of the text).
+TEST_F(RichText, TextWithoutASizeWordIsTwelvePointsHigh)
+{
+    const std::string face = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Liberation Sans;}}\\f0";
+    TRTFText* sized = Make(face + "\\fs24 Hello World}", 4000, 1500, 1);
+    const TDarkBox expected = DarkBox(Render(*sized));
+    ASSERT_GE(expected.right, 0);
+    label->RemoveObject(sized, true);
+    for (const bool fromRecord : {false, true}) {
+        TRTFText* r = Make(face + " Hello World}", 4000, 1500, 2);
+        if (fromRecord) {
+            r->Font.lfHeight = -28;  // as a record may hold it
+            Load(*r, Save([&](TIO& io) { r->Save(io, false); }));
+            r->UpdatePrinterMetrics();
+            r->RecalcSize();
+        }
+        const TDarkBox b = DarkBox(Render(*r));
+        EXPECT_EQ(b.bottom - b.top, expected.bottom - expected.top) << fromRecord;
+        EXPECT_EQ(b.right - b.left, expected.right - expected.left) << fromRecord;
+        label->RemoveObject(r, true);
+    }
+}
+
+// Damaged RTF is an error of the object in the language module's words:
+// when it is laid out (the label opened), checked for printing and filled.
+TEST_F(RichText, DamagedRtfIsAnErrorWithTheReadersWords)
+{
+    // The words of the English module we ship.
+    TLanguageModule* english =
+        LoadLanguageModuleFile(std::string(KAVEX_SOURCE_DIR) + "/resources/lang/RESENG.lng");
+    ASSERT_NE(english, nullptr);
+    CurrentLanguageModule = english;
+    const std::shared_ptr<void> restore(nullptr, [english](void*) {
+        CurrentLanguageModule = nullptr;
+        FreeLanguageModule(english);
+    });
+    const struct {
+        const char* name;
+        std::string rtf;
+        const char* what;  // words of what is wrong
+    } cases[] = {
+        {"unclosed", "{\\rtf1\\ansi{\\fonttbl{\\f0 Liberation Sans;}}\\f0\\fs24 {\\b never closed", "not closed"},
+        {"garbage", "{\\rtf1\\ansi \x01\x02\x03\x04 garbage}", "control characters"},
+    };
+    for (const auto& c : cases) {
+        TRTFText* r = Make(c.rtf);
+        r->Name = "Rich1";
+        EXPECT_EQ(r->State, ObjectStateError) << c.name;
+        EXPECT_NE(r->ErrorText.find("The rich text (RTF) is damaged"), std::string::npos) << r->ErrorText;
+        EXPECT_NE(r->ErrorText.find(c.what), std::string::npos) << r->ErrorText;
+        r->ErrorText.clear();
+        EXPECT_TRUE(r->CannotPrintCheck()) << c.name;
+        EXPECT_NE(r->ErrorText.find(c.what), std::string::npos) << r->ErrorText;
+        // Filled with it (also again), the value is refused with the words.
+        for (int i = 0; i < 2; ++i) {
+            ExtLumoError().Clear();
+            EXPECT_FALSE(r->SetContents(TLumoContents(c.rtf), -1, -1)) << c.name;
+            const auto errors = Errors();
+            ASSERT_EQ(errors.size(), 1u) << c.name;
+            EXPECT_EQ(errors[0].first, 15036);
+            EXPECT_EQ(errors[0].second.rfind("name_of_the_RTF_object=Rich1\r\n", 0), 0u) << errors[0].second;
+            EXPECT_NE(errors[0].second.find(c.what), std::string::npos) << errors[0].second;
+        }
+        // Sound contents clear the error.
+        ExtLumoError().Clear();
+        EXPECT_TRUE(r->SetContents(TLumoContents(Rtf), -1, -1)) << c.name;
+        EXPECT_EQ(r->State, ObjectStateNormal) << c.name;
+        EXPECT_FALSE(r->CannotPrintCheck()) << c.name;
+        label->RemoveObject(r, true);
+    }
 }
 
 TEST_F(RichText, DrawnTurnedInEveryQuarter)

@@ -452,11 +452,17 @@ std::string StockText(TLabel& label, const std::string& path)
 // a roll, each opened by the designer (and bound to its printer as its
 // window does) and saved, three times over: what it holds, its paper
 // first, stays as it was.
-class StockRoundTrip : public LabelRoundTrip, public ::testing::WithParamInterface<bool> {};
+struct StockCase {
+    const char* name;
+    bool sheets;
+    bool followDefault; // the stock follows the default printer
+};
+class StockRoundTrip : public LabelRoundTrip, public ::testing::WithParamInterface<StockCase> {};
 
 TEST_P(StockRoundTrip, AStockKeepsWhatItHoldsThroughOpeningAndSaving)
 {
-    const bool sheets = GetParam();
+    const bool sheets = GetParam().sheets;
+    ASSERT_TRUE(SetDefaultPrinter("Shelf"));
     const std::string path = out + "stock.stk";
     auto* stock = dynamic_cast<TStockDocument*>(
         manager->CreateDoc(StockTemplate(), nullptr, nullptr, dtNewDoc | dtNoAutoView));
@@ -482,6 +488,7 @@ TEST_P(StockRoundTrip, AStockKeepsWhatItHoldsThroughOpeningAndSaving)
         s.Gap = {200, 400};
         s.LabelCount = sheets ? TSizePair{2, 2} : TSizePair{1, 1};
         s.Corner = {300, 300};
+        s.UseDefaultPrinter = GetParam().followDefault ? 1 : 0;
         s.SetupUnits(label);
     }
     const std::string first = StockText(*stock->GetLabel(), out + "stock-made.txt");
@@ -503,7 +510,10 @@ TEST_P(StockRoundTrip, AStockKeepsWhatItHoldsThroughOpeningAndSaving)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Papers, StockRoundTrip, ::testing::Values(true, false),
-                         [](const auto& info) { return std::string(info.param ? "Sheet" : "Roll"); });
+INSTANTIATE_TEST_SUITE_P(Papers, StockRoundTrip,
+                         ::testing::Values(StockCase{"Sheet", true, false}, StockCase{"Roll", false, false},
+                                           StockCase{"SheetOnTheDefaultPrinter", true, true},
+                                           StockCase{"RollOnTheDefaultPrinter", false, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -89,6 +89,61 @@ TEST(DesignExecutable, TheExitStatusTellsHowTheCommandFileEnded)
     }
 }
 
+// A rich text whose RTF is damaged, in the label a command file opens or
+// set from the file, stops the file at its PRINT with the reader's words,
+// and nothing is printed; sound RTF, in the label or set, prints.
+TEST(DesignExecutable, DamagedRichTextStopsTheCommandFile)
+{
+    const std::string sound = ReadFile(std::string(KAVEX_TEST_DATA) + "/labels/rich-text.lbt");
+    ASSERT_NE(sound.find("rtftext16="), std::string::npos);
+    // The same label with its rich text cut short.
+    std::string damaged;
+    for (size_t at = 0; at < sound.size();) {
+        size_t end = sound.find('\n', at);
+        end = end == std::string::npos ? sound.size() : end + 1;
+        const std::string line = sound.substr(at, end - at);
+        if (line.rfind("rtftext16=", 0) == 0 || line.rfind("rtftextS19_1=", 0) == 0)
+            damaged += line.substr(0, line.find('=') + 1) + "\"{\\\\rtf1\\\\ansi never closed {\\\\b bold\"\n";
+        else
+            damaged += line;
+        at = end;
+    }
+    WriteFile(HomePath("work/sound.lbt"), sound);
+    WriteFile(HomePath("work/damaged.lbt"), damaged);
+    const struct {
+        const char* label;
+        const char* set;  // a SET line before the PRINT, or none
+        int status;
+        const char* said;
+    } cases[] = {
+        {"sound.lbt", nullptr, 0, ""},
+        {"sound.lbt", "SET RTF=\"{\\\\rtf1\\\\ansi Set from the file}\"", 0, ""},
+        {"damaged.lbt", nullptr, 3, ":3: stopped at \"PRINT 1\" (message 32742"},
+        {"sound.lbt", "SET RTF=\"{\\\\rtf1\\\\ansi never closed {\\\\b bold\"", 3,
+         ":4: stopped at \"PRINT 1\" (message 32742"},
+    };
+    for (const auto& c : cases) {
+        const std::string printed = HomePath("work/out.prn");
+        std::filesystem::remove(printed);
+        std::string lines = "LABEL " + HomePath(std::string("work/") + c.label) + "\r\nPORT " + printed + "\r\n";
+        if (c.set)
+            lines += std::string(c.set) + "\r\n";
+        lines += "PRINT 1\r\n";
+        const std::string job = HomePath("work/rich.job");
+        WriteFile(job, lines);
+        std::string output;
+        EXPECT_EQ(RunDesign("-x '" + job + "'", nullptr, &output), c.status) << lines << output;
+        EXPECT_NE(output.find(c.said), std::string::npos) << output;
+        if (c.status == 0) {
+            EXPECT_TRUE(std::filesystem::exists(printed)) << lines;
+        } else {
+            EXPECT_NE(output.find("The rich text (RTF) is damaged"), std::string::npos) << output;
+            EXPECT_NE(output.find("a group of the text is not closed"), std::string::npos) << output;
+            EXPECT_FALSE(std::filesystem::exists(printed)) << lines;
+        }
+    }
+}
+
 TEST(DesignExecutable, RegistrationRunEndsBeforeAnyWindow)
 {
     std::string log;

@@ -218,6 +218,30 @@ protected:
         return reopened;
     }
 
+    // Runs a start of the designer that makes a new document with the
+    // command, lets fill change it, saves it as file and closes.
+    void SaveNewDocument(UINT command, const std::string& file, const std::function<void(TDocument&)>& fill)
+    {
+        designertest::SetDocFileDialogs([&](TDocFileDialogRequest& request) {
+            request.Path = file;
+            return true;
+        });
+        {
+            lumoApp app;
+            TAfterStartup step([&] {
+                app.GetMainWindow()->HandleMessage(WM_COMMAND, command, 0);
+                fwtest::Pump();
+                if (TDocument* doc = app.GetDocManager()->GetCurrentDoc())
+                    fill(*doc);
+                app.GetMainWindow()->HandleMessage(WM_COMMAND, CM_FILESAVEAS, 0);
+                fwtest::Pump();
+                app.GetMainWindow()->CloseWindow();
+            });
+            app.Run();
+        }
+        designertest::SetDocFileDialogs(nullptr);
+    }
+
     std::string logFile;
     std::vector<std::string> boxes;
 };
@@ -542,22 +566,7 @@ TEST_F(DesignerStartup, KeysOfTheMainAcceleratorsReachTheirCommands)
 TEST_F(DesignerStartup, ANewLabelIsSavedClosedAndOpenedAgainFromTheCommandLine)
 {
     const std::string file = testsupport::HomePath("labels/first.lbl");
-    designertest::SetDocFileDialogs([&](TDocFileDialogRequest& request) {
-        request.Path = file;
-        return true;
-    });
-    {
-        lumoApp app;
-        TAfterStartup step([&] {
-            app.GetMainWindow()->HandleMessage(WM_COMMAND, CM_FILENEW, 0);
-            fwtest::Pump();
-            app.GetMainWindow()->HandleMessage(WM_COMMAND, CM_FILESAVEAS, 0);
-            fwtest::Pump();
-            app.GetMainWindow()->CloseWindow();
-        });
-        app.Run();
-    }
-    designertest::SetDocFileDialogs(nullptr);
+    SaveNewDocument(CM_FILENEW, file, [](TDocument&) {});
     ASSERT_TRUE(std::filesystem::exists(file));
 
     // The next start opens it: one child frame, titled after the file.
@@ -1236,27 +1245,12 @@ TEST_F(DesignerStartup, BrowsingForAMissingPictureTakesTheChosenFile)
     image.fill(Qt::black);
     ASSERT_TRUE(image.save(QString::fromStdString(gone)));
     ASSERT_TRUE(image.save(QString::fromStdString(found)));
-    designertest::SetDocFileDialogs([&](TDocFileDialogRequest& request) {
-        request.Path = file;
-        return true;
+    SaveNewDocument(CM_FILENEW, file, [&](TDocument& document) {
+        auto* doc = dynamic_cast<lumoDocument*>(&document);
+        ASSERT_TRUE(doc);
+        TLabel* label = doc->GetLabel();
+        label->AddObject(TGraphics::TGraphicsFromFile(label, label->NextObjectId(), 500, 700, gone.c_str()), false);
     });
-    {
-        lumoApp app;
-        TAfterStartup step([&] {
-            app.GetMainWindow()->HandleMessage(WM_COMMAND, CM_FILENEW, 0);
-            fwtest::Pump();
-            auto* doc = dynamic_cast<lumoDocument*>(app.GetDocManager()->GetCurrentDoc());
-            ASSERT_TRUE(doc);
-            TLabel* label = doc->GetLabel();
-            label->AddObject(TGraphics::TGraphicsFromFile(label, label->NextObjectId(), 500, 700, gone.c_str()),
-                             false);
-            app.GetMainWindow()->HandleMessage(WM_COMMAND, CM_FILESAVEAS, 0);
-            fwtest::Pump();
-            app.GetMainWindow()->CloseWindow();
-        });
-        app.Run();
-    }
-    designertest::SetDocFileDialogs(nullptr);
     ASSERT_TRUE(std::filesystem::exists(file));
     std::filesystem::remove(gone);
 
@@ -1293,4 +1287,51 @@ TEST_F(DesignerStartup, BrowsingForAMissingPictureTakesTheChosenFile)
     EXPECT_EQ(boxes[0].find("Message not found"), std::string::npos) << boxes[0];
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(pictures, std::vector<std::string>{found});
+}
+
+// A stock saved by the designer, opened from the command line and saved
+// again: its paper stays, in the file and in the window.
+TEST_F(DesignerStartup, AStockOpenedAndSavedKeepsItsPaper)
+{
+    const std::string file = testsupport::HomePath("labels/sheet.stk");
+    SaveNewDocument(CM_FILENEWSTOCK, file, [](TDocument& document) {
+        auto* stock = dynamic_cast<TStockDocument*>(&document);
+        ASSERT_TRUE(stock);
+        TLabel& label = *stock->GetLabel();
+        // A sheet of 90 x 60 mm with four labels, as the stock setup leaves
+        // it.
+        TDevModeBuffer mode = label.GetPrinter().CopyDevMode();
+        ASSERT_TRUE(mode.Get());
+        mode.Get()->dmPaperSize = DMPAPER_USER;
+        mode.Get()->dmPaperWidth = 900;
+        mode.Get()->dmPaperLength = 600;
+        label.GetPrinter().SetDevMode(mode);
+        label.Settings.Sheets = 1;
+        ASSERT_EQ(label.ChangePrinter(nullptr, 0, 0), 0);
+        label.Settings.LabelSize = {4000, 2500};
+        label.Settings.LabelOffset = {300, 200};
+        label.Settings.Gap = {200, 400};
+        label.Settings.LabelCount = {2, 2};
+        label.Settings.SetupUnits(label);
+        EXPECT_EQ(label.Settings.PaperSize, (TSizePair{9000, 6000}));
+        stock->SetDirty(true);
+    });
+    ASSERT_TRUE(std::filesystem::exists(file));
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        AnalyseCommandLine({"Design", file});
+        lumoApp app;
+        TSizePair paper;
+        TAfterStartup step([&] {
+            if (auto* stock = dynamic_cast<TStockDocument*>(app.GetDocManager()->GetCurrentDoc())) {
+                paper = stock->GetLabel()->Settings.PaperSize;
+                stock->SetDirty(true);
+                app.GetMainWindow()->HandleMessage(WM_COMMAND, CM_FILESAVE, 0);
+                fwtest::Pump();
+            }
+            app.GetMainWindow()->CloseWindow();
+        });
+        app.Run();
+        EXPECT_EQ(paper, (TSizePair{9000, 6000}));
+    }
 }

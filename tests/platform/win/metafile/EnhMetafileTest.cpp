@@ -3,6 +3,9 @@
 // metafile context, Windows metafiles converted, and damaged files.
 #include "platform/win/metafile/Metafile.h"
 
+#include "platform/win/gdi/GdiQt.h"
+#include "platform/win/gdi/PrinterPage.h"
+
 #include "tests/platform/win/gdi/GdiTestSupport.h"
 #include "tests/platform/win/metafile/MetafileTestData.h"
 #include "tests/support/TestHome.h"
@@ -214,6 +217,65 @@ TEST(EnhMetafile, RecordingPlaysBackIntoARectangle)
     ExpectPixels(canvas, {{5, 5, kBlue}, {90, 90, kBlue}, {110, 10, kWhite}, {190, 90, kWhite}});
     DeleteEnhMetaFile(emf);
     DeleteEnhMetaFile(again);
+}
+
+// Texts drawn into a recording reach the printer page it is played on as
+// texts of the page, where drawing them there directly puts them: a PDF of
+// the page can be searched for them. Elsewhere the recording only draws.
+TEST(EnhMetafile, ARecordingPlayedOnAPrinterPageGivesThePageItsTexts)
+{
+    gditest::EnsureApplication();
+    HDC printer = CreatePrinterDC(TMemoryPrinterDevice::Make(203, 203, 3, 2, 1));
+    ASSERT_NE(printer, nullptr);
+    const auto draw = [](HDC dc, int x, int y) {
+        HFONT font = CreateFontA(-30, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, 0, "Liberation Sans");
+        HGDIOBJ old = SelectObject(dc, font);
+        TextOutA(dc, x, y, "Recorded", 8);
+        SelectObject(dc, old);
+        DeleteObject(font);
+    };
+    // A frame of 300 x 100 printer dots in 0.01 mm, the text in it.
+    const RECT frame{0, 0, LONG(300 * 2540 / 203), LONG(100 * 2540 / 203)};
+    HDC rec = CreateEnhMetaFile(printer, nullptr, &frame, "LUMO Label\0RTF Image\0");
+    ASSERT_NE(rec, nullptr);
+    draw(rec, 10, 20);
+    HENHMETAFILE emf = CloseEnhMetaFile(rec);
+    ASSERT_NE(emf, nullptr);
+    // Kept with the metafile's bits.
+    std::vector<uint8_t> bits(GetEnhMetaFileBits(emf, 0, nullptr));
+    GetEnhMetaFileBits(emf, UINT(bits.size()), bits.data());
+    HENHMETAFILE again = SetEnhMetaFileBits(UINT(bits.size()), bits.data());
+    ASSERT_NE(again, nullptr) << GetMetafileError();
+
+    DOCINFO doc{sizeof(DOCINFO), "Texts", nullptr, nullptr, 0};
+    ASSERT_GT(StartDoc(printer, &doc), 0);
+    ASSERT_GT(StartPage(printer), 0);
+    std::vector<TPageTextRun> played, direct;
+    SetPageTextCapture(printer, &played);
+    const RECT target{100, 50, 400, 150};
+    ASSERT_TRUE(PlayEnhMetaFile(printer, again, &target));
+    SetPageTextCapture(printer, &direct);
+    draw(printer, 110, 70);
+    SetPageTextCapture(printer, nullptr);
+    ASSERT_GT(EndPage(printer), 0);
+    ASSERT_GT(EndDoc(printer), 0);
+    ASSERT_EQ(played.size(), 1u);
+    ASSERT_EQ(direct.size(), 1u);
+    EXPECT_EQ(played[0].Text, U"Recorded");
+    EXPECT_NEAR(played[0].Cell.left(), direct[0].Cell.left(), 1.5);
+    EXPECT_NEAR(played[0].Cell.top(), direct[0].Cell.top(), 1.5);
+    EXPECT_NEAR(played[0].Cell.width(), direct[0].Cell.width(), 2);
+    EXPECT_NEAR(played[0].Cell.height(), direct[0].Cell.height(), 2);
+    EXPECT_DOUBLE_EQ(played[0].Dx, 1.0);
+    EXPECT_DOUBLE_EQ(played[0].Dy, 0.0);
+
+    // On a bitmap it draws, and has no page to give texts to.
+    Canvas canvas(300, 100);
+    const RECT all{0, 0, 300, 100};
+    EXPECT_TRUE(PlayEnhMetaFile(canvas.dc, again, &all));
+    DeleteEnhMetaFile(emf);
+    DeleteEnhMetaFile(again);
+    DeleteDC(printer);
 }
 
 TEST(EnhMetafile, ConvertedWindowsMetafilePlaysIntoTheRectangle)
