@@ -98,7 +98,7 @@ protected:
         client->Print(2, 0, 1, 1, target.c_str(), 1, &doc, "");
         TPrinted printed;
         printed.file = ReadText(target);
-        EXPECT_FALSE(printed.file.empty()) << name;
+        EXPECT_FALSE(printed.file.empty()) << name << ": " << testing::PrintToString(BoxTexts());
         for (size_t at; (at = printed.file.find(out + name)) != std::string::npos;)
             printed.file.replace(at, out.size() + name.size(), "PAGE");
         // The job's number and title are the document's, not the label's.
@@ -260,12 +260,12 @@ protected:
         paragraph->RecalcSize();
         label.AddObject(paragraph, false);
 
-        auto* rich = new TRTFText(&label, label.NextObjectId(), 4000, 2300);
+        auto* rich = new TRTFText(&label, label.NextObjectId(), 4000, 1400);
         rich->Name = "Rich";
-        rich->Rect = RECT{4000, 2300, 7600, 3300};
-        rich->SetContents(TLumoContents("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fswiss Liberation Sans;}}"
-                                        "\\pard\\plain\\f0\\fs24 Handle with {\\b care}\\par}"),
-                          -1, -1);
+        rich->Rect = RECT{4000, 1400, 7600, 3400};
+        // Rich text as a word processor exports it, fitted to its frame.
+        rich->BestFit = true;
+        rich->SetContents(TLumoContents(ReadText(std::string(KAVEX_TEST_DATA) + "/rtf/writer-export.rtf")), -1, -1);
         BindRichTextVariable(*rich);
         rich->UpdatePrinterMetrics();
         rich->RecalcSize();
@@ -339,6 +339,20 @@ TEST_F(LabelRoundTrip, EveryObjectComesBackFromBothFileFormsAndPrintsTheSame)
     const std::string first = TextForm(*made, "made.lbt");
     ASSERT_NE(first.find("[RTFTEXT]"), std::string::npos);
     const TPrinted printed = Printed(*made, "made");
+    // The rich text is on the page: black dots inside its frame, below the
+    // picture and right of the barcode that reach into it (at 203 dots per inch, the label
+    // 1.5 mm from the paper's left edge).
+    {
+        QImage page;
+        ASSERT_TRUE(page.loadFromData(reinterpret_cast<const uchar*>(printed.pages[0].data()),
+                                      int(printed.pages[0].size()), "PNG"));
+        const auto dots = [](int units) { return units * 203 / 2540; };
+        int black = 0;
+        for (int y = dots(2000); y < dots(3400); ++y)
+            for (int x = dots(5200 + 150); x < dots(7600 + 150); ++x)
+                black += qGray(page.pixel(x, y)) < 128 ? 1 : 0;
+        EXPECT_GT(black, 200) << "the rich text printed blank";
+    }
     ExpectSame(printed, Printed(*made, "again"));
     // Printing leaves the label as it was.
     ExpectSame(first, TextForm(*made, "afterprint.lbt"), "the text form after printing");
