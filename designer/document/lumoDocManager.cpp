@@ -163,19 +163,6 @@ TCommonDocData* DataOf(TDocument& doc)
     return nullptr;
 }
 
-// A label can be written as text when it holds no embedded object, no
-// picture without a file and no embedded background.
-bool CanSaveAsText(const TLabel& label)
-{
-    for (TObject* object : label.GetObjects()) {
-        if (object->Type == ObjectOle)
-            return false;
-        if (object->Type == ObjectPicture)
-            if (auto* picture = dynamic_cast<TGraphics*>(object); picture && picture->FileName.empty())
-                return false;
-    }
-    return !(label.BackgroundPresent && label.BackgroundEmbedded);
-}
 
 void ActivateViewOf(TDocument* doc)
 {
@@ -950,7 +937,7 @@ void lumoDocManager::SaveAsStock()
     } else if (tpl == TextLabelTemplate()) {
         if (!label)
             throw TXOwl("Can not downcast lumoDoc");
-        if (!label->GetLabel() || !CanSaveAsText(*label->GetLabel())) {
+        if (!label->GetLabel() || !lumoDocument::CanWriteAsText(*label->GetLabel())) {
             restore();
             ShowMessage(MessageNoTextForm, newPath);
             return;

@@ -3,6 +3,8 @@
 #include "components/lgood/TIO.h"
 #include "designer/document/LabelStream.h"
 #include "designer/document/TLabel.h"
+#include "designer/objects/TGraphics.h"
+#include "designer/objects/TObject.h"
 #include "designer/document/lumoDocManager.h"
 #include "designer/shell/services/Messages.h"
 #include "designer/shell/services/RunLog.h"
@@ -111,6 +113,18 @@ bool IsCompoundFile(const char* path)
 }
 
 } // namespace
+
+bool lumoDocument::CanWriteAsText(const TLabel& label)
+{
+    for (TObject* object : label.GetObjects()) {
+        if (object->Type == ObjectOle)
+            return false;
+        if (object->Type == ObjectPicture)
+            if (auto* picture = dynamic_cast<TGraphics*>(object); picture && picture->FileName.empty())
+                return false;
+    }
+    return !(label.BackgroundPresent && label.BackgroundEmbedded);
+}
 
 bool lumoDocument::IsTextLabelFile(const char* path)
 {
@@ -350,6 +364,13 @@ bool lumoDocument::CommitTextLabel(bool force)
     TLabel* label = GetLabel();
     if (!label) {
         LastError = "The document holds no label.";
+        return false;
+    }
+    // What the text form cannot hold is not dropped without a word: the
+    // label is not written, and the file stays as it was.
+    if (!CanWriteAsText(*label)) {
+        LastError = "The label holds embedded objects or pictures that the text form cannot keep: save it as a "
+                    "label file.";
         return false;
     }
     // The whole file is written beside the target and renamed over it.

@@ -78,6 +78,10 @@ public:
     // at least five CR LF pairs and its section "GENERAL" has "Magic" set to
     // "LumoLabel" (letter case included).
     static bool IsTextLabelFile(const char* path);
+    // Whether the label can be written as text: it holds no embedded
+    // object, no picture without a file and no embedded background, which
+    // the text form has no room for.
+    static bool CanWriteAsText(const TLabel& label);
     // Whether the user may not write the file at path (no write permission
     // for anyone, or none for this user); writes trace lines to the run log.
     // A file whose rights cannot be had is logged and counts as writable.

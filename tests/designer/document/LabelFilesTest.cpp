@@ -12,6 +12,7 @@
 #include "designer/objects/TText.h"
 #include "designer/shell/services/TDeskTop.h"
 #include "designer/variables/TPromptVar.h"
+#include "designer/objects/TOleObject.h"
 #include "platform/win/storage/CompoundFile.h"
 #include "tests/designer/document/NeighbourTestSupport.h"
 
@@ -166,6 +167,30 @@ TEST_F(LabelFiles, TheDocumentedTextLabelOpensAndIsWrittenBack)
     doc = Open<lumoDocument>(TextLabelTemplate(), copy);
     ASSERT_NE(doc, nullptr);
     check(*doc->GetLabel());
+    DeskTop.EnableLBTFiles = false;
+}
+
+// The text form has no room for an embedded object: a text label that was
+// given one is not written (the file stays as it was) rather than written
+// without it.
+TEST_F(LabelFiles, ATextLabelWithAnEmbeddedObjectIsNotWrittenWithoutIt)
+{
+    DeskTop.EnableLBTFiles = true;
+    const std::string path = testsupport::HomePath("example.lbt");
+    std::filesystem::copy_file(std::string(KAVEX_TEST_DATA) + "/labels/example.lbt", path);
+    const std::string before = testsupport::ReadFile(path);
+    auto* doc = Open<lumoDocument>(TextLabelTemplate(), path);
+    ASSERT_NE(doc, nullptr);
+    TLabel& label = *doc->GetLabel();
+    EXPECT_TRUE(lumoDocument::CanWriteAsText(label));
+    label.AddObject(new TOleObject(&label, label.NextObjectId()), false);
+    EXPECT_FALSE(lumoDocument::CanWriteAsText(label));
+    doc->SetDirty(true);
+    EXPECT_FALSE(doc->Commit(true));
+    EXPECT_NE(doc->GetLastError().find("label file"), std::string::npos) << doc->GetLastError();
+    EXPECT_EQ(testsupport::ReadFile(path), before);
+    EXPECT_FALSE(std::filesystem::exists(path + ".saving"));
+    doc->SetDirty(false);
     DeskTop.EnableLBTFiles = false;
 }
 
