@@ -8,6 +8,9 @@
 #include "designer/shell/services/TDeskTop.h"
 #include "designer/shell/services/TExtLumoError.h"
 
+#include <algorithm>
+#include <vector>
+
 bool HandleGraphLoadFailure(TLabel& label, TGraphics* object, const TXGraphLoad& error)
 {
     if (!object)
@@ -33,9 +36,10 @@ bool HandleGraphLoadFailure(TLabel& label, TGraphics* object, const TXGraphLoad&
         // The picture dialog opens at the old picture's top-left corner; the
         // file chosen there becomes a new picture in its place, and the
         // failed object goes.
-        const RECT at = label.LabelToDeviceRect(RECT{object->Rect.left, object->Rect.top, object->Rect.left,
-                                                     object->Rect.top});
+        const POINT corner{object->Rect.left, object->Rect.top};
+        const RECT at = label.LabelToDeviceRect(RECT{corner.x, corner.y, corner.x, corner.y});
         delete object;
+        const std::vector<TObject*> before = label.GetObjects();
         const bool saved = DeskTop.PictureCreationByReader;
         DeskTop.PictureCreationByReader = true;
         try {
@@ -45,6 +49,14 @@ bool HandleGraphLoadFailure(TLabel& label, TGraphics* object, const TXGraphLoad&
             throw;
         }
         DeskTop.PictureCreationByReader = saved;
+        // The chosen picture takes the place of the one it replaces: its
+        // top-left corner where the old one's was, in the size it was
+        // fitted to.
+        for (TObject* made : label.GetObjects())
+            if (std::find(before.begin(), before.end(), made) == before.end() && made->Type == ObjectPicture) {
+                OffsetRect(&made->Rect, corner.x - made->Rect.left, corner.y - made->Rect.top);
+                made->UnitsFromRect();
+            }
         return false;
     }
     default:

@@ -1019,6 +1019,9 @@ TEST_F(PictureRecords, AMissingFileAsksAndTheReaderActsOnTheAnswer)
             ASSERT_TRUE(made);
             EXPECT_EQ(made->FileName.narrow(), replacement);
             EXPECT_TRUE(made->Dib);
+            // In the old picture's place.
+            EXPECT_EQ(made->Rect.left, src->Rect.left);
+            EXPECT_EQ(made->Rect.top, src->Rect.top);
         } else {
             EXPECT_EQ(label->GetObjects().size(), before);
         }

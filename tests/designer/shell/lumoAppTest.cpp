@@ -1276,7 +1276,8 @@ TEST_F(DesignerStartup, BrowsingForAMissingPictureTakesTheChosenFile)
         if (auto* doc = dynamic_cast<lumoDocument*>(app.GetDocManager()->GetCurrentDoc()))
             for (TObject* object : doc->GetLabel()->GetObjects())
                 if (auto* picture = dynamic_cast<TGraphics*>(object))
-                    pictures.push_back(picture->FileName.narrow());
+                    pictures.push_back(picture->FileName.narrow() + " at " + std::to_string(picture->Rect.left) +
+                                       "," + std::to_string(picture->Rect.top));
         app.GetMainWindow()->CloseWindow();
     });
     app.Run();
@@ -1286,7 +1287,7 @@ TEST_F(DesignerStartup, BrowsingForAMissingPictureTakesTheChosenFile)
     EXPECT_NE(boxes[0].find("gone.png"), std::string::npos) << boxes[0];
     EXPECT_EQ(boxes[0].find("Message not found"), std::string::npos) << boxes[0];
     EXPECT_EQ(asked, 1);
-    EXPECT_EQ(pictures, std::vector<std::string>{found});
+    EXPECT_EQ(pictures, std::vector<std::string>{found + " at 500,700"}); // in the old picture's place
 }
 
 // A stock saved by the designer, opened from the command line and saved
