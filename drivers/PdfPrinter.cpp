@@ -17,9 +17,10 @@
 
 namespace {
 
-// The standard papers offered (ids of the paper table).
-constexpr short kPapers[] = {1, 5, 8, 9, 11, 13};
-constexpr const char* kPaperNames[] = {"Letter", "Legal", "A3", "A4", "A5", "B5 (JIS)"};
+// The papers offered (ids of the paper table): the standard ones, and a
+// paper of any size within the extents, as a label asks for it.
+constexpr short kPapers[] = {1, 5, 8, 9, 11, 13, DMPAPER_USER};
+constexpr const char* kPaperNames[] = {"Letter", "Legal", "A3", "A4", "A5", "B5 (JIS)", "User-defined size"};
 
 void PaperOf(const DEVMODE& dm, int& width, int& length)
 {
@@ -347,7 +348,7 @@ bool TPdfPrinterDriver::MergeDevMode(const TPrinterEntry& printer, const TDevMod
     return true;
 }
 
-int TPdfPrinterDriver::DeviceCapabilities(const TPrinterEntry&, WORD capability, char* output, const DEVMODE*)
+int TPdfPrinterDriver::DeviceCapabilities(const TPrinterEntry&, WORD capability, char* output, const DEVMODE* devMode)
 {
     constexpr int count = int(sizeof kPapers / sizeof kPapers[0]);
     switch (capability) {
@@ -364,7 +365,11 @@ int TPdfPrinterDriver::DeviceCapabilities(const TPrinterEntry&, WORD capability,
     case DC_PAPERSIZE:
         for (int i = 0; output && i < count; ++i) {
             int w = 0, l = 0;
-            StandardPaperSize(kPapers[i], w, l);
+            if (!StandardPaperSize(kPapers[i], w, l) && devMode && devMode->dmPaperSize == DMPAPER_USER) {
+                // The user-defined size is the one the device mode holds.
+                w = devMode->dmPaperWidth;
+                l = devMode->dmPaperLength;
+            }
             WriteLE32(output + 8 * i, uint32_t(w));
             WriteLE32(output + 8 * i + 4, uint32_t(l));
         }

@@ -470,13 +470,19 @@ struct StockCase {
     const char* name;
     bool sheets;
     bool followDefault; // the stock follows the default printer
+    bool pdf = false;   // on the PDF printer
 };
 class StockRoundTrip : public LabelRoundTrip, public ::testing::WithParamInterface<StockCase> {};
 
 TEST_P(StockRoundTrip, AStockKeepsWhatItHoldsThroughOpeningAndSaving)
 {
     const bool sheets = GetParam().sheets;
-    ASSERT_TRUE(SetDefaultPrinter("Shelf"));
+    const char* printer = GetParam().pdf ? "Paper" : "Shelf";
+    if (GetParam().pdf) {
+        ASSERT_TRUE(InstallPdfPrinter(printer));
+        VerifyPrinters(nullptr, false);
+    }
+    ASSERT_TRUE(SetDefaultPrinter(printer));
     const std::string path = out + "stock.stk";
     auto* stock = dynamic_cast<TStockDocument*>(
         manager->CreateDoc(StockTemplate(), nullptr, nullptr, dtNewDoc | dtNoAutoView));
@@ -485,7 +491,7 @@ TEST_P(StockRoundTrip, AStockKeepsWhatItHoldsThroughOpeningAndSaving)
     {
         TLabel& label = *stock->GetLabel();
         TLumoPrinter chosen;
-        ASSERT_TRUE(chosen.Bind("Shelf"));
+        ASSERT_TRUE(chosen.Bind(printer));
         // The paper as the label setup gives the printer.
         TDevModeBuffer mode = chosen.CopyDevMode();
         ASSERT_TRUE(mode.Get());
@@ -527,7 +533,9 @@ TEST_P(StockRoundTrip, AStockKeepsWhatItHoldsThroughOpeningAndSaving)
 INSTANTIATE_TEST_SUITE_P(Papers, StockRoundTrip,
                          ::testing::Values(StockCase{"Sheet", true, false}, StockCase{"Roll", false, false},
                                            StockCase{"SheetOnTheDefaultPrinter", true, true},
-                                           StockCase{"RollOnTheDefaultPrinter", false, true}),
+                                           StockCase{"RollOnTheDefaultPrinter", false, true},
+                                           StockCase{"SheetOnThePdfPrinter", true, false, true},
+                                           StockCase{"RollOnThePdfPrinter", false, false, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

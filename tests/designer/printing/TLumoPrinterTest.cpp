@@ -141,17 +141,47 @@ TEST_F(PrinterObject, PageSetupOfAPrinterThatIsGoneRaises1012)
     }
 }
 
+// A driver that offers the standard papers A4 and Letter only.
+class TStandardPapersDriver : public printertest::TBrokenDriver {
+public:
+    int DeviceCapabilities(const TPrinterEntry&, WORD capability, char* output, const DEVMODE*) override
+    {
+        if (capability == DC_PAPERS) {
+            if (output) {
+                WriteLE16(output, 9);
+                WriteLE16(output + 2, 1);
+            }
+            return 2;
+        }
+        if (capability == DC_PAPERNAMES) {
+            if (output) {
+                std::memset(output, 0, 128);
+                std::strcpy(output, "A4");
+                std::strcpy(output + 64, "Letter");
+            }
+            return 2;
+        }
+        return -1;
+    }
+};
+
 TEST_F(PrinterObject, LargePaperIds)
 {
+    RegisterPrinterDriver("Standard Papers", std::make_shared<TStandardPapersDriver>());
+    ASSERT_TRUE(AddPrinterEntry(TPrinterEntry{"Office", "Standard Papers", "FILE:"}));
+    VerifyPrinters(nullptr, false);
     TLumoPrinter printer;
-    printer.SelectPrinterByName("Paper");   // standard papers only
+    printer.SelectPrinterByName("Office");   // standard papers only
     EXPECT_FALSE(printer.HasLargePaperIds());
+    printer.SelectPrinterByName("Paper");    // the PDF printer takes a paper of any size
+    EXPECT_TRUE(printer.HasLargePaperIds());
     printer.SelectPrinterByName("Shelf");   // its one paper is the user size
     EXPECT_TRUE(printer.HasLargePaperIds());
     TDevModeBuffer dm = printer.CopyDevMode();
     dm.Get()->dmPaperSize = 300;
     printer.SetDevMode(dm);
     EXPECT_TRUE(printer.HasLargePaperIds());
+    RegisterPrinterDriver("Standard Papers", nullptr);
 }
 
 // ---------------------------------------------------------------- print loop
