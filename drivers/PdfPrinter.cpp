@@ -4,6 +4,7 @@
 #include "drivers/PdfPageWriter.h"
 #include "platform/win/folders/Folders.h"
 #include "platform/win/gdi/PrinterPage.h"
+#include "platform/win/printing/PrintedFile.h"
 
 #include <QFont>
 #include <QPageSize>
@@ -248,6 +249,8 @@ public:
         else
             out_->cancelWriting();
         out_.reset();
+        if (ok)
+            NotePrintedFile(file_);
         return ok;
     }
 

@@ -6,6 +6,7 @@
 #include "platform/win/files/AtomicFile.h"
 #include "platform/win/folders/Folders.h"
 #include "platform/win/gdi/PrinterPage.h"
+#include "platform/win/printing/PrintedFile.h"
 #include "platform/win/registry/Registry.h"
 
 #include <QBuffer>
@@ -265,6 +266,8 @@ public:
         } else {
             ok = AtomicWriteFile(file_, text_) && ok;
         }
+        if (ok)
+            NotePrintedFile(file_);
         text_.clear();
         pages_.clear();
         return ok;

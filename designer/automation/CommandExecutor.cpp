@@ -550,6 +550,15 @@ bool TCommandExecutor::Print(int mode, const CommandRecord& r)
         Record(MessageCommandPrintFailed, reason);
         return false;
     }
+    if (SilentMode && printError && printError != SilentMessageBoxNumber) {
+        // The print stopped with a message of its own that no one could
+        // answer (a required value, quantity times copies past the limit,
+        // a refused value): nothing or not all was printed, so the file
+        // stops with that message as its reason.
+        RunLog("....PRINT stopped by message %d: %s\r\n", int(printError), LastErrorText.c_str());
+        LastMessage = printError;
+        return false;
+    }
     return true;
 }
 

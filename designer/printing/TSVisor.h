@@ -562,6 +562,20 @@ public:
     // Bytes per block of the field (the tag's own without data-field types
     // or for field 0); 0 when the field is not supported.
     int GetBlockSize(int tagId, uint32_t fieldTypeId) const;
+    // Bytes the field holds (blocks times bytes per block), chosen as by
+    // GetBlockSize; 0 when the field is not supported.
+    int GetDataCapacity(int tagId, uint32_t fieldTypeId) const;
+    // The record version of the tag type; -1 for a tag type not in the table.
+    int GetTagTypeVersion(int tagId) const;
+    // The tag type can read data and store it: through a data-field type of
+    // its mask with access flag 0x04, or, without data-field types, by its
+    // own read-and-store flags.
+    bool TagSupportsReadStore(int tagId) const;
+    bool ReadsAndStores(const RFIDTagTypeRecord& tag) const;
+    // The field of a tag type with data-field types carries field flag
+    // 0x800 (resp. 0x2000); false outside the tag's mask or the table.
+    bool IsFieldFlag800Set(int tagId, uint32_t fieldTypeId) const;
+    bool IsFieldFlag2000Set(int tagId, uint32_t fieldTypeId) const;
     // Some tag type of the printer supports read-and-store.
     bool AnyTagReadStore() const;
     // The tables above were read from the printer (or set): only then can

@@ -146,18 +146,72 @@ int TSVisor::GetBlockSize(int tagId, uint32_t fieldTypeId) const
     return field.BlockSize;
 }
 
+int TSVisor::GetDataCapacity(int tagId, uint32_t fieldTypeId) const
+{
+    RFIDTagTypeRecord tag;
+    if (!FindTagType(tagId, tag))
+        return 0;
+    if (tag.SupportedDataFields == 0 || fieldTypeId == 0)
+        return int(tag.NumberOfBlocks) * tag.BlockSize;
+    RFIDDataFieldTypeRecord field;
+    if (!InsideMask(fieldTypeId, tag.SupportedDataFields) || !FindDataFieldType(fieldTypeId, field))
+        return 0;
+    return int(field.NumberOfBlocks) * field.BlockSize;
+}
+
+int TSVisor::GetTagTypeVersion(int tagId) const
+{
+    RFIDTagTypeRecord tag;
+    return FindTagType(tagId, tag) ? tag.Version : -1;
+}
+
+bool TSVisor::TagSupportsReadStore(int tagId) const
+{
+    RFIDTagTypeRecord tag;
+    return FindTagType(tagId, tag) && ReadsAndStores(tag);
+}
+
+bool TSVisor::ReadsAndStores(const RFIDTagTypeRecord& tag) const
+{
+    if (tag.SupportedDataFields == 0)
+        return tag.ReadStoreFlags > 0;
+    for (const RFIDDataFieldTypeRecord& field : DataFieldTypesInMask(tag.SupportedDataFields))
+        if (field.AccessFlags & 4)
+            return true;
+    return false;
+}
+
+namespace {
+
+// The field flags of the field for a tag type with data-field types whose
+// mask holds it; 0 otherwise.
+int FieldFlagsOf(const TSVisor& visor, int tagId, uint32_t fieldTypeId)
+{
+    RFIDTagTypeRecord tag;
+    RFIDDataFieldTypeRecord field;
+    if (!visor.FindTagType(tagId, tag) || tag.SupportedDataFields == 0 ||
+        !InsideMask(fieldTypeId, tag.SupportedDataFields) || !visor.FindDataFieldType(fieldTypeId, field))
+        return 0;
+    return uint16_t(field.FieldFlags);
+}
+
+} // namespace
+
+bool TSVisor::IsFieldFlag800Set(int tagId, uint32_t fieldTypeId) const
+{
+    return (FieldFlagsOf(*this, tagId, fieldTypeId) & 0x800) != 0;
+}
+
+bool TSVisor::IsFieldFlag2000Set(int tagId, uint32_t fieldTypeId) const
+{
+    return (FieldFlagsOf(*this, tagId, fieldTypeId) & 0x2000) != 0;
+}
+
 bool TSVisor::AnyTagReadStore() const
 {
-    for (const RFIDTagTypeRecord& tag : GetTagTypeTable()) {
-        if (tag.SupportedDataFields == 0) {
-            if (tag.ReadStoreFlags > 0)
-                return true;
-            continue;
-        }
-        for (const RFIDDataFieldTypeRecord& field : DataFieldTypesInMask(tag.SupportedDataFields))
-            if (field.AccessFlags & 4)
-                return true;
-    }
+    for (const RFIDTagTypeRecord& tag : GetTagTypeTable())
+        if (ReadsAndStores(tag))
+            return true;
     return false;
 }
 

@@ -29,6 +29,8 @@
 #include "platform/framework/TMDIChild.h"
 #include "platform/framework/TOpenSaveDialog.h"
 #include "platform/framework/TXOwl.h"
+#include "platform/win/codepage/CodePage.h"
+#include "platform/win/printing/PrintedFile.h"
 #include "platform/win/types/GlobalMemory.h"
 
 #include <algorithm>
@@ -47,6 +49,41 @@ void Tell(int id, const std::string& parameter = std::string())
     } catch (const std::exception& e) {
         RunLog("....Message %d not shown: %s\r\n", id, e.what());
     }
+}
+
+// The text of the status bar and the run log after a print into a file.
+constexpr UINT StringPrintedToFile = 9470;
+
+// Tells the user where a print into a file went: the status bar of the
+// label's window and the run log name the file. Nothing for a print that
+// went to a printer or failed.
+void TellPrintedFile(TLabel* label, const std::string& file)
+{
+    if (file.empty())
+        return;
+    const std::string name = Utf8ToAnsi(file);
+    std::string text;
+    if (LoadStringById(nullptr, StringPrintedToFile, text) == 0)
+        text = "Printed to %s";
+    const size_t at = text.find("%s");
+    if (at != std::string::npos)
+        text.replace(at, 2, name);
+    RunLog("....Printed to the file %s\r\n", name.c_str());
+    if (label && label->Window)
+        ShowMessageInStatusBar(label->Window->GetParent(), text.c_str());
+}
+
+// The temporary file an APPEND print goes to before it is added to its
+// target (empty outside such a print).
+std::string& AppendTemporary()
+{
+    static std::string name;
+    return name;
+}
+
+bool IsAppendTemporary(const char* output)
+{
+    return output && !AppendTemporary().empty() && AppendTemporary() == output;
 }
 
 // The folder of the last file chosen in the print-to-file dialog.
@@ -289,16 +326,23 @@ void lumoClient::Print(int32_t quantity, int32_t skip, int32_t copies, int32_t l
                     std::string name;
                     ~TTempFile()
                     {
+                        AppendTemporary().clear();
                         std::error_code ec;
                         std::filesystem::remove(name, ec);
                     }
                 } tempFile{temp};
+                AppendTemporary() = temp;
                 if (type == 1)
                     PrintLabel(view, label, params, type, temp.c_str());
                 else
                     RunSimulation(view, label, params, type, 0, 1);
+                // The temporary file is no place of the user's: the target
+                // the print is added to is the one named.
+                const bool printed = !TakePrintedFile().empty();
                 if (!AppendPrintFile(temp, spec.Target, &reason))
                     Tell(MessageOutputRefused, reason);
+                else if (printed)
+                    TellPrintedFile(label, spec.Target);
             }
         } catch (const TXOwl& e) {
             RunLog("....Print request ended: %u\r\n", e.GetErrorCode());
@@ -356,6 +400,7 @@ void lumoClient::PrintLabel(lumoView* view, TLabel* label, TProductionParams& pa
         if (DeskTop.SplitJob && !label->GetSVisor().IsAttached())
             printer.SetStoredByteAndInt(1, DeskTop.SplitCount);
         printer.SetOutputFile(!printFile.empty() ? printFile.c_str() : output);
+        TakePrintedFile();
         try {
             if (printer.StartPrint(view, &printout, !SilentMode && !DeskTop.Silent)) {
                 result = printer.PrintPages();
@@ -364,6 +409,10 @@ void lumoClient::PrintLabel(lumoView* view, TLabel* label, TProductionParams& pa
         } catch (const TXOwl&) {
             result = false;
         }
+        // A print into a file says where it went (an APPEND print's
+        // temporary file is told by its caller under the target's name).
+        if (result && !IsAppendTemporary(output))
+            TellPrintedFile(label, TakePrintedFile());
         aborted = printer.IsAborted();
         printer.SetOutputFile(nullptr);
         EndPrintJob();
@@ -551,6 +600,7 @@ void lumoClient::StartPrintJob(const char* output, int32_t type, lumoDocument* d
         printer.SetOutputFile(spec.Target.empty() ? nullptr : spec.Target.c_str());
     }
     bool started = false;
+    TakePrintedFile();   // what an earlier job left is not this job's
     try {
         started = printer.StartPrint(view, JobPrintout.get(), !SilentMode && !DeskTop.Silent);
     } catch (const TXOwl& e) {
@@ -679,13 +729,19 @@ void lumoClient::CloseJob(bool failed)
     TLumoPrinter& printer = label.GetPrinter();
     printer.EndPrint();
     printer.SetOutputFile(nullptr);
+    std::string printedFile = failed ? std::string() : TakePrintedFile();
     // A failed job's output is not appended.
     if (Append) {
         Append = 0;
         std::string reason;
-        if (!failed && !TempFileName.empty() && !AppendPrintFile(TempFileName, TargetFileName, &reason))
+        if (!failed && !TempFileName.empty() && !AppendPrintFile(TempFileName, TargetFileName, &reason)) {
             Tell(MessageOutputRefused, reason);
+            printedFile.clear();
+        } else if (!printedFile.empty()) {
+            printedFile = TargetFileName;
+        }
     }
+    TellPrintedFile(&label, printedFile);
     if (!TempFileName.empty()) {
         std::error_code ec;
         std::filesystem::remove(TempFileName, ec);

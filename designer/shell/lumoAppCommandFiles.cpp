@@ -17,6 +17,7 @@
 #include "platform/framework/TFrameWindow.h"
 #include "platform/framework/TMDIChild.h"
 #include "platform/framework/TOpenSaveDialog.h"
+#include "platform/win/codepage/CodePage.h"
 #include "platform/win/shell/HtmlHelp.h"
 #include "platform/win/shell/MessageBox.h"
 
@@ -160,22 +161,31 @@ void ReportCommandLineRun(const std::string& file, const TCommandFileOutcome& ou
 {
     if (status == CommandRunComplete)
         return;
-    std::string text;
+    // The error output is UTF-8, as every program's output here; the run
+    // log keeps the 8-bit code page of its other lines. The file name is
+    // the command line's own, already in the system's encoding.
+    std::string text, utf8;
     if (!outcome.Opened) {
         text = file + ": the command file cannot be opened (message " +
                std::to_string(MessageCommandFileUnreadable) + ")";
+        utf8 = text;
     } else if (!outcome.Ran) {
         text = file + ": nothing was run (no label window)";
+        utf8 = text;
     } else {
-        text = file + ":" + std::to_string(outcome.StopLineNumber) + ": stopped at \"" +
-               TLumoContents(outcome.StopLine).narrow() + "\"";
-        if (outcome.Message)
-            text += " (message " + std::to_string(outcome.Message) +
-                    (LastErrorText.empty() ? std::string() : ": " + LastErrorText) + ")";
+        const std::string where = file + ":" + std::to_string(outcome.StopLineNumber) + ": stopped at \"";
+        text = where + TLumoContents(outcome.StopLine).narrow() + "\"";
+        utf8 = where + WideToUtf8(outcome.StopLine) + "\"";
+        if (outcome.Message) {
+            const std::string message = " (message " + std::to_string(outcome.Message);
+            text += message + (LastErrorText.empty() ? std::string() : ": " + LastErrorText) + ")";
+            utf8 += message + (LastErrorText.empty() ? std::string() : ": " + AnsiToUtf8(LastErrorText)) + ")";
+        }
     }
-    for (char& c : text)
-        if (c == '\n' || c == '\r')
-            c = ' ';
-    std::fprintf(stderr, "Design: %s; exit status %d\n", text.c_str(), status);
+    for (std::string* s : {&text, &utf8})
+        for (char& c : *s)
+            if (c == '\n' || c == '\r')
+                c = ' ';
+    std::fprintf(stderr, "Design: %s; exit status %d\n", utf8.c_str(), status);
     RunLog("...Command-line run: %s; exit status %d\r\n", text.c_str(), status);
 }

@@ -1,5 +1,6 @@
 #include "platform/framework/SystemPrinters.h"
 
+#include "platform/win/printing/PrintedFile.h"
 #include "platform/win/printing/Spooler.h"
 
 #include <QCoreApplication>
@@ -114,7 +115,11 @@ public:
         if (painter_)
             ok = painter_->end();
         painter_.reset();
+        // A job printed into a file says where it went.
+        const std::string file = printer_->outputFileName().toStdString();
         printer_.reset();
+        if (ok && !file.empty())
+            NotePrintedFile(file);
         return ok;
     }
 

@@ -50,7 +50,8 @@ std::string EnsureInstallation()
         CopyIfMissing(program / name, target / name);
     CopyIfMissing(program / "LUMO.INI", fs::path(WindowsFolder()) / "LUMO.INI");
     // A fresh installation prints out of the box: the virtual label printer
-    // is installed (and made the default) when no printer is configured.
+    // (made the default) and the PDF printer are installed when no printer
+    // is configured. A printer the user removed later stays removed.
     if (EnumPrinterEntries().empty()) {
         TPrinterEntry printer{VirtualPrinterName, VirtualPrinterDriver, VirtualPrinterPort};
         if (AddPrinterEntry(printer)) {
@@ -58,6 +59,7 @@ std::string EnsureInstallation()
             if (!GetDefaultPrinter(current))
                 SetDefaultPrinter(VirtualPrinterName);
         }
+        AddPrinterEntry(TPrinterEntry{PdfPrinterName, PdfPrinterDriver, PdfPrinterPort});
     }
     return shared;
 }

@@ -1,7 +1,8 @@
 // What an installation of the designer puts in place before the first start:
 // the shared folder with the definition files and its "System directory"
-// setting, LUMO.INI in the Windows folder, and a printer (the virtual label
-// printer, installed as the default when no printer is configured). The
+// setting, LUMO.INI in the Windows folder, and printers (the virtual label
+// printer, installed as the default, and the PDF printer, when no printer is
+// configured). The
 // files come from the program folder, where the build puts them; files
 // already present are never overwritten, so a user's or administrator's
 // changes stay.
@@ -13,6 +14,11 @@
 constexpr const char* VirtualPrinterName = "Kavex Virtual Printer";
 constexpr const char* VirtualPrinterDriver = "Kavex KDesigner Label Printer";
 constexpr const char* VirtualPrinterPort = "FILE:";
+// The PDF printer beside it: its jobs become PDF files in the documents
+// folder unless the job names a file.
+constexpr const char* PdfPrinterName = "Kavex PDF Printer";
+constexpr const char* PdfPrinterDriver = "Kavex PDF Printer";
+constexpr const char* PdfPrinterPort = "FILE:";
 
 // Makes sure the shared folder is configured and holds the definition
 // files; answers the shared folder.

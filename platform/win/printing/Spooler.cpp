@@ -1,5 +1,7 @@
 #include "platform/win/printing/Spooler.h"
 
+#include "platform/win/printing/PrintedFile.h"
+
 #include "platform/win/registry/Registry.h"
 
 #include <algorithm>
@@ -352,4 +354,27 @@ int CommonDeviceCapability(WORD capability)
     default:
         return -1;
     }
+}
+
+// ---------------------------------------------------------------- printed file
+
+namespace {
+
+std::mutex printedFileLock;
+std::string printedFile;
+
+} // namespace
+
+void NotePrintedFile(const std::string& path)
+{
+    std::lock_guard<std::mutex> guard(printedFileLock);
+    printedFile = path;
+}
+
+std::string TakePrintedFile()
+{
+    std::lock_guard<std::mutex> guard(printedFileLock);
+    std::string path;
+    path.swap(printedFile);
+    return path;
 }

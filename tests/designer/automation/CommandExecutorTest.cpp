@@ -8,7 +8,9 @@
 
 #include "designer/shell/services/ApplicationState.h"
 #include "designer/shell/services/TDeskTop.h"
+#include "designer/printing/PrintRequest.h"
 #include "designer/printing/VerifyPrinters.h"
+#include "designer/variables/TPromptVar.h"
 #include "designer/view/lumoView.h"
 #include "platform/win/folders/Folders.h"
 
@@ -157,6 +159,57 @@ TEST_F(CommandExecutor, StopsAndTheirMessages)
     EXPECT_EQ(mainWindowClosed, 0);
     for (const auto& box : boxes)
         ADD_FAILURE() << TLumoContents(box.text).narrow();
+}
+
+// A PRINT that stops with a message no one can answer in a silent run
+// prints nothing and stops the file with that message; the same label
+// with what it lacked prints.
+TEST_F(CommandExecutor, APrintStoppedByAMessageStopsTheFile)
+{
+    // The sample label again, its serial required and without a value.
+    lumoDocument* doc = NewDocument("Shelf", false);
+    ASSERT_NE(doc, nullptr);
+    auto* serial = dynamic_cast<TPromptVar*>(FindVarById(doc->GetLabel()->GetVariables(), 10001));
+    ASSERT_NE(serial, nullptr);
+    serial->ValueRequired = true;
+    serial->DefaultValue = TLumoContents("");
+    serial->Value = TLumoContents("");
+    const std::string required = folder + "Required.lbl";
+    doc->SetDocPath(required.c_str());
+    ASSERT_TRUE(doc->Commit(true));
+    ASSERT_TRUE(manager->CloseDoc(*doc));
+
+    const struct {
+        const char* what;
+        std::string lines;
+        int32_t message;   // 0: printed
+    } cases[] = {
+        {"quantity times copies past the limit", "LABEL Shelf\nPRINT 99999999,0,99\n", MessageQuantityTooLarge},
+        {"within the limit", "LABEL Shelf\nPRINT 2,0,3\n", 0},
+        {"a required value no one can give", "LABEL Required\nPRINT 1\n", -1},
+        {"the required value given", "LABEL Required\nSET Serial=123456\nPRINT 1\n", 0},
+    };
+    for (const auto& c : cases) {
+        commands->ReleaseCommandLabel();
+        ExtLumoError().Clear();
+        const std::string target = out + "stopped.prn";
+        std::filesystem::remove(target);
+        const TCommandFileOutcome outcome = Run("PORT \"" + target + "\"\n" + c.lines);
+        if (c.message == 0) {
+            EXPECT_FALSE(outcome.Stopped) << c.what << ": " << LastErrorNumber << " " << LastErrorText;
+            EXPECT_TRUE(std::filesystem::exists(target)) << c.what;
+            continue;
+        }
+        EXPECT_TRUE(outcome.Stopped) << c.what;
+        EXPECT_EQ(outcome.StopLineNumber, 3) << c.what;
+        EXPECT_EQ(CommandRunStatus(outcome), CommandRunStopped) << c.what;
+        EXPECT_NE(outcome.Message, 0) << c.what;
+        if (c.message > 0)
+            EXPECT_EQ(outcome.Message, c.message) << c.what;
+        EXPECT_EQ(LastErrorNumber, outcome.Message) << c.what;
+        EXPECT_FALSE(LastErrorText.empty()) << c.what;
+        EXPECT_TRUE(!std::filesystem::exists(target) || Serials(ReadText(target)).empty()) << c.what;
+    }
 }
 
 TEST_F(CommandExecutor, SessionsPrintInStepsAndTheSinglePrintRuleAtOnce)

@@ -652,6 +652,7 @@ TEST_F(PrintJob, TheShippedSampleLabelPrints)
 #include "platform/framework/TDecoratedFrame.h"
 #include "platform/framework/TEdit.h"
 #include "platform/framework/TMDIChild.h"
+#include "tests/designer/document/NeighbourTestSupport.h"
 #include "tests/platform/framework/FrameworkTestSupport.h"
 
 namespace {
@@ -704,6 +705,56 @@ TEST_F(PrintCommand, ARunWithoutUserInterfacePrintsTheDefaultQuantityOnce)
     doc->GetLabel()->Settings.DefaultQuantity = 2;
     frameClient->HandleMessage(WM_COMMAND, CM_PRINTACTIVE, 0);
     EXPECT_EQ(Lines(ReadText(out + "job.prn"), "PAGE").size(), 2u);
+}
+
+// After a print into a file the label's status bar and the run log say
+// where it went: the job's file, the printer's own print file, the target
+// an APPEND print was added to (never its temporary file), a PDF file.
+TEST_F(PrintCommand, APrintIntoAFileSaysWhereItWent)
+{
+    neighbourtest::TRunLogCapture log;
+    std::vector<std::pair<const void*, std::string>> shown;
+    PublishStatusBarMessage([&](const void* window, const char* text) { shown.emplace_back(window, text); });
+    ASSERT_TRUE(InstallPdfPrinter("Paper", out + "paper.pdf"));
+    lumoDocument* paper = NewDocument("Paper", false);
+    ASSERT_NE(paper, nullptr);
+    const struct {
+        lumoDocument* doc;
+        std::string output;   // the job's output
+        std::string file;     // where the print went
+    } cases[] = {
+        {doc, out + "given.prn", out + "given.prn"},
+        {doc, "", out + "job.prn"},
+        {doc, out + "all.prn,APPEND", out + "all.prn"},
+        {paper, "", out + "paper.pdf"},
+    };
+    for (const auto& c : cases) {
+        shown.clear();
+        const std::string before = log.Text();
+        frameClient->Print(1, 0, 1, 1, c.output.empty() ? nullptr : c.output.c_str(), 1, c.doc, "");
+        ASSERT_TRUE(std::filesystem::exists(c.file)) << c.file;
+        const std::string added = log.Text().substr(before.size());
+        EXPECT_NE(added.find("Printed to the file " + c.file + "\r\n"), std::string::npos) << added;
+        // One line only: an APPEND print's temporary file is not told.
+        size_t told = 0;
+        for (size_t at = added.find("Printed to the file"); at != std::string::npos;
+             at = added.find("Printed to the file", at + 1))
+            ++told;
+        EXPECT_EQ(told, 1u) << added;
+        if (c.doc == doc) {
+            ASSERT_EQ(shown.size(), 1u) << c.file;
+            EXPECT_EQ(shown[0].first, doc->GetLabel()->Window->GetParent());
+            EXPECT_NE(shown[0].second.find(c.file), std::string::npos) << shown[0].second;
+        }
+    }
+    // A print that fails tells of no file.
+    shown.clear();
+    const std::string before = log.Text();
+    frameClient->Print(1, 0, 1, 1, (out + "missing/folder/x.prn").c_str(), 1, doc, "");
+    EXPECT_EQ(log.Text().substr(before.size()).find("Printed to the file"), std::string::npos);
+    EXPECT_TRUE(shown.empty());
+    PublishStatusBarMessage(nullptr);
+    manager->CloseDoc(*paper);
 }
 
 TEST_F(PrintCommand, AfterAPrintTheViewPointsAtItsSelection)

@@ -89,6 +89,33 @@ TEST(DesignExecutable, TheExitStatusTellsHowTheCommandFileEnded)
     }
 }
 
+// The stopped line and its message reach the error output in UTF-8,
+// whatever the command file's encoding; a PRINT that stops with a message
+// of its own (quantity times copies past the limit) ends with status 3.
+TEST(DesignExecutable, TheStoppedLineIsWrittenInUtf8AndAStoppedPrintEndsWithThree)
+{
+    const std::string label = std::string(KAVEX_TEST_DATA) + "/labels/example.lbt";
+    const struct {
+        std::string lines;
+        const char* said;
+    } cases[] = {
+        // ANSI (Windows-1252) and UTF-8 files naming the same variable.
+        {"SET Gr\xF6\xDF" "e=1\r\n", "run.job:1: stopped at \"SET Gr\xC3\xB6\xC3\x9F" "e=1\" (message 1141"},
+        {"\xEF\xBB\xBFSET Gr\xC3\xB6\xC3\x9F" "e=1\r\n",
+         "run.job:1: stopped at \"SET Gr\xC3\xB6\xC3\x9F" "e=1\" (message 1141"},
+        {"LABEL \"" + label + "\"\r\nPORT \"" + HomePath("work/q.prn") + "\"\r\nPRINT 99999999 St\xFC" "ck,0,99\r\n",
+         "run.job:3: stopped at \"PRINT 99999999 St\xC3\xBC" "ck,0,99\" (message 32731"},
+    };
+    for (const auto& c : cases) {
+        const std::string job = HomePath("work/run.job");
+        WriteFile(job, c.lines);
+        std::string output;
+        EXPECT_EQ(RunDesign("-x '" + job + "'", nullptr, &output), 3) << output;
+        EXPECT_NE(output.find(c.said), std::string::npos) << output;
+    }
+    EXPECT_FALSE(std::filesystem::exists(HomePath("work/q.prn")));
+}
+
 // A rich text whose RTF is damaged, in the label a command file opens or
 // set from the file, stops the file at its PRINT with the reader's words,
 // and nothing is printed; sound RTF, in the label or set, prints.
