@@ -1,6 +1,7 @@
 #include "designer/printing/TLumoPrinter.h"
 
 #include "tests/designer/printing/PrinterTestSupport.h"
+#include "tests/support/WidgetApplication.h"
 
 #include "designer/printing/TLumoPrintDC.h"
 #include "platform/framework/TXOwl.h"
@@ -383,6 +384,9 @@ TEST_F(PrinterObject, NoDeviceContextRaises32742)
 
 TEST_F(PrinterObject, ThePdfPrinterWritesAPdfThatPdftotextReads)
 {
+    // Text is drawn with the fonts of a GUI application, which every run
+    // of the designer has.
+    testsupport::WidgetApplication();
     TLumoPrinter printer;
     printer.SelectPrinterByName("Paper");
     TTestPrintout printout(printer, 2);
