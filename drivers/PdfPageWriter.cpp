@@ -1,6 +1,7 @@
 #include "drivers/PdfPageWriter.h"
 
 #include "drivers/PackedRaster.h"
+#include "drivers/PdfFontSubset.h"
 
 #include <QIODevice>
 #include <QString>
@@ -10,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <set>
 
 struct TPdfPageWriter::Stream {
     z_stream z{};
@@ -265,18 +267,60 @@ bool TPdfPageWriter::Finish()
     if (pages_.empty())
         WritePage(TextOps({}), {});
     // The font: codes of two bytes, each the number given to a character
-    // in order of first use; no glyphs (the texts are invisible).
+    // in order of first use. Its glyphs are a subset of a system font,
+    // embedded; the codes map to the glyphs through a table. Every code is
+    // half an em wide (the runs are stretched to their cells), whatever the
+    // glyph's own width. Without a font to embed the font has no glyphs,
+    // which leaves the (invisible) texts searchable all the same.
     const int cidFontId = NewObject(), descriptorId = NewObject(), mapId = NewObject(), infoId = NewObject();
+    std::set<char32_t> used;
+    for (const auto& [ch, code] : codes_)
+        used.insert(ch);
+    TPdfFontSubset subset;
+    const bool embedded = MakePdfFontSubset(used, subset) &&
+                          Deflate(reinterpret_cast<const uint8_t*>(subset.Program.data()), subset.Program.size());
+    const std::string name = embedded ? "KAVEXA+" + subset.Name : std::string("KavexText");
+    std::string glyphMap;
+    int programId = 0, glyphMapId = 0;
+    if (embedded) {
+        programId = NewObject();
+        BeginObject(programId);
+        Write("<< /Length " + std::to_string(deflated_.size()) + " /Length1 " + std::to_string(subset.Program.size()) +
+              " /Filter /FlateDecode >>\nstream\n");
+        Write(reinterpret_cast<const char*>(deflated_.data()), deflated_.size());
+        Write("\nendstream\nendobj\n");
+        // Code c's glyph is at bytes 2c and 2c + 1 of the table.
+        glyphMap.assign(2 * (codes_.size() + 1), '\0');
+        for (const auto& [ch, code] : codes_) {
+            const uint16_t glyph = subset.Glyphs.count(ch) ? subset.Glyphs.at(ch) : 0;
+            glyphMap[2 * size_t(code)] = char(glyph >> 8);
+            glyphMap[2 * size_t(code) + 1] = char(glyph & 0xFF);
+        }
+        glyphMapId = NewObject();
+        BeginObject(glyphMapId);
+        if (Deflate(reinterpret_cast<const uint8_t*>(glyphMap.data()), glyphMap.size())) {
+            Write("<< /Length " + std::to_string(deflated_.size()) + " /Filter /FlateDecode >>\nstream\n");
+            Write(reinterpret_cast<const char*>(deflated_.data()), deflated_.size());
+        } else {
+            Write("<< /Length " + std::to_string(glyphMap.size()) + " >>\nstream\n" + glyphMap);
+        }
+        Write("\nendstream\nendobj\n");
+    }
     BeginObject(fontId_);
-    Write("<< /Type /Font /Subtype /Type0 /BaseFont /KavexText /Encoding /Identity-H /DescendantFonts [" +
+    Write("<< /Type /Font /Subtype /Type0 /BaseFont /" + name + " /Encoding /Identity-H /DescendantFonts [" +
           std::to_string(cidFontId) + " 0 R] /ToUnicode " + std::to_string(mapId) + " 0 R >>\nendobj\n");
     BeginObject(cidFontId);
-    Write("<< /Type /Font /Subtype /CIDFontType2 /BaseFont /KavexText /CIDSystemInfo << /Registry (Adobe) "
-          "/Ordering (Identity) /Supplement 0 >> /FontDescriptor " +
-          std::to_string(descriptorId) + " 0 R /DW 500 /CIDToGIDMap /Identity >>\nendobj\n");
+    Write("<< /Type /Font /Subtype /CIDFontType2 /BaseFont /" + name +
+          " /CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >> /FontDescriptor " +
+          std::to_string(descriptorId) + " 0 R /DW 500 /CIDToGIDMap " +
+          (embedded ? std::to_string(glyphMapId) + " 0 R" : std::string("/Identity")) + " >>\nendobj\n");
     BeginObject(descriptorId);
-    Write("<< /Type /FontDescriptor /FontName /KavexText /Flags 32 /FontBBox [0 -200 1000 900] /ItalicAngle 0 "
-          "/Ascent 900 /Descent -200 /CapHeight 700 /StemV 80 >>\nendobj\n");
+    const int* box = subset.BoundingBox;
+    Write("<< /Type /FontDescriptor /FontName /" + name + " /Flags 32 /FontBBox [" + std::to_string(box[0]) + " " +
+          std::to_string(box[1]) + " " + std::to_string(box[2]) + " " + std::to_string(box[3]) +
+          "] /ItalicAngle 0 /Ascent " + std::to_string(subset.Ascent) + " /Descent " +
+          std::to_string(subset.Descent) + " /CapHeight " + std::to_string(subset.CapHeight) + " /StemV 80" +
+          (embedded ? " /FontFile2 " + std::to_string(programId) + " 0 R" : std::string()) + " >>\nendobj\n");
     std::vector<std::pair<uint16_t, char32_t>> byCode;
     for (const auto& [ch, code] : codes_)
         byCode.emplace_back(code, ch);

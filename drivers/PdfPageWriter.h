@@ -5,9 +5,9 @@
 // greys, as a deflated RGB picture. The pages go to the device as they come;
 // the font, the page tree and the cross-reference table follow the last one.
 //
-// Texts use one font without glyphs (nothing is drawn with it) whose
-// codes map to the characters they stand for, so any character can be
-// searched.
+// Texts use one font, a subset of a system font embedded with the glyphs
+// the document uses (PdfFontSubset.h), whose codes map to the characters
+// they stand for, so any character can be searched.
 #pragma once
 
 #include <QImage>

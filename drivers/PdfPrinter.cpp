@@ -19,9 +19,12 @@
 namespace {
 
 // The papers offered (ids of the paper table): the standard ones, and a
-// paper of any size within the extents, as a label asks for it.
+// paper of any size within the extents, as a label asks for it. The last
+// one's name is in lower case, as the maker's label printers name the paper
+// whose size the label setup edits: there the paper can follow the labels
+// (one label a page on a roll) or be given its width and length.
 constexpr short kPapers[] = {1, 5, 8, 9, 11, 13, DMPAPER_USER};
-constexpr const char* kPaperNames[] = {"Letter", "Legal", "A3", "A4", "A5", "B5 (JIS)", "User-defined size"};
+constexpr const char* kPaperNames[] = {"Letter", "Legal", "A3", "A4", "A5", "B5 (JIS)", "label size"};
 
 void PaperOf(const DEVMODE& dm, int& width, int& length)
 {

@@ -290,7 +290,7 @@ int TLabelBarServer::BarcodeStandard(const TXY& xy, TBarcodeData& data, const WC
     return 0;
 }
 
-int TLabelBarServer::ResizeBarcode(const TXY& xy, TBarcodeData& data, const TLSize& size)
+int TLabelBarServer::ResizeBarcode(const TXY& xy, TBarcodeData& data, const TLSize& size, double reach)
 {
     const TBarcodeKindInfo* k = FindBarcodeKind(data.Kind);
     if (!k)
@@ -315,7 +315,7 @@ int TLabelBarServer::ResizeBarcode(const TXY& xy, TBarcodeData& data, const TLSi
     if (LayoutBarcode(engine_, probe, sample, dpiX, dpiY, xy.zoom, layout, message) != BarcodeOk)
         return BarcodeOk;
     const double units = std::max(1.0, data.LayoutModulesWide > 0 ? data.LayoutModulesWide : layout.UnitsWide);
-    int module = int(std::floor(double(wantW) / units));
+    int module = int(std::floor(double(wantW) * std::max(1.0, reach) / units));
     module = std::clamp(module, 1, kBarMaxModuleSteps);
     const double dotsPerMm = double(dpiX) * xy.zoom / 100.0 / 25.4;
     // A module width that already gives these dots stays as it was set:

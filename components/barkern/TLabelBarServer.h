@@ -103,8 +103,12 @@ public:
     // Fits the record's module width (and the bar height of linear kinds) so
     // that the barcode comes as near as it can to size (label units, after
     // rotation) without exceeding it; never below one dot per module.
+    // reach lets the width exceed size by that factor: a barcode fitted
+    // to its frame on another printer's resolution keeps its module, which
+    // in whole dots of this printer may come out a little wider than the
+    // frame (a floor there would halve a two-dot module).
     // Answers 0, or BarcodeInvalidOption for an unknown kind.
-    int ResizeBarcode(const TXY& xy, TBarcodeData& data, const TLSize& size);
+    int ResizeBarcode(const TXY& xy, TBarcodeData& data, const TLSize& size, double reach = 1.0);
     // Paints the barcode into rect (label units) on dc: rect is converted
     // with xy and moved by -origin (device units), the barcode as measured
     // last is scaled into it, turned by the record's rotation, in its bar

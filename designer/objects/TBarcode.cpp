@@ -423,10 +423,19 @@ void TBarcode::RecalcSize()
     }
 }
 
+// How much wider than its frame a barcode refitted after a printer change
+// may come out: its module in whole dots of the new printer keeps its width
+// (0.25 mm is 2 dots at 203 dpi and still 2 at 200 dpi, though the frame
+// measured at 203 dpi holds only 1.97 of them).
+constexpr double RefitReach = 1.03;
+
 void TBarcode::RestoreAdjust()
 {
     TLabelBarServer* server = Server(Label);
     const TLSize wanted{GetWidth(), GetHeight()};
+    // The symbol the frame was measured on, in modules (none before the
+    // first measuring since the label was read).
+    const double framedModules = Data.LayoutDpiX > 0 ? Data.LayoutModulesWide : 0;
     ClearLastProcessedRect();
     const auto process = [this] {
         try {
@@ -436,8 +445,13 @@ void TBarcode::RestoreAdjust()
     };
     process();
     RecalcSize();
-    if (server) {
-        server->ResizeBarcode(Label->PrinterScale, Data, wanted);
+    // The frame tells the module only when it holds the symbol now measured.
+    // A frame read from the file, or one measured on other data (a function
+    // whose inputs are still empty measures on the kind's sample), would give
+    // another module: the barcode keeps its own, in whole dots of the new
+    // printer.
+    if (server && framedModules > 0 && Data.LayoutModulesWide == framedModules) {
+        server->ResizeBarcode(Label->PrinterScale, Data, wanted, RefitReach);
         ClearLastProcessedRect();
         process();
         UpdateSizePositions();
@@ -447,7 +461,7 @@ void TBarcode::RestoreAdjust()
         const double now = turned ? GetHeight() : GetWidth();
         const double asked = std::max<int32_t>(1, turned ? wanted.cy : wanted.cx);
         TWAxisData& x = ResizeData.HorizontalSizes;
-        if (now > asked && now / asked > 1.03 && x.Count > 0 && x.Index > 0 && size_t(x.Index) <= x.Sizes.size()) {
+        if (now > asked && now / asked > RefitReach && x.Count > 0 && x.Index > 0 && size_t(x.Index) <= x.Sizes.size()) {
             TLSize smaller = wanted;
             (turned ? smaller.cy : smaller.cx) = x.Sizes[size_t(x.Index - 1)];
             server->ResizeBarcode(Label->PrinterScale, Data, smaller);

@@ -91,6 +91,10 @@ TEST_F(PrintJob, SampleLabelsToThePdfPrinterShowTheirTexts)
     EXPECT_NE(text.find("100001"), std::string::npos);
     EXPECT_NE(text.find("100002"), std::string::npos);
     EXPECT_EQ(std::count(text.begin(), text.end(), '\f'), 2);
+    // The text font is embedded as a subset, and the file is sound.
+    const std::string fonts = RunCommand("pdffonts " + pdf + " 2>&1");
+    EXPECT_NE(fonts.find("CID TrueType      Identity-H       yes yes yes"), std::string::npos) << fonts;
+    EXPECT_NE(RunCommand("qpdf --check " + pdf + " >/dev/null 2>&1 && echo sound"), "") << RunCommand("qpdf --check " + pdf);
 }
 
 // The label on its sheet: a page of the PDF shows the drawing where the
@@ -114,6 +118,102 @@ TEST_F(PrintJob, ThePdfPageShowsTheLabelWhereItLies)
     EXPECT_GT(dark.width(), 150) << dark.x() << "," << dark.y() << " " << dark.width() << "x" << dark.height();
     EXPECT_GT(dark.height(), 70);
     EXPECT_TRUE(QRect(0, 0, 205, 105).contains(dark));
+}
+
+// The pages of a PDF file: their count and each one's size in points.
+std::vector<QSizeF> PdfPages(const std::string& pdf)
+{
+    std::vector<QSizeF> pages;
+    const std::string info = RunCommand("pdfinfo -f 1 -l 1000 " + pdf + " 2>/dev/null");
+    std::istringstream in(info);
+    for (std::string line; std::getline(in, line);) {
+        double w = 0, h = 0;
+        const size_t at = line.find("size:");
+        if (line.rfind("Page", 0) == 0 && at != std::string::npos &&
+            std::sscanf(line.c_str() + at + 5, "%lf x %lf", &w, &h) == 2)
+            pages.push_back(QSizeF(w, h));
+    }
+    return pages;
+}
+
+// A label on the PDF printer comes out on pages of its paper: the sample
+// label (a roll of 4 x 2 inches, made on the virtual printer) one label a
+// page of its size, with its barcode as wide as the label printer prints
+// it; a sheet of 2 x 2 labels on a paper of 90 x 60 mm, the sheet.
+TEST_F(PrintJob, ALabelOnThePdfPrinterComesOutOnPagesOfItsPaper)
+{
+    InstallLabelPrinter("Kavex Virtual Printer");
+    ASSERT_TRUE(InstallPdfPrinter("Paper"));
+    VerifyPrinters(nullptr, false);
+    const std::string sample = std::string(KAVEX_SOURCE_DIR) + "/resources/samples/Sample.lbl";
+    auto* doc = dynamic_cast<lumoDocument*>(manager->CreateDoc(LabelTemplate(), sample.c_str(), nullptr,
+                                                               dtNoAutoView));
+    ASSERT_NE(doc, nullptr);
+    TLabel& label = *doc->GetLabel();
+    TLumoPrinter virtualPrinter;
+    ASSERT_TRUE(virtualPrinter.Bind("Kavex Virtual Printer"));
+    ASSERT_EQ(label.ChangePrinter(&virtualPrinter), 0);
+    TBarcode* barcode = nullptr;
+    for (TObject* object : label.GetObjects())
+        if (auto* b = dynamic_cast<TBarcode*>(object))
+            barcode = b;
+    ASSERT_NE(barcode, nullptr);
+    const LONG module = barcode->Data.ModuleWidth;
+
+    // As a command file's PRINTER binds it.
+    ASSERT_TRUE(label.SetPrinterByName("Paper"));
+    EXPECT_FALSE(label.Settings.Sheets);
+    EXPECT_EQ(barcode->Data.ModuleWidth, module) << "the barcode keeps its module on 200 dpi";
+    const std::string roll = out + "roll.pdf";
+    client->Print(3, 0, 1, 1, roll.c_str(), 1, doc, "");
+    const std::vector<QSizeF> pages = PdfPages(roll);
+    ASSERT_EQ(pages.size(), 3u);
+    for (const QSizeF& page : pages) {
+        EXPECT_NEAR(page.width(), 288, 1);
+        EXPECT_NEAR(page.height(), 144, 1);
+    }
+    // The barcode's 90 modules (quiet zones aside) at two dots each, and a
+    // reader finds it with its text.
+    RunCommand("pdftoppm -r 200 -gray -f 1 -l 1 " + roll + " " + out + "roll");
+    QImage page(QString::fromStdString(out + "roll-1.pgm"));
+    ASSERT_FALSE(page.isNull());
+    page = page.convertToFormat(QImage::Format_Grayscale8);
+    const int row = 170;   // through the bars, below the serial's text
+    int first = -1, last = -1;
+    for (int x = 20; x < page.width() / 2; ++x)
+        if (page.constScanLine(row)[x] < 128) {
+            first = first < 0 ? x : first;
+            last = x;
+        }
+    EXPECT_NEAR(last - first + 1, 180, 4) << first << ".." << last;
+    EXPECT_EQ(RunCommand("zbarimg -q --raw " + out + "roll-1.pgm 2>/dev/null"), "21100001\n");
+
+    // A sheet of labels of a paper of its own: the sheet is the page.
+    label.Settings.Sheets = 1;
+    {
+        TLumoPrinter chosen;
+        ASSERT_TRUE(chosen.Bind("Paper"));
+        TDevModeBuffer mode = chosen.CopyDevMode();
+        ASSERT_TRUE(mode.Get());
+        mode.Get()->dmPaperSize = DMPAPER_USER;
+        mode.Get()->dmPaperWidth = 900;
+        mode.Get()->dmPaperLength = 600;
+        chosen.SetDevMode(mode);
+        ASSERT_EQ(label.ChangePrinter(&chosen), 0);
+    }
+    TLabelSettings& s = label.Settings;
+    s.Sheets = 1;
+    s.LabelSize = {4000, 2500};
+    s.LabelOffset = {300, 200};
+    s.Gap = {200, 400};
+    s.LabelCount = {2, 2};
+    s.SetupUnits(label);
+    const std::string sheet = out + "sheet.pdf";
+    client->Print(6, 0, 1, 1, sheet.c_str(), 1, doc, "");
+    const std::vector<QSizeF> sheets = PdfPages(sheet);
+    ASSERT_EQ(sheets.size(), 2u);
+    EXPECT_NEAR(sheets[0].width(), 90 / 25.4 * 72, 1);
+    EXPECT_NEAR(sheets[0].height(), 60 / 25.4 * 72, 1);
 }
 
 struct PageCase {
