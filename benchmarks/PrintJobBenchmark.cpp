@@ -2,7 +2,7 @@
 // dpi: a heading, a counter shown as text and as a GS1-128 barcode, a frame)
 // printed through the print-job engine (lumoClient::Print) to the virtual
 // label printer, every page rasterised with the PNG pictures switched off,
-// and to the PDF printer; 1,000, 10,000 and 40,000 labels, so that the cost
+// the same with a PNG picture of every label, and to the PDF printer; 1,000, 10,000 and 40,000 labels, so that the cost
 // per label can be compared. The peak resident size of the process is
 // reported as a counter (run one count per process to see it per count).
 // Driver/N prints the sample through the virtual printer's driver dialogue
@@ -81,6 +81,11 @@ struct Environment {
         SetVirtualPrinterProfileValue("Shelf", "PaperWidth", "1016");
         SetVirtualPrinterProfileValue("Shelf", "PaperLength", "508");
         SetVirtualPrinterProfileValue("Shelf", "PagePictures", "0");
+        // The same printer as a fresh installation has it: a PNG picture
+        // of every label beside the print file.
+        InstallVirtualLabelPrinter("Pictures");
+        SetVirtualPrinterProfileValue("Pictures", "PaperWidth", "1016");
+        SetVirtualPrinterProfileValue("Pictures", "PaperLength", "508");
         InstallPdfPrinter("Paper");
         manager = std::make_unique<lumoDocManager>(dmMDI | dmMenu, nullptr);
         RegisterDocTemplates(*manager);
@@ -128,6 +133,7 @@ void PrintSample(benchmark::State& state, const char* printer, const char* file)
         return;
     }
     const std::string output = Folder() + "/" + file;
+    std::filesystem::create_directories(std::filesystem::path(output).parent_path());
     for (auto _ : state)
         Env().client->Print(labels, 0, 1, 1, output.c_str(), 1, doc, "");
     Report(state, labels);
@@ -139,6 +145,14 @@ void Virtual(benchmark::State& state)
     PrintSample(state, "Shelf", "virtual.prn");
 }
 BENCHMARK(Virtual)->Arg(1000)->Arg(10000)->Arg(40000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The virtual printer with its page pictures on (the default): one PNG
+// file a label, written as its page ends.
+void Pictures(benchmark::State& state)
+{
+    PrintSample(state, "Pictures", "pictures/labels.prn");
+}
+BENCHMARK(Pictures)->Arg(1000)->Arg(10000)->Arg(40000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // The sample through the driver dialogue, its texts and barcode drawn by the
 // printer (the frame stays a picture: the virtual driver draws no boxes).

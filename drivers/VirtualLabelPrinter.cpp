@@ -1,6 +1,7 @@
 #include "drivers/VirtualLabelPrinter.h"
 
 #include "drivers/DriverInterface.h"
+#include "drivers/MonoPng.h"
 #include "drivers/PackedRaster.h"
 #include "drivers/VirtualDriverRender.h"
 #include "platform/win/files/AtomicFile.h"
@@ -9,14 +10,13 @@
 #include "platform/win/printing/PrintedFile.h"
 #include "platform/win/registry/Registry.h"
 
-#include <QBuffer>
-#include <QByteArray>
 #include <QSaveFile>
 
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <unistd.h>
 
 namespace {
 
@@ -97,8 +97,9 @@ std::string Quoted(const std::string& text)
 
 std::atomic<int> NextJob{1};
 
-// A device context's device: pages are kept (as 1-bit rasters) until the job
-// ends; only a finished job writes its print file and pictures.
+// A device context's device: the print file's lines and the page pictures
+// are written as the job goes, under temporary names; only a finished job
+// gives them their own names.
 class TVirtualLabelDevice : public TGdiPrinterDevice, public TDrawnPageDevice {
 public:
     TVirtualLabelDevice(std::string printer, TVirtualPrinterProfile profile, TDevModeBuffer devMode,
@@ -110,6 +111,8 @@ public:
         copies_ = std::max<int>(1, devMode_.Get()->dmCopies);
         Describe();
     }
+    // A job that never ended leaves no pictures behind.
+    ~TVirtualLabelDevice() override { DropPictures(); }
 
     TGdiDeviceInfo GetDeviceInfo() const override { return info_; }
 
@@ -135,7 +138,7 @@ public:
         file_ = VirtualPrintFile(printer_, profile_, output_, output);
         job_ = NextJob++;
         inDoc_ = true;
-        pages_.clear();
+        DropPictures();
         packed_.Reset();
         printed_ = 0;
         pageNumber_ = 0;
@@ -232,12 +235,15 @@ public:
                       (long long)packed_.Black(), packed_.Hash());
         text_ += line;
         if (profile_.PagePictures) {
-            QImage mono(width, height, QImage::Format_Mono);
-            mono.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0)});
-            for (int y = 0; y < height && !mono.isNull(); ++y)
-                std::memcpy(mono.scanLine(y), packed_.Row(y), size_t(packed_.RowBytes()));
             text_ += "PICTURE " + Quoted(VirtualPagePicture(file_, printed_ + 1)) + "\n";
-            pages_.push_back(std::move(mono));
+            // The picture is written as its page ends (while the next page
+            // is drawn), under a temporary name beside its own, so memory
+            // does not grow with the job; it is not flushed to disk page by
+            // page.
+            const std::string name = VirtualPagePicture(file_, printed_ + 1);
+            const std::string temporary = name + ".part-" + std::to_string(getpid()) + "-" + std::to_string(job_);
+            png_.Add(packed_, temporary);
+            pictures_.push_back(temporary);
         }
     }
 
@@ -248,17 +254,17 @@ public:
         inDoc_ = false;
         inPage_ = false;
         text_ += "ENDJOB " + std::to_string(job_) + " PAGES " + std::to_string(printed_) + "\n";
-        bool ok = true;
-        if (profile_.PagePictures) {
-            for (size_t i = 0; i < pages_.size(); ++i) {
-                QByteArray png;
-                QBuffer buffer(&png);
-                buffer.open(QIODevice::WriteOnly);
-                ok = pages_[i].save(&buffer, "PNG") &&
-                     AtomicWriteFile(VirtualPagePicture(file_, int(i) + 1), std::string_view(png.data(), png.size())) &&
-                     ok;
-            }
+        // The pictures take their names (picture n of the job is the n-th
+        // written), then the print file: a job whose pictures could not all
+        // be written fails and leaves none of them.
+        bool ok = png_.Finish();
+        for (size_t i = 0; ok && i < pictures_.size(); ++i) {
+            if (std::rename(pictures_[i].c_str(), VirtualPagePicture(file_, int(i) + 1).c_str()) != 0)
+                ok = false;
+            else
+                pictures_[i].clear();
         }
+        DropPictures();
         if (spool_) {
             Spill();
             ok = !spoolFailed_ && spool_->commit() && ok;
@@ -269,7 +275,6 @@ public:
         if (ok)
             NotePrintedFile(file_);
         text_.clear();
-        pages_.clear();
         return ok;
     }
 
@@ -280,7 +285,7 @@ public:
         // An aborted job leaves nothing behind, as the spooler deletes it.
         inDoc_ = false;
         inPage_ = false;
-        pages_.clear();
+        DropPictures();
         text_.clear();
         if (spool_)
             spool_->cancelWriting();
@@ -345,6 +350,17 @@ public:
     }
 
 private:
+    // Removes the temporary pictures that have not taken their names,
+    // once the pictures on their way are written.
+    void DropPictures()
+    {
+        png_.Finish();
+        for (const std::string& temporary : pictures_)
+            if (!temporary.empty())
+                std::remove(temporary.c_str());
+        pictures_.clear();
+    }
+
     void Describe()
     {
         const DEVMODE& dm = *devMode_.Get();
@@ -383,7 +399,10 @@ private:
     std::string text_;
     std::unique_ptr<QSaveFile> spool_;
     bool spoolFailed_ = false;
-    std::vector<QImage> pages_;
+    // The temporary files of the pictures written so far (emptied once
+    // renamed), and their writer.
+    std::vector<std::string> pictures_;
+    TMonoPngFiles png_;
     TPackedRaster packed_;
     bool packedAsDrawn_ = false;
     // Printed labels of the job (every copy counts).

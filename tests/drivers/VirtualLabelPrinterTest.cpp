@@ -8,6 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
 #include <QGuiApplication>
 #include <QImage>
 
@@ -293,6 +297,72 @@ TEST_F(VirtualPrinter, ALongJobReplacesItsPrintFileWholeAtItsEnd)
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(testsupport::HomePath("long")),
                             std::filesystem::directory_iterator()),
               1);
+}
+
+// Page pictures are written as their pages end, under temporary names, and
+// take their own names when the job ends: a job's memory does not hold
+// them, and a job aborted after many pages leaves no file in the folder.
+TEST_F(VirtualPrinter, PagePicturesAreWrittenAsTheirPagesEnd)
+{
+    TVirtualPrinterProfile profile;
+    profile.PaperWidth = 254;
+    profile.PaperLength = 127;
+    const std::string folder = testsupport::HomePath("pictures/");
+    std::filesystem::create_directories(folder);
+    ASSERT_TRUE(InstallVirtualLabelPrinter("Shelf", profile, folder + "shelf.prn"));
+    const auto files = [&folder] {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    constexpr int pages = 120;
+    for (const bool abort : {true, false}) {
+        SCOPED_TRACE(abort ? "aborted" : "ended");
+        HDC dc = CreateDC("winspool", "Shelf", nullptr, nullptr);
+        ASSERT_NE(dc, nullptr);
+        DOCINFOA info{20, "Pictures", nullptr, nullptr, 0};
+        ASSERT_GT(StartDoc(dc, &info), 0);
+        for (int page = 1; page <= pages; ++page) {
+            ASSERT_GT(StartPage(dc), 0);
+            RECT bar{10 + page % 50, 20, 12 + page % 50 + page % 3, 90};
+            FillRect(dc, &bar, HBRUSH(GetStockObject(BLACK_BRUSH)));
+            ASSERT_GT(EndPage(dc), 0);
+        }
+        // Wait for the pictures on their way: a file listing shows them all
+        // under temporary names, none under its own.
+        std::vector<std::string> during;
+        for (int tries = 0; tries < 200; ++tries) {
+            during = files();
+            if (during.size() >= size_t(pages) + 1)
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        EXPECT_EQ(std::count_if(during.begin(), during.end(),
+                                [](const std::string& n) { return n.find(".png.part-") != std::string::npos; }),
+                  pages);
+        EXPECT_EQ(std::count(during.begin(), during.end(), "shelf-1.png"), 0);
+        if (abort)
+            AbortDoc(dc);
+        else
+            ASSERT_GT(EndDoc(dc), 0);
+        DeleteDC(dc);
+        const std::vector<std::string> after = files();
+        if (abort) {
+            EXPECT_TRUE(after.empty()) << after.front();
+            continue;
+        }
+        ASSERT_EQ(after.size(), size_t(pages) + 1) << "the pictures and the print file, nothing else";
+        for (const int page : {1, 77, pages}) {
+            QImage picture(QString::fromStdString(folder + "shelf-" + std::to_string(page) + ".png"));
+            ASSERT_FALSE(picture.isNull()) << page;
+            const int x = 10 + page % 50;
+            EXPECT_LT(qGray(picture.pixel(x, 50)), 128) << page;
+            EXPECT_GT(qGray(picture.pixel(x - 1, 50)), 128) << page;
+            EXPECT_GT(qGray(picture.pixel(x + 2 + page % 3, 50)), 128) << page;
+        }
+    }
 }
 
 TEST_F(VirtualPrinter, AnAbortedJobLeavesNothingBehind)
