@@ -371,10 +371,11 @@ int TPdfPrinterDriver::DeviceCapabilities(const TPrinterEntry&, WORD capability,
     case DC_PAPERSIZE:
         for (int i = 0; output && i < count; ++i) {
             int w = 0, l = 0;
-            if (!StandardPaperSize(kPapers[i], w, l) && devMode && devMode->dmPaperSize == DMPAPER_USER) {
-                // The user-defined size is the one the device mode holds.
-                w = devMode->dmPaperWidth;
-                l = devMode->dmPaperLength;
+            if (!StandardPaperSize(kPapers[i], w, l)) {
+                // The label size is the one the device mode holds (on a
+                // standard paper, that paper's size to start from).
+                w = devMode && devMode->dmPaperWidth > 0 ? devMode->dmPaperWidth : 2100;
+                l = devMode && devMode->dmPaperLength > 0 ? devMode->dmPaperLength : 2970;
             }
             WriteLE32(output + 8 * i, uint32_t(w));
             WriteLE32(output + 8 * i + 4, uint32_t(l));

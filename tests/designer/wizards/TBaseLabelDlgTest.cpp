@@ -2,6 +2,8 @@
 // units, paper fitting, preview geometry, the rotation setting, stocks.
 #include "designer/wizards/TBaseLabelDlg.h"
 #include "designer/wizards/TLabelSetupSubDialogs.h"
+#include "drivers/PdfPrinter.h"
+#include "designer/printing/VerifyPrinters.h"
 
 #include "components/lgood/TMultiPage.h"
 #include "components/lgood/TNumEdit.h"
@@ -286,6 +288,31 @@ TEST_F(SetupOnPrinter, APrinterWithoutPaperNamesHasOneCustomEntry)
     EXPECT_EQ(s.dlg.Papers[0].Name, "Custom");
     EXPECT_EQ(s.dlg.Papers[0].Width, 1000);
     EXPECT_EQ(s.dlg.Papers[0].Height, 1500);
+}
+
+// On the PDF printer the label setup offers the paper of the label's size as
+// a label printer does: an editable custom paper (width, length, or paper
+// that follows the labels), starting from the device mode's size.
+TEST_F(SetupOnPrinter, ThePdfPrintersLabelSizeIsAnEditableCustomPaper)
+{
+    ASSERT_TRUE(InstallPdfPrinter("Paper"));
+    VerifyPrinters(nullptr, false);
+    Bind(label, "Paper");
+    Open();
+    int custom = -1;
+    for (size_t i = 0; i < s.dlg.Papers.size(); ++i)
+        if (s.dlg.Papers[i].Id == DMPAPER_USER)
+            custom = int(i);
+    ASSERT_GE(custom, 0);
+    // Chosen with the paper following the labels, it stays so (a paper
+    // that cannot be edited turns the choice back to the printer's list).
+    s.dlg.PaperSelection = custom;
+    s.x.CustomPaper = 1;
+    s.x.PaperFromList = 0;
+    s.dlg.UpdatePaperModeRadios();
+    EXPECT_EQ(s.x.CustomPaper, 1);
+    EXPECT_EQ(s.dlg.Papers[size_t(custom)].Width, 2100);
+    EXPECT_EQ(s.dlg.Papers[size_t(custom)].Height, 2970);
 }
 
 struct RotateCase {
