@@ -6,6 +6,7 @@
 #include "platform/framework/TFrameWindow.h"
 #include "platform/win/codepage/CodePage.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -72,8 +73,19 @@ TLumoStatusBar::~TLumoStatusBar()
 
 void TLumoStatusBar::SetGadgetText(int id, const std::string& text)
 {
-    if (auto* g = dynamic_cast<TTextGadget*>(GadgetWithId(id)))
-        g->SetText(text.c_str());
+    auto* g = dynamic_cast<TTextGadget*>(GadgetWithId(id));
+    if (!g)
+        return;
+    // The printer and the file name are shown whole: their gadgets grow
+    // with the text (the average character is narrower than capitals and
+    // blanks of a name, hence the quarter more), and never shrink below
+    // their first width.
+    if (id == IDG_LUMO_PRINTER || id == IDG_LUMO_FILENAME) {
+        const UINT wanted = std::max<UINT>(15, UINT(text.size() + text.size() / 4 + 2));
+        if (wanted != g->GetNumChars())
+            g->SetNumChars(wanted);
+    }
+    g->SetText(text.c_str());
 }
 
 std::string TLumoStatusBar::GetGadgetText(int id) const

@@ -455,4 +455,8 @@ void lumoChild::InvalidateRulers(int unit)
         if (ruler->IsWindow())
             ruler->Invalidate();
     }
+    // The position in the status bar is read against the rulers: it takes
+    // their unit too.
+    if (auto* view = dynamic_cast<lumoView*>(GetClientWindow()); view && view->GetUnit() != unit)
+        view->SetUnit(unit);
 }

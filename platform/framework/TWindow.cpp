@@ -458,7 +458,12 @@ bool TWindowBridge::Key(QKeyEvent* e)
         }
         charHandled = Deliver(target, chr, false) && charHandled;
     }
-    return handled && charHandled;
+    // A key that types a character is typed by its character message (as
+    // a control types what WM_CHAR brings, not what WM_KEYDOWN does): the
+    // key-down's default processing must not type it a second time. Keys
+    // that type control characters (Backspace, Ctrl+A, Return ...) edit on
+    // their key-down, so either message's default processing lets Qt act.
+    return ch >= 32 ? charHandled : handled && charHandled;
 }
 
 bool TWindowBridge::Drop(QDropEvent* e)

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QFont>
+#include <QFontMetrics>
+
 namespace {
 
 struct PositionCase {
@@ -120,6 +123,27 @@ TEST_F(StatusBarWindow, GadgetsReadFileNamePrinterMessagePositionModified)
     for (int id : {IDG_LUMO_POSITION, IDG_LUMO_PRINTER, IDG_LUMO_FILENAME})
         EXPECT_EQ(dynamic_cast<TTextGadget*>(bar_->GadgetWithId(id))->GetNumChars(), 15u);
     EXPECT_EQ(dynamic_cast<TTextGadget*>(bar_->GadgetWithId(IDG_LUMO_MODIFIED))->GetNumChars(), 2u);
+}
+
+// The printer's and the file's names are shown whole: their gadgets grow to
+// hold them (the bar's font measures them) and keep at least their first
+// width.
+TEST_F(StatusBarWindow, ThePrinterAndFileNamesAreShownWhole)
+{
+    int view = 0;
+    bar_->SetActiveView(&view);
+    const std::string names[] = {"Kavex Virtual Printer", "WWWWWWWWWWWW MMMM Label Printer 4203 (2)"};
+    for (const std::string& name : names) {
+        bar_->SetPrinterText(&view, name.c_str());
+        bar_->LayoutSession();
+        const RECT& bounds = bar_->GadgetWithId(IDG_LUMO_PRINTER)->GetBounds();
+        QFont font(QString::fromLatin1(bar_->GetFont().lfFaceName));
+        font.setPixelSize(11);
+        const int wide = QFontMetrics(font).horizontalAdvance(QString::fromStdString(name));
+        EXPECT_GE(bounds.right - bounds.left, wide) << name;
+    }
+    bar_->SetPrinterText(&view, "KD");
+    EXPECT_EQ(dynamic_cast<TTextGadget*>(bar_->GadgetWithId(IDG_LUMO_PRINTER))->GetNumChars(), 15u);
 }
 
 TEST_F(StatusBarWindow, OnlyTheActiveViewWrites)

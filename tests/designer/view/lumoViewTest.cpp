@@ -242,6 +242,24 @@ TEST_F(LabelView, RulersFollowTheScrollPositionTheLabelSets)
     child->SetLabel(nullptr);
 }
 
+// After the label setup the rulers take the label's unit, and the position
+// the status bar shows is read in it too.
+TEST_F(LabelView, ThePositionIsInTheRulersUnit)
+{
+    TDecoratedMDIFrame frame("designer");
+    frame.Create();
+    auto* child = new lumoChild(*frame.GetMDIClient(), "label", view);
+    child->Create();
+    view->SetChild(child);
+    child->SetLabel(view->GetLabel());
+    view->SetUnit(0);
+    child->InvalidateRulers(1);
+    EXPECT_EQ(child->GetHorizontalRuler()->GetUnit(), 1);
+    EXPECT_EQ(view->GetUnit(), 1);
+    child->SetClientWindow(nullptr);
+    child->SetLabel(nullptr);
+}
+
 TEST_F(LabelView, StockViewShowsItsLabelToo)
 {
     auto* stock = dynamic_cast<TStockDocument*>(

@@ -646,3 +646,39 @@ TEST_F(TextWizard, TheDateAndTimePageIsTitledAndHelpedByItsKind)
 }
 
 } // namespace
+
+#include <QLineEdit>
+#include <QTest>
+
+namespace {
+
+// Typing into the wizard's text box: one key, one character, whether a
+// format checks the text or not; Ctrl+A selects everything and Delete and
+// Backspace take it away.
+TEST_F(TextWizard, TypingGivesOneCharacterAKeyAndTheEditingKeysWork)
+{
+    TTextWizard wizard(nullptr, label.get(), text, false);
+    TDialog::SetExecuteHook([&](TDialog&) {
+        auto* edit = static_cast<TEdit*>(wizard.GetDlgItem(TTextWizard::IdFixedText));
+        auto* font = static_cast<TEdit*>(wizard.GetDlgItem(TTextWizard::IdFontText));
+        for (TEdit* box : {edit, font}) {
+            if (!box || !box->GetWidget())
+                continue;
+            QWidget* w = box->GetWidget();
+            box->SetText("");
+            QTest::keyClicks(w, "Hello");
+            EXPECT_EQ(box->GetText(), "Hello") << box->GetId();
+            QTest::keyClick(w, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClick(w, Qt::Key_Delete);
+            EXPECT_EQ(box->GetText(), "") << box->GetId();
+            QTest::keyClicks(w, "ab");
+            QTest::keyClick(w, Qt::Key_Backspace);
+            EXPECT_EQ(box->GetText(), "a") << box->GetId();
+        }
+        EXPECT_NE(edit, nullptr);
+        return IDCANCEL;
+    });
+    wizard.Execute();
+}
+
+} // namespace
