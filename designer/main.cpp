@@ -1,5 +1,6 @@
 // The designer's executable: Qt's application object, then the program entry.
 #include "designer/shell/DesignerMain.h"
+#include "designer/shell/services/StartupGlobals.h"
 
 #include <QApplication>
 
@@ -7,6 +8,10 @@ int main(int argc, char* argv[])
 {
     QApplication qt(argc, argv);
     QApplication::setApplicationName("KavexDesigner");
+    // The version the About box and the splash screen show.
+    const char* version = nullptr;
+    if (ProjectRCVersion().GetProductVersion(&version) && version)
+        QApplication::setApplicationVersion(QString::fromLatin1(version));
     std::vector<std::string> arguments;
     for (int i = 0; i < argc; ++i)
         arguments.emplace_back(argv[i]);

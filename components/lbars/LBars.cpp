@@ -9,6 +9,8 @@
 // reach its buttons and menu items alike.
 #include "components/lbars/LBars.h"
 
+#include <QCoreApplication>
+
 #include "components/lbars/CommandIds.h"
 #include "components/lbars/PrinterSetup.h"
 
@@ -1155,6 +1157,10 @@ int LBarsShowAbout(const char* systemFolder)
     if (!Started())
         return 0;
     std::string text = Lib().productName.empty() ? std::string("KavexDesigner") : Lib().productName;
+    // The program's version, as the program set it.
+    const std::string version = QCoreApplication::applicationVersion().toStdString();
+    if (!version.empty())
+        text += " " + version;
     text += "\nLabel designer.";
     if (systemFolder && *systemFolder)
         text += std::string("\n\nSystem folder: ") + systemFolder;

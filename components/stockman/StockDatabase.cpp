@@ -1,4 +1,7 @@
 #include "components/stockman/StockDatabase.h"
+#include <cstdlib>
+#include <cstdio>
+#include <map>
 
 #include "platform/win/files/AtomicFile.h"
 
@@ -246,4 +249,70 @@ bool TStockStore::UpdateWith(const std::function<bool(TStockDatabase&)>& change,
     if (!change(db))
         return true;
     return AtomicWriteFile(DatabasePath(), WriteStockDatabase(db), &error);
+}
+
+std::string StockSummary(const TStockRecord& stock)
+{
+    std::map<std::string, std::string> keys;
+    for (const std::string& line : stock.Lines) {
+        const size_t equals = line.find('=');
+        if (equals != std::string::npos)
+            keys[line.substr(0, equals)] = line.substr(equals + 1);
+    }
+    const auto value = [&keys](const std::string& key) {
+        const auto it = keys.find(key);
+        return it == keys.end() ? std::string() : it->second;
+    };
+    // The definition's own unit: UnitType 0 cm, 1 inches, 2 dots, 3 mm;
+    // without unit values, the hundredths of a millimetre as millimetres.
+    static const char* const unitNames[] = {"cm", "in", "dots", "mm"};
+    const std::string unitType = value("UnitType");
+    const int unit = unitType.size() == 1 && unitType[0] >= '0' && unitType[0] <= '3' ? unitType[0] - '0' : 3;
+    // A length with its unit: the unit value, or the hundredths of a
+    // millimetre in millimetres.
+    const auto length = [&](const std::string& axis) -> std::string {
+        if (const std::string v = value("U" + axis); !v.empty())
+            return v + " " + unitNames[unit];
+        const std::string hundredths = value(axis);
+        if (hundredths.empty())
+            return {};
+        char buffer[32];
+        std::snprintf(buffer, sizeof buffer, "%g mm", std::atof(hundredths.c_str()) / 100.0);
+        return buffer;
+    };
+    const auto pair = [&](const std::string& x, const std::string& y) {
+        std::string a = length(x), b = length(y);
+        if (a.empty() || b.empty())
+            return std::string();
+        // "100 mm x 150 mm" reads as "100 x 150 mm" when both have one unit.
+        const size_t blank = a.rfind(' ');
+        if (blank != std::string::npos && b.size() > a.size() - blank &&
+            b.compare(b.size() - (a.size() - blank), a.size() - blank, a, blank) == 0)
+            a.erase(blank);
+        return a + " x " + b;
+    };
+    std::string out;
+    if (const std::string d = value("Description"); !d.empty())
+        out += d + "\n";
+    if (const std::string paper = pair("PaperSizeX", "PaperSizeY"); !paper.empty())
+        out += "Paper: " + paper + (value("Sheets") == "1" ? ", sheets" : value("Sheets") == "0" ? ", a roll" : "") +
+               "\n";
+    if (const std::string labels = pair("LabelSizeX", "LabelSizeY"); !labels.empty()) {
+        out += "Labels: " + labels;
+        const std::string across = value("WEBX"), down = value("WEBY");
+        if (!across.empty() && !down.empty())
+            out += ", " + across + " across, " + down + " down";
+        out += "\n";
+    }
+    const std::string gapX = length("GapX"), gapY = length("GapY");
+    if (!gapX.empty() || !gapY.empty())
+        out += "Gaps: " + (gapX.empty() ? std::string("0") : gapX) + " across, " +
+               (gapY.empty() ? std::string("0") : gapY) + " down\n";
+    if (const std::string a = value("Author"); !a.empty())
+        out += "Author: " + a + "\n";
+    out += "Printed: " + std::to_string(stock.Printed) + " labels";
+    if (stock.NoticeEvery > 0)
+        out += ", a notice every " + std::to_string(stock.NoticeEvery);
+    out += "\n";
+    return out;
 }

@@ -49,6 +49,11 @@ struct TStockDatabase {
     TStockRecord* Find(const std::string& category, const std::string& name);
 };
 
+// What the stock manager shows of a stock: its description, paper, labels
+// (size, across and down, gaps), author and printed count, one per line, in
+// words (the definition's unit values with the unit's name).
+std::string StockSummary(const TStockRecord& stock);
+
 // Reads a database text; false with the reason (and line) in error.
 bool ParseStockDatabase(const std::string& text, TStockDatabase& db, std::string& error);
 std::string WriteStockDatabase(const TStockDatabase& db);

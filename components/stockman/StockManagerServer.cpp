@@ -15,6 +15,7 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 
@@ -243,15 +244,15 @@ private:
             auto* item = new QTreeWidgetItem(tree, {QString::fromStdString(category)});
             for (const TStockRecord& s : db.Stocks)
                 if (s.Category == category) {
-                    std::string lines;
-                    for (const std::string& line : s.Lines)
-                        lines += line + "\n";
                     auto* child =
                         new QTreeWidgetItem(item, {QString::fromStdString(s.Name), QString::number(s.Printed)});
-                    child->setData(0, Qt::UserRole, QString::fromStdString(lines));
+                    child->setData(0, Qt::UserRole, QString::fromStdString(StockSummary(s)));
                 }
             item->setExpanded(true);
         }
+        // Whole names: the name column is as wide as its longest entry.
+        tree->resizeColumnToContents(0);
+        tree->setColumnWidth(0, tree->columnWidth(0) + 16);
         QObject::connect(tree, &QTreeWidget::currentItemChanged, text, [text](QTreeWidgetItem* item) {
             text->setPlainText(item ? item->data(0, Qt::UserRole).toString() : QString());
         });
@@ -260,7 +261,7 @@ private:
         layout->addWidget(tree);
         layout->addWidget(text);
         layout->addWidget(buttons);
-        dialog.resize(480, 420);
+        dialog.resize(std::max(480, tree->columnWidth(0) + tree->columnWidth(1) + 60), 420);
         dialog.exec();
         return 0;
     }

@@ -346,3 +346,27 @@ TEST_F(LBars, ColoursAndBarcodeKindsAreKept)
 }
 
 } // namespace
+
+#include "platform/win/shell/MessageBox.h"
+
+#include <QCoreApplication>
+
+namespace {
+
+// The About box names the product with the program's version.
+TEST_F(LBars, TheAboutBoxShowsTheProgramsVersion)
+{
+    const QString before = QCoreApplication::applicationVersion();
+    QCoreApplication::setApplicationVersion(QStringLiteral("2.5.0.9348"));
+    std::u16string shown;
+    SetMessageBoxHook([&](const TMessageBoxRecord& box) {
+        shown = box.text;
+        return IDOK;
+    });
+    EXPECT_EQ(LBarsShowAbout("/opt/kavex"), 1);
+    SetMessageBoxHook(nullptr);
+    QCoreApplication::setApplicationVersion(before);
+    EXPECT_NE(shown.find(u"KavexDesigner 2.5.0.9348"), std::u16string::npos);
+}
+
+} // namespace

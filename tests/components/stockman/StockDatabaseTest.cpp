@@ -109,3 +109,30 @@ TEST(StockStore, ADamagedDatabaseIsReportedAndNeverOverwritten)
 }
 
 } // namespace
+
+namespace {
+
+// The stock manager shows a stock in words, not its definition lines: in the
+// definition's unit, or in millimetres from hundredths where it gives no
+// unit values.
+TEST(StockSummary, ReadsAsWordsInTheDefinitionsUnit)
+{
+    TStockRecord roll;
+    roll.Printed = 12;
+    roll.NoticeEvery = 1000;
+    roll.Lines = {"UnitType=3",      "Sheets=0",        "UPaperSizeX=100", "UPaperSizeY=150",
+                  "ULabelSizeX=100", "ULabelSizeY=150", "WEBX=1",          "WEBY=1",
+                  "Description=Shipping labels", "Author=Kavex"};
+    EXPECT_EQ(StockSummary(roll), "Shipping labels\nPaper: 100 x 150 mm, a roll\nLabels: 100 x 150 mm, 1 across, 1 "
+                                  "down\nAuthor: Kavex\nPrinted: 12 labels, a notice every 1000\n");
+    TStockRecord sheet;
+    sheet.Lines = {"Sheets=1", "PaperSizeX=21000", "PaperSizeY=29700", "LabelSizeX=7000", "LabelSizeY=3710",
+                   "GapX=250", "WEBX=3", "WEBY=8", "Key without value"};
+    EXPECT_EQ(StockSummary(sheet), "Paper: 210 x 297 mm, sheets\nLabels: 70 x 37.1 mm, 3 across, 8 down\nGaps: 2.5 mm "
+                                   "across, 0 down\nPrinted: 0 labels\n");
+    TStockRecord inCentimetres;
+    inCentimetres.Lines = {"UnitType=0", "ULabelSizeX=5", "ULabelSizeY=2.5", "LabelSizeX=5000", "LabelSizeY=2500"};
+    EXPECT_EQ(StockSummary(inCentimetres), "Labels: 5 x 2.5 cm\nPrinted: 0 labels\n");
+}
+
+} // namespace
