@@ -419,6 +419,14 @@ public:
     // The selection rectangle in screen pixels, with the handles' 11
     // pixels around it when asked.
     RECT GetSelectionDeviceRect(bool withHandles) const;
+    // The same where the view shows it (moved by the label's place on its
+    // desk, as LabelToDeviceRect gives objects): what the view invalidates
+    // and where its handles are pressed.
+    RECT GetSelectionViewRect(bool withHandles) const;
+    // The handle of the object under a device point (TMyUIHandle's
+    // numbering: 4 inside, -1 none), over the handles as the selection
+    // paints them, so that a press anywhere on a painted handle finds it.
+    int ObjectHandleAt(const TObject& object, POINT devicePoint) const;
     // Deletes the selection after the reference check, with its undo entry
     // and the variable and function bookkeeping.
     void DeleteSelection();

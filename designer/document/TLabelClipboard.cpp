@@ -353,13 +353,13 @@ void TLabel::CopyForDrag()
 
 void TLabel::DropAt(POINT devicePoint)
 {
-    const RECT before = GetSelectionDeviceRect(true);
+    const RECT before = GetSelectionViewRect(true);
     DeselectAll();
     DragCopy = true;
     const POINT at = DeviceToLabelPoint(devicePoint);
     PasteFromClipboard(0, &at, false);
     if (Window && Window->IsWindow()) {
         Window->InvalidateRect(before, true);
-        Window->InvalidateRect(GetSelectionDeviceRect(true), true);
+        Window->InvalidateRect(GetSelectionViewRect(true), true);
     }
 }

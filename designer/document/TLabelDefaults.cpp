@@ -103,23 +103,24 @@ void TLabel::ReadLabelDefaults()
 int TLabel::HitTestStockHandle(POINT devicePoint) const
 {
     if (!IsStockEditMode()) {
-        // The handles of the selected objects.
+        // The handles of the selected objects. A press inside a selected
+        // object moves the selection even where a neighbour's handle reaches
+        // over it (handles lie outside their frames, ten pixels wide).
         int result = 0;
+        bool inside = false;
         for (const TObject* object : selection_) {
             if (object->Locked)
                 continue;
-            const TMyUIHandle handles(LabelToDeviceRect(object->Rect), 137, 5, 255, -1);
-            const int where = handles.HitTest(devicePoint);
+            const int where = ObjectHandleAt(*object, devicePoint);
             if (where == TMyUIHandle::Outside)
                 continue;
             if (where == TMyUIHandle::Inside) {
-                if (result == 0)
-                    result = 1;
+                inside = true;
                 continue;
             }
             result = (object->HandleMask & TMyUIHandle::WhereToFlag(where)) != 0 ? where + 3 : 1;
         }
-        return result;
+        return inside ? 1 : result;
     }
 
     const TLabelSettings& s = Settings;

@@ -27,10 +27,6 @@
 
 namespace {
 
-// Handle hit tests use handles of 5 pixels around the object's frame.
-constexpr int HandleStyle = 137;
-constexpr int HandleSize = 5;
-
 bool IsFree(const TObject& object)
 {
     return !object.Locked && !object.MarkerLine;
@@ -71,8 +67,7 @@ void Shift(TObject& object, int32_t dx, int32_t dy)
 // The handle of an object under a point of the view, -1 for none.
 int HandleAt(const TLabel& label, const TObject& object, POINT devicePoint)
 {
-    const TMyUIHandle handles(label.LabelToDeviceRect(object.Rect), HandleStyle, HandleSize, 255, -1);
-    return handles.HitTest(devicePoint);
+    return label.ObjectHandleAt(object, devicePoint);
 }
 
 // Renders the image that follows the mouse during a drag.

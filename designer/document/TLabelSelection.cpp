@@ -8,6 +8,8 @@
 // pointer and Tab steps from small to large.
 #include "designer/document/TLabel.h"
 
+#include "components/lgood/TMyUIHandle.h"
+
 #include "designer/document/TLabelUndo.h"
 #include "designer/document/TOnScreenEditLink.h"
 #include "designer/objects/TGroup.h"
@@ -293,6 +295,22 @@ RECT TLabel::GetObjectsRect(bool picturesOnly) const
     if (opaque && BackgroundPresent && PrintBackground && Background && IsAtPrinterScale())
         Include(bounds, any, Background->Rect);
     return bounds;
+}
+
+int TLabel::ObjectHandleAt(const TObject& object, POINT devicePoint) const
+{
+    // Painted as ten-pixel squares round the frame grown by one pixel.
+    RECT painted = LabelToDeviceRect(object.Rect);
+    InflateRect(&painted, 1, 1);
+    return TMyUIHandle(painted, 137, 10, 255, -1).HitTest(devicePoint);
+}
+
+RECT TLabel::GetSelectionViewRect(bool withHandles) const
+{
+    RECT r = GetSelectionDeviceRect(withHandles);
+    const POINT origin{ViewScroll.x - ViewMargin.x, ViewScroll.y - ViewMargin.y};
+    OffsetRect(&r, -origin.x, -origin.y);
+    return r;
 }
 
 RECT TLabel::GetSelectionDeviceRect(bool withHandles) const

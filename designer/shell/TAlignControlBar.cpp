@@ -72,10 +72,10 @@ void TAlignControlBar::CmAlign(UINT command)
         return;
     const bool toLabel = (GetKeyState(VK_CONTROL) & 0x8000) != 0;
     if (view->IsWindow())
-        view->InvalidateRect(label->GetSelectionDeviceRect(true), false);
+        view->InvalidateRect(label->GetSelectionViewRect(true), false);
     label->AlignSelection(unsigned(code) | (toLabel ? 0x1000u : 0u));
     label->RepositionAnchoredObjects(false);
     if (view->IsWindow())
-        view->InvalidateRect(label->GetSelectionDeviceRect(true), false);
+        view->InvalidateRect(label->GetSelectionViewRect(true), false);
     view->GetLumoDocument().SetDirty(true);
 }

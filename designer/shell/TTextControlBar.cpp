@@ -760,7 +760,7 @@ void TTextControlBar::CmSizeStep(UINT command)
     if (!label || label->GetSelection().empty())
         return;
     if (lumoView* view = View(); view && view->IsWindow()) {
-        const RECT before = label->GetSelectionDeviceRect(true);
+        const RECT before = label->GetSelectionViewRect(true);
         view->InvalidateRect(before, false);
     }
     label->PushUndo(UndoIdSnapshot);

@@ -134,7 +134,7 @@ RECT lumoView::SelectionClientRect(bool withHandles)
     TLabel* label = GetLabel();
     if (!label)
         return RECT{};
-    RECT r = label->GetSelectionDeviceRect(withHandles);
+    RECT r = label->GetSelectionViewRect(withHandles);
     if (IsRectEmpty(&r))
         return RECT{};
     const POINT offset = GetScrollOffset();
@@ -603,7 +603,11 @@ void lumoView::EvLButtonDown(UINT modKeys, const POINT& pointIn)
             SetModeBySelection();
     }
 
-    // Selecting, moving and resizing in the pointer modes.
+    // Selecting, moving and resizing in the pointer modes. The selection
+    // may have been made elsewhere (Tab, Ctrl+A, the Edit menu, a new
+    // object): the mode follows it, so that a press on its handles resizes.
+    if (Mode == ViewModePointer || Mode == ViewModeSelected)
+        SetModeBySelection();
     if ((Mode == ViewModePointer || Mode == ViewModeSelected) && editable) {
         HandleCode = label->HitTestStockHandle(device);
         if (shift && HandleCode == 1)

@@ -455,3 +455,45 @@ TEST_F(RfidSettingsCommands, AnExportedFileIsImportedAndMarksTheLabelChanged)
 }
 
 } // namespace
+
+#include <QTest>
+
+namespace {
+
+// A press on a selection handle where it is drawn, and a drag, resize the
+// object from that handle (real mouse events on the view).
+TEST_F(LabelView, DraggingAHandleWhereItIsDrawnResizesTheObject)
+{
+    TLabel* label = doc->GetLabel();
+    label->SetLabelSize(5080, 2540);
+    view->Attr.W = 400;
+    view->Attr.H = 300;
+    view->Create();
+    view->ShowWindow(SW_SHOW);
+    fwtest::Pump();
+    auto* box = new TRectangle(label, label->NextObjectId());
+    box->Type = ObjectBox;
+    box->Rect = RECT{500, 500, 1500, 1000};
+    label->AddObject(box, false);
+    label->SetObjectSelected(box, true);
+    view->Invalidate();
+    fwtest::Pump();
+    QWidget* w = view->GetClientWidget();
+    const POINT offset = view->GetScrollOffset();
+    const RECT device = label->LabelToDeviceRect(box->Rect);
+    // The painted handle: ten pixels beyond the corner (the frame grown by
+    // one pixel); its middle.
+    const QPoint handle(device.right - offset.x + 6, device.bottom - offset.y + 6);
+    const RECT before = box->Rect;
+    QTest::mousePress(w, Qt::LeftButton, Qt::NoModifier, handle);
+    QTest::mouseMove(w, handle + QPoint(15, 10));
+    QTest::mouseMove(w, handle + QPoint(30, 20));
+    QTest::mouseRelease(w, Qt::LeftButton, Qt::NoModifier, handle + QPoint(30, 20));
+    fwtest::Pump();
+    EXPECT_EQ(box->Rect.left, before.left);
+    EXPECT_EQ(box->Rect.top, before.top);
+    EXPECT_GT(box->Rect.right - before.right, 600) << "30 pixels at 96 dpi are about 8 mm";
+    EXPECT_GT(box->Rect.bottom - before.bottom, 400);
+}
+
+} // namespace
