@@ -5,6 +5,7 @@
 #include "platform/win/files/AtomicFile.h"
 #include "platform/win/shell/MessageBox.h"
 
+#include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <memory>
@@ -362,6 +363,128 @@ TLLogCatalogue::TButtons TLLogCatalogue::Find(int32_t number) const
     return it == entries_.end() ? TButtons() : it->second;
 }
 
+namespace {
+
+bool IsKeyChar(char16_t c, bool first)
+{
+    const bool letter = (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
+    return letter || (!first && ((c >= u'0' && c <= u'9') || c == u'_'));
+}
+
+bool SameKey(const std::u16string& a, const std::u16string& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        char16_t x = a[i], y = b[i];
+        if (x >= u'a' && x <= u'z')
+            x = char16_t(x - 32);
+        if (y >= u'a' && y <= u'z')
+            y = char16_t(y - 32);
+        if (x != y)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+std::vector<TLLogValue> LLogPlaceholderValues(const std::u16string& detail, bool keyedOnly)
+{
+    std::vector<std::u16string> lines;
+    size_t pos = 0;
+    while (pos <= detail.size()) {
+        size_t end = detail.find(u'\n', pos);
+        if (end == std::u16string::npos)
+            end = detail.size();
+        std::u16string line = detail.substr(pos, end - pos);
+        if (!line.empty() && line.back() == u'\r')
+            line.pop_back();
+        if (!line.empty())
+            lines.push_back(std::move(line));
+        pos = end + 1;
+    }
+    auto isKeyed = [](const std::u16string& line) {
+        const size_t eq = line.find(u'=');
+        if (eq == 0 || eq == std::u16string::npos)
+            return false;
+        for (size_t i = 0; i < eq; ++i)
+            if (!IsKeyChar(line[i], i == 0))
+                return false;
+        return true;
+    };
+    std::vector<TLLogValue> values;
+    if (lines.empty() || !std::all_of(lines.begin(), lines.end(), isKeyed)) {
+        if (!keyedOnly && !detail.empty())
+            values.push_back(TLLogValue{std::u16string(), detail});
+        return values;
+    }
+    for (const std::u16string& line : lines) {
+        const size_t eq = line.find(u'=');
+        values.push_back(TLLogValue{line.substr(0, eq), line.substr(eq + 1)});
+    }
+    return values;
+}
+
+int FillLLogPlaceholders(std::u16string& text, const std::vector<TLLogValue>& values, bool* allUsed)
+{
+    std::vector<bool> used(values.size(), false);
+    std::u16string out;
+    int places = 0;
+    size_t next = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i];
+        if (c == u'%' && i + 1 < text.size()) {
+            if (text[i + 1] == u'%') {
+                out += u'%';
+                ++i;
+                continue;
+            }
+            size_t k = i + 1;
+            if (text[k] == u'l' && k + 1 < text.size())
+                ++k;
+            const char16_t conversion = text[k];
+            if (conversion == u's' || conversion == u'd' || conversion == u'i' || conversion == u'u') {
+                // The next value in order.
+                if (next < values.size()) {
+                    out += values[next].value;
+                    used[next] = true;
+                }
+                ++next;
+                ++places;
+                i = k;
+                continue;
+            }
+        } else if (c == u'{') {
+            size_t k = i + 1;
+            while (k < text.size() && IsKeyChar(text[k], k == i + 1))
+                ++k;
+            if (k > i + 1 && k < text.size() && text[k] == u'}') {
+                // The value of that key; a text taken whole fills any key. A
+                // place left without a value takes the blank before it along.
+                const std::u16string key = text.substr(i + 1, k - i - 1);
+                bool filled = false;
+                for (size_t v = 0; v < values.size() && !filled; ++v)
+                    if (SameKey(values[v].key, key) || values[v].key.empty()) {
+                        out += values[v].value;
+                        used[v] = true;
+                        filled = true;
+                    }
+                if (!filled && !out.empty() && out.back() == u' ')
+                    out.pop_back();
+                ++places;
+                i = k;
+                continue;
+            }
+        }
+        out += c;
+    }
+    text = std::move(out);
+    if (allUsed)
+        *allUsed = std::all_of(used.begin(), used.end(), [](bool u) { return u; });
+    return places;
+}
+
 TLLogMessage ComposeLLogMessage(const TLLogSettings& settings, int32_t number, const std::u16string& parameter,
                                 const std::u16string& details,
                                 const std::vector<std::pair<int32_t, std::u16string>>& codes)
@@ -371,24 +494,42 @@ TLLogMessage ComposeLLogMessage(const TLLogSettings& settings, int32_t number, c
     m.text = TextOf(settings, number, &found);
     if (!found)
         m.text = Utf8ToWide("Message " + std::to_string(number) + ".");
-    size_t at = m.text.find(u"%s");
-    if (at != std::u16string::npos) {
-        while (at != std::u16string::npos) {
-            m.text.replace(at, 2, parameter);
-            at = m.text.find(u"%s", at + parameter.size());
-        }
-    } else if (!parameter.empty()) {
-        m.text += u"\n" + parameter;
+    // The values for the message's places: its parameter; without one, the
+    // details or else the error codes' own texts, when made of "Key=value"
+    // lines.
+    std::vector<TLLogValue> values = LLogPlaceholderValues(parameter, false);
+    bool fromDetails = false;
+    if (parameter.empty()) {
+        values = LLogPlaceholderValues(details, true);
+        fromDetails = !values.empty();
+        if (!fromDetails)
+            for (const auto& code : codes) {
+                const std::vector<TLLogValue> more = LLogPlaceholderValues(code.second, true);
+                values.insert(values.end(), more.begin(), more.end());
+            }
     }
-    m.details = details;
+    bool allUsed = false;
+    const int places = FillLLogPlaceholders(m.text, values, &allUsed);
+    // A parameter with no place in the text follows it on a line of its own
+    // (unless it only repeats the text, as an error's own text does); details
+    // whose every value found a place are not repeated.
+    if (places == 0 && !parameter.empty() && parameter != m.text)
+        m.text += u"\n" + parameter;
+    m.details = fromDetails && allUsed ? std::u16string() : details;
     for (const auto& [code, detail] : codes) {
         std::u16string codeText = TextOf(settings, code, &found);
         if (!found)
             codeText = Utf8ToWide("Error " + std::to_string(code) + ".");
+        // A code text with places takes the values of its own text;
+        // otherwise that text follows it. A paragraph that would only repeat
+        // the message is left out.
+        const bool filled = FillLLogPlaceholders(codeText, LLogPlaceholderValues(detail, false), nullptr) > 0;
+        if (filled && codeText == m.text)
+            continue;
         if (!m.details.empty())
             m.details += u"\n";
         m.details += codeText;
-        if (!detail.empty())
+        if (!filled && !detail.empty())
             m.details += u"\n" + detail;
     }
     return m;

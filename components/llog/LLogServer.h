@@ -17,10 +17,10 @@
 //   206 GetErrorText(text BSTR by reference, 1 I4), no result
 //   207 GetErrorDetail(text BSTR by reference, 1 I4), no result
 //
-// The message: its text (the text of its number; "%s" in it is replaced by
-// the parameter, or the parameter follows on a line of its own), then the
-// details, then one paragraph per error code: the code's text, and the code's
-// own text on the next line. The buttons come from the message catalogue:
+// The message: its text (the text of its number with the parameter's values
+// in its places, or followed by the parameter on a line of its own), then the
+// details, then one paragraph per error code: the code's text with its own
+// text's values in its places, or followed by its own text on the next line. The buttons come from the message catalogue:
 // a number it does not list has an OK button. Answers: 1 OK, 2 Cancel,
 // 4 Yes, 8 No. Given a silent-error object, nothing is shown: the object
 // records the number, the message text and the details with the code
@@ -105,10 +105,37 @@ void UnregisterLLogServers();
 
 // The message text a server makes of a message: the text of the number with
 // the parameter put in, the details and the error-code paragraphs.
+//
+// Places in a text take the values of the text that goes with it (the
+// message's parameter, an error code's own text). When every line of that
+// text has the form "Key=value", each line gives a value with its key;
+// otherwise the whole text is one value without a key.
+// - "{Key}" takes the value of that key (letter case ignored), or the text
+//   taken whole;
+// - %s, %d, %i and %u (also with "l") take the values in order, as printf
+//   would take its arguments; %% is a percent sign.
+// A message without a parameter takes the values of its details when they
+// are such lines (and the details are then not repeated below it when every
+// value found a place), or else those of its error codes' texts. A place
+// without a value becomes empty ("{Key}" also drops the blank before it).
+// A text without places is followed by its parameter or code text on a line
+// of its own, as it stands, unless that only repeats the message. A code
+// paragraph that reads the same as the message is left out too.
 struct TLLogMessage {
     std::u16string text;     // the message with its parameter
     std::u16string details;  // the details, then the code paragraphs
 };
+// The values that fill the places of a text (keyedOnly: a text that is not
+// made of "Key=value" lines gives none), and filling them: the result is the
+// number of places found; allUsed (may be null) tells whether every value
+// found a place.
+struct TLLogValue {
+    std::u16string key;  // empty for a text taken whole
+    std::u16string value;
+};
+std::vector<TLLogValue> LLogPlaceholderValues(const std::u16string& detail, bool keyedOnly);
+int FillLLogPlaceholders(std::u16string& text, const std::vector<TLLogValue>& values, bool* allUsed);
+
 TLLogMessage ComposeLLogMessage(const TLLogSettings& settings, int32_t number, const std::u16string& parameter,
                                 const std::u16string& details,
                                 const std::vector<std::pair<int32_t, std::u16string>>& codes);

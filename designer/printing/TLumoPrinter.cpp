@@ -17,6 +17,8 @@
 namespace {
 
 constexpr int BANDINFO = 24;
+// The abort window's text of the page being printed ("Page %d").
+constexpr UINT AbortPageString = 9231;
 
 const TDevModeBuffer& FreshDevMode()
 {
@@ -325,14 +327,18 @@ bool TLumoPrinter::PrintPages()
         if (!printout.HasPage(CurrentPage))
             break;
         if (AbortWindow) {
-            std::string pattern;
-            if (LoadStringById(nullptr, 1124, pattern) <= 0)
-                pattern = "Page %d";
-            char text[256];
-            std::snprintf(text, sizeof text, pattern.find("%d") != std::string::npos ? pattern.c_str() : "%d",
-                          CurrentPage);
+            // The page number goes into the text's "%d"; the text is never
+            // used as a printf format, whatever the language module holds.
+            std::string text;
+            if (LoadStringById(nullptr, AbortPageString, text) <= 0)
+                text = "Page %d";
+            const size_t at = text.find("%d");
+            if (at != std::string::npos)
+                text.replace(at, 2, std::to_string(CurrentPage));
+            else
+                text += " " + std::to_string(CurrentPage);
             if (TWindow* item = AbortWindow->ChildWithId(104))
-                item->SetWindowText(text);
+                item->SetWindowText(text.c_str());
         }
         // The announcing call: the printout may set the page's copies, and
         // 0 copies ends the loop.

@@ -4,6 +4,7 @@
 #include "designer/shell/services/LanguageModule.h"
 #include "designer/shell/services/RunLog.h"
 #include "designer/shell/services/ShowHelp.h"
+#include "platform/framework/TXOwl.h"
 #include "platform/win/codepage/CodePage.h"
 
 #include <memory>
@@ -205,4 +206,7 @@ void RegisterMessageServers(const std::string& catalogueFile)
     };
     settings.catalogueFile = catalogueFile;
     RegisterLLogServers(std::move(settings));
+    // Framework errors raised with a string identifier carry its text from
+    // the language module too (shown when nothing else reports them).
+    SetFrameworkStringLoader([](UINT id, std::string& text) { return LoadStringById(nullptr, id, text) > 0; });
 }

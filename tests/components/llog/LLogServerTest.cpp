@@ -150,6 +150,75 @@ TEST_F(LLogServerTest, ParameterWithoutPlaceFollowsTheText)
     EXPECT_EQ(boxes.at(0).text, u"Delete it?\nLabelName=a.lbl");
 }
 
+// ---------------------------------------------------------------- places
+
+// How a message's text and its codes' texts take the values they are given.
+struct PlacesCase {
+    const char* name;
+    const char16_t* text;       // the message's text
+    const char16_t* parameter;
+    const char16_t* details;
+    const char16_t* codeText;   // the text of code 7, when not null
+    const char16_t* codeDetail;
+    const char16_t* shownText;
+    const char16_t* shownDetails;
+};
+
+class LLogPlaces : public ::testing::TestWithParam<PlacesCase> {};
+
+TEST_P(LLogPlaces, FillTheTextsWithTheirValues)
+{
+    const PlacesCase& c = GetParam();
+    TLLogSettings s;
+    s.text = [&](int32_t n, std::string* utf8) {
+        const char16_t* text = n == 1 ? c.text : n == 7 ? c.codeText : nullptr;
+        if (text)
+            *utf8 = WideToUtf8(text);
+        return text != nullptr;
+    };
+    std::vector<std::pair<int32_t, std::u16string>> codes;
+    if (c.codeText)
+        codes.push_back({7, c.codeDetail});
+    const TLLogMessage m = ComposeLLogMessage(s, 1, c.parameter, c.details, codes);
+    EXPECT_EQ(m.text, c.shownText) << c.name;
+    EXPECT_EQ(m.details, c.shownDetails) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, LLogPlaces,
+    ::testing::Values(
+        PlacesCase{"printf places take the values in order", u"Open %s (%d)?", u"A=a.lbl\r\nB=2", u"", nullptr, u"",
+                   u"Open a.lbl (2)?", u""},
+        PlacesCase{"named places take their keys, in any order", u"{B} of {A}", u"A=x\nB=y", u"", nullptr, u"",
+                   u"y of x", u""},
+        PlacesCase{"key letter case does not matter", u"[{name}]", u"NAME=v", u"", nullptr, u"", u"[v]", u""},
+        PlacesCase{"a plain parameter fills a named place", u"Cannot open {LabelName}.", u"c:\\a=b.lbl", u"",
+                   nullptr, u"", u"Cannot open c:\\a=b.lbl.", u""},
+        PlacesCase{"a value with = keeps all after the first", u"{V}", u"V=a=b", u"", nullptr, u"", u"a=b", u""},
+        PlacesCase{"a missing value leaves the place empty, without its blank", u"The value {V} is bad.", u"W=1",
+                   u"", nullptr, u"", u"The value is bad.", u""},
+        PlacesCase{"%% is a percent sign", u"100%% of %s", u"x", u"", nullptr, u"", u"100% of x", u""},
+        PlacesCase{"a text without places is followed by its parameter", u"Gone.", u"Name=a", u"", nullptr, u"",
+                   u"Gone.\nName=a", u""},
+        PlacesCase{"keyed details fill the message and are not repeated", u"Locked: {L}.", u"", u"L=a, b", nullptr,
+                   u"", u"Locked: a, b.", u""},
+        PlacesCase{"details with a value left over stay", u"Locked: {L}.", u"", u"L=a\r\nM=b", nullptr, u"",
+                   u"Locked: a.", u"L=a\r\nM=b"},
+        PlacesCase{"plain details fill nothing", u"Failed {X}.", u"", u"The library said no.", nullptr, u"",
+                   u"Failed.", u"The library said no."},
+        PlacesCase{"a code text takes its own values", u"Bad.", u"", u"", u"%s%d characters, %s",
+                   u"MaxLen=up to \r\nLength=18\r\nCharacters=digits", u"Bad.", u"up to 18 characters, digits"},
+        PlacesCase{"a code text without places is followed by its text", u"Bad.", u"", u"", u"Variable:",
+                   u"Name=V", u"Bad.", u"Variable:\nName=V"},
+        PlacesCase{"without parameter or details the codes' values fill the message", u"{F} refuses {C}.", u"",
+                   u"", u"{F} refuses {C}.", u"F=Numeric\r\nC=1A", u"Numeric refuses 1A.", u""},
+        PlacesCase{"a code paragraph that differs from the message stays", u"Bad {C}.", u"", u"",
+                   u"The contents {C}.", u"C=1A", u"Bad 1A.", u"The contents 1A."},
+        PlacesCase{"a parameter repeating the text is not added", u"Out of memory.", u"Out of memory.", u"",
+                   nullptr, u"", u"Out of memory.", u""},
+        PlacesCase{"an unknown conversion stays as it is", u"50% off %x", u"v", u"", nullptr, u"",
+                   u"50% off %x\nv", u""}));
+
 struct AnswerCase {
     int32_t number;
     int button;

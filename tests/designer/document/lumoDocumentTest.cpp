@@ -8,6 +8,7 @@
 #include "designer/document/TStockDocument.h"
 #include "designer/document/lumoDocManager.h"
 #include "designer/shell/services/TDeskTop.h"
+#include "platform/win/codepage/CodePage.h"
 #include "platform/win/storage/PropertySet.h"
 #include "designer/objects/TRectangle.h"
 #include "platform/framework/TOpenSaveDialog.h"
@@ -159,7 +160,9 @@ TEST_P(DamagedLabel, IsRefusedWithAMessageAndLeftAlone)
     ASSERT_EQ(boxes.size(), 1u);
     const std::u16string text = boxes[0].text;
     EXPECT_NE(text.find(u"The label cannot be opened."), std::u16string::npos);
-    EXPECT_NE(text.find(u"LabelName="), std::u16string::npos);
+    // The message names the file, in its sentence.
+    EXPECT_NE(text.find(Utf8ToWide(path)), std::u16string::npos);
+    EXPECT_EQ(text.find(u"LabelName="), std::u16string::npos);
     EXPECT_EQ(testsupport::ReadFile(path), before);
 }
 

@@ -4,6 +4,7 @@
 #include "tests/support/WidgetApplication.h"
 
 #include "designer/printing/TLumoPrintDC.h"
+#include "designer/shell/services/LanguageModule.h"
 #include "platform/framework/TXOwl.h"
 #include "platform/win/files/AtomicFile.h"
 
@@ -293,6 +294,58 @@ TEST_F(PrinterObject, CopiesAnnouncedForAPageSkipItsNumbersAndStayInForce)
     EXPECT_TRUE(printer.EndPrint());
     EXPECT_EQ(printout.Printed, (std::vector<int>{1, 4, 5, 6}));
     EXPECT_EQ(printout.CopiesWhilePrinting, (std::vector<int>{3, 1, 1, 1}));
+}
+
+// The abort window names the page being printed with the language's text,
+// which is never used as a printf format, whatever the module holds.
+class TAbortWatchingPrinter : public TLumoPrinter {
+public:
+    std::string PageText() const
+    {
+        TWindow* item = AbortWindow ? AbortWindow->ChildWithId(104) : nullptr;
+        return item ? item->GetWindowText() : std::string();
+    }
+};
+
+class TPageTextPrintout : public TTestPrintout {
+public:
+    TPageTextPrintout(TAbortWatchingPrinter& printer, int pages) : TTestPrintout(printer, pages), Watched(printer) {}
+    void PrintPage(int page, RECT& rect, unsigned flags) override
+    {
+        if (rect.left != -2)
+            Texts.push_back(Watched.PageText());
+        TTestPrintout::PrintPage(page, rect, flags);
+    }
+    TAbortWatchingPrinter& Watched;
+    std::vector<std::string> Texts;
+};
+
+TEST_F(PrinterObject, TheAbortWindowNamesThePageWithTheLanguagesText)
+{
+    const struct {
+        const char* module;
+        const char* shown;
+    } cases[] = {{"9231=Page %d\n", "Page 2"},
+                 {"9231=%d. page %s%n%s\n", "2. page %s%n%s"},
+                 {"9231=Printing\n", "Printing 2"},
+                 {"", "Page 2"}};
+    for (const auto& c : cases) {
+        TLanguageModule module(c.module, "RESTST");
+        TLanguageModule* before = CurrentLanguageModule;
+        CurrentLanguageModule = &module;
+        TAbortWatchingPrinter printer;
+        printer.SelectPrinterByName("Shelf");
+        TPageTextPrintout printout(printer, 2);
+        const bool started = printer.StartPrint(nullptr, &printout, true);
+        if (started) {
+            printer.PrintPages();
+            printer.EndPrint();
+        }
+        CurrentLanguageModule = before;
+        ASSERT_TRUE(started) << c.module;
+        ASSERT_EQ(printout.Texts.size(), 2u) << c.module;
+        EXPECT_EQ(printout.Texts[1], c.shown) << c.module;
+    }
 }
 
 TEST_F(PrinterObject, NoCopiesEndTheLoop)

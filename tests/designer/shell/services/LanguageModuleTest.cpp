@@ -196,7 +196,8 @@ TEST(ShippedEnglishModule, HoldsEveryIdentifierTheDesignerUses)
     for (UINT format = 0; format <= 7; ++format)
         EXPECT_NE(m->FindString(7598 + format), nullptr) << format;
     EXPECT_EQ(*m->FindString(7899 + 1), "English");
-    EXPECT_NE(m->FindString(180123)->find("%s"), std::string::npos);
+    // The file name has its place in the text.
+    EXPECT_NE(m->FindString(180123)->find("{LabelName}"), std::string::npos);
 }
 
 } // namespace
