@@ -9,9 +9,16 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <set>
+#include <system_error>
+
+#if defined(__linux__)
+#include <sched.h>
+#endif
 
 struct TPdfPageWriter::Stream {
     z_stream z{};
@@ -20,19 +27,22 @@ struct TPdfPageWriter::Stream {
 
 namespace {
 
-// A number for the page description: up to three decimals, no exponent.
+// A number for the page description: up to three decimals, no exponent
+// (rounded as printf's "%.3f" rounds, without its cost).
 std::string Num(double v)
 {
     if (!std::isfinite(v))
         v = 0;
-    char buffer[48];
-    std::snprintf(buffer, sizeof buffer, "%.3f", v);
-    std::string s = buffer;
-    while (!s.empty() && s.back() == '0')
-        s.pop_back();
-    if (!s.empty() && s.back() == '.')
-        s.pop_back();
-    return s == "-0" || s.empty() ? "0" : s;
+    char buffer[400];   // any double in full
+    const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::fixed, 3);
+    size_t n = error == std::errc() ? size_t(end - buffer) : 0;
+    while (n > 0 && buffer[n - 1] == '0')
+        --n;
+    if (n > 0 && buffer[n - 1] == '.')
+        --n;
+    if (n == 0 || (n == 2 && buffer[0] == '-' && buffer[1] == '0'))
+        return "0";
+    return std::string(buffer, n);
 }
 
 void AppendHex16(std::string& out, unsigned v)
@@ -56,11 +66,27 @@ std::string Utf16Hex(char32_t c)
     return out;
 }
 
+// At most this many pages wait to be written.
+constexpr size_t kMostWaiting = 8;
+
+// Whether the process may run on more than one processor: on one, a
+// writing thread only adds the cost of switching to it.
+bool SeveralProcessors()
+{
+#if defined(__linux__)
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0)
+        return CPU_COUNT(&set) > 1;
+#endif
+    return std::thread::hardware_concurrency() > 1;
+}
+
 } // namespace
 
 TPdfPageWriter::TPdfPageWriter(QIODevice* out, double widthMm, double lengthMm, int dpi)
     : out_(out), widthPt_(widthMm * 72.0 / 25.4), heightPt_(lengthMm * 72.0 / 25.4), scale_(72.0 / dpi),
-      z_(std::make_unique<Stream>())
+      z_(std::make_unique<Stream>()), threaded_(SeveralProcessors())
 {
     Write("%PDF-1.4\n%\xE2\xE3\xCF\xD3\n");
     NewObject();   // 1: the catalogue
@@ -70,8 +96,86 @@ TPdfPageWriter::TPdfPageWriter(QIODevice* out, double widthMm, double lengthMm, 
 
 TPdfPageWriter::~TPdfPageWriter()
 {
+    // Pages still waiting are dropped: the document is given up.
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stop_ = true;
+        waiting_.clear();
+    }
+    changed_.notify_all();
+    if (thread_.joinable())
+        thread_.join();
     if (z_->ready)
         deflateEnd(&z_->z);
+}
+
+TPdfPageWriter::Page TPdfPageWriter::Take()
+{
+    Page page;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (!spare_.empty()) {
+            page = std::move(spare_.back());
+            spare_.pop_back();
+        }
+    }
+    page.What = Page::TextsOnly;
+    page.Part = QRect();
+    page.Texts.clear();
+    return page;
+}
+
+bool TPdfPageWriter::Queue(Page page)
+{
+    if (threaded_ && !thread_.joinable()) {
+        try {
+            thread_ = std::thread(&TPdfPageWriter::Run, this);
+        } catch (const std::system_error&) {
+            threaded_ = false;   // no thread to be had: the pages are written here
+        }
+    }
+    if (!threaded_) {
+        // Written here and now.
+        const bool written = !failed_ && WriteQueued(page);
+        failed_ = failed_ || !written;
+        ++added_;
+        if (spare_.empty())
+            spare_.push_back(std::move(page));
+        return written;
+    }
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait(lock, [this] { return waiting_.size() < kMostWaiting || failed_; });
+    if (failed_)
+        return false;
+    waiting_.push_back(std::move(page));
+    ++added_;
+    lock.unlock();
+    changed_.notify_all();
+    return true;
+}
+
+void TPdfPageWriter::Run()
+{
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+        changed_.wait(lock, [this] { return stop_ || !waiting_.empty(); });
+        if (waiting_.empty())
+            return;
+        Page page = std::move(waiting_.front());
+        waiting_.pop_front();
+        // After a failure the pages are only taken off: the job fails.
+        const bool write = !failed_;
+        lock.unlock();
+        changed_.notify_all();
+        const bool written = !write || WriteQueued(page);
+        lock.lock();
+        if (!written) {
+            failed_ = true;
+            changed_.notify_all();
+        }
+        if (spare_.size() < kMostWaiting)
+            spare_.push_back(std::move(page));
+    }
 }
 
 int TPdfPageWriter::NewObject()
@@ -88,10 +192,10 @@ void TPdfPageWriter::BeginObject(int id)
 
 void TPdfPageWriter::Write(const char* data, size_t size)
 {
-    if (failed_ || size == 0)
+    if (writeFailed_ || size == 0)
         return;
     if (out_->write(data, qint64(size)) != qint64(size))
-        failed_ = true;
+        writeFailed_ = true;
     offset_ += int64_t(size);
 }
 
@@ -158,7 +262,7 @@ bool TPdfPageWriter::WritePage(const std::string& content, const std::string& im
           Num(heightPt_) + "] /Resources << /Font << /F0 " + std::to_string(fontId_) + " 0 R >>" + images +
           " >> /Contents " + std::to_string(contentId) + " 0 R >>\nendobj\n");
     pages_.push_back(pageId);
-    return !failed_;
+    return !writeFailed_;
 }
 
 int TPdfPageWriter::WriteImage(const std::string& dictionary)
@@ -171,17 +275,13 @@ int TPdfPageWriter::WriteImage(const std::string& dictionary)
     return id;
 }
 
-int TPdfPageWriter::WriteMask(const TPackedRaster& raster, int top, int bottom, int first, int last)
+int TPdfPageWriter::WriteMask(const std::vector<uint8_t>& rows, const QRect& dots)
 {
-    const int bytes = last - first + 1, rows = bottom - top + 1;
-    packed_.resize(size_t(bytes) * size_t(rows));
-    for (int y = top; y <= bottom; ++y)
-        std::copy_n(raster.Row(y) + first, bytes, packed_.begin() + ptrdiff_t(y - top) * bytes);
-    if (!Deflate(packed_.data(), packed_.size()))
+    if (!Deflate(rows.data(), rows.size()))
         return 0;
     // A mask paints its 1 bits (the black dots) in the fill colour.
-    return WriteImage("<< /Type /XObject /Subtype /Image /Width " + std::to_string(bytes * 8) + " /Height " +
-                      std::to_string(rows) + " /ImageMask true /BitsPerComponent 1 /Decode [1 0]");
+    return WriteImage("<< /Type /XObject /Subtype /Image /Width " + std::to_string(dots.width()) + " /Height " +
+                      std::to_string(dots.height()) + " /ImageMask true /BitsPerComponent 1 /Decode [1 0]");
 }
 
 std::string TPdfPageWriter::Placement(const QRect& dots) const
@@ -190,80 +290,185 @@ std::string TPdfPageWriter::Placement(const QRect& dots) const
            " " + Num(heightPt_ - (dots.bottom() + 1) * scale_) + " cm";
 }
 
-std::string TPdfPageWriter::Placement(int top, int bottom, int first, int last) const
+bool TPdfPageWriter::WriteQueued(const Page& page)
 {
-    return Placement(QRect(first * 8, top, (last - first + 1) * 8, bottom - top + 1));
-}
-
-bool TPdfPageWriter::AddMaskPage(const TPackedRaster& raster, int top, int bottom, int first, int last,
-                                 const QRect& changed, const std::vector<Text>& texts)
-{
-    Shared& shared = shared_;
-    if (shared.Id && (shared.Width != raster.Width() || shared.Height != raster.Height()))
-        shared.Id = 0;
-    shared.Since |= changed & QRect(0, 0, raster.Width(), raster.Height());
-    if (top > bottom || first > last || top < 0 || bottom >= raster.Height() || first < 0 ||
-        last >= raster.RowBytes())
-        return WritePage(TextOps(texts), {});
-    // Outside what changed since the shared page this page is that page:
-    // its picture, the changed part made white and the part's black dots
-    // painted over it.
-    const QRect& since = shared.Since;
-    const int partFirst = since.isEmpty() ? 0 : since.left() / 8, partLast = since.isEmpty() ? -1 : since.right() / 8;
-    const int64_t part = since.isEmpty() ? 0 : int64_t(partLast - partFirst + 1) * since.height();
-    const bool share = shared.Id && part * 2 <= shared.Bytes;
-    if (!share) {
-        // This page's picture, for it and for the pages after it.
-        const int id = WriteMask(raster, top, bottom, first, last);
-        if (!id)
+    std::string content = TextOps(page.Texts), images;
+    switch (page.What) {
+    case Page::TextsOnly:
+        break;
+    case Page::Picture:
+    case Page::Shared:
+        if (page.What == Page::Picture) {
+            const int id = WriteMask(page.Bits, page.Part);
+            if (!id)
+                return false;
+            sharedId_ = id;
+            sharedPlacement_ = Placement(page.Part);
+        }
+        content += "q 0 g " + sharedPlacement_ + " /Im0 Do Q\n";
+        images = " /XObject << /Im0 " + std::to_string(sharedId_) + " 0 R";
+        if (page.What == Page::Shared && !page.Part.isEmpty()) {
+            // Outside the part the page is the shared one: the part made
+            // white, and its black dots painted over it.
+            const int id = WriteMask(page.Bits, page.Part);
+            if (!id)
+                return false;
+            const std::string at = Placement(page.Part);
+            content += "q 1 g " + at + " 0 0 1 1 re f Q\nq 0 g " + at + " /Im1 Do Q\n";
+            images += " /Im1 " + std::to_string(id) + " 0 R";
+        }
+        images += " >>";
+        break;
+    case Page::Colour: {
+        if (!Deflate(page.Bits.data(), page.Bits.size()))
             return false;
-        shared = Shared{id, raster.Width(), raster.Height(), Placement(top, bottom, first, last),
-                        int64_t(last - first + 1) * (bottom - top + 1), QRect()};
+        const int id = WriteImage("<< /Type /XObject /Subtype /Image /Width " + std::to_string(page.Part.width()) +
+                                  " /Height " + std::to_string(page.Part.height()) +
+                                  " /ColorSpace /DeviceRGB /BitsPerComponent 8");
+        content += "q " + Placement(page.Part) + " /Im0 Do Q\n";
+        images = " /XObject << /Im0 " + std::to_string(id) + " 0 R >>";
+        break;
     }
-    std::string content = TextOps(texts) + "q 0 g " + shared.Placement + " /Im0 Do Q\n";
-    std::string images = " /XObject << /Im0 " + std::to_string(shared.Id) + " 0 R";
-    if (share && part > 0) {
-        const int id = WriteMask(raster, since.top(), since.bottom(), partFirst, partLast);
-        if (!id)
-            return false;
-        const std::string at = Placement(since.top(), since.bottom(), partFirst, partLast);
-        content += "q 1 g " + at + " 0 0 1 1 re f Q\nq 0 g " + at + " /Im1 Do Q\n";
-        images += " /Im1 " + std::to_string(id) + " 0 R";
     }
-    images += " >>";
     return WritePage(content, images);
 }
 
-bool TPdfPageWriter::AddColourPage(const QImage& page, const QRect& part, const std::vector<Text>& texts)
+namespace {
+
+// The mask of these dots (whole bytes: left and width multiples of 8) of
+// the packed rows.
+void CopyRows(const TPackedRaster& raster, const QRect& dots, std::vector<uint8_t>& bits)
 {
-    // The pages after it no longer know how they differ from a shared one.
-    shared_.Id = 0;
-    const QRect r = part & page.rect();
-    if (r.isEmpty())
-        return WritePage(TextOps(texts), {});
-    const QImage rgb = page.format() == QImage::Format_RGB32 || page.format() == QImage::Format_ARGB32
-                           ? page
-                           : page.convertToFormat(QImage::Format_RGB32);
-    packed_.resize(size_t(r.width()) * size_t(r.height()) * 3);
-    auto out = packed_.begin();
-    for (int y = r.top(); y <= r.bottom(); ++y) {
-        const auto* row = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
-        for (int x = r.left(); x <= r.right(); ++x) {
-            *out++ = uint8_t(qRed(row[x]));
-            *out++ = uint8_t(qGreen(row[x]));
-            *out++ = uint8_t(qBlue(row[x]));
+    const int first = dots.left() / 8, bytes = dots.width() / 8;
+    bits.resize(size_t(bytes) * size_t(dots.height()));
+    for (int y = dots.top(); y <= dots.bottom(); ++y)
+        std::copy_n(raster.Row(y) + first, bytes, bits.begin() + ptrdiff_t(y - dots.top()) * bytes);
+}
+
+// The dots of bytes first .. last of rows top .. bottom.
+QRect Dots(int top, int bottom, int first, int last)
+{
+    return QRect(first * 8, top, (last - first + 1) * 8, bottom - top + 1);
+}
+
+} // namespace
+
+bool TPdfPageWriter::AddMaskPage(const TPackedRaster& raster, int top, int bottom, int first, int last,
+                                 const QRect& changed, std::vector<Text> texts)
+{
+    SharedPicture& shared = shared_;
+    if (shared.Queued && (shared.Width != raster.Width() || shared.Height != raster.Height()))
+        shared.Queued = false;
+    shared.Since |= changed & QRect(0, 0, raster.Width(), raster.Height());
+    Page page = Take();
+    page.Texts = std::move(texts);
+    if (top > bottom || first > last || top < 0 || bottom >= raster.Height() || first < 0 ||
+        last >= raster.RowBytes())
+        return Queue(std::move(page));
+    if (shared.Queued) {
+        // Outside the bytes that differ from the shared page this page is
+        // that page: its picture, the part made white and the part's black
+        // dots painted over it. Only what changed since that page can
+        // differ.
+        const QRect& since = shared.Since;
+        const QRect part = since.isEmpty() ? QRect() : Differing(raster, since.top(), since.bottom(), since.left() / 8,
+                                                                   since.right() / 8);
+        if (int64_t(part.width() / 8) * part.height() * 2 <= int64_t(shared.Rows.size())) {
+            // The next page differs from the shared one only in this part
+            // and in what changes on it.
+            shared.Since = part;
+            page.What = Page::Shared;
+            if (!part.isEmpty()) {
+                page.Part = part;
+                CopyRows(raster, page.Part, page.Bits);
+            }
+            return Queue(std::move(page));
         }
     }
-    if (!Deflate(packed_.data(), packed_.size()))
-        return false;
-    const int id = WriteImage("<< /Type /XObject /Subtype /Image /Width " + std::to_string(r.width()) + " /Height " +
-                              std::to_string(r.height()) + " /ColorSpace /DeviceRGB /BitsPerComponent 8");
-    return WritePage(TextOps(texts) + "q " + Placement(r) + " /Im0 Do Q\n",
-                     " /XObject << /Im0 " + std::to_string(id) + " 0 R >>");
+    // This page's picture, for it and for the pages after it.
+    page.What = Page::Picture;
+    page.Part = Dots(top, bottom, first, last);
+    CopyRows(raster, page.Part, page.Bits);
+    shared.Queued = true;
+    shared.Width = raster.Width();
+    shared.Height = raster.Height();
+    shared.Dots = page.Part;
+    shared.Rows = page.Bits;
+    shared.Since = QRect();
+    return Queue(std::move(page));
+}
+
+QRect TPdfPageWriter::Differing(const TPackedRaster& raster, int top, int bottom, int first, int last)
+{
+    const SharedPicture& shared = shared_;
+    const int bytes = last - first + 1, maskFirst = shared.Dots.left() / 8, maskBytes = shared.Dots.width() / 8;
+    // The bytes of the mask's rows that lie in first .. last.
+    const int from = std::max(first, maskFirst), to = std::min(last, maskFirst + maskBytes - 1);
+    was_.assign(size_t(bytes), 0);
+    int partTop = -1, partBottom = -1, partFirst = last + 1, partLast = first - 1;
+    for (int y = top; y <= bottom; ++y) {
+        if (y >= shared.Dots.top() && y <= shared.Dots.bottom() && from <= to) {
+            std::copy_n(shared.Rows.data() + size_t(y - shared.Dots.top()) * size_t(maskBytes) + (from - maskFirst),
+                        to - from + 1, was_.begin() + (from - first));
+        } else {
+            std::fill(was_.begin(), was_.end(), uint8_t(0));
+        }
+        const uint8_t* row = raster.Row(y) + first;
+        if (std::memcmp(row, was_.data(), size_t(bytes)) == 0)
+            continue;
+        int a = 0, b = bytes - 1;
+        while (row[a] == was_[size_t(a)])
+            ++a;
+        while (row[b] == was_[size_t(b)])
+            --b;
+        if (partTop < 0)
+            partTop = y;
+        partBottom = y;
+        partFirst = std::min(partFirst, first + a);
+        partLast = std::max(partLast, first + b);
+    }
+    return partTop < 0 ? QRect() : Dots(partTop, partBottom, partFirst, partLast);
+}
+
+bool TPdfPageWriter::AddColourPage(const QImage& page, const QRect& part, std::vector<Text> texts)
+{
+    // The pages after it no longer know how they differ from a shared one.
+    shared_.Queued = false;
+    Page queued = Take();
+    queued.Texts = std::move(texts);
+    const QRect r = part & page.rect();
+    if (!r.isEmpty()) {
+        const QImage rgb = page.format() == QImage::Format_RGB32 || page.format() == QImage::Format_ARGB32
+                               ? page
+                               : page.convertToFormat(QImage::Format_RGB32);
+        queued.What = Page::Colour;
+        queued.Part = r;
+        queued.Bits.resize(size_t(r.width()) * size_t(r.height()) * 3);
+        auto out = queued.Bits.begin();
+        for (int y = r.top(); y <= r.bottom(); ++y) {
+            const auto* row = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
+            for (int x = r.left(); x <= r.right(); ++x) {
+                *out++ = uint8_t(qRed(row[x]));
+                *out++ = uint8_t(qGreen(row[x]));
+                *out++ = uint8_t(qBlue(row[x]));
+            }
+        }
+    }
+    return Queue(std::move(queued));
 }
 
 bool TPdfPageWriter::Finish()
 {
+    // Every page waiting is written before the document's end.
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stop_ = true;
+    }
+    changed_.notify_all();
+    if (thread_.joinable())
+        thread_.join();
+    if (failed_)
+        return false;
     if (pages_.empty())
         WritePage(TextOps({}), {});
     // The font: codes of two bytes, each the number given to a character
@@ -365,5 +570,5 @@ bool TPdfPageWriter::Finish()
     Write(table);
     Write("trailer\n<< /Size " + std::to_string(offsets_.size() + 1) + " /Root 1 0 R /Info " + std::to_string(infoId) +
           " 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n");
-    return !failed_;
+    return !writeFailed_;
 }

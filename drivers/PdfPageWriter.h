@@ -5,6 +5,14 @@
 // greys, as a deflated RGB picture. The pages go to the device as they come;
 // the font, the page tree and the cross-reference table follow the last one.
 //
+// Pages are deflated and written on a thread of the writer's own while the
+// caller draws the next one (on a single processor, as they are added):
+// adding a page copies the bytes its pictures need (the caller's raster is
+// free again once it returns), and at most a few pages wait, so memory does
+// not grow with the job. Finish waits for them; a writer dropped before
+// Finish drops the pages still waiting and stops its thread, and what it
+// wrote is for the caller to discard.
+//
 // Texts use one font, a subset of a system font embedded with the glyphs
 // the document uses (PdfFontSubset.h), whose codes map to the characters
 // they stand for, so any character can be searched.
@@ -13,10 +21,14 @@
 #include <QImage>
 #include <QRectF>
 
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 class QIODevice;
@@ -42,17 +54,40 @@ public:
     // picture for top > bottom); outside changed (device pixels) the raster
     // is that of the page added before it. Pages that differ from an
     // earlier one in a small part share that page's picture and carry only
-    // the part, painted over it.
+    // the part that differs from it, painted over it. False when writing
+    // has failed (a page's failure may show only when a later page is
+    // added, or at Finish).
     bool AddMaskPage(const TPackedRaster& raster, int top, int bottom, int first, int last, const QRect& changed,
-                     const std::vector<Text>& texts);
+                     std::vector<Text> texts);
     // A page in colour: the part of the raster given (device pixels).
-    bool AddColourPage(const QImage& page, const QRect& part, const std::vector<Text>& texts);
-    // Ends the document (a blank page when none came); false when a write
-    // failed on the way.
+    bool AddColourPage(const QImage& page, const QRect& part, std::vector<Text> texts);
+    // Ends the document (a blank page when none came) once every page is
+    // written; false when a write failed on the way.
     bool Finish();
-    int Pages() const { return int(pages_.size()); }
+    int Pages() const { return added_; }
 
 private:
+    // A page as it waits to be written: what it shows and the bytes of its
+    // pictures.
+    struct Page {
+        enum Kind {
+            TextsOnly,   // no picture
+            Picture,     // its own mask, shared by the pages after it
+            Shared,      // the shared mask, and Part painted over it unless empty
+            Colour,      // an RGB picture
+        } What = TextsOnly;
+        std::vector<uint8_t> Bits;   // the mask's rows (whole bytes) or the RGB pixels of Part
+        QRect Part;                  // where Bits go (device pixels)
+        std::vector<Text> Texts;
+    };
+    // A page to fill, with the buffers of one written before.
+    Page Take();
+    // Hands the page to the writing thread; false when writing has failed.
+    bool Queue(Page page);
+    void Run();
+    // Writes a page; false when that failed.
+    bool WriteQueued(const Page& page);
+
     int NewObject();
     void BeginObject(int id);
     void Write(const char* data, size_t size);
@@ -64,18 +99,21 @@ private:
     // Writes the deflated bytes as an image object whose dictionary starts
     // as given; its number.
     int WriteImage(const std::string& dictionary);
-    // Deflates bytes first .. last of rows top .. bottom and writes them as a
+    // Deflates a mask of these dots (whole bytes a row) and writes it as a
     // mask object; 0 when deflating failed.
-    int WriteMask(const TPackedRaster& raster, int top, int bottom, int first, int last);
-    // Where a picture of these device dots goes, and one of bytes first ..
-    // last of rows top .. bottom.
+    int WriteMask(const std::vector<uint8_t>& rows, const QRect& dots);
+    // Where a picture of these device dots goes.
     std::string Placement(const QRect& dots) const;
-    std::string Placement(int top, int bottom, int first, int last) const;
+    // The dots of the bytes first .. last of rows top .. bottom where the
+    // raster differs from the shared page (empty where it does not).
+    QRect Differing(const TPackedRaster& raster, int top, int bottom, int first, int last);
 
+    // The document: written by the writing thread while it runs, then by
+    // Finish.
     QIODevice* out_;
     double widthPt_, heightPt_, scale_;
     int64_t offset_ = 0;
-    bool failed_ = false;
+    bool writeFailed_ = false;
     std::vector<int64_t> offsets_;   // of object i + 1
     std::vector<int> pages_;
     std::map<char32_t, uint16_t> codes_;
@@ -83,14 +121,30 @@ private:
     int pagesId_ = 0, fontId_ = 0;
     struct Stream;
     std::unique_ptr<Stream> z_;
-    std::vector<uint8_t> packed_, deflated_;
-    // The picture of an earlier page that later pages share, and what
-    // changed since that page (device pixels).
-    struct Shared {
-        int Id = 0;          // 0: none
-        int Width = 0, Height = 0;
-        std::string Placement;
-        int64_t Bytes = 0;   // of its rows
+    std::vector<uint8_t> deflated_;
+    int sharedId_ = 0;   // the shared mask's object
+    std::string sharedPlacement_;
+
+    // The caller's: the picture of an earlier page that later pages share,
+    // and what changed since that page (device pixels).
+    struct SharedPicture {
+        bool Queued = false;   // none when false
+        int Width = 0, Height = 0;   // of the page
+        QRect Dots;                  // the picture's, white around it
+        std::vector<uint8_t> Rows;   // its mask
         QRect Since;
     } shared_;
+    std::vector<uint8_t> was_;   // a row of the shared page
+    int added_ = 0;
+
+    // Between the caller and the writing thread; without one (a single
+    // processor) the caller writes each page as it comes.
+    bool threaded_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<Page> waiting_;
+    std::vector<Page> spare_;   // pages written, for their buffers
+    bool failed_ = false;       // a page could not be written
+    bool stop_ = false;         // no page comes after those waiting
+    std::thread thread_;
 };

@@ -168,9 +168,11 @@ public:
             }
         }
         if (own_) {
+            // The writer copies what it needs of the page: it is written
+            // while the next one is drawn.
             const bool ok = pure ? own_->AddMaskPage(packed_, top, bottom, first, last,
-                                                     rgb ? drawing.Changed : page.rect(), texts_)
-                                 : own_->AddColourPage(page, InkedRect(page, drawn), texts_);
+                                                     rgb ? drawing.Changed : page.rect(), std::move(texts_))
+                                 : own_->AddColourPage(page, InkedRect(page, drawn), std::move(texts_));
             texts_.clear();
             ++pages_;
             return ok;

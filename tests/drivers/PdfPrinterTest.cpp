@@ -1,19 +1,27 @@
 // The PDF printer: pages drawn on its context come out as drawn (rendered
 // back at the printer's resolution) with their texts searchable, in black
-// and white jobs and in jobs with colour.
+// and white jobs and in jobs with colour; a job that fails on the way or is
+// given up leaves no file.
 #include "drivers/PdfPrinter.h"
 
+#include "drivers/PackedRaster.h"
+#include "drivers/PdfPageWriter.h"
 #include "platform/win/gdi/PrinterPage.h"
 #include "tests/support/TestHome.h"
 #include "tests/support/GuiApplication.h"
 
 #include <gtest/gtest.h>
 
+#include <QBuffer>
+#include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 
+#include <algorithm>
+#include <cctype>
 #include <functional>
+#include <limits>
 
 namespace {
 
@@ -78,6 +86,20 @@ const PdfCase kCases[] = {
          } else {
              ASSERT_TRUE(PutPageBase(dc, base, 0));
          }
+         Words(dc, page);
+     }, false, true},
+    {"AMarkOfTheSecondPageGoneOnTheThird", [](HDC dc, int page) {
+         // The third page is put back to the first one's frame and bars
+         // where the second drew its mark: only its words differ.
+         static QImage base;
+         if (page == 0) {
+             Bars(dc, 0);
+             base = GetPageRaster(dc)->copy();
+         } else {
+             ASSERT_TRUE(PutPageBase(dc, base, 0));
+         }
+         if (page == 1)
+             PatBlt(dc, 330, 110, 50, 30, BLACKNESS);
          Words(dc, page);
      }, false, true},
 };
@@ -154,5 +176,100 @@ TEST_P(PdfPages, ShowWhatWasDrawnAndReadAsWritten)
 
 INSTANTIATE_TEST_SUITE_P(Jobs, PdfPages, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A job given up (AbortDoc) on its way leaves neither its file nor a
+// temporary one, and the pages still being written are dropped.
+TEST(PdfJob, AJobGivenUpLeavesNoFile)
+{
+    testsupport::GuiApplication();
+    const std::string folder = testsupport::HomePath("given-up");
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(folder)));
+    TPdfPrinterDriver driver;
+    auto device = driver.CreateDevice(TPrinterEntry{"Paper", PdfDriverName, "FILE:"}, folder + "/job.pdf", nullptr);
+    HDC dc = CreatePrinterDC(device);
+    ASSERT_NE(dc, nullptr);
+    DOCINFO doc{sizeof(DOCINFO), "Parcels", nullptr, nullptr, 0};
+    ASSERT_GT(StartDoc(dc, &doc), 0);
+    for (int page = 0; page < 40; ++page) {
+        ASSERT_GT(StartPage(dc), 0);
+        Bars(dc, page % 5);
+        Words(dc, page);
+        ASSERT_GT(EndPage(dc), 0);
+    }
+    EXPECT_GT(AbortDoc(dc), 0);
+    DeleteDC(dc);
+    EXPECT_TRUE(QDir(QString::fromStdString(folder)).entryList(QDir::Files | QDir::Hidden).isEmpty());
+}
+
+// A device that takes limit bytes and fails every write after them.
+class TFullDevice : public QBuffer {
+public:
+    explicit TFullDevice(qint64 limit) : limit_(limit) {}
+
+protected:
+    qint64 writeData(const char* data, qint64 size) override
+    {
+        if (pos() + size > limit_)
+            return -1;
+        return QBuffer::writeData(data, size);
+    }
+
+private:
+    qint64 limit_;
+};
+
+// Writes 60 pages (a frame, and a block whose place and width change) to
+// a device that takes limit bytes; whether the document was made.
+bool SixtyPages(TFullDevice& device)
+{
+    if (!device.open(QIODevice::WriteOnly))
+        return false;
+    QImage page(800, 400, QImage::Format_RGB32);
+    TPdfPageWriter writer(&device, 101.6, 50.8, 200);
+    TPackedRaster packed;
+    bool ok = true;
+    for (int i = 0; i < 60; ++i) {
+        page.fill(Qt::white);
+        for (int y = 10; y < 390; ++y)
+            for (int x = 10; x < 790; ++x)
+                if (y < 20 || y >= 380 || x < 20 || x >= 780 ||
+                    (y > 100 + i && y < 140 + i && x > 200 && x < 240 + i * 3))
+                    page.setPixel(x, y, qRgb(0, 0, 0));
+        const QRect changed = i == 0 ? page.rect() : QRect(200, 100, 240, 120);
+        packed.Update(page, changed, i > 0);
+        std::vector<TPdfPageWriter::Text> texts{{U"Block " + std::u32string(1, char32_t(U'A' + i % 26)),
+                                                QRectF(40, 40, 200, 30)}};
+        ok = writer.AddMaskPage(packed, 10, 389, 1, 98, changed, std::move(texts)) && ok;
+    }
+    return writer.Finish() && ok;
+}
+
+// A write that fails, early or late, fails the document however many pages
+// were still to be written; one that does not fail makes a document that
+// reads as written.
+TEST(PdfPageWriter, AWriteFailureFailsTheDocument)
+{
+    TFullDevice whole(std::numeric_limits<qint64>::max());
+    ASSERT_TRUE(SixtyPages(whole));
+    const std::string file = testsupport::HomePath("written.pdf");
+    QFile out(QString::fromStdString(file));
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(whole.data());
+    out.close();
+    EXPECT_EQ(testsupport::Run("qpdf --check '" + file + "' >/dev/null"), 0);
+    std::string text;
+    ASSERT_EQ(testsupport::Run("pdftotext '" + file + "' -", &text), 0);
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\f'), 60);
+    // Every page's words, however the cell spreads them.
+    text.erase(std::remove_if(text.begin(), text.end(), [](char c) { return std::isspace(uint8_t(c)); }), text.end());
+    EXPECT_NE(text.find("BlockABlockB"), std::string::npos) << text;
+    EXPECT_NE(text.find("BlockZBlockA"), std::string::npos) << text;
+
+    const qint64 size = whole.data().size();
+    for (qint64 limit : {qint64(20), size / 3, size - 40}) {
+        TFullDevice device(limit);
+        EXPECT_FALSE(SixtyPages(device)) << limit << " of " << size;
+    }
+}
 
 } // namespace
