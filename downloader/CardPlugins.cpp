@@ -2,6 +2,7 @@
 
 #include "LSuite/Common/SysProc.h"
 #include "downloader/TSettings.h"
+#include "drivers/VirtualCardPrinter.h"
 #include "platform/win/registry/Registry.h"
 #include "platform/win/shell/Modules.h"
 
@@ -129,9 +130,5 @@ bool RegisterCardPluginName(const std::string& pluginName, const TClassId& id)
 
 bool RegisterReferenceCardPlugin(const QString& programFolder)
 {
-    const QString library = QDir(programFolder).absoluteFilePath(QString::fromLatin1(ReferenceCardPluginLibrary));
-    TClassId id;
-    if (!QFileInfo::exists(library) || !ParseClassId(DefaultCardPluginClass, id))
-        return false;
-    return RegisterCardPluginClass(id, library) && RegisterCardPluginName("KAVEXMMF", id);
+    return RegisterReferenceCardPluginLibrary(FindReferenceCardPlugin(programFolder.toStdString()));
 }

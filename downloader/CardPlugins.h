@@ -54,8 +54,8 @@ bool RegisterCardPluginClass(const TClassId& id, const QString& libraryPath);
 bool RegisterCardPluginName(const std::string& pluginName, const TClassId& id);
 
 // Registers the plug-in of our own that serves the virtual label printer's
-// cards, found beside the program, as the default class. False when its
-// library is not there or the hives cannot be written.
+// cards (found beside the program, or in the folder above it) as the
+// default class and as the class of the card printer's plug-in name
+// (drivers/VirtualCardPrinter.h). False when its library is in neither
+// place or the hives cannot be written.
 bool RegisterReferenceCardPlugin(const QString& programFolder);
-// The file name of that library.
-constexpr const char* ReferenceCardPluginLibrary = "libkavex_cardplugin.so";

@@ -45,11 +45,14 @@ int RunDownloader(const QStringList& words, const TDownloaderShownHook& shown)
     // without them no printer of the family is listed.
     RegisterKavexDrivers();
     if (HasOption(words, "-regserver") || HasOption(words, "-unregserver")) {
-        QString error;
-        const bool ok = HasOption(words, "-regserver") ? RegisterDownloader(QApplication::applicationFilePath(), error)
-                                                       : UnregisterDownloader(error);
+        QString error, warning;
+        const bool ok = HasOption(words, "-regserver")
+                            ? RegisterDownloader(QApplication::applicationFilePath(), error, &warning)
+                            : UnregisterDownloader(error);
         if (!ok)
             std::fprintf(stderr, "KDDownloader2: %s\n", qPrintable(error));
+        if (!warning.isEmpty())
+            std::fprintf(stderr, "KDDownloader2: %s\n", qPrintable(warning));
         return ok ? 0 : 1;
     }
     const bool automation = HasOption(words, AutomationOption);
@@ -84,6 +87,12 @@ int RunDownloader(const QStringList& words, const TDownloaderShownHook& shown)
             return 0;
         QObject::connect(&window, &QDialog::finished, qApp, &QApplication::quit);
         window.show();
+        // Started by another program (the designer's Tools menu), the window
+        // comes up in front of it. The splash gives way once the window is
+        // up, also where the window system does not activate it.
+        window.raise();
+        window.activateWindow();
+        QTimer::singleShot(0, &window, [&window] { window.FormActivate(); });
         if (shown)
             QTimer::singleShot(0, &window, [&window, &shown] { shown(window); });
         status = QApplication::exec();

@@ -3,29 +3,51 @@
 #include "LSuite/Common/MultLang.h"
 #include "platform/vcl/Forms.h"
 #include "platform/win/shell/HtmlHelp.h"
+#include "platform/win/shell/MessageBox.h"
 
 #include <QByteArray>
+#include <QDir>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QPushButton>
 
-bool ShowContextHelp(intptr_t context)
+namespace {
+
+// Asks the help library for command and data of the program's help file;
+// when it shows nothing because the file is not there, says so.
+bool AskHelp(UINT command, DWORD_PTR data, DWORD_PTR fallback, bool withFallback)
 {
     THtmlHelpDll* help = vcl::Application().HtmlHelp;
     if (!help)
         return false;
-    const QByteArray file = vcl::Application().HelpFile.toLocal8Bit();
-    if (help->HtmlHelpA(nullptr, file.constData(), HH_HELP_CONTEXT, DWORD_PTR(context)))
+    const QString name = vcl::Application().HelpFile;
+    const QByteArray file = name.toLocal8Bit();
+    if (help->HtmlHelpA(nullptr, file.constData(), command, data))
         return true;
-    return help->HtmlHelpA(nullptr, file.constData(), HH_HELP_CONTEXT, DWORD_PTR(FormHelpFallbackContext)) != nullptr;
+    if (withFallback && help->HtmlHelpA(nullptr, file.constData(), command, fallback))
+        return true;
+    if (name.isEmpty() || !QFileInfo::exists(name))
+        vcl::Application().MessageBox(MissingHelpText(name), TranslateGlobalText(QStringLiteral("Error")),
+                                      MB_OK | MB_ICONEXCLAMATION);
+    return false;
+}
+
+} // namespace
+
+QString MissingHelpText(const QString& helpFile)
+{
+    return TranslateGlobalText(QStringLiteral("Help is not available: the help file cannot be found.")) +
+           QStringLiteral("\n\n") + QDir::toNativeSeparators(helpFile);
+}
+
+bool ShowContextHelp(intptr_t context)
+{
+    return AskHelp(HH_HELP_CONTEXT, DWORD_PTR(context), DWORD_PTR(FormHelpFallbackContext), true);
 }
 
 bool ShowHelpContents()
 {
-    THtmlHelpDll* help = vcl::Application().HtmlHelp;
-    if (!help)
-        return false;
-    const QByteArray file = vcl::Application().HelpFile.toLocal8Bit();
-    return help->HtmlHelpA(nullptr, file.constData(), HH_DISPLAY_TOC, 0) != nullptr;
+    return AskHelp(HH_DISPLAY_TOC, 0, 0, false);
 }
 
 void AddDialogButtons(vcl::TForm& form, QBoxLayout& layout, QPushButton*& ok, QPushButton*& cancel,

@@ -1,7 +1,9 @@
 #include "downloader/Registration.h"
 
 #include "downloader/AutomationServer.h"
+#include "downloader/CardPlugins.h"
 #include "downloader/TfrmMain.h"
+#include "drivers/VirtualCardPrinter.h"
 #include "platform/win/registry/Registry.h"
 
 #include <QDBusConnection>
@@ -44,7 +46,7 @@ QString DownloaderServiceText(const QString& program)
            program + QStringLiteral("\" ") + QLatin1String(AutomationOption) + u'\n';
 }
 
-bool RegisterDownloader(const QString& program, QString& error)
+bool RegisterDownloader(const QString& program, QString& error, QString* warning)
 {
     const QFileInfo info(program);
     if (!info.isAbsolute() || !info.isFile()) {
@@ -74,6 +76,12 @@ bool RegisterDownloader(const QString& program, QString& error)
         return false;
     }
     ReloadSessionBus();
+    // So that the program starts with a card slot and a plug-in for it.
+    InstallFreshPrinters();
+    if (!RegisterReferenceCardPlugin(info.absolutePath()) && warning)
+        *warning = QStringLiteral("The memory-card plug-in %1 was not found beside %2 or in the folder above it: "
+                                  "the plug-in's registration is left as it was.")
+                       .arg(QString::fromLatin1(ReferenceCardPluginFile), info.absolutePath());
     return true;
 }
 

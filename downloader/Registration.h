@@ -1,6 +1,7 @@
 // The downloader's registration: the program folder (AppDir) that the
 // designer's Tools menu reads, the automation class key, and the session
-// bus's service file that lets the bus start the program for its callers.
+// bus's service file that lets the bus start the program for its callers;
+// with them the card printer and the memory-card plug-in of its slots.
 #pragma once
 
 #include <QString>
@@ -19,6 +20,11 @@ QString DownloaderServiceText(const QString& program);
 
 // Writes the three entries for program (an absolute path); false, with
 // nothing half-written in place of a good file, when one cannot be written.
-bool RegisterDownloader(const QString& program, QString& error);
+// A registration is also an installation: on a system without printers it
+// installs the printers of a fresh installation (the virtual label printer
+// with memory-card slots among them), and it registers our memory-card
+// plug-in from beside the program or the folder above it. When the plug-in
+// cannot be registered the registration still holds, and *warning says why.
+bool RegisterDownloader(const QString& program, QString& error, QString* warning = nullptr);
 // Removes them; true when nothing is left.
 bool UnregisterDownloader(QString& error);

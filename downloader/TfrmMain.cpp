@@ -231,11 +231,9 @@ void TfrmMain::BuildActions()
         view->setChecked(true);
         connect(view, &QAction::toggled, this, [this] { ArrangeLists(); });
     }
-    // The firmware command's work is not part of this program yet.
-    connect(actFirmwareDownload, &QAction::triggered, this, [] {
-        GlobalTranslatedMessageBox(QStringLiteral("Firmware download is not available in this version."),
-                                   QStringLiteral("Information"), MB_OK | MB_ICONINFORMATION);
-    });
+    // The firmware command has no work of its own; its menu is hidden.
+    connect(actFirmwareDownload, &QAction::triggered, this,
+            [this] { RunCommand([this] { actFirmwareDownloadExecute(); }); });
 }
 
 void TfrmMain::RunCommand(const std::function<void()>& command, bool hourGlass)

@@ -290,6 +290,9 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    // The window's own keys: F1 runs Help Contents; Esc does nothing (the
+    // main window is no dialog that Esc would cancel and close).
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     struct TFamily;

@@ -215,6 +215,8 @@ void TfrmMain::BuildBars()
     mnuFirmware = menu("F&irmware");
     mnuFirmware->menuAction()->setProperty(HelpContextProperty, 50);
     mnuFirmware->addAction(actFirmwareDownload);
+    // The firmware command has no behaviour: its menu stays hidden.
+    mnuFirmware->menuAction()->setVisible(false);
     mnuTools = menu("&Tools");
     mnuTools->addActions({actToolsOptions, actToolsLanguage});
     mnuTools->addSeparator();
@@ -496,6 +498,20 @@ bool TfrmMain::eventFilter(QObject* watched, QEvent* event)
         }
     }
     return vcl::TForm::eventFilter(watched, event);
+}
+
+void TfrmMain::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    if (event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier) {
+        FormKeyDown(Qt::Key_F1, focusWidget());
+        event->accept();
+        return;
+    }
+    vcl::TForm::keyPressEvent(event);
 }
 
 void TfrmMain::resizeEvent(QResizeEvent* event)

@@ -2,8 +2,8 @@
 
 #include "designer/shell/services/TDeskTop.h"
 #include "designer/shell/services/TRegProfile.h"
+#include "drivers/VirtualCardPrinter.h"
 #include "platform/win/folders/Folders.h"
-#include "platform/win/printing/Printers.h"
 #include "platform/win/registry/Registry.h"
 
 #include <filesystem>
@@ -50,16 +50,15 @@ std::string EnsureInstallation()
         CopyIfMissing(program / name, target / name);
     CopyIfMissing(program / "LUMO.INI", fs::path(WindowsFolder()) / "LUMO.INI");
     // A fresh installation prints out of the box: the virtual label printer
-    // (made the default) and the PDF printer are installed when no printer
-    // is configured. A printer the user removed later stays removed.
-    if (EnumPrinterEntries().empty()) {
-        TPrinterEntry printer{VirtualPrinterName, VirtualPrinterDriver, VirtualPrinterPort};
-        if (AddPrinterEntry(printer)) {
-            std::string current;
-            if (!GetDefaultPrinter(current))
-                SetDefaultPrinter(VirtualPrinterName);
-        }
-        AddPrinterEntry(TPrinterEntry{PdfPrinterName, PdfPrinterDriver, PdfPrinterPort});
-    }
+    // (made the default), the PDF printer and the virtual label printer with
+    // memory-card slots are installed when no printer is configured. A
+    // printer the user removed later stays removed.
+    InstallFreshPrinters();
+    // The memory-card plug-in that serves the card printer's slots, so that
+    // the font downloader starts with a card slot it can use. A registration
+    // that names a library still there is left as it is.
+    const std::string registered = RegisteredReferenceCardPlugin();
+    if (registered.empty() || !fs::is_regular_file(registered, ec))
+        RegisterReferenceCardPluginLibrary(FindReferenceCardPlugin(ProgramFolder()));
     return shared;
 }

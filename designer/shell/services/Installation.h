@@ -1,8 +1,9 @@
 // What an installation of the designer puts in place before the first start:
 // the shared folder with the definition files and its "System directory"
-// setting, LUMO.INI in the Windows folder, and printers (the virtual label
-// printer, installed as the default, and the PDF printer, when no printer is
-// configured). The
+// setting, LUMO.INI in the Windows folder, printers (the virtual label
+// printer, installed as the default, the PDF printer and the virtual label
+// printer with memory-card slots, when no printer is configured) and the
+// memory-card plug-in of the card printer's slots. The
 // files come from the program folder, where the build puts them; files
 // already present are never overwritten, so a user's or administrator's
 // changes stay.

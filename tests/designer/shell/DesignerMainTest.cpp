@@ -45,9 +45,10 @@ TEST_F(DesignerRun, FirstStartWritesEachHiveFileOnceAndALaterStartWritesNone)
     ASSERT_EQ(DesignerMain({"Design", "-x", job}), 0);
     EXPECT_TRUE(boxes.empty());
     const unsigned long long first = RegHiveWriteCount() - before;
-    // The user's and the machine's hive (the classes root is not touched).
+    // The user's and the machine's hive, and the classes root, which gets
+    // the memory-card plug-in's class.
     EXPECT_GE(first, 1u);
-    EXPECT_LE(first, 2u);
+    EXPECT_LE(first, 3u);
 
     // Nothing is left waiting in memory: the files hold the saved values.
     for (HKEY root : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE, HKEY_CLASSES_ROOT})
@@ -56,6 +57,8 @@ TEST_F(DesignerRun, FirstStartWritesEachHiveFileOnceAndALaterStartWritesNone)
     const std::string user = testsupport::ReadFile(testsupport::HomePath("registry/HKEY_CURRENT_USER.reg"));
     for (const char* line : {"\"Labels directory\"=", "\"WizardUsage\"=dword:000003a7", "\"Color16\"=\"0\""})
         EXPECT_NE(user.find(line), std::string::npos) << line;
+    const std::string classes = testsupport::ReadFile(testsupport::HomePath("registry/HKEY_CLASSES_ROOT.reg"));
+    EXPECT_NE(classes.find("{44591F62-5278-4600-9212-F27E9A1B235C}\\InprocServer32"), std::string::npos);
 
     const unsigned long long again = RegHiveWriteCount();
     ASSERT_EQ(DesignerMain({"Design", "-x", job}), 0);

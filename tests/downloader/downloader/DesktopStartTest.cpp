@@ -2,8 +2,10 @@
 // of its own (so nothing of this test process, such as drivers registered
 // by other tests, helps it): on an installed printer of the family the
 // window shows with that printer; without one the start ends after its
-// message instead of waiting.
+// message instead of waiting. After the registration of a fresh
+// installation it starts on the card printer with a slot and its plug-in.
 #include "downloader/DownloaderProgram.h"
+#include "downloader/Registration.h"
 #include "downloader/TfrmMain.h"
 #include "drivers/VirtualLabelPrinter.h"
 #include "platform/win/shell/MessageBox.h"
@@ -11,6 +13,7 @@
 #include "tests/support/TestHome.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QLabel>
 
 #include <gtest/gtest.h>
@@ -29,9 +32,17 @@ TEST(DesktopStart, DISABLED_Child_Starts)
     if (!which)
         GTEST_SKIP() << "run by ShowsTheWindowOnAnInstalledPrinterAndEndsWithoutOne";
     dltest::App();
-    const bool installed = std::string(which) == "installed";
-    if (installed)
+    const bool fresh = std::string(which) == "fresh";
+    const bool installed = std::string(which) == "installed" || fresh;
+    if (fresh) {
+        // What "-regserver" leaves: the printers of a fresh installation and
+        // the memory-card plug-in of the card printer's slots.
+        setenv("XDG_DATA_HOME", testsupport::HomePath("data").c_str(), 1);
+        QString error;
+        ASSERT_TRUE(RegisterDownloader(QStringLiteral(KAVEX_DOWNLOADER_PROGRAM), error)) << error.toStdString();
+    } else if (installed) {
         ASSERT_TRUE(InstallVirtualLabelPrinter("Card"));
+    }
     std::vector<QString> messages;
     SetMessageBoxHook([&messages](const TMessageBoxRecord& r) {
         messages.push_back(QString::fromStdU16String(r.text));
@@ -41,9 +52,19 @@ TEST(DesktopStart, DISABLED_Child_Starts)
     const int status = RunDownloader({QStringLiteral("KDDownloader2")}, [&](TfrmMain& w) {
         ++shown;
         EXPECT_TRUE(w.isVisible());
-        EXPECT_EQ(w.SelectedPrinter, QStringLiteral("Card"));
-        EXPECT_EQ(w.StatusPanels[0]->text(), QStringLiteral(" Card"));
+        // In front, and the splash has given way to the window.
+        EXPECT_EQ(w.Splash, nullptr);
+        QApplication::processEvents();
+        EXPECT_TRUE(w.isActiveWindow());
+        const QString printer = fresh ? QStringLiteral("Kavex Virtual Card Printer") : QStringLiteral("Card");
+        EXPECT_EQ(w.SelectedPrinter, printer);
+        EXPECT_EQ(w.StatusPanels[0]->text(), u' ' + printer);
         EXPECT_EQ(w.StatusPanels[1]->text(), QStringLiteral("Kavex Printer"));
+        if (fresh) {
+            EXPECT_EQ(w.cmbSlots->currentText(), QStringLiteral("Flash"));
+            EXPECT_TRUE(w.Plugin);
+            EXPECT_TRUE(w.actCardNew->isEnabled());
+        }
         w.actCardExit->trigger();
     });
     SetMessageBoxHook(nullptr);
@@ -60,7 +81,7 @@ TEST(DesktopStart, DISABLED_Child_Starts)
 
 TEST(DesktopStart, ShowsTheWindowOnAnInstalledPrinterAndEndsWithoutOne)
 {
-    for (const char* which : {"installed", "none"}) {
+    for (const char* which : {"installed", "fresh", "none"}) {
         std::string out;
         EXPECT_TRUE(testsupport::RunSelfInChild("DesktopStart.DISABLED_Child_Starts",
                                                 std::string(CaseVariable) + "=" + which, "", &out))

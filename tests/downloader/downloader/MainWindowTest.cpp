@@ -23,11 +23,13 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QPushButton>
 #include <QSettings>
 #include <QToolBar>
 
@@ -478,6 +480,106 @@ TEST(AboutBox, TranslatesCaptionsAndHintsOfItsControls)
         box.UpdateControls();
         EXPECT_EQ(box.windowTitle(), translated ? QStringLiteral("Info") : QStringLiteral("About"));
     }
+}
+
+TEST_F(MainWindow, EscapeDoesNothingInTheMainWindow)
+{
+    Install("P1", true);
+    TfrmMain& w = Make();
+    ASSERT_TRUE(w.FormShow());
+    w.show();
+    int finished = 0;
+    QObject::connect(&w, &QDialog::finished, [&finished] { ++finished; });
+    std::vector<std::string> ran;
+    QObject::disconnect(w.actHelpContents, &QAction::triggered, nullptr, nullptr);
+    QObject::connect(w.actHelpContents, &QAction::triggered, [&ran] { ran.push_back("help"); });
+    // Esc at the window and where it reaches the window from its controls.
+    for (QWidget* target : {static_cast<QWidget*>(&w), static_cast<QWidget*>(w.lbFonts),
+                            static_cast<QWidget*>(w.edtCardFile)}) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(target, &press);
+        QApplication::processEvents();
+    }
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_EQ(finished, 0);
+    EXPECT_EQ(w.result(), 0);
+    EXPECT_TRUE(messages.empty());
+    // F1 is the window's own key too: Help Contents.
+    QKeyEvent f1(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
+    QApplication::sendEvent(&w, &f1);
+    EXPECT_EQ(ran, std::vector<std::string>{"help"});
+    w.hide();
+}
+
+TEST_F(MainWindow, FirmwareCommandHasNoBehaviourAndItsMenuIsHidden)
+{
+    Install("P1", true);
+    {
+        // Hidden from the window's construction on.
+        TfrmMain fresh;
+        EXPECT_FALSE(fresh.mnuFirmware->menuAction()->isVisible());
+    }
+    TfrmMain& w = Make();
+    ASSERT_TRUE(w.FormShow());
+    EXPECT_FALSE(w.mnuFirmware->menuAction()->isVisible());
+    EXPECT_EQ(w.HiddenBarCategories, QStringList{QStringLiteral("Firmware")});
+    w.actFirmwareDownload->setEnabled(true);
+    w.actFirmwareDownload->trigger();
+    EXPECT_TRUE(messages.empty()) << messages.front().toStdString();
+}
+
+// Help Contents and the Options dialog's Help button, with the help file
+// there and without it: the topic opens, or the user is told that the help
+// is missing and which file was looked for.
+TEST_F(MainWindow, HelpCommandsOpenTheirTopicOrSayTheHelpIsMissing)
+{
+    Install("P1", true);
+    TfrmMain& w = Make();
+    const QString help = w.HelpFileProperty;
+    THtmlHelpDll htmlHelp;
+    vcl::Application().HtmlHelp = &htmlHelp;
+    std::vector<std::string> opened;
+    SetHelpOpener([&](const std::string& url) {
+        opened.push_back(url);
+        return true;
+    });
+    answerDialog = [](vcl::TForm& form) {
+        auto& options = dynamic_cast<TfrmProperties&>(form);
+        options.btnHelp->click();
+        return int(QDialog::Rejected);
+    };
+    struct Case {
+        bool installed;
+        void (*run)(TfrmMain&);
+        const char* page;   // the end of the page opened, when installed
+    };
+    const Case cases[] = {{false, [](TfrmMain& m) { m.actHelpContents->trigger(); }, nullptr},
+                          {false, [](TfrmMain& m) { m.actToolsOptions->trigger(); }, nullptr},
+                          {true, [](TfrmMain& m) { m.actHelpContents->trigger(); }, "KDDLENG.CHM"},
+                          {true, [](TfrmMain& m) { m.actToolsOptions->trigger(); }, "KDDLENG.CHM#37"}};
+    for (const Case& c : cases) {
+        QFile::remove(help);
+        if (c.installed)
+            testsupport::WriteFile(help.toStdString(), "<html></html>");
+        messages.clear();
+        opened.clear();
+        c.run(w);
+        if (c.installed) {
+            EXPECT_TRUE(messages.empty());
+            ASSERT_EQ(opened.size(), 1u);
+            EXPECT_TRUE(QString::fromStdString(opened[0]).endsWith(QLatin1String(c.page))) << opened[0];
+        } else {
+            ASSERT_EQ(messages.size(), 1u);
+            EXPECT_TRUE(messages[0].startsWith(QStringLiteral("Help is not available: the help file cannot be found.")));
+            EXPECT_TRUE(messages[0].endsWith(QStringLiteral("KDDLENG.CHM"))) << messages[0].toStdString();
+        }
+    }
+    // Without the help library nothing is shown and nothing said.
+    vcl::Application().HtmlHelp = nullptr;
+    QFile::remove(help);
+    messages.clear();
+    w.actHelpContents->trigger();
+    EXPECT_TRUE(messages.empty());
 }
 
 TEST(URLLabel, OpensItsAddressUnlessCustom)
