@@ -69,10 +69,13 @@ TfrmProperties::TfrmProperties(QWidget* owner) : vcl::TForm(owner)
     layout->addWidget(rvFolders);
 
     rvTestString = Section(this, "Test String", "Define the string that is used for test print of the downloaded fonts.", 1);
-    auto* test = new QVBoxLayout(rvTestString);
+    auto* test = new QHBoxLayout(rvTestString);
     test->setContentsMargins(40, 48, 8, 8);
     edtTestString = new QLineEdit(rvTestString);
-    test->addWidget(edtTestString);
+    auto* testCaption = new QLabel(TranslateGlobalText(QStringLiteral("&Text:")), rvTestString);
+    testCaption->setBuddy(edtTestString);
+    test->addWidget(testCaption);
+    test->addWidget(edtTestString, 1);
     layout->addWidget(rvTestString);
 
     AddDialogButtons(*this, *layout, btnOK, btnCancel, btnHelp);

@@ -15,7 +15,7 @@ constexpr const char* BuiltInMark = "  (built-in)";
 constexpr int Margin = 8;
 constexpr int ListWidth = 220;
 constexpr int LabelX = Margin + ListWidth + 12;
-constexpr int LabelWidth = 150;
+constexpr int LabelWidth = 190;
 constexpr int FieldX = LabelX + LabelWidth + 6;
 constexpr int FieldWidth = 250;
 constexpr int RowHeight = 24;
@@ -88,17 +88,19 @@ TAlgoDialog::TAlgoDialog(TWindow* parent, TAlgo& algo, int id) : TDialog(parent,
 
     int row = 0;
     auto label = [&](const char* text) {
-        new TStatic(this, -1, text, LabelX, RowY(row), LabelWidth, RowHeight);
+        return new TStatic(this, -1, text, LabelX, RowY(row), LabelWidth, RowHeight);
     };
     auto edit = [&](int controlId, const char* text, UINT limit) {
-        label(text);
+        TStatic* caption = label(text);
         auto* e = new TEdit(this, controlId, "", FieldX, RowY(row++), FieldWidth, RowHeight, limit);
+        e->SetCaptionStatic(caption);
         e->DisableTransfer();
         return e;
     };
     auto combo = [&](int controlId, const char* text, std::initializer_list<const char*> items) {
-        label(text);
+        TStatic* caption = label(text);
         auto* c = new TComboBox(this, controlId, FieldX, RowY(row++), FieldWidth, RowHeight);
+        c->SetCaptionStatic(caption);
         c->DisableTransfer();
         for (const char* item : items)
             c->AddString(item);

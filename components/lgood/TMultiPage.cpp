@@ -1,5 +1,11 @@
 #include "components/lgood/TMultiPage.h"
 
+#include "platform/framework/DialogLayout.h"
+
+#include <QBoxLayout>
+#include <QGridLayout>
+#include <QWidget>
+
 #include <algorithm>
 #include <utility>
 #include <vector>
@@ -8,7 +14,6 @@ namespace {
 
 constexpr int Margin = 8;
 constexpr int ListWidth = 140;
-constexpr int ButtonWidth = 80;
 constexpr int ButtonHeight = 26;
 
 } // namespace
@@ -103,18 +108,27 @@ void TMultiPage::LayoutControls()
 {
     PageArea = RECT{Margin + ListWidth + Margin, Margin, Margin + ListWidth + Margin, Margin};
     TPagedDialog::LayoutControls();
-    const int height = std::max(int(PageArea.bottom - PageArea.top), 5 * ButtonHeight);
-    Categories->MoveWindow(Margin, Margin, ListWidth, height);
-    const int right = int(PageArea.right);
-    const int y = Margin + height + Margin;
-    int x = right;
-    for (int id : {IDHELP, IDCANCEL, IDOK}) {
-        x -= ButtonWidth;
-        if (TWindow* b = GetDlgItem(id))
-            b->MoveWindow(x, y, ButtonWidth - 4, ButtonHeight);
-    }
+    QWidget* client = GetClientWidget();
+    if (!client)
+        return;
+    // The category tree beside the pages; the dialog's other controls and
+    // its buttons below.
+    auto* column = new QVBoxLayout;
+    column->setContentsMargins(Margin, Margin, Margin, Margin);
+    auto* middle = new QHBoxLayout;
+    QWidget* tree = Categories->GetWidget();
+    tree->setMinimumHeight(5 * ButtonHeight);
+    tree->setFixedWidth(ListWidth);
+    middle->addWidget(tree);
+    middle->addLayout(MakePageStack(), 1);
+    column->addLayout(middle, 1);
+    if (QBoxLayout* rest = BuildControlLayout(this, true, false, {Categories}))
+        column->addLayout(rest);
+    delete client->layout();
+    client->setLayout(column);
     if (GetWidget())
-        GetWidget()->resize(right + Margin, y + ButtonHeight + Margin);
+        GetWidget()->resize(column->totalSizeHint());
+    column->activate();
 }
 
 bool TMultiPage::CategoryChanged(int)

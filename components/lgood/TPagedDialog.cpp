@@ -1,7 +1,11 @@
 #include "components/lgood/TPagedDialog.h"
 #include "platform/util/TextUtil.h"
 
+#include "platform/framework/DialogLayout.h"
 #include "platform/framework/WindowApi.h"
+
+#include <QBoxLayout>
+#include <QGridLayout>
 
 #include <algorithm>
 #include <cctype>
@@ -120,20 +124,50 @@ void TPagedDialog::ShowPage(int index)
 
 void TPagedDialog::LayoutControls()
 {
-    // Every page takes the same area; its controls are placed in a column.
-    int height = 0;
+    // Every page lays out its own controls; all pages take the same area,
+    // as large as the largest page needs.
+    QSize size(PageWidth, 0);
     for (TWindow* page : Pages) {
-        const SIZE used = LayoutColumn(page, Margin, Margin, PageWidth - 2 * Margin);
-        height = std::max(height, int(used.cy));
+        QWidget* w = page->GetWidget();
+        if (!w)
+            continue;
+        // A hidden page keeps its room, so that changing the page does not
+        // change the dialog's size.
+        QSizePolicy policy = w->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        w->setSizePolicy(policy);
+        // Controls with places of their own come first; laid-out ones
+        // follow below them.
+        int right = 0;
+        int bottom = 0;
+        for (TWindow* child : page->GetChildren())
+            if (child->IsWindow() && (child->GetStyle() & WS_CHILD) && child->Attr.W > 0) {
+                right = std::max(right, child->Attr.X + child->Attr.W);
+                bottom = std::max(bottom, child->Attr.Y + child->Attr.H);
+            }
+        size = size.expandedTo(QSize(right + Margin, bottom + Margin));
+        if (QBoxLayout* layout = BuildControlLayout(page, false, true)) {
+            layout->setContentsMargins(Margin, bottom > 0 ? bottom + Margin : Margin, Margin, Margin);
+            size = size.expandedTo(layout->totalSizeHint());
+        }
+        w->setMinimumSize(size);
     }
     const int left = PageArea.left;
     const int top = PageArea.top;
-    PageArea = RECT{left, top, left + PageWidth, top + height + Margin};
+    PageArea = RECT{left, top, left + size.width(), top + size.height()};
     for (TWindow* page : Pages) {
         page->Attr.X = left;
         page->Attr.Y = top;
-        page->Attr.W = PageWidth;
-        page->Attr.H = height + Margin;
         page->MoveWindow(PageArea);
     }
+}
+
+QGridLayout* TPagedDialog::MakePageStack()
+{
+    auto* stack = new QGridLayout;
+    stack->setContentsMargins(0, 0, 0, 0);
+    for (TWindow* page : Pages)
+        if (page->GetWidget())
+            stack->addWidget(page->GetWidget(), 0, 0);
+    return stack;
 }

@@ -62,6 +62,9 @@ protected:
         std::string Section;
         std::string Title;
     };
+    // A layout holding every page in the same place (the page shown is the
+    // one visible there), for a derived dialog's own layout.
+    class QGridLayout* MakePageStack();
     std::vector<TPageRecord> Records;
     std::vector<TWindow*> Pages;
     RECT PageArea{};

@@ -1,5 +1,13 @@
 #include "components/lgood/TWizzard.h"
 
+#include "components/lgood/TPagedDialog.h"
+#include "platform/framework/DialogLayout.h"
+#include "platform/win/codepage/CodePage.h"
+
+#include <QBoxLayout>
+#include <QFrame>
+#include <QLabel>
+
 #include <algorithm>
 
 namespace {
@@ -7,7 +15,6 @@ namespace {
 constexpr int Margin = 8;
 constexpr int TopHeight = 40;
 constexpr int ButtonWidth = 80;
-constexpr int ButtonHeight = 26;
 
 } // namespace
 
@@ -15,14 +22,31 @@ constexpr int ButtonHeight = 26;
 
 TWizTopButton::TWizTopButton(TWindow* parent, int id) : TStatic(parent, id, nullptr) {}
 
-void TWizTopButton::SetControls(const tagWIZTOP_CONTROL& controls)
+void TWizTopButton::SetControls(const tagWIZTOP_CONTROL& controls, const std::string& fallbackTitle)
 {
     Controls = controls;
-    std::string text = LoadGoodiesString(UINT(controls.TitleId));
-    const std::string more = LoadGoodiesString(UINT(controls.TextId));
-    if (!more.empty())
-        text += text.empty() ? more : "\n" + more;
+    Heading = LoadGoodiesString(UINT(controls.TitleId));
+    if (Heading.empty())
+        Heading = fallbackTitle;
+    Explanation = LoadGoodiesString(UINT(controls.TextId));
+    std::string text = Heading;
+    if (!Explanation.empty())
+        text += text.empty() ? Explanation : "\n" + Explanation;
     SetText(text.c_str());
+}
+
+void TWizTopButton::ApplyTextToWidget()
+{
+    // The heading in bold over its line of explanation.
+    auto* label = qobject_cast<QLabel*>(GetWidget());
+    if (!label)
+        return;
+    label->setTextFormat(Qt::RichText);
+    label->setWordWrap(true);
+    QString html = "<b>" + AnsiToQString(Heading).toHtmlEscaped() + "</b>";
+    if (!Explanation.empty())
+        html += "<br>" + AnsiToQString(Explanation).toHtmlEscaped();
+    label->setText(html);
 }
 
 // ---------------------------------------------------------------- TWizzard
@@ -59,7 +83,7 @@ void TWizzard::SetupWindow()
     TPagedDialog::SetupWindow();
     History.clear();
     PreviousPage = CurrentPage;
-    TopButton->SetControls(GetV3Controls(CurrentPage));
+    TopButton->SetControls(GetV3Controls(CurrentPage), GetPageTitle(CurrentPage));
     UpdateButtons();
 }
 
@@ -67,19 +91,50 @@ void TWizzard::LayoutControls()
 {
     PageArea = RECT{Margin, Margin + TopHeight, Margin, Margin + TopHeight};
     TPagedDialog::LayoutControls();
-    const int width = int(PageArea.right - PageArea.left);
-    TopButton->MoveWindow(Margin, Margin, width, TopHeight - 4);
-    int y = int(PageArea.bottom) + Margin;
-    UsageCheckBox->MoveWindow(Margin, y, width / 2, ButtonHeight);
-    DefaultCheckBox->MoveWindow(Margin + width / 2, y, width / 2, ButtonHeight);
-    y += ButtonHeight + Margin;
-    int x = Margin + width;
-    for (TButton* b : {HelpButton, CancelButton, FinishButton, NextButton, PreviousButton}) {
-        x -= ButtonWidth;
-        b->MoveWindow(x, y, ButtonWidth - 4, ButtonHeight);
+    QWidget* client = GetClientWidget();
+    if (!client)
+        return;
+    // The page's heading over the pages; controls the derived wizard put on
+    // the dialog itself stand in a column beside them; the check boxes and
+    // the buttons in rows below.
+    auto* column = new QVBoxLayout;
+    column->setContentsMargins(Margin, Margin, Margin, Margin);
+    column->setSpacing(6);
+    column->addWidget(TopButton->GetWidget());
+    auto* line = new QFrame(client);
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Sunken);
+    column->addWidget(line);
+    auto* middle = new QHBoxLayout;
+    middle->addLayout(MakePageStack(), 1);
+    const std::vector<const TWindow*> own{TopButton,  UsageCheckBox, DefaultCheckBox, PreviousButton,
+                                          NextButton, FinishButton,  CancelButton,    HelpButton};
+    if (QBoxLayout* beside = BuildControlLayout(this, false, false, own)) {
+        beside->addStretch(1);
+        middle->addLayout(beside);
     }
+    column->addLayout(middle, 1);
+    auto* checks = new QHBoxLayout;
+    checks->addWidget(UsageCheckBox->GetWidget());
+    checks->addWidget(DefaultCheckBox->GetWidget());
+    checks->addStretch(1);
+    column->addLayout(checks);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    for (TButton* b : {PreviousButton, NextButton, FinishButton, CancelButton, HelpButton}) {
+        QWidget* w = b->GetWidget();
+        w->setMinimumWidth(std::max(w->sizeHint().width(), ButtonWidth));
+        buttons->addWidget(w);
+        // A little room between the way through the pages and the rest.
+        if (b == NextButton)
+            buttons->addSpacing(Margin);
+    }
+    column->addLayout(buttons);
+    delete client->layout();
+    client->setLayout(column);
     if (GetWidget())
-        GetWidget()->resize(width + 2 * Margin, y + ButtonHeight + Margin);
+        GetWidget()->resize(column->totalSizeHint());
+    column->activate();
 }
 
 int TWizzard::GetHelpTopic()
@@ -122,7 +177,7 @@ bool TWizzard::CanClose()
 void TWizzard::ChangeProperty()
 {
     ShowPage(CurrentPage);
-    TopButton->SetControls(GetV3Controls(CurrentPage));
+    TopButton->SetControls(GetV3Controls(CurrentPage), GetPageTitle(CurrentPage));
     UpdateButtons();
 }
 

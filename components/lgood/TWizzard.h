@@ -15,6 +15,7 @@
 #include "components/lgood/TPagedDialog.h"
 #include "platform/framework/TControl.h"
 
+#include <string>
 #include <vector>
 
 // The title and explanation strings of one page, and a reserved field.
@@ -35,11 +36,20 @@ struct tagWIZTOP_CONTROL {
 class TWizTopButton : public TStatic {
 public:
     TWizTopButton(TWindow* parent, int id);
-    void SetControls(const tagWIZTOP_CONTROL& controls);
+    // Shows the page's title string (fallbackTitle when the module has
+    // none) as its heading over its explanation string.
+    void SetControls(const tagWIZTOP_CONTROL& controls, const std::string& fallbackTitle = std::string());
     const tagWIZTOP_CONTROL& GetControls() const { return Controls; }
+    const std::string& GetHeading() const { return Heading; }
+    const std::string& GetExplanation() const { return Explanation; }
+
+protected:
+    void ApplyTextToWidget() override;
 
 private:
     tagWIZTOP_CONTROL Controls;
+    std::string Heading;
+    std::string Explanation;
 };
 
 // Identifiers of the wizard's own controls.

@@ -101,6 +101,7 @@ APXProdDialog::APXProdDialog(TWindow* parent, TLabel* label, TProductionParams* 
     Quantity->Attr.W = 110;
     Quantity->Attr.H = TemplateHeight;
     Quantity->DisableTransfer();
+    Quantity->SetCaptionStatic(QuantityCaption);
     PrintToFileBox = new TCheckBox(this, IdPrintToFile, "Print to file", 220, BelowTop + 30, 210, TemplateHeight);
     CloseAfterPrintBox =
         new TCheckBox(this, IdCloseAfterPrint, "Close after printing", 220, BelowTop + 52, 210, TemplateHeight);

@@ -1,5 +1,7 @@
 #include "designer/shell/lumoApp.h"
 
+#include "designer/shell/services/DialogTexts.h"
+
 #include "components/lgood/LGood.h"
 #include "components/lprint/LPrint.h"
 #include "designer/automation/CommandExecutor.h"
@@ -441,6 +443,7 @@ void lumoApp::InitMainWindow()
         // the label's other ways into its view.
         InstallTextObjectEditors();
         InstallViewHooks();
+        InstallDialogTextLoaders();
         for (const std::string& name : TLabelHooks::Unset())
             RunLog("....Label hook %s not set\r\n", name.c_str());
     } catch (...) {

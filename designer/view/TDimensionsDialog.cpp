@@ -3,6 +3,10 @@
 #include "components/lgood/TNumEdit.h"
 #include "designer/document/TLabel.h"
 #include "designer/shell/services/DialogTexts.h"
+#include "platform/framework/DialogLayout.h"
+
+#include <QGridLayout>
+#include <QLabel>
 
 namespace {
 
@@ -51,6 +55,7 @@ TDimensionsDialog::TDimensionsDialog(TWindow* parent, TLabel* label, int resId, 
         edit->Attr.Y = y;
         edit->Attr.W = ValueWidth;
         edit->Attr.H = RowHeight - 2;
+        edit->SetCaptionStatic(caption);
     }
     SetTransferBuffer(&Xfer);
 }
@@ -69,6 +74,39 @@ TNumEdit* TDimensionsDialog::GetCountEdit(int id) const
         if (edit && edit->GetId() == id)
             return edit;
     return nullptr;
+}
+
+void TDimensionsDialog::LayoutControls()
+{
+    // Two columns of captions and values, as large as the font needs: the
+    // panel's size follows, and the window it stands in takes that size.
+    QWidget* client = GetClientWidget();
+    if (!client)
+        return;
+    auto* grid = new QGridLayout;
+    grid->setContentsMargins(Margin, Margin, Margin, Margin);
+    grid->setHorizontalSpacing(Margin);
+    grid->setVerticalSpacing(2);
+    for (int i = 0; i < 10; ++i) {
+        auto* edit = dynamic_cast<TControl*>(GetDlgItem(ControlIds[i]));
+        if (!edit || !edit->GetWidget())
+            continue;
+        const int column = i < 5 ? 0 : 1;
+        const int row = i % 5;
+        if (TStatic* caption = edit->GetCaptionStatic(); caption && caption->GetWidget()) {
+            grid->addWidget(caption->GetWidget(), row, column * 2);
+            AttachFieldCaption(edit->GetWidget(), qobject_cast<QLabel*>(caption->GetWidget()));
+        }
+        edit->GetWidget()->setMinimumWidth(ValueWidth);
+        grid->addWidget(edit->GetWidget(), row, column * 2 + 1);
+    }
+    delete client->layout();
+    client->setLayout(grid);
+    const QSize size = grid->totalSizeHint();
+    Attr.W = size.width();
+    Attr.H = size.height();
+    GetWidget()->resize(size);
+    grid->activate();
 }
 
 void TDimensionsDialog::SetupWindow()

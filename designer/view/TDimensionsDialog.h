@@ -62,6 +62,7 @@ public:
 
 protected:
     void SetupWindow() override;
+    void LayoutControls() override;
 
 private:
     TLabel* Label;

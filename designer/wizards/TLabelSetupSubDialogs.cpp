@@ -9,6 +9,7 @@
 #include "designer/shell/services/LanguageModule.h"
 #include "drivers/DriverInterface.h"
 #include "platform/framework/TControl.h"
+#include "platform/framework/DialogLayout.h"
 #include "platform/framework/TEdit.h"
 
 #include <QPainter>
@@ -87,7 +88,7 @@ TMultibandDlg::TMultibandDlg(TWindow* parent, int resId, const TPrinterAreaRecor
     : THelpDialog(parent, resId, module, Str(9220).c_str()), Area(area ? *area : TPrinterAreaRecord()),
       Record(record), Printer(printer)
 {
-    MultibandBox = new TCheckBox(this, IdMultiband, Str(9223).c_str());
+    MultibandBox = new TCheckBox(this, IdMultiband, Str(9230).c_str());
     LabelWidthEdit = new TUnitEdit(this, IdLabelWidth, 1, -1.0, -1.0, 0);
     LabelHeightEdit = new TUnitEdit(this, IdLabelHeight, 1, -1.0, -1.0, 0);
     BandCountEdit = new TExNumEdit(this, IdBandCount, 0, 1.0, 5.0, 1.0, 0, 2, 0);
@@ -96,6 +97,7 @@ TMultibandDlg::TMultibandDlg(TWindow* parent, int resId, const TPrinterAreaRecor
     Preview = new TLabelButton(this, IdPreview, "", 0, 0, 160, 120);
     new TSeparator(this, 985);
     new TSeparator(this, 1004);
+    AddDialogButtons(this);
 }
 
 TMultibandDlg::~TMultibandDlg() = default;
@@ -349,6 +351,7 @@ TVarLabelSizeDlg::TVarLabelSizeDlg(TWindow* parent, int resId, const TPrinterAre
     Note = new TStatic(this, IdNote, "");
     Note->DisableTransfer();
     new TSeparator(this, 1557);
+    AddDialogButtons(this);
     // The two pictures from the module given, else the parent's.
     const HINSTANCE from = module ? module : nullptr;
     for (int i = 0; i < 2; ++i) {
@@ -426,6 +429,7 @@ TAdvancedBgPicDialog::TAdvancedBgPicDialog(TWindow* parent, int resId, TBaseLabe
 {
     Option1Box = new TCheckBox(this, IdOption1, Str(9227).c_str());
     Option2Box = new TCheckBox(this, IdOption2, Str(9228).c_str());
+    AddDialogButtons(this);
 }
 
 void TAdvancedBgPicDialog::SetupWindow()

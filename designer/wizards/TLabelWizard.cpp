@@ -92,6 +92,10 @@ TLabelWizard::TLabelWizard(TWindow* parent, TWindow* view, TLabel* label, const 
         s->DisableTransfer();
         return s;
     };
+    // A group of fields; a title left empty comes from the dialog's texts.
+    const auto group = [](TWindow* page, int id, const std::string& title) {
+        return new TGroupBox(page, id, title.empty() ? nullptr : title.c_str());
+    };
     // The controls, in the order of the transfer record.
     DefaultPrinterBox = new TCheckBox(printer, IdDefaultPrinter, Text(7583).c_str());
     CustomPaperRadio = new TRadioButton(paper, IdCustomPaper, Text(7584).c_str());
@@ -101,18 +105,26 @@ TLabelWizard::TLabelWizard(TWindow* parent, TWindow* view, TLabel* label, const 
     note(paper, 27121, Text(7587));
     PaperWidthEdit = unitEdit(paper, IdPaperWidth);
     TwoSidesBox = new TCheckBox(layout, IdTwoSides, Text(7588).c_str());
-    note(sizes, 1487, Text(7589));
+    // The label page: the unit first, then its fields in groups (group
+    // boxes and buttons take no part in the transfer record).
+    UnitButton = new TButton(sizes, IdUnitButton, "");
+    group(sizes, IdGapsGroup, Text(7589));
+    note(sizes, 1487, std::string());
     GapXEdit = unitEdit(sizes, IdGapX);
     GapYEdit = unitEdit(sizes, IdGapY);
-    note(sizes, 1488, Text(7590));
+    group(sizes, IdCountsGroup, Text(7590));
+    note(sizes, 1488, std::string());
     AcrossEdit = new TExNumEdit(sizes, IdAcross, 0, 1.0, 1000.0, 1.0, 0, 5, 0);
     DownEdit = new TExNumEdit(sizes, IdDown, 0, 1.0, 1000.0, 1.0, 0, 5, 0);
+    group(sizes, IdSizeGroup, std::string());
     LabelWidthEdit = unitEdit(sizes, IdLabelWidth);
     LabelHeightEdit = unitEdit(sizes, IdLabelHeight);
+    group(sizes, IdMarginsGroup, std::string());
     LeftEdit = unitEdit(sizes, IdLeft);
     RightEdit = unitEdit(sizes, IdRight);
     TopEdit = unitEdit(sizes, IdTop);
     BottomEdit = unitEdit(sizes, IdBottom);
+    group(sizes, IdCornersGroup, std::string());
     RadiusXEdit = unitEdit(sizes, IdRadiusX);
     RadiusYEdit = unitEdit(sizes, IdRadiusY);
     PortraitRadio = new TRadioButton(layout, IdPortrait, Text(7591).c_str());
@@ -131,17 +143,16 @@ TLabelWizard::TLabelWizard(TWindow* parent, TWindow* view, TLabel* label, const 
     PropertiesButton = new TButton(printer, IdPrinterProperties, Text(7597).c_str());
     PaperCombo = new TComboBox(paper, IdPaper, 0, 0, 0, 0, CBS_DROPDOWNLIST, 255);
     PaperCombo->DisableTransfer();
-    UnitButton = new TButton(sizes, IdUnitButton, "");
-    // The preview stands on the stock page beside the stocks and on the
-    // label page in a place of its own.
-    StockPreview = new TLabelButton(this, IdStockPreview, "", 300, 60, 160, 120);
-    Preview = new TLabelButton(this, IdPreview, "", 300, 200, 160, 120);
+    // The preview stands beside the stock page and the label page, laid
+    // out with the pages.
+    StockPreview = new TLabelButton(this, IdStockPreview, "", 0, 0, 0, 120);
+    Preview = new TLabelButton(this, IdPreview, "", 0, 0, 0, 120);
     PreviewButton = Preview;
     PreviewWidth = 160;
     PreviewHeight = 120;
     PaperPreview = new TLabelPreview(paper, IdPaperPreview, label);
     Layout = new TPrinterLayout(layout, IdPrinterLayout, 1584, label);
-    RotateNote = note(layout, IdRotateNote, Text(9108));
+    RotateNote = note(layout, IdRotateNote, Text(9109));
     SetTransferBuffer(&Xfer);
     // The printer copy: the label printer's names and settings.
     if (label) {
@@ -156,6 +167,15 @@ TLabelWizard::TLabelWizard(TWindow* parent, TWindow* view, TLabel* label, const 
 
 TLabelWizard::~TLabelWizard() = default;
 
+void TLabelWizard::LayoutControls()
+{
+    // The preview is as large as its picture needs.
+    for (TWindow* preview : {static_cast<TWindow*>(StockPreview), static_cast<TWindow*>(Preview)})
+        if (preview->GetWidget() && preview->Attr.W <= 0)
+            preview->GetWidget()->setMinimumSize(PreviewWidth, PreviewHeight);
+    TWizzard::LayoutControls();
+}
+
 int TLabelWizard::Execute()
 {
     return TWizzard::Execute() == IDOK ? Accepted : Cancelled;
@@ -168,7 +188,7 @@ void TLabelWizard::SetupWindow()
     TransferData(tdSetData);
     PreviewPlace = PlaceOf(Preview);
     StockPreviewPlace = PlaceOf(StockPreview);
-    TopButton->SetControls(GetV3Controls(CurrentPage));
+    TopButton->SetControls(GetV3Controls(CurrentPage), GetPageTitle(CurrentPage));
     // A caption the caller gave (a stock's setup) stays.
     if (GetWindowText().empty()) {
         std::string caption;
@@ -230,9 +250,12 @@ void TLabelWizard::ChangeProperty()
     StockPreview->ShowWindow(SW_HIDE);
     Preview->ShowWindow(SW_HIDE);
     if (CurrentPage == PageStock || CurrentPage == PageLabel) {
+        // A preview of its own place moves there; one laid out with the
+        // pages stays where the layout put it.
         const RECT& place = CurrentPage == PageStock ? StockPreviewPlace : PreviewPlace;
-        Preview->MoveWindow(int(place.left), int(place.top), int(place.right - place.left),
-                            int(place.bottom - place.top));
+        if (Preview->Attr.W > 0)
+            Preview->MoveWindow(int(place.left), int(place.top), int(place.right - place.left),
+                                int(place.bottom - place.top));
         Preview->ShowWindow(SW_SHOW);
     }
     if (TBaseLabelDlg::Label && TBaseLabelDlg::Label->Settings.Locked) {

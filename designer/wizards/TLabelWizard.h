@@ -21,6 +21,9 @@ public:
     static constexpr int ResourceId = 44;
     enum Page { PagePrinter, PageStock, PagePaper, PageLayout, PageLabel };
     static constexpr int IdPreview = 227, IdStockPreview = 887, IdUnitButton = 128, IdRadio1 = 893, IdRadio2 = 894;
+    // The group boxes of the label page.
+    static constexpr int IdGapsGroup = 27130, IdCountsGroup = 27131, IdSizeGroup = 27132, IdMarginsGroup = 27133,
+                         IdCornersGroup = 27134;
 
     // parent and view are the view window (or null); pages is the caller's
     // page table (count entries, may be null); firstSetup marks the setup
@@ -60,6 +63,7 @@ public:
     virtual bool CheckSetup();
 
     void SetupWindow() override;
+    void LayoutControls() override;
 
 private:
     // The setup's handlers, bound by the response table.

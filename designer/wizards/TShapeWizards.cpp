@@ -155,15 +155,23 @@ TRectWizard::TRectWizard(TWindow* parent, TLabel*, TObject* object, bool notNew)
 {
     TWindow* page = GetParent("IDSEC_RECTGENERAL");
     const double dotCm = GetLabel() ? OneDot(true) / 1000.0 : -1.0;
+    // The group box holds the line fields (it takes no part in the
+    // transfer record, so it may come first).
+    Group = new TGroupBox(page, 112, "");
     Horizontal = new TUnitEdit(page, IdHorizontal, 0, dotCm, dotCm < 0 ? -1.0 : 1000.0, 0);
     Vertical = new TUnitEdit(page, IdVertical, 0, dotCm, dotCm < 0 ? -1.0 : 1000.0, 0);
     RoundWidth = new TUnitEdit(page, IdRoundWidth, 0, -1.0, -1.0, 0);
     Radius = new TUnitEdit(page, IdRadius, 0, -1.0, -1.0, 0);
     Rounded = new TCheckBox(page, IdRounded, "Rounded corners");
     PictureBox = new TCheckBox(page, IdPicture, "Print as a picture");
-    Group = new TGroupBox(page, 112, "");
     FirstCaption = new TStatic(page, 806, "");
     SecondCaption = new TStatic(page, 807, "");
+    // The straight and the rounded fields take turns under one pair of
+    // captions.
+    Horizontal->SetCaptionStatic(FirstCaption);
+    RoundWidth->SetCaptionStatic(FirstCaption);
+    Vertical->SetCaptionStatic(SecondCaption);
+    Radius->SetCaptionStatic(SecondCaption);
     SetTransferBuffer(&Xfer);
 }
 

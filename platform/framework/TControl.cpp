@@ -1,10 +1,13 @@
 #include "platform/framework/TControl.h"
 
+#include "platform/framework/DialogLayout.h"
+
 #include "platform/win/codepage/CodePage.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QVariant>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -51,7 +54,22 @@ void TControl::AttachControl(QWidget* widget)
     ApplyTextToWidget();
 }
 
+void TControl::PerformCreate()
+{
+    ClearFlag(wfPredefinedClass);
+    TWindow::PerformCreate();
+}
+
 void TControl::ApplyTextToWidget() {}
+
+void TControl::SetCaptionText(const char* text)
+{
+    CaptionText = text ? text : "";
+    // A caption the layout has made already shows the new text.
+    if (QWidget* w = GetWidget())
+        if (QLabel* caption = CaptionOf(w); caption && caption->property("kavexOwnCaption").toBool())
+            caption->setText(AnsiToQString(CaptionText));
+}
 
 LRESULT TControl::DefWindowProc(UINT msg, WPARAM wParam, LPARAM lParam)
 {

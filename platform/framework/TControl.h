@@ -95,7 +95,18 @@ public:
     // order also when the controls sit on different pages.
     uint64_t GetCreationOrder() const { return CreationOrder; }
 
+    // The caption a dialog's layout shows in front of this control (an
+    // edit, combo or list box): a text of its own, or a static of the same
+    // container that the layout places there instead.
+    void SetCaptionText(const char* text);
+    const std::string& GetCaptionText() const { return CaptionText; }
+    void SetCaptionStatic(class TStatic* caption) { CaptionStatic = caption; }
+    class TStatic* GetCaptionStatic() const { return CaptionStatic; }
+
 protected:
+    // A control that makes no Qt control of its own is a plain window that
+    // paints itself (a picture, a preview).
+    void PerformCreate() override;
     // Hands widget over as this control's window.
     void AttachControl(QWidget* widget);
     QWidget* ControlParentWidget() const;
@@ -107,6 +118,8 @@ protected:
 
 private:
     uint64_t CreationOrder;
+    std::string CaptionText;
+    class TStatic* CaptionStatic = nullptr;
 };
 
 // A text. The id may be -1 (a label that is never addressed).

@@ -1,9 +1,12 @@
 #include "platform/framework/TDialog.h"
 
+#include "platform/framework/DialogLayout.h"
+
 #include "platform/framework/TEdit.h"
 #include "platform/framework/TListBox.h"
 #include "platform/win/shell/MessageBox.h"
 
+#include <QBoxLayout>
 #include <QEventLoop>
 #include <QWidget>
 
@@ -28,9 +31,15 @@ void LoadControlTexts(TWindow* window, int resId)
     for (TWindow* child : window->GetChildren()) {
         if (auto* control = dynamic_cast<TControl*>(child)) {
             std::string text;
-            if (control->GetId() > 0 && control->GetWindowText().empty() && !dynamic_cast<TEdit*>(control) &&
-                TextLoader()(resId, std::to_string(control->GetId()), text))
+            if (control->GetId() <= 0 || !TextLoader()(resId, std::to_string(control->GetId()), text))
+                continue;
+            // A field's text is the caption in front of it.
+            if (IsCaptionedField(control)) {
+                if (control->GetCaptionText().empty() && !control->GetCaptionStatic())
+                    control->SetCaptionText(text.c_str());
+            } else if (control->GetWindowText().empty()) {
                 control->SetWindowText(text.c_str());
+            }
         } else if (!dynamic_cast<TDialog*>(child)) {
             LoadControlTexts(child, resId);
         }
@@ -214,13 +223,42 @@ void TDialog::SetupWindow()
 
 void TDialog::LayoutControls()
 {
-    const int width = Attr.W > 0 ? Attr.W - 2 * LayoutMargin : DefaultDialogWidth - 2 * LayoutMargin;
-    const SIZE used = LayoutColumn(this, LayoutMargin, LayoutMargin, width);
-    if (Attr.W <= 0 && GetWidget()) {
-        const int w = std::max(int(used.cx) + LayoutMargin, DefaultDialogWidth);
-        const int h = std::max(int(used.cy) + LayoutMargin, 2 * LayoutMargin);
-        GetWidget()->resize(w, h);
+    // Controls given no width are laid out by Qt layouts from their
+    // contents, with the dialog's buttons in a row at the bottom.
+    QBoxLayout* layout = BuildControlLayout(this, true, true);
+    QWidget* w = GetWidget();
+    if (!layout) {
+        // Every control has its own place: a dialog without a size fits
+        // round them.
+        const SIZE used = LayoutColumn(this, LayoutMargin, LayoutMargin, DefaultDialogWidth - 2 * LayoutMargin);
+        if (Attr.W <= 0 && w) {
+            const int width = std::max(int(used.cx) + LayoutMargin, DefaultDialogWidth);
+            const int height = std::max(int(used.cy) + LayoutMargin, 2 * LayoutMargin);
+            w->resize(width, height);
+        }
+        return;
     }
+    if (!w)
+        return;
+    // Controls with places of their own stay clear of the laid-out ones:
+    // the layout starts below them.
+    int below = 0;
+    int right = 0;
+    for (TWindow* child : GetChildren())
+        if (child->IsWindow() && (child->GetStyle() & WS_CHILD) && child->Attr.W > 0 &&
+            dynamic_cast<TControl*>(child)) {
+            below = std::max(below, child->Attr.Y + child->Attr.H);
+            right = std::max(right, child->Attr.X + child->Attr.W);
+        }
+    if (below > 0)
+        layout->setContentsMargins(LayoutMargin, below + LayoutSpacing, LayoutMargin, LayoutMargin);
+    const QSize hint = layout->totalSizeHint();
+    const int width = std::max({hint.width(), right + LayoutMargin, DefaultDialogWidth});
+    if (Attr.W <= 0)
+        w->resize(width, hint.height());
+    else
+        w->resize(std::max(w->width(), hint.width()), std::max(w->height(), hint.height()));
+    layout->activate();
 }
 
 SIZE TDialog::LayoutColumn(TWindow* container, int x, int top, int width)

@@ -4,11 +4,14 @@
 //
 // A dialog's controls are made in its constructor (or that of a class
 // derived from it) as child objects with their identifiers; SetupWindow
-// creates their windows, lays them out and fills them from the transfer
-// record. A control given a position and size keeps them; controls given no
-// width are placed one under the other in a column of the dialog (a
-// multi-line edit, list box or group box gets four rows), and a dialog
-// given no size fits itself round its controls.
+// creates their windows, gives them the texts of the dialog's resource,
+// lays them out and fills them from the transfer record. A control given a
+// position and size keeps them; controls given no width are laid out by Qt
+// layouts from their contents and fonts (see DialogLayout.h): each edit,
+// combo or list box with its caption, group boxes round their fields, the
+// dialog's buttons in a row at the bottom right. A dialog given no size
+// takes the size its contents need; a larger one lays itself out again,
+// and none can be made smaller than its contents.
 //
 // Transfer records: SetTransferBuffer names a record whose parts the
 // transfer-enabled controls take in creation order (depth first through
@@ -46,7 +49,8 @@ using TDialogExecuteHook = std::function<int(TDialog& dialog)>;
 
 // Texts of dialog resources (the program reads them from its language
 // module): key "Title" is a dialog's caption, a decimal control identifier
-// that control's text. False when the resource has no such text.
+// that control's text (for an edit, combo or list box the caption in front
+// of it). False when the resource has no such text.
 using TDialogTextLoader = std::function<bool(int resId, const std::string& key, std::string& text)>;
 
 class TDialog : public TWindow {
@@ -110,11 +114,13 @@ protected:
     void PerformCreate() override;
     // Gives the dialog and its controls the texts of its resource.
     void LoadResourceTexts();
-    // Places the controls given no size; sizes the dialog when it has none.
+    // Lays out the controls given no width; sizes the dialog when it has
+    // none.
     virtual void LayoutControls();
     // Places the controls of container given no width one under the other
-    // from (x, top) with the given width; answers the right and bottom edge
-    // of what it holds.
+    // from (x, top) with the given width (a dialog whose controls all have
+    // places of their own); answers the right and bottom edge of what it
+    // holds.
     static SIZE LayoutColumn(TWindow* container, int x, int top, int width);
     void EvClose();
 

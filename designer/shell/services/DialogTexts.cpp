@@ -1,6 +1,8 @@
 #include "designer/shell/services/DialogTexts.h"
 
+#include "components/lgood/TPagedDialog.h"
 #include "designer/shell/services/LanguageModule.h"
+#include "platform/framework/TDialog.h"
 #include "platform/win/codepage/CodePage.h"
 
 std::string DialogText(int resId, std::string_view key, const char* fallback)
@@ -16,4 +18,16 @@ std::string DialogText(int resId, std::string_view key, const char* fallback)
 std::string DialogText(int resId, int controlId, const char* fallback)
 {
     return DialogText(resId, std::to_string(controlId), fallback);
+}
+
+void InstallDialogTextLoaders()
+{
+    TDialog::SetTextLoader([](int resId, const std::string& key, std::string& text) {
+        text = DialogText(resId, key, nullptr);
+        return !text.empty();
+    });
+    SetGoodiesStringLoader([](UINT id) {
+        const std::string* s = CurrentLanguageModule ? CurrentLanguageModule->FindString(id) : nullptr;
+        return s ? Utf8ToAnsi(*s) : std::string();
+    });
 }

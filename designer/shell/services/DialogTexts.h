@@ -13,3 +13,8 @@
 // gives an empty text.
 std::string DialogText(int resId, std::string_view key, const char* fallback);
 std::string DialogText(int resId, int controlId, const char* fallback);
+
+// Lets dialogs with a resource id take their caption and control texts
+// (and the captions of their fields) from the current language module,
+// and multi-page dialogs and wizards their page titles and headings.
+void InstallDialogTextLoaders();

@@ -1,5 +1,7 @@
 #include "designer/shell/services/TLangDialog.h"
 
+#include "platform/framework/DialogLayout.h"
+
 #include "designer/shell/services/LanguageModule.h"
 #include "designer/shell/services/TDeskTop.h"
 #include "designer/shell/services/TRegProfile.h"
@@ -70,6 +72,7 @@ std::string EncodeOemLanguages(const std::vector<int>& languageNumbers)
 TLangDialog::TLangDialog(TWindow* parent, int resId, HINSTANCE module) : THelpDialog(parent, resId, module)
 {
     List = new TListBox(this, IdLanguageList);
+    AddDialogButtons(this);
     SetTransferBuffer(&LangDialogXfer);
 }
 

@@ -211,3 +211,53 @@ TEST_F(WizardTest, HelpButtonOpensThePageTopic)
 }
 
 } // namespace
+
+namespace {
+
+// Opens the wizard's controls to the layout test.
+class TLaidOutWizard : public TTestWizard {
+public:
+    std::vector<TWindow*> OwnControls() const
+    {
+        return {UsageCheckBox, DefaultCheckBox, PreviousButton, NextButton, FinishButton, CancelButton, HelpButton};
+    }
+};
+
+TEST_F(WizardTest, TheWizardFitsItsButtonsCheckBoxesAndHeadingAtItsDefaultSize)
+{
+    SetGoodiesStringLoader([](UINT id) {
+        return id == 10 ? std::string("First steps")
+                        : id == 11 ? std::string("One line that explains what this page asks for.") : std::string();
+    });
+    TLaidOutWizard wizard;
+    ASSERT_TRUE(wizard.Create());
+    QWidget* top = wizard.GetWidget();
+    top->show();
+    Pump();
+    EXPECT_EQ(wizard.TopButton->GetHeading(), "First steps");
+    EXPECT_EQ(wizard.TopButton->GetExplanation(), "One line that explains what this page asks for.");
+
+    const auto place = [top](TWindow* w) { return QRect(w->GetWidget()->mapTo(top, QPoint(0, 0)), w->GetWidget()->size()); };
+    const std::vector<TWindow*> own = wizard.OwnControls();
+    for (size_t i = 0; i < own.size(); ++i) {
+        EXPECT_TRUE(top->rect().contains(place(own[i]))) << own[i]->GetWindowText() << " is cut";
+        EXPECT_GE(own[i]->GetWidget()->width(), own[i]->GetWidget()->minimumSizeHint().width())
+            << own[i]->GetWindowText();
+        for (size_t j = i + 1; j < own.size(); ++j)
+            EXPECT_FALSE(place(own[i]).intersects(place(own[j])))
+                << own[i]->GetWindowText() << " overlaps " << own[j]->GetWindowText();
+    }
+    // The page lies between the heading and the check boxes.
+    const QRect page = place(wizard.GetPage(0));
+    EXPECT_GE(page.top(), place(wizard.TopButton).bottom());
+    EXPECT_LE(page.bottom(), place(wizard.UsageCheckBox).top());
+
+    // Larger: laid out again, the buttons stay at the bottom right.
+    const QRect help = place(own.back());
+    top->resize(top->width() + 150, top->height() + 80);
+    Pump();
+    EXPECT_EQ(place(own.back()).bottomRight(), help.bottomRight() + QPoint(150, 80));
+    SetGoodiesStringLoader(nullptr);
+}
+
+} // namespace

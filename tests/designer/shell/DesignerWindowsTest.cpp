@@ -1,0 +1,428 @@
+// Looks at every dialog, wizard page and property sheet of the designer at
+// its default size, with the program's own language module: nothing lies
+// outside the window, overlaps another control or is cut; every edit and
+// combo box has a caption; no text shows a missing string or an unfilled
+// placeholder. A picture of each window is saved in the build folder
+// (windows/<name>.png) so that a change to a window can be looked at.
+#include "components/digalgo/TAlgo.h"
+#include "components/digalgo/TAlgoDialog.h"
+#include "components/lbars/PrinterSetup.h"
+#include "components/lgood/TMultiPage.h"
+#include "components/lgood/TWizzard.h"
+#include "designer/document/TLabel.h"
+#include "designer/objects/TBarcode.h"
+#include "designer/objects/TRTFText.h"
+#include "designer/objects/TRectangle.h"
+#include "designer/objects/TRichEditDialog.h"
+#include "designer/objects/TText.h"
+#include "designer/printing/APXProdDialog.h"
+#include "designer/printing/TProduction.h"
+#include "designer/printing/TProductionParams.h"
+#include "designer/printing/TSelectPrinter.h"
+#include "designer/printing/TSimulateDialog.h"
+#include "designer/printing/VerifyPrinters.h"
+#include "designer/shell/services/DialogTexts.h"
+#include "designer/shell/services/LanguageModule.h"
+#include "designer/shell/services/TLangDialog.h"
+#include "designer/variables/TFormat.h"
+#include "designer/view/PropertiesDialog.h"
+#include "designer/view/TAlignDialog.h"
+#include "designer/view/TDimensionsDialog.h"
+#include "designer/view/TZoomDialog.h"
+#include "designer/wizards/TAdvancedExport.h"
+#include "designer/wizards/TBarcodeWizard.h"
+#include "designer/wizards/TEanWizData.h"
+#include "designer/wizards/TEanWizzard.h"
+#include "designer/wizards/TLabelSetupSubDialogs.h"
+#include "designer/wizards/TLabelWizard.h"
+#include "designer/wizards/TOpenWizard.h"
+#include "designer/wizards/TShapeWizards.h"
+#include "designer/wizards/TTextWizard.h"
+#include "platform/framework/DialogLayout.h"
+#include "platform/framework/TEdit.h"
+#include "platform/framework/TListBox.h"
+#include "platform/win/codepage/CodePage.h"
+#include "tests/designer/shell/MessageRecorder.h"
+#include "tests/platform/framework/FrameworkTestSupport.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <set>
+#include <sstream>
+
+namespace {
+
+// Control ids whose texts the language module does not have yet; each is
+// reported as a text fault once its text is in. The integrator empties
+// this list.
+const std::set<int> KnownMissingTexts = {};
+
+struct TFinding {
+    std::string Window;
+    std::string Text;
+};
+
+// What a window shows: its controls (at any depth below it, pages
+// included) and their captions.
+struct TShownControl {
+    TWindow* Window;
+    QWidget* Widget;
+};
+
+void CollectControls(TWindow* window, std::vector<TShownControl>& out)
+{
+    for (TWindow* child : window->GetChildren()) {
+        if (!child->IsWindow() || !child->GetWidget())
+            continue;
+        if (dynamic_cast<TControl*>(child))
+            out.push_back({child, child->GetWidget()});
+        else if (!dynamic_cast<TDialog*>(child))
+            CollectControls(child, out);
+    }
+}
+
+QRect RectIn(QWidget* w, QWidget* top)
+{
+    return QRect(w->mapTo(top, QPoint(0, 0)), w->size());
+}
+
+// The texts a user reads on a widget.
+QStringList TextsOf(QWidget* w)
+{
+    QStringList texts;
+    if (auto* label = qobject_cast<QLabel*>(w))
+        texts << label->text();
+    else if (auto* button = qobject_cast<QAbstractButton*>(w))
+        texts << button->text();
+    else if (auto* group = qobject_cast<QGroupBox*>(w))
+        texts << group->title();
+    else if (auto* line = qobject_cast<QLineEdit*>(w))
+        texts << line->text();
+    else if (auto* combo = qobject_cast<QComboBox*>(w))
+        for (int i = 0; i < combo->count(); ++i)
+            texts << combo->itemText(i);
+    return texts;
+}
+
+bool IsBadText(const QString& text)
+{
+    static const QRegularExpression bad(
+        R"(Unknown string|Message not found|Message \d+|%[-+ 0#]*\d*(\.\d+)?(l|ll|h)?[sdiufxXc])");
+    return bad.match(text).hasMatch();
+}
+
+class TWindowInspector {
+public:
+    TWindowInspector(TDialog& dialog, std::string name) : Dialog(dialog), Name(std::move(name)) {}
+
+    // Checks the window as it is shown now and saves its picture under
+    // the given suffix.
+    void Inspect(const std::string& suffix)
+    {
+        QWidget* top = Dialog.GetWidget();
+        fwtest::Pump();
+        const std::string where = Name + suffix;
+        const QRect area = top->rect();
+        std::vector<TShownControl> controls;
+        CollectControls(&Dialog, controls);
+        std::vector<std::pair<std::string, QWidget*>> shown;
+        for (const TShownControl& c : controls) {
+            if (!c.Widget->isVisibleTo(top))
+                continue;
+            const std::string id = "control " + std::to_string(c.Window->GetId());
+            shown.emplace_back(id, c.Widget);
+            if (IsCaptionedField(c.Window) && !dynamic_cast<TListBox*>(c.Window)) {
+                QLabel* caption = CaptionOf(c.Widget);
+                if (!caption || !caption->isVisibleTo(top) || caption->text().trimmed().isEmpty()) {
+                    if (!KnownMissingTexts.count(c.Window->GetId()))
+                        Fault(where, id + " has no caption");
+                } else if (std::none_of(controls.begin(), controls.end(),
+                                        [&](const TShownControl& o) { return o.Widget == caption; })) {
+                    // A caption of the layout's own (a static caption is
+                    // looked at as a control).
+                    shown.emplace_back("caption of " + id, caption);
+                }
+            }
+        }
+        for (const auto& [id, w] : shown) {
+            const QRect r = RectIn(w, top);
+            if (!area.contains(r))
+                Fault(where, id + " lies outside the window");
+            // A control showing a text is cut when it is smaller than it
+            // needs (a label wraps or elides on its own).
+            const QStringList texts = TextsOf(w);
+            const bool showsText = std::any_of(texts.begin(), texts.end(), [](const QString& t) { return !t.isEmpty(); });
+            auto* label = qobject_cast<QLabel*>(w);
+            const bool labelCut = label && !label->wordWrap() && label->textFormat() != Qt::RichText &&
+                                  w->width() < w->sizeHint().width();
+            if (showsText && (labelCut || (!label && (w->width() < w->minimumSizeHint().width() ||
+                                                      w->height() < w->minimumSizeHint().height()))))
+                Fault(where, id + " is cut (" + std::to_string(w->width()) + "x" + std::to_string(w->height()) +
+                                 " of " + std::to_string(w->minimumSizeHint().width()) + "x" +
+                                 std::to_string(w->minimumSizeHint().height()) + ")");
+            for (const QString& text : TextsOf(w))
+                if (IsBadText(text))
+                    Fault(where, id + " shows \"" + text.toStdString() + "\"");
+        }
+        if (IsBadText(top->windowTitle()) || top->windowTitle().isEmpty())
+            Fault(where, "the title is \"" + top->windowTitle().toStdString() + "\"");
+        for (size_t i = 0; i < shown.size(); ++i)
+            for (size_t j = i + 1; j < shown.size(); ++j) {
+                QWidget* a = shown[i].second;
+                QWidget* b = shown[j].second;
+                const QRect ra = RectIn(a, top);
+                const QRect rb = RectIn(b, top);
+                // A group box holds its controls.
+                if ((qobject_cast<QGroupBox*>(a) && ra.contains(rb)) || (qobject_cast<QGroupBox*>(b) && rb.contains(ra)))
+                    continue;
+                if (ra.intersects(rb))
+                    Fault(where, shown[i].first + " and " + shown[j].first + " overlap");
+            }
+        const QString folder = QCoreApplication::applicationDirPath() + "/../windows";
+        QDir().mkpath(folder);
+        top->grab().save(folder + "/" + QString::fromStdString(where) + ".png");
+    }
+
+    void Fault(const std::string& where, const std::string& what) { Faults.push_back({where, what}); }
+
+    TDialog& Dialog;
+    std::string Name;
+    std::vector<TFinding> Faults;
+};
+
+class DesignerWindows : public fwtest::FrameworkTest {
+protected:
+    void SetUp() override
+    {
+        FrameworkTest::SetUp();
+        saved = CurrentLanguageModule;
+        module.reset(LoadLanguageModuleFile(std::string(KAVEX_SOURCE_DIR) + "/resources/lang/RESENG.lng"));
+        ASSERT_TRUE(module);
+        CurrentLanguageModule = module.get();
+        InstallDialogTextLoaders();
+        label = std::make_unique<TLabel>();
+        label->PrinterScale.SetFromResolution(203, 203);
+        label->ScreenScale.SetFromResolution(96, 96);
+        auto any = std::make_unique<TFormat>(0, TLumoContents("Any"));
+        any->AllowAll();
+        any->CanIncrement = true;
+        label->GetFormats().push_back(std::move(any));
+    }
+    void TearDown() override
+    {
+        TDialog::SetExecuteHook(nullptr);
+        TDialog::SetTextLoader(nullptr);
+        SetGoodiesStringLoader(nullptr);
+        label.reset();
+        CurrentLanguageModule = saved;
+        module.reset();
+        FrameworkTest::TearDown();
+    }
+
+    // Runs the dialog with a hook that shows it at its default size, looks
+    // at it (at every page of a paged one) and cancels it.
+    void Look(const std::string& name, TDialog& dialog)
+    {
+        TWindowInspector inspector(dialog, name);
+        TDialog::SetExecuteHook([&](TDialog& d) {
+            QWidget* top = d.GetWidget();
+            top->show();
+            fwtest::Pump();
+            if (auto* wizard = dynamic_cast<TWizzard*>(&d)) {
+                for (int page = 0; page < wizard->GetPageCount(); ++page) {
+                    wizard->PreviousPage = wizard->CurrentPage = page;
+                    wizard->ChangeProperty();
+                    inspector.Inspect("-page" + std::to_string(page));
+                }
+            } else if (auto* sheet = dynamic_cast<TMultiPage*>(&d)) {
+                for (int page = 0; page < sheet->GetPageCount(); ++page) {
+                    sheet->SelectCategory(page);
+                    inspector.Inspect("-page" + std::to_string(page));
+                }
+            } else {
+                inspector.Inspect("");
+            }
+            // A dialog can be left: it has an OK, Cancel or Close button.
+            bool leaves = false;
+            for (QAbstractButton* b : top->findChildren<QAbstractButton*>()) {
+                const QString text = b->text().remove('&');
+                if (b->isVisibleTo(top) && (text == "OK" || text == "Cancel" || text == "Close"))
+                    leaves = true;
+            }
+            if (!leaves)
+                inspector.Fault(name, "has neither OK nor Cancel");
+            top->hide();
+            return IDCANCEL;
+        });
+        try {
+            dialog.Execute();
+        } catch (const std::exception& e) {
+            inspector.Fault(name, std::string("does not open: ") + e.what());
+        }
+        TDialog::SetExecuteHook(nullptr);
+        for (const TFinding& f : inspector.Faults)
+            faults << f.Window << ": " << f.Text << "\n";
+        ++looked;
+    }
+
+    // Looks at a window that is no modal dialog (a panel of a window).
+    void LookAtPanel(const std::string& name, TDialog& panel)
+    {
+        TWindowInspector inspector(panel, name);
+        try {
+            panel.Create();
+            panel.GetWidget()->window()->show();
+            inspector.Inspect("");
+        } catch (const std::exception& e) {
+            inspector.Fault(name, std::string("does not open: ") + e.what());
+        }
+        for (const TFinding& f : inspector.Faults)
+            faults << f.Window << ": " << f.Text << "\n";
+        ++looked;
+    }
+
+    std::unique_ptr<TLanguageModule> module;
+    TLanguageModule* saved = nullptr;
+    std::unique_ptr<TLabel> label;
+    std::ostringstream faults;
+    int looked = 0;
+};
+
+TEST_F(DesignerWindows, EveryWindowIsLaidOutCaptionedAndWorded)
+{
+    {
+        TLabelWizard wizard(nullptr, nullptr, label.get(), nullptr, 0, true);
+        Look("LabelWizard", wizard);
+    }
+    {
+        auto* text = new TText(label.get(), 7, 10, 10);
+        label->AddObject(text, false);
+        TTextWizard wizard(nullptr, label.get(), text, true);
+        Look("TextWizard", wizard);
+    }
+    {
+        TBarcode* barcode = TBarcode::TBarcodeAt(label.get(), label->NextObjectId(), 1000, 1000);
+        label->AddObject(barcode, false);
+        TBarcodeWizard wizard(nullptr, label.get(), barcode, true);
+        Look("BarcodeWizard", wizard);
+        TEanWizData data(label.get());
+        TEanWizzard ean(nullptr, label.get(), data);
+        Look("Gs1Wizard", ean);
+    }
+    {
+        TRectangle box(label.get(), 1, 0, 0, 100, 100, false, false, false);
+        TRectWizard rect(nullptr, label.get(), &box, true);
+        Look("RectangleWizard", rect);
+        TRectangle round(label.get(), 2, 0, 0, 100, 100, false, false, false);
+        TEllipseWizard ellipse(nullptr, label.get(), &round, true);
+        Look("EllipseWizard", ellipse);
+    }
+    {
+        TOpenWizard wizard(nullptr);
+        Look("OpenWizard", wizard);
+    }
+    {
+        TAdvancedExport dialog(nullptr);
+        Look("AdvancedExport", dialog);
+    }
+    {
+        PropertiesDialog dialog(nullptr, label.get());
+        Look("LabelProperties", dialog);
+    }
+    {
+        int32_t flags = 0;
+        TAlignDialog dialog(nullptr, &flags);
+        Look("Align", dialog);
+    }
+    {
+        TZoomXfer xfer;
+        TZoomDialog dialog(nullptr, true, xfer);
+        Look("Zoom", dialog);
+    }
+    {
+        TWindow frame(nullptr, "Label");
+        frame.Attr.Style = WS_OVERLAPPEDWINDOW;
+        frame.Attr.W = 800;
+        frame.Attr.H = 400;
+        frame.Create();
+        TDimensionsDialog panel(&frame, label.get());
+        LookAtPanel("Dimensions", panel);
+    }
+    {
+        TLangDialog dialog(nullptr);
+        Look("Language", dialog);
+    }
+    {
+        testsupport::TMessageRecorder messages;
+        char buffer[256] = "Shelf";
+        TSelectPrinter dialog(nullptr, buffer, TLumoContents("Kavex Virtual Printer"));
+        Look("SelectPrinter", dialog);
+    }
+    {
+        TAddPrnDlg dialog(nullptr);
+        Look("AddPrinter", dialog);
+    }
+    {
+        TProductionParams params;
+        uint8_t remembered = 0;
+        APXProdDialog dialog(nullptr, label.get(), &params, false, &remembered);
+        Look("Print", dialog);
+    }
+    {
+        TBaseLabelDlgXfer x;
+        TBaseLabelHostRecord record;
+        record.Setup = &x;
+        TPrinterAreaRecord area;
+        area.MinWidth = area.MinLength = 100;
+        area.MaxWidth = area.MaxLength = 14140;
+        area.ResolutionX = area.ResolutionY = 300;
+        TMultibandDlg multiband(nullptr, TMultibandDlg::ResourceId, &area, &record, nullptr);
+        Look("Multiband", multiband);
+        TVarLabelSizeDlg variable(nullptr, TVarLabelSizeDlg::ResourceId, &area, &record, nullptr);
+        Look("VariableLabelSize", variable);
+        TAdvancedBgPicDialog picture(nullptr, 315, &record);
+        Look("BackgroundPicture", picture);
+    }
+    {
+        TParagraphTextDialog dialog(nullptr, u"A paragraph");
+        Look("ParagraphText", dialog);
+        TRichEditDialog rich(nullptr, "{\\rtf1 Rich}");
+        Look("RichText", rich);
+    }
+    {
+        TProductionParams params;
+        InitProductionParams(params);
+        params.Quantity = 12;
+        TProduction run(label.get(), 2, &params);
+        run.AllocLabelStates(4);
+        run.TotalPositions = 10;
+        run.PositionsFilled = 10;
+        uint8_t automatic = 0;
+        TSimulatePosition position;
+        TSimulateDialog window(nullptr, label.get(), 1, 12, 8, 4, &params, &run, &automatic, &position, 2);
+        Look("Simulation", window);
+    }
+    {
+        TInstallPrinterDialog install(nullptr);
+        Look("InstallPrinter", install);
+        TRemovePrinterDialog remove(nullptr, {"Kavex Virtual Printer"});
+        Look("RemovePrinter", remove);
+        TAlgo algo;
+        TAlgoDialog algorithms(nullptr, algo);
+        Look("CheckDigitAlgorithms", algorithms);
+    }
+    EXPECT_EQ(looked, 25) << "every window was looked at";
+    EXPECT_EQ(faults.str(), "");
+}
+
+} // namespace

@@ -1,0 +1,194 @@
+// Looks at every dialog of the downloader at its default size: nothing lies
+// outside the window or overlaps another control or is cut; every edit,
+// combo and spin box has a caption; no text shows a missing string or an
+// unfilled placeholder. A picture of each window is saved in the build
+// folder (windows/downloader-<name>.png). The about box is laid out round
+// its picture file and is looked at with it (MainWindowTest).
+#include "downloader/TfrmCardInfo.h"
+#include "downloader/TfrmImport.h"
+#include "downloader/TfrmLanguage.h"
+#include "downloader/TfrmProperties.h"
+#include "downloader/TfrmSelectPrinter.h"
+#include "tests/downloader/DownloaderTestSupport.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QRegularExpression>
+#include <QTabWidget>
+#include <QTextEdit>
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+namespace {
+
+bool IsControl(const QWidget* w)
+{
+    return qobject_cast<const QLabel*>(w) || qobject_cast<const QAbstractButton*>(w) ||
+           qobject_cast<const QLineEdit*>(w) || qobject_cast<const QComboBox*>(w) ||
+           qobject_cast<const QAbstractSpinBox*>(w) || qobject_cast<const QAbstractItemView*>(w) ||
+           qobject_cast<const QGroupBox*>(w) || qobject_cast<const QTextEdit*>(w) ||
+           qobject_cast<const QPlainTextEdit*>(w);
+}
+
+bool IsField(const QWidget* w)
+{
+    return qobject_cast<const QLineEdit*>(w) || qobject_cast<const QComboBox*>(w) ||
+           qobject_cast<const QAbstractSpinBox*>(w);
+}
+
+// The controls a user sees: not the parts of another control (the edit of
+// a combo box, the scroll bars of a list).
+std::vector<QWidget*> ShownControls(QWidget* top)
+{
+    std::vector<QWidget*> out;
+    for (QWidget* w : top->findChildren<QWidget*>()) {
+        if (!w->isVisibleTo(top) || !IsControl(w))
+            continue;
+        bool part = false;
+        for (QWidget* p = w->parentWidget(); p && p != top; p = p->parentWidget())
+            if (IsControl(p) && !qobject_cast<QGroupBox*>(p))
+                part = true;
+        if (!part)
+            out.push_back(w);
+    }
+    return out;
+}
+
+QRect RectIn(QWidget* w, QWidget* top)
+{
+    return QRect(w->mapTo(top, QPoint(0, 0)), w->size());
+}
+
+// A caption: a label naming the field as its buddy or its form row, or a
+// label just in front of it on its row or just above it.
+bool HasCaption(QWidget* field, QWidget* top, const std::vector<QWidget*>& shown)
+{
+    const QRect f = RectIn(field, top);
+    for (QWidget* w : shown) {
+        auto* label = qobject_cast<QLabel*>(w);
+        if (!label || label->text().trimmed().isEmpty())
+            continue;
+        if (label->buddy() == field)
+            return true;
+        const QRect l = RectIn(label, top);
+        const bool inFront = l.right() <= f.left() && f.left() - l.right() < 60 && l.center().y() >= f.top() &&
+                             l.center().y() <= f.bottom();
+        const bool above = l.bottom() <= f.top() && f.top() - l.bottom() < 12 && l.left() <= f.left() + 4 &&
+                           l.right() >= f.left();
+        if (inFront || above)
+            return true;
+    }
+    for (QWidget* p = field->parentWidget(); p; p = p->parentWidget())
+        if (auto* form = qobject_cast<QFormLayout*>(p->layout()); form && form->labelForField(field))
+            return true;
+    return false;
+}
+
+QStringList TextsOf(QWidget* w)
+{
+    if (auto* label = qobject_cast<QLabel*>(w))
+        return {label->text()};
+    if (auto* button = qobject_cast<QAbstractButton*>(w))
+        return {button->text()};
+    if (auto* group = qobject_cast<QGroupBox*>(w))
+        return {group->title()};
+    if (auto* line = qobject_cast<QLineEdit*>(w))
+        return {line->text()};
+    if (auto* combo = qobject_cast<QComboBox*>(w)) {
+        QStringList items;
+        for (int i = 0; i < combo->count(); ++i)
+            items << combo->itemText(i);
+        return items;
+    }
+    return {};
+}
+
+std::string Inspect(const std::string& name, QWidget* top)
+{
+    static const QRegularExpression bad(
+        R"(Unknown string|Message not found|Message \d+|%[-+ 0#]*\d*(\.\d+)?(l|ll|h)?[sdiufxXc])");
+    std::ostringstream faults;
+    top->show();
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+    const std::vector<QWidget*> shown = ShownControls(top);
+    const auto id = [](QWidget* w) {
+        return std::string(w->metaObject()->className()) + " " +
+               (w->objectName().isEmpty() ? TextsOf(w).value(0).left(20) : w->objectName()).toStdString();
+    };
+    for (size_t i = 0; i < shown.size(); ++i) {
+        QWidget* w = shown[i];
+        const QRect r = RectIn(w, top);
+        if (!top->rect().contains(r))
+            faults << name << ": " << id(w) << " lies outside the window\n";
+        const QStringList texts = TextsOf(w);
+        const bool showsText = std::any_of(texts.begin(), texts.end(), [](const QString& t) { return !t.isEmpty(); });
+        auto* label = qobject_cast<QLabel*>(w);
+        const bool labelCut = label && !label->wordWrap() && w->width() < w->sizeHint().width();
+        if (showsText && (labelCut || (!label && (w->width() < w->minimumSizeHint().width() ||
+                                                  w->height() < w->minimumSizeHint().height()))))
+            faults << name << ": " << id(w) << " is cut\n";
+        for (const QString& t : texts)
+            if (bad.match(t).hasMatch())
+                faults << name << ": " << id(w) << " shows \"" << t.toStdString() << "\"\n";
+        if (IsField(w) && !HasCaption(w, top, shown))
+            faults << name << ": " << id(w) << " has no caption\n";
+        for (size_t j = i + 1; j < shown.size(); ++j) {
+            QWidget* o = shown[j];
+            const QRect ro = RectIn(o, top);
+            if ((qobject_cast<QGroupBox*>(w) && r.contains(ro)) || (qobject_cast<QGroupBox*>(o) && ro.contains(r)))
+                continue;
+            if (w->isAncestorOf(o) || o->isAncestorOf(w))
+                continue;
+            if (r.intersects(ro))
+                faults << name << ": " << id(w) << " and " << id(o) << " overlap\n";
+        }
+    }
+    if (top->windowTitle().isEmpty() || bad.match(top->windowTitle()).hasMatch())
+        faults << name << ": the title is \"" << top->windowTitle().toStdString() << "\"\n";
+    const QString folder = QCoreApplication::applicationDirPath() + "/../windows";
+    QDir().mkpath(folder);
+    top->grab().save(folder + "/downloader-" + QString::fromStdString(name) + ".png");
+    top->hide();
+    return faults.str();
+}
+
+TEST(DownloaderWindows, EveryDialogIsLaidOutCaptionedAndWorded)
+{
+    dltest::App();
+    std::string faults;
+    {
+        TfrmSelectPrinter dialog({"Kavex Virtual Printer", "Shelf"}, "Shelf");
+        faults += Inspect("SelectPrinter", &dialog);
+    }
+    {
+        TfrmLanguage dialog;
+        faults += Inspect("Language", &dialog);
+    }
+    {
+        TfrmImport dialog;
+        faults += Inspect("Import", &dialog);
+    }
+    {
+        TfrmProperties dialog;
+        faults += Inspect("Options", &dialog);
+    }
+    {
+        TfrmCardInfo dialog;
+        faults += Inspect("CardSetup", &dialog);
+    }
+    EXPECT_EQ(faults, "");
+}
+
+} // namespace
