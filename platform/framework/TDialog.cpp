@@ -6,8 +6,11 @@
 #include "platform/framework/TListBox.h"
 #include "platform/win/shell/MessageBox.h"
 
+#include <QApplication>
 #include <QBoxLayout>
 #include <QEventLoop>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QWidget>
 
 #include <algorithm>
@@ -324,14 +327,23 @@ int TDialog::Execute()
         QWidget* w = GetWidget();
         w->setWindowModality(Qt::ApplicationModal);
         // A dialog without a place of its own opens centred over its
-        // owner's window, as dialogs do.
-        if (Attr.X == 0 && Attr.Y == 0 && GetParentO() && GetParentO()->GetWidget()) {
-            QWidget* owner = GetParentO()->GetWidget()->window();
+        // owner's window, as dialogs do; without an owner, over the
+        // program's active window, else over the screen. It stays on the
+        // screen and comes in front, with the keyboard.
+        if (Attr.X == 0 && Attr.Y == 0) {
+            QWidget* owner = GetParentO() && GetParentO()->GetWidget() ? GetParentO()->GetWidget()->window() : nullptr;
+            if (!owner || owner == w || !owner->isVisible())
+                owner = QApplication::activeWindow();
+            if (owner == w || (owner && !owner->isVisible()))
+                owner = nullptr;
             w->adjustSize();
-            QRect area = owner->frameGeometry();
-            w->move(area.center() - QPoint(w->width() / 2, w->height() / 2));
+            QScreen* screen = owner ? owner->screen() : QGuiApplication::primaryScreen();
+            const QRect area = screen ? screen->availableGeometry() : QRect();
+            w->move(DialogPlace(w->size(), owner ? owner->frameGeometry() : area, area));
         }
         w->show();
+        w->raise();
+        w->activateWindow();
         loop.exec();
         Loop = nullptr;
     } else {
@@ -437,4 +449,16 @@ WORD TDialog::IsDlgButtonChecked(int id) const
 {
     auto* box = dynamic_cast<TCheckBox*>(GetDlgItem(id));
     return box ? box->GetCheck() : BF_UNCHECKED;
+}
+
+QPoint DialogPlace(const QSize& dialog, const QRect& owner, const QRect& screenArea)
+{
+    QPoint at(owner.x() + (owner.width() - dialog.width()) / 2, owner.y() + (owner.height() - dialog.height()) / 2);
+    if (screenArea.isValid() && !screenArea.isEmpty()) {
+        at.setX(std::min(at.x(), screenArea.right() + 1 - dialog.width()));
+        at.setY(std::min(at.y(), screenArea.bottom() + 1 - dialog.height()));
+        at.setX(std::max(at.x(), screenArea.left()));
+        at.setY(std::max(at.y(), screenArea.top()));
+    }
+    return at;
 }

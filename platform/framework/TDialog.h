@@ -53,6 +53,11 @@ using TDialogExecuteHook = std::function<int(TDialog& dialog)>;
 // of it). False when the resource has no such text.
 using TDialogTextLoader = std::function<bool(int resId, const std::string& key, std::string& text)>;
 
+// Where a dialog of this size opens: centred over its owner's window (over
+// the screen's free area without one), then moved into that area so that
+// no edge is off the screen (its top left stays inside when it is larger).
+QPoint DialogPlace(const QSize& dialog, const QRect& owner, const QRect& screenArea);
+
 class TDialog : public TWindow {
 public:
     // resId names the dialog (0 for none); title is the caption (narrow

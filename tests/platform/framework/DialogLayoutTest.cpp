@@ -143,3 +143,28 @@ TEST_F(FrameworkTest, ControlsWithPlacesOfTheirOwnKeepThemAndTheLayoutStartsBelo
 }
 
 } // namespace
+
+#include "platform/framework/TDialog.h"
+
+namespace {
+
+// A dialog opens centred over its owner and stays on the screen.
+TEST(DialogPlace, CentredOverTheOwnerAndKeptOnTheScreen)
+{
+    const QRect screen(0, 0, 1600, 1000);
+    struct Case {
+        QSize dialog;
+        QRect owner;
+        QPoint at;
+    } cases[] = {
+        {{400, 300}, {0, 0, 800, 600}, {200, 150}},       // over a window of half the screen
+        {{400, 300}, screen, {600, 350}},                 // no owner: the screen
+        {{540, 650}, {0, 0, 780, 400}, {120, 0}},         // taller than room above: kept on the screen
+        {{400, 300}, {1400, 900, 600, 400}, {1200, 700}}, // owner partly off the screen
+        {{2000, 1200}, screen, {0, 0}},                   // larger than the screen: its corner stays
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(DialogPlace(c.dialog, c.owner, screen), c.at) << c.owner.x() << "," << c.owner.y();
+}
+
+} // namespace
