@@ -233,7 +233,8 @@ private:
             return -1;
         if (!HasDisplay())
             return 0;
-        QDialog dialog;
+        // Over the window it was called from, in front of it.
+        QDialog dialog(QApplication::activeWindow());
         dialog.setWindowTitle("Stock Manager");
         auto* layout = new QVBoxLayout(&dialog);
         auto* tree = new QTreeWidget(&dialog);
