@@ -65,6 +65,25 @@ protected:
         FrameworkTest::TearDown();
     }
 
+    // The view shown, 400 x 300 pixels, on a label of 2 x 1 inch holding a
+    // selected box of 10 x 5 mm at (5, 5) mm.
+    TRectangle* ShowWithSelectedBox()
+    {
+        TLabel* label = doc->GetLabel();
+        label->SetLabelSize(5080, 2540);
+        view->Attr.W = 400;
+        view->Attr.H = 300;
+        view->Create();
+        view->ShowWindow(SW_SHOW);
+        fwtest::Pump();
+        auto* box = new TRectangle(label, label->NextObjectId());
+        box->Type = ObjectBox;
+        box->Rect = RECT{500, 500, 1500, 1000};
+        label->AddObject(box, false);
+        label->SetObjectSelected(box, true);
+        return box;
+    }
+
     std::unique_ptr<lumoDocManager> manager;
     lumoDocument* doc = nullptr;
     lumoView* view = nullptr;
@@ -101,17 +120,7 @@ TEST_F(LabelView, PaintsTheLabelAsAWhiteSheetOnTheDesk)
 TEST_F(LabelView, ASelectionDraggedInTheViewComesBackWithUndo)
 {
     TLabel* label = doc->GetLabel();
-    label->SetLabelSize(5080, 2540);
-    view->Attr.W = 400;
-    view->Attr.H = 300;
-    view->Create();
-    view->ShowWindow(SW_SHOW);
-    fwtest::Pump();
-    auto* box = new TRectangle(label, label->NextObjectId());
-    box->Type = ObjectBox;
-    box->Rect = RECT{500, 500, 1500, 1000};
-    label->AddObject(box, false);
-    label->SetObjectSelected(box, true);
+    TRectangle* box = ShowWithSelectedBox();
 
     // The drag the view makes of a mouse move: 20 pixels right, 10 down.
     TClientDC dc(*view);
@@ -465,17 +474,7 @@ namespace {
 TEST_F(LabelView, DraggingAHandleWhereItIsDrawnResizesTheObject)
 {
     TLabel* label = doc->GetLabel();
-    label->SetLabelSize(5080, 2540);
-    view->Attr.W = 400;
-    view->Attr.H = 300;
-    view->Create();
-    view->ShowWindow(SW_SHOW);
-    fwtest::Pump();
-    auto* box = new TRectangle(label, label->NextObjectId());
-    box->Type = ObjectBox;
-    box->Rect = RECT{500, 500, 1500, 1000};
-    label->AddObject(box, false);
-    label->SetObjectSelected(box, true);
+    TRectangle* box = ShowWithSelectedBox();
     view->Invalidate();
     fwtest::Pump();
     QWidget* w = view->GetClientWidget();
