@@ -11,6 +11,9 @@
 
 namespace {
 
+// The space kept right of and below a text that lies beyond the picture.
+constexpr int TextMargin = 10;
+
 QColor AboutColour(const QString& text)
 {
     const COLORREF c = ParseAboutColor(text);
@@ -109,8 +112,6 @@ void TCustomizableAboutBox::UpdateControls()
     } else {
         imgAbout->hide();
     }
-    setFixedSize(size.width() + d.AdditionalSpaceLeft + d.AdditionalSpaceRight,
-                 size.height() + d.AdditionalSpaceTop + d.AdditionalSpaceBottom);
     QPalette p = palette();
     p.setColor(QPalette::Window, AboutColour(d.AdditionalSpaceColor));
     setPalette(p);
@@ -127,6 +128,17 @@ void TCustomizableAboutBox::UpdateControls()
     PlaceText(lblWebLink, d.WWWLinkContent, d.WWWLinkTop, d.WWWLinkLeft, d.WWWLinkBold, d.WWWLinkItalic,
               d.WWWLinkUnderline, d.WWWLinkSize, d.WWWLinkColor, d.WWWLinkFont, -1);
     lblWebLink->SetURLColStd(AboutColour(d.WWWLinkColor));
+    // The picture and its margins give the size; a text placed beyond them
+    // (always so without a picture) widens the window to hold it whole.
+    QSize client(size.width() + d.AdditionalSpaceLeft + d.AdditionalSpaceRight,
+                 size.height() + d.AdditionalSpaceTop + d.AdditionalSpaceBottom);
+    for (QLabel* label : {lblName, lblText, lblVersion, static_cast<QLabel*>(lblWebLink)}) {
+        if (label->isHidden())
+            continue;
+        const QRect r = label->geometry();
+        client = client.expandedTo(QSize(r.right() + 1 + TextMargin, r.bottom() + 1 + TextMargin));
+    }
+    setFixedSize(client);
 }
 
 void TCustomizableAboutBox::showEvent(QShowEvent* event)

@@ -2,19 +2,24 @@
 
 #include "LSuite/Common/MultLang.h"
 #include "LSuite/Common/SysProc.h"
+#include "downloader/HelpCommands.h"
 #include "platform/win/shell/MessageBox.h"
 
 #include <QComboBox>
 #include <QFormLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 TfrmCardInfo::TfrmCardInfo(QWidget* owner) : vcl::TForm(owner)
 {
     setWindowTitle(TranslateGlobalText(QStringLiteral("Card Setup")));
     HelpContext = 31;
-    auto* form = new QFormLayout(this);
+    auto* layout = new QVBoxLayout(this);
+    auto* form = new QFormLayout;
+    layout->addLayout(form);
     auto row = [&](const char* caption, QLabel*& label) {
         label = new QLabel(this);
         form->addRow(TranslateGlobalText(QString::fromLatin1(caption)), label);
@@ -33,16 +38,20 @@ TfrmCardInfo::TfrmCardInfo(QWidget* owner) : vcl::TForm(owner)
     cmbSize->setEditable(true);
     for (const char* size : {"256", "512", "1024", "2048", "4096", "8192", "16384", "32768", "65536", "131072"})
         cmbSize->addItem(QString::fromLatin1(size));
-    form->addRow(TranslateGlobalText(QStringLiteral("Card size")), cmbSize);
-    btnOK = new QPushButton(TranslateGlobalText(QStringLiteral("OK")), this);
-    btnOK->setDefault(true);
-    btnCancel = new QPushButton(TranslateGlobalText(QStringLiteral("Cancel")), this);
-    form->addRow(btnOK, btnCancel);
+    auto* sizeCaption = new QLabel(TranslateGlobalText(QStringLiteral("Card size")), this);
+    sizeCaption->setBuddy(cmbSize);
+    auto* sizeRow = new QHBoxLayout;
+    sizeRow->addWidget(cmbSize);
+    sizeRow->addWidget(new QLabel(TranslateGlobalText(QStringLiteral("K bytes")), this));
+    sizeRow->addStretch();
+    form->addRow(sizeCaption, sizeRow);
+    AddDialogButtons(*this, *layout, btnOK, btnCancel, btnHelp);
+    // OK closes only after its check.
+    disconnect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
     connect(btnOK, &QPushButton::clicked, this, [this] {
         if (btnOKClick())
             accept();
     });
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void TfrmCardInfo::showEvent(QShowEvent* event)

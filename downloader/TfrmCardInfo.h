@@ -27,6 +27,7 @@ public:
     QComboBox* cmbSize;          // in units of 1000 bytes
     QPushButton* btnOK;
     QPushButton* btnCancel;
+    QPushButton* btnHelp;   // context help 31
 
     // Set by the main window before the dialog is shown.
     bool CardSizeSupported = false;

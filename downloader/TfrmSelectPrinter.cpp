@@ -4,14 +4,18 @@
 
 #include <QComboBox>
 #include <QFormLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 TfrmSelectPrinter::TfrmSelectPrinter(const QStringList& printers, const QString& current, QWidget* owner)
     : vcl::TForm(owner)
 {
     setWindowTitle(TranslateGlobalText(QStringLiteral("Select Printer")));
-    auto* form = new QFormLayout(this);
+    auto* layout = new QVBoxLayout(this);
+    auto* form = new QFormLayout;
+    layout->addLayout(form);
     cmbPrinters = new QComboBox(this);
     QStringList sorted = printers;
     sorted.sort();
@@ -26,7 +30,12 @@ TfrmSelectPrinter::TfrmSelectPrinter(const QStringList& printers, const QString&
     btnOK = new QPushButton(TranslateGlobalText(QStringLiteral("OK")), this);
     btnOK->setDefault(true);
     btnCancel = new QPushButton(TranslateGlobalText(QStringLiteral("Cancel")), this);
-    form->addRow(btnOK, btnCancel);
+    // OK and Cancel right-aligned in a row below the form.
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(btnOK);
+    buttons->addWidget(btnCancel);
+    layout->addLayout(buttons);
     connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }

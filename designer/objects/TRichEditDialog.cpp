@@ -14,6 +14,7 @@
 #include <QComboBox>
 #include <QFontComboBox>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTextCursor>
@@ -68,8 +69,15 @@ void TRichEditDialog::SetupWindow()
     size->setEditable(true);
     for (int p : {4, 5, 6, 7, 8, 9, 10, 11, 12, 14, 16, 18, 20, 22, 24, 28, 36, 48, 72})
         size->addItem(QString::number(p));
-    tools->addWidget(face);
-    tools->addWidget(size);
+    // The fields carry captions of their own (the label's buddy is its field).
+    const auto caption = [&](const QString& text, QWidget* field) {
+        auto* label = new QLabel(text);
+        label->setBuddy(field);
+        tools->addWidget(label);
+        tools->addWidget(field);
+    };
+    caption(QObject::tr("Font:"), face);
+    caption(QObject::tr("Size:"), size);
     const auto toggle = [&](const char* text, auto apply) {
         auto* b = new QToolButton;
         b->setText(QString::fromLatin1(text));

@@ -1,9 +1,11 @@
 // Looks at every dialog, wizard page and property sheet of the designer at
 // its default size, with the program's own language module: nothing lies
-// outside the window, overlaps another control or is cut; every edit and
-// combo box has a caption; no text shows a missing string or an unfilled
-// placeholder. A picture of each window is saved in the build folder
-// (windows/<name>.png) so that a change to a window can be looked at.
+// outside the window, overlaps another control or is cut; every edit, combo
+// and spin box (plain Qt ones too) has a caption; no text shows a missing
+// string or an unfilled placeholder. A picture of each window is saved in
+// the build folder (windows/<name>.png) so that a change to a window can be
+// looked at.
+#include "components/barkern/TBarcodeDefineDialog.h"
 #include "components/digalgo/TAlgo.h"
 #include "components/digalgo/TAlgoDialog.h"
 #include "components/lbars/PrinterSetup.h"
@@ -46,9 +48,14 @@
 #include "tests/platform/framework/FrameworkTestSupport.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
+#include <QBoxLayout>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFormLayout>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -114,6 +121,51 @@ QStringList TextsOf(QWidget* w)
     return texts;
 }
 
+bool IsPlainField(QWidget* w)
+{
+    return qobject_cast<QComboBox*>(w) || qobject_cast<QLineEdit*>(w) || qobject_cast<QAbstractSpinBox*>(w);
+}
+
+// Where a widget sits in a layout below layout: the layout holding it and
+// its index there.
+std::pair<QLayout*, int> PlaceInLayout(QLayout* layout, QWidget* w)
+{
+    if (!layout)
+        return {nullptr, -1};
+    for (int i = 0; i < layout->count(); ++i) {
+        QLayoutItem* item = layout->itemAt(i);
+        if (item->widget() == w)
+            return {layout, i};
+        if (auto found = PlaceInLayout(item->layout(), w); found.first)
+            return found;
+    }
+    return {nullptr, -1};
+}
+
+// The caption of a field that is a plain Qt widget: the label whose buddy
+// it is, or the label just before it on its layout row.
+QLabel* PlainCaptionOf(QWidget* field, QWidget* top)
+{
+    for (QLabel* label : top->findChildren<QLabel*>())
+        if (label->buddy() == field)
+            return label;
+    const auto [layout, index] = PlaceInLayout(field->parentWidget() ? field->parentWidget()->layout() : nullptr, field);
+    if (!layout)
+        return nullptr;
+    if (auto* form = qobject_cast<QFormLayout*>(layout))
+        return qobject_cast<QLabel*>(form->labelForField(field));
+    QLayoutItem* before = nullptr;
+    if (auto* grid = qobject_cast<QGridLayout*>(layout)) {
+        int row = 0, column = 0, rows = 0, columns = 0;
+        grid->getItemPosition(index, &row, &column, &rows, &columns);
+        before = column > 0 ? grid->itemAtPosition(row, column - 1) : nullptr;
+    } else if (auto* box = qobject_cast<QBoxLayout*>(layout);
+               box && (box->direction() == QBoxLayout::LeftToRight || box->direction() == QBoxLayout::RightToLeft)) {
+        before = index > 0 ? box->itemAt(index - 1) : nullptr;
+    }
+    return before ? qobject_cast<QLabel*>(before->widget()) : nullptr;
+}
+
 bool IsBadText(const QString& text)
 {
     static const QRegularExpression bad(
@@ -153,6 +205,28 @@ public:
                     shown.emplace_back("caption of " + id, caption);
                 }
             }
+        }
+        // Fields that are plain Qt widgets (not a part of a control or of
+        // another field) are held to the same rules.
+        const auto ownedByControl = [&](QWidget* w) {
+            for (QWidget* p = w; p && p != top; p = p->parentWidget()) {
+                if (std::any_of(controls.begin(), controls.end(), [&](const TShownControl& c) { return c.Widget == p; }))
+                    return true;
+                if (p != w && (IsPlainField(p) || qobject_cast<QAbstractItemView*>(p)))
+                    return true;
+            }
+            return false;
+        };
+        for (QWidget* w : top->findChildren<QWidget*>()) {
+            if (!IsPlainField(w) || !w->isVisibleTo(top) || ownedByControl(w))
+                continue;
+            const std::string id = std::string(w->metaObject()->className()) + " " + w->objectName().toStdString();
+            shown.emplace_back(id, w);
+            QLabel* caption = PlainCaptionOf(w, top);
+            if (!caption || !caption->isVisibleTo(top) || caption->text().trimmed().isEmpty())
+                Fault(where, id + " has no caption");
+            else if (std::none_of(shown.begin(), shown.end(), [&](const auto& s) { return s.second == caption; }))
+                shown.emplace_back("caption of " + id, caption);
         }
         for (const auto& [id, w] : shown) {
             const QRect r = RectIn(w, top);
@@ -421,7 +495,14 @@ TEST_F(DesignerWindows, EveryWindowIsLaidOutCaptionedAndWorded)
         TAlgoDialog algorithms(nullptr, algo);
         Look("CheckDigitAlgorithms", algorithms);
     }
-    EXPECT_EQ(looked, 25) << "every window was looked at";
+    {
+        TBarcodeData data;
+        TXY xy;
+        xy.SetFromResolution(203, 203);
+        TBarcodeDefineDialog dialog(nullptr, data, xy, TUnit::Millimetres, false, {});
+        Look("BarcodeDefinition", dialog);
+    }
+    EXPECT_EQ(looked, 26) << "every window was looked at";
     EXPECT_EQ(faults.str(), "");
 }
 

@@ -1,15 +1,22 @@
-// Looks at every dialog of the downloader at its default size: nothing lies
-// outside the window or overlaps another control or is cut; every edit,
-// combo and spin box has a caption; no text shows a missing string or an
-// unfilled placeholder. A picture of each window is saved in the build
-// folder (windows/downloader-<name>.png). The about box is laid out round
-// its picture file and is looked at with it (MainWindowTest).
+// Looks at every dialog and the main window of the downloader at its
+// default size: nothing lies outside the window or overlaps another control
+// or is cut; every edit, combo and spin box has a caption; no text shows a
+// missing string or an unfilled placeholder. A picture of each window is saved in the build
+// folder (windows/downloader-<name>.png). The about box is looked at with
+// the shipped picture and texts and without any setup file or picture.
+#include "downloader/TCustomizableAboutBox.h"
 #include "downloader/TfrmCardInfo.h"
 #include "downloader/TfrmImport.h"
 #include "downloader/TfrmLanguage.h"
+#include "downloader/TfrmMain.h"
 #include "downloader/TfrmProperties.h"
 #include "downloader/TfrmSelectPrinter.h"
+#include "drivers/Drivers.h"
+#include "drivers/VirtualLabelPrinter.h"
+#include "platform/win/printing/CurrentPrinter.h"
+#include "platform/win/shell/MessageBox.h"
 #include "tests/downloader/DownloaderTestSupport.h"
+#include "tests/support/TestHome.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -63,6 +70,12 @@ std::vector<QWidget*> ShownControls(QWidget* top)
             out.push_back(w);
     }
     return out;
+}
+
+bool IsPicture(const QWidget* w)
+{
+    auto* label = qobject_cast<const QLabel*>(w);
+    return label && !label->pixmap().isNull();
 }
 
 QRect RectIn(QWidget* w, QWidget* top)
@@ -151,6 +164,9 @@ std::string Inspect(const std::string& name, QWidget* top)
                 continue;
             if (w->isAncestorOf(o) || o->isAncestorOf(w))
                 continue;
+            // Texts may lie on a picture.
+            if (IsPicture(w) || IsPicture(o))
+                continue;
             if (r.intersects(ro))
                 faults << name << ": " << id(w) << " and " << id(o) << " overlap\n";
         }
@@ -188,7 +204,55 @@ TEST(DownloaderWindows, EveryDialogIsLaidOutCaptionedAndWorded)
         TfrmCardInfo dialog;
         faults += Inspect("CardSetup", &dialog);
     }
+    {
+        TCustomizableAboutBox box(nullptr, false, dltest::ShippedFolder(), nullptr);
+        faults += Inspect("About", &box);
+    }
+    {
+        const QString empty = QString::fromStdString(testsupport::HomePath("about-without-setup"));
+        QDir().mkpath(empty);
+        TCustomizableAboutBox box(nullptr, false, empty, nullptr);
+        faults += Inspect("AboutWithoutPicture", &box);
+        TCustomizableAboutBox splash(nullptr, true, empty, nullptr);
+        faults += Inspect("SplashWithoutPicture", &splash);
+    }
     EXPECT_EQ(faults, "");
+}
+
+// The main window as it opens on the desktop with a printer of the family.
+TEST(DownloaderWindows, MainWindowIsLaidOutCaptionedAndWorded)
+{
+    dltest::App();
+    RegisterKavexDrivers();
+    ASSERT_TRUE(InstallVirtualLabelPrinter("Shelf"));
+    ASSERT_TRUE(SetVirtualPrinterProfileValue("Shelf", "ModelId", "323"));
+    ASSERT_TRUE(SetVirtualPrinterProfileValue("Shelf", "LanguageId", "201"));
+    CurrentPrinter().SetPrinterIndex(-1);
+    GetPrinterState() = PrinterState{};
+    SetDownloaderStartMode(TStartMode::Desktop);
+    std::vector<std::u16string> messages;
+    SetMessageBoxHook([&](const TMessageBoxRecord& r) {
+        messages.push_back(r.text);
+        return IDOK;
+    });
+    std::string faults;
+    {
+        TfrmMain window;
+        window.ProgramFolderPath = dltest::ShippedFolder();
+        window.RunModal = [](vcl::TForm&) { return int(QDialog::Rejected); };
+        window.FormCreate({QStringLiteral("KDDownloader2")});
+        EXPECT_TRUE(window.FormShow());
+        window.FormActivate();
+        faults = Inspect("Main", &window);
+        // The lists of fonts and pictures, as a card shows them.
+        window.pnlMain->show();
+        faults += Inspect("MainWithLists", &window);
+    }
+    SetMessageBoxHook(nullptr);
+    CurrentPrinter().SetPrinterIndex(-1);
+    GetPrinterState() = PrinterState{};
+    EXPECT_EQ(faults, "");
+    EXPECT_TRUE(messages.empty());
 }
 
 } // namespace

@@ -434,7 +434,8 @@ TEST(AboutBox, LaysItselfOutFromItsSection)
     picture.fill(Qt::gray);
     ASSERT_TRUE(picture.save(QString::fromStdString(folder + "/About.bmp")));
     testsupport::WriteFile(folder + "/setup.ini", "[About]\nAdditionalSpaceLeft=10\nAdditionalSpaceBottom=30\n"
-                                                  "TextContent=\nWWWLinkContent=Shop\nWWWLink=shop.example\n"
+                                                  "TextContent=\nApplicationNameContent=\nVersionContent=\n"
+                                                  "WWWLinkContent=Shop\nWWWLink=shop.example\n"
                                                   "AdditionalSpaceColor=$FF0000\nWindowTitle=Brand\n");
     std::vector<QString> opened;
     TURLLabelEx::SetOpener([&](const QString& address) { opened.push_back(address); });
@@ -450,10 +451,14 @@ TEST(AboutBox, LaysItselfOutFromItsSection)
             box.lblWebLink->Click();
             EXPECT_EQ(opened, std::vector<QString>{QStringLiteral("shop.example")});
         } else {
-            // No "Splash" section: all defaults.
-            EXPECT_EQ(box.size(), QSize(120, 80));
+            // No "Splash" section: all defaults. Their texts reach beyond
+            // the picture, and the window grows to hold them whole.
             EXPECT_TRUE(box.lblName->isVisibleTo(&box));
             EXPECT_EQ(box.lblName->text(), QStringLiteral("Sample text"));
+            EXPECT_GE(box.width(), 120);
+            EXPECT_GT(box.height(), 120);
+            for (QLabel* label : {box.lblName, box.lblText, box.lblVersion, static_cast<QLabel*>(box.lblWebLink)})
+                EXPECT_TRUE(box.rect().contains(label->geometry())) << label->text().toStdString();
         }
     }
     TURLLabelEx::SetOpener(nullptr);
