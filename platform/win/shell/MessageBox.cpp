@@ -97,6 +97,10 @@ int ShowDialog(const TMessageBoxRecord& r)
         resolver = Resolver();
     }
     QWidget* parent = (resolver && r.owner) ? resolver(r.owner) : nullptr;
+    // A box without an owner of its own opens over the program's active
+    // window, as a dialog does.
+    if (!parent)
+        parent = QApplication::activeWindow();
     QMessageBox box(IconOf(r.type), WideToQString(r.caption), WideToQString(r.text), QMessageBox::NoButton,
                     parent);
     std::vector<int> answers = MessageBoxButtons(r.type);
