@@ -53,6 +53,18 @@ void Bars(HDC dc, int page)
         PatBlt(dc, 80 + i * 9, 300 + page * 4, 2 + i % 3, 120, BLACKNESS);
 }
 
+// The bars drawn on the first page and kept in base; every later page
+// starts from them.
+void BarsOnce(HDC dc, int page, QImage& base)
+{
+    if (page == 0) {
+        Bars(dc, 0);
+        base = GetPageRaster(dc)->copy();
+    } else {
+        ASSERT_TRUE(PutPageBase(dc, base, 0));
+    }
+}
+
 void Grey(HDC dc, int page)
 {
     if (page == 1) {
@@ -80,24 +92,14 @@ const PdfCase kCases[] = {
     {"OverTheFirstPage", [](HDC dc, int page) {
          // The frame and bars drawn once, later pages start from them.
          static QImage base;
-         if (page == 0) {
-             Bars(dc, 0);
-             base = GetPageRaster(dc)->copy();
-         } else {
-             ASSERT_TRUE(PutPageBase(dc, base, 0));
-         }
+         BarsOnce(dc, page, base);
          Words(dc, page);
      }, false, true},
     {"AMarkOfTheSecondPageGoneOnTheThird", [](HDC dc, int page) {
          // The third page is put back to the first one's frame and bars
          // where the second drew its mark: only its words differ.
          static QImage base;
-         if (page == 0) {
-             Bars(dc, 0);
-             base = GetPageRaster(dc)->copy();
-         } else {
-             ASSERT_TRUE(PutPageBase(dc, base, 0));
-         }
+         BarsOnce(dc, page, base);
          if (page == 1)
              PatBlt(dc, 330, 110, 50, 30, BLACKNESS);
          Words(dc, page);

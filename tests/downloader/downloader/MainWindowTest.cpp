@@ -174,9 +174,21 @@ protected:
         window->FormCreate(words);
         return *window;
     }
+    // Help goes through a help library whose pages are recorded instead of
+    // opened.
+    void RecordHelp()
+    {
+        vcl::Application().HtmlHelp = &htmlHelp;
+        SetHelpOpener([this](const std::string& url) {
+            helpOpened.push_back(url);
+            return true;
+        });
+    }
     std::unique_ptr<TfrmMain> window;
     std::vector<QString> messages;
     std::function<int(vcl::TForm&)> answerDialog;
+    THtmlHelpDll htmlHelp;
+    std::vector<std::string> helpOpened;
 };
 
 TEST_F(MainWindow, DesktopStartTakesTheNamedPrinterAndShowsTheSplash)
@@ -356,13 +368,8 @@ TEST_F(MainWindow, HelpContentsOpensTheFallbackHelpFile)
     const QString help = w.HelpFileProperty;
     EXPECT_TRUE(help.endsWith(QStringLiteral("/KDDLENG.CHM"))) << help.toStdString();
     testsupport::WriteFile(help.toStdString(), "<html></html>");
-    THtmlHelpDll htmlHelp;
-    vcl::Application().HtmlHelp = &htmlHelp;
-    std::vector<std::string> opened;
-    SetHelpOpener([&](const std::string& url) {
-        opened.push_back(url);
-        return true;
-    });
+    RecordHelp();
+    std::vector<std::string>& opened = helpOpened;
     w.actHelpContents->trigger();
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_NE(opened[0].find("KDDLENG.CHM"), std::string::npos);
@@ -541,13 +548,8 @@ TEST_F(MainWindow, HelpCommandsOpenTheirTopicOrSayTheHelpIsMissing)
     Install("P1", true);
     TfrmMain& w = Make();
     const QString help = w.HelpFileProperty;
-    THtmlHelpDll htmlHelp;
-    vcl::Application().HtmlHelp = &htmlHelp;
-    std::vector<std::string> opened;
-    SetHelpOpener([&](const std::string& url) {
-        opened.push_back(url);
-        return true;
-    });
+    RecordHelp();
+    std::vector<std::string>& opened = helpOpened;
     answerDialog = [](vcl::TForm& form) {
         auto& options = dynamic_cast<TfrmProperties&>(form);
         options.btnHelp->click();
