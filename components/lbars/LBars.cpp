@@ -156,6 +156,7 @@ struct TLibrary {
     std::string helpFile, registryKey, productName;
     TLBarsBarSizeCallBack barSizeCallBack = nullptr;
     TLBarsShowInspectorCallBack showInspectorCallBack = nullptr;
+    TLBarsCommandStateCallBack commandStateCallBack = nullptr;
 
     HWND frame = nullptr;
     HWND bars[4] = {};
@@ -240,6 +241,7 @@ QAction* MakeAction(QObject* owner, UINT id, const QString& text, bool checkable
 {
     auto* action = new QAction(text, owner);
     action->setCheckable(checkable);
+    action->setData(QVariant::fromValue(uint(id)));
     QObject::connect(action, &QAction::triggered, action, [id, action](bool checked) {
         // The paired style buttons send their "off" command when released.
         UINT command = id;
@@ -296,6 +298,40 @@ QString WindowTitle(size_t i, const std::string& title)
     return QString("&%1 %2").arg(i + 1).arg(AnsiToQString(title));
 }
 
+// Asks the frame for the state of every command of a pull-down (and of its
+// sub-menus) as it opens, so that an item whose command nobody can carry
+// out now (a label command with no label open) shows disabled.
+void AskMenuStates(QMenu* menu)
+{
+    TLibrary& l = Lib();
+    if (!l.commandStateCallBack)
+        return;
+    for (QAction* a : menu->actions()) {
+        if (QMenu* sub = a->menu()) {
+            AskMenuStates(sub);
+            continue;
+        }
+        bool ok = false;
+        const UINT id = a->data().toUInt(&ok);
+        if (!ok || id == 0 || l.hidden.count(id))
+            continue;
+        int enabled = 1, check = 0;
+        if (!l.commandStateCallBack(id, &enabled, &check))
+            continue;
+        TCommandState& state = l.states[id];
+        state.enabled = enabled != 0;
+        state.check = check;
+        for (const QPointer<QAction>& each : l.actions[id])
+            if (each)
+                ApplyState(id, each);
+    }
+}
+
+void WatchMenu(QMenu* menu)
+{
+    QObject::connect(menu, &QMenu::aboutToShow, menu, [menu] { AskMenuStates(menu); });
+}
+
 // Fills a menu bar from the menu list, with the recent files before Exit,
 // the window list at the end of the pull-down holding Cascade and the tools
 // at the end of the pull-down holding Install Printer.
@@ -334,6 +370,7 @@ void FillMenuBar(QMenuBar* bar)
             ++pull;
             stack.clear();
             stack.push_back(bar->addMenu(AnsiToQString(item.Text)));
+            WatchMenu(stack.back());
             continue;
         }
         if (stack.empty())
@@ -907,6 +944,14 @@ int LBarsSetBarSizeCallBack(TLBarsBarSizeCallBack callback)
     if (!Started())
         return 0;
     Lib().barSizeCallBack = callback;
+    return 1;
+}
+
+int LBarsSetCommandStateCallBack(TLBarsCommandStateCallBack callback)
+{
+    if (!Started())
+        return 0;
+    Lib().commandStateCallBack = callback;
     return 1;
 }
 
@@ -1544,6 +1589,23 @@ std::vector<std::string> LBarsMenuItems(int pulldown)
             items.push_back(item->isSeparator() ? std::string("-") : QStringToAnsi(item->text()));
     }
     return items;
+}
+
+bool LBarsOpenPulldown(int pulldown)
+{
+    QMenuBar* bar = TopMenuBar();
+    if (!bar)
+        return false;
+    int n = 0;
+    for (QAction* a : bar->actions()) {
+        if (!a->menu())
+            continue;
+        if (n++ == pulldown) {
+            Q_EMIT a->menu()->aboutToShow();
+            return true;
+        }
+    }
+    return false;
 }
 
 std::vector<std::string> LBarsRecentFiles()

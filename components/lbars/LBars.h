@@ -52,6 +52,10 @@ static_assert(sizeof(TBarButtonState) == 16, "a button-state record has 16 bytes
 // callback a value. Both answer an int.
 using TLBarsBarSizeCallBack = int (*)(int position, int size);
 using TLBarsShowInspectorCallBack = int (*)(int value);
+// Asked for the state of a menu item's command as its pull-down opens:
+// fills enabled (0 or 1) and checkState (0 unchecked, 1 checked, 2 mixed)
+// and answers 1, or answers 0 to leave the item as it is.
+using TLBarsCommandStateCallBack = int (*)(UINT commandId, int* enabled, int* checkState);
 
 // An entry of a menu handed to the library by LBarsSetMenu: Level 0 is a
 // pull-down of the menu bar, level 1 an item in the last pull-down (level 2
@@ -95,6 +99,7 @@ HWND LBarsCreateRightBar(HWND sideWindow, HWND frameWindow);
 HWND LBarsCreateBottomBar(HWND sideWindow, HWND frameWindow);
 int LBarsSetBarSizeCallBack(TLBarsBarSizeCallBack callback);
 int LBarsSetShowInspectorCallBack(TLBarsShowInspectorCallBack callback);
+int LBarsSetCommandStateCallBack(TLBarsCommandStateCallBack callback);
 // Announces every bar's thickness again through the bar-size callback.
 int LBarsUpdateBarPositions(int flags);
 // The buttons and menu items of these commands are hidden.
@@ -209,6 +214,9 @@ TLBarsCommandView LBarsCommandView(UINT commandId);
 // them (separators as "-").
 std::vector<std::string> LBarsMenuTitles();
 std::vector<std::string> LBarsMenuItems(int pulldown);
+// Prepares a pull-down as opening it does (its items ask for their
+// commands' states); false when there is no such pull-down.
+bool LBarsOpenPulldown(int pulldown);
 // The recent files in order, newest first.
 std::vector<std::string> LBarsRecentFiles();
 // Entries of the window menu in order.

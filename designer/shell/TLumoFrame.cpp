@@ -328,6 +328,7 @@ void TLumoFrame::SetupWindow()
     if (!AutomationMode) {
         BarsLibrary.SetBarSizeCallBack(BarSizeCallback);
         BarsLibrary.SetShowInspectorCallBack(ShowInspectorCallback);
+        BarsLibrary.SetCommandStateCallBack(CommandStateCallback);
 
         // The menu of the user-interface language, when its module has one.
         if (const auto* entries = LanguageModule ? LanguageModule->FindSection("MAINMENU") : nullptr) {
@@ -592,6 +593,21 @@ int BarSizeCallback(int side, int size)
         s.cy = size;
     frame->SetSideBarSize(side, s);
     return 0;
+}
+
+int CommandStateCallback(UINT id, int* enabled, int* checkState)
+{
+    TApplication* app = GetApplicationObject();
+    auto* frame = app ? dynamic_cast<TLumoFrame*>(app->GetMainWindow()) : nullptr;
+    if (!frame || !frame->IsWindow() || !enabled || !checkState)
+        return 0;
+    // The usual route: the active label window, its child frame, the
+    // frame, the application; a command nobody on it carries out is off.
+    TCommandEnabler ce(id, frame->GetHandle());
+    frame->RouteCommandEnable(frame->GetCommandTarget(), ce);
+    *enabled = ce.GetEnabled() ? 1 : 0;
+    *checkState = ce.GetCheck();
+    return 1;
 }
 
 int ShowInspectorCallback(int)

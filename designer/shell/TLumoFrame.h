@@ -183,6 +183,8 @@ private:
 // is the width of sides 1 and 2, the height of sides 0 and 3) and answers 0;
 // the show-inspector callback answers 1.
 int BarSizeCallback(int side, int size);
+// The state of a menu item's command, asked by the bars as its pull-down opens.
+int CommandStateCallback(UINT id, int* enabled, int* checkState);
 int ShowInspectorCallback(int value);
 
 // The entries of the main accelerator table (table 100), in order, and the

@@ -172,7 +172,7 @@ HWND TDecoratedMDIFrame::GetCommandTarget()
     TMDIChild* child = client ? client->GetActiveMDIChild() : nullptr;
     if (child && child->IsWindow()) {
         TWindow* focus = GetWindowPtr(::GetFocus());
-        if (focus && (focus == child || focus->IsDescendantOf(child)))
+        if (focus && focus != child && focus->IsDescendantOf(child))
             return focus->GetHandle();
         return child->GetCommandTarget();
     }

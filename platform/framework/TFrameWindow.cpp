@@ -51,8 +51,10 @@ TWindow* TFrameWindow::SetClientWindow(TWindow* clientWnd)
 
 HWND TFrameWindow::GetCommandTarget()
 {
+    // A frame that holds the focus itself stands for its client, as its
+    // focus is passed on to the client.
     TWindow* focus = GetWindowPtr(::GetFocus());
-    if (focus && (focus == this || focus->IsDescendantOf(this)))
+    if (focus && focus != this && focus->IsDescendantOf(this))
         return focus->GetHandle();
     if (ClientWnd && ClientWnd->IsWindow())
         return ClientWnd->GetHandle();

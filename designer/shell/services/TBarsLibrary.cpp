@@ -63,6 +63,11 @@ int TBarsLibrary::SetBarSizeCallBack(TLBarsBarSizeCallBack callback)
     return loaded_ ? LBarsSetBarSizeCallBack(callback) : 0;
 }
 
+int TBarsLibrary::SetCommandStateCallBack(TLBarsCommandStateCallBack callback)
+{
+    return loaded_ ? LBarsSetCommandStateCallBack(callback) : 0;
+}
+
 int TBarsLibrary::SetShowInspectorCallBack(TLBarsShowInspectorCallBack callback)
 {
     return loaded_ ? LBarsSetShowInspectorCallBack(callback) : 0;

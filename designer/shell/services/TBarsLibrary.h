@@ -28,6 +28,7 @@ public:
     HWND CreateBottomBar(HWND sideWindow, HWND frameWindow);
     int SetBarSizeCallBack(TLBarsBarSizeCallBack callback);
     int SetShowInspectorCallBack(TLBarsShowInspectorCallBack callback);
+    int SetCommandStateCallBack(TLBarsCommandStateCallBack callback);
     int UpdateBarPositions(int flags);
     int HideCommands(const UINT* ids, int count);
     int HideCommands(const std::vector<UINT>& ids) { return HideCommands(ids.data(), int(ids.size())); }

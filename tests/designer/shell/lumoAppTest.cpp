@@ -13,6 +13,7 @@
 #include "designer/document/TLabelHooks.h"
 #include "designer/automation/RichTextEditorServer.h"
 #include "designer/objects/TGraphics.h"
+#include "designer/objects/TText.h"
 #include "designer/printing/lumoClient.h"
 #include "components/lbars/LBars.h"
 #include "designer/shell/services/TLangDialog.h"
@@ -641,6 +642,82 @@ TEST_F(DesignerStartup, TheBarsOfferTheCommandsAndAClickRunsItOnce)
     EXPECT_TRUE(newVisible);
     EXPECT_TRUE(triggered);
     EXPECT_EQ(docs, 1u);
+}
+
+// What the pull-downs and buttons offer follows the label windows: with no
+// label the label commands are off, with one they are on, and they are
+// off again once the last label has closed.
+TEST_F(DesignerStartup, MenusAndButtonsFollowWhetherALabelIsOpen)
+{
+    lumoApp app;
+    struct TSeen {
+        bool zoomIn, fitLabel, selectTexts, lock, textTool, print, save;
+    };
+    std::vector<TSeen> seen;
+    std::vector<std::string> edit, view;
+    const auto look = [&] {
+        // Two idle periods run the button poll; opening the pull-downs asks
+        // for the states of their items.
+        for (int i = 0; i < 4; ++i)
+            app.GetMainWindow()->IdleAction(0);
+        const std::vector<std::string> titles = LBarsMenuTitles();
+        for (size_t i = 0; i < titles.size(); ++i)
+            LBarsOpenPulldown(int(i));
+        seen.push_back(TSeen{LBarsCommandView(CM_ZOOMIN).enabled, LBarsCommandView(CM_ZOOMTOLABEL).enabled,
+                             LBarsCommandView(CM_SELECTALLTEXTS).enabled, LBarsCommandView(CM_LOCKOBJECTS).enabled,
+                             LBarsCommandView(CM_TOOL_TEXT).enabled, LBarsCommandView(CM_PRINTACTIVE).enabled,
+                             LBarsCommandView(CM_FILESAVE).enabled});
+    };
+    TAfterStartup step([&] {
+        const std::vector<std::string> titles = LBarsMenuTitles();
+        for (size_t i = 0; i < titles.size(); ++i) {
+            if (titles[i] == "&Edit")
+                edit = LBarsMenuItems(int(i));
+            if (titles[i] == "&View")
+                view = LBarsMenuItems(int(i));
+        }
+        look();
+        app.GetMainWindow()->HandleMessage(WM_COMMAND, CM_FILENEW, 0);
+        fwtest::Pump();
+        if (TDocument* doc = app.GetDocManager()->GetCurrentDoc()) {
+            TLabel* label = dynamic_cast<lumoDocument*>(doc)->GetLabel();
+            auto* text = new TText(label, label->NextObjectId(), 1000, 1000);
+            text->SetContents(TLumoContents("Kavex"), -1, -1);
+            label->AddObject(text, false);
+        }
+        look();
+        while (TDocument* doc = app.GetDocManager()->GetDocList().Next(nullptr)) {
+            doc->SetDirty(false);
+            app.GetDocManager()->CloseDoc(*doc);
+        }
+        fwtest::Pump();
+        look();
+        app.GetMainWindow()->CloseWindow();
+    });
+    app.Run();
+
+    const auto has = [](const std::vector<std::string>& items, const char* text) {
+        return std::find(items.begin(), items.end(), text) != items.end();
+    };
+    EXPECT_TRUE(has(edit, "&Lock")) << "Edit";
+    EXPECT_TRUE(has(edit, "Select All &Of Kind")) << "Edit";
+    EXPECT_TRUE(has(view, "Zoom &Out")) << "View";
+    EXPECT_TRUE(has(view, "Fit &Label")) << "View";
+    ASSERT_EQ(seen.size(), 3u);
+    for (size_t i : {size_t(0), size_t(2)}) {
+        EXPECT_FALSE(seen[i].zoomIn) << i;
+        EXPECT_FALSE(seen[i].fitLabel) << i;
+        EXPECT_FALSE(seen[i].selectTexts) << i;
+        EXPECT_FALSE(seen[i].lock) << i;
+        EXPECT_FALSE(seen[i].textTool) << i;
+        EXPECT_FALSE(seen[i].print) << i;
+        EXPECT_FALSE(seen[i].save) << i;
+    }
+    EXPECT_TRUE(seen[1].zoomIn);
+    EXPECT_TRUE(seen[1].fitLabel);
+    EXPECT_TRUE(seen[1].selectTexts);
+    EXPECT_TRUE(seen[1].textTool);
+    EXPECT_TRUE(seen[1].print);
 }
 
 TEST_F(DesignerStartup, ADamagedLabelOnTheCommandLineIsReportedAndLeftAsItWas)

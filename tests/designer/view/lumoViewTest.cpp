@@ -8,6 +8,7 @@
 #include "designer/objects/TRectangle.h"
 #include "designer/printing/TProduction.h"
 #include "platform/framework/TDC.h"
+#include "platform/framework/TScroller.h"
 #include "designer/shell/services/ShowHelp.h"
 #include "designer/shell/lumoApp.h"
 #include "designer/view/TStockView.h"
@@ -465,7 +466,9 @@ TEST_F(RfidSettingsCommands, AnExportedFileIsImportedAndMarksTheLabelChanged)
 
 } // namespace
 
+#include <QApplication>
 #include <QTest>
+#include <QWheelEvent>
 
 namespace {
 
@@ -493,6 +496,55 @@ TEST_F(LabelView, DraggingAHandleWhereItIsDrawnResizesTheObject)
     EXPECT_EQ(box->Rect.top, before.top);
     EXPECT_GT(box->Rect.right - before.right, 600) << "30 pixels at 96 dpi are about 8 mm";
     EXPECT_GT(box->Rect.bottom - before.bottom, 400);
+}
+
+// Zooming keeps the point of the label at the middle of the view where it
+// was, after the user scrolled with the wheel: zoom in and out from the
+// menu, and fine zoom with Ctrl and the wheel.
+TEST_F(LabelView, ZoomKeepsThePointAtTheMiddleOfTheView)
+{
+    TLabel* label = doc->GetLabel();
+    ShowWithSelectedBox();
+    label->SetZoom(200);
+    fwtest::Pump();
+    QWidget* w = view->GetClientWidget();
+    const auto wheel = [&](int delta, Qt::KeyboardModifiers modifiers) {
+        const QPointF at(w->width() / 2.0, w->height() / 2.0);
+        QWheelEvent e(at, w->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, modifiers,
+                      Qt::NoScrollPhase, false);
+        QApplication::sendEvent(w, &e);
+        fwtest::Pump();
+    };
+    // The label point shown at the middle of the client area.
+    const auto middle = [&] {
+        const RECT client = view->GetClientRect();
+        const POINT onCanvas{label->ViewScroll.x + client.right / 2 - label->ViewMargin.x,
+                             label->ViewScroll.y + client.bottom / 2 - label->ViewMargin.y};
+        return DeviceToLogicalPoint(label->ScreenScale, onCanvas.x, onCanvas.y);
+    };
+    // One scroll unit at the zoom in use, in label units: what the scroll
+    // position can be off by.
+    const auto slack = [&] {
+        return DeviceToLogical(label->ScreenScale, 2 * std::max<int>(1, view->GetScroller()->GetXUnit()), true) + 2;
+    };
+    const POINT scrolled = label->ViewScroll;
+    wheel(-120, Qt::NoModifier);
+    wheel(-120, Qt::ShiftModifier);
+    ASSERT_GT(label->ViewScroll.y, scrolled.y) << "the wheel scrolls down";
+    ASSERT_GT(label->ViewScroll.x, scrolled.x) << "with Shift, sideways";
+    const POINT before = middle();
+    const int zoomBefore = label->GetZoom();
+    for (const UINT command : {CM_ZOOMIN, CM_ZOOMIN, CM_ZOOMOUT}) {
+        view->HandleMessage(WM_COMMAND, command, 0);
+        fwtest::Pump();
+        const POINT now = middle();
+        EXPECT_NEAR(now.x, before.x, slack()) << command << " at " << label->GetZoom() << "%";
+        EXPECT_NEAR(now.y, before.y, slack()) << command << " at " << label->GetZoom() << "%";
+    }
+    EXPECT_NE(label->GetZoom(), zoomBefore);
+    wheel(120, Qt::ControlModifier);
+    EXPECT_NEAR(middle().x, before.x, slack());
+    EXPECT_NEAR(middle().y, before.y, slack());
 }
 
 } // namespace
