@@ -66,8 +66,7 @@ TSimulateDialog::TSimulateDialog(TWindow* parent, TLabel* label, uint8_t windowO
 
 TSimulateDialog::~TSimulateDialog()
 {
-    if (Automatic && *Automatic)
-        StopTimer();
+    StopTimer();
 }
 
 std::string TSimulateDialog::StepText(const TLabel& label, const TProduction* production, int32_t count,
@@ -148,46 +147,65 @@ bool TSimulateDialog::IsLastStep(const TLabel& label, const TProduction* product
 void TSimulateDialog::SetupWindow()
 {
     THelpDialog::SetupWindow();
-    // The window keeps its size and puts its bottom-right corner where the
-    // previous step's window had it.
+    // The window keeps its size and puts its bottom-right corner at the
+    // given point (the view's, at the first step); it has a place of its own
+    // from then on, so it opens there and not centred over the label.
     if (Position && (Position->x != 0 || Position->y != 0)) {
         const RECT r = GetWindowRect();
         const int w = r.right - r.left, h = r.bottom - r.top;
         MoveWindow(Position->x - w, Position->y - h, w, h, true);
+        Attr.X = Position->x - w;
+        Attr.Y = Position->y - h;
     }
+    StopCaption = StopButton->GetWindowText();
+    ButtonCaption = Caption(AutomaticButton->GetWindowText());
+    std::string second;
+    AutomaticCaption = LoadStringById(nullptr, StringStopAutomatic, second) > 0 ? Caption(second) : ButtonCaption;
+    ApplyStep();
+}
+
+int TSimulateDialog::ShowStep(int32_t count, int32_t previousCount, int32_t labelsOnPage)
+{
+    Count = count;
+    PreviousCount = previousCount;
+    LabelsOnPage = labelsOnPage;
+    if (Params)
+        Params->PrintState = 1;
+    // The first run creates the window (and SetupWindow shows the step);
+    // later runs show theirs in the window that is there.
+    SetKeepWindow(true);
+    if (IsWindow())
+        ApplyStep();
+    return Execute();
+}
+
+void TSimulateDialog::ApplyStep()
+{
     bool first = false;
     if (Label)
         StepStatic->SetText(StepText(*Label, Production, Count, PreviousCount, LabelsOnPage, first).c_str());
 
-    bool last = false;
-    if (Params && Params->ProdKind != 0) {
-        QuantityStatic->ShowWindow(SW_HIDE);
-        QuantityCaption->ShowWindow(SW_HIDE);
-    } else if (Params) {
+    const bool fixed = Params && Params->ProdKind == 0;
+    QuantityStatic->ShowWindow(fixed ? SW_SHOW : SW_HIDE);
+    QuantityCaption->ShowWindow(fixed ? SW_SHOW : SW_HIDE);
+    if (fixed)
         QuantityStatic->SetText(std::to_string(Params->Quantity).c_str());
-    }
-    if (Label && Params)
-        last = IsLastStep(*Label, Production, *Params, Count, Mode);
-    if (last) {
-        std::string text;
-        if (LoadStringById(nullptr, StringLastStep, text) > 0)
-            StopButton->SetWindowText(text.c_str());
-        NextButton->EnableWindow(false);
-        AutomaticButton->EnableWindow(false);
-    }
-    if (first)
-        PreviousButton->EnableWindow(false);
+    const bool last = Label && Params && IsLastStep(*Label, Production, *Params, Count, Mode);
+    std::string text;
+    StopButton->SetWindowText(last && LoadStringById(nullptr, StringLastStep, text) > 0 ? text.c_str()
+                                                                                        : StopCaption.c_str());
+    NextButton->EnableWindow(!last);
+    AutomaticButton->EnableWindow(!last);
+    PreviousButton->EnableWindow(!first);
 
-    ButtonCaption = Caption(AutomaticButton->GetWindowText());
-    std::string second;
-    AutomaticCaption = LoadStringById(nullptr, StringStopAutomatic, second) > 0 ? Caption(second) : ButtonCaption;
-
-    if (Automatic && *Automatic) {
+    const bool automatic = Automatic && *Automatic;
+    AutomaticButton->SetWindowText(automatic ? AutomaticCaption.c_str() : ButtonCaption.c_str());
+    if (automatic) {
         StartTimer();
         if (TimerId == 0) {
             *Automatic = 0;
+            AutomaticButton->SetWindowText(ButtonCaption.c_str());
         } else {
-            AutomaticButton->SetWindowText(AutomaticCaption.c_str());
             AutomaticButton->SetFocus();
         }
     }
@@ -217,6 +235,8 @@ void TSimulateDialog::NotePosition()
 void TSimulateDialog::Close(int32_t printState, int result)
 {
     NotePosition();
+    // The next step starts its own timer when automatic stepping is on.
+    StopTimer();
     if (Params)
         Params->PrintState = printState;
     EndDialog(result);
@@ -271,5 +291,6 @@ void TSimulateDialog::CmPrintShown()
 void TSimulateDialog::CmCancel()
 {
     // Stop: PrintState stays 1.
+    StopTimer();
     EndDialog(IDCANCEL);
 }

@@ -4,6 +4,8 @@
 // step automatically every 2 seconds, go back to the print dialog (204),
 // print the values shown (205) or stop (2). It prints nothing itself: it
 // answers its result and writes the choice into the request's PrintState.
+// One window serves the whole run: each step runs it again (ShowStep) and
+// it stays where the user put it.
 #pragma once
 
 #include "components/lgood/THelpDialog.h"
@@ -47,6 +49,11 @@ public:
                     TSimulatePosition* position, int32_t mode, int resId = ResourceId);
     ~TSimulateDialog() override;
 
+    // Runs the window for the next step to show: its labels, the count
+    // before them and the positions of its page. The window stays open
+    // (and where it is) until the run ends and the dialog goes.
+    int ShowStep(int32_t count, int32_t previousCount, int32_t labelsOnPage);
+
     // The step text of static 201 and whether the step is the first one.
     static std::string StepText(const TLabel& label, const TProduction* production, int32_t count,
                                 int32_t previousCount, int32_t labelsOnPage, bool& first);
@@ -70,6 +77,9 @@ protected:
     void CmPrintShown();
 
 private:
+    // Puts the step's text, the quantity and the buttons of this step into
+    // the window and starts automatic stepping when it is on.
+    void ApplyStep();
     void NotePosition();
     void Close(int32_t printState, int result);
     void StartTimer();
@@ -85,6 +95,9 @@ private:
     TProductionParams* Params;
     std::string ButtonCaption;
     std::string AutomaticCaption;
+    // The caption of button 2 as the window has it (it changes on the last
+    // step).
+    std::string StopCaption;
     uint8_t WindowOption;
     int32_t Mode;
     TProduction* Production;

@@ -123,6 +123,9 @@ void lumoClient::RunSimulation(lumoView* view, TLabel* label, TProductionParams&
         position.y = r.bottom;
     }
     uint8_t automatic = 0;
+    // One simulation window for the whole run: made at the first step shown,
+    // run again at every step, gone when the run ends.
+    std::unique_ptr<TSimulateDialog> dialog;
 
     auto applyMirroring = [&] {
         s.RestoreOffsets();
@@ -237,9 +240,11 @@ void lumoClient::RunSimulation(lumoView* view, TLabel* label, TProductionParams&
                     size_t cursor = 0;
                     for (;;) {
                         const TSimulationStep& step = history[history.size() - 1 - cursor];
-                        TSimulateDialog dialog(view, label, window, step.counted, step.countBefore,
-                                               step.labelsOnPage, &params, run.get(), &automatic, &position, type);
-                        const int result = dialog.Execute();
+                        if (!dialog)
+                            dialog = std::make_unique<TSimulateDialog>(view, label, window, step.counted,
+                                                                       step.countBefore, step.labelsOnPage, &params,
+                                                                       run.get(), &automatic, &position, type);
+                        const int result = dialog->ShowStep(step.counted, step.countBefore, step.labelsOnPage);
                         if (result == TSimulateDialog::IdPrevious && cursor + 1 < history.size()) {
                             ++cursor;
                         } else if (result == TSimulateDialog::IdNext) {
@@ -304,6 +309,7 @@ void lumoClient::RunSimulation(lumoView* view, TLabel* label, TProductionParams&
     }
 
     // 6. The end.
+    dialog.reset();
     run->ClearPageHistory();
     run->ClearValueStacks();
     run->End();

@@ -46,14 +46,17 @@ void lumoView::PaintProductionPreview(TDC& dc, RECT& rect)
     const TProductionParams* params = Production->GetParams();
     const int32_t skip = params ? params->SkipLabels : 0;
     const TLabelSettings& s = label->Settings;
-    const bool turned = label->Orientation % 2 != 0;
+    // The cells lie where the printout puts them: an even processing order
+    // walks the columns inside each row (the inner index steps across), an
+    // odd one the rows inside each column (the inner index steps down).
+    const bool rowsInside = s.LabelProcessingOrder % 2 != 0;
     const POINT savedMargin = label->ViewMargin;
     const int32_t rowStep = StepToward(order.Start.Y, order.End.Y, order.Step.Y);
     const int32_t columnStep = StepToward(order.Start.X, order.End.X, order.Step.X);
     int32_t count = 0;
     bool done = order.Start.Y == order.End.Y || order.Start.X == order.End.X;
-    for (int32_t row = order.Start.Y; !done && row != order.End.Y; row += rowStep) {
-        for (int32_t column = order.Start.X; column != order.End.X; column += columnStep) {
+    for (int32_t outer = order.Start.Y; !done && outer != order.End.Y; outer += rowStep) {
+        for (int32_t inner = order.Start.X; inner != order.End.X; inner += columnStep) {
             if (++count > ProductionLabelCount) {
                 done = true;
                 break;
@@ -67,10 +70,10 @@ void lumoView::PaintProductionPreview(TDC& dc, RECT& rect)
                 ShowMessageById(GetHandle(), result);
                 break;
             }
-            const int64_t across = int64_t(column) * (s.LabelSize.X + s.Gap.X);
-            const int64_t down = int64_t(row) * (s.LabelSize.Y + s.Gap.Y);
-            const int32_t x = int32_t(turned ? row * int64_t(s.LabelSize.X + s.Gap.X) : across);
-            const int32_t y = int32_t(turned ? column * int64_t(s.LabelSize.Y + s.Gap.Y) : down);
+            const int64_t column = rowsInside ? outer : inner;
+            const int64_t row = rowsInside ? inner : outer;
+            const int32_t x = int32_t(column * (int64_t(s.LabelSize.X) + s.Gap.X));
+            const int32_t y = int32_t(row * (int64_t(s.LabelSize.Y) + s.Gap.Y));
             const RECT offset = LogicalToDeviceRect(label->ScreenScale, 0, 0, x, y);
             // The label drawn further right and down: its origin moves back.
             label->ViewMargin = POINT{savedMargin.x + offset.right, savedMargin.y + offset.bottom};

@@ -303,21 +303,25 @@ int TDialog::Execute()
 {
     Modal = true;
     Result = IDCANCEL;
-    const DWORD style = Attr.Style;
-    Attr.Style &= ~WS_VISIBLE;
-    bool created;
-    try {
-        created = Create();
-    } catch (...) {
+    // A kept window runs again as it stands.
+    const bool again = KeepWindow && IsWindow();
+    if (!again) {
+        const DWORD style = Attr.Style;
+        Attr.Style &= ~WS_VISIBLE;
+        bool created;
+        try {
+            created = Create();
+        } catch (...) {
+            Attr.Style = style;
+            Modal = false;
+            Destroy();
+            throw;
+        }
         Attr.Style = style;
-        Modal = false;
-        Destroy();
-        throw;
-    }
-    Attr.Style = style;
-    if (!created) {
-        Modal = false;
-        return IDCANCEL;
+        if (!created) {
+            Modal = false;
+            return IDCANCEL;
+        }
     }
 
     if (!ExecuteHook() && CanShowDialogs() && !MessageBoxesSuppressed()) {
@@ -325,12 +329,14 @@ int TDialog::Execute()
         Loop = &loop;
         Result = IDCANCEL;
         QWidget* w = GetWidget();
-        w->setWindowModality(Qt::ApplicationModal);
+        if (!w->isVisible())
+            w->setWindowModality(Qt::ApplicationModal);
         // A dialog without a place of its own opens centred over its
         // owner's window, as dialogs do; without an owner, over the
         // program's active window, else over the screen. It stays on the
-        // screen and comes in front, with the keyboard.
-        if (Attr.X == 0 && Attr.Y == 0) {
+        // screen and comes in front, with the keyboard. A kept window
+        // stays where it is.
+        if (!again && Attr.X == 0 && Attr.Y == 0) {
             QWidget* owner = GetParentO() && GetParentO()->GetWidget() ? GetParentO()->GetWidget()->window() : nullptr;
             if (!owner || owner == w || !owner->isVisible())
                 owner = QApplication::activeWindow();
@@ -362,7 +368,8 @@ int TDialog::Execute()
             }
         }
     }
-    Destroy(Result);
+    if (!KeepWindow)
+        Destroy(Result);
     Modal = false;
     return Result;
 }

@@ -72,6 +72,12 @@ public:
     // Ends a modal dialog with result (a modeless one is destroyed).
     virtual void EndDialog(int result);
     bool IsModal() const { return Modal; }
+    // A dialog that keeps its window is run again and again on the same
+    // window: the first Execute creates it, each Execute leaves it open
+    // where it is (where the user moved it), and the next one runs on it
+    // again; the window goes with the dialog object (or Destroy).
+    void SetKeepWindow(bool keep) { KeepWindow = keep; }
+    bool KeepsWindow() const { return KeepWindow; }
     int GetResult() const { return Result; }
     int GetResId() const { return ResId; }
 
@@ -134,6 +140,7 @@ protected:
     size_t TransferBufferSize = 0;
     bool Modal = false;
     int Result = 0;
+    bool KeepWindow = false;
 
 private:
     class QEventLoop* Loop = nullptr;

@@ -11,6 +11,8 @@
 
 #include <cstddef>
 #include <cstring>
+#include <string>
+#include <vector>
 
 using namespace fwtest;
 
@@ -141,6 +143,36 @@ TEST_F(DialogTest, CancelAndMissingHookLeaveTheRecordAlone)
         EXPECT_EQ(dialog.Execute(), IDCANCEL);
         EXPECT_STREQ(xfer.Name, "Anna");
     }
+}
+
+TEST_F(DialogTest, AKeptWindowRunsAgainAsTheUserLeftIt)
+{
+    // Each Execute of a dialog that keeps its window runs on the window the
+    // first one made: where the user moved it, with what the user typed.
+    TSampleDialog dialog;
+    dialog.SetKeepWindow(true);
+    std::vector<QWidget*> windows;
+    std::vector<QPoint> places;
+    std::vector<std::string> names;
+    TDialog::SetExecuteHook([&](TDialog& d) {
+        auto& s = static_cast<TSampleDialog&>(d);
+        windows.push_back(d.GetWidget());
+        places.push_back(d.GetWidget()->pos());
+        names.push_back(s.Name->GetText());
+        d.GetWidget()->move(QPoint(31, 42));
+        s.Name->SetText("typed");
+        return IDCANCEL;
+    });
+    EXPECT_EQ(dialog.Execute(), IDCANCEL);
+    EXPECT_TRUE(dialog.IsWindow());
+    EXPECT_FALSE(dialog.IsModal());
+    EXPECT_EQ(dialog.Execute(), IDCANCEL);
+    ASSERT_EQ(windows.size(), 2u);
+    EXPECT_EQ(windows[1], windows[0]);
+    EXPECT_EQ(places[1], QPoint(31, 42));
+    EXPECT_EQ(names[1], "typed");
+    dialog.Destroy();
+    EXPECT_FALSE(dialog.IsWindow());
 }
 
 TEST_F(DialogTest, RecordTooSmallIsRefused)
