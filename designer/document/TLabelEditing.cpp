@@ -272,24 +272,12 @@ void TLabel::DrawSelectionImage(TDC& dc, const RECT& deviceRect)
     ViewMargin = POINT{ViewMargin.x - ViewScroll.x - deviceRect.left, ViewMargin.y - ViewScroll.y - deviceRect.top};
     {
         TDC target(memory);
-        // The paper: the label's area in its colour.
-        RECT paper = LogicalToDeviceRect(MemoryScale, 0, 0, GetLabelWidth(), GetLabelHeight());
+        // The label's painting, as the view paints it (paper, label edges,
+        // background picture, grid, objects), so that what a drag leaves on
+        // the screen is what a repaint would show.
         const POINT origin = GetDrawOrigin();
-        paper.left -= origin.x;
-        paper.right -= origin.x;
-        paper.top -= origin.y;
-        paper.bottom -= origin.y;
-        HBRUSH paperBrush = CreateSolidBrush(LabelColor.GetValue());
-        target.FillRect(paper, paperBrush);
-        DeleteObject(paperBrush);
-        const RECT area{0, 0, width, height};
-        for (TObject* object : zOrder_) {
-            RECT r = LogicalToDeviceRect(MemoryScale, object->Rect.left, object->Rect.top, object->Rect.right,
-                                         object->Rect.bottom);
-            r = RECT{r.left - origin.x - 11, r.top - origin.y - 11, r.right - origin.x + 11, r.bottom - origin.y + 11};
-            if (RectMeets(area, r, true))
-                object->Draw(target, object->Rect);
-        }
+        RECT area{origin.x, origin.y, width + origin.x, height + origin.y};
+        Paint(target, area);
     }
     ViewMargin = savedMargin;
     MemoryScale = savedMemory;

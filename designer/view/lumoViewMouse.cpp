@@ -712,6 +712,9 @@ void lumoView::EvLButtonDown(UINT modKeys, const POINT& pointIn)
         if (ShapeToolType(Mode, type, flags)) {
             const int toolMode = Mode;
             BackToPointerButton();
+            // The new object becomes the selection: the handles of the
+            // old one go.
+            InvalidateSelection();
             const size_t before = label->GetObjects().size();
             if (label->CreateObject(type, device, flags, 0) < 0 || label->GetObjects().size() == before) {
                 Mode = ModeAfterFailure();

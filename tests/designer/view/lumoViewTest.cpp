@@ -12,6 +12,8 @@
 #include "designer/shell/services/ShowHelp.h"
 #include "designer/shell/lumoApp.h"
 #include "designer/view/TStockView.h"
+#include "designer/view/TAlignDialog.h"
+#include "platform/framework/TControl.h"
 #include "designer/view/TRuler.h"
 #include "designer/shell/lumoChild.h"
 #include "platform/framework/TDecoratedFrame.h"
@@ -29,6 +31,7 @@
 #include <fstream>
 #include <unistd.h>
 #include "tests/platform/framework/FrameworkTestSupport.h"
+#include "tests/support/TestHome.h"
 
 namespace {
 
@@ -545,6 +548,109 @@ TEST_F(LabelView, ZoomKeepsThePointAtTheMiddleOfTheView)
     wheel(120, Qt::ControlModifier);
     EXPECT_NEAR(middle().x, before.x, slack());
     EXPECT_NEAR(middle().y, before.y, slack());
+}
+
+// What the window shows after the event loop ran, against a fresh paint of
+// the whole view: the number of pixels that differ. The window keeps what
+// it painted and repaints only what was invalidated, as the screen does.
+int StalePixels(lumoView& view, const char* step)
+{
+    fwtest::Pump();
+    QWidget* w = view.GetClientWidget();
+    const QImage shown = w->grab().toImage();
+    view.Invalidate(true);
+    fwtest::Pump();
+    const QImage fresh = w->grab().toImage();
+    int differ = 0;
+    QImage marked = fresh.convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < shown.height() && y < fresh.height(); ++y)
+        for (int x = 0; x < shown.width() && x < fresh.width(); ++x)
+            if (shown.pixel(x, y) != fresh.pixel(x, y)) {
+                ++differ;
+                marked.setPixel(x, y, qRgb(255, 0, 0));
+            }
+    if (differ) {
+        shown.save(QString::fromStdString("/tmp/stale-" + std::string(step) + "-shown.png"));
+        marked.save(QString::fromStdString("/tmp/stale-" + std::string(step) + "-fresh.png"));
+    }
+    return differ;
+}
+
+// Every change made with the mouse and the commands repaints what it
+// changed, old and new places: objects drawn with each shape tool,
+// selecting, moving, resizing, deselecting, the selection's commands, undo.
+TEST_F(LabelView, EveryChangeRepaintsWhatItChanged)
+{
+    TLabel* label = doc->GetLabel();
+    TRectangle* box = ShowWithSelectedBox();
+    label->SetObjectSelected(box, false);
+    view->Invalidate(true);
+    ASSERT_EQ(StalePixels(*view, "start"), 0);
+    QWidget* w = view->GetClientWidget();
+    const POINT offset = view->GetScrollOffset();
+    const auto at = [&](int x, int y) {
+        // A point of the label in hundredths of a millimetre, in the window.
+        const RECT d = label->LabelToDeviceRect(RECT{x, y, x, y});
+        return QPoint(d.left - offset.x, d.top - offset.y);
+    };
+    const auto drag = [&](QPoint from, QPoint to, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QTest::mousePress(w, Qt::LeftButton, modifiers, from);
+        QTest::mouseMove(w, (from + to) / 2);
+        QTest::mouseMove(w, to);
+        QTest::mouseRelease(w, Qt::LeftButton, modifiers, to);
+    };
+    const auto command = [&](UINT id) { view->HandleMessage(WM_COMMAND, id, 0); };
+
+    const size_t before = label->GetObjects().size();
+    struct TTool {
+        UINT command;
+        int x, y;
+        const char* name;
+    } tools[] = {{CM_TOOL_RECTANGLE, 2000, 300, "box"},
+                 {CM_TOOL_LINE, 300, 1500, "line"},
+                 {CM_TOOL_ELLIPSE, 2500, 1400, "ellipse"},
+                 {CM_TOOL_INVERSE, 3800, 300, "inverse"}};
+    for (const TTool& tool : tools) {
+        command(tool.command);
+        drag(at(tool.x, tool.y), at(tool.x + 900, tool.y + 600));
+        EXPECT_EQ(StalePixels(*view, tool.name), 0) << tool.name;
+    }
+    ASSERT_EQ(label->GetObjects().size(), before + 4);
+
+    command(CM_TOOL_SELECT);
+    QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, at(1000, 750));
+    EXPECT_EQ(StalePixels(*view, "select"), 0) << "the handles of the clicked box";
+    drag(at(1000, 750), at(1400, 1000));
+    EXPECT_EQ(StalePixels(*view, "move"), 0) << "the box moved";
+    QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, at(4500, 2300));
+    EXPECT_EQ(StalePixels(*view, "deselect"), 0) << "no handles left behind";
+    drag(at(100, 100), at(5000, 2400));
+    EXPECT_EQ(StalePixels(*view, "band"), 0) << "a rubber band selecting everything";
+    command(CM_DESELECTALL);
+    EXPECT_EQ(StalePixels(*view, "deselectall"), 0);
+    command(CM_SELECTALLBOXES);
+    EXPECT_EQ(StalePixels(*view, "selectboxes"), 0);
+    // Right edges, in the align dialog.
+    TDialog::SetExecuteHook([](TDialog& d) {
+        static_cast<TAlignDialog&>(d).GetControl(111)->Click();
+        return IDOK;
+    });
+    const RECT alignedBefore = box->Rect;
+    command(CM_ALIGNDIALOG);
+    TDialog::SetExecuteHook(nullptr);
+    EXPECT_NE(box->Rect.right, alignedBefore.right) << "the boxes aligned";
+    EXPECT_EQ(StalePixels(*view, "align"), 0);
+    command(CM_ROTATESELECTION);
+    EXPECT_EQ(StalePixels(*view, "rotate"), 0);
+    command(CM_BOXAROUNDSELECTION);
+    EXPECT_EQ(StalePixels(*view, "boxaround"), 0);
+    command(CM_EDITUNDO);
+    EXPECT_EQ(StalePixels(*view, "undo"), 0);
+    command(CM_SELECTALL);
+    command(CM_EDITDELETE);
+    EXPECT_EQ(StalePixels(*view, "delete"), 0);
+    command(CM_EDITUNDO);
+    EXPECT_EQ(StalePixels(*view, "undodelete"), 0);
 }
 
 } // namespace
