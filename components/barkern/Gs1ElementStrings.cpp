@@ -1,10 +1,11 @@
 #include "components/barkern/Gs1ElementStrings.h"
+#include "platform/util/TextUtil.h"
 
 namespace {
 
 constexpr char kFnc1 = char(0xBC);
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+using textutil::IsDigit;
 
 } // namespace
 

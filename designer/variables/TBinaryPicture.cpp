@@ -1,10 +1,11 @@
 #include "designer/variables/TBinaryPicture.h"
+#include "platform/util/TextUtil.h"
 
 namespace {
 
 bool IsSpace(char c)
 {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+    return textutil::IsCSpace(c);
 }
 
 // The low 8 bits of the decimal number at the start of part.

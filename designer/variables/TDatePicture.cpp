@@ -1,4 +1,5 @@
 #include "designer/variables/TDatePicture.h"
+#include "platform/util/IntMath.h"
 
 #include "designer/variables/PageCache.h"
 #include "designer/variables/TIntlSettings.h"
@@ -16,18 +17,8 @@ namespace {
 constexpr int32_t kFirstYear = 1;
 constexpr int32_t kLastYear = 9999;
 
-int64_t FloorDiv(int64_t a, int64_t b)
-{
-    int64_t q = a / b;
-    if ((a % b != 0) && ((a < 0) != (b < 0)))
-        --q;
-    return q;
-}
-
-int64_t FloorMod(int64_t a, int64_t b)
-{
-    return a - FloorDiv(a, b) * b;
-}
+using intmath::FloorDiv;
+using intmath::FloorMod;
 
 bool IsLeapYear(int64_t year)
 {

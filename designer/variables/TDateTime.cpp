@@ -1,4 +1,5 @@
 #include "designer/variables/TDateTime.h"
+#include "platform/util/IntMath.h"
 
 #include "platform/win/system/SystemInfo.h"
 
@@ -16,16 +17,8 @@ TClockSource& ClockSource()
     return source;
 }
 
-int64_t FloorDiv(int64_t a, int64_t b)
-{
-    int64_t q = a / b;
-    return (a % b != 0 && ((a < 0) != (b < 0))) ? q - 1 : q;
-}
-
-int64_t FloorMod(int64_t a, int64_t b)
-{
-    return a - FloorDiv(a, b) * b;
-}
+using intmath::FloorDiv;
+using intmath::FloorMod;
 
 TTime LocalNow()
 {

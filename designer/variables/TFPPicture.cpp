@@ -1,4 +1,5 @@
 #include "designer/variables/TFPPicture.h"
+#include "platform/util/TextUtil.h"
 
 #include "designer/variables/TIntlSettings.h"
 
@@ -13,10 +14,7 @@ constexpr size_t npos = std::string::npos;
 // limit).
 constexpr int kMaxDefaultDigits = 50;
 
-bool IsDigit(char c)
-{
-    return c >= '0' && c <= '9';
-}
+using textutil::IsDigit;
 
 } // namespace
 

@@ -1,4 +1,5 @@
 #include "designer/variables/TFormat.h"
+#include "platform/util/IntMath.h"
 #include "platform/util/TextUtil.h"
 
 #include "components/barkern/TBarServerBase.h"
@@ -72,11 +73,7 @@ std::string FitPlaceholder(const std::string& s, int length)
     return t;
 }
 
-int64_t FloorMod(int64_t a, int64_t k)
-{
-    int64_t r = a % k;
-    return r < 0 ? r + k : r;
-}
+using intmath::FloorMod;
 
 } // namespace
 

@@ -1,4 +1,5 @@
 #include "designer/variables/TIntlSettings.h"
+#include "platform/util/IntMath.h"
 #include "platform/util/TextUtil.h"
 
 #include "platform/win/registry/Registry.h"
@@ -75,10 +76,7 @@ std::string Number(int value, int width = 0)
     return text;
 }
 
-bool IsDigit(char c)
-{
-    return c >= '0' && c <= '9';
-}
+using textutil::IsDigit;
 
 // Reads the digits at pos as a number, kept within the range of an int.
 // False when there is no digit at pos.
@@ -121,10 +119,7 @@ int WidenYear(int year)
     return year;
 }
 
-long long FloorDiv(long long a, long long b)
-{
-    return a / b - ((a % b != 0) && ((a < 0) != (b < 0)) ? 1 : 0);
-}
+using intmath::FloorDiv;
 
 // Days from 1 March of year 0 to the first day of the month, for any month
 // number (month 13 is January of the next year).

@@ -1,4 +1,5 @@
 #include "designer/variables/TMoneyPicture.h"
+#include "platform/util/TextUtil.h"
 
 #include "components/lgood/TIO.h"
 #include "designer/variables/TIntlSettings.h"
@@ -9,10 +10,7 @@
 
 namespace {
 
-bool IsDigit(char c)
-{
-    return c >= '0' && c <= '9';
-}
+using textutil::IsDigit;
 
 } // namespace
 

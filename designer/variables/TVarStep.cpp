@@ -2,6 +2,8 @@
 // its characters, roll-over at limits and at date and time changes, the
 // reset before a job and the lifetime of values supplied from outside.
 #include "designer/variables/TVar.h"
+#include "platform/util/TextUtil.h"
+#include "platform/util/IntMath.h"
 
 #include "designer/document/TLabel.h"
 #include "designer/printing/TProduction.h"
@@ -19,10 +21,7 @@ constexpr const char* Digits = "0123456789";
 constexpr const char* Lower = "abcdefghijklmnopqrstuvwxyz";
 constexpr const char* Upper = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
 
-bool IsDigit(char c)
-{
-    return c >= '0' && c <= '9';
-}
+using textutil::IsDigit;
 
 bool IsAsciiLetter(char c)
 {
@@ -47,11 +46,7 @@ TCharClass ClassOf(char c)
     return {};
 }
 
-int64_t FloorDiv(int64_t a, int64_t b)
-{
-    int64_t q = a / b;
-    return (a % b != 0 && ((a < 0) != (b < 0))) ? q - 1 : q;
-}
+using intmath::FloorDiv;
 
 // Moves c |d| places through its class in the direction of d; carry gets
 // the number of times the class's end was passed, with the sign of d.

@@ -1,4 +1,5 @@
 #include "designer/variables/TextHelpers.h"
+#include "platform/util/TextUtil.h"
 
 #include <algorithm>
 #include <limits>
@@ -13,14 +14,10 @@ TLumoContents QuoteWithApostrophes(const TLumoContents& text)
 
 namespace {
 
-bool IsDigit(char c)
-{
-    return c >= '0' && c <= '9';
-}
-
+using textutil::IsDigit;
 bool IsBlank(char c)
 {
-    return c == ' ' || c == '\t';
+    return textutil::IsBlankOrTab(c);
 }
 
 // Reads up to 10 digits at p (none give 0), kept inside the 32-bit range.

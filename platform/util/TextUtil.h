@@ -19,6 +19,25 @@ inline int HexDigit(char c)
     return -1;
 }
 
+// A decimal digit 0 to 9 (whatever the locale).
+inline bool IsDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// A blank or a tab.
+inline bool IsBlankOrTab(char c)
+{
+    return c == ' ' || c == '\t';
+}
+
+// White space as the C locale counts it: blank, tab, line feed, vertical
+// tab, form feed, carriage return.
+inline bool IsCSpace(char c)
+{
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
 // Text without blanks and tabs at both ends.
 inline std::string_view TrimBlanks(std::string_view s)
 {

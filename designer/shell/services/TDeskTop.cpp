@@ -1,4 +1,5 @@
 #include "designer/shell/services/TDeskTop.h"
+#include "platform/util/TextUtil.h"
 
 #include "designer/shell/services/StartupGlobals.h"
 
@@ -66,7 +67,7 @@ const char* OneZeroText(bool on)
 
 bool IsSpace(char c)
 {
-    return c == ' ' || (c >= '\t' && c <= '\r');
+    return textutil::IsCSpace(c);
 }
 
 // Decimal text to a number as the C library's atol reads it (white space,

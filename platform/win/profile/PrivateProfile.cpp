@@ -45,7 +45,7 @@ struct LineInfo {
 
 bool IsBlank(char c)
 {
-    return c == ' ' || c == '\t';
+    return textutil::IsBlankOrTab(c);
 }
 
 bool HasLineBreak(std::string_view s)

@@ -113,7 +113,7 @@ void ReapInBackground(std::shared_ptr<TChild> child)
 
 bool IsBlank(char c)
 {
-    return c == ' ' || c == '\t';
+    return textutil::IsBlankOrTab(c);
 }
 
 bool IsProgramFile(const std::string& path)
