@@ -3,15 +3,22 @@
 
 #include "components/ldibl/PictureOps.h"
 #include "platform/win/codepage/CodePage.h"
+#include "platform/win/files/AtomicFile.h"
 #include "platform/win/folders/Folders.h"
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFrame>
 #include <QGridLayout>
+#include <QLabel>
+#include <QPixmap>
 #include <QPushButton>
 #include <QString>
+#include <QVBoxLayout>
 
 #include <cstring>
+#include <filesystem>
+#include <vector>
 
 namespace {
 
@@ -31,6 +38,48 @@ ldibl::ClipArtButton& ClipArt()
     return button;
 }
 
+// The side of the preview's box, in pixels.
+constexpr int kPreviewBox = 180;
+
+// The preview beside the file list: the picture of the file under the
+// cursor and its size, so that the user sees the pictures while browsing.
+void AddPreview(QFileDialog& dialog, QGridLayout& grid, const std::string& initialFile)
+{
+    auto* pane = new QFrame(&dialog);
+    pane->setObjectName(QStringLiteral("picturePreview"));
+    auto* column = new QVBoxLayout(pane);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto* picture = new QLabel(pane);
+    picture->setObjectName(QStringLiteral("previewPicture"));
+    picture->setFixedSize(kPreviewBox + 4, kPreviewBox + 4);
+    picture->setAlignment(Qt::AlignCenter);
+    picture->setFrameShape(QFrame::StyledPanel);
+    auto* size = new QLabel(pane);
+    size->setObjectName(QStringLiteral("previewSize"));
+    size->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    column->addWidget(picture);
+    column->addWidget(size);
+    column->addStretch(1);
+    grid.addWidget(pane, 0, grid.columnCount(), grid.rowCount(), 1);
+    const auto show = [picture, size](const QString& file) {
+        QSize pixels;
+        const QImage image =
+            file.isEmpty() ? QImage() : ldibl::PreviewPicture(file.toStdString(), kPreviewBox, &pixels);
+        if (image.isNull()) {
+            picture->setPixmap(QPixmap());
+            size->clear();
+            return;
+        }
+        picture->setPixmap(QPixmap::fromImage(image));
+        size->setText(QStringLiteral("%1 x %2 pixels").arg(pixels.width()).arg(pixels.height()));
+    };
+    QObject::connect(&dialog, &QFileDialog::currentChanged, pane, show);
+    // The picture the dialog starts on shows at once.
+    show(QString::fromStdString(initialFile));
+    // Room for the preview beside a file list of the usual width.
+    dialog.resize(dialog.sizeHint().expandedTo(QSize(820, 460)));
+}
+
 bool ShowDialog(const ldibl::OpenRequest& request, std::string* chosen)
 {
     if (MessageBoxesSuppressed() || !CanShowDialogs())
@@ -41,11 +90,14 @@ bool ShowDialog(const ldibl::OpenRequest& request, std::string* chosen)
                        QString::fromStdString(start), QString::fromLatin1(kPictureFilter));
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    // The clip-art button needs the dialog's own layout, which only Qt's
-    // dialog (not a native one) has.
+    // The preview and the clip-art button need the dialog's own layout,
+    // which only Qt's dialog (not a native one) has.
+    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    auto* grid = qobject_cast<QGridLayout*>(dialog.layout());
+    if (grid)
+        AddPreview(dialog, *grid, request.currentFile);
     if (!request.clipart && ClipArt()) {
-        dialog.setOption(QFileDialog::DontUseNativeDialog, true);
-        if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout())) {
+        if (grid) {
             auto* button = new QPushButton(QStringLiteral("Clip &Art..."), &dialog);
             grid->addWidget(button, grid->rowCount(), 0);
             const HWND owner = request.owner;
@@ -82,6 +134,32 @@ int RunOpenDialog(const ldibl::OpenRequest& request, char* path)
 }
 
 } // namespace
+
+QImage ldibl::PreviewPicture(const std::string& path, int box, QSize* pixels)
+{
+    if (pixels)
+        *pixels = QSize();
+    std::error_code ec;
+    if (path.empty() || box <= 0 || !std::filesystem::is_regular_file(path, ec))
+        return QImage();
+    const auto length = std::filesystem::file_size(path, ec);
+    if (ec || length == 0 || length > kMaxPreviewFileSize)
+        return QImage();
+    std::string read;
+    if (!ReadWholeFile(path, &read, nullptr, kMaxPreviewFileSize))
+        return QImage();
+    QImage image;
+    int bitCount = 0;
+    std::vector<uint8_t> plain;
+    std::string error;
+    if (!DecodePicture(read.data(), read.size(), &image, &bitCount, &plain, &error) || image.isNull())
+        return QImage();
+    if (pixels)
+        *pixels = image.size();
+    if (image.width() > box || image.height() > box)
+        image = image.scaled(box, box, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    return image;
+}
 
 int ldibl4Open(HWND owner, char* path, const char* startFolder, int level, int languageId, int flags)
 {

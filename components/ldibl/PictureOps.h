@@ -77,4 +77,14 @@ int FormatFromExtension(const std::string& path);
 // A narrow path as a path of this system (see LDibl.h).
 std::string NativePicturePath(const char* path);
 
+// Picture files larger than this are not shown in the open dialog's preview.
+constexpr size_t kMaxPreviewFileSize = size_t(64) << 20;
+
+// The open dialog's preview of a picture file (native path): the picture
+// made smaller, keeping its proportions, until it fits a box of box x box
+// pixels (a smaller picture keeps its size), and its own size in *pixels.
+// A null image when the file is no picture this library reads, or larger
+// than kMaxPreviewFileSize.
+QImage PreviewPicture(const std::string& path, int box, QSize* pixels);
+
 } // namespace ldibl

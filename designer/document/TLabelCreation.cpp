@@ -114,7 +114,7 @@ TLumoContents ClipboardRichText()
 
 // The picture's size when it is laid on the label: its natural size (pixels
 // taken as printer dots) scaled down to the label, keeping its aspect, when
-// it does not fit the printable area; then placed around the click point.
+// it does not fit the printable area; then placed where it was drawn.
 void FitPicture(TLabel& label, TGraphics& picture, POINT at)
 {
     const int32_t W = label.GetLabelWidth();
@@ -156,11 +156,9 @@ void FitPicture(TLabel& label, TGraphics& picture, POINT at)
             r = width > W ? fullWidth(int32_t(double(W) * aspect)) : fullHeight(width);
         }
     }
-    // Around the click point: the frame is moved by the point less half the
-    // label plus half its far corner.
-    const auto dx = int32_t(at.x - (double(W) / 2.0 - double(r.right) / 2.0));
-    const auto dy = int32_t(at.y - (double(H) / 2.0 - double(r.bottom) / 2.0));
-    picture.Rect = RECT{r.left + dx, r.top + dy, r.right + dx, r.bottom + dy};
+    // Its top-left corner where the picture tool was pressed, as every new
+    // object starts at the point where it is drawn.
+    picture.Rect = RECT{at.x, at.y, at.x + (r.right - r.left), at.y + (r.bottom - r.top)};
 }
 
 } // namespace
@@ -729,9 +727,14 @@ bool TLabel::EditPicture(TGraphics& picture, TObject& copy)
     RemoveObject(&picture, false);
     SaveUndoForObject(UndoModify, &copy);
     const TLumoContents previous = picture.FileName;
+    const RECT frame = picture.Rect;
     picture.FileName = TLumoContents(std::string(path));
     try {
         picture.LoadPicture(true);
+        // The chosen picture takes the old one's place in its own
+        // proportions, fitted into the old frame by the size mode.
+        picture.FitIntoFrame(frame);
+        picture.UnitsFromRect();
     } catch (const TXOwl& error) {
         ShowMessageById(OwnerOf(*this), int32_t(error.GetErrorCode()), nullptr, path);
         picture.FileName = previous;

@@ -397,6 +397,14 @@ SIZE TGraphics::FittedSize(const RECT& frame, uint32_t mode) const
     return RotatedExtent(int(std::min<uint32_t>(mode, 2)), frame, natural.cx, natural.cy, degrees);
 }
 
+void TGraphics::FitIntoFrame(const RECT& frame)
+{
+    if (NaturalWidth <= 0 || NaturalHeight <= 0)
+        return;
+    SetSizeAtRefPoint(FittedSize(frame, SizeMode));
+    NeedsRecalc = 1;
+}
+
 int TGraphics::BandRows(int width)
 {
     return int(std::max<int64_t>(1, BandPixels / std::max(1, width)));

@@ -199,6 +199,10 @@ public:
     // Gives the object a "CUT_" name when its file name holds one of the
     // tokens of "GraphicsCutFolder".
     void ApplyCutPrefix(bool rename);
+    // Takes the natural size fitted by the size mode into frame (label
+    // units), keeping the reference point: a picture put in another's place
+    // shows in its own proportions.
+    void FitIntoFrame(const RECT& frame);
     // Deletes the bitmap, both metafiles, the palette and the derived
     // pictures.
     void ClearPictures();

@@ -488,6 +488,45 @@ TEST(LDibl, OpenDialogsHandTheChosenPathBack)
     EXPECT_EQ(ldibl4OpenClipart(nullptr, kept, LDIBL_INTERFACE_LEVEL, 0), 0);
 }
 
+// The open dialog's preview: a picture larger than the box is made smaller
+// in its own proportions, a smaller one keeps its size, and a file that is
+// no picture (or is missing) shows nothing.
+TEST(LDibl, ThePreviewShowsThePictureInItsProportions)
+{
+    const auto picture = [](const char* name, int w, int h) {
+        const std::string path = testsupport::HomePath(std::string("preview/") + name);
+        testsupport::WriteFile(path, "");
+        QImage image(w, h, QImage::Format_RGB32);
+        image.fill(qRgb(255, 0, 0));
+        EXPECT_TRUE(image.save(QString::fromStdString(path), "PNG"));
+        return path;
+    };
+    struct Case {
+        std::string path;
+        QSize pixels;
+        QSize shown;
+    };
+    const std::string text = testsupport::HomePath("preview/notes.png");
+    testsupport::WriteFile(text, "not a picture at all");
+    const Case cases[] = {
+        {picture("wide.png", 400, 200), QSize(400, 200), QSize(180, 90)},
+        {picture("high.png", 90, 360), QSize(90, 360), QSize(45, 180)},
+        {picture("small.png", 50, 30), QSize(50, 30), QSize(50, 30)},
+        {text, QSize(), QSize(0, 0)},
+        {testsupport::HomePath("preview/missing.png"), QSize(), QSize(0, 0)},
+        {std::string(), QSize(), QSize(0, 0)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        QSize pixels(1, 1);
+        const QImage shown = ldibl::PreviewPicture(c.path, 180, &pixels);
+        EXPECT_EQ(pixels, c.pixels);
+        EXPECT_EQ(shown.size(), c.shown);
+        if (!shown.isNull())
+            EXPECT_EQ(shown.pixel(shown.width() / 2, shown.height() / 2) & 0xFFFFFF, 0xFF0000u);
+    }
+}
+
 TEST(LDibl, TheClipArtButtonHandsThePictureOnAndReportsAFailure)
 {
     std::vector<std::u16string> boxes;

@@ -501,7 +501,7 @@ INSTANTIATE_TEST_SUITE_P(Answers, NewBarcode,
 
 // ---------------------------------------------------------------- pictures
 
-TEST_F(Creation, ALargePictureIsScaledToTheLabelWidthAroundTheClick)
+TEST_F(Creation, ALargePictureIsScaledToTheLabelWidthAtTheClick)
 {
     const std::string file = PictureFile("wide.bmp", 2000, 1000);
     ldibl::OpenRequest request;
@@ -518,8 +518,7 @@ TEST_F(Creation, ALargePictureIsScaledToTheLabelWidthAroundTheClick)
     ASSERT_NE(picture, nullptr);
     EXPECT_EQ(picture->Id, counter);
     // 20000 x 10000 units natural: the label's width less three screen
-    // dots, half as high; placed by the click point less the half label
-    // plus the half frame.
+    // dots, half as high; its top-left corner at the click point.
     EXPECT_EQ(picture->GetWidth(), 10000 - 3);
     EXPECT_EQ(picture->GetHeight(), 5000);
     EXPECT_EQ(picture->Rect.left, 1 - 1);
@@ -536,9 +535,9 @@ TEST_F(Creation, APictureThatFitsKeepsItsNaturalSize)
     TObject* picture = label->GetObjects()[0];
     EXPECT_EQ(picture->GetWidth(), 1000);
     EXPECT_EQ(picture->GetHeight(), 500);
-    // Moved by the click less (5000 - 500, 2500 - 250).
-    EXPECT_EQ(picture->Rect.left, 2000 - 4500);
-    EXPECT_EQ(picture->Rect.top, 1000 - 2250);
+    // Its top-left corner where it was drawn, on the label.
+    EXPECT_EQ(picture->Rect.left, 2000);
+    EXPECT_EQ(picture->Rect.top, 1000);
 }
 
 TEST_F(Creation, AHighPictureIsScaledToTheLabelHeight)
