@@ -140,6 +140,20 @@ void TCommandExecutor::Record(int id, const std::string& text)
     RunLog("....Command error %d %s\r\n", id, text.c_str());
 }
 
+void TCommandExecutor::AddReasonToLastError()
+{
+    // A label that cannot be opened: a silent run keeps the reason the
+    // reader gave (the message's details) apart from the message's text;
+    // the text that the error output shows names it as well.
+    if (LastErrorNumber != MessageCommandLabelNotOpened || LastErrorDetail.empty() ||
+        LastErrorText.find(LastErrorDetail) != std::string::npos)
+        return;
+    std::string text = LastErrorText;
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' '))
+        text.pop_back();
+    LastErrorText = text.empty() ? LastErrorDetail : text + ": " + LastErrorDetail;
+}
+
 bool TCommandExecutor::SessionGuard()
 {
     if (!SessionActive)
@@ -402,6 +416,7 @@ bool TCommandExecutor::Label(const CommandRecord& r)
         GetLabelFileLibraryError(text);
         ExtLumoError().AddMessage(TLumoContents(text), TLumoContents(""));
         Show(MessageCommandLabelNotOpened, "LabelName=" + path);
+        AddReasonToLastError();
         return false;
     }
     file = ToNativePath(WithLabelExtension(Narrow(local)));
@@ -452,9 +467,10 @@ bool TCommandExecutor::Label(const CommandRecord& r)
 
     if (!doc) {
         // No message of its own, but the run must know why it stopped.
-        if (LastErrorNumber)
+        if (LastErrorNumber) {
             LastMessage = LastErrorNumber;
-        else
+            AddReasonToLastError();
+        } else
             Record(FileThere(file) ? ErrorCommandLabelUnreadable : ErrorCommandLabelMissing, file);
         return false;
     }

@@ -194,6 +194,10 @@ private:
     void Show(int id, const std::string& parameter = std::string());
     // Records an error without showing a message.
     void Record(int id, const std::string& text);
+    // After a label that could not be opened: the last error's text names
+    // the reason of its details ("The label cannot be opened. <path>:
+    // <reason>").
+    void AddReasonToLastError();
     // Asks the command label to close; deletes it when it closed.
     bool CloseCommandDocument();
     // Ends a print session left open by a stopped file.

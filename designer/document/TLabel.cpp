@@ -233,24 +233,33 @@ int TLabel::GetResolutionY() const
     return PrinterScale.dotsPerInchY > 0 ? PrinterScale.dotsPerInchY : Settings.ResolutionY;
 }
 
+namespace {
+
+// Device coordinates moved by the drawing origin stay within what a device
+// context takes (27 bits), so that a length that saturated when converted
+// (a huge label at a large zoom) is neither moved past the 32-bit range nor
+// overflows the pens and shadows drawn a few dots around it.
+constexpr int64_t MaxOutputCoordinate = (int64_t(1) << 27) - 1;
+
+int32_t Moved(int32_t device, int32_t origin)
+{
+    return int32_t(std::clamp<int64_t>(int64_t(device) - origin, -MaxOutputCoordinate, MaxOutputCoordinate));
+}
+
+} // namespace
+
 RECT TLabel::ToOutputRect(const TXY& scale, const RECT& r) const
 {
-    RECT d = LogicalToDeviceRect(scale, r.left, r.top, r.right, r.bottom);
+    const RECT d = LogicalToDeviceRect(scale, r.left, r.top, r.right, r.bottom);
     const POINT origin = GetDrawOrigin();
-    d.left -= origin.x;
-    d.right -= origin.x;
-    d.top -= origin.y;
-    d.bottom -= origin.y;
-    return d;
+    return RECT{Moved(d.left, origin.x), Moved(d.top, origin.y), Moved(d.right, origin.x), Moved(d.bottom, origin.y)};
 }
 
 POINT TLabel::ToOutputPoint(const TXY& scale, int32_t x, int32_t y) const
 {
-    POINT p = LogicalToDevicePoint(scale, x, y);
+    const POINT p = LogicalToDevicePoint(scale, x, y);
     const POINT origin = GetDrawOrigin();
-    p.x -= origin.x;
-    p.y -= origin.y;
-    return p;
+    return POINT{Moved(p.x, origin.x), Moved(p.y, origin.y)};
 }
 
 POINT TLabel::GetDrawOrigin() const

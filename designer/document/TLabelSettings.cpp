@@ -4,6 +4,7 @@
 #include "designer/shell/services/TDeskTop.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <utility>
 
 TLabelSettings::TLabelSettings()
@@ -98,7 +99,12 @@ void TLabelSettings::ReadUnits()
     LabelOffset = {LabelOffsetUnits.X.GetIntValue(), LabelOffsetUnits.Y.GetIntValue()};
     Gap = {GapUnits.X.GetIntValue(), GapUnits.Y.GetIntValue()};
     PaperSize = {PaperSizeUnits.X.GetIntValue(), PaperSizeUnits.Y.GetIntValue()};
-    Corner = {2 * RadiusUnits.X.GetIntValue(), 2 * RadiusUnits.Y.GetIntValue()};
+    // The corner is the radius doubled: a radius beyond half the 32-bit
+    // range (about 10.7 km) gives the largest corner.
+    const auto corner = [](const TUnit& radius) {
+        return int32_t(std::clamp<int64_t>(2 * int64_t(radius.GetIntValue()), INT32_MIN, INT32_MAX));
+    };
+    Corner = {corner(RadiusUnits.X), corner(RadiusUnits.Y)};
     BandOverlap = UPageOverlap.GetIntValue();
     LabelEndSpace = ULabelEndSpace.GetIntValue();
     for (TGuideLine& line : GuideLines) {

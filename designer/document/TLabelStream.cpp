@@ -467,9 +467,11 @@ bool TLabel::Load()
                 SetUnitType(stock.Int("UnitType", GetUnitType()));
                 Settings.Sheets = stock.Int("Sheets", Settings.Sheets) != 0 ? 1 : 0;
                 const int unit = GetUnitType();
+                // Lengths beyond any paper are kept within a stock's bounds.
                 const auto size = [&](const char* key, TUnit& target) {
                     target.UnitType = unit;
                     target.Value = stock.Decimal(key);
+                    BoundStockLength(target);
                 };
                 size("UPaperSizeX", Settings.PaperSizeUnits.X);
                 size("UPaperSizeY", Settings.PaperSizeUnits.Y);

@@ -59,6 +59,22 @@ TUnit TStockDefinitionText::Unit(const char* key, int unitType, int resolution) 
     return unit;
 }
 
+TUnit TStockDefinitionText::Length(const char* key, int unitType, int resolution) const
+{
+    TUnit unit = Unit(key, unitType, resolution);
+    BoundStockLength(unit);
+    return unit;
+}
+
+void BoundStockLength(TUnit& length)
+{
+    const int hundredths = length.GetIntValue();
+    if (!std::isfinite(length.Value) || hundredths < 0)
+        length.Value = 0.0;
+    else if (hundredths > MaxStockLength)
+        length.SetIntValue(MaxStockLength);
+}
+
 int TStockDefinitionText::UnitType(int def) const
 {
     const int unit = Int("UnitType", def);

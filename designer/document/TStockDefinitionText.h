@@ -12,6 +12,7 @@
 #include "components/lgood/TUnit.h"
 #include "designer/shell/services/TLumoProfile.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,13 @@ constexpr int StockFlagPrinterSettings = 0x2; // DevMode carries printer setting
 constexpr int StockFlagPrintSettings = 0x4;   // PrintPages, DefaultQuantity, LabelProcessingOrder
 constexpr int StockFlagBackground = 0x8;      // the background picture keys
 constexpr int StockFlagCounted = 0x10;        // printed labels are reported to the stock manager
+
+// The longest length a stock gives (hundredths of a millimetre): the largest
+// paper a printer's device mode can describe (32767 tenths of a millimetre).
+// Every length of a stock (paper, label, offsets, gaps, corner radius) is
+// kept within 0..MaxStockLength where it is read, so that sizes the
+// stock manager cannot mean do not overflow the geometry built from them.
+constexpr int32_t MaxStockLength = 327670;
 
 // Prefixes of the two companion files a caller makes for a stock's printer
 // settings and background picture.
@@ -45,8 +53,10 @@ public:
     // the separator; 0 when it does not start with a number, def when the
     // key is missing. Values that are not finite read as 0.
     double Decimal(const char* key, double def = 0.0) const;
-    // A U key as a length of the given unit and resolution.
+    // A U key as a length of the given unit and resolution, as written.
     TUnit Unit(const char* key, int unitType, int resolution) const;
+    // The same length kept within 0..MaxStockLength.
+    TUnit Length(const char* key, int unitType, int resolution) const;
 
     // "StockFlags" with the caller's default (the label file reader takes -1).
     int Flags(int def = 0) const { return Int("StockFlags", def); }
@@ -58,6 +68,9 @@ private:
     mutable TLumoProfile Profile;
     bool Empty;
 };
+
+// Keeps a stock's length within 0..MaxStockLength, in its own unit.
+void BoundStockLength(TUnit& length);
 
 // The decimal conversion of the U keys, on a value as written.
 double ReadStockDecimal(const std::string& value);

@@ -12,6 +12,8 @@
 #include <QPainter>
 #include <QStyle>
 
+#include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -174,8 +176,14 @@ QImage RenderSetupPreview(TLabel& label, int w, int h, bool crossed)
     label.CurrentScale = &label.MemoryScale;
     // The paper's corner at the drawing area's: the first label lies its
     // offset further in.
+    // An offset that saturated when converted (a huge one at a large zoom)
+    // is kept within what a device context takes.
     const POINT offset = LogicalToDevicePoint(scale, s.LabelOffset.X, s.LabelOffset.Y);
-    label.ViewMargin = POINT{left + offset.x, top + offset.y};
+    const auto margin = [](int start, int32_t device) {
+        constexpr int64_t most = (int64_t(1) << 27) - 1;
+        return int32_t(std::clamp<int64_t>(int64_t(start) + device, -most, most));
+    };
+    label.ViewMargin = POINT{margin(left, offset.x), margin(top, offset.y)};
     label.OutputRendering = true;
     RECT area{0, 0, w, h};
     label.Paint(memory, area);

@@ -1818,7 +1818,7 @@ namespace {
 constexpr int MissingInt = INT32_MIN;
 
 // A length of the stock in its unit: the U key, else the integer key (in
-// hundredths of a millimetre), else 0.
+// hundredths of a millimetre), else 0; within 0..MaxStockLength.
 TUnit StockLength(const TStockDefinitionText& d, const char* uKey, const char* intKey, int unit, int resolution)
 {
     TUnit u;
@@ -1827,21 +1827,23 @@ TUnit StockLength(const TStockDefinitionText& d, const char* uKey, const char* i
         u.UnitType = unit;
         u.Resolution = resolution;
         u.Value = value;
-        return u;
+    } else {
+        const int hundredths = intKey ? d.Int(intKey, MissingInt) : MissingInt;
+        u.Setup(unit, hundredths == MissingInt ? 0 : hundredths, resolution);
     }
-    const int hundredths = intKey ? d.Int(intKey, MissingInt) : MissingInt;
-    u.Setup(unit, hundredths == MissingInt ? 0 : hundredths, resolution);
+    BoundStockLength(u);
     return u;
 }
 
 // The paper size the stock gives, in hundredths of a millimetre: the
 // integer keys, or the U keys when the integers are missing; 0 for none.
+// Not bounded: a paper beyond the printer's extents is refused.
 int32_t StockPaperSize(const TStockDefinitionText& d, const char* intKey, const char* uKey, int unit)
 {
     const int hundredths = d.Int(intKey, MissingInt);
     if (hundredths != MissingInt && hundredths != 0)
         return hundredths;
-    return StockLength(d, uKey, nullptr, unit, TUnit::DefaultResolution).GetIntValue();
+    return d.Unit(uKey, unit, TUnit::DefaultResolution).GetIntValue();
 }
 
 } // namespace

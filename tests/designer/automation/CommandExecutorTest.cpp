@@ -161,6 +161,39 @@ TEST_F(CommandExecutor, StopsAndTheirMessages)
         ADD_FAILURE() << TLumoContents(box.text).narrow();
 }
 
+// A label that cannot be opened stops the file with message 180123, and the
+// error text (what the error output of a command-line run shows) gives the
+// reader's reason after the message's own text, not only the run log.
+TEST_F(CommandExecutor, ALabelThatCannotBeOpenedNamesTheReason)
+{
+    const struct {
+        const char* what;
+        const char* file;
+        std::string bytes;
+        const char* reason; // a part of the reason
+    } cases[] = {
+        {"not a text profile", "plain.lbt", "no profile here\n", "\"Magic\""},
+        {"a key missing in a section", "headless.lbt", "[GENERAL]\r\nMagic=LumoLabel\r\n", "[GENERAL]"},
+        {"not a compound file", "broken.lbl", std::string(600, 'x'), "not a compound file"},
+    };
+    for (const auto& c : cases) {
+        commands->ReleaseCommandLabel();
+        ExtLumoError().Clear();
+        const std::string path = folder + c.file;
+        testsupport::WriteFile(path, c.bytes);
+        const TCommandFileOutcome outcome = Run("LABEL \"" + path + "\"\nPRINT 1\n");
+        EXPECT_EQ(outcome.Stopped ? outcome.StopLineNumber : 0, 1) << c.what;
+        EXPECT_EQ(LastErrorNumber, MessageCommandLabelNotOpened) << c.what << ": " << LastErrorText;
+        // The message's text with the label's name, then the reason.
+        const size_t at = LastErrorText.find(path + ": ");
+        EXPECT_NE(at, std::string::npos) << c.what << ": " << LastErrorText;
+        EXPECT_NE(LastErrorText.find(c.reason, at), std::string::npos) << c.what << ": " << LastErrorText;
+        EXPECT_EQ(manager->GetDocList().Count(), 0) << c.what;
+    }
+    for (const auto& box : boxes)
+        ADD_FAILURE() << TLumoContents(box.text).narrow();
+}
+
 // A PRINT that stops with a message no one can answer in a silent run
 // prints nothing and stops the file with that message; the same label
 // with what it lacked prints.

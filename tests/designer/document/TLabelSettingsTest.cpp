@@ -49,6 +49,61 @@ TEST(TLabelSettingsModel, CornerRadiusIsHalfTheCornerAndComesBackDoubled)
     EXPECT_EQ(s.Corner, (TSizePair{200, 400}));
 }
 
+// A radius whose doubled length passes the 32-bit range (above about 10.7
+// km, from a stock or a label's unit values) gives the largest corner, not a
+// negative one.
+TEST(TLabelSettingsModel, ARadiusBeyondHalfTheRangeGivesTheLargestCorner)
+{
+    TLabelSettings s;
+    const struct {
+        double mm;
+        int32_t corner;
+    } cases[] = {{10.0, 2000}, {10737418.23, 2147483646}, {10737418.24, INT32_MAX}, {3e7, INT32_MAX},
+                 {1e300, INT32_MAX}, {-3e7, INT32_MIN}};
+    for (const auto& c : cases) {
+        s.RadiusUnits.X.Setup(TUnit::Millimetres, 0, 300);
+        s.RadiusUnits.X.Value = c.mm;
+        s.RadiusUnits.Y = s.RadiusUnits.X;
+        s.ReadUnits();
+        EXPECT_EQ(s.Corner.X, c.corner) << c.mm;
+        EXPECT_EQ(s.Corner.Y, c.corner) << c.mm;
+    }
+}
+
+// A length that saturated when converted to device dots (a huge label at a
+// large zoom) and is moved by the drawing origin stays within what a device
+// context takes, in order, instead of wrapping around.
+TEST(TLabelSettingsModel, OutputRectanglesOfSaturatedLengthsStayInOrder)
+{
+    TLabel label(0);
+    TXY scale;
+    scale.zoom = 800000;
+    scale.dotsPerMmX = scale.dotsPerMmY = 1.0;
+    label.MemoryScale = scale;
+    label.CurrentScale = &label.MemoryScale;
+    constexpr int32_t most = (1 << 27) - 1;
+    for (const POINT margin : {POINT{80, 60}, POINT{most, most}, POINT{-most, -most}}) {
+        label.ViewMargin = margin;
+        const RECT r = label.ToOutputRect(scale, RECT{-5, -5, INT32_MAX, 300000000});
+        EXPECT_LE(r.left, r.right);
+        EXPECT_LE(r.top, r.bottom);
+        for (const int32_t v : {r.left, r.top, r.right, r.bottom}) {
+            EXPECT_LE(v, most);
+            EXPECT_GE(v, -most);
+        }
+        EXPECT_EQ(r.right, most);
+        const POINT p = label.ToOutputPoint(scale, INT32_MIN, INT32_MAX);
+        EXPECT_EQ(p.x, -most);
+        EXPECT_EQ(p.y, most);
+    }
+    label.ViewMargin = POINT{80, 60};
+    const RECT small = label.ToOutputRect(scale, RECT{0, 0, 100, 50});
+    EXPECT_EQ(small.left, 80);
+    EXPECT_EQ(small.top, 60);
+    EXPECT_EQ(small.right, 80 + 8000);
+    EXPECT_EQ(small.bottom, 60 + 4000);
+}
+
 struct OrderCase {
     int order;
     bool reversed;

@@ -3,6 +3,7 @@
 #include "tests/designer/document/LabelStreamTestSupport.h"
 
 #include "designer/automation/TIStockManagerProxy.h"
+#include "designer/document/TStockDefinitionText.h"
 #include "designer/shell/services/Utilities.h"
 #include "tests/designer/shell/MessageRecorder.h"
 #include "platform/win/automation/Automation.h"
@@ -122,6 +123,35 @@ TEST_F(StockDefinition, TheStocksKeysOverrideTheFile)
     EXPECT_FALSE(server_.printerFile.empty());
     EXPECT_FALSE(std::filesystem::exists(server_.printerFile));
     EXPECT_FALSE(std::filesystem::exists(server_.pictureFile));
+}
+
+// Stocks whose lengths lie beyond any paper (fuzz inputs: a mode byte, then
+// the definition text): a label linking one reads them within the bounds
+// of a stock's lengths, the corner the radius doubled.
+TEST_F(StockDefinition, LengthsBeyondAnyPaperAreReadWithinTheBounds)
+{
+    InstallServer();
+    for (const char* name : {"stock-label-size-huge.txt", "stock-preview-fuzz-overflow.bin", "stock-radius-huge.txt"}) {
+        const std::string bytes =
+            testsupport::ReadFile(std::string(KAVEX_TEST_DATA) + "/fuzz-regressions/" + name);
+        ASSERT_GT(bytes.size(), 1u) << name;
+        server_.definition = bytes.substr(1);
+        TLabel back;
+        ASSERT_TRUE(SaveAndRead(back)) << name << ": " << back.LastStreamError;
+        const TLabelSettings& s = back.Settings;
+        for (const int32_t length : {s.LabelSize.X, s.LabelSize.Y, s.LabelOffset.X, s.LabelOffset.Y, s.Gap.X,
+                                     s.Gap.Y, s.PaperSize.X, s.PaperSize.Y}) {
+            EXPECT_GE(length, 0) << name;
+            EXPECT_LE(length, MaxStockLength) << name;
+        }
+        EXPECT_GE(s.Corner.X, 0) << name;
+        EXPECT_EQ(s.Corner.X, 2 * s.RadiusUnits.X.GetIntValue()) << name;
+    }
+    // The radius of 30 km becomes the longest length; the rest stays.
+    TLabel back;
+    ASSERT_TRUE(SaveAndRead(back));
+    EXPECT_EQ(back.Settings.Corner.X, 2 * MaxStockLength);
+    EXPECT_EQ(back.Settings.LabelSize, (TSizePair{10000, 5000}));
 }
 
 TEST_F(StockDefinition, StockFlagsSetTheStockCheck)

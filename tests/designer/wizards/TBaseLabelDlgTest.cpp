@@ -11,6 +11,7 @@
 #include "components/stockman/StockManagerServer.h"
 #include "designer/automation/TIStockManagerProxy.h"
 #include "designer/document/TLabel.h"
+#include "designer/document/TStockDefinitionText.h"
 #include "designer/objects/TGraphics.h"
 #include "designer/printing/TSVisor.h"
 #include "designer/shell/services/LanguageModule.h"
@@ -387,6 +388,78 @@ INSTANTIATE_TEST_SUITE_P(
                                                 "Orientation=3\r\nUGapX=nan\r\n",
                                 true}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------- stocks beyond any paper
+
+// The stock texts that overflowed the setup (fuzz inputs: a mode byte, then
+// the text): a label 1e30 dots high on a paper of 2 x 1 dots, the same
+// found by the fuzzer, a corner radius of 30 km.
+const char* const HugeStocks[] = {"stock-label-size-huge.txt", "stock-preview-fuzz-overflow.bin",
+                                  "stock-radius-huge.txt"};
+
+std::string HugeStockText(const char* name)
+{
+    const std::string bytes = testsupport::ReadFile(std::string(KAVEX_TEST_DATA) + "/fuzz-regressions/" + name);
+    return bytes.empty() ? bytes : bytes.substr(1);
+}
+
+// Every length a stock gave within its bounds; the corner is the radius
+// doubled, never a wrapped-around negative.
+void ExpectStockBounds(const TLabelSettings& s, const std::string& what)
+{
+    for (const int32_t length : {s.LabelSize.X, s.LabelSize.Y, s.LabelOffset.X, s.LabelOffset.Y, s.Gap.X, s.Gap.Y,
+                                 s.PaperSize.X, s.PaperSize.Y}) {
+        EXPECT_GE(length, 0) << what;
+        EXPECT_LE(length, MaxStockLength) << what;
+    }
+    EXPECT_EQ(s.Corner.X, 2 * s.RadiusUnits.X.GetIntValue()) << what;
+    EXPECT_EQ(s.Corner.Y, 2 * s.RadiusUnits.Y.GetIntValue()) << what;
+    EXPECT_LE(s.Corner.X, 2 * MaxStockLength) << what;
+    EXPECT_GE(s.Corner.X, 0) << what;
+}
+
+TEST(StockPreview, LengthsBeyondAnyPaperAreBoundedAndThePreviewIsPainted)
+{
+    testsupport::WidgetApplication();
+    for (const char* name : HugeStocks) {
+        const std::string text = HugeStockText(name);
+        ASSERT_FALSE(text.empty()) << name;
+        SetupRig s;
+        TLabel label(0);
+        s.dlg.Label = &label;
+        s.dlg.PreviewLabel = std::make_unique<TLabel>(0);
+        s.dlg.DrawPreview(true, text);
+        ExpectStockBounds(s.dlg.PreviewLabel->Settings, name);
+        EXPECT_EQ(s.dlg.PreviewPixels.size(), size_t(s.dlg.PreviewWidth) * size_t(s.dlg.PreviewHeight)) << name;
+    }
+    // The radius as written, bounded: 30 km becomes the longest stock length.
+    SetupRig s;
+    TLabel preview(0);
+    s.dlg.LoadStockIntoLabel(&preview, HugeStockText("stock-radius-huge.txt"));
+    EXPECT_EQ(preview.Settings.RadiusUnits.X.GetIntValue(), MaxStockLength);
+    EXPECT_EQ(preview.Settings.Corner.X, 2 * MaxStockLength);
+    EXPECT_EQ(preview.Settings.LabelSize, (TSizePair{10000, 5000})) << "lengths within the bounds stay";
+}
+
+TEST_F(SetupOnPrinter, AStockBeyondAnyPaperIsRefusedOrAppliedWithinTheBounds)
+{
+    Open();
+    for (const char* name : HugeStocks) {
+        testsupport::TMessageRecorder messages;
+        const bool applied = s.dlg.ApplyStockDefinition(HugeStockText(name));
+        // A paper of 2 x 1 dots is below the printer's extents; the paper of
+        // the radius stock fits and the stock applies.
+        EXPECT_EQ(applied, std::string(name) == "stock-radius-huge.txt") << name;
+        EXPECT_EQ(messages.Numbers(), applied ? std::vector<int>{} : std::vector<int>{1019}) << name;
+        if (!applied)
+            continue;
+        EXPECT_LE(s.x.RadiusX.GetIntValue(), MaxStockLength) << name;
+        TLabel written(0);
+        s.dlg.WriteToLabel(&written);
+        ExpectStockBounds(written.Settings, name);
+        EXPECT_GT(written.Settings.Corner.X, 0) << name;
+    }
+}
 
 TEST_F(SetupOnPrinter, AnEmbeddedPictureIsReadAndOnlyTheFileMadeForItIsDeleted)
 {
