@@ -501,6 +501,26 @@ int lumoDocManager::SelectDocPath(TDocTemplate** tplList, int tplCount, char* pa
 
 // ---------------------------------------------------------------- opening
 
+bool WritableByRights(DWORD rights)
+{
+    // Only a right that lets the user change the file's contents makes it
+    // writable; reading, ownership and the standard rights every reader
+    // holds do not.
+    bool writable = false;
+    const std::pair<ACCESS_MASK, const char*> grants[] = {
+        {FILE_WRITE_DATA, "FILE_WRITE_DATA"},
+        {FILE_APPEND_DATA, "FILE_APPEND_DATA"},
+        {GENERIC_WRITE, "GENERIC_WRITE"},
+        {GENERIC_ALL, "GENERIC_ALL"},
+    };
+    for (const auto& [right, name] : grants)
+        if (rights & right) {
+            writable = true;
+            RunLog("....bReadOnly set to false, %s == true\r\n", name);
+        }
+    return writable;
+}
+
 bool lumoDocManager::ReadOnlyByRights(const std::string& path)
 {
     RunLog("....Checking file security information...\r\n");
@@ -517,23 +537,8 @@ bool lumoDocManager::ReadOnlyByRights(const std::string& path)
             status = security.GetCurrentUserFileRights(path.c_str(), rights);
         }
         if (status == DWORD(ERROR_SUCCESS)) {
-            readOnly = true;
             RunLog("....Security info retrieved, bReadOnly set to true, checking for rights...\r\n");
-            // Only a right that lets the user change the file's contents
-            // makes it writable; reading, ownership and the standard rights
-            // every reader holds do not.
-            if (rights & GENERIC_WRITE) {
-                readOnly = false;
-                RunLog("....bReadOnly set to false, GENERIC_WRITE == true\r\n");
-            }
-            if (rights & GENERIC_ALL) {
-                readOnly = false;
-                RunLog("....bReadOnly set to false, GENERIC_ALL == true\r\n");
-            }
-            if (rights & (FILE_WRITE_DATA | FILE_APPEND_DATA)) {
-                readOnly = false;
-                RunLog("....bReadOnly set to false, FILE_WRITE_DATA or FILE_APPEND_DATA set\r\n");
-            }
+            readOnly = !WritableByRights(rights);
         }
     } catch (...) {
         RunLog("....EXCEPTION - while checking file security information\r\n");

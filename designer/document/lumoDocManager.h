@@ -44,6 +44,11 @@ constexpr UINT CM_FILENEWSTOCK = 129;
 // Template flags read by the manager beyond the framework's.
 constexpr DWORD NewTemporaryDoc = 0xA0000000;  // new document, no view
 
+// Whether a user holding these rights on a file may change it (a right to
+// write or append its data, generic write or all rights); notes in the run
+// log which right does.
+bool WritableByRights(DWORD rights);
+
 class lumoDocManager : public TDocManager {
 public:
     explicit lumoDocManager(int mode = dmMDI | dmMenu, TApplication* app = nullptr);

@@ -216,26 +216,8 @@ bool RecentFileIsReadOnly(const char* fileName, const char* entry, int openMode)
         TNTSecurity security;
         ACCESS_MASK rights = 0;
         if (security.GetCurrentUserFileRights(fileName, rights) == DWORD(ERROR_SUCCESS)) {
-            readOnly = true;
             RunLog("....Security info retrieved, bReadOnly set to true, checking for rights...\r\n");
-            // Only rights that let the user change the file's contents make
-            // it writable; reading it, or owning it, does not.
-            if (rights & FILE_WRITE_DATA) {
-                readOnly = false;
-                RunLog("....bReadOnly set to false, FILE_WRITE_DATA == true\r\n");
-            }
-            if (rights & FILE_APPEND_DATA) {
-                readOnly = false;
-                RunLog("....bReadOnly set to false, FILE_APPEND_DATA == true\r\n");
-            }
-            if (rights & GENERIC_WRITE) {
-                readOnly = false;
-                RunLog("....bReadOnly set to false, GENERIC_WRITE == true\r\n");
-            }
-            if (rights & GENERIC_ALL) {
-                readOnly = false;
-                RunLog("....bReadOnly set to false, GENERIC_ALL == true\r\n");
-            }
+            readOnly = !WritableByRights(rights);
         }
     } catch (...) {
         RunLog("....EXCEPTION - while checking file security information\r\n");
