@@ -475,8 +475,9 @@ bool TLabel::Load()
                 };
                 size("UPaperSizeX", Settings.PaperSizeUnits.X);
                 size("UPaperSizeY", Settings.PaperSizeUnits.Y);
-                Settings.LabelCount.X = stock.Int("WEBX", 0);
-                Settings.LabelCount.Y = stock.Int("WEBY", 0);
+                // Labels across and down as the setup takes them from a stock.
+                Settings.LabelCount.X = std::clamp(stock.Int("WEBX", 1), 1, 1000);
+                Settings.LabelCount.Y = std::clamp(stock.Int("WEBY", 1), 1, 1000);
                 size("ULabelSizeX", Settings.LabelSizeUnits.X);
                 size("ULabelSizeY", Settings.LabelSizeUnits.Y);
                 size("ULabelOffsetX", Settings.LabelOffsetUnits.X);

@@ -152,6 +152,11 @@ TEST_F(StockDefinition, LengthsBeyondAnyPaperAreReadWithinTheBounds)
     ASSERT_TRUE(SaveAndRead(back));
     EXPECT_EQ(back.Settings.Corner.X, 2 * MaxStockLength);
     EXPECT_EQ(back.Settings.LabelSize, (TSizePair{10000, 5000}));
+    // Counts across and down stay between 1 and 1000, as the setup keeps them.
+    server_.definition = "WEBX=2147483647\r\nWEBY=-5\r\n";
+    TLabel counted;
+    ASSERT_TRUE(SaveAndRead(counted));
+    EXPECT_EQ(counted.Settings.LabelCount, (TSizePair{1000, 1}));
 }
 
 TEST_F(StockDefinition, StockFlagsSetTheStockCheck)
