@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <memory>
 
 TDib::TDib(HGLOBAL block, bool autoDelete) : Block(block), AutoDelete(autoDelete)
 {
@@ -118,6 +119,27 @@ TDib* MirrorDib(const TDib* dib, int flags)
 TDib* AdjustDibBrightness(const TDib* dib, int level)
 {
     return ConvertDib(dib, [&](HGLOBAL image, HGLOBAL* out) { return ldibl4AdjustBrightness(image, out, level); });
+}
+
+void BrightenBitmap(HDC memory, HBITMAP bitmap, int width, int height, int level)
+{
+    HGLOBAL block = BitmapToPackedDib(bitmap, width, height);
+    if (!block)
+        return;
+    TDib dib(block, true);
+    std::unique_ptr<TDib> bright(AdjustDibBrightness(&dib, level));
+    if (!bright)
+        return;
+    const std::vector<uint8_t> bytes = bright->Bytes();
+    if (bytes.size() < sizeof(BITMAPINFOHEADER))
+        return;
+    const auto* header = reinterpret_cast<const BITMAPINFOHEADER*>(bytes.data());
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    StretchDIBits(memory, 0, 0, width, height, 0, 0, header->biWidth,
+                  header->biHeight < 0 ? -header->biHeight : header->biHeight,
+                  bytes.data() + header->biSize + 4 * size_t(header->biClrUsed),
+                  reinterpret_cast<const BITMAPINFO*>(bytes.data()), DIB_RGB_COLORS, SRCCOPY);
+    SelectObject(memory, old);
 }
 
 bool SaveDibToFile(const TDib* dib, const std::string& path, bool explicitFormat, int format, int option)

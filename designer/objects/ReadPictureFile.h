@@ -75,6 +75,11 @@ TDib* MirrorDib(const TDib* dib, int flags);
 // the designer passes 100), as a new bitmap; null on failure.
 TDib* AdjustDibBrightness(const TDib* dib, int level);
 
+// Brightens a memory bitmap of width x height in place by level, drawing
+// the brightened picture back through the memory context (the bitmap must
+// not be selected into it); on any failure the bitmap stays as it was.
+void BrightenBitmap(HDC memory, HBITMAP bitmap, int width, int height, int level);
+
 // Writes the bitmap to a picture file: with explicitFormat through the
 // library's numbered formats (format, option), else in the format the path's
 // extension names. True when the file was written; the library writes a

@@ -213,24 +213,8 @@ void TGroup::RenderToBitmap(TDC* dc, const RECT& deviceRect, bool useBase, bool 
                     member->Draw(target, member->Rect);
         }
         SelectObject(memory, oldBitmap);
-        if (brighten) {
-            if (HGLOBAL block = BitmapToPackedDib(bitmap, width, height)) {
-                TDib dib(block, true);
-                std::unique_ptr<TDib> bright(AdjustDibBrightness(&dib, 100));
-                if (bright) {
-                    const std::vector<uint8_t> bytes = bright->Bytes();
-                    if (bytes.size() >= sizeof(BITMAPINFOHEADER)) {
-                        const auto* header = reinterpret_cast<const BITMAPINFOHEADER*>(bytes.data());
-                        HGDIOBJ old = SelectObject(memory, bitmap);
-                        StretchDIBits(memory, 0, 0, width, height, 0, 0, header->biWidth,
-                                      header->biHeight < 0 ? -header->biHeight : header->biHeight,
-                                      bytes.data() + header->biSize + 4 * size_t(header->biClrUsed),
-                                      reinterpret_cast<const BITMAPINFO*>(bytes.data()), DIB_RGB_COLORS, SRCCOPY);
-                        SelectObject(memory, old);
-                    }
-                }
-            }
-        }
+        if (brighten)
+            BrightenBitmap(memory, bitmap, width, height, 100);
         Bitmap = bitmap;
         bitmap = nullptr;
     }

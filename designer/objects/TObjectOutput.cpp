@@ -754,24 +754,8 @@ void TObject::RenderToBitmap(TDC* dc, const RECT& deviceRect, bool forPrinter, b
             Draw(target, Rect);
         }
         SelectObject(memory, oldBitmap);
-        if (brighten && !forPrinter) {
-            if (HGLOBAL block = BitmapToPackedDib(bitmap, width, height)) {
-                TDib dib(block, true);
-                std::unique_ptr<TDib> bright(AdjustDibBrightness(&dib, 100));
-                if (bright) {
-                    const std::vector<uint8_t> bytes = bright->Bytes();
-                    const auto* header = reinterpret_cast<const BITMAPINFOHEADER*>(bytes.data());
-                    if (bytes.size() >= sizeof(BITMAPINFOHEADER)) {
-                        HGDIOBJ old = SelectObject(memory, bitmap);
-                        StretchDIBits(memory, 0, 0, width, height, 0, 0, header->biWidth,
-                                      header->biHeight < 0 ? -header->biHeight : header->biHeight,
-                                      bytes.data() + header->biSize + 4 * size_t(header->biClrUsed),
-                                      reinterpret_cast<const BITMAPINFO*>(bytes.data()), DIB_RGB_COLORS, SRCCOPY);
-                        SelectObject(memory, old);
-                    }
-                }
-            }
-        }
+        if (brighten && !forPrinter)
+            BrightenBitmap(memory, bitmap, width, height, 100);
         if (forPrinter && passColor.GetValue() != 0xFFFFFFFF && svisor.GetColorCount(0) > 0) {
             // One colour pass: the table's colours become black for the pass
             // colour and white for the others.
