@@ -4,6 +4,7 @@
 #include "drivers/VirtualDriverRender.h"
 
 #include "drivers/DriverInterface.h"
+#include "platform/win/gdi/GdiQt.h"
 
 #include <algorithm>
 #include <cctype>
@@ -403,7 +404,7 @@ int TVirtualDriverProtocol::Answer(int command, BYTE* p, int length, int& result
         Put16(p, length, l.Scalable, font->Scalable ? 0 : 1);
         Put16(p, length, l.Flags, font->Flags);
         if (l.PrinterName >= 0)
-            PutText(p, length, l.PrinterName, font->Face, 32);
+            PutText(p, length, l.PrinterName, ResidentFontOutline(pr.Fonts, font->Face), 32);
         // The character spacing the printer takes: 0 to 99 dots, magnified
         // with a fixed-size font.
         if (l.Further >= 0) {
@@ -654,4 +655,25 @@ int TVirtualDriverProtocol::Answer(int command, BYTE* p, int length, int& result
         return 0;
     }
     }
+}
+
+TGdiDeviceFont DeviceFontOf(const TVirtualFont& font)
+{
+    TGdiDeviceFont device;
+    device.Face = font.Face;
+    device.Scalable = font.Scalable;
+    device.Height = font.Height;
+    device.AveWidth = font.Height / 2;
+    return device;
+}
+
+std::string ResidentFontOutline(const std::vector<TVirtualFont>& fonts, const std::string& face)
+{
+    const TVirtualFont* found = fonts.empty() ? nullptr : &fonts.front();
+    for (const TVirtualFont& f : fonts)
+        if (EqualNoCase(f.Face, face)) {
+            found = &f;
+            break;
+        }
+    return DeviceFontOutlineFace(DeviceFontOf(found ? *found : TVirtualFont()));
 }

@@ -73,6 +73,8 @@
 #include <string>
 #include <vector>
 
+struct TGdiDeviceFont;
+
 struct TVirtualFont {
     std::string Face;
     int Id = 1;
@@ -161,6 +163,13 @@ bool AnswerVirtualCardCommand(const TVirtualDriverProfile& profile, int command,
 // the card store; result 1 on success. False for another command.
 bool AnswerVirtualCardOperation(const TVirtualDriverProfile& profile, int command, BYTE* p, int length,
                                 int& result, std::string& log);
+// A resident font as the printer's contexts list it: a device font of fixed
+// pitch.
+TGdiDeviceFont DeviceFontOf(const TVirtualFont& font);
+// The outline face the printer draws the resident font face with (the first
+// font when it has no such face); the font query names it as the face that
+// shows the font on the screen, so the screen shows what the printer prints.
+std::string ResidentFontOutline(const std::vector<TVirtualFont>& fonts, const std::string& face);
 // Appends lines to the profile's driver log (nothing without one).
 void AppendVirtualDriverLog(const TVirtualDriverProfile& profile, const std::string& lines);
 // The packet's bytes as one log line: "<tag> <count> <hex>".

@@ -586,15 +586,21 @@ void TVirtualPageRenderer::Draw(QImage& image, const Element& e) const
         // (A cell beyond a label's size is drawn at most that large.)
         const int height = std::clamp(std::abs(I16(p, l.Height)), 1, 4000);
         const int width = std::min(std::abs(I16(p, l.Width)), 4000);
-        // The resident fonts are drawn with one outline face of the system.
-        QFont font(QStringLiteral("DejaVu Sans"));
+        // A resident font is drawn with the outline face that stands for it
+        // on the screen.
+        const std::string face = Field(p, l.FaceAt, l.FaceSize);
+        QFont font(QString::fromStdString(ResidentFontOutline(fonts_, face)));
         font.setPixelSize(height);
         font.setStyleStrategy(QFont::NoAntialias);
         font.setBold(flags & StyleBold);
         font.setItalic(flags & StyleItalic);
         font.setUnderline(flags & StyleUnderline);
-        if (width > 0)
-            font.setStretch(std::clamp(width * 200 / height, 1, 4000));
+        // The width is the average character width asked for: the face's
+        // own at this height is 100 percent.
+        if (width > 0) {
+            const int natural = QFontMetrics(font).averageCharWidth();
+            font.setStretch(std::clamp(natural > 0 ? (width * 100 + natural / 2) / natural : 100, 1, 4000));
+        }
         const int quadrant = I16(p, l.Rotation) & 3;
         const bool inverse = flags & StyleInverse;
         if (inverse)

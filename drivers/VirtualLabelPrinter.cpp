@@ -120,14 +120,8 @@ public:
     std::vector<TGdiDeviceFont> GetDeviceFonts() const override
     {
         std::vector<TGdiDeviceFont> fonts;
-        for (const TVirtualFont& f : profile_.Driver.Fonts) {
-            TGdiDeviceFont font;
-            font.Face = f.Face;
-            font.Scalable = f.Scalable;
-            font.Height = f.Height;
-            font.AveWidth = f.Height / 2;
-            fonts.push_back(font);
-        }
+        for (const TVirtualFont& f : profile_.Driver.Fonts)
+            fonts.push_back(DeviceFontOf(f));
         return fonts;
     }
 

@@ -3,6 +3,8 @@
 #include "components/lgood/TNumEdit.h"
 #include "designer/document/TLabel.h"
 #include "designer/objects/TText.h"
+#include "designer/printing/TLumoPrintDC.h"
+#include "designer/printing/TLumoPrinter.h"
 #include "designer/shell/services/LanguageModule.h"
 #include "designer/shell/services/Messages.h"
 #include "designer/shell/services/SpecialCharacters.h"
@@ -26,6 +28,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -646,6 +649,15 @@ void TTextWizard::ChooseFont()
     record.Font = Text ? Text->Font : LOGFONT{};
     record.PointSize = ChosenPointSize;
     record.Color = ChosenColor;
+    // The picker lists the fonts of the label's printer, its resident fonts
+    // among them.
+    std::unique_ptr<TLumoPrintDC> printerDc;
+    if (TLabel* label = GetLabel(); label && !label->GetPrinter().DeviceName.empty()) {
+        const TLumoPrinter& printer = label->GetPrinter();
+        printerDc = std::make_unique<TLumoPrintDC>(printer.DriverName.c_str(), printer.DeviceName.c_str(),
+                                                   printer.PortName.c_str(), &printer.GetDevMode());
+        record.PrinterDC = printerDc->GetHDC();
+    }
     // A cancelled dialog leaves the text's font alone.
     if (BarsLibrary.SelectFontDialog(GetHandle(), &record) == 0)
         return;

@@ -45,6 +45,11 @@ struct TGdiDeviceFont {
     int AveWidth = 0;       // the enumeration; 0 takes those of the outline face
 };
 
+// The installed outline face that stands for a printer-resident font: text
+// in it is measured and shown with this face, so a printer that draws its
+// resident fonts with it prints what the screen shows.
+std::string DeviceFontOutlineFace(const TGdiDeviceFont& font);
+
 // A printer as a printer context sees it. The context draws each page into a
 // raster (Format_RGB32, printable width x height, white at StartPage; only
 // black and white pixels when BitsPixel is 1) and hands it over at EndPage.

@@ -109,14 +109,20 @@ bool FontsUsable()
     return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
 }
 
-QString FallbackFamily(BYTE pitchAndFamily)
+// The face that a pitch and family choose when no face is named.
+const char* PitchFamilyFace(BYTE pitchAndFamily)
 {
     BYTE family = pitchAndFamily & 0xF0;
-    const char* name = "Liberation Sans";
     if ((pitchAndFamily & 0x03) == FIXED_PITCH || family == FF_MODERN)
-        name = "Liberation Mono";
-    else if (family == FF_ROMAN)
-        name = "Liberation Serif";
+        return "Liberation Mono";
+    if (family == FF_ROMAN)
+        return "Liberation Serif";
+    return "Liberation Sans";
+}
+
+QString FallbackFamily(BYTE pitchAndFamily)
+{
+    const char* name = PitchFamilyFace(pitchAndFamily);
     QString installed = Installed(name);
     return installed.isEmpty() ? QString(name) : installed;
 }
@@ -483,6 +489,16 @@ BYTE CharsetOfCodePage(UINT cp)
     }
 }
 
+// The family that measures and shows a device font: the outline face of
+// its pitch.
+QString DeviceFamily(const LOGFONTW& lf, const TGdiDeviceFont& device)
+{
+    LOGFONTW substitute = lf;
+    substitute.lfFaceName[0] = 0;
+    substitute.lfPitchAndFamily = device.PitchAndFamily;
+    return ResolveFace(substitute).family;
+}
+
 bool GetDcFont(Dc& d, DcFont* out)
 {
     if (!FontsUsable() || !d.state.font)
@@ -498,10 +514,7 @@ bool GetDcFont(Dc& d, DcFont* out)
     TGdiDeviceFont device;
     if (FindDeviceFont(d, f.lf, &device)) {
         // Measured and shown with an outline face of the same pitch.
-        LOGFONTW substitute = f.lf;
-        substitute.lfFaceName[0] = 0;
-        substitute.lfPitchAndFamily = device.PitchAndFamily;
-        f.face.family = ResolveFace(substitute).family;
+        f.face.family = DeviceFamily(f.lf, device);
         QString name = AnsiToQString(device.Face);
         f.face.face = name.toStdU16String();
         f.device = true;
@@ -1099,6 +1112,17 @@ void FillTextMetrics(const Dc& d, const DcFont& f, TEXTMETRICW* tm)
 } // namespace gdi
 
 using namespace gdi;
+
+std::string DeviceFontOutlineFace(const TGdiDeviceFont& font)
+{
+    LOGFONTW lf{};
+    lf.lfCharSet = font.CharSet;
+    // Without a GUI application the installed families cannot be asked:
+    // the face the pitch names.
+    if (!FontsUsable())
+        return PitchFamilyFace(font.PitchAndFamily);
+    return QStringToAnsi(DeviceFamily(lf, font));
+}
 
 BOOL ExtTextOutW(HDC dc, int x, int y, UINT options, const RECT* rect, const WCHAR* text, UINT count, const INT* dx)
 {

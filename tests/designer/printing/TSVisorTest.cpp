@@ -715,7 +715,8 @@ INSTANTIATE_TEST_SUITE_P(
     Versions, FontQuery,
     ::testing::Values(FontQueryCase{"26 bytes below version 3", 2, "Kavex Hlv (4-0)", 2, 0, 30, ""},
                       FontQueryCase{"68 bytes for version 3, extended", 503, "Kavex Hlv (4-0)", 2, 3, 30, ""},
-                      FontQueryCase{"128 bytes from version 5", 6, "Kavex Hlv (4-0)", 2, 3, 24, "Kavex Hlv (4-0)"},
+                      FontQueryCase{"128 bytes from version 5, naming the screen face", 6, "Kavex Hlv (4-0)", 2, 3, 24,
+                                    "Liberation Mono"},
                       FontQueryCase{"a face the printer lacks", 6, "Arial", -1, 0, 30, ""}));
 
 } // namespace
@@ -825,7 +826,7 @@ TEST_F(SVisor, EnumerationAsksTheDriverForItsResidentFonts)
     EXPECT_EQ(e.PrinterFontId, 2);
     EXPECT_EQ(e.ResultKind, 1);
     EXPECT_EQ(e.FontFlags, 11);
-    EXPECT_STREQ(e.PrinterFontName, "Kavex Hlv (4-0)");
+    EXPECT_STREQ(e.PrinterFontName, "Liberation Mono") << "the face that shows the font on the screen";
     // Base height 24 times the factors 1, 2, 3.
     EXPECT_EQ(heights.Steps, (std::vector<int32_t>{24, 48, 72}));
 }

@@ -24,8 +24,16 @@
 #include "designer/shell/services/SpecialCharacters.h"
 #include "designer/wizards/TBarcodeWizard.h"
 #include "designer/variables/TLumoEdit.h"
+#include "designer/shell/services/TBarsLibrary.h"
+#include "drivers/Drivers.h"
+#include "drivers/VirtualLabelPrinter.h"
 #include "tests/designer/shell/MessageRecorder.h"
 #include "tests/platform/framework/FrameworkTestSupport.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QListWidget>
+#include <QTimer>
 
 #include <memory>
 
@@ -408,6 +416,43 @@ TEST_F(TextWizard, CancelledFontDialogChangesNothing)
     wizard.ChooseFont(); // the tool-bar library's picker answers cancelled here
     EXPECT_FALSE(wizard.IsFontChosen());
     EXPECT_EQ(wizard.General.FontText, before);
+}
+
+TEST_F(TextWizard, TheFontDialogOffersThePrintersResidentFonts)
+{
+    // The virtual label printer's driver, for this test only.
+    const auto saved = FindPrinterDriver(VirtualDriverName);
+    RegisterKavexDrivers();
+    struct TRestore {
+        std::shared_ptr<TPrinterDriver> driver;
+        ~TRestore() { RegisterPrinterDriver(VirtualDriverName, driver); }
+    } restore{saved};
+    ASSERT_TRUE(InstallVirtualLabelPrinter("Shelf"));
+    ASSERT_TRUE(label->GetPrinter().Bind("Shelf"));
+    ASSERT_EQ(BarsLibrary.Init(6, 1, "", 24, "Software\\Test", "KavexDesigner"), 0);
+    TTextWizard wizard(nullptr, label.get(), text, false);
+    ASSERT_TRUE(wizard.Create());
+    QStringList offered;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        auto* list = dialog->findChild<QListWidget*>("fonts");
+        for (int i = 0; list && i < list->count(); ++i)
+            offered << list->item(i)->text();
+        const auto resident = list ? list->findItems("Kavex 4", Qt::MatchExactly) : QList<QListWidgetItem*>();
+        if (resident.isEmpty()) {
+            dialog->reject();
+            return;
+        }
+        list->setCurrentItem(resident.front());
+        dialog->accept();
+    });
+    wizard.ChooseFont();
+    BarsLibrary.CloseBars();
+    EXPECT_TRUE(offered.contains("Kavex 4")) << offered.join(", ").toStdString();
+    EXPECT_TRUE(offered.contains("Liberation Sans")) << "the system's fonts beside the printer's";
+    EXPECT_TRUE(wizard.IsFontChosen());
+    EXPECT_EQ(wizard.General.FontText.rfind("Kavex 4 ", 0), 0u) << wizard.General.FontText;
 }
 
 TEST_F(TextWizard, DrivenLikeAUserItMakesAPromptedVariable)
