@@ -487,6 +487,12 @@ public:
 
 private:
     void Record(uint16_t function, metafile::Bytes p);
+    bool PlayState(uint16_t function, metafile::Bytes p);
+    bool PlayMapping(uint16_t function, metafile::Bytes p);
+    bool PlayShape(uint16_t function, metafile::Bytes p);
+    bool PlayText(uint16_t function, metafile::Bytes p);
+    bool PlayBitmap(uint16_t function, metafile::Bytes p);
+    bool PlayObjectTable(uint16_t function, metafile::Bytes p);
     void Add(HGDIOBJ object)
     {
         // The first free entry of the table takes the object; a full table
@@ -525,7 +531,18 @@ private:
     std::vector<bool> occupied_;
 };
 
+// One record: each family of records has its player; escapes other than
+// the miter limit, palettes, regions, flood fills and the rest draw nothing
+// here.
 void WmfPlayer::Record(uint16_t function, metafile::Bytes p)
+{
+    if (!PlayState(function, p) && !PlayMapping(function, p) && !PlayShape(function, p) && !PlayText(function, p) &&
+        !PlayBitmap(function, p))
+        PlayObjectTable(function, p);
+}
+
+// Device state: modes, colours, text alignment, clipping, saving and restoring, the miter-limit escape.
+bool WmfPlayer::PlayState(uint16_t function, metafile::Bytes p)
 {
     // Parameters come in reverse order of the call's arguments.
     auto s = [&](size_t word) { return int(p.S16(word * 2)); };
@@ -535,14 +552,6 @@ void WmfPlayer::Record(uint16_t function, metafile::Bytes p)
             saved_.push_back(map_);
         break;
     case META_SETBKMODE: SetBkMode(dc_, s(0)); break;
-    case META_SETMAPMODE:
-        if (virtual_) {
-            map_.mode = s(0);
-            Remap();
-        } else {
-            SetMapMode(dc_, s(0));
-        }
-        break;
     case META_SETROP2: SetROP2(dc_, s(0)); break;
     case META_SETPOLYFILLMODE: SetPolyFillMode(dc_, s(0)); break;
     case META_SETSTRETCHBLTMODE: SetStretchBltMode(dc_, s(0)); break;
@@ -551,6 +560,51 @@ void WmfPlayer::Record(uint16_t function, metafile::Bytes p)
     case META_SETBKCOLOR: SetBkColor(dc_, p.U32(0) & 0x00FFFFFF); break;
     case META_SETTEXTCOLOR: SetTextColor(dc_, p.U32(0) & 0x00FFFFFF); break;
     case META_SETTEXTJUSTIFICATION: SetTextJustification(dc_, s(1), s(0)); break;
+    case META_EXCLUDECLIPRECT: ExcludeClipRect(dc_, s(3), s(2), s(1), s(0)); break;
+    case META_INTERSECTCLIPRECT: IntersectClipRect(dc_, s(3), s(2), s(1), s(0)); break;
+    case META_OFFSETCLIPRGN: OffsetClipRgn(dc_, s(1), s(0)); break;
+    case META_ESCAPE: {
+        // The format has no record for the miter limit: writers that set
+        // one put it in the SETMITERLIMIT escape (a 32-bit integer).
+        constexpr uint16_t kSetMiterLimit = 0x0017;
+        if (p.U16(0) == kSetMiterLimit && p.U16(2) >= 4 && p.Has(4, 4)) {
+            int32_t limit = p.S32(4);
+            if (limit >= 1)
+                SetMiterLimit(dc_, float(limit), nullptr);
+        }
+        break;
+    }
+    case META_RESTOREDC: {
+        int n = s(0);
+        if (n >= 0 || saved_.empty())
+            break;  // only relative restores of states this metafile saved
+        size_t back = std::min<size_t>(size_t(-n), saved_.size());
+        RestoreDC(dc_, -int(back));
+        map_ = saved_[saved_.size() - back];
+        saved_.resize(saved_.size() - back);
+        Remap();
+        break;
+    }
+    default:
+        return false;
+    }
+    return true;
+}
+
+// The mapping: map mode, window and viewport origins and extents (kept in the player's own mapping when the metafile plays inside an enhanced one).
+bool WmfPlayer::PlayMapping(uint16_t function, metafile::Bytes p)
+{
+    // Parameters come in reverse order of the call's arguments.
+    auto s = [&](size_t word) { return int(p.S16(word * 2)); };
+    switch (function) {
+    case META_SETMAPMODE:
+        if (virtual_) {
+            map_.mode = s(0);
+            Remap();
+        } else {
+            SetMapMode(dc_, s(0));
+        }
+        break;
     case META_SETWINDOWORG:
         if (virtual_) {
             map_.wOrgX = s(1);
@@ -634,11 +688,20 @@ void WmfPlayer::Record(uint16_t function, metafile::Bytes p)
         }
         break;
     }
+    default:
+        return false;
+    }
+    return true;
+}
+
+// Lines, rectangles, ellipses, arcs, polygons, pixels and pattern blits.
+bool WmfPlayer::PlayShape(uint16_t function, metafile::Bytes p)
+{
+    // Parameters come in reverse order of the call's arguments.
+    auto s = [&](size_t word) { return int(p.S16(word * 2)); };
+    switch (function) {
     case META_LINETO: LineTo(dc_, s(1), s(0)); break;
     case META_MOVETO: MoveToEx(dc_, s(1), s(0), nullptr); break;
-    case META_EXCLUDECLIPRECT: ExcludeClipRect(dc_, s(3), s(2), s(1), s(0)); break;
-    case META_INTERSECTCLIPRECT: IntersectClipRect(dc_, s(3), s(2), s(1), s(0)); break;
-    case META_OFFSETCLIPRGN: OffsetClipRgn(dc_, s(1), s(0)); break;
     case META_RECTANGLE: Rectangle(dc_, s(3), s(2), s(1), s(0)); break;
     case META_ELLIPSE: Ellipse(dc_, s(3), s(2), s(1), s(0)); break;
     case META_ROUNDRECT: RoundRect(dc_, s(5), s(4), s(3), s(2), s(1), s(0)); break;
@@ -683,6 +746,18 @@ void WmfPlayer::Record(uint16_t function, metafile::Bytes p)
             PolyPolygon(dc_, pts.data(), counts.data(), polygons);
         break;
     }
+    default:
+        return false;
+    }
+    return true;
+}
+
+// Text output.
+bool WmfPlayer::PlayText(uint16_t function, metafile::Bytes p)
+{
+    // Parameters come in reverse order of the call's arguments.
+    auto s = [&](size_t word) { return int(p.S16(word * 2)); };
+    switch (function) {
     case META_TEXTOUT: {
         int count = s(0);
         size_t padded = (size_t(std::max(count, 0)) + 1) & ~size_t(1);
@@ -719,6 +794,18 @@ void WmfPlayer::Record(uint16_t function, metafile::Bytes p)
                     count ? text : "", UINT(count), dx.empty() ? nullptr : dx.data());
         break;
     }
+    default:
+        return false;
+    }
+    return true;
+}
+
+// Bitmaps drawn from packed DIBs.
+bool WmfPlayer::PlayBitmap(uint16_t function, metafile::Bytes p)
+{
+    // Parameters come in reverse order of the call's arguments.
+    auto s = [&](size_t word) { return int(p.S16(word * 2)); };
+    switch (function) {
     case META_STRETCHDIB: {
         // rop, usage, srcHeight, srcWidth, ySrc, xSrc, destHeight, destWidth, yDest, xDest, DIB
         if (!p.Has(0, 22))
@@ -765,6 +852,16 @@ void WmfPlayer::Record(uint16_t function, metafile::Bytes p)
                                    SRCCOPY);
         break;
     }
+    default:
+        return false;
+    }
+    return true;
+}
+
+// The object table: pens, brushes and fonts made, selected and deleted.
+bool WmfPlayer::PlayObjectTable(uint16_t function, metafile::Bytes p)
+{
+    switch (function) {
     case META_CREATEPENINDIRECT: {
         if (!p.Has(0, 10)) {
             Add(nullptr);
@@ -841,32 +938,10 @@ void WmfPlayer::Record(uint16_t function, metafile::Bytes p)
         }
         break;
     }
-    case META_ESCAPE: {
-        // The format has no record for the miter limit: writers that set
-        // one put it in the SETMITERLIMIT escape (a 32-bit integer).
-        constexpr uint16_t kSetMiterLimit = 0x0017;
-        if (p.U16(0) == kSetMiterLimit && p.U16(2) >= 4 && p.Has(4, 4)) {
-            int32_t limit = p.S32(4);
-            if (limit >= 1)
-                SetMiterLimit(dc_, float(limit), nullptr);
-        }
-        break;
-    }
-    case META_RESTOREDC: {
-        int n = s(0);
-        if (n >= 0 || saved_.empty())
-            break;  // only relative restores of states this metafile saved
-        size_t back = std::min<size_t>(size_t(-n), saved_.size());
-        RestoreDC(dc_, -int(back));
-        map_ = saved_[saved_.size() - back];
-        saved_.resize(saved_.size() - back);
-        Remap();
-        break;
-    }
     default:
-        // Escapes, palettes, regions, flood fills and the rest draw nothing here.
-        break;
+        return false;
     }
+    return true;
 }
 
 }  // namespace
