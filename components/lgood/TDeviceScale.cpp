@@ -122,3 +122,20 @@ void TAxisData::Assign(const TAxisData& other)
         StepCount = int32_t(n);
     }
 }
+
+TDeviceScale TenthsOfPointScale()
+{
+    TDeviceScale s;
+    s.SetFromResolution(720, 720);
+    return s;
+}
+
+int32_t TenthsToDots(const TDeviceScale& device, int32_t tenths, bool horizontal)
+{
+    return LogicalToDevice(device, DeviceToLogical(TenthsOfPointScale(), tenths, horizontal), horizontal);
+}
+
+int32_t DotsToTenths(const TDeviceScale& device, int32_t dots, bool horizontal)
+{
+    return LogicalToDevice(TenthsOfPointScale(), DeviceToLogical(device, dots, horizontal), horizontal);
+}

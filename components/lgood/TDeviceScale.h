@@ -42,6 +42,14 @@ int32_t LogicalToDevice(const TDeviceScale& scale, int32_t value, bool horizonta
 // from zero. A scale without resolution gives 0.
 int32_t DeviceToLogical(const TDeviceScale& scale, int32_t value, bool horizontal);
 
+// The scale of font sizes in tenths of a point: 720 dots per inch at zoom
+// 100, where one dot is a tenth of a point.
+TDeviceScale TenthsOfPointScale();
+// Tenths of a point to the dots of a device scale, and dots back to tenths
+// of a point (both through label units, rounded as those conversions are).
+int32_t TenthsToDots(const TDeviceScale& device, int32_t tenths, bool horizontal);
+int32_t DotsToTenths(const TDeviceScale& device, int32_t dots, bool horizontal);
+
 // x (and cx, left, right) convert horizontally, y (and cy, top, bottom)
 // vertically.
 POINT LogicalToDevicePoint(const TDeviceScale& scale, int32_t x, int32_t y);

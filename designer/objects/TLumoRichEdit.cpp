@@ -35,13 +35,6 @@ TXY PrinterScale(const TRTFText* object)
     return s;
 }
 
-TXY PointScale()
-{
-    TXY s;
-    s.SetFromResolution(720, 720);
-    return s;
-}
-
 // One control word of an RTF text.
 struct TRtfWord {
     size_t Start = std::string::npos; // the backslash
@@ -408,7 +401,7 @@ void RTFVariableHeight::SetText(const std::string& text)
     }
     const TXY printer = PrinterScale(TextObject);
     const auto toDots = [&](double tenths) {
-        return LogicalToDevice(printer, DeviceToLogical(PointScale(), int32_t(tenths), false), false);
+        return LogicalToDevice(printer, DeviceToLogical(TenthsOfPointScale(), int32_t(tenths), false), false);
     };
     HeightFloor = toDots(1.2 * largest * 10);
     LargestSize = toDots(largest * 10.0);

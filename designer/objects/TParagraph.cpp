@@ -35,13 +35,6 @@ std::string StringById(int32_t id)
     return text;
 }
 
-TXY PointScale()
-{
-    TXY s;
-    s.SetFromResolution(720, 720);
-    return s;
-}
-
 std::string FaceOf(const LOGFONT& font)
 {
     return std::string(font.lfFaceName, strnlen(font.lfFaceName, LF_FACESIZE));
@@ -451,8 +444,8 @@ int TParagraph::PrepareForPrinter(TDC& printerDC, const RECT& deviceRect)
             width = widths[size_t(wi)];
         }
     } else {
-        height = -LogicalToDevice(current, DeviceToLogical(PointScale(), FontHeight, false), false);
-        width = FontWidth ? LogicalToDevice(current, DeviceToLogical(PointScale(), FontWidth, true), true) : 0;
+        height = -LogicalToDevice(current, DeviceToLogical(TenthsOfPointScale(), FontHeight, false), false);
+        width = FontWidth ? LogicalToDevice(current, DeviceToLogical(TenthsOfPointScale(), FontWidth, true), true) : 0;
     }
     SendTextElement(printerDC, text, height, width);
     return 0;

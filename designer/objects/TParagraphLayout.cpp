@@ -27,23 +27,6 @@ constexpr int ParagraphMaxLines = TextMaxLines - 1;
 // No search lays a paragraph out more often than this.
 constexpr int MaxFitTrials = 64;
 
-TXY PointScale()
-{
-    TXY s;
-    s.SetFromResolution(720, 720);
-    return s;
-}
-
-int32_t ToTenths(const TXY& printer, int32_t dots, bool horizontal)
-{
-    return LogicalToDevice(PointScale(), DeviceToLogical(printer, dots, horizontal), horizontal);
-}
-
-int32_t ToPrinterDots(const TXY& printer, int32_t tenths, bool horizontal)
-{
-    return LogicalToDevice(printer, DeviceToLogical(PointScale(), tenths, horizontal), horizontal);
-}
-
 std::string FaceOf(const LOGFONT& font)
 {
     return std::string(font.lfFaceName, strnlen(font.lfFaceName, LF_FACESIZE));
@@ -361,8 +344,8 @@ void TParagraph::LayoutLines()
         Font.lfHeight = -height;
         Font.lfWidth = (PrinterFont && !rd.KeepAspect) ? width : 0;
         const int32_t magnification = heights.front() > 0 ? height / heights.front() : 1;
-        FontHeight = ToTenths(printer, height - HeightCorrection * magnification, false);
-        FontWidth = width ? ToTenths(printer, width, true) : 0;
+        FontHeight = DotsToTenths(printer, height - HeightCorrection * magnification, false);
+        FontWidth = width ? DotsToTenths(printer, width, true) : 0;
         WidthScale = 100;
     } else {
         SettleScalableFont(dc);
@@ -571,14 +554,14 @@ void TParagraph::SyncFontSize(bool fromFrame)
     const auto& widths = ResizeData.HorizontalAxis.Steps;
     const auto& heights = ResizeData.VerticalAxis.Steps;
     if (FontKind == FontKindPrinterList && !widths.empty() && !heights.empty()) {
-        HeightIndexAxis.Index = NearestEntry(heights, ToPrinterDots(printer, FontHeight, false) - 1);
+        HeightIndexAxis.Index = NearestEntry(heights, TenthsToDots(printer, FontHeight, false) - 1);
         const size_t at = size_t(std::min<int32_t>(HeightIndexAxis.Index, int32_t(widths.size() - 1)));
         const int32_t target = int32_t(int64_t(widths[at]) * WidthScale / 100);
         WidthIndexAxis.Index = NearestEntry(widths, target);
-        FontWidth = ToTenths(printer, widths[size_t(WidthIndexAxis.Index)], true);
+        FontWidth = DotsToTenths(printer, widths[size_t(WidthIndexAxis.Index)], true);
         return;
     }
-    const TXY point = PointScale();
+    const TXY point = TenthsOfPointScale();
     const int lines = std::max(1, LineCount);
     HeightIndexAxis.Index = DeviceToLogical(point, FontHeight, false) * lines + LineSpacing * (lines - 1);
     WidthIndexAxis.Index = DeviceToLogical(point, FontWidth, true);
@@ -607,7 +590,7 @@ void TParagraph::FitBySize()
         const int maxPoints = (MaxFontHeight + 5) / 10;
         bool laid = false;
         for (int i = int(heights.size()) - 1; i >= 0; --i) {
-            const int32_t heightTenths = ToTenths(printer, heights[size_t(i)], false);
+            const int32_t heightTenths = DotsToTenths(printer, heights[size_t(i)], false);
             const int points = (heightTenths + 5) / 10;
             if (points < minPoints)
                 break;
@@ -617,7 +600,7 @@ void TParagraph::FitBySize()
             if (!widths.empty()) {
                 const size_t at = size_t(std::min<int>(i, int(widths.size()) - 1));
                 WidthIndexAxis.Index = NearestEntry(widths, int32_t(int64_t(widths[at]) * WidthScale / 100));
-                FontWidth = ToTenths(printer, widths[size_t(WidthIndexAxis.Index)], true);
+                FontWidth = DotsToTenths(printer, widths[size_t(WidthIndexAxis.Index)], true);
             }
             FontHeight = heightTenths;
             layout();
@@ -712,7 +695,7 @@ void TParagraph::FitByWidthScale()
         // Down the printer font's widths from the largest.
         for (int i = int(widths.size()) - 1; i >= 0; --i) {
             WidthIndexAxis.Index = NearestEntry(widths, int32_t(int64_t(widths[size_t(i)]) * WidthScale / 100));
-            FontWidth = ToTenths(printer, widths[size_t(WidthIndexAxis.Index)], true);
+            FontWidth = DotsToTenths(printer, widths[size_t(WidthIndexAxis.Index)], true);
             layout();
             if (!Overflow)
                 break;

@@ -29,14 +29,6 @@
 
 namespace {
 
-// Tenths of a point are device units at 720 dots per inch.
-TXY PointScale()
-{
-    TXY s;
-    s.SetFromResolution(720, 720);
-    return s;
-}
-
 // Standard font sizes the size steps walk through, in whole points.
 constexpr int STANDARD_STEP_SIZES[] = {4, 5, 6, 7, 8, 9, 10, 11, 12, 14, 16, 18, 20, 22, 24, 26, 36, 48, 72};
 
@@ -44,16 +36,6 @@ bool ShiftDown()
 {
     BYTE keys[256] = {};
     return GetKeyboardState(keys) && (keys[VK_SHIFT] & 0x80) != 0;
-}
-
-int32_t ToPrinterDots(const TXY& printer, int32_t tenths, bool horizontal)
-{
-    return LogicalToDevice(printer, DeviceToLogical(PointScale(), tenths, horizontal), horizontal);
-}
-
-int32_t ToTenths(const TXY& printer, int32_t dots, bool horizontal)
-{
-    return LogicalToDevice(PointScale(), DeviceToLogical(printer, dots, horizontal), horizontal);
 }
 
 } // namespace
@@ -75,7 +57,7 @@ void TText::InitText()
     Type = ObjectText;
     FontHeight = GetDefaultFontSize();
     Font = LOGFONT{};
-    Font.lfHeight = Label ? -LogicalToDevice(Label->PrinterScale, DeviceToLogical(PointScale(), 100, false), false)
+    Font.lfHeight = Label ? -LogicalToDevice(Label->PrinterScale, DeviceToLogical(TenthsOfPointScale(), 100, false), false)
                           : -10;
     Font.lfWeight = 400;
     Font.lfCharSet = 1;
@@ -363,7 +345,7 @@ bool TText::CopyTextToClipboard()
 int32_t TText::ListEntryToPoints(int32_t dots) const
 {
     const TXY printer = PrinterScaleOf();
-    return (ToTenths(printer, dots, false) + 5) / 10;
+    return (DotsToTenths(printer, dots, false) + 5) / 10;
 }
 
 void TText::StepFontSize(bool larger)
@@ -447,24 +429,24 @@ void TText::SyncFontSize(bool fromFrame)
         if (DragSized && !widths.empty() && !heights.empty()) {
             const size_t hi = size_t(std::clamp<int32_t>(heightIndex.Index, 0, int32_t(heights.size() - 1)));
             const size_t wi = size_t(std::clamp<int32_t>(widthIndex.Index, 0, int32_t(widths.size() - 1)));
-            FontHeight = ToTenths(printer, heights[hi], !upright);
-            FontWidth = ToTenths(printer, widths[wi], upright);
+            FontHeight = DotsToTenths(printer, heights[hi], !upright);
+            FontWidth = DotsToTenths(printer, widths[wi], upright);
         }
         DragSized = false;
         return;
     }
     if (!widths.empty() && !heights.empty()) {
-        const int32_t target = ToPrinterDots(printer, FontHeight, false) - 1;
+        const int32_t target = TenthsToDots(printer, FontHeight, false) - 1;
         heightIndex.Index = NearestListIndex(heights, target);
         if (FontWidth != 0) {
-            widthIndex.Index = NearestListIndex(widths, ToPrinterDots(printer, FontWidth, true));
-            FontWidth = ToTenths(printer, widths[size_t(widthIndex.Index)], true);
+            widthIndex.Index = NearestListIndex(widths, TenthsToDots(printer, FontWidth, true));
+            FontWidth = DotsToTenths(printer, widths[size_t(widthIndex.Index)], true);
         } else {
             widthIndex.Index = std::clamp<int32_t>(heightIndex.Index, 0, int32_t(widths.size() - 1));
         }
         return;
     }
-    const TXY point = PointScale();
+    const TXY point = TenthsOfPointScale();
     const int lines = std::max(1, LineCount);
     heightIndex.Index = DeviceToLogical(point, FontHeight, false) * lines + (lines - 1) * LineSpacing;
     widthIndex.Index = DeviceToLogical(point, FontWidth, true);
@@ -819,7 +801,7 @@ void TText::Describe(std::string& text)
     if (PrinterFont && !ResizeData.HorizontalAxis.Steps.empty() && !heights.empty()) {
         const size_t i = size_t(std::clamp<int32_t>(ResizeData.VerticalSizes.Index, 0, int32_t(heights.size() - 1)));
         const TXY printer = PrinterScaleOf();
-        points = (ToTenths(printer, heights[i], IsUpright() ? false : true) + 5) / 10;
+        points = (DotsToTenths(printer, heights[i], IsUpright() ? false : true) + 5) / 10;
     }
     char size[32];
     std::snprintf(size, sizeof size, " %dPt ", points);

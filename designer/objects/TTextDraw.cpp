@@ -19,13 +19,6 @@ namespace {
 
 constexpr double Pi = 3.141592653589793;
 
-TXY PointScale()
-{
-    TXY s;
-    s.SetFromResolution(720, 720);
-    return s;
-}
-
 // A printer dot value in the units of another scale (through label units).
 int32_t Rescale(const TXY& from, const TXY& to, int32_t value, bool horizontal)
 {
@@ -90,8 +83,8 @@ void TTextDrawer::Run()
         const int tenths = t.FontKind == FontKindTrueType && t.RotationMode == RotationFree ? t.Rotation * 10
                                                                                              : quadrant * 900;
         font.lfEscapement = font.lfOrientation = ((tenths % 3600) + 3600) % 3600;
-        font.lfHeight = -LogicalToDevice(scale, DeviceToLogical(PointScale(), t.FontHeight, false), false);
-        font.lfWidth = t.FontWidth ? LogicalToDevice(scale, DeviceToLogical(PointScale(), t.FontWidth, true), true) : 0;
+        font.lfHeight = -LogicalToDevice(scale, DeviceToLogical(TenthsOfPointScale(), t.FontHeight, false), false);
+        font.lfWidth = t.FontWidth ? LogicalToDevice(scale, DeviceToLogical(TenthsOfPointScale(), t.FontWidth, true), true) : 0;
     }
     LOGFONT primary = font;
     LOGFONT fallback = font;

@@ -23,23 +23,6 @@ namespace {
 
 constexpr double Pi = 3.141592653589793;
 
-TXY PointScale()
-{
-    TXY s;
-    s.SetFromResolution(720, 720);
-    return s;
-}
-
-int32_t ToPrinterDots(const TXY& printer, int32_t tenths, bool horizontal)
-{
-    return LogicalToDevice(printer, DeviceToLogical(PointScale(), tenths, horizontal), horizontal);
-}
-
-int32_t ToTenths(const TXY& printer, int32_t dots, bool horizontal)
-{
-    return LogicalToDevice(PointScale(), DeviceToLogical(printer, dots, horizontal), horizontal);
-}
-
 std::string FaceOf(const LOGFONT& font)
 {
     return std::string(font.lfFaceName, strnlen(font.lfFaceName, LF_FACESIZE));
@@ -79,14 +62,14 @@ public:
     int32_t NaturalWidth(int32_t heightTenths)
     {
         LOGFONT f = t.Font;
-        f.lfHeight = -ToPrinterDots(printer, heightTenths, false);
+        f.lfHeight = -TenthsToDots(printer, heightTenths, false);
         f.lfWidth = 0;
         f.lfEscapement = f.lfOrientation = 0;
         TSelectedFont selected(dc, f);
         TEXTMETRIC tm{};
         if (!GetTextMetrics(dc, &tm))
             return 0;
-        return ToTenths(printer, tm.tmAveCharWidth, true);
+        return DotsToTenths(printer, tm.tmAveCharWidth, true);
     }
 
     void SettleScalableFont();
@@ -100,7 +83,7 @@ public:
 
 void TTextLayout::SettleScalableFont()
 {
-    const TXY point = PointScale();
+    const TXY point = TenthsOfPointScale();
     TResizeData& rd = t.ResizeData;
     // The smallest sizes.
     int32_t minWidth = 1, minHeight = 1;
@@ -136,7 +119,7 @@ void TTextLayout::SettleScalableFont()
                 t.FontWidth = int32_t(int64_t(t.FontWidth) * acrossNow / acrossBefore);
         } else if (((h == 3 || h == 5) && q % 2 == 0) || ((h == 1 || h == 7) && q % 2 == 1)) {
             if (t.FontWidth == 0)
-                t.FontWidth = ToTenths(printer, ToPrinterDots(printer, w0, true), true);
+                t.FontWidth = DotsToTenths(printer, TenthsToDots(printer, w0, true), true);
             t.FontWidth = int32_t(int64_t(t.FontWidth) * alongNow / alongBefore);
         } else {
             if (t.FontWidth == 0)
@@ -155,8 +138,8 @@ void TTextLayout::SettleScalableFont()
         t.FontHeight = minHeight;
         w0 = NaturalWidth(t.FontHeight);
     }
-    t.Font.lfHeight = -ToPrinterDots(printer, t.FontHeight, false);
-    t.Font.lfWidth = t.FontWidth != 0 ? std::max(1, ToPrinterDots(printer, t.FontWidth, true)) : 0;
+    t.Font.lfHeight = -TenthsToDots(printer, t.FontHeight, false);
+    t.Font.lfWidth = t.FontWidth != 0 ? std::max(1, TenthsToDots(printer, t.FontWidth, true)) : 0;
     if (t.WidthScaleStale) {
         t.WidthScale = (t.FontWidth == 0 || w0 <= 0) ? 100 : std::max(1, int32_t(int64_t(t.FontWidth) * 100 / w0));
         t.WidthScaleStale = false;

@@ -32,13 +32,6 @@ void PutWord(std::vector<uint8_t>& record, size_t at, int32_t value)
     record[at + 1] = uint8_t((uint32_t(value) >> 8) & 0xFF);
 }
 
-TXY PointScale()
-{
-    TXY s;
-    s.SetFromResolution(720, 720);
-    return s;
-}
-
 } // namespace
 
 std::string GetDefaultTextFontName(const TLabel* label)
@@ -168,8 +161,8 @@ int TText::PrepareForPrinter(TDC& printerDC, const RECT& deviceRect)
         else
             throw TXOwl(10008);
     } else {
-        height = -LogicalToDevice(current, DeviceToLogical(PointScale(), FontHeight, false), false);
-        width = FontWidth ? LogicalToDevice(current, DeviceToLogical(PointScale(), FontWidth, true), true) : 0;
+        height = -LogicalToDevice(current, DeviceToLogical(TenthsOfPointScale(), FontHeight, false), false);
+        width = FontWidth ? LogicalToDevice(current, DeviceToLogical(TenthsOfPointScale(), FontWidth, true), true) : 0;
     }
     SendTextElement(printerDC, text, height, width);
     return 0;
