@@ -156,6 +156,9 @@ void TExNumEdit::StepBy(int steps)
         v = std::clamp(v, NumValidator()->MinValue, NumValidator()->MaxValue);
     SetValue(v);
     SetModify(true);
+    // The parent hears of the new value at once, not only when the focus
+    // leaves the field.
+    Notify(ValueChangedNotification);
 }
 
 bool TExNumEdit::PreProcessMsg(MSG& msg)

@@ -60,6 +60,9 @@ protected:
 
 class TExNumEdit : public TNumEdit {
 public:
+    // The notification its parent gets when a step changes the value.
+    static constexpr UINT ValueChangedNotification = 0x602;
+
     // style and options are kept for the caller; textLimit counts the
     // terminating zero.
     TExNumEdit(TWindow* parent, int id, int style, double minValue, double maxValue, double step, int decimals,

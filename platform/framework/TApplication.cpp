@@ -1,5 +1,6 @@
 #include "platform/framework/TApplication.h"
 
+#include "platform/framework/TDialog.h"
 #include "platform/framework/TDocManager.h"
 
 #include "platform/framework/MessageQueue.h"
@@ -257,12 +258,37 @@ bool TApplication::IdleAction(long idleCount)
     return MainWindow && MainWindow->IsWindow() && MainWindow->IdleAction(idleCount);
 }
 
-bool TApplication::ProcessAppMsg(MSG& msg)
+namespace {
+
+// A key typed into a dialog window (a dialog that is not a child window) is
+// the dialog's: the windows that own the dialog do not see it, so the
+// program's accelerators (Ctrl+A selecting all objects of the label, say)
+// do not act behind a dialog while its fields are being edited.
+bool KeepsKeysFromOwners(TWindow* w)
 {
-    for (TWindow* w = GetWindowPtr(msg.hwnd); w; w = w->GetParentO())
+    const auto* dialog = dynamic_cast<TDialog*>(w);
+    return dialog && !(dialog->GetStyle() & WS_CHILD);
+}
+
+// Offers the message to its window and then to the windows above it, until
+// one takes it; returns true when one did.
+bool PreProcessUpTheOwners(MSG& msg)
+{
+    const bool key = msg.message >= WM_KEYFIRST && msg.message <= WM_KEYLAST;
+    for (TWindow* w = GetWindowPtr(msg.hwnd); w; w = w->GetParentO()) {
         if (w->IsWindow() && w->PreProcessMsg(msg))
             return true;
+        if (key && KeepsKeysFromOwners(w))
+            break;
+    }
     return false;
+}
+
+} // namespace
+
+bool TApplication::ProcessAppMsg(MSG& msg)
+{
+    return PreProcessUpTheOwners(msg);
 }
 
 void TApplication::PreProcessMenu(HMENU) {}
@@ -321,10 +347,7 @@ bool FilterMessage(MSG& msg)
 {
     if (TheApplication)
         return TheApplication->FilterMessage(msg);
-    for (TWindow* w = GetWindowPtr(msg.hwnd); w; w = w->GetParentO())
-        if (w->IsWindow() && w->PreProcessMsg(msg))
-            return true;
-    return false;
+    return PreProcessUpTheOwners(msg);
 }
 
 LRESULT DispatchMessage(const MSG& msg)

@@ -317,6 +317,17 @@ LRESULT TEdit::DefWindowProc(UINT msg, WPARAM wParam, LPARAM lParam)
     }
     case WM_GETTEXTLENGTH:
         return LRESULT(narrow_.size());
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS: {
+        // An edit tells its parent when it gains and loses the focus; dialogs
+        // check and apply what was typed when the focus leaves a field.
+        const HWND self = GetHandle();
+        Notify(msg == WM_SETFOCUS ? EN_SETFOCUS : EN_KILLFOCUS);
+        // The parent may have closed the edit's window meanwhile.
+        if (GetWindowPtr(self) != this)
+            return 0;
+        return TControl::DefWindowProc(msg, wParam, lParam);
+    }
     default:
         return TControl::DefWindowProc(msg, wParam, lParam);
     }

@@ -12,10 +12,14 @@
 #include "designer/printing/TProductionParams.h"
 #include "designer/variables/TPromptVar.h"
 #include "platform/framework/KeyboardInput.h"
+#include "platform/framework/TAccelTable.h"
+#include "platform/framework/TFrameWindow.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLineEdit>
+#include <QTest>
 #include <QWidget>
 
 #include <functional>
@@ -416,6 +420,44 @@ TEST_F(PrintDialog, HundredsOfLongPromptsWork)
               1);
     EXPECT_EQ(total, 300);
     EXPECT_EQ(first, total - rows);
+}
+
+// Counts the commands its accelerators give.
+class TFrameWithSelectAll : public TFrameWindow {
+public:
+    TFrameWithSelectAll() : TFrameWindow(nullptr, "main") {}
+    void CmSelectAll() { ++SelectAlls; }
+    int SelectAlls = 0;
+    DECLARE_RESPONSE_TABLE(TFrameWithSelectAll);
+};
+DEFINE_RESPONSE_TABLE1(TFrameWithSelectAll, TFrameWindow)
+    EV_COMMAND(601, CmSelectAll),
+END_RESPONSE_TABLE;
+
+// In the print dialog over the main window, Ctrl+A selects the quantity's
+// text and what is typed replaces it ("2", not "162"); the main window's
+// Ctrl+A (select all objects) does not run behind the dialog.
+TEST_F(PrintDialog, CtrlAInTheQuantitySelectsItsTextSoTypingReplacesIt)
+{
+    TFrameWithSelectAll frame;
+    ASSERT_TRUE(frame.Create());
+    TAccelTable table{{0, 1, 601}};  // Ctrl+A as typed, as the main window has it
+    frame.SetAcceleratorTable(table);
+    label->Settings.DefaultQuantity = 16;
+    TDialog::SetExecuteHook([&](TDialog& d) {
+        auto* quantity = dynamic_cast<TEdit*>(d.GetDlgItem(APXProdDialog::IdQuantity));
+        EXPECT_EQ(quantity->GetText(), "16");
+        QWidget* line = quantity->GetWidget();
+        QTest::keyClick(line, Qt::Key_A, Qt::ControlModifier);
+        EXPECT_EQ(qobject_cast<QLineEdit*>(line)->selectedText(), QString("16"));
+        QTest::keyClicks(line, "2");
+        EXPECT_EQ(quantity->GetText(), "2");
+        return IDCANCEL;
+    });
+    APXProdDialog dialog(&frame, label.get(), &params, false, &dialogSwitch);
+    dialog.Execute();
+    EXPECT_EQ(frame.SelectAlls, 0);
+    frame.SetAcceleratorTable(nullptr);
 }
 
 } // namespace

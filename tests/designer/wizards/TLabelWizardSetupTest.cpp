@@ -6,6 +6,7 @@
 // also saved there as pictures.
 #include "designer/wizards/TLabelWizard.h"
 
+#include "components/lgood/TNumEdit.h"
 #include "components/stockman/StockManagerServer.h"
 #include "designer/automation/TIStockManagerProxy.h"
 #include "designer/shell/services/Utilities.h"
@@ -17,10 +18,14 @@
 #include "tests/designer/shell/MessageRecorder.h"
 #include "tests/support/WidgetApplication.h"
 
+#include <QApplication>
+#include <QImage>
+#include <QTest>
 #include <QWidget>
 
 #include <cstdlib>
 #include <filesystem>
+#include <string>
 
 namespace {
 
@@ -138,6 +143,59 @@ TEST_F(WizardOnPrinter, AStockWhoseDefinitionFailsKeepsTheWizardOnTheStockPageWi
     EXPECT_EQ(wizard.CurrentPage, TLabelWizard::PageStock);
     EXPECT_EQ(size_t(std::distance(fs::directory_iterator(TempFolder()), fs::directory_iterator())), before);
     EXPECT_TRUE(label.Settings.StockName.empty() || label.Settings.StockName != "Shipping 100 x 150 mm");
+}
+
+// On the label page the user types 2 into Across and clicks into the label
+// width with the mouse: the horizontal gap can be set now, and the preview
+// shows the second label; back to 1 across, the gap is off again.
+TEST_F(WizardOnPrinter, TwoLabelsAcrossTypedInEnableTheHorizontalGap)
+{
+    TLabel label;
+    Bind(label, "Label printer");
+    testsupport::TMessageRecorder messages;
+    TLabelWizard wizard(nullptr, nullptr, &label, nullptr, 0, true);
+    ASSERT_TRUE(wizard.Create());
+    QWidget* window = wizard.GetWidget();
+    window->show();
+    QApplication::setActiveWindow(window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    while (wizard.CurrentPage != TLabelWizard::PageLabel) {
+        const int page = wizard.CurrentPage;
+        wizard.NextClicked();
+        ASSERT_NE(wizard.CurrentPage, page);
+    }
+    ASSERT_NE(wizard.AcrossEdit, nullptr);
+    ASSERT_NE(wizard.GapXEdit, nullptr);
+    QWidget* across = wizard.AcrossEdit->GetWidget();
+    QWidget* width = wizard.LabelWidthEdit->GetWidget();
+    QWidget* preview = wizard.GetDlgItem(TLabelWizard::IdPreview)->GetWidget();
+    ASSERT_EQ(wizard.AcrossEdit->GetIntValue(), 1);
+    EXPECT_FALSE(wizard.GapXEdit->GetWidget()->isEnabled());
+    // Typed into a field, then the mouse clicks into the next one.
+    const auto type = [&](QWidget* field, const QString& text, QWidget* next) {
+        QTest::mouseClick(field, Qt::LeftButton);
+        QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(field, text);
+        QTest::mouseClick(next, Qt::LeftButton);
+        QApplication::processEvents();
+    };
+    // Labels a third as wide, so that two fit the printer's widest paper.
+    const double wide = std::stod(wizard.LabelWidthEdit->GetText());
+    type(width, QString::number(wide / 3, 'f', 2), across);
+    const QImage one = preview->grab().toImage();
+    const auto typeAcross = [&](const char* count) { type(across, count, width); };
+    typeAcross("2");
+    EXPECT_TRUE(wizard.GapXEdit->GetWidget()->isEnabled());
+    EXPECT_NE(preview->grab().toImage(), one) << "the preview shows two labels across";
+    typeAcross("1");
+    EXPECT_FALSE(wizard.GapXEdit->GetWidget()->isEnabled());
+    EXPECT_EQ(preview->grab().toImage(), one);
+    // The Up key steps the count, and the gap follows at once.
+    QTest::mouseClick(across, Qt::LeftButton);
+    QTest::keyClick(across, Qt::Key_Up);
+    EXPECT_EQ(wizard.AcrossEdit->GetText(), "2");
+    EXPECT_TRUE(wizard.GapXEdit->GetWidget()->isEnabled());
+    EXPECT_TRUE(messages.Shown.empty());
 }
 
 } // namespace

@@ -7,7 +7,9 @@
 #include "platform/framework/TEdit.h"
 #include "platform/framework/TListBox.h"
 
+#include <QApplication>
 #include <QLineEdit>
+#include <QTest>
 
 #include <cstddef>
 #include <cstring>
@@ -409,6 +411,47 @@ TEST_F(DialogTest, FindsAndSelectsByText)
     EXPECT_EQ(combo->GetSelIndex(), CB_ERR);
     EXPECT_EQ(combo->GetText(), "banan") << "editable text cut to the limit";
     EXPECT_EQ(dialog.GetDlgItemText(11), "banan");
+}
+
+// Records the focus notifications of its two edits.
+class TFocusDialog : public TDialog {
+public:
+    TFocusDialog() : TDialog(nullptr, 100, "Focus")
+    {
+        First = new TEdit(this, 101, 10);
+        Second = new TEdit(this, 102, 10);
+    }
+    void FirstGained() { Seen.push_back("101 gained"); }
+    void FirstLost() { Seen.push_back("101 lost " + First->GetText()); }
+    void SecondGained() { Seen.push_back("102 gained"); }
+    void SecondLost() { Seen.push_back("102 lost"); }
+    TEdit* First;
+    TEdit* Second;
+    std::vector<std::string> Seen;
+    DECLARE_RESPONSE_TABLE(TFocusDialog);
+};
+DEFINE_RESPONSE_TABLE1(TFocusDialog, TDialog)
+    EV_CHILD_NOTIFY(101, EN_SETFOCUS, FirstGained), EV_CHILD_NOTIFY(101, EN_KILLFOCUS, FirstLost),
+    EV_CHILD_NOTIFY(102, EN_SETFOCUS, SecondGained), EV_CHILD_NOTIFY(102, EN_KILLFOCUS, SecondLost),
+END_RESPONSE_TABLE;
+
+// A field whose value the user typed tells its dialog when the mouse moves
+// the focus on, so the dialog applies the value (a count that enables the
+// gap beside it, say); the field taking the focus tells it too.
+TEST_F(DialogTest, EditsTellTheirDialogWhenTheMouseMovesTheFocus)
+{
+    TFocusDialog dialog;
+    ASSERT_TRUE(dialog.Create());
+    dialog.ShowWindow(SW_SHOW);
+    QWidget* window = dialog.GetWidget()->window();
+    QApplication::setActiveWindow(window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    QTest::mouseClick(dialog.First->GetWidget(), Qt::LeftButton);
+    QTest::keyClicks(dialog.First->GetWidget(), "2");
+    QTest::mouseClick(dialog.Second->GetWidget(), Qt::LeftButton);
+    Pump();
+    const std::vector<std::string> expected{"101 gained", "101 lost 2", "102 gained"};
+    EXPECT_EQ(dialog.Seen, expected);
 }
 
 } // namespace

@@ -6,10 +6,14 @@
 
 #include "platform/framework/FrameworkIds.h"
 #include "platform/framework/TDecoratedFrame.h"
+#include "platform/framework/TDialog.h"
+#include "platform/framework/TEdit.h"
 #include "platform/framework/TMDIChild.h"
 #include "platform/framework/TMDIClient.h"
 
 #include <QAction>
+#include <QLineEdit>
+#include <QTest>
 
 #include <memory>
 #include <string>
@@ -276,6 +280,35 @@ TEST_F(CommandRouting, AcceleratorOfADisabledCommandDoesNothing)
     Log.clear();
     KeyClick(view->GetClientWidget(), Qt::Key_F3);
     EXPECT_TRUE(Log.empty());  // swallowed: the view does not see F3 either
+    frame->SetAcceleratorTable(nullptr);
+}
+
+// Keys typed into a dialog the frame owns are the dialog's: Ctrl+A selects
+// the field's text (so typing replaces it) instead of running the frame's
+// Ctrl+A command behind the dialog; the same key in the view still does.
+TEST_F(CommandRouting, KeysTypedInADialogAreNotTheFramesAccelerators)
+{
+    TAccelTable table{{0, 1, CmSampleT}};  // Ctrl+A as typed
+    frame->SetAcceleratorTable(table);
+    view->SetFocus();
+    Pump();
+    Log.clear();
+    QTest::keyClick(view->GetClientWidget(), Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(Log, (std::vector<std::string>{"view key 17", "view key 65", "frame accel 107"}));
+
+    TDialog dialog(frame, 100, "Print");
+    auto* quantity = new TEdit(&dialog, 101, 10);
+    ASSERT_TRUE(dialog.Create());
+    dialog.ShowWindow(SW_SHOW);
+    quantity->SetText("16");
+    Pump();
+    Log.clear();
+    QWidget* line = quantity->GetWidget();
+    QTest::keyClick(line, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(qobject_cast<QLineEdit*>(line)->selectedText(), QString("16"));
+    QTest::keyClicks(line, "2");
+    EXPECT_EQ(quantity->GetText(), "2");
+    EXPECT_TRUE(Log.empty());
     frame->SetAcceleratorTable(nullptr);
 }
 
