@@ -14,6 +14,7 @@
 #include "designer/automation/RichTextEditorServer.h"
 #include "designer/objects/TGraphics.h"
 #include "designer/objects/TText.h"
+#include "designer/objects/TRectangle.h"
 #include "designer/printing/lumoClient.h"
 #include "components/lbars/LBars.h"
 #include "designer/shell/services/TLangDialog.h"
@@ -718,6 +719,43 @@ TEST_F(DesignerStartup, MenusAndButtonsFollowWhetherALabelIsOpen)
     EXPECT_TRUE(seen[1].selectTexts);
     EXPECT_TRUE(seen[1].textTool);
     EXPECT_TRUE(seen[1].print);
+}
+
+// The align bar's buttons align the selection of the active label: they
+// are on while objects are selected and a click moves them.
+TEST_F(DesignerStartup, TheAlignBarAlignsTheSelection)
+{
+    lumoApp app;
+    bool enabled = false, triggered = false;
+    RECT first{}, second{};
+    TAfterStartup step([&] {
+        app.GetMainWindow()->HandleMessage(WM_COMMAND, CM_FILENEW, 0);
+        fwtest::Pump();
+        auto* doc = dynamic_cast<lumoDocument*>(app.GetDocManager()->GetCurrentDoc());
+        if (doc) {
+            TLabel* label = doc->GetLabel();
+            auto* a = new TRectangle(label, label->NextObjectId(), 500, 500, 1000, 500, false, false, false);
+            auto* b = new TRectangle(label, label->NextObjectId(), 2000, 1500, 1000, 500, false, false, false);
+            label->AddObject(a, false);
+            label->AddObject(b, false);
+            label->SetObjectSelected(a, true);
+            label->SetObjectSelected(b, true);
+            for (int i = 0; i < 4; ++i)
+                app.GetMainWindow()->IdleAction(0);
+            enabled = LBarsCommandView(CM_ALIGNBAR_LEFTS).enabled;
+            triggered = LBarsTrigger(CM_ALIGNBAR_LEFTS);
+            fwtest::Pump();
+            first = a->Rect;
+            second = b->Rect;
+            doc->SetDirty(false);
+            app.GetDocManager()->CloseDoc(*doc);
+        }
+        app.GetMainWindow()->CloseWindow();
+    });
+    app.Run();
+    EXPECT_TRUE(enabled);
+    EXPECT_TRUE(triggered);
+    EXPECT_EQ(first.left, second.left) << "left edges aligned";
 }
 
 TEST_F(DesignerStartup, ADamagedLabelOnTheCommandLineIsReportedAndLeftAsItWas)
