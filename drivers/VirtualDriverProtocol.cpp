@@ -423,8 +423,15 @@ int TVirtualDriverProtocol::Answer(int command, BYTE* p, int length, int& result
             Put16(p, length, l.BaseWidth, std::max(1, font->Height / 2));
             Put16(p, length, l.BaseHeight, font->Height);
         } else if (l.OneSize >= 0) {
-            // A scalable font has one base size: the one asked for.
+            // A scalable font has one base size and no smallest size of its
+            // own: the base is 0 x 0 (the designer takes it as one dot), so
+            // every size the user asks for stands. Echoing the size asked for
+            // (the cell height the font was enumerated with) would make that
+            // the smallest size the font could have.
             Put16(p, length, l.OneSize, 1);
+            Put16(p, length, l.BaseWidth, 0);
+            Put16(p, length, l.BaseHeight, 0);
+            Put16(p, length, l.Leading, 0);
         }
         return logged(1);
     }

@@ -325,7 +325,14 @@ void TRTFText::Draw(TDC& dc, const RECT& rect)
 {
     if (!Label)
         return;
-    if ((EditState == EditIdle || EditState == EditSelected || EditState == EditInPlace) && Rendering) {
+    // A rich text shows the rendering its measuring made on the printer. One
+    // read from a file (or a record) has none until it is measured: it is
+    // measured here, so that every road that draws it (the label's painter,
+    // drag images, the print-out) shows its text, not an empty frame.
+    const bool shown = EditState == EditIdle || EditState == EditSelected || EditState == EditInPlace;
+    if (shown && !Rendering && NeedsRecalc)
+        RecalcSize();
+    if (shown && Rendering) {
         const TXY& scale = *Label->CurrentScale;
         const POINT o = Label->GetDrawOrigin();
         RECT frame = LogicalToDeviceRect(scale, Rect.left, Rect.top, Rect.right, Rect.bottom);

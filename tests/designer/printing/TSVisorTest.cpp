@@ -709,6 +709,14 @@ TEST_P(FontQuery, TakesTheFormOfTheInterfaceVersion)
         EXPECT_FALSE(answer.Scalable) << c.what;
         EXPECT_EQ(answer.Flags, 11) << c.what;
     }
+    if (c.id == 1) {
+        // A scalable font: one base size, and none of the size asked for
+        // made its smallest (the designer takes a base of 0 as one dot).
+        EXPECT_TRUE(answer.Scalable) << c.what;
+        EXPECT_TRUE(answer.OneSize) << c.what;
+        EXPECT_EQ(answer.BaseWidth, 0) << c.what;
+        EXPECT_EQ(answer.Leading, 0) << c.what;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -717,7 +725,11 @@ INSTANTIATE_TEST_SUITE_P(
                       FontQueryCase{"68 bytes for version 3, extended", 503, "Kavex Hlv (4-0)", 2, 3, 30, ""},
                       FontQueryCase{"128 bytes from version 5, naming the screen face", 6, "Kavex Hlv (4-0)", 2, 3, 24,
                                     "Liberation Mono"},
-                      FontQueryCase{"a face the printer lacks", 6, "Arial", -1, 0, 30, ""}));
+                      FontQueryCase{"a face the printer lacks", 6, "Arial", -1, 0, 30, ""},
+                      FontQueryCase{"a scalable font from version 5: a base of its own", 6, "Kavex 4", 1, 0, 0,
+                                    "Liberation Mono"},
+                      FontQueryCase{"a scalable font in 68 bytes: the base is the size asked for", 503, "Kavex 4", 1,
+                                    0, 30, ""}));
 
 } // namespace
 

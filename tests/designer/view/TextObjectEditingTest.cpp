@@ -2,7 +2,7 @@
 // dialog, turns best fit on and sees the text shrink into the frame; draws
 // a rich text, writes it in the rich-edit dialog, and the rich text read
 // back from its record, or from its label file saved and opened again,
-// shows the same.
+// shows the same, also on a label bound to the virtual label printer.
 #include "designer/view/lumoView.h"
 
 #include "components/lgood/TIO.h"
@@ -15,8 +15,12 @@
 #include "designer/objects/TParagraph.h"
 #include "designer/objects/TRTFText.h"
 #include "designer/objects/TRichEditDialog.h"
+#include "drivers/Drivers.h"
+#include "drivers/PdfPrinter.h"
+#include "drivers/VirtualLabelPrinter.h"
 #include "platform/framework/TDC.h"
 #include "platform/win/gdi/GdiQt.h"
+#include "platform/win/printing/Spooler.h"
 #include "tests/designer/document/NeighbourTestSupport.h"
 #include "tests/platform/framework/FrameworkTestSupport.h"
 #include "tests/support/TestHome.h"
@@ -31,6 +35,12 @@ protected:
     void SetUp() override
     {
         FrameworkTest::SetUp();
+        // The twin below registers the virtual label printer's driver for
+        // its run; the drivers go back to what they were after each test.
+        for (const char* name : {VirtualDriverName, VirtualDriverFormerName, PdfDriverName})
+            savedDrivers.emplace_back(name, FindPrinterDriver(name));
+        if (WithDriver())
+            RegisterKavexDrivers();
         neighbourtest::InstallPrinter("Kavex Virtual Printer", true);
         manager = std::make_unique<lumoDocManager>(dmMDI | dmMenu, nullptr);
         RegisterDocTemplates(*manager);
@@ -53,8 +63,11 @@ protected:
         TDialog::SetExecuteHook(nullptr);
         TLabelHooks::EditTextObject = nullptr;
         manager.reset();
+        for (const auto& [name, driver] : savedDrivers)
+            RegisterPrinterDriver(name, driver, name != VirtualDriverFormerName);
         FrameworkTest::TearDown();
     }
+    virtual bool WithDriver() const { return false; }
     // Draws a new object of the type with the mouse tool: a press at the
     // point and a drag of the given size.
     TObject* Draw(uint32_t type, POINT at, POINT drag)
@@ -122,6 +135,9 @@ protected:
         object.RecalcSize();
     }
 
+    void RichTextDrawsTheSameFromItsRecordAndAfterReopening();
+
+    std::vector<std::pair<std::string, std::shared_ptr<TPrinterDriver>>> savedDrivers;
     QImage empty;
     std::unique_ptr<lumoDocManager> manager;
     lumoDocument* doc = nullptr;
@@ -163,7 +179,15 @@ TEST_F(TextObjectEditing, AParagraphIsTypedAndShrinksToItsFrameWithBestFit)
     EXPECT_GT(fitted.pixels, 0);
 }
 
-TEST_F(TextObjectEditing, ARichTextWrittenInTheDialogDrawsTheSameFromItsRecordAndAfterReopening)
+// The same user on a label whose printer is bound to the virtual label
+// printer's driver: the label measures at the printer's resolution, and the
+// rich text is laid out as it prints.
+class TextObjectEditingOnTheDriver : public TextObjectEditing {
+protected:
+    bool WithDriver() const override { return true; }
+};
+
+void TextObjectEditing::RichTextDrawsTheSameFromItsRecordAndAfterReopening()
 {
     TDialog::SetExecuteHook([](TDialog& dialog) {
         auto* rich = dynamic_cast<TRichEditDialog*>(&dialog);
@@ -186,6 +210,14 @@ TEST_F(TextObjectEditing, ARichTextWrittenInTheDialogDrawsTheSameFromItsRecordAn
     ASSERT_NE(rich->GetRendering(), nullptr);
     const QImage before = Shown();
     EXPECT_GT(InkOver(before).pixels, 50);
+    if (WithDriver()) {
+        // Laid out on the printer: the text fits its frame and shows as
+        // words, not as the frame of a text that does not fit.
+        ASSERT_EQ(label->PrinterScale.dotsPerInchY, 203);
+        EXPECT_TRUE(rich->TextFits);
+        EXPECT_EQ(rich->State, ObjectStateNormal) << rich->ErrorText;
+        EXPECT_GT(InkOver(before).pixels, 1000);
+    }
 
     // Its record read into a new object: the same picture in the view.
     HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, 16);
@@ -245,6 +277,16 @@ TEST_F(TextObjectEditing, ARichTextWrittenInTheDialogDrawsTheSameFromItsRecordAn
         for (int x = 0; x < opened.width(); ++x)
             differing += before.pixel(x, y) != opened.pixel(x, y);
     EXPECT_EQ(differing, 0);
+}
+
+TEST_F(TextObjectEditing, ARichTextWrittenInTheDialogDrawsTheSameFromItsRecordAndAfterReopening)
+{
+    RichTextDrawsTheSameFromItsRecordAndAfterReopening();
+}
+
+TEST_F(TextObjectEditingOnTheDriver, ARichTextWrittenInTheDialogDrawsTheSameFromItsRecordAndAfterReopening)
+{
+    RichTextDrawsTheSameFromItsRecordAndAfterReopening();
 }
 
 } // namespace
