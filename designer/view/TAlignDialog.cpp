@@ -29,6 +29,12 @@ TAlignDialog::TAlignDialog(TWindow* parent, int32_t* flags, int resId, TModule*)
     SetWindowText(DialogText(resId, "Title", "Align").c_str());
     Controls[0] = new TCheckBox(this, ControlIds[0], DialogText(resId, ControlIds[0], Captions[0]).c_str());
     for (int i = 1; i < 11; ++i) {
+        // Each direction's choices stand in a group of their own, so that
+        // its "No change" and "Space evenly" tell themselves apart.
+        if (i == 1)
+            new TGroupBox(this, HorizontalGroupId, DialogText(resId, HorizontalGroupId, "Horizontal").c_str());
+        else if (i == 6)
+            new TGroupBox(this, VerticalGroupId, DialogText(resId, VerticalGroupId, "Vertical").c_str());
         auto* radio = new TRadioButton(this, ControlIds[i], DialogText(resId, ControlIds[i], Captions[i]).c_str());
         // Each group starts a new run of radio buttons.
         if (i == 1 || i == 6)

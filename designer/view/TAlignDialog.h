@@ -27,6 +27,9 @@ public:
     static constexpr int ResourceId = 10;
     // Controls in creation order (the order of the transfer record).
     static constexpr int ControlIds[11] = {112, 110, 109, 108, 111, 113, 107, 106, 104, 105, 114};
+    // The group boxes of the horizontal and the vertical choices.
+    static constexpr int HorizontalGroupId = 115;
+    static constexpr int VerticalGroupId = 116;
 
     // flags: the caller's word, written on OK.
     TAlignDialog(TWindow* parent, int32_t* flags, int resId = ResourceId, TModule* module = nullptr);
