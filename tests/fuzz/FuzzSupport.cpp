@@ -5,6 +5,9 @@
 #ifdef KAVEX_FUZZ_DOWNLOADER
 #include "platform/win/shell/MessageBox.h"
 #else
+#include "components/lutil/LUtilServer.h"
+#include "components/stockman/StockManagerServer.h"
+#include "designer/automation/RichTextEditorServer.h"
 #include "designer/shell/services/Messages.h"
 #endif
 
@@ -89,7 +92,32 @@ void Start()
     SetMessageBoxesSuppressed(true);
 #else
     SilentMode = true;
+    // The in-process servers, as the designer's start-up registers them: a
+    // silent message goes through the error handler and the silent-error
+    // object of the message servers, and readers reach the utilities, the
+    // stock manager and the rich-text editor by their class names. Without
+    // them any input that reaches a message ends in "Class not registered".
+    RegisterMessageServers();
+    RegisterUtilitiesServer();
+    RegisterStockManagerServer();
+    RegisterRichTextEditorServer();
 #endif
+}
+
+std::vector<std::string> SplitAtNul(const uint8_t* data, size_t size)
+{
+    std::vector<std::string> pieces;
+    std::string current;
+    for (size_t i = 0; i < size; ++i) {
+        if (data[i] == 0) {
+            pieces.push_back(current);
+            current.clear();
+        } else {
+            current.push_back(char(data[i]));
+        }
+    }
+    pieces.push_back(current);
+    return pieces;
 }
 
 const std::string& ScratchFolder()

@@ -5,13 +5,16 @@
 // and feeds the bytes to one reader of outside data. It calls
 // fuzz::Start() first: the process then has its own KAVEX_HOME (a scratch
 // folder, removed at exit), Qt's offscreen platform and silent mode, so no
-// run touches the user's files or shows a window.
+// run touches the user's files or shows a window. The designer's harnesses
+// also get the in-process servers of the designer's start-up (messages,
+// utilities, stock manager, rich-text editor).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace fuzz {
 
@@ -25,6 +28,10 @@ const std::string& ScratchFolder();
 // The same name is overwritten by the next input.
 std::string ScratchFile(const std::string& name, const uint8_t* data, size_t size);
 std::string ScratchFile(const std::string& name, std::string_view bytes);
+
+// The input as program arguments: pieces separated by NUL bytes, as a
+// program receives them.
+std::vector<std::string> SplitAtNul(const uint8_t* data, size_t size);
 
 // Reads a whole file (empty when it cannot be read).
 std::string ReadWholeFile(const std::string& path);

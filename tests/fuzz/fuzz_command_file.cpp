@@ -21,8 +21,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (!IsCommandFileLineRun(line))
             continue;
         const CommandRecord record = ParseCommand(line);
-        if (record.Kind < 1 || record.Kind > 31 || record.Text1.size() > 259 || record.Text2.size() > 254 ||
-            record.Value.size() > 4095)
+        if (record.Kind < 1 || record.Kind > 31)
+            std::abort();
+        // A refused line keeps what was read up to the refusal (the executor
+        // reports the line itself); a taken one holds its fields' limits.
+        const bool refused = record.Kind == CommandSyntaxError || record.Kind == CommandBadValue ||
+                             record.Kind == CommandBadDatabaseValue;
+        if (!refused && (record.Text1.size() > 259 || record.Text2.size() > 254 || record.Value.size() > 4095))
             std::abort();
     }
     // The parser's state goes back to its start for the next input.

@@ -8,18 +8,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     fuzz::Start();
-    // Arguments are separated by NUL bytes, as the program receives them.
-    std::vector<std::string> arguments;
-    std::string current;
-    for (size_t i = 0; i < size; ++i) {
-        if (data[i] == 0) {
-            arguments.push_back(current);
-            current.clear();
-        } else {
-            current.push_back(char(data[i]));
-        }
-    }
-    arguments.push_back(current);
+    const std::vector<std::string> arguments = fuzz::SplitAtNul(data, size);
     for (const std::string& a : arguments) {
         OptionText(a);
         HasExtension(a, "lbl");

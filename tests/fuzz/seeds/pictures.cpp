@@ -13,6 +13,7 @@
 #include "platform/win/storage/PropertySet.h"
 #include "tests/fuzz/FuzzSeeds.h"
 
+#include <QBuffer>
 #include <QImage>
 
 #include <cstring>
@@ -217,4 +218,52 @@ KAVEX_FUZZ_SEEDS(metafile_play)
         DeleteMetaFile(wmf);
         fuzz::WriteSeed(folder, "wmf-pens", bytes);
     }
+}
+
+// Seeds of the paste of other programs' data: each format with its selector
+// byte (see fuzz_label_paste.cpp), made by the picture and metafile writers.
+KAVEX_FUZZ_SEEDS(label_paste)
+{
+    auto seed = [&](const std::string& name, uint8_t selector, const std::string& bytes) {
+        fuzz::WriteSeed(folder, name, std::string(1, char(selector)) + bytes);
+    };
+    seed("text", 0, "Article 4711\r\nsecond line\tx");
+    std::string utf16;
+    for (char16_t c : std::u16string(u"Stra\u00DFe \u20AC 12\r\n\U0001D11E")) {
+        utf16 += char(c & 0xFF);
+        utf16 += char(c >> 8);
+    }
+    seed("unicode", 1 | 8, utf16);
+    seed("rtf", 2, "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}{\\colortbl;\\red255\\green0\\blue0;}"
+                   "\\f0\\fs24 Hello \\b bold\\b0 \\cf1 red\\par next}");
+    const QImage image = SmallPicture();
+    seed("dib24", 3, AsText(QImageToPackedDib(image, 24)));
+    seed("dib1", 3 | 8, AsText(QImageToPackedDib(image, 1)));
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    seed("png", 4, std::string(png.constData(), size_t(png.size())));
+    // CF_METAFILEPICT: mapping mode, extent, then the metafile's bits.
+    const uint16_t wmf[] = {1, 9, 0x300, 16, 0, 0, 5, 0, 0, 5, 0, 0x213, 10, 20, 3, 0};
+    const int32_t header[] = {8 /* MM_ANISOTROPIC */, 2000, 1000};
+    seed("metafilepict", 5,
+         std::string(reinterpret_cast<const char*>(header), sizeof header) +
+             std::string(reinterpret_cast<const char*>(wmf), sizeof wmf));
+    RECT frame{0, 0, 1000, 500};
+    if (HDC dc = CreateEnhMetaFile(nullptr, nullptr, &frame, "paste\0seed\0")) {
+        Rectangle(dc, 1, 1, 30, 20);
+        TextOutA(dc, 2, 2, "Ab", 2);
+        HENHMETAFILE emf = CloseEnhMetaFile(dc);
+        const UINT n = GetEnhMetaFileBits(emf, 0, nullptr);
+        std::string bytes(n, '\0');
+        GetEnhMetaFileBits(emf, n, reinterpret_cast<BYTE*>(bytes.data()));
+        DeleteEnhMetaFile(emf);
+        seed("emf", 6, bytes);
+    }
+    // A palette of 16 entries, then an 8-bit DIB.
+    std::string palette;
+    for (int i = 0; i < 16; ++i)
+        palette += std::string{char(i * 16), char(255 - i * 16), char(i * 8), '\0'};
+    seed("palette-dib", 7, std::string(1, char(16)) + palette + AsText(QImageToPackedDib(image, 8)));
 }

@@ -35,3 +35,9 @@ KAVEX_FUZZ_SEEDS(rfid_settings)
                     "[RFIDDataField31]\r\nnBlocks=4096\r\nIsReadStoreRequired=1\r\n"
                     "[RFIDPlugin]\r\nPluginSetupDataSize=2147483647\r\nPluginSetupData=\"<#00><CR>\"\r\n");
 }
+
+// The import into a label's tag starts from the same files.
+KAVEX_FUZZ_SEEDS(rfid_import)
+{
+    KavexFuzzSeeds_rfid_settings(folder);
+}
