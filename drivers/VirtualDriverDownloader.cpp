@@ -12,34 +12,6 @@
 
 namespace {
 
-std::vector<std::string> SplitAt(const std::string& text, char separator)
-{
-    std::vector<std::string> parts;
-    if (text.empty())
-        return parts;
-    size_t start = 0;
-    for (;;) {
-        const size_t at = text.find(separator, start);
-        parts.push_back(text.substr(start, at == std::string::npos ? std::string::npos : at - start));
-        if (at == std::string::npos)
-            return parts;
-        start = at + 1;
-    }
-}
-
-bool Integer(const std::string& text, long lo, long hi, int& value)
-{
-    if (text.empty() || text.size() > 12)
-        return false;
-    char* end = nullptr;
-    const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
-    const long v = std::strtol(text.c_str() + (hex ? 2 : 0), &end, hex ? 16 : 10);
-    if (!end || *end || v < lo || v > hi)
-        return false;
-    value = int(v);
-    return true;
-}
-
 bool Text(const std::string& text, size_t room)
 {
     return text.size() <= room && text.find('\0') == std::string::npos;
@@ -85,18 +57,18 @@ bool ParseVirtualCardProfile(const std::map<std::string, std::string>& values, T
                               {"NoTrailer", 0, 1, &noTrailer},
                               {"ShortPrivate", 0, 1, &shortPrivate}};
     for (const Single& s : singles)
-        if (get(s.name, text) && !Integer(text, s.lo, s.hi, *s.target))
+        if (get(s.name, text) && !ProfileInt(text, s.lo, s.hi, *s.target))
             bad = s.name;
     p.NoTrailer = noTrailer != 0;
     p.ShortPrivate = shortPrivate != 0;
     if (get("CardCaps", text)) {
-        const std::vector<std::string> f = SplitAt(text, '|');
-        if (f.size() != 2 || !Integer(f[0], -32768, 32767, p.CardCaps[0]) ||
-            !Integer(f[1], -32768, 32767, p.CardCaps[1]))
+        const std::vector<std::string> f = SplitProfileList(text, '|');
+        if (f.size() != 2 || !ProfileInt(f[0], -32768, 32767, p.CardCaps[0]) ||
+            !ProfileInt(f[1], -32768, 32767, p.CardCaps[1]))
             bad = "CardCaps";
     }
     if (get("SlotFiles", text)) {
-        p.SlotFiles = SplitAt(text, ';');
+        p.SlotFiles = SplitProfileList(text, ';');
         if (p.SlotFiles.size() > size_t(DriverRec::CardSlots) ||
             !std::all_of(p.SlotFiles.begin(), p.SlotFiles.end(),
                          [](const std::string& f) { return Text(f, DriverRec::CardSlotFileSize - 1); }))
@@ -104,13 +76,13 @@ bool ParseVirtualCardProfile(const std::map<std::string, std::string>& values, T
     }
     if (get("SlotPlugins", text)) {
         p.SlotPlugins.clear();
-        const std::vector<std::string> entries = SplitAt(text, ';');
+        const std::vector<std::string> entries = SplitProfileList(text, ';');
         if (entries.size() > size_t(DriverRec::CardSlots))
             bad = "SlotPlugins";
         for (const std::string& entry : entries) {
-            const std::vector<std::string> f = SplitAt(entry, '|');
+            const std::vector<std::string> f = SplitProfileList(entry, '|');
             TVirtualDriverProfile::SlotPlugin plugin;
-            if (f.size() != 3 || !Integer(f[0], 0, 0xFFFF, plugin.Flag) ||
+            if (f.size() != 3 || !ProfileInt(f[0], 0, 0xFFFF, plugin.Flag) ||
                 !Text(f[1], DriverRec::CardDetailsTextSize - 1) || !Text(f[2], DriverRec::CardDetailsTextSize - 1)) {
                 bad = "SlotPlugins";
                 break;
@@ -135,9 +107,9 @@ bool ParseVirtualCardProfile(const std::map<std::string, std::string>& values, T
         if (!get(name, text))
             continue;
         target->clear();
-        for (const std::string& c : SplitAt(text, ';')) {
+        for (const std::string& c : SplitProfileList(text, ';')) {
             int command = 0;
-            if (!Integer(c, 0, 32767, command)) {
+            if (!ProfileInt(c, 0, 32767, command)) {
                 bad = name;
                 break;
             }

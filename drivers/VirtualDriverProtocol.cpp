@@ -14,21 +14,6 @@
 
 namespace {
 
-std::vector<std::string> Split(const std::string& text, char separator)
-{
-    std::vector<std::string> parts;
-    if (text.empty())
-        return parts;
-    size_t start = 0;
-    for (;;) {
-        const size_t at = text.find(separator, start);
-        parts.push_back(text.substr(start, at == std::string::npos ? std::string::npos : at - start));
-        if (at == std::string::npos)
-            return parts;
-        start = at + 1;
-    }
-}
-
 // A decimal or 0x hexadecimal number within lo..hi (a leading "-" for
 // negative decimal numbers).
 bool Number(const std::string& text, long lo, long hi, long& value)
@@ -45,15 +30,6 @@ bool Number(const std::string& text, long lo, long hi, long& value)
     if (!end || *end || end == s || v < lo || v > hi)
         return false;
     value = v;
-    return true;
-}
-
-bool Int(const std::string& text, long lo, long hi, int& value)
-{
-    long v = 0;
-    if (!Number(text, lo, hi, v))
-        return false;
-    value = int(v);
     return true;
 }
 
@@ -107,6 +83,30 @@ std::string Line(const char* format, int a, int b, int c)
 
 } // namespace
 
+std::vector<std::string> SplitProfileList(const std::string& text, char separator)
+{
+    std::vector<std::string> parts;
+    if (text.empty())
+        return parts;
+    size_t start = 0;
+    for (;;) {
+        const size_t at = text.find(separator, start);
+        parts.push_back(text.substr(start, at == std::string::npos ? std::string::npos : at - start));
+        if (at == std::string::npos)
+            return parts;
+        start = at + 1;
+    }
+}
+
+bool ProfileInt(const std::string& text, long lo, long hi, int& value)
+{
+    long v = 0;
+    if (!Number(text, lo, hi, v))
+        return false;
+    value = int(v);
+    return true;
+}
+
 bool ParseVirtualDriverProfile(const std::map<std::string, std::string>& values, TVirtualDriverProfile& profile,
                                std::string* error)
 {
@@ -136,16 +136,16 @@ bool ParseVirtualDriverProfile(const std::map<std::string, std::string>& values,
     };
     std::string text;
     for (const Single& s : singles)
-        if (get(s.name, text) && !Int(text, s.lo, s.hi, *s.target))
+        if (get(s.name, text) && !ProfileInt(text, s.lo, s.hi, *s.target))
             bad = s.name;
     auto fields = [&](const char* name, int* target, size_t count, long lo, long hi) {
         if (!get(name, text))
             return;
-        const std::vector<std::string> parts = Split(text, '|');
+        const std::vector<std::string> parts = SplitProfileList(text, '|');
         if (parts.size() != count)
             bad = name;
         for (size_t i = 0; i < parts.size() && i < count; ++i)
-            if (!Int(parts[i], lo, hi, target[i]))
+            if (!ProfileInt(parts[i], lo, hi, target[i]))
                 bad = name;
     };
     fields("Counter", p.Counter, 5, 0, 32767);
@@ -153,12 +153,13 @@ bool ParseVirtualDriverProfile(const std::map<std::string, std::string>& values,
     fields("OptionDefault", p.OptionDefault, 3, -32768, 32767);
     if (get("Fonts", text)) {
         p.Fonts.clear();
-        for (const std::string& entry : Split(text, ';')) {
-            const std::vector<std::string> f = Split(entry, '|');
+        for (const std::string& entry : SplitProfileList(text, ';')) {
+            const std::vector<std::string> f = SplitProfileList(entry, '|');
             TVirtualFont font;
             int scalable = 1;
-            if (f.size() != 5 || !Name(f[0], 31) || !Int(f[1], 0, 32767, font.Id) || !Int(f[2], 0, 1, scalable) ||
-                !Int(f[3], 0, 0xFFFF, font.Flags) || !Int(f[4], 0, 1000, font.Height)) {
+            if (f.size() != 5 || !Name(f[0], 31) || !ProfileInt(f[1], 0, 32767, font.Id) ||
+                !ProfileInt(f[2], 0, 1, scalable) || !ProfileInt(f[3], 0, 0xFFFF, font.Flags) ||
+                !ProfileInt(f[4], 0, 1000, font.Height)) {
                 bad = "Fonts";
                 break;
             }
@@ -169,10 +170,10 @@ bool ParseVirtualDriverProfile(const std::map<std::string, std::string>& values,
     }
     if (get("Formats", text)) {
         p.Formats.clear();
-        for (const std::string& entry : Split(text, ';')) {
-            const std::vector<std::string> f = Split(entry, '|');
+        for (const std::string& entry : SplitProfileList(text, ';')) {
+            const std::vector<std::string> f = SplitProfileList(entry, '|');
             int id = 0;
-            if (f.size() != 2 || !Int(f[0], 1000, 1999, id) || !Name(f[1], 15)) {
+            if (f.size() != 2 || !ProfileInt(f[0], 1000, 1999, id) || !Name(f[1], 15)) {
                 bad = "Formats";
                 break;
             }
@@ -181,12 +182,12 @@ bool ParseVirtualDriverProfile(const std::map<std::string, std::string>& values,
     }
     if (get("Options", text)) {
         p.Options.clear();
-        for (const std::string& entry : Split(text, ';')) {
-            const std::vector<std::string> f = Split(entry, '|');
+        for (const std::string& entry : SplitProfileList(text, ';')) {
+            const std::vector<std::string> f = SplitProfileList(entry, '|');
             TVirtualDriverProfile::Option o;
-            if (f.size() != 5 || !Name(f[0], 15) || !Int(f[1], -32768, 32767, o.Kind) ||
-                !Int(f[2], 0, 32767, o.ParamId) || !Int(f[3], -32768, 32767, o.Value1) ||
-                !Int(f[4], -32768, 32767, o.Value2)) {
+            if (f.size() != 5 || !Name(f[0], 15) || !ProfileInt(f[1], -32768, 32767, o.Kind) ||
+                !ProfileInt(f[2], 0, 32767, o.ParamId) || !ProfileInt(f[3], -32768, 32767, o.Value1) ||
+                !ProfileInt(f[4], -32768, 32767, o.Value2)) {
                 bad = "Options";
                 break;
             }
@@ -196,7 +197,7 @@ bool ParseVirtualDriverProfile(const std::map<std::string, std::string>& values,
     }
     if (get("Parameters", text)) {
         p.Parameters.clear();
-        for (const std::string& entry : Split(text, ';')) {
+        for (const std::string& entry : SplitProfileList(text, ';')) {
             const size_t eq = entry.find('=');
             int id = 0;
             TVirtualDriverProfile::Parameter param;
@@ -206,8 +207,8 @@ bool ParseVirtualDriverProfile(const std::map<std::string, std::string>& values,
                 param.List = value.substr(bar + 1);
                 value.erase(bar);
             }
-            if (eq == std::string::npos || !Int(entry.substr(0, eq), 0, 32767, id) ||
-                !Int(value, -0x7FFFFFFF, 0x7FFFFFFF, param.Value) || param.List.size() > 4000) {
+            if (eq == std::string::npos || !ProfileInt(entry.substr(0, eq), 0, 32767, id) ||
+                !ProfileInt(value, -0x7FFFFFFF, 0x7FFFFFFF, param.Value) || param.List.size() > 4000) {
                 bad = "Parameters";
                 break;
             }
@@ -217,7 +218,7 @@ bool ParseVirtualDriverProfile(const std::map<std::string, std::string>& values,
     auto names = [&](const char* name, std::vector<std::string>& target, size_t max, size_t room) {
         if (!get(name, text))
             return;
-        target = Split(text, ';');
+        target = SplitProfileList(text, ';');
         if (target.size() > max || !std::all_of(target.begin(), target.end(), [&](auto& n) { return Name(n, room); }))
             bad = name;
     };
@@ -225,13 +226,13 @@ bool ParseVirtualDriverProfile(const std::map<std::string, std::string>& values,
     names("Slots", p.Slots, DriverRec::CardSlots, DriverRec::CardSlotNameSize - 1);
     if (get("ExportTargets", text)) {
         p.ExportTargets.clear();
-        const std::vector<std::string> entries = Split(text, ';');
+        const std::vector<std::string> entries = SplitProfileList(text, ';');
         if (entries.size() > size_t(DriverRec::ExportMaxTargets))
             bad = "ExportTargets";
         for (const std::string& entry : entries) {
-            const std::vector<std::string> f = Split(entry, '|');
+            const std::vector<std::string> f = SplitProfileList(entry, '|');
             int flags = 0;
-            if (f.size() != 2 || !Name(f[0], 63) || !Int(f[1], 0, 255, flags)) {
+            if (f.size() != 2 || !Name(f[0], 63) || !ProfileInt(f[1], 0, 255, flags)) {
                 bad = "ExportTargets";
                 break;
             }
@@ -243,7 +244,7 @@ bool ParseVirtualDriverProfile(const std::map<std::string, std::string>& values,
         if (!get(colorNames[k], text))
             continue;
         p.Colors[k].clear();
-        for (const std::string& c : Split(text, ';')) {
+        for (const std::string& c : SplitProfileList(text, ';')) {
             long v = 0;
             if (!Number(c, 0, 0xFFFFFF, v) || p.Colors[k].size() >= 256) {
                 bad = colorNames[k];
@@ -254,10 +255,10 @@ bool ParseVirtualDriverProfile(const std::map<std::string, std::string>& values,
     }
     if (get("Requests6094", text)) {
         p.Requests6094.clear();
-        for (const std::string& entry : Split(text, ';')) {
-            const std::vector<std::string> f = Split(entry, '|');
+        for (const std::string& entry : SplitProfileList(text, ';')) {
+            const std::vector<std::string> f = SplitProfileList(entry, '|');
             int kind = 0, flags = 0;
-            if (f.size() != 2 || !Int(f[0], -32768, 32767, kind) || !Int(f[1], 0, 255, flags) ||
+            if (f.size() != 2 || !ProfileInt(f[0], -32768, 32767, kind) || !ProfileInt(f[1], 0, 255, flags) ||
                 p.Requests6094.size() >= 4096) {
                 bad = "Requests6094";
                 break;
@@ -267,9 +268,9 @@ bool ParseVirtualDriverProfile(const std::map<std::string, std::string>& values,
     }
     if (get("Fail", text)) {
         p.Fail.clear();
-        for (const std::string& c : Split(text, ';')) {
+        for (const std::string& c : SplitProfileList(text, ';')) {
             int command = 0;
-            if (!Int(c, 0, 32767, command)) {
+            if (!ProfileInt(c, 0, 32767, command)) {
                 bad = "Fail";
                 break;
             }

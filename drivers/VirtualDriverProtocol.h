@@ -149,6 +149,13 @@ struct TVirtualDriverProfile {
 // Takes the values above from values into profile (names not listed are
 // left alone). False, with the reason, for a value that does not parse or
 // lies out of its range.
+// The pieces of a profile value's list ("a;b;c", "x|y"); none for an empty
+// text.
+std::vector<std::string> SplitProfileList(const std::string& text, char separator);
+// A profile value as a decimal (a leading "-" allowed) or 0x hexadecimal
+// number within lo..hi; false for anything else.
+bool ProfileInt(const std::string& text, long lo, long hi, int& value);
+
 bool ParseVirtualDriverProfile(const std::map<std::string, std::string>& values, TVirtualDriverProfile& profile,
                                std::string* error);
 
