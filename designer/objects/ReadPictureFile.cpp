@@ -1,6 +1,7 @@
 #include "designer/objects/ReadPictureFile.h"
 
 #include "components/ldibl/LDibl.h"
+#include "platform/framework/TDC.h"
 #include "platform/win/gdi/Dib.h"
 
 #include <cmath>
@@ -119,6 +120,21 @@ TDib* MirrorDib(const TDib* dib, int flags)
 TDib* AdjustDibBrightness(const TDib* dib, int level)
 {
     return ConvertDib(dib, [&](HGLOBAL image, HGLOBAL* out) { return ldibl4AdjustBrightness(image, out, level); });
+}
+
+void DrawOnWhiteBitmap(HDC memory, HBITMAP bitmap, int width, int height, const std::function<void(TDC&)>& draw)
+{
+    HGDIOBJ oldBitmap = SelectObject(memory, bitmap);
+    HGDIOBJ oldBrush = SelectObject(memory, GetStockObject(WHITE_BRUSH));
+    HGDIOBJ oldPen = SelectObject(memory, GetStockObject(WHITE_PEN));
+    ::Rectangle(memory, 0, 0, width, height);
+    SelectObject(memory, oldPen);
+    SelectObject(memory, oldBrush);
+    {
+        TDC target(memory);
+        draw(target);
+    }
+    SelectObject(memory, oldBitmap);
 }
 
 void BrightenBitmap(HDC memory, HBITMAP bitmap, int width, int height, int level)

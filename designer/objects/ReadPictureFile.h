@@ -17,8 +17,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
+
+class TDC;
 
 // A device-independent bitmap: a packed DIB (header, colour table, bits) in
 // a movable memory block that the bitmap owns.
@@ -74,6 +77,11 @@ TDib* MirrorDib(const TDib* dib, int flags);
 // The bitmap brightened by level (the library adds it to every colour;
 // the designer passes 100), as a new bitmap; null on failure.
 TDib* AdjustDibBrightness(const TDib* dib, int level);
+
+// Draws into a memory bitmap of width x height through the memory context:
+// the bitmap is first filled white, then draw paints on the context; the
+// bitmap is selected only for the drawing.
+void DrawOnWhiteBitmap(HDC memory, HBITMAP bitmap, int width, int height, const std::function<void(TDC&)>& draw);
 
 // Brightens a memory bitmap of width x height in place by level, drawing
 // the brightened picture back through the memory context (the bitmap must

@@ -200,19 +200,11 @@ void TGroup::RenderToBitmap(TDC* dc, const RECT& deviceRect, bool useBase, bool 
     HDC memory = CreateCompatibleDC(reference);
     HBITMAP bitmap = CreateCompatibleBitmap(reference, width, height);
     if (memory && bitmap) {
-        HGDIOBJ oldBitmap = SelectObject(memory, bitmap);
-        HGDIOBJ oldBrush = SelectObject(memory, GetStockObject(WHITE_BRUSH));
-        HGDIOBJ oldPen = SelectObject(memory, GetStockObject(WHITE_PEN));
-        ::Rectangle(memory, 0, 0, width, height);
-        SelectObject(memory, oldPen);
-        SelectObject(memory, oldBrush);
-        {
-            TDC target(memory);
+        DrawOnWhiteBitmap(memory, bitmap, width, height, [&](TDC& target) {
             for (TObject* member : Members)
                 if (!LeftOutOfDragImage(member->Type))
                     member->Draw(target, member->Rect);
-        }
-        SelectObject(memory, oldBitmap);
+        });
         if (brighten)
             BrightenBitmap(memory, bitmap, width, height, 100);
         Bitmap = bitmap;

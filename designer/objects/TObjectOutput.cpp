@@ -743,17 +743,7 @@ void TObject::RenderToBitmap(TDC* dc, const RECT& deviceRect, bool forPrinter, b
     HDC memory = CreateCompatibleDC(reference);
     HBITMAP bitmap = CreateCompatibleBitmap(reference, width, height);
     if (memory && bitmap) {
-        HGDIOBJ oldBitmap = SelectObject(memory, bitmap);
-        HGDIOBJ oldBrush = SelectObject(memory, GetStockObject(WHITE_BRUSH));
-        HGDIOBJ oldPen = SelectObject(memory, GetStockObject(WHITE_PEN));
-        ::Rectangle(memory, 0, 0, width, height);
-        SelectObject(memory, oldPen);
-        SelectObject(memory, oldBrush);
-        {
-            TDC target(memory);
-            Draw(target, Rect);
-        }
-        SelectObject(memory, oldBitmap);
+        DrawOnWhiteBitmap(memory, bitmap, width, height, [&](TDC& target) { Draw(target, Rect); });
         if (brighten && !forPrinter)
             BrightenBitmap(memory, bitmap, width, height, 100);
         if (forPrinter && passColor.GetValue() != 0xFFFFFFFF && svisor.GetColorCount(0) > 0) {
