@@ -4,6 +4,7 @@
 // resolution of every unit and object, the driver records the label sees
 // and the printer context the objects measure with.
 #include "designer/document/TLabel.h"
+#include "designer/shell/services/MessageIds.h"
 
 #include "components/barkern/TLabelBarServer.h"
 #include "designer/document/PaperList.h"
@@ -444,7 +445,7 @@ void TLabel::ChangePrinter(bool adoptResolution, bool resetBarcodePictures, bool
     // listed for the caller, and the run log names them, quiet or not.
     if (!failed.empty()) {
         if (!quiet) {
-            ShowMessageById(Window ? Window->GetHandle() : nullptr, 1179);
+            ShowMessageById(Window ? Window->GetHandle() : nullptr, msg::ObjectsTakenOutForPrinter);
             if (Window)
                 Window->Invalidate();
         }
@@ -494,7 +495,7 @@ void TLabel::ChangePrinter(bool adoptResolution, bool resetBarcodePictures, bool
             details.AddCode(code, TLumoContents());
         for (const std::string& text : NoteTexts)
             details.AddMessage(TLumoContents(text), TLumoContents());
-        ShowMessageById(Window ? Window->GetHandle() : nullptr, 5510);
+        ShowMessageById(Window ? Window->GetHandle() : nullptr, msg::LabelSuitedToPrinter);
     }
     PrinterFailure = 0;
     RunLog("...ChangePrinter END\r\n");

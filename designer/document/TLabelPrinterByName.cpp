@@ -4,6 +4,7 @@
 // decide how the previous page setup carries over, set the marks the
 // binding consumes, and bind.
 #include "designer/document/TLabel.h"
+#include "designer/shell/services/MessageIds.h"
 
 #include "designer/document/PaperList.h"
 #include "designer/printing/TEpson.h"
@@ -34,15 +35,15 @@ bool TLabel::SetPrinterByName(std::string name)
     std::string found;
     if (!FindInstalledPrinter(name.c_str(), found)) {
         if (!found.empty())
-            ShowMessageById(nullptr, 1587);
+            ShowMessageById(nullptr, msg::PrinterUnusable);
         else
-            ShowMessageById(nullptr, 1612, nullptr, ("PrinterName=" + name).c_str());
+            ShowMessageById(nullptr, msg::NoPrinterOfName, nullptr, ("PrinterName=" + name).c_str());
         return false;
     }
     name = found;
     TDevModeBuffer previous = printer.CopyDevMode();
     if (!previous.Get()) {
-        ShowMessageById(nullptr, 1588);
+        ShowMessageById(nullptr, msg::PrinterSettingsNotCopied);
         return false;
     }
     DeletePrnDC();
@@ -51,7 +52,7 @@ bool TLabel::SetPrinterByName(std::string name)
     try {
         printer.SelectPrinterByName(name.c_str());
     } catch (const TXOwl&) {
-        ShowMessageById(nullptr, 1012);
+        ShowMessageById(nullptr, msg::PrinterNotFound);
         // A failed selection leaves the label on the printer it had: it is
         // not reported as bound to the one asked for.
         printer = saved;

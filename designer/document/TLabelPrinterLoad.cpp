@@ -8,6 +8,7 @@
 // together: its public part when it has one, the whole of it only when it
 // is exactly the printer's size and its header agrees.
 #include "designer/document/LabelStream.h"
+#include "designer/shell/services/MessageIds.h"
 #include "designer/document/PaperList.h"
 #include "designer/document/TLabel.h"
 
@@ -129,7 +130,7 @@ bool TLabel::BindPrinterOnLoad(const std::string& modelName, bool readsStoredDev
         // Known to the list but not usable: the label is refused.
         if (!found.empty() && TrySelect(printer, found)) {
             OpenErrorReported = true;
-            ShowMessageById(Window ? Window->GetHandle() : nullptr, 1203);
+            ShowMessageById(Window ? Window->GetHandle() : nullptr, msg::LabelPrinterUnusable);
             DeleteTempFiles();
             LastStreamMessage = 1203;
             return false;
@@ -180,7 +181,7 @@ bool TLabel::BindPrinterOnLoad(const std::string& modelName, bool readsStoredDev
         }
         if (printer.GetSetup().Error != 0) {
             OpenErrorReported = true;
-            ShowMessageById(Window ? Window->GetHandle() : nullptr, 1003);
+            ShowMessageById(Window ? Window->GetHandle() : nullptr, msg::LabelPrinterError);
             DeleteTempFiles();
             LastStreamMessage = 1003;
             return false;

@@ -7,6 +7,7 @@
 // meets small objects first: a click selects the smallest object under the
 // pointer and Tab steps from small to large.
 #include "designer/document/TLabel.h"
+#include "designer/shell/services/MessageIds.h"
 
 #include "components/lgood/TMyUIHandle.h"
 
@@ -360,7 +361,7 @@ void TLabel::DeleteSelection()
         ExtLumoError().Clear();
         ExtLumoError().AddCode(1597, TLumoContents("Objects=" + JoinDependentNames()));
         try {
-            ShowMessageById(nullptr, 1596, nullptr, ("Name=" + object->Name).c_str());
+            ShowMessageById(nullptr, msg::ObjectAnchoredOn, nullptr, ("Name=" + object->Name).c_str());
         } catch (const std::exception&) {
             // No message server: the deletion is refused all the same.
         }

@@ -1,4 +1,5 @@
 #include "designer/objects/TBarcode.h"
+#include "designer/shell/services/MessageIds.h"
 
 #include "components/barkern/TLabelBarServer.h"
 #include "components/lgood/TIO.h"
@@ -360,7 +361,7 @@ void TBarcode::Process()
                           y.Value);
             ExtLumoError().AddCode(verdict == 1 ? 15033 : 15034, TLumoContents(detail));
             try {
-                ShowMessageById(nullptr, 5503);
+                ShowMessageById(nullptr, msg::BarcodeSizeOffStandard);
             } catch (const std::exception&) {
                 // No message server: the check only informs.
             }

@@ -1,4 +1,5 @@
 #include "designer/objects/TObject.h"
+#include "designer/shell/services/MessageIds.h"
 
 #include "designer/document/TLabel.h"
 #include "designer/objects/TGroup.h"
@@ -237,7 +238,7 @@ bool TObject::SetName(const std::string& name, bool keepReferences)
         for (TObject* other : Label->GetObjects()) {
             if (other->Id != Id && other->Name == name) {
                 try {
-                    ShowMessageById(nullptr, 155101, nullptr, name.c_str());
+                    ShowMessageById(nullptr, msg::ObjectNameTaken, nullptr, name.c_str());
                 } catch (const std::exception&) {
                     // No message server: the rename is refused all the same.
                 }

@@ -1,4 +1,5 @@
 #include "designer/printing/TEpson.h"
+#include "designer/shell/services/MessageIds.h"
 
 #include "designer/printing/VerifyPrinters.h"
 #include "designer/shell/services/Messages.h"
@@ -442,13 +443,13 @@ int TEpsonWrapper::AddCustomLayout(const char* printerName, const TEpsonLayout& 
         Lib().EPDM_UpdateDevMode(Handle);
         ReleasePrinterDevMode(printer.c_str());
     } else if (r == -16) {
-        ShowMessageById(MainWindowHandle(), 1666);
+        ShowMessageById(MainWindowHandle(), msg::NoRoomForLayout);
     } else if (r == -2) {
-        ShowMessageById(MainWindowHandle(), 1665);
+        ShowMessageById(MainWindowHandle(), msg::LayoutsLocked);
     } else {
         ExtLumoError().AddMessage(TLumoContents(("CustomLayoutName=" + name + "\r\nPrinterName=" + printer).c_str()),
                                   TLumoContents(""));
-        ShowMessageById(MainWindowHandle(), 1664);
+        ShowMessageById(MainWindowHandle(), msg::LayoutNotAdded);
     }
     return r;
 }

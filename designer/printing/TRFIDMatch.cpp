@@ -1,6 +1,7 @@
 // Carrying a label's tag settings over to a printer whose tag-type table
 // differs, and the editing operations on the tag settings.
 #include "designer/printing/TRFIDTag.h"
+#include "designer/shell/services/MessageIds.h"
 
 #include "designer/document/TLabel.h"
 #include "designer/objects/TObject.h"
@@ -243,7 +244,7 @@ void TRFIDTag::MatchPrinterTagTypes()
         if (restored) {
             int32_t answer = 0;
             try {
-                ShowMessageById(Label->Window ? Label->Window->GetHandle() : nullptr, 6527, &answer);
+                ShowMessageById(Label->Window ? Label->Window->GetHandle() : nullptr, msg::UseStoredRfidSettings, &answer);
             } catch (const std::exception&) {
                 ExtLumoError().Clear();
             }

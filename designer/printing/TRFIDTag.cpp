@@ -1,4 +1,5 @@
 #include "designer/printing/TRFIDTag.h"
+#include "designer/shell/services/MessageIds.h"
 
 #include "designer/document/TLabel.h"
 #include "designer/objects/TObject.h"
@@ -354,7 +355,7 @@ bool TRFIDTag::RecheckRfidObjects(TObject* changed)
     }
     if (changedAny) {
         try {
-            ShowMessageById(OwnerOf(Label), 5509);
+            ShowMessageById(OwnerOf(Label), msg::RfidObjectsChanged);
         } catch (const std::exception&) {
             ExtLumoError().Clear();
         }
@@ -383,7 +384,7 @@ bool TRFIDTag::CheckVariableDefinition(const TVar* var) const
     if (!var || CheckDataFields(var, var->ID))
         return true;
     try {
-        ShowMessageById(OwnerOf(Label), 1051);
+        ShowMessageById(OwnerOf(Label), msg::RfidDataUnsuited);
     } catch (const std::exception&) {
         ExtLumoError().Clear();
     }

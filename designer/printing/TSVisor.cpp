@@ -1,4 +1,5 @@
 #include "designer/printing/TSVisor.h"
+#include "designer/shell/services/MessageIds.h"
 
 #include "designer/document/TLabel.h"
 #include "designer/printing/TLumoPrinter.h"
@@ -279,7 +280,7 @@ bool TSVisor::CheckPrinterElements(int recountOnly, int production)
             if (auto* barcode = dynamic_cast<TBarcode*>(object))
                 barcode->Data.OptionBits &= ~2u;
             if (!object->PrinterVarDefault)
-                ShowMessageById(nullptr, 1335);
+                ShowMessageById(nullptr, msg::PrinterCannotKeepCounter);
         }
         if (production) {
             int flags = 0;

@@ -1,4 +1,5 @@
 #include "designer/printing/VerifyPrinters.h"
+#include "designer/shell/services/MessageIds.h"
 
 #include "components/lprint/LPrint.h"
 #include "designer/printing/TEpson.h"
@@ -527,7 +528,7 @@ int VerifyPrinters(bool helperStarted)
             ShowBox(Format1(LoadText(1283, "The printer %s is used as the default printer."), chosen->Name),
                     LoadText(7827, "Printer"));
         if (!chosen) {
-            ShowMessageById(MainWindowHandle(), 1282);
+            ShowMessageById(MainWindowHandle(), msg::NoUsablePrinter);
             RunLog(".....GetCXPrinterInfo END\r\n");
             return 0;
         }

@@ -3,6 +3,7 @@
 // one label job (PrintLabel), the quiet run, print sessions, the
 // single-label print and the variable export.
 #include "designer/printing/lumoClient.h"
+#include "designer/shell/services/MessageIds.h"
 
 #include "components/lgood/TProfileIO.h"
 #include "designer/automation/TIStockManagerProxy.h"
@@ -823,7 +824,7 @@ void lumoClient::CmAdvancedExport()
             ExtLumoError().AddMessage(TLumoContents(detail), TLumoContents(""));
             int32_t answer = 2;
             try {
-                ShowMessageById(nullptr, 5508, &answer);
+                ShowMessageById(nullptr, msg::LabelNameShortened, &answer);
             } catch (const std::exception&) {
                 answer = 2;
             }

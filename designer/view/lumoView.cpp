@@ -1,4 +1,5 @@
 #include "designer/view/lumoView.h"
+#include "designer/shell/services/MessageIds.h"
 
 #include "components/barkern/TLabelBarServer.h"
 #include "designer/document/TLabel.h"
@@ -354,7 +355,7 @@ void lumoView::SettingChanged(const char* section)
             if (!EnumPrinters().empty()) {
                 ShowMessageById(GetHandle(), error.GetErrorCode() ? int32_t(error.GetErrorCode()) : 1012);
             } else {
-                ShowMessageById(GetHandle(), 1011);
+                ShowMessageById(GetHandle(), msg::DefaultPrinterMissing);
                 if (TWindow* main = GetApplication() ? GetApplication()->GetMainWindow() : nullptr)
                     main->PostMessage(WM_CLOSE);
             }

@@ -5,6 +5,7 @@
 // barcode choices, focus, and the help-mode rule every command handler
 // shares.
 #include "designer/view/lumoView.h"
+#include "designer/shell/services/MessageIds.h"
 #include "designer/shell/services/RunLog.h"
 
 #include "components/barkern/TLabelBarServer.h"
@@ -606,7 +607,7 @@ void lumoView::DoPaste(bool atContextPoint)
     } else {
         // Nothing the label reads: the framework's object paste, which
         // this system does not offer.
-        ShowMessageById(GetHandle(), 1149);
+        ShowMessageById(GetHandle(), msg::NoForeignObjects);
     }
     MarkModified();
     InvalidateClientRect(before);
@@ -698,14 +699,14 @@ void lumoView::CmEditPasteSpecial()
 {
     if (HelpModeShown(CM_EDITPASTESPECIAL))
         return;
-    ShowMessageById(GetHandle(), 1149);
+    ShowMessageById(GetHandle(), msg::NoForeignObjects);
 }
 
 void lumoView::CmEditPasteLink()
 {
     if (HelpModeShown(CM_EDITPASTELINK))
         return;
-    ShowMessageById(GetHandle(), 1149);
+    ShowMessageById(GetHandle(), msg::NoForeignObjects);
 }
 
 void lumoView::CmEditInsertObject()
@@ -713,7 +714,7 @@ void lumoView::CmEditInsertObject()
     if (HelpModeShown(CM_EDITINSERTOBJECT))
         return;
     // Embedded objects of other programs cannot be made here.
-    ShowMessageById(GetHandle(), 1149);
+    ShowMessageById(GetHandle(), msg::NoForeignObjects);
 }
 
 void lumoView::CeOleCommand(TCommandEnabler& ce)
@@ -816,7 +817,7 @@ void lumoView::CmGroup()
     if (!names.empty()) {
         ExtLumoError().Clear();
         ExtLumoError().AddMessage(TLumoContents(("LockedObject=" + names).c_str()), TLumoContents(""));
-        ShowMessageById(GetHandle(), 9183);
+        ShowMessageById(GetHandle(), msg::LockedNotGrouped);
         return;
     }
     // No nested groups: the selected groups are dissolved first.
@@ -941,7 +942,7 @@ void lumoView::CmEmbedPictures()
         return;
     ExtLumoError().Clear();
     int32_t answer = MSG_ANSWER_NONE;
-    ShowMessageById(GetHandle(), 6506, &answer);
+    ShowMessageById(GetHandle(), msg::EmbedPicturesQuestion, &answer);
     if (answer != MSG_ANSWER_YES)
         return;
     label->ClearPictureContents();

@@ -1,4 +1,5 @@
 #include "designer/wizards/TBarcodeWizard.h"
+#include "designer/shell/services/MessageIds.h"
 
 #include "components/barkern/TLabelBarServer.h"
 #include "components/lbars/LBars.h"
@@ -728,7 +729,7 @@ void TBarcodeWizard::CheckPicture()
                                                : nullptr) {
             ExtLumoError().AddCode(15011,
                                    TLumoContents("FormatName=" + format->Name.narrow() + "\r\nContents=" + text));
-            ShowMessageById(GetHandle(), 15011);
+            ShowMessageById(GetHandle(), msg::PictureBreaksFormat);
         }
         TPictureChoice& list = Var.ActiveList();
         list.Selected = list.Items.empty() ? -1 : 0;
@@ -805,7 +806,7 @@ bool TBarcodeWizard::DefineBarcode()
             if (dropped) {
                 General.Contents = kept;
                 WriteControls();
-                ShowMessageById(GetHandle(), 1151);
+                ShowMessageById(GetHandle(), msg::CharactersRemoved);
             }
         }
         CharFormat = format;

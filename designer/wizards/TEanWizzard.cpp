@@ -1,4 +1,5 @@
 #include "designer/wizards/TEanWizzard.h"
+#include "designer/shell/services/MessageIds.h"
 
 #include "components/lgood/TGlyphButtonXP.h"
 #include "components/lgood/TNumEdit.h"
@@ -679,7 +680,7 @@ void TEanWizzard::NextClicked()
     if (CurrentPage == PagePrompt && Rec.Prompt.empty()) {
         if (IsWindow())
             PromptEdit->SetFocus();
-        ShowMessageById(GetHandle(), 1200);
+        ShowMessageById(GetHandle(), msg::EnterPrompt);
         ContinueFinish = false;
         return;
     }
@@ -833,7 +834,7 @@ void TEanWizzard::Delete()
     if (sel < 0 || sel >= int(Lines.size()))
         return;
     int32_t answer = 0;
-    ShowMessageById(GetHandle(), 6505, &answer);
+    ShowMessageById(GetHandle(), msg::DeleteEntryQuestion, &answer);
     if (answer != 4)
         return;
     TAppIDData* entry = Lines[size_t(sel)].Entry;
@@ -921,7 +922,7 @@ bool TEanWizzard::CanClose()
     ReadControls();
     if (Adding || Editing) {
         if (Adding && CurrentGroup) {
-            ShowMessageById(GetHandle(), 1223);
+            ShowMessageById(GetHandle(), msg::EnterEveryPart);
             return false;
         }
         ContinueFinish = true;
@@ -949,7 +950,7 @@ bool TEanWizzard::CanClose()
             found = std::string(id->AppID) == "00";
         }
         if (!found) {
-            ShowMessageById(GetHandle(), 1222);
+            ShowMessageById(GetHandle(), msg::SsccNeedsAi00);
             return false;
         }
     }
@@ -1006,13 +1007,13 @@ bool TEanWizzard::CanClose()
             }
         }
         if (partial && lengthSum < groupLength) {
-            ShowMessageById(GetHandle(), 1328);
+            ShowMessageById(GetHandle(), msg::SsccPartsShort);
             return false;
         }
         if (!partial && valueTotal != groupLength) {
             const auto at = [&](size_t i) { return std::to_string(i < valueLengths.size() ? valueLengths[i] : 0); };
             ExtLumoError().AddCode(1330, TLumoContents("Length1=" + at(2) + "\r\nLength2=" + at(3)));
-            ShowMessageById(GetHandle(), 1327);
+            ShowMessageById(GetHandle(), msg::PartsLengthMismatch);
             return false;
         }
     }

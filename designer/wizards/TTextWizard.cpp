@@ -1,4 +1,5 @@
 #include "designer/wizards/TTextWizard.h"
+#include "designer/shell/services/MessageIds.h"
 
 #include "components/lgood/TNumEdit.h"
 #include "designer/document/TLabel.h"
@@ -630,7 +631,7 @@ void TTextWizard::TakeFont(const LOGFONT& font, int pointSize, COLORREF color)
         TLumoContents text = ExpandSpecialCharacters(General.FixedText, true);
         if (FilterTextForFormat(text, *CharFormat)) {
             General.FixedText = text;
-            ShowMessageById(GetHandle(), 1151);
+            ShowMessageById(GetHandle(), msg::CharactersRemoved);
         }
     }
     FreeRotation = copy.RotationMode == RotationFree;
