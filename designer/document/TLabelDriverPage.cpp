@@ -186,18 +186,10 @@ HBITMAP RenderBand(TLabel& label, HDC reference, const RECT& band, bool backSide
             DeleteDC(memory);
         return nullptr;
     }
-    HGDIOBJ oldBitmap = SelectObject(memory, bitmap);
-    HGDIOBJ oldBrush = SelectObject(memory, GetStockObject(WHITE_BRUSH));
-    HGDIOBJ oldPen = SelectObject(memory, GetStockObject(WHITE_PEN));
-    ::Rectangle(memory, 0, 0, width, height);
-    SelectObject(memory, oldPen);
-    SelectObject(memory, oldBrush);
-    {
-        TDC target(memory);
+    DrawOnWhiteBitmap(memory, bitmap, width, height, [&](TDC& target) {
         RECT local{0, 0, width, height};
         label.Paint(target, local);
-    }
-    SelectObject(memory, oldBitmap);
+    });
     DeleteDC(memory);
     return bitmap;
 }
