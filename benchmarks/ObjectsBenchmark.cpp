@@ -2,10 +2,10 @@
 // gives each bound barcode a new value, which the engine encodes and
 // measures on the printer's scale.
 #include "components/barkern/TBarServerBase.h"
-#include "designer/document/TLabel.h"
-#include "designer/objects/TBarcode.h"
-#include "designer/shell/services/StartupGlobals.h"
-#include "designer/variables/TVar.h"
+#include "designer/model/document/TLabel.h"
+#include "designer/model/objects/TBarcode.h"
+#include "designer/model/services/StartupGlobals.h"
+#include "designer/model/variables/TVar.h"
 
 #include <benchmark/benchmark.h>
 

@@ -3,10 +3,10 @@
 // down a printer list font's heights, and a rich text of 1,000 characters
 // in three sizes fitted by best fit. Each iteration starts the search
 // afresh, as a new value of a bound object does.
-#include "designer/document/TLabel.h"
-#include "designer/objects/TFontCache.h"
-#include "designer/objects/TParagraph.h"
-#include "designer/objects/TRTFText.h"
+#include "designer/model/document/TLabel.h"
+#include "designer/model/objects/TFontCache.h"
+#include "designer/model/objects/TParagraph.h"
+#include "designer/model/objects/TRTFText.h"
 #include "platform/win/gdi/GdiQt.h"
 
 #include <QGuiApplication>

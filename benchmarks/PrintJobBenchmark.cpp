@@ -12,20 +12,21 @@
 //   build/bin/print_job_benchmark --benchmark_filter=Virtual/10000
 #include "components/barkern/BarcodeFormats.h"
 #include "components/barkern/TBarServerBase.h"
-#include "designer/document/DocTemplates.h"
-#include "designer/document/TLabel.h"
-#include "designer/document/lumoDocManager.h"
-#include "designer/document/lumoDocument.h"
-#include "designer/objects/TBarcode.h"
-#include "designer/objects/TRectangle.h"
-#include "designer/objects/TText.h"
-#include "designer/printing/TLumoPrinter.h"
-#include "designer/printing/lumoClient.h"
-#include "designer/shell/services/StartupGlobals.h"
-#include "designer/variables/TAppID.h"
-#include "designer/variables/TEan128Operator.h"
-#include "designer/variables/TFormat.h"
-#include "designer/variables/TPromptVar.h"
+#include "designer/model/document/DocTemplates.h"
+#include "designer/model/document/TLabel.h"
+#include "designer/model/document/lumoDocManager.h"
+#include "designer/model/document/lumoDocument.h"
+#include "designer/model/objects/TBarcode.h"
+#include "designer/model/objects/TRectangle.h"
+#include "designer/model/objects/TText.h"
+#include "designer/model/printing/TLumoPrinter.h"
+#include "designer/model/services/StartupGlobals.h"
+#include "designer/model/variables/TAppID.h"
+#include "designer/model/variables/TEan128Operator.h"
+#include "designer/model/variables/TFormat.h"
+#include "designer/model/variables/TPromptVar.h"
+#include "designer/ui/document/LabelWindowCalls.h"
+#include "designer/ui/printing/lumoClient.h"
 #include "drivers/Drivers.h"
 #include "drivers/PdfPrinter.h"
 #include "drivers/VirtualLabelPrinter.h"
@@ -88,6 +89,7 @@ struct Environment {
         SetVirtualPrinterProfileValue("Pictures", "PaperLength", "508");
         InstallPdfPrinter("Paper");
         manager = std::make_unique<lumoDocManager>(dmMDI | dmMenu, nullptr);
+        InstallLabelWindowCalls();
         RegisterDocTemplates(*manager);
         client = std::make_unique<lumoClient>();
     }

@@ -3,16 +3,16 @@
 // and four labels per page; every page is prepared and every position's
 // values are put into the objects (UpdateObjects), as the printout does
 // before it draws a position. Drawing itself is not measured.
-#include "designer/document/TLabel.h"
-#include "designer/objects/TObject.h"
-#include "designer/printing/TProduction.h"
-#include "designer/shell/services/StartupGlobals.h"
-#include "designer/variables/PictureFactory.h"
-#include "designer/variables/TAppID.h"
-#include "designer/variables/TClockVar.h"
-#include "designer/variables/TEan128Operator.h"
-#include "designer/variables/TFormat.h"
-#include "designer/variables/TPromptVar.h"
+#include "designer/model/document/TLabel.h"
+#include "designer/model/objects/TObject.h"
+#include "designer/model/printing/TProduction.h"
+#include "designer/model/services/StartupGlobals.h"
+#include "designer/model/variables/PictureFactory.h"
+#include "designer/model/variables/TAppID.h"
+#include "designer/model/variables/TClockVar.h"
+#include "designer/model/variables/TEan128Operator.h"
+#include "designer/model/variables/TFormat.h"
+#include "designer/model/variables/TPromptVar.h"
 #include "drivers/DriverInterface.h"
 
 #include <benchmark/benchmark.h>

@@ -6,11 +6,11 @@
 // bound to variables (best before, lot, the two prices) a new value per
 // label through the batch cache, as a production run does. (The label holds
 // no rectangles: the shape objects are not in the tree yet.)
-#include "designer/document/TLabel.h"
-#include "designer/objects/TFontCache.h"
-#include "designer/objects/TText.h"
-#include "designer/printing/TProduction.h"
-#include "designer/variables/TVar.h"
+#include "designer/model/document/TLabel.h"
+#include "designer/model/objects/TFontCache.h"
+#include "designer/model/objects/TText.h"
+#include "designer/model/printing/TProduction.h"
+#include "designer/model/variables/TVar.h"
 #include "platform/framework/TDC.h"
 #include "platform/win/gdi/GdiQt.h"
 

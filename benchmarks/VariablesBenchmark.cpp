@@ -1,21 +1,21 @@
 // What a production run costs per label in the variables: a label with 5
 // counters, 2 clock variables and 3 prompted variables is stepped and every
 // variable's print value is taken, as for each printed label.
-#include "designer/document/TLabel.h"
-#include "designer/variables/TClockVar.h"
-#include "designer/variables/PictureFactory.h"
-#include "designer/variables/TFormat.h"
-#include "designer/variables/TPromptVar.h"
-#include "designer/variables/TVar.h"
+#include "designer/model/document/TLabel.h"
+#include "designer/model/variables/TClockVar.h"
+#include "designer/model/variables/PictureFactory.h"
+#include "designer/model/variables/TFormat.h"
+#include "designer/model/variables/TPromptVar.h"
+#include "designer/model/variables/TVar.h"
 #include "components/digalgo/TAlgo.h"
-#include "designer/shell/services/StartupGlobals.h"
-#include "designer/variables/TAlgoOperator.h"
-#include "designer/variables/TAppID.h"
-#include "designer/variables/TConcOperator.h"
-#include "designer/variables/TDateAddOperator.h"
-#include "designer/variables/TEan128Operator.h"
-#include "designer/variables/TOperator.h"
-#include "designer/variables/TSubsetOperator.h"
+#include "designer/model/services/StartupGlobals.h"
+#include "designer/model/variables/TAlgoOperator.h"
+#include "designer/model/variables/TAppID.h"
+#include "designer/model/variables/TConcOperator.h"
+#include "designer/model/variables/TDateAddOperator.h"
+#include "designer/model/variables/TEan128Operator.h"
+#include "designer/model/variables/TOperator.h"
+#include "designer/model/variables/TSubsetOperator.h"
 
 #include <benchmark/benchmark.h>
 

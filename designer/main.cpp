@@ -1,6 +1,6 @@
 // The designer's executable: Qt's application object, then the program entry.
-#include "designer/shell/DesignerMain.h"
-#include "designer/shell/services/StartupGlobals.h"
+#include "designer/ui/shell/DesignerMain.h"
+#include "designer/model/services/StartupGlobals.h"
 
 #include <QApplication>
 

@@ -107,18 +107,28 @@ bool ProfileInt(const std::string& text, long lo, long hi, int& value)
     return true;
 }
 
-bool ParseVirtualDriverProfile(const std::map<std::string, std::string>& values, TVirtualDriverProfile& profile,
-                               std::string* error)
-{
-    TVirtualDriverProfile p = profile;
+namespace {
+
+// The values of one profile as they are read: the text of the last value
+// asked for, and the name of the last value found wrong.
+struct TProfileValues {
+    const std::map<std::string, std::string>& values;
+    std::string text;
     std::string bad;
-    auto get = [&](const char* name, std::string& text) {
+
+    bool Get(const char* name)
+    {
         auto it = values.find(name);
         if (it == values.end())
             return false;
         text = it->second;
         return true;
-    };
+    }
+};
+
+// The values of one number each.
+void ReadProfileSingles(TProfileValues& v, TVirtualDriverProfile& p)
+{
     struct Single {
         const char* name;
         long lo, hi;
@@ -134,33 +144,38 @@ bool ParseVirtualDriverProfile(const std::map<std::string, std::string>& values,
         {"DataFields", 0, 64, &p.DataFields},          {"ReadStore", -32768, 32767, &p.ReadStore},
         {"Answer6094", -32768, 32767, &p.Answer6094},  {"Bands6095", 0, 1000, &p.Bands6095},
     };
-    std::string text;
     for (const Single& s : singles)
-        if (get(s.name, text) && !ProfileInt(text, s.lo, s.hi, *s.target))
-            bad = s.name;
-    auto fields = [&](const char* name, int* target, size_t count, long lo, long hi) {
-        if (!get(name, text))
-            return;
-        const std::vector<std::string> parts = SplitProfileList(text, '|');
-        if (parts.size() != count)
-            bad = name;
-        for (size_t i = 0; i < parts.size() && i < count; ++i)
-            if (!ProfileInt(parts[i], lo, hi, target[i]))
-                bad = name;
-    };
-    fields("Counter", p.Counter, 5, 0, 32767);
-    fields("Clock", p.Clock, 3, 0, 1024);
-    fields("OptionDefault", p.OptionDefault, 3, -32768, 32767);
-    if (get("Fonts", text)) {
+        if (v.Get(s.name) && !ProfileInt(v.text, s.lo, s.hi, *s.target))
+            v.bad = s.name;
+}
+
+// A value of count numbers separated by "|".
+void ReadProfileFields(TProfileValues& v, const char* name, int* target, size_t count, long lo, long hi)
+{
+    if (!v.Get(name))
+        return;
+    const std::vector<std::string> parts = SplitProfileList(v.text, '|');
+    if (parts.size() != count)
+        v.bad = name;
+    for (size_t i = 0; i < parts.size() && i < count; ++i)
+        if (!ProfileInt(parts[i], lo, hi, target[i]))
+            v.bad = name;
+}
+
+// The resident fonts, formats and options: entries separated by ";", their
+// fields by "|".
+void ReadProfileFonts(TProfileValues& v, TVirtualDriverProfile& p)
+{
+    if (v.Get("Fonts")) {
         p.Fonts.clear();
-        for (const std::string& entry : SplitProfileList(text, ';')) {
+        for (const std::string& entry : SplitProfileList(v.text, ';')) {
             const std::vector<std::string> f = SplitProfileList(entry, '|');
             TVirtualFont font;
             int scalable = 1;
             if (f.size() != 5 || !Name(f[0], 31) || !ProfileInt(f[1], 0, 32767, font.Id) ||
                 !ProfileInt(f[2], 0, 1, scalable) || !ProfileInt(f[3], 0, 0xFFFF, font.Flags) ||
                 !ProfileInt(f[4], 0, 1000, font.Height)) {
-                bad = "Fonts";
+                v.bad = "Fonts";
                 break;
             }
             font.Face = f[0];
@@ -168,120 +183,154 @@ bool ParseVirtualDriverProfile(const std::map<std::string, std::string>& values,
             p.Fonts.push_back(font);
         }
     }
-    if (get("Formats", text)) {
+    if (v.Get("Formats")) {
         p.Formats.clear();
-        for (const std::string& entry : SplitProfileList(text, ';')) {
+        for (const std::string& entry : SplitProfileList(v.text, ';')) {
             const std::vector<std::string> f = SplitProfileList(entry, '|');
             int id = 0;
             if (f.size() != 2 || !ProfileInt(f[0], 1000, 1999, id) || !Name(f[1], 15)) {
-                bad = "Formats";
+                v.bad = "Formats";
                 break;
             }
             p.Formats.emplace_back(id, f[1]);
         }
     }
-    if (get("Options", text)) {
+    if (v.Get("Options")) {
         p.Options.clear();
-        for (const std::string& entry : SplitProfileList(text, ';')) {
+        for (const std::string& entry : SplitProfileList(v.text, ';')) {
             const std::vector<std::string> f = SplitProfileList(entry, '|');
             TVirtualDriverProfile::Option o;
             if (f.size() != 5 || !Name(f[0], 15) || !ProfileInt(f[1], -32768, 32767, o.Kind) ||
                 !ProfileInt(f[2], 0, 32767, o.ParamId) || !ProfileInt(f[3], -32768, 32767, o.Value1) ||
                 !ProfileInt(f[4], -32768, 32767, o.Value2)) {
-                bad = "Options";
+                v.bad = "Options";
                 break;
             }
             o.Name = f[0];
             p.Options.push_back(o);
         }
     }
-    if (get("Parameters", text)) {
-        p.Parameters.clear();
-        for (const std::string& entry : SplitProfileList(text, ';')) {
-            const size_t eq = entry.find('=');
-            int id = 0;
-            TVirtualDriverProfile::Parameter param;
-            std::string value = eq == std::string::npos ? "" : entry.substr(eq + 1);
-            const size_t bar = value.find('|');
-            if (bar != std::string::npos) {
-                param.List = value.substr(bar + 1);
-                value.erase(bar);
-            }
-            if (eq == std::string::npos || !ProfileInt(entry.substr(0, eq), 0, 32767, id) ||
-                !ProfileInt(value, -0x7FFFFFFF, 0x7FFFFFFF, param.Value) || param.List.size() > 4000) {
-                bad = "Parameters";
-                break;
-            }
-            p.Parameters[id] = param;
+}
+
+// The parameters: id=value, a "|" before the value's list.
+void ReadProfileParameters(TProfileValues& v, TVirtualDriverProfile& p)
+{
+    if (!v.Get("Parameters"))
+        return;
+    p.Parameters.clear();
+    for (const std::string& entry : SplitProfileList(v.text, ';')) {
+        const size_t eq = entry.find('=');
+        int id = 0;
+        TVirtualDriverProfile::Parameter param;
+        std::string value = eq == std::string::npos ? "" : entry.substr(eq + 1);
+        const size_t bar = value.find('|');
+        if (bar != std::string::npos) {
+            param.List = value.substr(bar + 1);
+            value.erase(bar);
         }
-    }
-    auto names = [&](const char* name, std::vector<std::string>& target, size_t max, size_t room) {
-        if (!get(name, text))
-            return;
-        target = SplitProfileList(text, ';');
-        if (target.size() > max || !std::all_of(target.begin(), target.end(), [&](auto& n) { return Name(n, room); }))
-            bad = name;
-    };
-    names("Pictures", p.Pictures, 4096, 255);
-    names("Slots", p.Slots, DriverRec::CardSlots, DriverRec::CardSlotNameSize - 1);
-    if (get("ExportTargets", text)) {
-        p.ExportTargets.clear();
-        const std::vector<std::string> entries = SplitProfileList(text, ';');
-        if (entries.size() > size_t(DriverRec::ExportMaxTargets))
-            bad = "ExportTargets";
-        for (const std::string& entry : entries) {
-            const std::vector<std::string> f = SplitProfileList(entry, '|');
-            int flags = 0;
-            if (f.size() != 2 || !Name(f[0], 63) || !ProfileInt(f[1], 0, 255, flags)) {
-                bad = "ExportTargets";
-                break;
-            }
-            p.ExportTargets.emplace_back(f[0], flags);
+        if (eq == std::string::npos || !ProfileInt(entry.substr(0, eq), 0, 32767, id) ||
+            !ProfileInt(value, -0x7FFFFFFF, 0x7FFFFFFF, param.Value) || param.List.size() > 4000) {
+            v.bad = "Parameters";
+            break;
         }
+        p.Parameters[id] = param;
     }
+}
+
+// A list of at most max names of 1 to room bytes separated by ";".
+void ReadProfileNames(TProfileValues& v, const char* name, std::vector<std::string>& target, size_t max, size_t room)
+{
+    if (!v.Get(name))
+        return;
+    target = SplitProfileList(v.text, ';');
+    if (target.size() > max || !std::all_of(target.begin(), target.end(), [&](auto& n) { return Name(n, room); }))
+        v.bad = name;
+}
+
+void ReadProfileExportTargets(TProfileValues& v, TVirtualDriverProfile& p)
+{
+    if (!v.Get("ExportTargets"))
+        return;
+    p.ExportTargets.clear();
+    const std::vector<std::string> entries = SplitProfileList(v.text, ';');
+    if (entries.size() > size_t(DriverRec::ExportMaxTargets))
+        v.bad = "ExportTargets";
+    for (const std::string& entry : entries) {
+        const std::vector<std::string> f = SplitProfileList(entry, '|');
+        int flags = 0;
+        if (f.size() != 2 || !Name(f[0], 63) || !ProfileInt(f[1], 0, 255, flags)) {
+            v.bad = "ExportTargets";
+            break;
+        }
+        p.ExportTargets.emplace_back(f[0], flags);
+    }
+}
+
+// The two colour tables, the page's request list and the failing commands.
+void ReadProfileTables(TProfileValues& v, TVirtualDriverProfile& p)
+{
     const char* colorNames[2] = {"Colors", "Colors1"};
     for (int k = 0; k < 2; ++k) {
-        if (!get(colorNames[k], text))
+        if (!v.Get(colorNames[k]))
             continue;
         p.Colors[k].clear();
-        for (const std::string& c : SplitProfileList(text, ';')) {
-            long v = 0;
-            if (!Number(c, 0, 0xFFFFFF, v) || p.Colors[k].size() >= 256) {
-                bad = colorNames[k];
+        for (const std::string& c : SplitProfileList(v.text, ';')) {
+            long n = 0;
+            if (!Number(c, 0, 0xFFFFFF, n) || p.Colors[k].size() >= 256) {
+                v.bad = colorNames[k];
                 break;
             }
-            p.Colors[k].push_back(uint32_t(v));
+            p.Colors[k].push_back(uint32_t(n));
         }
     }
-    if (get("Requests6094", text)) {
+    if (v.Get("Requests6094")) {
         p.Requests6094.clear();
-        for (const std::string& entry : SplitProfileList(text, ';')) {
+        for (const std::string& entry : SplitProfileList(v.text, ';')) {
             const std::vector<std::string> f = SplitProfileList(entry, '|');
             int kind = 0, flags = 0;
             if (f.size() != 2 || !ProfileInt(f[0], -32768, 32767, kind) || !ProfileInt(f[1], 0, 255, flags) ||
                 p.Requests6094.size() >= 4096) {
-                bad = "Requests6094";
+                v.bad = "Requests6094";
                 break;
             }
             p.Requests6094.emplace_back(kind, flags);
         }
     }
-    if (get("Fail", text)) {
+    if (v.Get("Fail")) {
         p.Fail.clear();
-        for (const std::string& c : SplitProfileList(text, ';')) {
+        for (const std::string& c : SplitProfileList(v.text, ';')) {
             int command = 0;
             if (!ProfileInt(c, 0, 32767, command)) {
-                bad = "Fail";
+                v.bad = "Fail";
                 break;
             }
             p.Fail.insert(command);
         }
     }
-    ParseVirtualCardProfile(values, p, bad);
-    ParseVirtualRfidTables(values, p, bad);
-    if (!bad.empty()) {
+}
+
+} // namespace
+
+bool ParseVirtualDriverProfile(const std::map<std::string, std::string>& values, TVirtualDriverProfile& profile,
+                               std::string* error)
+{
+    TVirtualDriverProfile p = profile;
+    TProfileValues v{values, {}, {}};
+    ReadProfileSingles(v, p);
+    ReadProfileFields(v, "Counter", p.Counter, 5, 0, 32767);
+    ReadProfileFields(v, "Clock", p.Clock, 3, 0, 1024);
+    ReadProfileFields(v, "OptionDefault", p.OptionDefault, 3, -32768, 32767);
+    ReadProfileFonts(v, p);
+    ReadProfileParameters(v, p);
+    ReadProfileNames(v, "Pictures", p.Pictures, 4096, 255);
+    ReadProfileNames(v, "Slots", p.Slots, DriverRec::CardSlots, DriverRec::CardSlotNameSize - 1);
+    ReadProfileExportTargets(v, p);
+    ReadProfileTables(v, p);
+    ParseVirtualCardProfile(values, p, v.bad);
+    ParseVirtualRfidTables(values, p, v.bad);
+    if (!v.bad.empty()) {
         if (error)
-            *error = "\"" + bad + "\" is not a valid driver profile value";
+            *error = "\"" + v.bad + "\" is not a valid driver profile value";
         return false;
     }
     profile = std::move(p);
@@ -335,111 +384,64 @@ int TVirtualDriverProtocol::Handle(const char* in, int size, char* answer, int a
     return code < 0 ? code : size;
 }
 
-int TVirtualDriverProtocol::Answer(int command, BYTE* p, int length, int& result, std::string& log)
-{
-    using namespace DriverRec;
-    const TVirtualDriverProfile& pr = profile_;
-    const int version = pr.InterfaceVersion();
-    // A page record starts a page: its request list is asked for anew.
-    if (command == 6098)
-        requestsGiven_ = false;
+namespace {
+
+// One record being answered: its payload, and where its result word and
+// its log line go.
+struct TRecordAnswer {
+    int command;
+    BYTE* p;
+    int length;
+    int& result;
+    std::string& log;
+
     // The records' own first word is their size; the answer keeps it.
-    auto logged = [&](int res) {
+    int Logged(int res) const
+    {
         result = res;
         log += Line("DRIVER %d SIZE %d RESULT %d\n", command, length, res);
         return 0;
-    };
+    }
+
     // A list of count entries of entrySize bytes: the count query (no
     // payload) answers the count; the list query fills what fits.
-    auto list = [&](int count, int entrySize, auto fill) {
+    template <class Fill>
+    int List(int count, int entrySize, Fill fill) const
+    {
         if (length == 0)
-            return logged(count);
+            return Logged(count);
         const int n = std::min(count, length / entrySize);
         for (int i = 0; i < n; ++i)
             fill(p + i * entrySize, i);
-        return logged(n);
-    };
-    const DEVMODE* dm = devMode_.Get();
-    const bool wide = dm &&
-                      (dm->dmDriverExtra == sizeof(TVirtualDevModePrivateWide) ||
-                       dm->dmDriverExtra == sizeof(TVirtualDevModePrivateCard)) &&
-                      devMode_.Size() >= size_t(dm->dmSize) + dm->dmDriverExtra;
-    const BYTE* priv = dm ? devMode_.Bytes() + dm->dmSize : nullptr;
-    switch (command) {
+        return Logged(n);
+    }
+};
+
+// The records that ask for one setting of the printer; false for others.
+bool AnswerSetting(const TVirtualDriverProfile& pr, const TRecordAnswer& r)
+{
+    using namespace DriverRec;
+    BYTE* p = r.p;
+    const int length = r.length;
+    switch (r.command) {
     case DriverCmd::Counter:
         for (int i = 0; i < 5; ++i)
             Put16(p, length, 2 + 2 * i, pr.Counter[i]);
-        return logged(1);
+        break;
     case DriverCmd::OptionDefault:
         for (int i = 0; i < 3; ++i)
             Put16(p, length, 2 + 2 * i, pr.OptionDefault[i]);
-        return logged(1);
+        break;
     case DriverCmd::Drawing:
         Put16(p, length, 2, pr.DrawingMode);
-        return logged(1);
-    case DriverCmd::Formats:
-        return list(int(pr.Formats.size()), FormatSize, [&](BYTE* r, int i) {
-            std::memset(r, 0, FormatSize);
-            PutText(r, FormatSize, FormatName, pr.Formats[size_t(i)].second, FormatNameSize);
-            WriteLE16(r + FormatId, uint16_t(pr.Formats[size_t(i)].first));
-            std::memset(r + FormatCharset, 0xFF, 32);
-        });
+        break;
     case DriverCmd::FontAttributes:
         Put16(p, length, 2, pr.FontAttributes);
-        return logged(1);
-    case DriverCmd::Font: {
-        if (length != FontQuerySize(version))
-            return logged(0);
-        const FontLayout l = FontQueryLayout(version);
-        const std::string face(reinterpret_cast<const char*>(p + 4), strnlen(reinterpret_cast<const char*>(p + 4),
-                                                                              size_t(l.FaceSize)));
-        const TVirtualFont* font = nullptr;
-        for (const TVirtualFont& f : pr.Fonts)
-            if (EqualNoCase(f.Face, face))
-                font = &f;
-        if (!font) {
-            Put16(p, length, l.FontId, -1);
-            return logged(1);
-        }
-        Put16(p, length, l.FontId, font->Id);
-        Put16(p, length, l.Scalable, font->Scalable ? 0 : 1);
-        Put16(p, length, l.Flags, font->Flags);
-        if (l.PrinterName >= 0)
-            PutText(p, length, l.PrinterName, ResidentFontOutline(pr.Fonts, font->Face), 32);
-        // The character spacing the printer takes: 0 to 99 dots, magnified
-        // with a fixed-size font.
-        if (l.Further >= 0) {
-            Put16(p, length, l.Further, 0);
-            Put16(p, length, l.Further + 2, 99);
-            Put16(p, length, l.Further + 4, font->Scalable ? 0 : 1);
-        }
-        if (!font->Scalable && l.WidthCount >= 0) {
-            Put16(p, length, l.OneSize, 0);
-            Put16(p, length, l.WidthCount, 3);
-            Put16(p, length, l.HeightCount, 3);
-            for (int i = 0; i < 3; ++i) {
-                p[l.Widths + i] = BYTE(i + 1);
-                p[l.Heights + i] = BYTE(i + 1);
-            }
-            Put16(p, length, l.BaseWidth, std::max(1, font->Height / 2));
-            Put16(p, length, l.BaseHeight, font->Height);
-        } else if (l.OneSize >= 0) {
-            // A scalable font has one base size and no smallest size of its
-            // own: the base is 0 x 0 (the designer takes it as one dot), so
-            // every size the user asks for stands. Echoing the size asked for
-            // (the cell height the font was enumerated with) would make that
-            // the smallest size the font could have.
-            Put16(p, length, l.OneSize, 1);
-            Put16(p, length, l.BaseWidth, 0);
-            Put16(p, length, l.BaseHeight, 0);
-            Put16(p, length, l.Leading, 0);
-        }
-        return logged(1);
-    }
+        break;
     case DriverCmd::Barcode:
         Put16(p, length, 2, pr.BarcodeFlags ? 1 : 0);
         Put16(p, length, 4, pr.BarcodeFlags);
-        return logged(1);
+        break;
     case DriverCmd::Box:
     case DriverCmd::Line:
     case DriverCmd::Ellipse:
@@ -447,31 +449,22 @@ int TVirtualDriverProtocol::Answer(int command, BYTE* p, int length, int& result
         Put16(p, length, 2, 1);
         Put16(p, length, 4, 2);
         Put16(p, length, 8, 2);
-        return logged(1);
+        break;
     case DriverCmd::ObjectMode:
         Put16(p, length, 2, pr.ObjectMode);
         Put16(p, length, 4, 0);
-        return logged(1);
+        break;
     case DriverCmd::Clock:
         Put16(p, length, 2, pr.Clock[0]);
         Put16(p, length, 4, pr.Clock[1]);
         Put16(p, length, 6, pr.Clock[2]);
-        return logged(1);
-    case DriverCmd::ClockList1:
-    case DriverCmd::ClockList2: {
-        const int count = pr.Clock[command == DriverCmd::ClockList1 ? 1 : 2];
-        return list(count, ClockEntrySize, [&](BYTE* r, int i) {
-            std::memset(r, 0, ClockEntrySize);
-            std::snprintf(reinterpret_cast<char*>(r), ClockEntrySize, "%s%d",
-                          command == DriverCmd::ClockList1 ? "HH:MM" : "DD.MM.YY", i);
-        });
-    }
+        break;
     case DriverCmd::Limits:
         Put32(p, length, 2, uint32_t(pr.MaxCopies));
         Put16(p, length, 8, pr.LimitsFlags);
         Put16(p, length, 10, pr.Colors[0].empty() && pr.Colors[1].empty() ? 0 : 1);
         Put16(p, length, 16, pr.KeepsVariables);
-        return logged(1);
+        break;
     case DriverCmd::PictureMemory:
         Put16(p, length, PicMemSupported, pr.Pictures.empty() ? 0 : 1);
         Put16(p, length, PicMemList1Count, 2);
@@ -481,11 +474,256 @@ int TVirtualDriverProtocol::Answer(int command, BYTE* p, int length, int& result
         Put16(p, length, PicMemList2, 1);
         Put16(p, length, PicMemList2 + 2, 2);
         Put16(p, length, PicMemFlags, 0x1F);
-        return logged(1);
-    case DriverCmd::StoredPictures:
-        return list(int(pr.Pictures.size()), StoredPictureSize, [&](BYTE* r, int i) {
-            PutText(r, StoredPictureSize, StoredPictureName, pr.Pictures[size_t(i)], 256);
+        break;
+    case DriverCmd::Identification:
+        Put16(p, length, IdentLanguage, pr.LanguageId);
+        Put16(p, length, IdentModel, pr.ModelId);
+        break;
+    case DriverCmd::Status:
+        Put16(p, length, 24, pr.ReadStore);
+        break;
+    default:
+        return false;
+    }
+    r.Logged(1);
+    return true;
+}
+
+// The records that ask for a list of the printer's: formats, clock formats,
+// stored pictures, options, colours, export targets; false for others.
+bool AnswerList(const TVirtualDriverProfile& pr, const TRecordAnswer& r)
+{
+    using namespace DriverRec;
+    switch (r.command) {
+    case DriverCmd::Formats:
+        r.List(int(pr.Formats.size()), FormatSize, [&](BYTE* e, int i) {
+            std::memset(e, 0, FormatSize);
+            PutText(e, FormatSize, FormatName, pr.Formats[size_t(i)].second, FormatNameSize);
+            WriteLE16(e + FormatId, uint16_t(pr.Formats[size_t(i)].first));
+            std::memset(e + FormatCharset, 0xFF, 32);
         });
+        return true;
+    case DriverCmd::ClockList1:
+    case DriverCmd::ClockList2: {
+        const int count = pr.Clock[r.command == DriverCmd::ClockList1 ? 1 : 2];
+        r.List(count, ClockEntrySize, [&](BYTE* e, int i) {
+            std::memset(e, 0, ClockEntrySize);
+            std::snprintf(reinterpret_cast<char*>(e), ClockEntrySize, "%s%d",
+                          r.command == DriverCmd::ClockList1 ? "HH:MM" : "DD.MM.YY", i);
+        });
+        return true;
+    }
+    case DriverCmd::StoredPictures:
+        r.List(int(pr.Pictures.size()), StoredPictureSize, [&](BYTE* e, int i) {
+            PutText(e, StoredPictureSize, StoredPictureName, pr.Pictures[size_t(i)], 256);
+        });
+        return true;
+    case DriverCmd::Options:
+        r.List(int(pr.Options.size()), OptionSize, [&](BYTE* e, int i) {
+            const auto& o = pr.Options[size_t(i)];
+            std::memset(e, 0, OptionSize);
+            WriteLE16(e, OptionSize);
+            PutText(e, OptionSize, OptionName, o.Name, 16);
+            WriteLE16(e + OptionKind, uint16_t(o.Kind));
+            WriteLE16(e + OptionParamId, uint16_t(o.ParamId));
+            WriteLE16(e + OptionValue1, uint16_t(o.Value1));
+            WriteLE16(e + OptionValue2, uint16_t(o.Value2));
+        });
+        return true;
+    case DriverCmd::Colors: {
+        const int kind = Get16(r.p, r.length, 2);
+        const auto& colors = pr.Colors[kind == 1 ? 1 : 0];
+        const int asked = Get16(r.p, r.length, 4);
+        if (asked <= 0) {
+            Put16(r.p, r.length, 4, int(colors.size()));
+            r.Logged(1);
+            return true;
+        }
+        const int n = std::min({asked, int(colors.size()), (r.length - 6) / 4});
+        for (int i = 0; i < n; ++i)
+            Put32(r.p, r.length, 6 + 4 * i, colors[size_t(i)]);
+        r.Logged(1);
+        return true;
+    }
+    case DriverCmd::ExportTargets:
+        Put16(r.p, r.length, ExportCount, int(pr.ExportTargets.size()));
+        for (size_t i = 0; i < pr.ExportTargets.size() && i < size_t(ExportMaxTargets); ++i) {
+            PutText(r.p, r.length, ExportNames + int(i) * ExportNameSize, pr.ExportTargets[i].first, ExportNameSize);
+            if (ExportFlags + int(i) < r.length)
+                r.p[ExportFlags + i] = BYTE(pr.ExportTargets[i].second);
+        }
+        r.Logged(1);
+        return true;
+    default:
+        return false;
+    }
+}
+
+// A resident font by its face: its id, kind and sizes (an unknown face
+// answers the id -1).
+int AnswerFont(const TVirtualDriverProfile& pr, const TRecordAnswer& r)
+{
+    using namespace DriverRec;
+    BYTE* p = r.p;
+    const int length = r.length;
+    const int version = pr.InterfaceVersion();
+    if (length != FontQuerySize(version))
+        return r.Logged(0);
+    const FontLayout l = FontQueryLayout(version);
+    const std::string face(reinterpret_cast<const char*>(p + 4), strnlen(reinterpret_cast<const char*>(p + 4),
+                                                                          size_t(l.FaceSize)));
+    const TVirtualFont* font = nullptr;
+    for (const TVirtualFont& f : pr.Fonts)
+        if (EqualNoCase(f.Face, face))
+            font = &f;
+    if (!font) {
+        Put16(p, length, l.FontId, -1);
+        return r.Logged(1);
+    }
+    Put16(p, length, l.FontId, font->Id);
+    Put16(p, length, l.Scalable, font->Scalable ? 0 : 1);
+    Put16(p, length, l.Flags, font->Flags);
+    if (l.PrinterName >= 0)
+        PutText(p, length, l.PrinterName, ResidentFontOutline(pr.Fonts, font->Face), 32);
+    // The character spacing the printer takes: 0 to 99 dots, magnified
+    // with a fixed-size font.
+    if (l.Further >= 0) {
+        Put16(p, length, l.Further, 0);
+        Put16(p, length, l.Further + 2, 99);
+        Put16(p, length, l.Further + 4, font->Scalable ? 0 : 1);
+    }
+    if (!font->Scalable && l.WidthCount >= 0) {
+        Put16(p, length, l.OneSize, 0);
+        Put16(p, length, l.WidthCount, 3);
+        Put16(p, length, l.HeightCount, 3);
+        for (int i = 0; i < 3; ++i) {
+            p[l.Widths + i] = BYTE(i + 1);
+            p[l.Heights + i] = BYTE(i + 1);
+        }
+        Put16(p, length, l.BaseWidth, std::max(1, font->Height / 2));
+        Put16(p, length, l.BaseHeight, font->Height);
+    } else if (l.OneSize >= 0) {
+        // A scalable font has one base size and no smallest size of its
+        // own: the base is 0 x 0 (the designer takes it as one dot), so
+        // every size the user asks for stands. Echoing the size asked for
+        // (the cell height the font was enumerated with) would make that
+        // the smallest size the font could have.
+        Put16(p, length, l.OneSize, 1);
+        Put16(p, length, l.BaseWidth, 0);
+        Put16(p, length, l.BaseHeight, 0);
+        Put16(p, length, l.Leading, 0);
+    }
+    return r.Logged(1);
+}
+
+// A parameter by its id: from the profile, or where the device mode keeps
+// it (its offset counted from the end of the private area).
+int AnswerParameter(const TVirtualDriverProfile& pr, const TDevModeBuffer& devMode, const TRecordAnswer& r)
+{
+    using namespace DriverRec;
+    BYTE* p = r.p;
+    const int length = r.length;
+    const DEVMODE* dm = devMode.Get();
+    const bool wide = dm &&
+                      (dm->dmDriverExtra == sizeof(TVirtualDevModePrivateWide) ||
+                       dm->dmDriverExtra == sizeof(TVirtualDevModePrivateCard)) &&
+                      devMode.Size() >= size_t(dm->dmSize) + dm->dmDriverExtra;
+    const BYTE* priv = dm ? devMode.Bytes() + dm->dmSize : nullptr;
+    if (length < ParameterSize)
+        return r.Logged(0);
+    const int id = Get16(p, length, ParamId);
+    int offset = 0, value = 0;
+    bool present = pr.Parameters.count(id) != 0;
+    if (present)
+        value = pr.Parameters.at(id).Value;
+    if (priv) {
+        const int extra = dm->dmDriverExtra;
+        if (id == 304) {
+            offset = extra - int(offsetof(TVirtualDevModePrivate, Rotate180));
+            value = ReadLE16(priv + offsetof(TVirtualDevModePrivate, Rotate180));
+            present = true;
+        } else if (wide && (id == 306 || id == 307 || id == 219 || id == 382)) {
+            const int at = id == 306 ? 44 : id == 307 ? 48 : id == 219 ? 52 : 56;
+            offset = extra - at;
+            value = int32_t(ReadLE32(priv + at));
+            present = true;
+        }
+    }
+    if (!present)
+        return r.Logged(0);
+    const std::string& text = pr.Parameters.count(id) ? pr.Parameters.at(id).List : std::string();
+    Put16(p, length, ParamKind, id == 304 ? 4 : 1);
+    const int asked = Get16(p, length, ParamListLength);
+    Put16(p, length, ParamListLength, int(text.size()));
+    Put32(p, length, ParamValue, uint32_t(value));
+    Put16(p, length, ParamOffset, offset);
+    if (asked > 0 && asked == int(text.size()) && length >= ParameterSize + asked)
+        std::memcpy(p + ParamList, text.data(), text.size());
+    return r.Logged(1);
+}
+
+// A picture record: its header checked, its bits unpacked and handed to
+// the page.
+int AnswerPicture(TVirtualPageRenderer* renderer, const TRecordAnswer& r)
+{
+    BYTE* p = r.p;
+    const int length = r.length;
+    // Header: i16 15, width, height, stride, format, i32 data length.
+    const int width = Get16(p, length, 2), height = Get16(p, length, 4), stride = Get16(p, length, 6);
+    const int format = Get16(p, length, 8);
+    const uint32_t data = length >= 14 ? ReadLE32(p + 10) : 0;
+    if (length < 14 || width <= 0 || height <= 0 || stride <= 0 || data > uint32_t(length - 14) ||
+        int64_t(stride) * height > (int64_t(1) << 28)) {
+        r.log += Line("DRIVER 6116 MALFORMED SIZE %d%.0d%.0d\n", length, 0, 0);
+        r.result = -1;
+        return -3;
+    }
+    std::vector<uint8_t> bits;
+    if (format == 1) {
+        bits.resize(size_t(stride) * size_t(height));
+        if (!DecompressDriverBits(p + 14, data, bits.size(), bits.data())) {
+            r.log += Line("DRIVER 6116 BADDATA %d %d %d\n", width, height, int(data));
+            r.result = -1;
+            return -3;
+        }
+    }
+    r.log += Line("DRIVER 6116 PICTURE %d %d FORMAT %d\n", width, height, format);
+    if (renderer && format == 1)
+        renderer->TakePicture(width, height, stride, format, bits.data(), bits.size());
+    else if (renderer)
+        renderer->TakePicture(width, height, stride, format, p + 14, data);
+    r.result = 1;
+    return 0;
+}
+
+// Records not decoded here are logged as they came.
+int LogRawRecord(const TRecordAnswer& r)
+{
+    static const char digits[] = "0123456789abcdef";
+    std::string hex;
+    for (int i = 0; i < r.length; ++i) {
+        hex += digits[r.p[i] >> 4];
+        hex += digits[r.p[i] & 15];
+    }
+    r.log += Line("DRIVER %d SIZE %d RAW %.0d", r.command, r.length, 0) + hex + "\n";
+    r.result = 1;
+    return 0;
+}
+
+} // namespace
+
+int TVirtualDriverProtocol::Answer(int command, BYTE* p, int length, int& result, std::string& log)
+{
+    const TVirtualDriverProfile& pr = profile_;
+    // A page record starts a page: its request list is asked for anew.
+    if (command == 6098)
+        requestsGiven_ = false;
+    const TRecordAnswer r{command, p, length, result, log};
+    if (AnswerSetting(pr, r) || AnswerList(pr, r))
+        return 0;
+    switch (command) {
+    case DriverCmd::Font:
+        return AnswerFont(pr, r);
     case CardOp::Download:
     case CardOp::Remove:
     case CardOp::Format:
@@ -498,34 +736,18 @@ int TVirtualDriverProtocol::Answer(int command, BYTE* p, int length, int& result
     case DriverCmd::CardInfo:
     case DriverCmd::CardDetails:
         AnswerVirtualCardCommand(pr, command, p, length);
-        return logged(1);
-    case DriverCmd::ExportTargets: {
-        Put16(p, length, ExportCount, int(pr.ExportTargets.size()));
-        for (size_t i = 0; i < pr.ExportTargets.size() && i < size_t(ExportMaxTargets); ++i) {
-            PutText(p, length, ExportNames + int(i) * ExportNameSize, pr.ExportTargets[i].first, ExportNameSize);
-            if (ExportFlags + int(i) < length)
-                p[ExportFlags + i] = BYTE(pr.ExportTargets[i].second);
-        }
-        return logged(1);
-    }
-    case DriverCmd::Identification:
-        Put16(p, length, IdentLanguage, pr.LanguageId);
-        Put16(p, length, IdentModel, pr.ModelId);
-        return logged(1);
-    case DriverCmd::Status:
-        Put16(p, length, 24, pr.ReadStore);
-        return logged(1);
+        return r.Logged(1);
     case DriverCmd::TagType: {
-        const int index = Get16(p, length, TagTypeIndex);
-        Put16(p, length, TagTypeEnd, index >= 0 && index < pr.TagTypes ? index + 1 : 0);
+        const int index = Get16(p, length, DriverRec::TagTypeIndex);
+        Put16(p, length, DriverRec::TagTypeEnd, index >= 0 && index < pr.TagTypes ? index + 1 : 0);
         AnswerVirtualRfidRecord(pr, command, p, length);
-        return logged(1);
+        return r.Logged(1);
     }
     case DriverCmd::DataField: {
-        const int index = Get16(p, length, DataFieldIndex);
-        Put16(p, length, DataFieldEnd, index >= 0 && index < pr.DataFields ? index + 1 : 0);
+        const int index = Get16(p, length, DriverRec::DataFieldIndex);
+        Put16(p, length, DriverRec::DataFieldEnd, index >= 0 && index < pr.DataFields ? index + 1 : 0);
         AnswerVirtualRfidRecord(pr, command, p, length);
-        return logged(1);
+        return r.Logged(1);
     }
     case RfidRec::EncodeCommand:
         if (!DecodeVirtualRfidEncode(p, length, log)) {
@@ -534,67 +756,11 @@ int TVirtualDriverProtocol::Answer(int command, BYTE* p, int length, int& result
         }
         result = 1;
         return 0;
-    case DriverCmd::Options:
-        return list(int(pr.Options.size()), OptionSize, [&](BYTE* r, int i) {
-            const auto& o = pr.Options[size_t(i)];
-            std::memset(r, 0, OptionSize);
-            WriteLE16(r, OptionSize);
-            PutText(r, OptionSize, OptionName, o.Name, 16);
-            WriteLE16(r + OptionKind, uint16_t(o.Kind));
-            WriteLE16(r + OptionParamId, uint16_t(o.ParamId));
-            WriteLE16(r + OptionValue1, uint16_t(o.Value1));
-            WriteLE16(r + OptionValue2, uint16_t(o.Value2));
-        });
-    case DriverCmd::Colors: {
-        const int kind = Get16(p, length, 2);
-        const auto& colors = pr.Colors[kind == 1 ? 1 : 0];
-        const int asked = Get16(p, length, 4);
-        if (asked <= 0) {
-            Put16(p, length, 4, int(colors.size()));
-            return logged(1);
-        }
-        const int n = std::min({asked, int(colors.size()), (length - 6) / 4});
-        for (int i = 0; i < n; ++i)
-            Put32(p, length, 6 + 4 * i, colors[size_t(i)]);
-        return logged(1);
-    }
-    case DriverCmd::Parameter: {
-        if (length < ParameterSize)
-            return logged(0);
-        const int id = Get16(p, length, ParamId);
-        // Where the device mode keeps the parameter, counted from its end.
-        int offset = 0, value = 0;
-        bool present = pr.Parameters.count(id) != 0;
-        if (present)
-            value = pr.Parameters.at(id).Value;
-        if (priv) {
-            const int extra = dm->dmDriverExtra;
-            if (id == 304) {
-                offset = extra - int(offsetof(TVirtualDevModePrivate, Rotate180));
-                value = ReadLE16(priv + offsetof(TVirtualDevModePrivate, Rotate180));
-                present = true;
-            } else if (wide && (id == 306 || id == 307 || id == 219 || id == 382)) {
-                const int at = id == 306 ? 44 : id == 307 ? 48 : id == 219 ? 52 : 56;
-                offset = extra - at;
-                value = int32_t(ReadLE32(priv + at));
-                present = true;
-            }
-        }
-        if (!present)
-            return logged(0);
-        const std::string& text = pr.Parameters.count(id) ? pr.Parameters.at(id).List : std::string();
-        Put16(p, length, ParamKind, id == 304 ? 4 : 1);
-        const int asked = Get16(p, length, ParamListLength);
-        Put16(p, length, ParamListLength, int(text.size()));
-        Put32(p, length, ParamValue, uint32_t(value));
-        Put16(p, length, ParamOffset, offset);
-        if (asked > 0 && asked == int(text.size()) && length >= ParameterSize + asked)
-            std::memcpy(p + ParamList, text.data(), text.size());
-        return logged(1);
-    }
+    case DriverCmd::Parameter:
+        return AnswerParameter(pr, devMode_, r);
     case DriverCmd::Query6094: {
         if (length == 0)
-            return logged(requestsGiven_ ? 0 : pr.Answer6094);
+            return r.Logged(requestsGiven_ ? 0 : pr.Answer6094);
         // The list: as many entries as asked for and listed.
         const int n = std::min(int(pr.Requests6094.size()), length / 3);
         for (int i = 0; i < n; ++i) {
@@ -602,7 +768,7 @@ int TVirtualDriverProtocol::Answer(int command, BYTE* p, int length, int& result
             p[3 * i + 2] = BYTE(pr.Requests6094[size_t(i)].second);
         }
         requestsGiven_ = true;
-        return logged(n);
+        return r.Logged(n);
     }
     case DriverCmd::Band:
         // The object record places what follows; its band is the whole
@@ -613,55 +779,19 @@ int TVirtualDriverProtocol::Answer(int command, BYTE* p, int length, int& result
             std::memmove(p + 28, p + 8, 8);
         if (bandsLeft_ > 0) {
             --bandsLeft_;
-            return logged(2);
+            return r.Logged(2);
         }
         bandsLeft_ = pr.Bands6095;
-        return logged(1);
-    case DriverCmd::Picture: {
-        // Header: i16 15, width, height, stride, format, i32 data length.
-        const int width = Get16(p, length, 2), height = Get16(p, length, 4), stride = Get16(p, length, 6);
-        const int format = Get16(p, length, 8);
-        const uint32_t data = length >= 14 ? ReadLE32(p + 10) : 0;
-        if (length < 14 || width <= 0 || height <= 0 || stride <= 0 || data > uint32_t(length - 14) ||
-            int64_t(stride) * height > (int64_t(1) << 28)) {
-            log += Line("DRIVER 6116 MALFORMED SIZE %d%.0d%.0d\n", length, 0, 0);
-            result = -1;
-            return -3;
-        }
-        std::vector<uint8_t> bits;
-        if (format == 1) {
-            bits.resize(size_t(stride) * size_t(height));
-            if (!DecompressDriverBits(p + 14, data, bits.size(), bits.data())) {
-                log += Line("DRIVER 6116 BADDATA %d %d %d\n", width, height, int(data));
-                result = -1;
-                return -3;
-            }
-        }
-        log += Line("DRIVER 6116 PICTURE %d %d FORMAT %d\n", width, height, format);
-        if (renderer_ && format == 1)
-            renderer_->TakePicture(width, height, stride, format, bits.data(), bits.size());
-        else if (renderer_)
-            renderer_->TakePicture(width, height, stride, format, p + 14, data);
-        result = 1;
-        return 0;
-    }
-    default: {
+        return r.Logged(1);
+    case DriverCmd::Picture:
+        return AnswerPicture(renderer_, r);
+    default:
         if (renderer_ && TVirtualPageRenderer::Decodes(command)) {
             const int answered = renderer_->Take(command, p, length, log);
             result = answered;
             return answered < 0 ? -3 : 0;
         }
-        // Records not decoded here are logged as they came.
-        static const char digits[] = "0123456789abcdef";
-        std::string hex;
-        for (int i = 0; i < length; ++i) {
-            hex += digits[p[i] >> 4];
-            hex += digits[p[i] & 15];
-        }
-        log += Line("DRIVER %d SIZE %d RAW %.0d", command, length, 0) + hex + "\n";
-        result = 1;
-        return 0;
-    }
+        return LogRawRecord(r);
     }
 }
 

@@ -299,6 +299,29 @@ std::string StepDigits(const std::string& value, long long steps, const int* ran
     return value.substr(0, negative ? start - 1 : start) + (v < 0 ? "-" : "") + text;
 }
 
+// The line of an object record: its number, kind, variable and rectangle;
+// objects that read the RFID tag add their data kind (3 to 5), the three
+// block values and the data field.
+std::string ObjectLine(const BYTE* p, int length)
+{
+    return "OBJECT " + std::to_string(I16(p, 4)) + " KIND " + std::to_string(I16(p, 16)) + " VARIABLE " +
+           std::to_string(I16(p, 6)) + " RECT " + std::to_string(I16(p, 8)) + " " + std::to_string(I16(p, 10)) + " " +
+           std::to_string(I16(p, 12)) + " " + std::to_string(I16(p, 14)) + " WORD " + std::to_string(I16(p, 0)) +
+           (length >= 56 && I16(p, 18) >= 3 && I16(p, 18) <= 5
+                ? " RFID " + std::to_string(I16(p, 18)) + " " + std::to_string(I16(p, 46)) + " " +
+                      std::to_string(I16(p, 48)) + " " + std::to_string(I16(p, 50)) + " FIELD " +
+                      std::to_string(int32_t(ReadLE32(p + 52)))
+                : std::string()) +
+           "\n";
+}
+
+// A record whose size word or fields do not fit: its MALFORMED line.
+int Malformed(const BYTE* p, int length, const std::string& head, std::string& log)
+{
+    log += head + "MALFORMED WORD " + std::to_string(length >= 2 ? I16(p, 0) : -1) + "\n";
+    return -1;
+}
+
 } // namespace
 
 void TVirtualPageRenderer::BeginJob()
@@ -340,10 +363,7 @@ int TVirtualPageRenderer::Take(int command, const BYTE* p, int length, std::stri
 {
     using namespace DriverElement;
     const std::string head = "DRIVER " + std::to_string(command) + " SIZE " + std::to_string(length) + " ";
-    const auto malformed = [&]() {
-        log += head + "MALFORMED WORD " + std::to_string(length >= 2 ? I16(p, 0) : -1) + "\n";
-        return -1;
-    };
+    const auto malformed = [&]() { return Malformed(p, length, head, log); };
     // Records whose first word is their fixed size.
     const auto fixed = [&](int size) { return length >= size && I16(p, 0) == size; };
     const auto keep = [&]() {
@@ -359,18 +379,7 @@ int TVirtualPageRenderer::Take(int command, const BYTE* p, int length, std::stri
     switch (command) {
     case Object:
         if (length >= 18)
-            log += head + "OBJECT " + std::to_string(I16(p, 4)) + " KIND " + std::to_string(I16(p, 16)) +
-                   " VARIABLE " + std::to_string(I16(p, 6)) + " RECT " + std::to_string(I16(p, 8)) + " " +
-                   std::to_string(I16(p, 10)) + " " + std::to_string(I16(p, 12)) + " " + std::to_string(I16(p, 14)) +
-                   " WORD " + std::to_string(I16(p, 0)) +
-                   // Objects that read the RFID tag: their data kind (3 to 5),
-                   // the three block values and the data field.
-                   (length >= 56 && I16(p, 18) >= 3 && I16(p, 18) <= 5
-                        ? " RFID " + std::to_string(I16(p, 18)) + " " + std::to_string(I16(p, 46)) + " " +
-                              std::to_string(I16(p, 48)) + " " + std::to_string(I16(p, 50)) + " FIELD " +
-                              std::to_string(int32_t(ReadLE32(p + 52)))
-                        : std::string()) +
-                   "\n";
+            log += head + ObjectLine(p, length);
         if (length >= 28) {
             object_ = RECT{I16(p, 8), I16(p, 10), I16(p, 12), I16(p, 14)};
             objectVariable_ = I16(p, 6);
@@ -442,9 +451,25 @@ int TVirtualPageRenderer::Take(int command, const BYTE* p, int length, std::stri
                " " + Quoted(words.count("DATA") ? words.at("DATA") : std::string()) + "\n";
         return 1;
     }
+    case Variable:
+    case TextExtension:
+        return TakeVariableRecord(command, p, length, head, log);
+    default:
+        return 1;
+    }
+}
+
+// A kept variable's record, or a record that extends a kept variable's
+// value, prefix or suffix.
+int TVirtualPageRenderer::TakeVariableRecord(int command, const BYTE* p, int length, const std::string& head,
+                                             std::string& log)
+{
+    using namespace DriverElement;
+    switch (command) {
     case Variable: {
-        if (!fixed(363))
-            return malformed();
+        // Its first word is its fixed size.
+        if (length < 363 || I16(p, 0) != 363)
+            return Malformed(p, length, head, log);
         KeptVariable v;
         v.Kind = I16(p, 4);
         v.Length = I16(p, 2);
@@ -466,10 +491,10 @@ int TVirtualPageRenderer::Take(int command, const BYTE* p, int length, std::stri
     }
     case TextExtension: {
         if (length < 14 || I16(p, 0) != 13)
-            return malformed();
+            return Malformed(p, length, head, log);
         const int size = I16(p, 10);
         if (size < 1 || 12 + size > length)
-            return malformed();
+            return Malformed(p, length, head, log);
         const int id = I16(p, 6), part = I16(p, 8);
         const std::string text = Field(p, 12, size);
         auto it = kept_.find(id);

@@ -74,6 +74,7 @@ private:
         int Step = 0, Count = 1, Flags = 0, Minimum = 0, Maximum = 0;
     };
 
+    int TakeVariableRecord(int command, const BYTE* p, int length, const std::string& head, std::string& log);
     std::string TextOf(const Element& e, const std::string& sent) const;
     void Draw(QImage& image, const Element& e) const;
 

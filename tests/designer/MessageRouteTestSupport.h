@@ -6,9 +6,9 @@
 #include "tests/support/TestHome.h"
 
 #include "components/llog/LLogServer.h"
-#include "designer/shell/services/LanguageModule.h"
-#include "designer/shell/services/Messages.h"
-#include "designer/shell/services/TExtLumoError.h"
+#include "designer/model/services/LanguageModule.h"
+#include "designer/model/services/Messages.h"
+#include "designer/model/services/TExtLumoError.h"
 #include "platform/win/shell/MessageBox.h"
 
 #include <gtest/gtest.h>

@@ -11,9 +11,9 @@
 #pragma once
 
 #include "components/lgood/TIO.h"
-#include "designer/document/TLabel.h"
-#include "designer/objects/TObject.h"
-#include "designer/variables/TPromptVar.h"
+#include "designer/model/document/TLabel.h"
+#include "designer/model/objects/TObject.h"
+#include "designer/model/variables/TPromptVar.h"
 #include "platform/framework/TDC.h"
 #include "tests/fuzz/FuzzSupport.h"
 #include "tests/fuzz/FuzzVarSupport.h"

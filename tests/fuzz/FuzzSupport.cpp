@@ -7,8 +7,9 @@
 #else
 #include "components/lutil/LUtilServer.h"
 #include "components/stockman/StockManagerServer.h"
-#include "designer/automation/RichTextEditorServer.h"
-#include "designer/shell/services/Messages.h"
+#include "designer/model/automation/RichTextEditorServer.h"
+#include "designer/model/services/Messages.h"
+#include "designer/ui/document/LabelWindowCalls.h"
 #endif
 
 #include <QGuiApplication>
@@ -101,6 +102,9 @@ void Start()
     RegisterUtilitiesServer();
     RegisterStockManagerServer();
     RegisterRichTextEditorServer();
+    // The windows the label model calls (wizards, dialogs, the views of the
+    // document templates), as the designer's start-up sets them.
+    InstallLabelWindowCalls();
 #endif
 }
 

@@ -2,10 +2,10 @@
 // the formats of FORMATS.DEF, and the uses of a variable that was read.
 #pragma once
 
-#include "designer/document/TLabel.h"
-#include "designer/shell/services/TDeskTop.h"
-#include "designer/variables/TFormat.h"
-#include "designer/variables/TVar.h"
+#include "designer/model/document/TLabel.h"
+#include "designer/model/services/TDeskTop.h"
+#include "designer/model/variables/TFormat.h"
+#include "designer/model/variables/TVar.h"
 
 #include <memory>
 #include <string>

@@ -4,8 +4,8 @@
 // then processed by the engine, fitted, turned, resized, drawn into a small
 // bitmap, written again and repositioned with the label's other objects.
 #include "components/barkern/TBarServerBase.h"
-#include "designer/objects/TBarcode.h"
-#include "designer/shell/services/StartupGlobals.h"
+#include "designer/model/objects/TBarcode.h"
+#include "designer/model/services/StartupGlobals.h"
 #include "tests/fuzz/FuzzObjectSupport.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)

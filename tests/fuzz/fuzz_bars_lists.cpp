@@ -3,8 +3,8 @@
 // language module, with its special-character sub-menu filled), or the
 // barcode-kind records of the barcode list (76 bytes each).
 #include "components/lbars/LBars.h"
-#include "designer/shell/services/LanguageModule.h"
-#include "designer/variables/TLumoEdit.h"
+#include "designer/model/services/LanguageModule.h"
+#include "designer/ui/variables/TLumoEdit.h"
 #include "platform/framework/TMenu.h"
 #include "tests/fuzz/FuzzSupport.h"
 

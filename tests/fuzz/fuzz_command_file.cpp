@@ -1,7 +1,7 @@
 // Command files (.job): read in each of their encodings, split into lines,
 // and every line parsed by the command language's parser.
-#include "designer/automation/CommandFile.h"
-#include "designer/automation/CommandLanguage.h"
+#include "designer/model/automation/CommandFile.h"
+#include "designer/model/automation/CommandLanguage.h"
 
 #include <cstdlib>
 #include <sstream>

@@ -1,5 +1,5 @@
 // The command line: option tokens, their texts and file arguments.
-#include "designer/shell/CommandLine.h"
+#include "designer/ui/shell/CommandLine.h"
 #include "tests/fuzz/FuzzSupport.h"
 
 #include <string>

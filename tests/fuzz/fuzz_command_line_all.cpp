@@ -9,9 +9,9 @@
 // run log or a registration lands in the harness's own home.
 #include "tests/fuzz/FuzzSupport.h"
 
-#include "designer/shell/PostStartCommand.h"
-#include "designer/shell/ProgramMain.h"
-#include "designer/shell/services/RunLog.h"
+#include "designer/ui/shell/PostStartCommand.h"
+#include "designer/ui/shell/ProgramMain.h"
+#include "designer/model/services/RunLog.h"
 
 #include <algorithm>
 #include <filesystem>

@@ -1,6 +1,6 @@
 // Fuzzes the reading of the crash handler's report file ("UAELog.txt") that
 // the next start looks at for its crash notice.
-#include "designer/shell/CrashReportScan.h"
+#include "designer/ui/shell/CrashReportScan.h"
 
 #include <cctype>
 #include <cstddef>

@@ -4,13 +4,13 @@
 //   default-settings files  4 APPI.DEF  5 export.def  6 codepages.ini
 //   7 setup.ini (section "Splash")
 #include "components/barkern/TCodepageTable.h"
-#include "designer/shell/services/StartupGlobals.h"
-#include "designer/shell/services/TDeskTop.h"
-#include "designer/shell/services/TLumoProfile.h"
-#include "designer/shell/TSplashDialog.h"
-#include "designer/variables/TAppID.h"
-#include "designer/variables/TExportDef.h"
-#include "designer/variables/TFormat.h"
+#include "designer/model/services/StartupGlobals.h"
+#include "designer/model/services/TDeskTop.h"
+#include "designer/model/services/TLumoProfile.h"
+#include "designer/ui/shell/TSplashDialog.h"
+#include "designer/model/variables/TAppID.h"
+#include "designer/model/variables/TExportDef.h"
+#include "designer/model/variables/TFormat.h"
 #include "tests/fuzz/FuzzSupport.h"
 
 #include <filesystem>

@@ -15,10 +15,10 @@
 #include "tests/fuzz/FuzzSupport.h"
 #include "tests/fuzz/FuzzVarSupport.h"
 
-#include "designer/document/TLabel.h"
-#include "designer/objects/TObject.h"
-#include "designer/printing/DriverRequest.h"
-#include "designer/printing/TSVisor.h"
+#include "designer/model/document/TLabel.h"
+#include "designer/model/objects/TObject.h"
+#include "designer/model/printing/DriverRequest.h"
+#include "designer/model/printing/TSVisor.h"
 #include "platform/framework/TPrinter.h"
 #include "platform/win/gdi/GdiQt.h"
 

@@ -2,8 +2,8 @@
 // read against a label with a few variables; the functions that read are
 // then computed.
 #include "components/lgood/TIO.h"
-#include "designer/variables/TOperator.h"
-#include "designer/variables/TPromptVar.h"
+#include "designer/model/variables/TOperator.h"
+#include "designer/model/variables/TPromptVar.h"
 #include "tests/fuzz/FuzzSupport.h"
 #include "tests/fuzz/FuzzVarSupport.h"
 

@@ -1,8 +1,8 @@
 // The function block in the text form of labels (TProfileIO on a file):
 // the counts of each group and the function records in their sections.
 #include "components/lgood/TProfileIO.h"
-#include "designer/variables/TOperator.h"
-#include "designer/variables/TPromptVar.h"
+#include "designer/model/variables/TOperator.h"
+#include "designer/model/variables/TPromptVar.h"
 #include "tests/fuzz/FuzzSupport.h"
 #include "tests/fuzz/FuzzVarSupport.h"
 

@@ -6,10 +6,10 @@
 // with undo and redo, and written again.
 #include "components/lgood/TIO.h"
 #include "components/lgood/TProfileIO.h"
-#include "designer/document/GroupList.h"
-#include "designer/document/TLabel.h"
-#include "designer/objects/TGroup.h"
-#include "designer/objects/TObject.h"
+#include "designer/model/document/GroupList.h"
+#include "designer/model/document/TLabel.h"
+#include "designer/model/objects/TGroup.h"
+#include "designer/model/objects/TObject.h"
 #include "tests/fuzz/FuzzSupport.h"
 #include "tests/fuzz/FuzzVarSupport.h"
 

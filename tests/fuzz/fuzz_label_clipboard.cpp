@@ -1,13 +1,13 @@
 // The label clipboard block: data of the "KavexDesigner6" format pasted
 // into a label (origin, variables, functions, objects, then the merge of
 // the pasted variables and functions into the label's own).
-#include "designer/document/TLabel.h"
+#include "designer/model/document/TLabel.h"
 #include "platform/win/shell/Clipboard.h"
 #include "platform/win/shell/ClipboardFormats.h"
 #include "tests/fuzz/FuzzSupport.h"
 #include "tests/fuzz/FuzzVarSupport.h"
-#include "designer/variables/TOperator.h"
-#include "designer/variables/TVar.h"
+#include "designer/model/variables/TOperator.h"
+#include "designer/model/variables/TVar.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

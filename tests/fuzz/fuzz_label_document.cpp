@@ -1,10 +1,10 @@
 // Label files opened as documents: the text-form test, the compound file
 // with its label streams read through the document's slots, and the summary
 // property sets rendered as texts.
-#include "designer/document/SummaryProperties.h"
-#include "designer/document/TLabel.h"
-#include "designer/document/TLabelSettings.h"
-#include "designer/document/lumoDocument.h"
+#include "designer/model/document/SummaryProperties.h"
+#include "designer/model/document/TLabel.h"
+#include "designer/model/document/TLabelSettings.h"
+#include "designer/model/document/lumoDocument.h"
 #include "platform/win/storage/PropertySet.h"
 #include "tests/fuzz/FuzzSupport.h"
 

@@ -11,9 +11,9 @@
 #include "tests/fuzz/FuzzSupport.h"
 #include "tests/fuzz/FuzzVarSupport.h"
 
-#include "designer/document/TLabel.h"
-#include "designer/objects/TObject.h"
-#include "designer/variables/TOperator.h"
+#include "designer/model/document/TLabel.h"
+#include "designer/model/objects/TObject.h"
+#include "designer/model/variables/TOperator.h"
 #include "platform/framework/TDC.h"
 #include "platform/win/shell/Clipboard.h"
 

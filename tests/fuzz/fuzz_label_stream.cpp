@@ -6,7 +6,7 @@
 // is a list of slots, each a slot byte, a 16-bit length and that many
 // bytes (as the named streams of a label file).
 #include "components/lgood/TIO.h"
-#include "designer/document/TLabel.h"
+#include "designer/model/document/TLabel.h"
 #include "tests/fuzz/FuzzSupport.h"
 #include "tests/fuzz/FuzzVarSupport.h"
 

@@ -2,7 +2,7 @@
 // label and a stock. What was read is written again into a new text file.
 //
 // Input: a mode byte (bit 0: a stock), then the file.
-#include "designer/document/TLabel.h"
+#include "designer/model/document/TLabel.h"
 #include "tests/fuzz/FuzzSupport.h"
 #include "tests/fuzz/FuzzVarSupport.h"
 

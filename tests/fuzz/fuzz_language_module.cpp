@@ -1,7 +1,7 @@
 // Language modules (lang/*.lng) and the message catalogue of the message
 // server; the first byte chooses the reader.
 #include "components/llog/LLogServer.h"
-#include "designer/shell/services/LanguageModule.h"
+#include "designer/model/services/LanguageModule.h"
 #include "tests/fuzz/FuzzSupport.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)

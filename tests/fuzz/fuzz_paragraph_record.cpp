@@ -4,9 +4,9 @@
 // as the record says), drawn, asked for its printer elements and written
 // again.
 #include "components/lgood/TIO.h"
-#include "designer/document/TLabel.h"
-#include "designer/objects/TParagraph.h"
-#include "designer/objects/TRTFText.h"
+#include "designer/model/document/TLabel.h"
+#include "designer/model/objects/TParagraph.h"
+#include "designer/model/objects/TRTFText.h"
 #include "platform/framework/TDC.h"
 #include "platform/framework/TXOwl.h"
 #include "platform/win/gdi/GdiQt.h"

@@ -5,10 +5,10 @@
 // is then measured (its transformed picture made), drawn into a bitmap,
 // written again and handed to the reader's failure answers when it failed.
 #include "components/lgood/TIO.h"
-#include "designer/document/TLabel.h"
-#include "designer/objects/TGraphics.h"
-#include "designer/shell/services/ProgramFlags.h"
-#include "designer/shell/services/TDeskTop.h"
+#include "designer/model/document/TLabel.h"
+#include "designer/model/objects/TGraphics.h"
+#include "designer/model/services/ProgramFlags.h"
+#include "designer/model/services/TDeskTop.h"
 #include "platform/framework/TDC.h"
 #include "platform/win/gdi/GdiQt.h"
 #include "tests/fuzz/FuzzSupport.h"

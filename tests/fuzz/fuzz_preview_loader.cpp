@@ -4,7 +4,7 @@
 // the head of a stock file, whose preview record sits between the version
 // and the texts.
 #include "components/lgood/TIO.h"
-#include "designer/document/TLumoLoader.h"
+#include "designer/model/document/TLumoLoader.h"
 
 #include <cstddef>
 #include <cstdint>

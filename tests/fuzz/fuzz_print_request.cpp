@@ -6,7 +6,7 @@
 //
 // Input: the output target, a NUL byte, the request text, a NUL
 // byte, then two 32-bit little-endian numbers (quantity, copies).
-#include "designer/printing/PrintRequest.h"
+#include "designer/model/printing/PrintRequest.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -4,8 +4,8 @@
 // reads them.
 #include "tests/fuzz/FuzzSupport.h"
 
-#include "designer/printing/VerifyPrinters.h"
-#include "designer/shell/services/TLumoProfile.h"
+#include "designer/model/printing/VerifyPrinters.h"
+#include "designer/model/services/TLumoProfile.h"
 
 #include <cstdlib>
 

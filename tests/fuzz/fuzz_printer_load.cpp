@@ -6,10 +6,10 @@
 // always hold together and keep its driver's trailer.
 #include "tests/fuzz/FuzzSupport.h"
 
-#include "designer/document/TLabel.h"
-#include "designer/document/TLabelDriverParameter.h"
-#include "designer/printing/VerifyPrinters.h"
-#include "designer/shell/services/TDeskTop.h"
+#include "designer/model/document/TLabel.h"
+#include "designer/model/document/TLabelDriverParameter.h"
+#include "designer/model/printing/VerifyPrinters.h"
+#include "designer/model/services/TDeskTop.h"
 #include "drivers/Drivers.h"
 #include "drivers/DriverInterface.h"
 #include "drivers/VirtualLabelPrinter.h"

@@ -1,7 +1,7 @@
 // INI files: the platform's private-profile functions and the designer's own
 // reader (TLumoProfile, which reads LUMO.INI, the definition files and the
 // settings files), looked up with keys and sections taken from the file.
-#include "designer/shell/services/TLumoProfile.h"
+#include "designer/model/services/TLumoProfile.h"
 #include "platform/win/profile/PrivateProfile.h"
 #include "tests/fuzz/FuzzSupport.h"
 

@@ -1,7 +1,7 @@
 // Registry hives: the REGEDIT4 text of a hive file, read when a key of the
 // hive is opened, then every key and value enumerated and queried, and the
 // designer's settings read through TRegProfile.
-#include "designer/shell/services/TRegProfile.h"
+#include "designer/model/services/TRegProfile.h"
 #include "platform/win/folders/Folders.h"
 #include "platform/win/registry/Registry.h"
 #include "tests/fuzz/FuzzSupport.h"

@@ -3,7 +3,7 @@
 // one in sixteen (first byte a multiple of 16) is also written as the whole
 // file and read the way the post-start command reads it (the private-profile
 // reader, then the list), which is slower.
-#include "designer/shell/RestartList.h"
+#include "designer/ui/shell/RestartList.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -7,10 +7,10 @@
 #include "tests/fuzz/FuzzSupport.h"
 #include "tests/fuzz/FuzzVarSupport.h"
 
-#include "designer/document/TLabel.h"
-#include "designer/objects/TText.h"
-#include "designer/printing/TRFIDTag.h"
-#include "designer/printing/TRFIDTagManager.h"
+#include "designer/model/document/TLabel.h"
+#include "designer/model/objects/TText.h"
+#include "designer/model/printing/TRFIDTag.h"
+#include "designer/model/printing/TRFIDTagManager.h"
 
 #include <cstdlib>
 

@@ -5,7 +5,7 @@
 // data no longer than the file.
 #include "tests/fuzz/FuzzSupport.h"
 
-#include "designer/printing/RfidSettingsFile.h"
+#include "designer/model/printing/RfidSettingsFile.h"
 
 #include <cstdlib>
 

@@ -3,10 +3,10 @@
 // the size words and locked spans that best fit finds and rewrites in the
 // same text, and the rich-edit control loading, measuring and rendering it
 // on a small printer frame.
-#include "designer/document/TLabel.h"
-#include "designer/objects/RichTextFormat.h"
-#include "designer/objects/TLumoRichEdit.h"
-#include "designer/objects/TRTFText.h"
+#include "designer/model/document/TLabel.h"
+#include "designer/model/objects/RichTextFormat.h"
+#include "designer/model/objects/TLumoRichEdit.h"
+#include "designer/model/objects/TRTFText.h"
 #include "platform/win/gdi/GdiQt.h"
 #include "tests/fuzz/FuzzSupport.h"
 #include "tests/fuzz/FuzzVarSupport.h"

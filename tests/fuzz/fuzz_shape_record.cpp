@@ -3,7 +3,7 @@
 // that reads is then measured against the printer's shape limits, turned,
 // resized, drawn into a small bitmap, written again and repositioned with
 // the label's other objects.
-#include "designer/objects/TRectangle.h"
+#include "designer/model/objects/TRectangle.h"
 #include "tests/fuzz/FuzzObjectSupport.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)

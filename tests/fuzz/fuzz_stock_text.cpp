@@ -5,9 +5,9 @@
 // applied to the setup as its stock page does, whose values are written into
 // the label and painted again (first byte even); or the category and stock
 // lists (first byte odd).
-#include "designer/document/TLabel.h"
-#include "designer/document/TStockDefinitionText.h"
-#include "designer/wizards/TBaseLabelDlg.h"
+#include "designer/model/document/TLabel.h"
+#include "designer/model/document/TStockDefinitionText.h"
+#include "designer/ui/wizards/TBaseLabelDlg.h"
 #include "tests/fuzz/FuzzSupport.h"
 
 #include <memory>

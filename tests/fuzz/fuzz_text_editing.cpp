@@ -3,10 +3,10 @@
 // LFs, trailing lead bytes) edited by a script of keys, characters and
 // clicks at any rotation; and the revision history lines of a label file as
 // the properties dialog lists them.
-#include "designer/document/TLabel.h"
-#include "designer/objects/TText.h"
-#include "designer/view/PropertiesDialog.h"
-#include "designer/view/TOnScreenEdit.h"
+#include "designer/model/document/TLabel.h"
+#include "designer/model/objects/TText.h"
+#include "designer/ui/view/PropertiesDialog.h"
+#include "designer/ui/view/TOnScreenEdit.h"
 #include "platform/framework/KeyboardInput.h"
 #include "platform/win/codepage/CodePage.h"
 #include "tests/fuzz/FuzzSupport.h"

@@ -5,8 +5,8 @@
 // measured, drawn, stepped in size, sent to the driver as text elements
 // and written again.
 #include "components/lgood/TIO.h"
-#include "designer/document/TLabel.h"
-#include "designer/objects/TText.h"
+#include "designer/model/document/TLabel.h"
+#include "designer/model/objects/TText.h"
 #include "platform/framework/TDC.h"
 #include "platform/framework/TXOwl.h"
 #include "platform/win/gdi/GdiQt.h"

@@ -2,8 +2,8 @@
 // plain, prompted and clock variables, with and without a label; a record
 // that reads is then shown, sampled and printed.
 #include "components/lgood/TIO.h"
-#include "designer/variables/TClockVar.h"
-#include "designer/variables/TPromptVar.h"
+#include "designer/model/variables/TClockVar.h"
+#include "designer/model/variables/TPromptVar.h"
 #include "tests/fuzz/FuzzSupport.h"
 #include "tests/fuzz/FuzzVarSupport.h"
 

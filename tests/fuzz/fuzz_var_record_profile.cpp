@@ -1,7 +1,7 @@
 // The variable record in the text form of labels (TProfileIO on a file).
 #include "components/lgood/TProfileIO.h"
-#include "designer/variables/TClockVar.h"
-#include "designer/variables/TPromptVar.h"
+#include "designer/model/variables/TClockVar.h"
+#include "designer/model/variables/TPromptVar.h"
 #include "tests/fuzz/FuzzSupport.h"
 #include "tests/fuzz/FuzzVarSupport.h"
 

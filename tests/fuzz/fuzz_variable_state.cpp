@@ -1,9 +1,9 @@
 // The variable state file (".dvv"): value lines of prompted variables with
 // a dynamic default and roll-over lines of counters, applied to a label's
 // variables of every kind and written again.
-#include "designer/document/VariableStateFile.h"
-#include "designer/variables/TPromptVar.h"
-#include "designer/variables/TVar.h"
+#include "designer/model/document/VariableStateFile.h"
+#include "designer/model/variables/TPromptVar.h"
+#include "designer/model/variables/TVar.h"
 #include "tests/fuzz/FuzzSupport.h"
 
 #include <string>

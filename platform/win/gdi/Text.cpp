@@ -839,6 +839,168 @@ bool Smooth(Dc& d, const DcFont& f, int bits)
     return f.lf.lfQuality != NONANTIALIASED_QUALITY;
 }
 
+// The outline of a text's geometry, built the first time it is asked for.
+struct LazyOutline {
+    Dc& d;
+    DcFont& f;
+    const Layout& lay;
+    int x, y;
+    UINT align;
+    TextGeometry& geo;
+
+    const QPainterPath& operator()() const
+    {
+        if (!geo.outlined) {
+            geo.outline = BuildGeometry(d, f, lay, x, y, align, true).outline;
+            geo.outlined = true;
+        }
+        return geo.outline;
+    }
+};
+
+// Right-to-left reading: the characters are shown in reverse order, their
+// advances with them (kept in dxCopy). Answers the advances to use.
+const INT* ReverseForReading(std::vector<Char>& chars, const INT* dx, std::vector<INT>& dxCopy)
+{
+    if (dx) {
+        int units = chars.empty() ? 0 : chars.back().unitStart + chars.back().units;
+        dxCopy.assign(dx, dx + units);
+    }
+    std::reverse(chars.begin(), chars.end());
+    int at = 0;
+    std::vector<INT> reordered;
+    for (Char& c : chars) {
+        for (int u = 0; u < c.units; ++u)
+            if (dx)
+                reordered.push_back(dxCopy[size_t(c.unitStart + u)]);
+        c.unitStart = at;
+        at += c.units;
+    }
+    if (!dx)
+        return nullptr;
+    dxCopy = reordered;
+    return dxCopy.data();
+}
+
+// The text run a printer page prints as text (or its capture keeps), and
+// the texts a recording keeps for the printer page it is played on.
+void KeepTextRun(Dc& d, UINT options, const std::vector<Char>& chars, const TextGeometry& geo)
+{
+    if (d.kind == DcKind::Printer && d.printer && d.inPage && !d.state.pathOpen && !(options & ETO_GLYPH_INDEX) &&
+        !chars.empty()) {
+        std::u32string text;
+        for (const Char& c : chars)
+            text.push_back(c.code);
+        // The cell in pixel edges (its polygon lies on pixel centres).
+        const QRectF cell = geo.cell.boundingRect().translated(0.5, 0.5);
+        if (d.textCapture)
+            d.textCapture->push_back(TPageTextRun{text, cell, geo.baselineDx, geo.baselineDy});
+        else
+            d.printer->PageText(text, cell, geo.baselineDx, geo.baselineDy);
+    } else if (d.kind == DcKind::Picture && !d.state.pathOpen && !(options & ETO_GLYPH_INDEX) && !chars.empty()) {
+        std::u32string text;
+        for (const Char& c : chars)
+            text.push_back(c.code);
+        d.pictureTexts.push_back(
+            TPageTextRun{text, geo.cell.boundingRect().translated(0.5, 0.5), geo.baselineDx, geo.baselineDy});
+    }
+}
+
+// Text on a context that paints through its painter (not into raster bits):
+// the opaque rectangle, the clip, the background cell and the glyphs.
+void PaintTextOnPainter(Dc& d, const RECT* rect, UINT options, const QRect& box, QRgb back, QRgb fore,
+                        const TextGeometry& geo, const LazyOutline& outline)
+{
+    QPainter& p = *d.painter;
+    p.save();
+    p.setWorldTransform(QTransform());
+    p.setRenderHint(QPainter::Antialiasing, false);
+    if (d.state.clip)
+        p.setClipRegion(*d.state.clip);
+    if (rect && (options & ETO_OPAQUE))
+        p.fillRect(box, QColor(back));
+    if (rect && (options & ETO_CLIPPED))
+        p.setClipRect(box, d.state.clip ? Qt::IntersectClip : Qt::ReplaceClip);
+    QTransform half = QTransform::fromTranslate(0.5, 0.5);
+    if (d.state.bkMode == OPAQUE && !(options & ETO_OPAQUE)) {
+        QPainterPath cell;
+        cell.addPolygon(half.map(geo.cell));
+        p.fillPath(cell, QColor(back));
+    }
+    p.fillPath(half.map(outline()), QColor(fore));
+    p.restore();
+}
+
+// The glyphs in raster bits: antialiased where the context smooths text,
+// else flattened as a path of the context is, so that text drawn and text
+// filled from a path cover the same pixels.
+void FillTextGlyphs(Dc& d, Surface& s, const DcFont& f, QRgb fore, const TextGeometry& geo, const LazyOutline& outline)
+{
+    if (Smooth(d, f, s.bits)) {
+        // Antialiased edges reach a pixel past the outline.
+        s.Touch(outline().boundingRect().toAlignedRect().adjusted(-2, -2, 2, 2) & s.clipBounds);
+        QPainter p(s.image);
+        QRegion clip;
+        for (const QRect& r : s.clip)
+            clip |= r;
+        p.setClipRegion(clip);
+        p.setRenderHint(QPainter::Antialiasing, true);
+        p.fillPath(QTransform::fromTranslate(0.5, 0.5).map(outline()), QColor(fore));
+        return;
+    }
+    Paint ink;
+    ink.kind = Paint::Solid;
+    ink.color = fore;
+    if (geo.quarter >= 0 && !f.lf.lfUnderline && !f.lf.lfStrikeOut) {
+        // Each glyph's cached pixels moved to its place; the ink is one
+        // colour, so glyphs that overlap give the same pixels.
+        Spans moved;
+        for (const TextGeometry::GlyphAt& at : geo.glyphs) {
+            const Spans& own = QuarterGlyphSpans(*at.font, at.glyph, geo.quarter);
+            moved.clear();
+            moved.reserve(own.size());
+            for (const Span& sp : own)
+                moved.push_back(Span{sp.y + at.origin.y(), sp.x0 + at.origin.x(), sp.x1 + at.origin.x()});
+            FillSpans(s, moved, ink);
+        }
+    } else {
+        FillSpans(s, FillPolygons(OutlinePath(outline()).Flatten(), true, s.clipBounds), ink);
+    }
+}
+
+// Text into the raster bits of a context: the opaque rectangle, the clip,
+// the background cell and the glyphs.
+void PaintTextInBits(Dc& d, const DcFont& f, const RECT* rect, UINT options, const QRect& box, QRgb back, QRgb fore,
+                     const Layout& lay, const TextGeometry& geo, const LazyOutline& outline)
+{
+    Surface s = MakeSurface(d, true);
+    if (!s.image)
+        return;
+    Paint bk;
+    bk.kind = Paint::Solid;
+    bk.color = back;
+    if (rect && (options & ETO_OPAQUE))
+        FillSpans(s, RegionSpans(QRegion(box) & QRegion(s.clipBounds)), bk);
+    if (rect && (options & ETO_CLIPPED)) {
+        std::vector<QRect> kept;
+        for (const QRect& r : s.clip) {
+            QRect c = r & box;
+            if (!c.isEmpty())
+                kept.push_back(c);
+        }
+        s.clip = kept;
+        s.clipBounds = s.clipBounds & box;
+        if (s.clip.empty()) {
+            FinishSurface(d);
+            return;
+        }
+    }
+    if (d.state.bkMode == OPAQUE && !(options & ETO_OPAQUE) && lay.width > 0)
+        FillSpans(s, FillPolygons({std::vector<QPointF>(geo.cell.begin(), geo.cell.end())}, false, s.clipBounds), bk);
+    FillTextGlyphs(d, s, f, fore, geo, outline);
+    FinishSurface(d);
+}
+
 // ---------------------------------------------------------------- output
 BOOL TextOutCore(HDC dc, int x, int y, UINT options, const RECT* rect, const std::vector<Char>& charsIn, const INT* dx)
 {
@@ -852,27 +1014,8 @@ BOOL TextOutCore(HDC dc, int x, int y, UINT options, const RECT* rect, const std
     std::vector<Char> chars = charsIn;
     std::vector<INT> dxCopy;
     bool rtl = ((d->state.textAlign & TA_RTLREADING) || (options & ETO_RTLREADING)) && HasRtl(chars);
-    if (rtl) {
-        // Right-to-left reading: the characters are shown in reverse order.
-        if (dx) {
-            int units = chars.empty() ? 0 : chars.back().unitStart + chars.back().units;
-            dxCopy.assign(dx, dx + units);
-        }
-        std::reverse(chars.begin(), chars.end());
-        int at = 0;
-        std::vector<INT> reordered;
-        for (Char& c : chars) {
-            for (int u = 0; u < c.units; ++u)
-                if (dx)
-                    reordered.push_back(dxCopy[size_t(c.unitStart + u)]);
-            c.unitStart = at;
-            at += c.units;
-        }
-        if (dx) {
-            dxCopy = reordered;
-            dx = dxCopy.data();
-        }
-    }
+    if (rtl)
+        dx = ReverseForReading(chars, dx, dxCopy);
     UINT align = d->state.textAlign;
     bool updateCp = (align & TA_UPDATECP) != 0;
     if (updateCp) {
@@ -881,32 +1024,8 @@ BOOL TextOutCore(HDC dc, int x, int y, UINT options, const RECT* rect, const std
     }
     Layout lay = LayOut(*d, f, chars, dx, (options & ETO_GLYPH_INDEX) != 0);
     TextGeometry geo = BuildGeometry(*d, f, lay, x, y, align, false);
-    const auto outline = [&]() -> const QPainterPath& {
-        if (!geo.outlined) {
-            geo.outline = BuildGeometry(*d, f, lay, x, y, align, true).outline;
-            geo.outlined = true;
-        }
-        return geo.outline;
-    };
-    if (d->kind == DcKind::Printer && d->printer && d->inPage && !d->state.pathOpen &&
-        !(options & ETO_GLYPH_INDEX) && !chars.empty()) {
-        std::u32string text;
-        for (const Char& c : chars)
-            text.push_back(c.code);
-        // The cell in pixel edges (its polygon lies on pixel centres).
-        const QRectF cell = geo.cell.boundingRect().translated(0.5, 0.5);
-        if (d->textCapture)
-            d->textCapture->push_back(TPageTextRun{text, cell, geo.baselineDx, geo.baselineDy});
-        else
-            d->printer->PageText(text, cell, geo.baselineDx, geo.baselineDy);
-    } else if (d->kind == DcKind::Picture && !d->state.pathOpen && !(options & ETO_GLYPH_INDEX) && !chars.empty()) {
-        // A recording keeps its texts, for the printer page it is played on.
-        std::u32string text;
-        for (const Char& c : chars)
-            text.push_back(c.code);
-        d->pictureTexts.push_back(
-            TPageTextRun{text, geo.cell.boundingRect().translated(0.5, 0.5), geo.baselineDx, geo.baselineDy});
-    }
+    const LazyOutline outline{*d, f, lay, x, y, align, geo};
+    KeepTextRun(*d, options, chars, geo);
     if (updateCp && (align & TA_CENTER) != TA_CENTER) {
         // Left-aligned text moves the position to its end, right-aligned
         // text to its start.
@@ -924,85 +1043,10 @@ BOOL TextOutCore(HDC dc, int x, int y, UINT options, const RECT* rect, const std
     if (rect && (options & (ETO_OPAQUE | ETO_CLIPPED)))
         box = d->ToDeviceRect(rect->left, rect->top, rect->right, rect->bottom);
     QRgb back = ToRgb(d->state.bkColor), fore = ToRgb(d->state.textColor);
-    bool clipped = rect && (options & ETO_CLIPPED);
-    if (!d->IsRaster()) {
-        QPainter& p = *d->painter;
-        p.save();
-        p.setWorldTransform(QTransform());
-        p.setRenderHint(QPainter::Antialiasing, false);
-        if (d->state.clip)
-            p.setClipRegion(*d->state.clip);
-        if (rect && (options & ETO_OPAQUE))
-            p.fillRect(box, QColor(back));
-        if (clipped)
-            p.setClipRect(box, d->state.clip ? Qt::IntersectClip : Qt::ReplaceClip);
-        QTransform half = QTransform::fromTranslate(0.5, 0.5);
-        if (d->state.bkMode == OPAQUE && !(options & ETO_OPAQUE)) {
-            QPainterPath cell;
-            cell.addPolygon(half.map(geo.cell));
-            p.fillPath(cell, QColor(back));
-        }
-        p.fillPath(half.map(outline()), QColor(fore));
-        p.restore();
-        return TRUE;
-    }
-    Surface s = MakeSurface(*d, true);
-    if (!s.image)
-        return TRUE;
-    Paint bk;
-    bk.kind = Paint::Solid;
-    bk.color = back;
-    if (rect && (options & ETO_OPAQUE))
-        FillSpans(s, RegionSpans(QRegion(box) & QRegion(s.clipBounds)), bk);
-    if (clipped) {
-        std::vector<QRect> kept;
-        for (const QRect& r : s.clip) {
-            QRect c = r & box;
-            if (!c.isEmpty())
-                kept.push_back(c);
-        }
-        s.clip = kept;
-        s.clipBounds = s.clipBounds & box;
-        if (s.clip.empty()) {
-            FinishSurface(*d);
-            return TRUE;
-        }
-    }
-    if (d->state.bkMode == OPAQUE && !(options & ETO_OPAQUE) && lay.width > 0)
-        FillSpans(s, FillPolygons({std::vector<QPointF>(geo.cell.begin(), geo.cell.end())}, false, s.clipBounds), bk);
-    if (Smooth(*d, f, s.bits)) {
-        // Antialiased edges reach a pixel past the outline.
-        s.Touch(outline().boundingRect().toAlignedRect().adjusted(-2, -2, 2, 2) & s.clipBounds);
-        QPainter p(s.image);
-        QRegion clip;
-        for (const QRect& r : s.clip)
-            clip |= r;
-        p.setClipRegion(clip);
-        p.setRenderHint(QPainter::Antialiasing, true);
-        p.fillPath(QTransform::fromTranslate(0.5, 0.5).map(outline()), QColor(fore));
-    } else {
-        // Flattened as a path of the context is, so that text drawn and text
-        // filled from a path cover the same pixels.
-        Paint ink;
-        ink.kind = Paint::Solid;
-        ink.color = fore;
-        if (geo.quarter >= 0 && !f.lf.lfUnderline && !f.lf.lfStrikeOut) {
-            // Each glyph's cached pixels moved to its place; the ink is one
-            // colour, so glyphs that overlap give the same pixels.
-            Spans moved;
-            for (const TextGeometry::GlyphAt& at : geo.glyphs) {
-                const Spans& own = QuarterGlyphSpans(*at.font, at.glyph, geo.quarter);
-                moved.clear();
-                moved.reserve(own.size());
-                for (const Span& sp : own)
-                    moved.push_back(Span{sp.y + at.origin.y(), sp.x0 + at.origin.x(), sp.x1 + at.origin.x()});
-                FillSpans(s, moved, ink);
-            }
-        } else {
-            FillSpans(s, FillPolygons(OutlinePath(outline()).Flatten(), true, s.clipBounds), ink);
-        }
-    }
-    FinishSurface(*d);
+    if (!d->IsRaster())
+        PaintTextOnPainter(*d, rect, options, box, back, fore, geo, outline);
+    else
+        PaintTextInBits(*d, f, rect, options, box, back, fore, lay, geo, outline);
     return TRUE;
 }
 

@@ -338,6 +338,18 @@ public:
 
 private:
     void Record(uint32_t type, metafile::Bytes r);
+    bool PlayState(uint32_t type, metafile::Bytes r);
+    bool PlayMapping(uint32_t type, metafile::Bytes r);
+    bool PlayShape(uint32_t type, metafile::Bytes r);
+    bool PlayPath(uint32_t type, metafile::Bytes r);
+    bool PlayText(uint32_t type, metafile::Bytes r);
+    bool PlayBitmap(uint32_t type, metafile::Bytes r);
+    bool PlayObjectTable(uint32_t type, metafile::Bytes r);
+    // The rectangle of four 32-bit values at offset at.
+    static RECT RectAt(metafile::Bytes r, size_t at)
+    {
+        return RECT{r.S32(at), r.S32(at + 4), r.S32(at + 8), r.S32(at + 12)};
+    }
     HGDIOBJ Object(uint32_t index)
     {
         if (index & 0x80000000u) {
@@ -408,9 +420,136 @@ void EmfPlayer::Text(metafile::Bytes r, bool wide)
     }
 }
 
+// One record: each family of records has its player; palettes, regions,
+// colour management, OpenGL and the rest draw nothing here.
 void EmfPlayer::Record(uint32_t type, metafile::Bytes r)
 {
-    auto rect = [&](size_t at) { return RECT{r.S32(at), r.S32(at + 4), r.S32(at + 8), r.S32(at + 12)}; };
+    if (!PlayState(type, r) && !PlayMapping(type, r) && !PlayShape(type, r) && !PlayPath(type, r) &&
+        !PlayText(type, r) && !PlayBitmap(type, r))
+        PlayObjectTable(type, r);
+}
+
+// Device state: modes, colours, text alignment, clipping, saving and restoring, the miter limit.
+bool EmfPlayer::PlayState(uint32_t type, metafile::Bytes r)
+{
+    switch (type) {
+    case U_EMR_SETBKMODE: SetBkMode(dc_, r.S32(8)); break;
+    case U_EMR_SETPOLYFILLMODE: SetPolyFillMode(dc_, r.S32(8)); break;
+    case U_EMR_SETROP2: SetROP2(dc_, r.S32(8)); break;
+    case U_EMR_SETSTRETCHBLTMODE: SetStretchBltMode(dc_, r.S32(8)); break;
+    case U_EMR_SETTEXTALIGN: SetTextAlign(dc_, r.U32(8)); break;
+    case U_EMR_SETTEXTCOLOR: SetTextColor(dc_, r.U32(8) & 0x00FFFFFF); break;
+    case U_EMR_SETBKCOLOR: SetBkColor(dc_, r.U32(8) & 0x00FFFFFF); break;
+    case U_EMR_SETARCDIRECTION: SetArcDirection(dc_, r.S32(8)); break;
+    case U_EMR_EXCLUDECLIPRECT: {
+        RECT c = RectAt(r, 8);
+        ExcludeClipRect(dc_, c.left, c.top, c.right, c.bottom);
+        break;
+    }
+    case U_EMR_INTERSECTCLIPRECT: {
+        RECT c = RectAt(r, 8);
+        IntersectClipRect(dc_, c.left, c.top, c.right, c.bottom);
+        break;
+    }
+    case U_EMR_SAVEDC:
+        if (SaveDC(dc_))
+            saved_.push_back(map_);
+        break;
+    case U_EMR_RESTOREDC: {
+        int n = r.S32(8);
+        if (n >= 0 || saved_.empty())
+            break;
+        size_t back = std::min<size_t>(size_t(-int64_t(n)), saved_.size());
+        RestoreDC(dc_, -int(back));
+        map_ = saved_[saved_.size() - back];
+        saved_.resize(saved_.size() - back);
+        Remap();
+        break;
+    }
+    case U_EMR_SETMITERLIMIT: {
+        // The limit is documented as an integer; some writers store a
+        // 32-bit float (10.0 reads as 0x41200000 then). An integer that
+        // large is no sensible limit, so it is read as the float.
+        uint32_t raw = r.U32(8);
+        float limit = float(raw);
+        if (raw >= 0x3F800000u && std::isfinite(r.F32(8)))  // 1.0f and above
+            limit = r.F32(8);
+        if (limit >= 1 && limit <= 1e6f)
+            SetMiterLimit(dc_, limit, nullptr);
+        break;
+    }
+    default:
+        return false;
+    }
+    return true;
+}
+
+// The mapping: map mode, window and viewport origins and extents, the world transform.
+bool EmfPlayer::PlayMapping(uint32_t type, metafile::Bytes r)
+{
+    switch (type) {
+    case U_EMR_SETWINDOWEXTEX:
+    case U_EMR_SETVIEWPORTEXTEX: {
+        double x = r.S32(8), y = r.S32(12);
+        if (x == 0 || y == 0 || (map_.mode != MM_ISOTROPIC && map_.mode != MM_ANISOTROPIC))
+            break;
+        if (type == U_EMR_SETWINDOWEXTEX) {
+            map_.wExtX = x;
+            map_.wExtY = y;
+        } else {
+            map_.vExtX = x;
+            map_.vExtY = y;
+        }
+        Remap();
+        break;
+    }
+    case U_EMR_SETWINDOWORGEX:
+        map_.wOrgX = r.S32(8);
+        map_.wOrgY = r.S32(12);
+        Remap();
+        break;
+    case U_EMR_SETVIEWPORTORGEX:
+        map_.vOrgX = r.S32(8);
+        map_.vOrgY = r.S32(12);
+        Remap();
+        break;
+    case U_EMR_SETMAPMODE: {
+        int mode = r.S32(8);
+        if (mode >= MM_TEXT && mode <= MM_ANISOTROPIC) {
+            map_.mode = mode;
+            Remap();
+        }
+        break;
+    }
+    case U_EMR_SETWORLDTRANSFORM:
+    case U_EMR_MODIFYWORLDTRANSFORM: {
+        QTransform x(r.F32(8), r.F32(12), r.F32(16), r.F32(20), r.F32(24), r.F32(28));
+        if (!std::isfinite(x.m11()) || !std::isfinite(x.m12()) || !std::isfinite(x.m21()) ||
+            !std::isfinite(x.m22()) || !std::isfinite(x.dx()) || !std::isfinite(x.dy()))
+            break;
+        uint32_t mode = type == U_EMR_SETWORLDTRANSFORM ? 0 : r.U32(32);
+        if (type == U_EMR_SETWORLDTRANSFORM)
+            map_.world = x;
+        else if (mode == MWT_IDENTITY)
+            map_.world = QTransform();
+        else if (mode == MWT_LEFTMULTIPLY)
+            map_.world = x * map_.world;
+        else if (mode == MWT_RIGHTMULTIPLY)
+            map_.world = map_.world * x;
+        else if (mode == 4)  // set
+            map_.world = x;
+        Remap();
+        break;
+    }
+    default:
+        return false;
+    }
+    return true;
+}
+
+// Shapes: polygons, lines, pixels, rectangles, ellipses and arcs.
+bool EmfPlayer::PlayShape(uint32_t type, metafile::Bytes r)
+{
     switch (type) {
     case U_EMR_POLYBEZIER:
     case U_EMR_POLYGON:
@@ -462,95 +601,106 @@ void EmfPlayer::Record(uint32_t type, metafile::Bytes r)
         }
         break;
     }
-    case U_EMR_SETWINDOWEXTEX:
-    case U_EMR_SETVIEWPORTEXTEX: {
-        double x = r.S32(8), y = r.S32(12);
-        if (x == 0 || y == 0 || (map_.mode != MM_ISOTROPIC && map_.mode != MM_ANISOTROPIC))
-            break;
-        if (type == U_EMR_SETWINDOWEXTEX) {
-            map_.wExtX = x;
-            map_.wExtY = y;
-        } else {
-            map_.vExtX = x;
-            map_.vExtY = y;
-        }
-        Remap();
-        break;
-    }
-    case U_EMR_SETWINDOWORGEX:
-        map_.wOrgX = r.S32(8);
-        map_.wOrgY = r.S32(12);
-        Remap();
-        break;
-    case U_EMR_SETVIEWPORTORGEX:
-        map_.vOrgX = r.S32(8);
-        map_.vOrgY = r.S32(12);
-        Remap();
-        break;
-    case U_EMR_SETMAPMODE: {
-        int mode = r.S32(8);
-        if (mode >= MM_TEXT && mode <= MM_ANISOTROPIC) {
-            map_.mode = mode;
-            Remap();
-        }
-        break;
-    }
     case U_EMR_SETPIXELV: SetPixelV(dc_, r.S32(8), r.S32(12), r.U32(16) & 0x00FFFFFF); break;
-    case U_EMR_SETBKMODE: SetBkMode(dc_, r.S32(8)); break;
-    case U_EMR_SETPOLYFILLMODE: SetPolyFillMode(dc_, r.S32(8)); break;
-    case U_EMR_SETROP2: SetROP2(dc_, r.S32(8)); break;
-    case U_EMR_SETSTRETCHBLTMODE: SetStretchBltMode(dc_, r.S32(8)); break;
-    case U_EMR_SETTEXTALIGN: SetTextAlign(dc_, r.U32(8)); break;
-    case U_EMR_SETTEXTCOLOR: SetTextColor(dc_, r.U32(8) & 0x00FFFFFF); break;
-    case U_EMR_SETBKCOLOR: SetBkColor(dc_, r.U32(8) & 0x00FFFFFF); break;
-    case U_EMR_SETARCDIRECTION: SetArcDirection(dc_, r.S32(8)); break;
     case U_EMR_MOVETOEX: MoveToEx(dc_, r.S32(8), r.S32(12), nullptr); break;
     case U_EMR_LINETO: LineTo(dc_, r.S32(8), r.S32(12)); break;
-    case U_EMR_EXCLUDECLIPRECT: {
-        RECT c = rect(8);
-        ExcludeClipRect(dc_, c.left, c.top, c.right, c.bottom);
+    case U_EMR_ELLIPSE: {
+        RECT c = RectAt(r, 8);
+        Ellipse(dc_, c.left, c.top, c.right, c.bottom);
         break;
     }
-    case U_EMR_INTERSECTCLIPRECT: {
-        RECT c = rect(8);
-        IntersectClipRect(dc_, c.left, c.top, c.right, c.bottom);
+    case U_EMR_RECTANGLE: {
+        RECT c = RectAt(r, 8);
+        Rectangle(dc_, c.left, c.top, c.right, c.bottom);
         break;
     }
-    case U_EMR_SAVEDC:
-        if (SaveDC(dc_))
-            saved_.push_back(map_);
+    case U_EMR_ROUNDRECT: {
+        RECT c = RectAt(r, 8);
+        RoundRect(dc_, c.left, c.top, c.right, c.bottom, r.S32(24), r.S32(28));
         break;
-    case U_EMR_RESTOREDC: {
-        int n = r.S32(8);
-        if (n >= 0 || saved_.empty())
+    }
+    case U_EMR_ARC:
+    case U_EMR_CHORD:
+    case U_EMR_PIE:
+    case U_EMR_ARCTO: {
+        RECT c = RectAt(r, 8);
+        int xs = r.S32(24), ys = r.S32(28), xe = r.S32(32), ye = r.S32(36);
+        if (type == U_EMR_ARC)
+            Arc(dc_, c.left, c.top, c.right, c.bottom, xs, ys, xe, ye);
+        else if (type == U_EMR_CHORD)
+            Chord(dc_, c.left, c.top, c.right, c.bottom, xs, ys, xe, ye);
+        else if (type == U_EMR_PIE)
+            Pie(dc_, c.left, c.top, c.right, c.bottom, xs, ys, xe, ye);
+        else
+            ArcTo(dc_, c.left, c.top, c.right, c.bottom, xs, ys, xe, ye);
+        break;
+    }
+    default:
+        return false;
+    }
+    return true;
+}
+
+// Paths: building one, and filling, stroking or clipping by it.
+bool EmfPlayer::PlayPath(uint32_t type, metafile::Bytes r)
+{
+    switch (type) {
+    case U_EMR_BEGINPATH: BeginPath(dc_); break;
+    case U_EMR_ENDPATH: EndPath(dc_); break;
+    case U_EMR_CLOSEFIGURE: CloseFigure(dc_); break;
+    case U_EMR_FILLPATH: FillPath(dc_); break;
+    case U_EMR_STROKEANDFILLPATH: StrokeAndFillPath(dc_); break;
+    case U_EMR_STROKEPATH: StrokePath(dc_); break;
+    case U_EMR_FLATTENPATH: FlattenPath(dc_); break;
+    case U_EMR_WIDENPATH: WidenPath(dc_); break;
+    case U_EMR_ABORTPATH: AbortPath(dc_); break;
+    case U_EMR_SELECTCLIPPATH: SelectClipPath(dc_, r.S32(8)); break;
+    default:
+        return false;
+    }
+    return true;
+}
+
+// Text output.
+bool EmfPlayer::PlayText(uint32_t type, metafile::Bytes r)
+{
+    switch (type) {
+    case U_EMR_EXTTEXTOUTW: Text(r, true); break;
+    case U_EMR_EXTTEXTOUTA: Text(r, false); break;
+    default:
+        return false;
+    }
+    return true;
+}
+
+// Bitmaps: device-independent bits stretched onto the context.
+bool EmfPlayer::PlayBitmap(uint32_t type, metafile::Bytes r)
+{
+    switch (type) {
+    case U_EMR_STRETCHDIBITS: {
+        int x = r.S32(24), y = r.S32(28), xs = r.S32(32), ys = r.S32(36), ws = r.S32(40), hs = r.S32(44);
+        uint32_t offBmi = r.U32(48), cbBmi = r.U32(52), offBits = r.U32(56), cbBits = r.U32(60);
+        UINT usage = r.U32(64);
+        DWORD rop = r.U32(68);
+        int w = r.S32(72), h = r.S32(76);
+        if (!cbBmi || !r.Has(offBmi, cbBmi) || !r.Has(offBits, cbBits))
             break;
-        size_t back = std::min<size_t>(size_t(-int64_t(n)), saved_.size());
-        RestoreDC(dc_, -int(back));
-        map_ = saved_[saved_.size() - back];
-        saved_.resize(saved_.size() - back);
-        Remap();
+        // Header and colour table, then the bits, as one packed DIB.
+        std::vector<uint8_t> packed(r.data + offBmi, r.data + offBmi + cbBmi);
+        packed.insert(packed.end(), r.data + offBits, r.data + offBits + cbBits);
+        metafile::StretchPackedDib(dc_, x, y, w, h, xs, ys, ws, hs, packed.data(), packed.size(), usage, rop);
         break;
     }
-    case U_EMR_SETWORLDTRANSFORM:
-    case U_EMR_MODIFYWORLDTRANSFORM: {
-        QTransform x(r.F32(8), r.F32(12), r.F32(16), r.F32(20), r.F32(24), r.F32(28));
-        if (!std::isfinite(x.m11()) || !std::isfinite(x.m12()) || !std::isfinite(x.m21()) ||
-            !std::isfinite(x.m22()) || !std::isfinite(x.dx()) || !std::isfinite(x.dy()))
-            break;
-        uint32_t mode = type == U_EMR_SETWORLDTRANSFORM ? 0 : r.U32(32);
-        if (type == U_EMR_SETWORLDTRANSFORM)
-            map_.world = x;
-        else if (mode == MWT_IDENTITY)
-            map_.world = QTransform();
-        else if (mode == MWT_LEFTMULTIPLY)
-            map_.world = x * map_.world;
-        else if (mode == MWT_RIGHTMULTIPLY)
-            map_.world = map_.world * x;
-        else if (mode == 4)  // set
-            map_.world = x;
-        Remap();
-        break;
+    default:
+        return false;
     }
+    return true;
+}
+
+// The object table: pens, brushes and fonts made, selected and deleted.
+bool EmfPlayer::PlayObjectTable(uint32_t type, metafile::Bytes r)
+{
+    switch (type) {
     case U_EMR_SELECTOBJECT:
         if (HGDIOBJ o = Object(r.U32(8)))
             SelectObject(dc_, o);
@@ -590,18 +740,6 @@ void EmfPlayer::Record(uint32_t type, metafile::Bytes r)
             pen = CreatePenIndirect(&plain);
         }
         Put(r.U32(8), pen);
-        break;
-    }
-    case U_EMR_SETMITERLIMIT: {
-        // The limit is documented as an integer; some writers store a
-        // 32-bit float (10.0 reads as 0x41200000 then). An integer that
-        // large is no sensible limit, so it is read as the float.
-        uint32_t raw = r.U32(8);
-        float limit = float(raw);
-        if (raw >= 0x3F800000u && std::isfinite(r.F32(8)))  // 1.0f and above
-            limit = r.F32(8);
-        if (limit >= 1 && limit <= 1e6f)
-            SetMiterLimit(dc_, limit, nullptr);
         break;
     }
     case U_EMR_CREATEDIBPATTERNBRUSHPT: {
@@ -650,68 +788,10 @@ void EmfPlayer::Record(uint32_t type, metafile::Bytes r)
         Put(r.U32(8), CreateFontIndirectW(&font));
         break;
     }
-    case U_EMR_ELLIPSE: {
-        RECT c = rect(8);
-        Ellipse(dc_, c.left, c.top, c.right, c.bottom);
-        break;
-    }
-    case U_EMR_RECTANGLE: {
-        RECT c = rect(8);
-        Rectangle(dc_, c.left, c.top, c.right, c.bottom);
-        break;
-    }
-    case U_EMR_ROUNDRECT: {
-        RECT c = rect(8);
-        RoundRect(dc_, c.left, c.top, c.right, c.bottom, r.S32(24), r.S32(28));
-        break;
-    }
-    case U_EMR_ARC:
-    case U_EMR_CHORD:
-    case U_EMR_PIE:
-    case U_EMR_ARCTO: {
-        RECT c = rect(8);
-        int xs = r.S32(24), ys = r.S32(28), xe = r.S32(32), ye = r.S32(36);
-        if (type == U_EMR_ARC)
-            Arc(dc_, c.left, c.top, c.right, c.bottom, xs, ys, xe, ye);
-        else if (type == U_EMR_CHORD)
-            Chord(dc_, c.left, c.top, c.right, c.bottom, xs, ys, xe, ye);
-        else if (type == U_EMR_PIE)
-            Pie(dc_, c.left, c.top, c.right, c.bottom, xs, ys, xe, ye);
-        else
-            ArcTo(dc_, c.left, c.top, c.right, c.bottom, xs, ys, xe, ye);
-        break;
-    }
-    case U_EMR_BEGINPATH: BeginPath(dc_); break;
-    case U_EMR_ENDPATH: EndPath(dc_); break;
-    case U_EMR_CLOSEFIGURE: CloseFigure(dc_); break;
-    case U_EMR_FILLPATH: FillPath(dc_); break;
-    case U_EMR_STROKEANDFILLPATH: StrokeAndFillPath(dc_); break;
-    case U_EMR_STROKEPATH: StrokePath(dc_); break;
-    case U_EMR_FLATTENPATH: FlattenPath(dc_); break;
-    case U_EMR_WIDENPATH: WidenPath(dc_); break;
-    case U_EMR_ABORTPATH: AbortPath(dc_); break;
-    case U_EMR_SELECTCLIPPATH: SelectClipPath(dc_, r.S32(8)); break;
-    case U_EMR_STRETCHDIBITS: {
-        int x = r.S32(24), y = r.S32(28), xs = r.S32(32), ys = r.S32(36), ws = r.S32(40), hs = r.S32(44);
-        uint32_t offBmi = r.U32(48), cbBmi = r.U32(52), offBits = r.U32(56), cbBits = r.U32(60);
-        UINT usage = r.U32(64);
-        DWORD rop = r.U32(68);
-        int w = r.S32(72), h = r.S32(76);
-        if (!cbBmi || !r.Has(offBmi, cbBmi) || !r.Has(offBits, cbBits))
-            break;
-        // Header and colour table, then the bits, as one packed DIB.
-        std::vector<uint8_t> packed(r.data + offBmi, r.data + offBmi + cbBmi);
-        packed.insert(packed.end(), r.data + offBits, r.data + offBits + cbBits);
-        metafile::StretchPackedDib(dc_, x, y, w, h, xs, ys, ws, hs, packed.data(), packed.size(), usage, rop);
-        break;
-    }
-    case U_EMR_EXTTEXTOUTW: Text(r, true); break;
-    case U_EMR_EXTTEXTOUTA: Text(r, false); break;
     default:
-        // Palettes, regions, colour management, OpenGL and the rest draw
-        // nothing here.
-        break;
+        return false;
     }
+    return true;
 }
 
 // Recording contexts and what their metafile will carry.

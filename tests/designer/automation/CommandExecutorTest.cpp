@@ -1,17 +1,17 @@
 // The command executor against labels on the virtual label printer: LABEL,
 // SET, PRINT with PORT, sessions, PRINTER, the file commands and the
 // messages of silent runs.
-#include "designer/automation/CommandExecutor.h"
+#include "designer/model/automation/CommandExecutor.h"
 
 #include "tests/designer/document/NeighbourTestSupport.h"
 #include "tests/designer/printing/PrintJobTestSupport.h"
 
-#include "designer/shell/services/ApplicationState.h"
-#include "designer/shell/services/TDeskTop.h"
-#include "designer/printing/PrintRequest.h"
-#include "designer/printing/VerifyPrinters.h"
-#include "designer/variables/TPromptVar.h"
-#include "designer/view/lumoView.h"
+#include "designer/model/services/ApplicationState.h"
+#include "designer/model/services/TDeskTop.h"
+#include "designer/model/printing/PrintRequest.h"
+#include "designer/model/printing/VerifyPrinters.h"
+#include "designer/model/variables/TPromptVar.h"
+#include "designer/ui/view/lumoView.h"
 #include "platform/win/folders/Folders.h"
 
 #include <unistd.h>
@@ -400,11 +400,11 @@ TEST_F(CommandExecutor, AJobNameNamesTheNextJobOnlyAndWaitsForItAcrossFiles)
 
 } // namespace
 
-#include "designer/automation/TAutoLabel.h"
-#include "designer/document/DocTemplates.h"
-#include "designer/document/TStockDocument.h"
-#include "designer/objects/TGraphics.h"
-#include "designer/objects/TText.h"
+#include "designer/model/automation/TAutoLabel.h"
+#include "designer/model/document/DocTemplates.h"
+#include "designer/model/document/TStockDocument.h"
+#include "designer/model/objects/TGraphics.h"
+#include "designer/model/objects/TText.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
 // Command files: their three encodings, line ends, splitting of long lines,
 // skipped lines, and the runner's stops.
-#include "designer/automation/CommandExecutor.h"
-#include "designer/automation/CommandFile.h"
+#include "designer/model/automation/CommandExecutor.h"
+#include "designer/model/automation/CommandFile.h"
 
 #include "components/lgood/TLumoContents.h"
-#include "designer/printing/lumoClient.h"
-#include "designer/shell/lumoApp.h"
-#include "designer/shell/services/ApplicationState.h"
+#include "designer/ui/printing/lumoClient.h"
+#include "designer/ui/shell/lumoApp.h"
+#include "designer/model/services/ApplicationState.h"
 #include "tests/designer/document/NeighbourTestSupport.h"
 #include "tests/platform/framework/FrameworkTestSupport.h"
 #include "tests/support/WidgetApplication.h"

@@ -1,5 +1,5 @@
 // The command language's word reader and line parser, in tables of lines.
-#include "designer/automation/CommandLanguage.h"
+#include "designer/model/automation/CommandLanguage.h"
 
 #include "components/lgood/TLumoContents.h"
 

@@ -1,15 +1,15 @@
 // The proxies of the outside servers against a recording server: dispatch
 // identifiers, call kinds and argument order; answers of the wrong type; and
 // the rich-text edit, clip-art button and binding roads that use them.
-#include "designer/automation/ITarnwick.h"
-#include "designer/automation/RichTextEditorServer.h"
-#include "designer/automation/TIApplicationProxy.h"
-#include "designer/automation/TIClipArtBrowserProxy.h"
-#include "designer/automation/TIRichEditorProxy.h"
-#include "designer/automation/TIUtilitiesProxy.h"
-#include "designer/shell/services/LanguageModule.h"
-#include "designer/shell/services/RunLog.h"
-#include "designer/shell/services/ShowHelp.h"
+#include "designer/model/automation/ITarnwick.h"
+#include "designer/model/automation/RichTextEditorServer.h"
+#include "designer/model/automation/TIApplicationProxy.h"
+#include "designer/model/automation/TIClipArtBrowserProxy.h"
+#include "designer/model/automation/TIRichEditorProxy.h"
+#include "designer/model/automation/TIUtilitiesProxy.h"
+#include "designer/model/services/LanguageModule.h"
+#include "designer/model/services/RunLog.h"
+#include "designer/model/services/ShowHelp.h"
 #include "platform/win/registry/Registry.h"
 
 #include "tests/designer/automation/RecordingServer.h"

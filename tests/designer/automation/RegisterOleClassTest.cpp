@@ -1,7 +1,7 @@
 // Registration of one object-server class: which templates are written
 // with which values, the order of the lists, the language, the server
 // context, the document flags, and the module paths that are refused.
-#include "designer/automation/RegisterOleClass.h"
+#include "designer/model/automation/RegisterOleClass.h"
 
 #include "platform/framework/TXOwl.h"
 #include "platform/win/folders/Folders.h"

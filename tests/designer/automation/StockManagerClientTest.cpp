@@ -1,12 +1,12 @@
 // The stock manager client against the stand-in stock manager: every member
 // the designer calls, acquiring and dropping the proxy, error reports, the
 // Stock Management command and a label's stock flags.
-#include "designer/automation/TIStockManagerProxy.h"
+#include "designer/model/automation/TIStockManagerProxy.h"
 
 #include "components/stockman/StockManagerServer.h"
-#include "designer/document/TLabel.h"
-#include "designer/document/TStockDefinitionText.h"
-#include "designer/shell/services/Utilities.h"
+#include "designer/model/document/TLabel.h"
+#include "designer/model/document/TStockDefinitionText.h"
+#include "designer/model/services/Utilities.h"
 #include "tests/designer/shell/MessageRecorder.h"
 #include "platform/win/folders/Folders.h"
 #include "tests/support/TestHome.h"

@@ -5,7 +5,7 @@
 
 #include "tests/designer/printing/PrinterTestSupport.h"
 
-#include "designer/document/TLabel.h"
+#include "designer/model/document/TLabel.h"
 #include "drivers/DriverInterface.h"
 
 #include <algorithm>

@@ -1,4 +1,4 @@
-#include "designer/document/LabelFileLibrary.h"
+#include "designer/model/document/LabelFileLibrary.h"
 
 #include "platform/win/codepage/CodePage.h"
 #include "tests/support/TestHome.h"

@@ -7,9 +7,9 @@
 #include "tests/support/TestHome.h"
 
 #include "components/llog/LLogServer.h"
-#include "designer/shell/services/LanguageModule.h"
-#include "designer/shell/services/Messages.h"
-#include "designer/shell/services/RunLog.h"
+#include "designer/model/services/LanguageModule.h"
+#include "designer/model/services/Messages.h"
+#include "designer/model/services/RunLog.h"
 #include "platform/win/printing/Printers.h"
 #include "platform/win/shell/MessageBox.h"
 

@@ -1,12 +1,12 @@
 // A label file holding an embedded object: the object finds its part in the
 // file, shows the part's stored picture, and a save writes the part's
 // storage back byte for byte; an object whose part is missing goes.
-#include "designer/document/DocTemplates.h"
-#include "designer/document/TLabel.h"
-#include "designer/document/lumoDocManager.h"
-#include "designer/document/lumoDocument.h"
-#include "designer/objects/ReadPictureFile.h"
-#include "designer/objects/TOleObject.h"
+#include "designer/model/document/DocTemplates.h"
+#include "designer/model/document/TLabel.h"
+#include "designer/model/document/lumoDocManager.h"
+#include "designer/model/document/lumoDocument.h"
+#include "designer/model/objects/ReadPictureFile.h"
+#include "designer/model/objects/TOleObject.h"
 #include "platform/framework/TOcPart.h"
 #include "platform/win/gdi/Dib.h"
 #include "platform/win/storage/CompoundFile.h"

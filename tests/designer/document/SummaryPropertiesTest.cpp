@@ -1,6 +1,6 @@
-#include "designer/document/SummaryProperties.h"
+#include "designer/model/document/SummaryProperties.h"
 
-#include "designer/document/TLabelSettings.h"
+#include "designer/model/document/TLabelSettings.h"
 #include "platform/win/storage/PropertySet.h"
 #include "tests/support/TestHome.h"
 

@@ -1,9 +1,9 @@
 // The document data holder: the two hand-over slots, each serving its own
 // kind once, and the view data reaching the label.
-#include "designer/document/TCommonDocData.h"
+#include "designer/model/document/TCommonDocData.h"
 
-#include "designer/document/TLabel.h"
-#include "designer/view/TCommonViewData.h"
+#include "designer/model/document/TLabel.h"
+#include "designer/ui/view/TCommonViewData.h"
 
 #include <gtest/gtest.h>
 

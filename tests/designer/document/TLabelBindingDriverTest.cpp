@@ -1,12 +1,12 @@
 // The binding reads the driver's records after the page, and objects that
 // name a variable the label lost show sample contents.
-#include "designer/document/TLabel.h"
+#include "designer/model/document/TLabel.h"
 
 #include "tests/designer/document/BindingTestSupport.h"
 
-#include "designer/objects/TBarcode.h"
-#include "designer/objects/TText.h"
-#include "designer/variables/TVar.h"
+#include "designer/model/objects/TBarcode.h"
+#include "designer/model/objects/TText.h"
+#include "designer/model/variables/TVar.h"
 
 namespace {
 

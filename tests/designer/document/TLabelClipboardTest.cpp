@@ -3,12 +3,12 @@
 #include "tests/designer/document/EditingTestSupport.h"
 #include "tests/support/WidgetApplication.h"
 
-#include "designer/objects/TRectangle.h"
-#include "designer/objects/TText.h"
-#include "designer/variables/TConcOperator.h"
-#include "designer/variables/TOperator.h"
-#include "designer/variables/TPromptVar.h"
-#include "designer/variables/TVar.h"
+#include "designer/model/objects/TRectangle.h"
+#include "designer/model/objects/TText.h"
+#include "designer/model/variables/TConcOperator.h"
+#include "designer/model/variables/TOperator.h"
+#include "designer/model/variables/TPromptVar.h"
+#include "designer/model/variables/TVar.h"
 #include "platform/win/shell/Clipboard.h"
 #include "platform/win/shell/ClipboardFormats.h"
 

@@ -3,11 +3,11 @@
 // put into the device mode at the release.
 #include "tests/designer/document/EditingTestSupport.h"
 
-#include "designer/shell/services/ApplicationState.h"
-#include "designer/shell/services/TLumoProfile.h"
-#include "designer/view/TCommonViewData.h"
+#include "designer/model/services/ApplicationState.h"
+#include "designer/model/services/TLumoProfile.h"
+#include "designer/ui/view/TCommonViewData.h"
 #include "platform/win/folders/Folders.h"
-#include "designer/printing/VerifyPrinters.h"
+#include "designer/model/printing/VerifyPrinters.h"
 #include "drivers/VirtualLabelPrinter.h"
 
 using namespace edittest;

@@ -3,9 +3,9 @@
 // failures, line kinds, and the whole label as pictures in every format.
 #include "tests/designer/printing/DriverDialogueTestSupport.h"
 
-#include "designer/objects/TObject.h"
-#include "designer/printing/DriverPictures.h"
-#include "designer/variables/TVar.h"
+#include "designer/model/objects/TObject.h"
+#include "designer/model/printing/DriverPictures.h"
+#include "designer/model/variables/TVar.h"
 #include "platform/framework/TDC.h"
 
 #include <gtest/gtest.h>

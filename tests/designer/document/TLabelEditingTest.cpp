@@ -5,11 +5,11 @@
 #include "tests/support/WidgetApplication.h"
 #include "tests/designer/document/EditingTestSupport.h"
 
-#include "designer/objects/TText.h"
+#include "designer/model/objects/TText.h"
 
 #include "components/lgood/TMyUIHandle.h"
-#include "designer/document/TLabelHooks.h"
-#include "designer/document/TOnScreenEditLink.h"
+#include "designer/model/document/TLabelHooks.h"
+#include "designer/model/document/TOnScreenEditLink.h"
 #include "platform/framework/TDC.h"
 #include "platform/win/gdi/Gdi.h"
 

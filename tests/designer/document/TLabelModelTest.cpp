@@ -1,15 +1,15 @@
 // The label model: construction and destruction, the object list with its
 // selection and drawing order, clearing for a stock, format lookup, the
 // drawing origin of each scale and the rectangle test.
-#include "designer/document/TLabel.h"
+#include "designer/model/document/TLabel.h"
 
 #include "tests/designer/document/NeighbourTestSupport.h"
 
-#include "designer/objects/TObject.h"
-#include "designer/shell/services/StartupGlobals.h"
-#include "designer/variables/TFormat.h"
-#include "designer/variables/TOperator.h"
-#include "designer/variables/TVar.h"
+#include "designer/model/objects/TObject.h"
+#include "designer/model/services/StartupGlobals.h"
+#include "designer/model/variables/TFormat.h"
+#include "designer/model/variables/TOperator.h"
+#include "designer/model/variables/TVar.h"
 
 #include <set>
 

@@ -4,8 +4,8 @@
 // deletion and the preparation of a text-bar change.
 #include "tests/designer/document/EditingTestSupport.h"
 
-#include "designer/objects/TGraphics.h"
-#include "designer/objects/TOleObject.h"
+#include "designer/model/objects/TGraphics.h"
+#include "designer/model/objects/TOleObject.h"
 
 using namespace edittest;
 

@@ -2,8 +2,8 @@
 // part name in each mode, new parts as objects, the lookups of the view,
 // copies sharing their part, and the record of an OLE object.
 #include "components/lgood/TIO.h"
-#include "designer/document/TLabel.h"
-#include "designer/objects/TOleObject.h"
+#include "designer/model/document/TLabel.h"
+#include "designer/model/objects/TOleObject.h"
 #include "platform/framework/TOcPart.h"
 #include "platform/framework/TStorageDocument.h"
 

@@ -2,7 +2,7 @@
 // and the turning of its pictures into embedded ones.
 #include "tests/designer/document/EditingTestSupport.h"
 
-#include "designer/objects/TGraphics.h"
+#include "designer/model/objects/TGraphics.h"
 
 using namespace edittest;
 

@@ -1,12 +1,12 @@
-#include "designer/document/TLabel.h"
+#include "designer/model/document/TLabel.h"
 
 #include "tests/designer/document/BindingTestSupport.h"
 #include "tests/designer/document/NeighbourTestSupport.h"
 
-#include "designer/document/PaperList.h"
-#include "designer/document/TLabelDriverParameter.h"
-#include "designer/objects/TObject.h"
-#include "designer/shell/services/TDeskTop.h"
+#include "designer/model/document/PaperList.h"
+#include "designer/model/document/TLabelDriverParameter.h"
+#include "designer/model/objects/TObject.h"
+#include "designer/model/services/TDeskTop.h"
 #include "platform/framework/TXOwl.h"
 
 namespace {

@@ -1,12 +1,12 @@
-#include "designer/document/TLabel.h"
+#include "designer/model/document/TLabel.h"
 
 #include "tests/designer/document/BindingTestSupport.h"
 #include "tests/designer/document/LabelStreamTestSupport.h"
 #include "tests/platform/framework/FrameworkTestSupport.h"
 
-#include "designer/document/LabelStream.h"
-#include "designer/printing/TSelectPrinter.h"
-#include "designer/shell/services/ApplicationState.h"
+#include "designer/model/document/LabelStream.h"
+#include "designer/ui/printing/TSelectPrinter.h"
+#include "designer/model/services/ApplicationState.h"
 #include "platform/framework/TListBox.h"
 
 namespace {

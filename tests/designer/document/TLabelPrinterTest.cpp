@@ -1,4 +1,4 @@
-#include "designer/document/TLabel.h"
+#include "designer/model/document/TLabel.h"
 
 #include "tests/designer/document/NeighbourTestSupport.h"
 

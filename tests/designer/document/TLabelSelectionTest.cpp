@@ -4,10 +4,10 @@
 // bookkeeping.
 #include "tests/designer/document/EditingTestSupport.h"
 
-#include "designer/objects/TObjectAnchor.h"
-#include "designer/printing/TRFIDTag.h"
-#include "designer/printing/TSVisor.h"
-#include "designer/variables/TEan128Operator.h"
+#include "designer/model/objects/TObjectAnchor.h"
+#include "designer/model/printing/TRFIDTag.h"
+#include "designer/model/printing/TSVisor.h"
+#include "designer/model/variables/TEan128Operator.h"
 
 
 using namespace edittest;

@@ -3,8 +3,8 @@
 // that the stream tests do not reach.
 #include "tests/designer/document/LabelStreamTestSupport.h"
 
-#include "designer/shell/services/TDeskTop.h"
-#include "designer/shell/services/Utilities.h"
+#include "designer/model/services/TDeskTop.h"
+#include "designer/model/services/Utilities.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // form, the selection message and the selection's colour for the tool bars.
 #include "tests/designer/document/EditingTestSupport.h"
 
-#include "designer/shell/services/ApplicationState.h"
+#include "designer/model/services/ApplicationState.h"
 #include "platform/framework/TWindow.h"
 
 

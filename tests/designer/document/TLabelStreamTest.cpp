@@ -3,7 +3,7 @@
 // damaged streams.
 #include "tests/designer/document/LabelStreamTestSupport.h"
 
-#include "designer/shell/services/TDeskTop.h"
+#include "designer/model/services/TDeskTop.h"
 
 #include <algorithm>
 #include <filesystem>

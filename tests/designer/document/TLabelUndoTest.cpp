@@ -3,10 +3,10 @@
 // objects a snapshot never copies, the picture limit and who owns what.
 #include "tests/designer/document/EditingTestSupport.h"
 
-#include "designer/objects/ReadPictureFile.h"
-#include "designer/objects/TGraphics.h"
+#include "designer/model/objects/ReadPictureFile.h"
+#include "designer/model/objects/TGraphics.h"
 
-#include "designer/document/TLabelHooks.h"
+#include "designer/model/document/TLabelHooks.h"
 
 using namespace edittest;
 

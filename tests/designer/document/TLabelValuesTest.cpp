@@ -3,12 +3,12 @@
 // object states after a refresh and the fit of a label of variable length.
 #include "tests/designer/document/EditingTestSupport.h"
 
-#include "designer/objects/TGraphics.h"
-#include "designer/shell/services/TDeskTop.h"
-#include "designer/shell/services/TExtLumoError.h"
-#include "designer/variables/TOperator.h"
-#include "designer/variables/TPromptVar.h"
-#include "designer/variables/TVar.h"
+#include "designer/model/objects/TGraphics.h"
+#include "designer/model/services/TDeskTop.h"
+#include "designer/model/services/TExtLumoError.h"
+#include "designer/model/variables/TOperator.h"
+#include "designer/model/variables/TPromptVar.h"
+#include "designer/model/variables/TVar.h"
 
 using namespace edittest;
 

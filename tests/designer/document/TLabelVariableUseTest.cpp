@@ -3,8 +3,8 @@
 // printer change.
 #include "tests/designer/document/EditingTestSupport.h"
 
-#include "designer/variables/TFormat.h"
-#include "designer/variables/TPromptVar.h"
+#include "designer/model/variables/TFormat.h"
+#include "designer/model/variables/TPromptVar.h"
 
 using namespace edittest;
 

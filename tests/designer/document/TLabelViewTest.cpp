@@ -5,11 +5,11 @@
 #include "tests/support/WidgetApplication.h"
 #include "tests/designer/document/EditingTestSupport.h"
 
-#include "designer/shell/services/ApplicationState.h"
+#include "designer/model/services/ApplicationState.h"
 
-#include "designer/shell/services/TDeskTop.h"
+#include "designer/model/services/TDeskTop.h"
 #include "components/lgood/TNumEdit.h"
-#include "designer/wizards/TLabelWizard.h"
+#include "designer/ui/wizards/TLabelWizard.h"
 #include "platform/framework/TDocument.h"
 #include "platform/framework/TScroller.h"
 #include "platform/framework/TWindow.h"

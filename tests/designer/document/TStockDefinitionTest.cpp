@@ -2,9 +2,9 @@
 // label reader makes of its keys.
 #include "tests/designer/document/LabelStreamTestSupport.h"
 
-#include "designer/automation/TIStockManagerProxy.h"
-#include "designer/document/TStockDefinitionText.h"
-#include "designer/shell/services/Utilities.h"
+#include "designer/model/automation/TIStockManagerProxy.h"
+#include "designer/model/document/TStockDefinitionText.h"
+#include "designer/model/services/Utilities.h"
 #include "tests/designer/shell/MessageRecorder.h"
 #include "platform/win/automation/Automation.h"
 #include "platform/win/codepage/CodePage.h"

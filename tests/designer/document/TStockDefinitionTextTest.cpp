@@ -1,4 +1,4 @@
-#include "designer/document/TStockDefinitionText.h"
+#include "designer/model/document/TStockDefinitionText.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "designer/document/TStockDocument.h"
+#include "designer/model/document/TStockDocument.h"
 
-#include "designer/document/DocTemplates.h"
-#include "designer/document/TLabel.h"
-#include "designer/document/lumoDocManager.h"
-#include "designer/printing/TLumoPrinter.h"
+#include "designer/model/document/DocTemplates.h"
+#include "designer/model/document/TLabel.h"
+#include "designer/model/document/lumoDocManager.h"
+#include "designer/model/printing/TLumoPrinter.h"
 #include "tests/designer/document/NeighbourTestSupport.h"
 
 #include <sys/stat.h>

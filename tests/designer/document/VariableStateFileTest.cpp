@@ -1,9 +1,9 @@
 // The variable state file beside a label file.
-#include "designer/document/VariableStateFile.h"
+#include "designer/model/document/VariableStateFile.h"
 
 #include "tests/designer/document/LabelStreamTestSupport.h"
 
-#include "designer/variables/TDateTime.h"
+#include "designer/model/variables/TDateTime.h"
 
 #include <filesystem>
 

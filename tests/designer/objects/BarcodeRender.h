@@ -3,8 +3,8 @@
 #pragma once
 
 #include "components/lgood/TDeviceScale.h"
-#include "designer/document/TLabel.h"
-#include "designer/objects/TBarcode.h"
+#include "designer/model/document/TLabel.h"
+#include "designer/model/objects/TBarcode.h"
 #include "platform/framework/TDC.h"
 #include "platform/win/gdi/Dib.h"
 #include "platform/win/gdi/Gdi.h"

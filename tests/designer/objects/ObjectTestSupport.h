@@ -10,10 +10,10 @@
 #include "tests/support/TestHome.h"
 
 #include "components/lgood/TIO.h"
-#include "designer/document/TLabel.h"
-#include "designer/objects/TGroup.h"
-#include "designer/objects/TObject.h"
-#include "designer/shell/services/LanguageModule.h"
+#include "designer/model/document/TLabel.h"
+#include "designer/model/objects/TGroup.h"
+#include "designer/model/objects/TObject.h"
+#include "designer/model/services/LanguageModule.h"
 #include "platform/framework/KeyboardInput.h"
 #include "platform/win/gdi/GdiQt.h"
 

@@ -3,9 +3,9 @@
 // pass-through packet it is sent, and bitmaps to draw into.
 #pragma once
 
-#include "designer/document/TLabel.h"
-#include "designer/objects/TRectangle.h"
-#include "designer/objects/TShapeElements.h"
+#include "designer/model/document/TLabel.h"
+#include "designer/model/objects/TRectangle.h"
+#include "designer/model/objects/TShapeElements.h"
 #include "platform/framework/TDC.h"
 #include "platform/win/gdi/GdiQt.h"
 

@@ -3,20 +3,20 @@
 // every form and version, printer elements, and every kind drawn into 1-bit
 // bitmaps in all four quarter turns, read back by a barcode reader where it
 // knows the symbology.
-#include "designer/objects/TBarcode.h"
-#include "designer/objects/TText.h"
+#include "designer/model/objects/TBarcode.h"
+#include "designer/model/objects/TText.h"
 
 #include "components/barkern/BarcodeKinds.h"
 #include "components/barkern/TBarServerBase.h"
 #include "components/barkern/TLabelBarServer.h"
 #include "components/lgood/TIO.h"
 #include "components/lgood/TProfileIO.h"
-#include "designer/document/TLabel.h"
-#include "designer/printing/TProduction.h"
-#include "designer/shell/services/StartupGlobals.h"
-#include "designer/shell/services/TExtLumoError.h"
-#include "designer/variables/TFormat.h"
-#include "designer/variables/TVar.h"
+#include "designer/model/document/TLabel.h"
+#include "designer/model/printing/TProduction.h"
+#include "designer/model/services/StartupGlobals.h"
+#include "designer/model/services/TExtLumoError.h"
+#include "designer/model/variables/TFormat.h"
+#include "designer/model/variables/TVar.h"
 #include "platform/framework/TDC.h"
 #include "platform/win/gdi/Dib.h"
 #include "tests/designer/objects/BarcodeRender.h"

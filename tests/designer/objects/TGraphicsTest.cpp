@@ -2,18 +2,18 @@
 // pictures of every format drawn in place, turned and mirrored, the record
 // in every form, damaged input, missing files with the reader's answers,
 // pictures stored in the printer and colour passes.
-#include "designer/objects/TGraphics.h"
+#include "designer/model/objects/TGraphics.h"
 
 #include "components/ldibl/LDibl.h"
 #include "components/lgood/TIO.h"
 #include "components/lgood/TProfileIO.h"
 #include "components/lgood/TXmlIO.h"
-#include "designer/document/TLabel.h"
-#include "designer/shell/services/Messages.h"
-#include "designer/shell/services/ProgramFlags.h"
-#include "designer/shell/services/TDeskTop.h"
-#include "designer/shell/services/TExtLumoError.h"
-#include "designer/variables/TVar.h"
+#include "designer/model/document/TLabel.h"
+#include "designer/model/services/Messages.h"
+#include "designer/model/services/ProgramFlags.h"
+#include "designer/model/services/TDeskTop.h"
+#include "designer/model/services/TExtLumoError.h"
+#include "designer/model/variables/TVar.h"
 #include "platform/framework/TDC.h"
 #include "platform/win/folders/Folders.h"
 #include "platform/win/gdi/Dib.h"

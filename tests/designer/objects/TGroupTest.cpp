@@ -5,8 +5,8 @@
 #include "tests/designer/objects/ObjectTestSupport.h"
 
 #include "components/lgood/TProfileIO.h"
-#include "designer/document/GroupList.h"
-#include "designer/objects/TRectangle.h"
+#include "designer/model/document/GroupList.h"
+#include "designer/model/objects/TRectangle.h"
 
 #include <cstdio>
 #include <sstream>

@@ -2,10 +2,10 @@
 // writer (round trips, word-processor fixtures, damaged input), the size
 // words and locked spans that best fit rewrites, the step rule, the fit
 // count, the two searches and the rendering's metafile.
-#include "designer/objects/TLumoRichEdit.h"
+#include "designer/model/objects/TLumoRichEdit.h"
 
-#include "designer/objects/RichTextFormat.h"
-#include "designer/objects/TRTFText.h"
+#include "designer/model/objects/RichTextFormat.h"
+#include "designer/model/objects/TRTFText.h"
 #include "platform/win/metafile/Metafile.h"
 #include "tests/designer/objects/TextTestSupport.h"
 

@@ -3,8 +3,8 @@
 // storing offsets and the anchor record.
 #include "tests/designer/objects/ObjectTestSupport.h"
 
-#include "designer/printing/TProduction.h"
-#include "designer/variables/TVar.h"
+#include "designer/model/printing/TProduction.h"
+#include "designer/model/variables/TVar.h"
 
 #include <sstream>
 

@@ -4,7 +4,7 @@
 // sizes of an axis, default names and renames.
 #include "tests/designer/objects/ObjectTestSupport.h"
 
-#include "designer/objects/TResizeData.h"
+#include "designer/model/objects/TResizeData.h"
 
 #include <vector>
 

@@ -2,17 +2,17 @@
 // the band check, variable-binding checks, pass selection, element counts
 // and rectangles, masks, rendering into bitmaps, the design marks and the
 // driver picture download (command 6116) byte for byte.
-#include "designer/objects/TObject.h"
+#include "designer/model/objects/TObject.h"
 
-#include "designer/document/TLabel.h"
-#include "designer/objects/MarkerBitmaps.h"
-#include "designer/objects/TGroup.h"
-#include "designer/printing/PrintJobFlags.h"
-#include "designer/printing/TProduction.h"
-#include "designer/shell/services/TDeskTop.h"
-#include "designer/shell/services/TExtLumoError.h"
-#include "designer/variables/TFormat.h"
-#include "designer/variables/TVar.h"
+#include "designer/model/document/TLabel.h"
+#include "designer/model/objects/MarkerBitmaps.h"
+#include "designer/model/objects/TGroup.h"
+#include "designer/model/printing/PrintJobFlags.h"
+#include "designer/model/printing/TProduction.h"
+#include "designer/model/services/TDeskTop.h"
+#include "designer/model/services/TExtLumoError.h"
+#include "designer/model/variables/TFormat.h"
+#include "designer/model/variables/TVar.h"
 #include "platform/framework/TDC.h"
 #include "platform/win/gdi/GdiQt.h"
 #include "tests/designer/objects/ObjectTestSupport.h"

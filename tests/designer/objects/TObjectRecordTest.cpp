@@ -6,9 +6,9 @@
 
 #include "components/lgood/TProfileIO.h"
 #include "components/lgood/TXmlIO.h"
-#include "designer/shell/services/StartupGlobals.h"
-#include "designer/shell/services/TDeskTop.h"
-#include "designer/variables/TVar.h"
+#include "designer/model/services/StartupGlobals.h"
+#include "designer/model/services/TDeskTop.h"
+#include "designer/model/variables/TVar.h"
 
 #include <QString>
 #include <QXmlStreamReader>

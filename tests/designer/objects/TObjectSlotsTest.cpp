@@ -3,8 +3,8 @@
 // check, the value cache and the colour, brush and pen helpers.
 #include "tests/designer/objects/ObjectTestSupport.h"
 
-#include "designer/printing/TProduction.h"
-#include "designer/variables/TVar.h"
+#include "designer/model/printing/TProduction.h"
+#include "designer/model/variables/TVar.h"
 #include "platform/win/gdi/Gdi.h"
 
 namespace {

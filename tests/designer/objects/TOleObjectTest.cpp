@@ -1,9 +1,9 @@
 // The OLE object with a part that has a stored picture: units between part
 // and frame, the first drawing taking the part's size, the picture drawn,
 // and printing as a picture from driver level 3 on, drawn below it.
-#include "designer/objects/TOleObject.h"
+#include "designer/model/objects/TOleObject.h"
 
-#include "designer/document/TLabel.h"
+#include "designer/model/document/TLabel.h"
 #include "platform/framework/TDC.h"
 #include "platform/framework/TOcPart.h"
 #include "platform/win/gdi/Dib.h"

@@ -4,12 +4,12 @@
 // searches and their bounds, same-font sharing, variable height in every
 // quarter turn, justified lines on the printer's raster, printer elements
 // per line and per word, and the record.
-#include "designer/objects/TParagraph.h"
+#include "designer/model/objects/TParagraph.h"
 
 #include "components/lgood/TProfileIO.h"
-#include "designer/printing/TSVisor.h"
-#include "designer/shell/services/TDeskTop.h"
-#include "designer/variables/TVar.h"
+#include "designer/model/printing/TSVisor.h"
+#include "designer/model/services/TDeskTop.h"
+#include "designer/model/variables/TVar.h"
 #include "platform/framework/TDC.h"
 #include "tests/designer/objects/TextTestSupport.h"
 

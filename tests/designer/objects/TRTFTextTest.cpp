@@ -2,13 +2,13 @@
 // the does-not-fit errors with the red rendering, drawing at every quarter
 // turn on the printer (kept as PNG files), printing as a picture, and the
 // editor road without the outside editor server.
-#include "designer/objects/TRTFText.h"
+#include "designer/model/objects/TRTFText.h"
 
-#include "designer/objects/RichTextFormat.h"
-#include "designer/objects/TRichEditDialog.h"
-#include "designer/shell/services/LanguageModule.h"
-#include "designer/shell/services/RunLog.h"
-#include "designer/variables/TVar.h"
+#include "designer/model/objects/RichTextFormat.h"
+#include "designer/ui/objects/TRichEditDialog.h"
+#include "designer/model/services/LanguageModule.h"
+#include "designer/model/services/RunLog.h"
+#include "designer/model/variables/TVar.h"
 #include "platform/framework/TDC.h"
 #include "tests/designer/objects/TextTestSupport.h"
 #include "tests/support/TestHome.h"

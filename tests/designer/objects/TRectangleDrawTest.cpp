@@ -1,12 +1,12 @@
 // Drawing of the shapes, pixel by pixel, into 1-bit and 24-bit bitmaps at
 // printer resolutions and at screen scale; the screen mark of printer
 // elements; the cut outlines and the replay of a recorded path.
-#include "designer/objects/TRectangle.h"
+#include "designer/model/objects/TRectangle.h"
 
-#include "designer/objects/MarkerBitmaps.h"
-#include "designer/objects/TGroup.h"
-#include "designer/printing/TProduction.h"
-#include "designer/shell/services/TDeskTop.h"
+#include "designer/model/objects/MarkerBitmaps.h"
+#include "designer/model/objects/TGroup.h"
+#include "designer/model/printing/TProduction.h"
+#include "designer/model/services/TDeskTop.h"
 #include "tests/designer/objects/ShapeTestSupport.h"
 
 #include <gtest/gtest.h>

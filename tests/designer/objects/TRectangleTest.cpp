@@ -1,12 +1,12 @@
 // The shape objects: construction, free rotation of lines and their
 // solved geometry, recalculation, resizing, the rectangle test and the
 // record in its three forms.
-#include "designer/objects/TRectangle.h"
+#include "designer/model/objects/TRectangle.h"
 
 #include "components/lgood/TIO.h"
 #include "components/lgood/TProfileIO.h"
 #include "components/lgood/TXmlIO.h"
-#include "designer/objects/TGroup.h"
+#include "designer/model/objects/TGroup.h"
 #include "platform/framework/KeyboardInput.h"
 #include "tests/designer/objects/ShapeTestSupport.h"
 #include "tests/support/TestHome.h"

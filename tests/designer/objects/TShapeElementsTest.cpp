@@ -1,9 +1,9 @@
 // The printer road of the shapes: the element bytes each kind sends, the
 // choice between native element and picture, the resizing limits from the
 // driver, and the passes of a print run that take a shape.
-#include "designer/objects/TRectangle.h"
+#include "designer/model/objects/TRectangle.h"
 
-#include "designer/shell/services/TDeskTop.h"
+#include "designer/model/services/TDeskTop.h"
 #include "tests/designer/objects/ShapeTestSupport.h"
 
 #include <gtest/gtest.h>

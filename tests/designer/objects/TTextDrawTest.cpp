@@ -3,7 +3,7 @@
 // inside the frame, quarter turns exchanging the extents, mirrored text
 // equal to the flipped plain text, inverse text the complement of plain
 // text inside its frame, and the cases that draw nothing.
-#include "designer/objects/TText.h"
+#include "designer/model/objects/TText.h"
 
 #include "platform/framework/TDC.h"
 #include "tests/designer/objects/TextTestSupport.h"

@@ -2,10 +2,10 @@
 // alignment, the frame at quarter and free angles with the italic
 // allowance, the 32-entry font cache ring, the skip rule while printing and
 // the font size after a drag.
-#include "designer/objects/TText.h"
+#include "designer/model/objects/TText.h"
 
-#include "designer/printing/TProduction.h"
-#include "designer/variables/TVar.h"
+#include "designer/model/printing/TProduction.h"
+#include "designer/model/variables/TVar.h"
 #include "tests/designer/objects/TextTestSupport.h"
 
 #include <cmath>

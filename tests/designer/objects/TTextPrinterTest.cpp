@@ -2,10 +2,10 @@
 // the records of driver levels 3-4, 5-8 and 9 and above, narrow and UTF-16
 // text, every style flag, Arabic shaping and its fall-back, the code pages
 // of charsets and list indexes outside their lists.
-#include "designer/objects/TText.h"
+#include "designer/model/objects/TText.h"
 
-#include "designer/shell/services/TDeskTop.h"
-#include "designer/variables/TVar.h"
+#include "designer/model/services/TDeskTop.h"
+#include "designer/model/variables/TVar.h"
 #include "platform/framework/TDC.h"
 #include "platform/framework/TXOwl.h"
 #include "platform/win/codepage/CodePage.h"

@@ -1,12 +1,12 @@
 // The text record: round trips through a memory block, the per-sub-stream
 // form of a label file with each sub-stream missing in turn, the text form
 // and the XML form; the version gates, long contents and old records.
-#include "designer/objects/TText.h"
+#include "designer/model/objects/TText.h"
 
 #include "components/lgood/TIO.h"
 #include "components/lgood/TProfileIO.h"
 #include "components/lgood/TXmlIO.h"
-#include "designer/variables/TVar.h"
+#include "designer/model/variables/TVar.h"
 #include "tests/designer/objects/TextTestSupport.h"
 #include "tests/support/TestHome.h"
 

@@ -2,14 +2,14 @@
 // cache, sample contents, size steps, size synchronisation, Shift-drags,
 // descriptions, data-source and printer-font checks, printer elements, the
 // charset of the keyboard layout and the default face.
-#include "designer/objects/TText.h"
+#include "designer/model/objects/TText.h"
 
-#include "designer/printing/TProduction.h"
-#include "designer/shell/services/LanguageModule.h"
-#include "designer/shell/services/TDeskTop.h"
-#include "designer/variables/TFormat.h"
-#include "designer/variables/TOperator.h"
-#include "designer/variables/TVar.h"
+#include "designer/model/printing/TProduction.h"
+#include "designer/model/services/LanguageModule.h"
+#include "designer/model/services/TDeskTop.h"
+#include "designer/model/variables/TFormat.h"
+#include "designer/model/variables/TOperator.h"
+#include "designer/model/variables/TVar.h"
 #include "platform/framework/KeyboardInput.h"
 #include "platform/framework/TDC.h"
 #include "tests/designer/objects/TextTestSupport.h"

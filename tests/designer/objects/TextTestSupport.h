@@ -2,11 +2,11 @@
 // printer whose driver is recorded, optionally with printer-resident fonts.
 #pragma once
 
-#include "designer/document/TLabel.h"
-#include "designer/objects/TFontCache.h"
-#include "designer/objects/TText.h"
-#include "designer/printing/PrintJobFlags.h"
-#include "designer/shell/services/TExtLumoError.h"
+#include "designer/model/document/TLabel.h"
+#include "designer/model/objects/TFontCache.h"
+#include "designer/model/objects/TText.h"
+#include "designer/model/printing/PrintJobFlags.h"
+#include "designer/model/services/TExtLumoError.h"
 #include "platform/win/gdi/GdiQt.h"
 #include "tests/designer/objects/ObjectTestSupport.h"
 

@@ -1,16 +1,16 @@
 // The print dialog: the order of the prompted variables, the rows and their
 // scrolling, the texts offered, the checks before anything is stored, the
 // results and the print options.
-#include "designer/printing/APXProdDialog.h"
+#include "designer/ui/printing/APXProdDialog.h"
 
 #include "tests/designer/MessageRouteTestSupport.h"
 #include "tests/designer/variables/VarTestSupport.h"
 #include "tests/support/WidgetApplication.h"
 
 #include "components/lgood/TNumEdit.h"
-#include "designer/document/TLabel.h"
-#include "designer/printing/TProductionParams.h"
-#include "designer/variables/TPromptVar.h"
+#include "designer/model/document/TLabel.h"
+#include "designer/model/printing/TProductionParams.h"
+#include "designer/model/variables/TPromptVar.h"
 #include "platform/framework/KeyboardInput.h"
 #include "platform/framework/TAccelTable.h"
 #include "platform/framework/TFrameWindow.h"

@@ -4,13 +4,13 @@
 #pragma once
 
 #include "tests/designer/shell/MessageRecorder.h"
-#include "designer/printing/lumoClient.h"
+#include "designer/ui/printing/lumoClient.h"
 
-#include "designer/document/DocTemplates.h"
-#include "designer/document/lumoDocManager.h"
-#include "designer/document/lumoDocument.h"
-#include "designer/shell/services/ApplicationState.h"
-#include "designer/view/lumoView.h"
+#include "designer/model/document/DocTemplates.h"
+#include "designer/model/document/lumoDocManager.h"
+#include "designer/model/document/lumoDocument.h"
+#include "designer/model/services/ApplicationState.h"
+#include "designer/ui/view/lumoView.h"
 #include "platform/framework/TDecoratedFrame.h"
 #include "platform/framework/TMDIChild.h"
 #include "tests/designer/document/NeighbourTestSupport.h"

@@ -5,11 +5,11 @@
 
 #include "tests/designer/printing/PrinterTestSupport.h"
 
-#include "designer/document/TLabel.h"
-#include "designer/printing/DriverRequest.h"
-#include "designer/printing/TLumoPrinter.h"
-#include "designer/printing/TSVisor.h"
-#include "designer/shell/services/TDeskTop.h"
+#include "designer/model/document/TLabel.h"
+#include "designer/model/printing/DriverRequest.h"
+#include "designer/model/printing/TLumoPrinter.h"
+#include "designer/model/printing/TSVisor.h"
+#include "designer/model/services/TDeskTop.h"
 #include "platform/framework/TPrinter.h"
 
 #include <cstdint>

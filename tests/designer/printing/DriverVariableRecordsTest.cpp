@@ -3,7 +3,7 @@
 #include "tests/designer/printing/DriverDialogueTestSupport.h"
 #include "tests/designer/variables/VarTestSupport.h"
 
-#include "designer/variables/TPromptVar.h"
+#include "designer/model/variables/TPromptVar.h"
 
 #include <gtest/gtest.h>
 

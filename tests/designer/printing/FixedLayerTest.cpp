@@ -3,7 +3,7 @@
 // object is drawn, and the layer is left alone where it could not be.
 #include "tests/designer/printing/PrintJobTestSupport.h"
 
-#include "designer/printing/FixedLayer.h"
+#include "designer/model/printing/FixedLayer.h"
 #include "platform/framework/TDC.h"
 #include "platform/win/gdi/Gdi.h"
 #include "platform/win/gdi/GdiQt.h"

@@ -1,4 +1,4 @@
-#include "designer/shell/services/Installation.h"
+#include "designer/model/services/Installation.h"
 
 #include "tests/designer/document/NeighbourTestSupport.h"
 

@@ -5,14 +5,14 @@
 // and page pictures. The same for a stock file.
 #include "tests/designer/printing/PrintJobTestSupport.h"
 
-#include "designer/document/TStockDocument.h"
-#include "designer/objects/TGraphics.h"
-#include "designer/printing/VerifyPrinters.h"
-#include "designer/objects/TGroup.h"
-#include "designer/objects/TParagraph.h"
-#include "designer/objects/TRTFText.h"
-#include "designer/shell/services/TDeskTop.h"
-#include "designer/variables/TConcOperator.h"
+#include "designer/model/document/TStockDocument.h"
+#include "designer/model/objects/TGraphics.h"
+#include "designer/model/printing/VerifyPrinters.h"
+#include "designer/model/objects/TGroup.h"
+#include "designer/model/objects/TParagraph.h"
+#include "designer/model/objects/TRTFText.h"
+#include "designer/model/services/TDeskTop.h"
+#include "designer/model/variables/TConcOperator.h"
 
 #include <QImage>
 

@@ -1,6 +1,6 @@
-#include "designer/printing/PreviewControls.h"
+#include "designer/ui/printing/PreviewControls.h"
 
-#include "designer/document/TLabel.h"
+#include "designer/model/document/TLabel.h"
 #include "platform/win/gdi/GdiQt.h"
 #include "tests/support/WidgetApplication.h"
 

@@ -3,8 +3,8 @@
 // simulation window's Print prints the values shown on the virtual printer.
 #include "tests/designer/printing/PrintJobTestSupport.h"
 
-#include "designer/printing/APXProdDialog.h"
-#include "designer/printing/TSimulateDialog.h"
+#include "designer/ui/printing/APXProdDialog.h"
+#include "designer/ui/printing/TSimulateDialog.h"
 
 #include "components/lgood/TDeviceScale.h"
 #include "platform/framework/TControl.h"

@@ -4,7 +4,7 @@
 // never ends it.
 #include "tests/designer/printing/PrintJobTestSupport.h"
 
-#include "designer/shell/services/ApplicationState.h"
+#include "designer/model/services/ApplicationState.h"
 
 #include <gtest/gtest.h>
 

@@ -4,16 +4,16 @@
 // print sessions.
 #include "tests/designer/printing/PrintJobTestSupport.h"
 
-#include "designer/printing/APXPrintOut.h"
-#include "designer/printing/PrintRequest.h"
-#include "designer/printing/TRFIDTag.h"
-#include "designer/printing/TSVisor.h"
+#include "designer/model/printing/APXPrintOut.h"
+#include "designer/model/printing/PrintRequest.h"
+#include "designer/model/printing/TRFIDTag.h"
+#include "designer/model/printing/TSVisor.h"
 #include "drivers/RfidRecords.h"
 
 #include <QImage>
 
 #include <cstring>
-#include "designer/shell/services/ApplicationState.h"
+#include "designer/model/services/ApplicationState.h"
 
 #include <gtest/gtest.h>
 
@@ -747,8 +747,8 @@ TEST_F(PrintJob, TheShippedSampleLabelPrints)
 
 } // namespace
 
-#include "designer/printing/APXProdDialog.h"
-#include "designer/view/lumoView.h"
+#include "designer/ui/printing/APXProdDialog.h"
+#include "designer/ui/view/lumoView.h"
 #include "platform/framework/TDecoratedFrame.h"
 #include "platform/framework/TEdit.h"
 #include "platform/framework/TMDIChild.h"
@@ -903,8 +903,8 @@ TEST_F(PrintCommand, AnExportTargetBeyondTheDriversRecordIsRefused)
 } // namespace
 
 #include "components/stockman/StockManagerServer.h"
-#include "designer/automation/TIStockManagerProxy.h"
-#include "designer/shell/services/Utilities.h"
+#include "designer/model/automation/TIStockManagerProxy.h"
+#include "designer/model/services/Utilities.h"
 #include "tests/support/TestHome.h"
 
 #include <cstring>

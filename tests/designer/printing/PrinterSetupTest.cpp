@@ -3,8 +3,8 @@
 #include "tests/designer/printing/PrinterTestSupport.h"
 #include "tests/platform/framework/FrameworkTestSupport.h"
 
-#include "designer/document/TLabel.h"
-#include "designer/printing/TLumoPrinter.h"
+#include "designer/model/document/TLabel.h"
+#include "designer/model/printing/TLumoPrinter.h"
 #include "drivers/DriverInterface.h"
 #include "platform/framework/TEdit.h"
 #include "platform/framework/TListBox.h"

@@ -7,9 +7,9 @@
 #include "tests/support/TestHome.h"
 
 #include "components/lprint/LPrint.h"
-#include "designer/printing/VerifyPrinters.h"
-#include "designer/shell/services/Messages.h"
-#include "designer/shell/services/TDeskTop.h"
+#include "designer/model/printing/VerifyPrinters.h"
+#include "designer/model/services/Messages.h"
+#include "designer/model/services/TDeskTop.h"
 #include "drivers/Drivers.h"
 #include "drivers/PdfPrinter.h"
 #include "drivers/VirtualLabelPrinter.h"

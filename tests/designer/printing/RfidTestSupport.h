@@ -5,10 +5,10 @@
 
 #include "tests/designer/document/EditingTestSupport.h"
 
-#include "designer/document/TLabel.h"
-#include "designer/printing/TRFIDTag.h"
-#include "designer/printing/TSVisor.h"
-#include "designer/shell/services/TExtLumoError.h"
+#include "designer/model/document/TLabel.h"
+#include "designer/model/printing/TRFIDTag.h"
+#include "designer/model/printing/TSVisor.h"
+#include "designer/model/services/TExtLumoError.h"
 
 #include <cstring>
 

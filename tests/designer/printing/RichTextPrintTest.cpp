@@ -5,8 +5,8 @@
 // (its text), with and without a label view.
 #include "tests/designer/printing/PrintJobTestSupport.h"
 
-#include "designer/objects/RichTextFormat.h"
-#include "designer/objects/TRTFText.h"
+#include "designer/model/objects/RichTextFormat.h"
+#include "designer/model/objects/TRTFText.h"
 #include "platform/win/gdi/GdiQt.h"
 
 #include <QImage>

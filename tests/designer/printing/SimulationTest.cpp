@@ -1,17 +1,17 @@
 // The simulation run and its window: stepping back and forth through the
 // page sides simulated, two-sided labels, stops, quiet runs, the step
 // texts, automatic stepping and the request's PrintState per button.
-#include "designer/printing/TSimulateDialog.h"
+#include "designer/ui/printing/TSimulateDialog.h"
 
 #include "tests/designer/printing/PrinterTestSupport.h"
 #include "tests/designer/variables/VarTestSupport.h"
 #include "tests/support/WidgetApplication.h"
 
-#include "designer/document/TLabel.h"
-#include "designer/printing/TProduction.h"
-#include "designer/printing/TProductionParams.h"
-#include "designer/printing/lumoClient.h"
-#include "designer/variables/TPromptVar.h"
+#include "designer/model/document/TLabel.h"
+#include "designer/model/printing/TProduction.h"
+#include "designer/model/printing/TProductionParams.h"
+#include "designer/ui/printing/lumoClient.h"
+#include "designer/model/variables/TPromptVar.h"
 #include "drivers/DriverInterface.h"
 #include "platform/framework/TXOwl.h"
 

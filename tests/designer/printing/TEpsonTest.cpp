@@ -1,11 +1,11 @@
-#include "designer/printing/TEpson.h"
+#include "designer/model/printing/TEpson.h"
 
 #include "tests/designer/printing/PrinterTestSupport.h"
 
-#include "designer/printing/TLumoPrintDC.h"
-#include "designer/printing/TLumoPrinter.h"
-#include "designer/shell/services/TLumoProfile.h"
-#include "designer/shell/services/TRegProfile.h"
+#include "designer/model/printing/TLumoPrintDC.h"
+#include "designer/model/printing/TLumoPrinter.h"
+#include "designer/model/services/TLumoProfile.h"
+#include "designer/model/services/TRegProfile.h"
 #include "platform/framework/TXOwl.h"
 
 #include <map>

@@ -1,10 +1,10 @@
-#include "designer/printing/TLumoPrinter.h"
+#include "designer/model/printing/TLumoPrinter.h"
 
 #include "tests/designer/printing/PrinterTestSupport.h"
 #include "tests/support/WidgetApplication.h"
 
-#include "designer/printing/TLumoPrintDC.h"
-#include "designer/shell/services/LanguageModule.h"
+#include "designer/model/printing/TLumoPrintDC.h"
+#include "designer/model/services/LanguageModule.h"
 #include "platform/framework/TXOwl.h"
 #include "platform/win/files/AtomicFile.h"
 

@@ -1,7 +1,7 @@
 // The parameters of a print request and their text form.
-#include "designer/printing/TProductionParams.h"
+#include "designer/model/printing/TProductionParams.h"
 
-#include "designer/shell/services/TDeskTop.h"
+#include "designer/model/services/TDeskTop.h"
 
 #include <gtest/gtest.h>
 

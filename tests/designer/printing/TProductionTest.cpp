@@ -1,16 +1,16 @@
 // The production run: start checks, label states of every page, runs of
 // copies, batches, cuts, the page record's words, the end of the data,
 // values put into objects, and the variable state file at the end.
-#include "designer/printing/TProduction.h"
+#include "designer/model/printing/TProduction.h"
 
 #include "tests/designer/printing/PrinterTestSupport.h"
 #include "tests/designer/variables/VarTestSupport.h"
 
-#include "designer/document/TLabel.h"
-#include "designer/objects/TText.h"
-#include "designer/printing/TLumoPrinter.h"
-#include "designer/printing/TSVisor.h"
-#include "designer/variables/TPromptVar.h"
+#include "designer/model/document/TLabel.h"
+#include "designer/model/objects/TText.h"
+#include "designer/model/printing/TLumoPrinter.h"
+#include "designer/model/printing/TSVisor.h"
+#include "designer/model/variables/TPromptVar.h"
 #include "drivers/DriverInterface.h"
 
 #include <gtest/gtest.h>

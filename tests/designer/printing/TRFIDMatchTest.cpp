@@ -2,7 +2,7 @@
 // editing operations, and the encode settings sent to the driver.
 #include "tests/designer/printing/RfidTestSupport.h"
 
-#include "designer/variables/TVar.h"
+#include "designer/model/variables/TVar.h"
 #include "drivers/VirtualDriverProtocol.h"
 #include "drivers/VirtualLabelPrinter.h"
 

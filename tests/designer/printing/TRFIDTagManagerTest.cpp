@@ -4,12 +4,12 @@
 #include "tests/designer/document/LabelStreamTestSupport.h"
 
 #include "components/lgood/TIO.h"
-#include "designer/objects/TText.h"
-#include "designer/printing/TRFIDTagManager.h"
-#include "designer/shell/services/TDeskTop.h"
-#include "designer/shell/services/TLumoProfile.h"
-#include "designer/variables/TPromptVar.h"
-#include "designer/variables/TVar.h"
+#include "designer/model/objects/TText.h"
+#include "designer/model/printing/TRFIDTagManager.h"
+#include "designer/model/services/TDeskTop.h"
+#include "designer/model/services/TLumoProfile.h"
+#include "designer/model/variables/TPromptVar.h"
+#include "designer/model/variables/TVar.h"
 #include "platform/win/folders/Folders.h"
 
 #include <filesystem>

@@ -3,7 +3,7 @@
 // check of bound variables, read-and-store values and the description.
 #include "tests/designer/printing/RfidTestSupport.h"
 
-#include "designer/variables/TVar.h"
+#include "designer/model/variables/TVar.h"
 #include "platform/win/folders/Folders.h"
 
 #include <filesystem>

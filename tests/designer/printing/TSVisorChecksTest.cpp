@@ -1,18 +1,18 @@
 // The supervisor's check over a whole label, the driver's cutter defaults a
 // new label takes, and the font match against the virtual printer's fonts.
-#include "designer/printing/TSVisor.h"
+#include "designer/model/printing/TSVisor.h"
 
 #include "tests/designer/printing/PrinterTestSupport.h"
 
-#include "designer/document/TLabel.h"
-#include "designer/objects/TBarcode.h"
-#include "designer/objects/TText.h"
-#include "designer/printing/TLumoPrinter.h"
-#include "designer/shell/services/Messages.h"
-#include "designer/shell/services/TDeskTop.h"
-#include "designer/shell/services/TExtLumoError.h"
-#include "designer/variables/TFormat.h"
-#include "designer/variables/TVar.h"
+#include "designer/model/document/TLabel.h"
+#include "designer/model/objects/TBarcode.h"
+#include "designer/model/objects/TText.h"
+#include "designer/model/printing/TLumoPrinter.h"
+#include "designer/model/services/Messages.h"
+#include "designer/model/services/TDeskTop.h"
+#include "designer/model/services/TExtLumoError.h"
+#include "designer/model/variables/TFormat.h"
+#include "designer/model/variables/TVar.h"
 #include "platform/win/gdi/GdiQt.h"
 #include "tests/support/WidgetApplication.h"
 

@@ -1,12 +1,12 @@
-#include "designer/printing/TSVisor.h"
+#include "designer/model/printing/TSVisor.h"
 
 #include "tests/designer/printing/PrinterTestSupport.h"
 
-#include "designer/document/TLabel.h"
-#include "designer/printing/TLumoPrinter.h"
-#include "designer/shell/services/LanguageModule.h"
-#include "designer/shell/services/ProgramFlags.h"
-#include "designer/shell/services/RunLog.h"
+#include "designer/model/document/TLabel.h"
+#include "designer/model/printing/TLumoPrinter.h"
+#include "designer/model/services/LanguageModule.h"
+#include "designer/model/services/ProgramFlags.h"
+#include "designer/model/services/RunLog.h"
 #include "drivers/DriverInterface.h"
 #include "platform/win/gdi/GdiQt.h"
 #include "tests/support/WidgetApplication.h"
@@ -583,10 +583,10 @@ TEST_F(SVisor, ParameterQueriesFollowTheKindRules)
 
 } // namespace
 
-#include "designer/objects/TText.h"
-#include "designer/shell/services/TExtLumoError.h"
-#include "designer/variables/TFormat.h"
-#include "designer/variables/TVar.h"
+#include "designer/model/objects/TText.h"
+#include "designer/model/services/TExtLumoError.h"
+#include "designer/model/variables/TFormat.h"
+#include "designer/model/variables/TVar.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "designer/printing/TSelectPrinter.h"
+#include "designer/ui/printing/TSelectPrinter.h"
 
 #include "tests/designer/printing/PrinterTestSupport.h"
 #include "tests/platform/framework/FrameworkTestSupport.h"

@@ -4,7 +4,7 @@
 // picture (a 6116 record). docs/print-file.md tells the rule.
 #include "tests/designer/printing/PrintJobTestSupport.h"
 
-#include "designer/objects/TText.h"
+#include "designer/model/objects/TText.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,11 @@
-#include "designer/printing/VerifyPrinters.h"
+#include "designer/model/printing/VerifyPrinters.h"
+#include "designer/ui/printing/AddPrinterDialog.h"
 
 #include "tests/designer/printing/PrinterTestSupport.h"
 #include "tests/platform/framework/FrameworkTestSupport.h"
 
 #include "platform/framework/TComboBoxData.h"
-#include "designer/shell/services/TLumoProfile.h"
+#include "designer/model/services/TLumoProfile.h"
 #include "platform/framework/TListBox.h"
 
 #include <QGuiApplication>

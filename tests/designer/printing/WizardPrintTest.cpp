@@ -3,12 +3,12 @@
 // keeps, the date, a counter the printer keeps, a prompted barcode.
 #include "tests/designer/printing/PrintJobTestSupport.h"
 
-#include "designer/objects/TBarcode.h"
-#include "designer/objects/TText.h"
-#include "designer/shell/services/ApplicationState.h"
-#include "designer/variables/TVar.h"
-#include "designer/wizards/TBarcodeWizard.h"
-#include "designer/wizards/TTextWizard.h"
+#include "designer/model/objects/TBarcode.h"
+#include "designer/model/objects/TText.h"
+#include "designer/model/services/ApplicationState.h"
+#include "designer/model/variables/TVar.h"
+#include "designer/ui/wizards/TBarcodeWizard.h"
+#include "designer/ui/wizards/TTextWizard.h"
 #include "platform/framework/TListBox.h"
 #include "platform/framework/TControl.h"
 #include "platform/framework/TEdit.h"

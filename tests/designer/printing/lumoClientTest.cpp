@@ -1,11 +1,11 @@
 #include "tests/designer/printing/ClientTestSupport.h"
 
-#include "designer/document/DocTemplates.h"
-#include "designer/document/TLabel.h"
-#include "designer/document/lumoDocManager.h"
-#include "designer/document/lumoDocument.h"
-#include "designer/shell/lumoApp.h"
-#include "designer/view/lumoView.h"
+#include "designer/model/document/DocTemplates.h"
+#include "designer/model/document/TLabel.h"
+#include "designer/model/document/lumoDocManager.h"
+#include "designer/model/document/lumoDocument.h"
+#include "designer/ui/shell/lumoApp.h"
+#include "designer/ui/view/lumoView.h"
 #include "platform/framework/TDecoratedFrame.h"
 #include "platform/framework/TMDIChild.h"
 #include "tests/designer/document/NeighbourTestSupport.h"
@@ -81,7 +81,7 @@ TEST_F(Client, PrintCommandsWithoutALabelHaveNoEffect)
 
 } // namespace
 
-#include "designer/shell/services/Utilities.h"
+#include "designer/model/services/Utilities.h"
 #include "platform/win/gdi/Gdi.h"
 #include "platform/win/shell/Modules.h"
 

@@ -1,11 +1,11 @@
 // The notice of a crash at the next start: the crash handler's report is
 // found, the user is told once per report, and files that are not reports
 // are left alone.
-#include "designer/shell/CrashNotice.h"
+#include "designer/ui/shell/CrashNotice.h"
 
-#include "designer/shell/services/Messages.h"
-#include "designer/shell/services/RunLog.h"
-#include "designer/shell/TRestartManager.h"
+#include "designer/model/services/Messages.h"
+#include "designer/model/services/RunLog.h"
+#include "designer/ui/shell/TRestartManager.h"
 #include "platform/win/folders/Folders.h"
 #include "platform/win/shell/CrashHandler.h"
 #include "platform/win/shell/MessageBox.h"

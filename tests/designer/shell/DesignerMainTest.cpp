@@ -2,7 +2,7 @@
 // file and the option -x: the start-up's registry changes are written
 // together, so a first start writes each hive file at most once and a later
 // start writes none, and what the run saved is in the files when it ends.
-#include "designer/shell/DesignerMain.h"
+#include "designer/ui/shell/DesignerMain.h"
 
 #include "platform/win/registry/Registry.h"
 #include "platform/win/shell/CrashHandler.h"

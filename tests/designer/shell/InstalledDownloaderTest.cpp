@@ -5,8 +5,8 @@
 // (skipped when that is not installed).
 #include "components/lbars/CommandIds.h"
 #include "components/lbars/LBars.h"
-#include "designer/shell/ProbeDownloader.h"
-#include "designer/shell/lumoApp.h"
+#include "designer/ui/shell/ProbeDownloader.h"
+#include "designer/ui/shell/lumoApp.h"
 #include "drivers/VirtualLabelPrinter.h"
 #include "platform/win/shell/Process.h"
 
@@ -29,7 +29,7 @@
 #include <string>
 #include <thread>
 
-// The Tools command's program (designer/shell/lumoAppCommands.h, whose
+// The Tools command's program (designer/ui/shell/lumoAppCommands.h, whose
 // constants clash with the probe's header).
 std::string DownloaderProgramPath();
 

@@ -2,7 +2,7 @@
 // this product shows (the paragraph, rich-text and free-line tools are among
 // the frame's hidden commands: neither menu nor tool box shows them).
 #include "components/lbars/CommandIds.h"
-#include "designer/shell/services/LanguageModule.h"
+#include "designer/model/services/LanguageModule.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // lives, every message shown is kept with its parameter and detail text.
 #pragma once
 
-#include "designer/shell/services/Messages.h"
+#include "designer/model/services/Messages.h"
 #include "platform/win/automation/Automation.h"
 #include "platform/win/codepage/CodePage.h"
 

@@ -1,9 +1,9 @@
 // Registration and unregistration runs: what they leave below the classes
 // root, and how the registrar reads its options.
-#include "designer/shell/OleRegistration.h"
+#include "designer/ui/shell/OleRegistration.h"
 
-#include "designer/shell/ProgramMain.h"
-#include "designer/shell/services/RunLog.h"
+#include "designer/ui/shell/ProgramMain.h"
+#include "designer/model/services/RunLog.h"
 #include "platform/win/folders/Folders.h"
 #include "platform/win/registry/Registry.h"
 #include "platform/win/shell/Process.h"

@@ -3,9 +3,9 @@
 // nothing. The bus tests run in a process of their own under
 // dbus-run-session, or without a bus: the tests they run are disabled in
 // ordinary runs.
-#include "designer/shell/ProbeDownloader.h"
+#include "designer/ui/shell/ProbeDownloader.h"
 
-#include "designer/shell/services/RunLog.h"
+#include "designer/model/services/RunLog.h"
 #include "platform/win/registry/Registry.h"
 
 #include "tests/support/TestHome.h"

@@ -1,13 +1,13 @@
 // The command-line analysis of program entry: flags from option tokens,
 // what is left for the post-start command, the run log option, SingleUse,
 // and the hand-over to the application.
-#include "designer/shell/ProgramMain.h"
+#include "designer/ui/shell/ProgramMain.h"
 
-#include "designer/shell/services/AppException.h"
-#include "designer/shell/services/Messages.h"
-#include "designer/shell/OleRegistration.h"
-#include "designer/shell/services/RunLog.h"
-#include "designer/shell/services/TDeskTop.h"
+#include "designer/model/services/AppException.h"
+#include "designer/model/services/Messages.h"
+#include "designer/ui/shell/OleRegistration.h"
+#include "designer/model/services/RunLog.h"
+#include "designer/model/services/TDeskTop.h"
 #include "platform/win/shell/CrashHandler.h"
 #include "platform/win/shell/MessageBox.h"
 #include "tests/designer/shell/SettingsTestSupport.h"

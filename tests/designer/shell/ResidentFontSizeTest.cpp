@@ -6,8 +6,8 @@
 #include "tests/designer/shell/TLumoFrameTestSupport.h"
 
 #include "components/lbars/CommandIds.h"
-#include "designer/shell/TTextControlBar.h"
-#include "designer/wizards/TTextWizard.h"
+#include "designer/ui/shell/TTextControlBar.h"
+#include "designer/ui/wizards/TTextWizard.h"
 #include "drivers/VirtualCardPrinter.h"
 #include "platform/framework/TMDIChild.h"
 #include "platform/framework/TMDIClient.h"

@@ -2,7 +2,7 @@
 // either root before a reader runs, and reading back what a writer stored.
 #pragma once
 
-#include "designer/shell/services/TRegProfile.h"
+#include "designer/model/services/TRegProfile.h"
 #include "platform/win/registry/Registry.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
-#include "designer/shell/TFileDrop.h"
+#include "designer/ui/shell/TFileDrop.h"
 
-#include "designer/shell/services/TDeskTop.h"
-#include "designer/shell/services/TExtLumoError.h"
+#include "designer/model/services/TDeskTop.h"
+#include "designer/model/services/TExtLumoError.h"
 #include "platform/framework/DropFiles.h"
 #include "platform/framework/TDecoratedFrame.h"
 #include "platform/framework/TDocManager.h"

@@ -2,16 +2,16 @@
 // hints, side-bar layout, the language module, the restart list written at
 // the end of a session, the clipboard format, the post-start command and
 // the downloader probe.
-#include "designer/shell/TLumoFrame.h"
+#include "designer/ui/shell/TLumoFrame.h"
 
-#include "designer/document/lumoDocument.h"
-#include "designer/printing/lumoClient.h"
-#include "designer/shell/ProbeDownloader.h"
-#include "designer/shell/TAlignControlBar.h"
-#include "designer/shell/TExBarEnabler.h"
-#include "designer/shell/TSideBarWindow.h"
-#include "designer/shell/TTextControlBar.h"
-#include "designer/shell/lumoApp.h"
+#include "designer/model/document/lumoDocument.h"
+#include "designer/ui/printing/lumoClient.h"
+#include "designer/ui/shell/ProbeDownloader.h"
+#include "designer/ui/shell/TAlignControlBar.h"
+#include "designer/ui/shell/TExBarEnabler.h"
+#include "designer/ui/shell/TSideBarWindow.h"
+#include "designer/ui/shell/TTextControlBar.h"
+#include "designer/ui/shell/lumoApp.h"
 #include "platform/framework/TMDIChild.h"
 #include "platform/framework/TView.h"
 #include "platform/framework/TXOwl.h"

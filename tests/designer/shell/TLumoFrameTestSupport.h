@@ -3,12 +3,12 @@
 // request with or without the tool-bar library started.
 #pragma once
 
-#include "designer/shell/services/LanguageModule.h"
-#include "designer/shell/services/ProgramFlags.h"
-#include "designer/shell/services/RunLog.h"
-#include "designer/shell/services/TBarsLibrary.h"
-#include "designer/shell/services/TDeskTop.h"
-#include "designer/shell/TLumoFrame.h"
+#include "designer/model/services/LanguageModule.h"
+#include "designer/model/services/ProgramFlags.h"
+#include "designer/model/services/RunLog.h"
+#include "designer/model/services/TBarsLibrary.h"
+#include "designer/model/services/TDeskTop.h"
+#include "designer/ui/shell/TLumoFrame.h"
 #include "tests/platform/framework/FrameworkTestSupport.h"
 #include "tests/support/TestHome.h"
 

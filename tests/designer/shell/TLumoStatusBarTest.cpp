@@ -1,6 +1,6 @@
 // The status bar: the texts of its gadgets, the rule that only the active
 // view writes, and the double clicks that open printer and file settings.
-#include "designer/shell/TLumoStatusBar.h"
+#include "designer/ui/shell/TLumoStatusBar.h"
 
 #include "platform/framework/TDecoratedFrame.h"
 #include "tests/platform/framework/FrameworkTestSupport.h"

@@ -1,5 +1,5 @@
 // Restart registration and the crash handler at program entry.
-#include "designer/shell/TRestartManager.h"
+#include "designer/ui/shell/TRestartManager.h"
 
 #include "platform/win/folders/Folders.h"
 #include "platform/win/shell/ErrorCodes.h"

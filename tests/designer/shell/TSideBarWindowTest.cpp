@@ -1,6 +1,6 @@
 // The side windows: made by the frame on its four edges, hosting the
 // library's bars when it is started, re-laid out on message 1525.
-#include "designer/shell/TSideBarWindow.h"
+#include "designer/ui/shell/TSideBarWindow.h"
 
 #include "tests/designer/shell/TLumoFrameTestSupport.h"
 

@@ -1,8 +1,8 @@
-#include "designer/shell/TSplashDialog.h"
+#include "designer/ui/shell/TSplashDialog.h"
 
-#include "designer/shell/services/StartupGlobals.h"
-#include "designer/shell/services/TLumoProfile.h"
-#include "designer/shell/services/Utilities.h"
+#include "designer/model/services/StartupGlobals.h"
+#include "designer/model/services/TLumoProfile.h"
+#include "designer/model/services/Utilities.h"
 #include "platform/win/gdi/Gdi.h"
 #include "platform/win/shell/Modules.h"
 #include "tests/designer/shell/SettingsTestSupport.h"

@@ -1,9 +1,9 @@
 // The text bar's font and size boxes: which enumerated fonts become
 // entries and how they are named and flagged, which entries pass the two
 // filters, the entry found for a LOGFONT, and the size lists.
-#include "designer/shell/TextBarFonts.h"
+#include "designer/ui/shell/TextBarFonts.h"
 
-#include "designer/shell/services/TBarsLibrary.h"
+#include "designer/model/services/TBarsLibrary.h"
 #include "tests/support/TestHome.h"
 
 #include <gtest/gtest.h>

@@ -1,35 +1,35 @@
 // The designer's application object: start-up sequence and its trace, the
 // language choice, the main window's placement, closing, the help keys and
 // the setting-change notices.
-#include "designer/shell/lumoApp.h"
+#include "designer/ui/shell/lumoApp.h"
 
-#include "designer/document/DocTemplates.h"
+#include "designer/model/document/DocTemplates.h"
 #include "components/ldibl/LDibl.h"
-#include "designer/document/TStockDocument.h"
-#include "designer/objects/TObject.h"
-#include "designer/document/TLabel.h"
-#include "designer/document/lumoDocManager.h"
-#include "designer/document/lumoDocument.h"
-#include "designer/document/TLabelHooks.h"
-#include "designer/automation/RichTextEditorServer.h"
-#include "designer/objects/TGraphics.h"
-#include "designer/objects/TText.h"
-#include "designer/objects/TRectangle.h"
-#include "designer/printing/lumoClient.h"
+#include "designer/model/document/TStockDocument.h"
+#include "designer/model/objects/TObject.h"
+#include "designer/model/document/TLabel.h"
+#include "designer/model/document/lumoDocManager.h"
+#include "designer/model/document/lumoDocument.h"
+#include "designer/model/document/TLabelHooks.h"
+#include "designer/model/automation/RichTextEditorServer.h"
+#include "designer/model/objects/TGraphics.h"
+#include "designer/model/objects/TText.h"
+#include "designer/model/objects/TRectangle.h"
+#include "designer/ui/printing/lumoClient.h"
 #include "components/lbars/LBars.h"
-#include "designer/shell/services/TLangDialog.h"
-#include "designer/shell/lumoChild.h"
-#include "designer/view/lumoView.h"
-#include "designer/shell/services/Installation.h"
-#include "designer/shell/services/LanguageModule.h"
-#include "designer/shell/services/Messages.h"
-#include "designer/shell/ProgramMain.h"
-#include "designer/shell/services/RunLog.h"
-#include "designer/shell/services/TDeskTop.h"
-#include "designer/shell/TLumoFrame.h"
-#include "designer/shell/TLumoStatusBar.h"
-#include "designer/shell/services/ShowHelp.h"
-#include "designer/shell/TRestartManager.h"
+#include "designer/ui/shell/TLangDialog.h"
+#include "designer/ui/shell/lumoChild.h"
+#include "designer/ui/view/lumoView.h"
+#include "designer/model/services/Installation.h"
+#include "designer/model/services/LanguageModule.h"
+#include "designer/model/services/Messages.h"
+#include "designer/ui/shell/ProgramMain.h"
+#include "designer/model/services/RunLog.h"
+#include "designer/model/services/TDeskTop.h"
+#include "designer/ui/shell/TLumoFrame.h"
+#include "designer/ui/shell/TLumoStatusBar.h"
+#include "designer/model/services/ShowHelp.h"
+#include "designer/ui/shell/TRestartManager.h"
 #include "platform/win/shell/SessionEnd.h"
 #include "platform/framework/FrameworkIds.h"
 #include "platform/framework/KeyboardInput.h"
@@ -39,7 +39,7 @@
 #include "platform/win/registry/Registry.h"
 #include "platform/win/shell/HtmlHelp.h"
 #include "platform/win/shell/MessageBox.h"
-#include "designer/automation/TIApplicationProxy.h"
+#include "designer/model/automation/TIApplicationProxy.h"
 #include "tests/designer/DocDialogTestSupport.h"
 #include "tests/designer/wizards/WizardAnswers.h"
 #include "tests/designer/automation/RecordingServer.h"
@@ -1331,6 +1331,14 @@ TEST_F(DesignerStartup, TheStartUpSetsEveryHookOfTheLabelIntoItsWindows)
     TLabelHooks::EditTextObject = nullptr;
     TLabelHooks::SetViewMode = nullptr;
     TLabelHooks::UpdateRulers = nullptr;
+    TLabelHooks::RunNewObjectWizard = nullptr;
+    TLabelHooks::RunEditObjectWizard = nullptr;
+    TLabelHooks::RunBarcodeEditWizard = nullptr;
+    TLabelHooks::RunLabelSetup = nullptr;
+    TLabelHooks::ChooseLabelToInsert = nullptr;
+    TLabelHooks::SelectPrinterForModel = nullptr;
+    TLabelHooks::MakeDocTemplates = nullptr;
+    TRTFText::OwnEditor = nullptr;
     SetRichTextEditFunction(nullptr);
     lumoApp app;
     std::vector<std::string> unset{"not run"};

@@ -1,4 +1,4 @@
-#include "designer/variables/DelimitedField.h"
+#include "designer/model/variables/DelimitedField.h"
 
 #include <gtest/gtest.h>
 

@@ -1,14 +1,14 @@
 // The date, time, number and money kinds made by their id and carried
 // through the picture items of the variable record.
-#include "designer/variables/PictureFactory.h"
+#include "designer/model/variables/PictureFactory.h"
 
 #include "components/lgood/TIO.h"
 #include "components/lgood/TProfileIO.h"
-#include "designer/variables/TDatePicture.h"
-#include "designer/variables/TFPPicture.h"
-#include "designer/variables/TListPicture.h"
-#include "designer/variables/TMoneyPicture.h"
-#include "designer/variables/TTimePicture.h"
+#include "designer/model/variables/TDatePicture.h"
+#include "designer/model/variables/TFPPicture.h"
+#include "designer/model/variables/TListPicture.h"
+#include "designer/model/variables/TMoneyPicture.h"
+#include "designer/model/variables/TTimePicture.h"
 #include "tests/support/TestHome.h"
 
 #include <gtest/gtest.h>

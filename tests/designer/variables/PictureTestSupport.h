@@ -1,8 +1,8 @@
 // Helpers shared by the tests of the date, time, number and money pictures.
 #pragma once
 
-#include "designer/printing/SamplePrint.h"
-#include "designer/shell/services/TDeskTop.h"
+#include "designer/model/printing/SamplePrint.h"
+#include "designer/model/services/TDeskTop.h"
 #include "platform/win/locale/Locale.h"
 #include "platform/win/registry/Registry.h"
 

@@ -1,8 +1,8 @@
 // The check-digit function through every algorithm of the check-digit
 // library, on published numbers.
 #include "components/digalgo/TAlgo.h"
-#include "designer/shell/services/StartupGlobals.h"
-#include "designer/variables/TAlgoOperator.h"
+#include "designer/model/services/StartupGlobals.h"
+#include "designer/model/variables/TAlgoOperator.h"
 #include "tests/designer/variables/OperatorTestSupport.h"
 
 #include <gtest/gtest.h>

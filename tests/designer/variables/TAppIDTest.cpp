@@ -1,8 +1,8 @@
-#include "designer/variables/TAppID.h"
+#include "designer/model/variables/TAppID.h"
 
-#include "designer/shell/services/LanguageModule.h"
-#include "designer/shell/services/TDeskTop.h"
-#include "designer/shell/services/TLumoProfile.h"
+#include "designer/model/services/LanguageModule.h"
+#include "designer/model/services/TDeskTop.h"
+#include "designer/model/services/TLumoProfile.h"
 #include "tests/support/TestHome.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The concatenation function: separator escapes, joining within the
 // output's budget, the output's length settings, references kept by
 // position and the record.
-#include "designer/variables/TConcOperator.h"
+#include "designer/model/variables/TConcOperator.h"
 #include "tests/designer/variables/OperatorTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The date addition function: month ends, leap years, counts from
 // variables, the output's picture and the record.
-#include "designer/variables/TDateAddOperator.h"
-#include "designer/variables/TDatePicture.h"
+#include "designer/model/variables/TDateAddOperator.h"
+#include "designer/model/variables/TDatePicture.h"
 #include "tests/designer/variables/OperatorTestSupport.h"
 
 #include <gtest/gtest.h>

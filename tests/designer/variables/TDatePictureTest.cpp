@@ -1,4 +1,4 @@
-#include "designer/variables/TDatePicture.h"
+#include "designer/model/variables/TDatePicture.h"
 
 #include "platform/framework/TXOwl.h"
 #include "platform/win/codepage/CodePage.h"

@@ -2,12 +2,12 @@
 // table shipped in APPI.DEF (lengths, digits, check digits, dates), the data
 // and human-readable texts with FNC1 markers and separators, groups of
 // parts, the record of both kind codes and the references kept for pasting.
-#include "designer/variables/TEan128Operator.h"
+#include "designer/model/variables/TEan128Operator.h"
 
 #include "components/lgood/TProfileIO.h"
 #include "components/lgood/TXmlIO.h"
-#include "designer/printing/TProduction.h"
-#include "designer/variables/TAppID.h"
+#include "designer/model/printing/TProduction.h"
+#include "designer/model/variables/TAppID.h"
 #include "tests/designer/variables/VarTestSupport.h"
 #include "tests/support/TestHome.h"
 

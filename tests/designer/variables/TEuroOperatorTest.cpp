@@ -1,10 +1,10 @@
 // The currency conversion function: rounding of converted amounts, the
 // conversion itself between currencies of the shipped currency list, its
 // failures, its record and its references.
-#include "designer/variables/TEuroOperator.h"
+#include "designer/model/variables/TEuroOperator.h"
 
 #include "components/lgood/TProfileIO.h"
-#include "designer/shell/services/StartupGlobals.h"
+#include "designer/model/services/StartupGlobals.h"
 #include "tests/designer/variables/VarTestSupport.h"
 #include "tests/support/TestHome.h"
 

@@ -1,6 +1,6 @@
-#include "designer/variables/TFPPicture.h"
+#include "designer/model/variables/TFPPicture.h"
 
-#include "designer/variables/TIntlSettings.h"
+#include "designer/model/variables/TIntlSettings.h"
 #include "tests/designer/variables/PictureTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "designer/variables/TIntlSettings.h"
+#include "designer/model/variables/TIntlSettings.h"
 
 #include "platform/win/codepage/CodePage.h"
 #include "platform/win/locale/Locale.h"

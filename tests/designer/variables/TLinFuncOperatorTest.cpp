@@ -1,6 +1,6 @@
 // The linear function: constants or variables for A and B, the inverse
 // form, the two ways the result reaches the output, and the record.
-#include "designer/variables/TLinFuncOperator.h"
+#include "designer/model/variables/TLinFuncOperator.h"
 #include "tests/designer/variables/OperatorTestSupport.h"
 
 #include <gtest/gtest.h>

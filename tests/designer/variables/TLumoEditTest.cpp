@@ -2,11 +2,11 @@
 // menu with only the characters the filter accepts, the token put at the
 // caret, typed characters checked by the filter, and the Tab, focus and
 // closing checks of a refused text.
-#include "designer/variables/TLumoEdit.h"
+#include "designer/ui/variables/TLumoEdit.h"
 
 #include "components/lgood/TGlyphButtonXP.h"
-#include "designer/shell/services/LanguageModule.h"
-#include "designer/variables/TLumoFilterValidator.h"
+#include "designer/model/services/LanguageModule.h"
+#include "designer/model/variables/TLumoFilterValidator.h"
 #include "platform/framework/KeyboardInput.h"
 #include "platform/framework/MessageQueue.h"
 #include "platform/framework/TMenu.h"

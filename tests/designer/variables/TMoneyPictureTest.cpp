@@ -1,4 +1,4 @@
-#include "designer/variables/TMoneyPicture.h"
+#include "designer/model/variables/TMoneyPicture.h"
 
 #include "components/lgood/TIO.h"
 #include "components/lgood/TProfileIO.h"

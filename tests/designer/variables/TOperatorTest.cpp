@@ -1,10 +1,10 @@
 // The function base: list helpers, quantity counter, description text, the
 // function record in its three forms, the list block and the evaluation
 // order.
-#include "designer/variables/TAlgoOperator.h"
-#include "designer/variables/TDateAddOperator.h"
-#include "designer/variables/TLinFuncOperator.h"
-#include "designer/variables/TSubsetOperator.h"
+#include "designer/model/variables/TAlgoOperator.h"
+#include "designer/model/variables/TDateAddOperator.h"
+#include "designer/model/variables/TLinFuncOperator.h"
+#include "designer/model/variables/TSubsetOperator.h"
 #include "tests/designer/variables/OperatorTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 // Prompted variables and date and time variables (with a controllable
 // clock): construction and copies, reset before a job, defaults, lifetimes
 // and how they show and print.
-#include "designer/variables/TClockVar.h"
-#include "designer/variables/TPromptVar.h"
+#include "designer/model/variables/TClockVar.h"
+#include "designer/model/variables/TPromptVar.h"
 #include "tests/designer/variables/VarTestSupport.h"
 
 #include <gtest/gtest.h>

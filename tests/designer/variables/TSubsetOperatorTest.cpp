@@ -1,5 +1,5 @@
 // The substring function: by position or as a field of a delimited line.
-#include "designer/variables/TSubsetOperator.h"
+#include "designer/model/variables/TSubsetOperator.h"
 #include "tests/designer/variables/OperatorTestSupport.h"
 
 #include <gtest/gtest.h>

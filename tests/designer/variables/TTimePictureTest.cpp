@@ -1,7 +1,7 @@
-#include "designer/variables/TTimePicture.h"
+#include "designer/model/variables/TTimePicture.h"
 
-#include "designer/shell/services/StartupGlobals.h"
-#include "designer/variables/TIntlSettings.h"
+#include "designer/model/services/StartupGlobals.h"
+#include "designer/model/variables/TIntlSettings.h"
 #include "platform/framework/TComboBoxData.h"
 #include "platform/framework/TXOwl.h"
 #include "platform/win/system/SystemInfo.h"

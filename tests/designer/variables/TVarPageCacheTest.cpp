@@ -1,7 +1,7 @@
 // Page caches, value lists and value stacks of variables.
-#include "designer/objects/ReadPictureFile.h"
-#include "designer/variables/PictureFactory.h"
-#include "designer/variables/TVarValue.h"
+#include "designer/model/objects/ReadPictureFile.h"
+#include "designer/model/variables/PictureFactory.h"
+#include "designer/model/variables/TVarValue.h"
 #include "tests/designer/variables/VarTestSupport.h"
 
 #include <gtest/gtest.h>

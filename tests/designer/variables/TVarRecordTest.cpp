@@ -4,8 +4,8 @@
 // list pictures and prompting modes.
 #include "components/lgood/TProfileIO.h"
 #include "components/lgood/TXmlIO.h"
-#include "designer/variables/PictureFactory.h"
-#include "designer/variables/TPromptVar.h"
+#include "designer/model/variables/PictureFactory.h"
+#include "designer/model/variables/TPromptVar.h"
 #include "tests/designer/variables/VarTestSupport.h"
 #include "tests/support/TestHome.h"
 

@@ -1,8 +1,8 @@
 // Relations of variables to objects and functions, and the printer-side
 // questions asked about them.
-#include "designer/printing/TProduction.h"
-#include "designer/printing/TRFIDTag.h"
-#include "designer/variables/TPromptVar.h"
+#include "designer/model/printing/TProduction.h"
+#include "designer/model/printing/TRFIDTag.h"
+#include "designer/model/variables/TPromptVar.h"
 #include "tests/designer/variables/VarTestSupport.h"
 
 #include <gtest/gtest.h>

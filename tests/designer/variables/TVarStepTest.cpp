@@ -2,8 +2,8 @@
 // both directions, growth and wrap at the length, roll-over at limits and
 // at date and time changes, the week and time roll-over tests, reset and
 // lifetimes.
-#include "designer/printing/TProduction.h"
-#include "designer/variables/TPromptVar.h"
+#include "designer/model/printing/TProduction.h"
+#include "designer/model/variables/TPromptVar.h"
 #include "tests/designer/variables/VarTestSupport.h"
 
 #include <gtest/gtest.h>

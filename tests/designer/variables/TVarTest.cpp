@@ -1,8 +1,8 @@
 // The variable model: construction, copies, the variable list and the
 // lookups in it.
-#include "designer/variables/PictureFactory.h"
-#include "designer/variables/TClockVar.h"
-#include "designer/variables/TPromptVar.h"
+#include "designer/model/variables/PictureFactory.h"
+#include "designer/model/variables/TClockVar.h"
+#include "designer/model/variables/TPromptVar.h"
 #include "tests/designer/variables/VarTestSupport.h"
 
 #include <gtest/gtest.h>

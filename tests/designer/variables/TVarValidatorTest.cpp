@@ -1,4 +1,4 @@
-#include "designer/variables/TVarValidator.h"
+#include "designer/model/variables/TVarValidator.h"
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,9 @@
 // outside (with the value queue while printing), showing them on the design
 // view, printing them (fixed length, justification, pad characters,
 // multi-line wrap, limits, prefix and suffix) and describing them.
-#include "designer/printing/TProduction.h"
-#include "designer/variables/PictureFactory.h"
-#include "designer/variables/TPromptVar.h"
+#include "designer/model/printing/TProduction.h"
+#include "designer/model/variables/PictureFactory.h"
+#include "designer/model/variables/TPromptVar.h"
 #include "tests/designer/variables/VarTestSupport.h"
 #include "tests/support/TestHome.h"
 

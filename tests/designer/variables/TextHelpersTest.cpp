@@ -1,4 +1,4 @@
-#include "designer/variables/TextHelpers.h"
+#include "designer/model/variables/TextHelpers.h"
 
 #include <gtest/gtest.h>
 

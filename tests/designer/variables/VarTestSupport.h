@@ -5,17 +5,17 @@
 #pragma once
 
 #include "components/lgood/TIO.h"
-#include "designer/document/TLabel.h"
-#include "designer/objects/TObject.h"
-#include "designer/shell/services/Messages.h"
-#include "designer/shell/services/TDeskTop.h"
-#include "designer/shell/services/TExtLumoError.h"
-#include "designer/variables/TConcOperator.h"
-#include "designer/variables/TDateTime.h"
-#include "designer/variables/TFormat.h"
-#include "designer/variables/TOperator.h"
-#include "designer/variables/TPicture.h"
-#include "designer/variables/TVar.h"
+#include "designer/model/document/TLabel.h"
+#include "designer/model/objects/TObject.h"
+#include "designer/model/services/Messages.h"
+#include "designer/model/services/TDeskTop.h"
+#include "designer/model/services/TExtLumoError.h"
+#include "designer/model/variables/TConcOperator.h"
+#include "designer/model/variables/TDateTime.h"
+#include "designer/model/variables/TFormat.h"
+#include "designer/model/variables/TOperator.h"
+#include "designer/model/variables/TPicture.h"
+#include "designer/model/variables/TVar.h"
 
 #include <gtest/gtest.h>
 

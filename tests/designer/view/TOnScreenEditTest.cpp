@@ -2,11 +2,11 @@
 // for free angles, lines with their boundaries (right to left, double-byte,
 // lone line feeds), keys and characters, clicks in every rotation, and
 // commit and cancel through the label's undo.
-#include "designer/view/TOnScreenEdit.h"
+#include "designer/ui/view/TOnScreenEdit.h"
 
-#include "designer/document/TLabel.h"
-#include "designer/objects/TText.h"
-#include "designer/variables/TVar.h"
+#include "designer/model/document/TLabel.h"
+#include "designer/model/objects/TText.h"
+#include "designer/model/variables/TVar.h"
 #include "platform/framework/KeyboardInput.h"
 #include "platform/win/codepage/CodePage.h"
 #include "tests/platform/framework/FrameworkTestSupport.h"

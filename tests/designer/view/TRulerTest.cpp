@@ -2,9 +2,9 @@
 // unit, zoom and scroll (negative ranges too), units cycled by SetUnit, the
 // line and band markers that leave the picture as it was, and the click
 // handed to the view.
-#include "designer/view/TRuler.h"
+#include "designer/ui/view/TRuler.h"
 
-#include "designer/document/TLabel.h"
+#include "designer/model/document/TLabel.h"
 #include "tests/platform/framework/FrameworkTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -3,18 +3,18 @@
 // a rich text, writes it in the rich-edit dialog, and the rich text read
 // back from its record, or from its label file saved and opened again,
 // shows the same, also on a label bound to the virtual label printer.
-#include "designer/view/lumoView.h"
+#include "designer/ui/view/lumoView.h"
 
 #include "components/lgood/TIO.h"
-#include "designer/document/DocTemplates.h"
-#include "designer/document/TLabel.h"
-#include "designer/document/TLabelHooks.h"
-#include "designer/document/lumoDocManager.h"
-#include "designer/document/lumoDocument.h"
-#include "designer/objects/TFontCache.h"
-#include "designer/objects/TParagraph.h"
-#include "designer/objects/TRTFText.h"
-#include "designer/objects/TRichEditDialog.h"
+#include "designer/model/document/DocTemplates.h"
+#include "designer/model/document/TLabel.h"
+#include "designer/model/document/TLabelHooks.h"
+#include "designer/model/document/lumoDocManager.h"
+#include "designer/model/document/lumoDocument.h"
+#include "designer/model/objects/TFontCache.h"
+#include "designer/model/objects/TParagraph.h"
+#include "designer/model/objects/TRTFText.h"
+#include "designer/ui/objects/TRichEditDialog.h"
 #include "drivers/Drivers.h"
 #include "drivers/PdfPrinter.h"
 #include "drivers/VirtualLabelPrinter.h"

@@ -3,16 +3,16 @@
 // the label file properties (size, type and time texts, attributes,
 // revision history, summary texts kept through OK and a save, the preview
 // and icon buttons), and the dialogs' texts from the language module.
-#include "designer/view/PropertiesDialog.h"
-#include "designer/view/TAlignDialog.h"
-#include "designer/view/TDimensionsDialog.h"
-#include "designer/view/TZoomDialog.h"
+#include "designer/ui/view/PropertiesDialog.h"
+#include "designer/ui/view/TAlignDialog.h"
+#include "designer/ui/view/TDimensionsDialog.h"
+#include "designer/ui/view/TZoomDialog.h"
 
 #include "components/lgood/TNumEdit.h"
-#include "designer/document/TLabel.h"
-#include "designer/printing/PreviewControls.h"
-#include "designer/shell/services/LanguageModule.h"
-#include "designer/shell/services/TDeskTop.h"
+#include "designer/model/document/TLabel.h"
+#include "designer/ui/printing/PreviewControls.h"
+#include "designer/model/services/LanguageModule.h"
+#include "designer/model/services/TDeskTop.h"
 #include "platform/framework/TEdit.h"
 #include "platform/framework/TControl.h"
 #include "platform/framework/TListBox.h"

@@ -1,12 +1,12 @@
 // A double click on an embedded object: no program can open it here, which
 // the user is told; the label stays as it was.
-#include "designer/view/lumoView.h"
+#include "designer/ui/view/lumoView.h"
 
-#include "designer/document/DocTemplates.h"
-#include "designer/document/TLabel.h"
-#include "designer/document/lumoDocManager.h"
-#include "designer/document/lumoDocument.h"
-#include "designer/objects/TOleObject.h"
+#include "designer/model/document/DocTemplates.h"
+#include "designer/model/document/TLabel.h"
+#include "designer/model/document/lumoDocManager.h"
+#include "designer/model/document/lumoDocument.h"
+#include "designer/model/objects/TOleObject.h"
 #include "platform/framework/TOcPart.h"
 #include "platform/framework/TScroller.h"
 #include "tests/designer/document/NeighbourTestSupport.h"

@@ -1,15 +1,15 @@
 // Pictures drawn and edited with the mouse on the label window: real mouse
 // events on the view, the picture dialog answered for the user, and the
 // view's pixels read back.
-#include "designer/view/lumoView.h"
+#include "designer/ui/view/lumoView.h"
 
 #include "components/lbars/CommandIds.h"
 #include "components/ldibl/LDibl.h"
-#include "designer/document/DocTemplates.h"
-#include "designer/document/TLabel.h"
-#include "designer/document/lumoDocManager.h"
-#include "designer/document/lumoDocument.h"
-#include "designer/objects/TGraphics.h"
+#include "designer/model/document/DocTemplates.h"
+#include "designer/model/document/TLabel.h"
+#include "designer/model/document/lumoDocManager.h"
+#include "designer/model/document/lumoDocument.h"
+#include "designer/model/objects/TGraphics.h"
 #include "platform/framework/FrameworkIds.h"
 #include "tests/designer/document/NeighbourTestSupport.h"
 #include "tests/platform/framework/FrameworkTestSupport.h"

@@ -1,6 +1,6 @@
 // The export target list: the slot chosen (not the list row), OK without a
 // choice, a double click, and damaged entries.
-#include "designer/wizards/TAdvancedExport.h"
+#include "designer/ui/wizards/TAdvancedExport.h"
 
 #include "platform/framework/TControl.h"
 #include "platform/framework/TListBox.h"

@@ -3,12 +3,12 @@
 // lengths, groups), groups entered part by part, deleting and moving whole
 // groups, the move question of the finish, and the results of Back, Cancel
 // and Finish.
-#include "designer/wizards/TEanWizzard.h"
+#include "designer/ui/wizards/TEanWizzard.h"
 
-#include "designer/document/TLabel.h"
-#include "designer/variables/TAppID.h"
-#include "designer/variables/TFormat.h"
-#include "designer/variables/TPromptVar.h"
+#include "designer/model/document/TLabel.h"
+#include "designer/model/variables/TAppID.h"
+#include "designer/model/variables/TFormat.h"
+#include "designer/model/variables/TPromptVar.h"
 #include "platform/framework/TControl.h"
 #include "platform/framework/TEdit.h"
 #include "platform/framework/TListBox.h"

@@ -4,12 +4,12 @@
 //
 // With KAVEX_SETUP_SHOTS naming a folder (and a display), the pages are
 // also saved there as pictures.
-#include "designer/wizards/TLabelWizard.h"
+#include "designer/ui/wizards/TLabelWizard.h"
 
 #include "components/lgood/TNumEdit.h"
 #include "components/stockman/StockManagerServer.h"
-#include "designer/automation/TIStockManagerProxy.h"
-#include "designer/shell/services/Utilities.h"
+#include "designer/model/automation/TIStockManagerProxy.h"
+#include "designer/model/services/Utilities.h"
 #include "platform/framework/TEdit.h"
 #include "platform/framework/TListBox.h"
 #include "tests/designer/document/BindingTestSupport.h"

@@ -1,6 +1,6 @@
-#include "designer/wizards/TLabelWizard.h"
+#include "designer/ui/wizards/TLabelWizard.h"
 
-#include "designer/shell/services/TDeskTop.h"
+#include "designer/model/services/TDeskTop.h"
 #include "platform/framework/TControl.h"
 #include "tests/platform/framework/FrameworkTestSupport.h"
 

@@ -1,9 +1,9 @@
-#include "designer/wizards/TObjectWizards.h"
+#include "designer/ui/wizards/TObjectWizards.h"
 
-#include "designer/document/TLabel.h"
-#include "designer/document/TLabelUndo.h"
-#include "designer/objects/TRectangle.h"
-#include "designer/objects/TText.h"
+#include "designer/model/document/TLabel.h"
+#include "designer/model/document/TLabelUndo.h"
+#include "designer/model/objects/TRectangle.h"
+#include "designer/model/objects/TText.h"
 
 #include "tests/platform/framework/FrameworkTestSupport.h"
 

@@ -1,10 +1,10 @@
 // The open wizard: the labels it lists (recent ones of the "MRU" section,
 // then the samples, each once), how it shortens long paths, and the command
 // each answer hands back.
-#include "designer/wizards/TOpenWizard.h"
+#include "designer/ui/wizards/TOpenWizard.h"
 
-#include "designer/shell/services/TBarsLibrary.h"
-#include "designer/shell/services/TRegProfile.h"
+#include "designer/model/services/TBarsLibrary.h"
+#include "designer/model/services/TRegProfile.h"
 #include "platform/win/registry/Registry.h"
 #include "platform/framework/TControl.h"
 #include "platform/framework/TListBox.h"

@@ -1,13 +1,13 @@
 // The box and ellipse wizards: their start values, the clamping of the
 // edits, the driver limits that decide whether the shape must print as a
 // picture, and the defaults a finished wizard leaves for the next start.
-#include "designer/wizards/TShapeWizards.h"
+#include "designer/ui/wizards/TShapeWizards.h"
 
 #include "components/lgood/TNumEdit.h"
-#include "designer/document/TLabel.h"
-#include "designer/objects/TRectangle.h"
-#include "designer/shell/services/StartupGlobals.h"
-#include "designer/shell/services/TDeskTop.h"
+#include "designer/model/document/TLabel.h"
+#include "designer/model/objects/TRectangle.h"
+#include "designer/model/services/StartupGlobals.h"
+#include "designer/model/services/TDeskTop.h"
 #include "platform/win/shell/MessageBox.h"
 #include "tests/platform/framework/FrameworkTestSupport.h"
 #include "tests/support/TestHome.h"

@@ -1,8 +1,8 @@
 // Answers of tests that run the designer's wizards as a user would.
 #pragma once
 
-#include "designer/wizards/TBarcodeWizard.h"
-#include "designer/wizards/TTextWizard.h"
+#include "designer/ui/wizards/TBarcodeWizard.h"
+#include "designer/ui/wizards/TTextWizard.h"
 #include "platform/framework/TControl.h"
 #include "platform/framework/TEdit.h"
 

@@ -3,7 +3,7 @@
 // installation ships, and a few small texts.
 #include "tests/fuzz/FuzzSeeds.h"
 
-#include "designer/automation/CommandFile.h"
+#include "designer/model/automation/CommandFile.h"
 
 #include <QSettings>
 

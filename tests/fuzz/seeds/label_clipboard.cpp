@@ -3,11 +3,11 @@
 #include "tests/fuzz/FuzzSeeds.h"
 #include "tests/fuzz/FuzzVarSupport.h"
 
-#include "designer/document/TLabel.h"
-#include "designer/objects/TRectangle.h"
-#include "designer/objects/TText.h"
-#include "designer/variables/TConcOperator.h"
-#include "designer/variables/TPromptVar.h"
+#include "designer/model/document/TLabel.h"
+#include "designer/model/objects/TRectangle.h"
+#include "designer/model/objects/TText.h"
+#include "designer/model/variables/TConcOperator.h"
+#include "designer/model/variables/TPromptVar.h"
 #include "platform/win/shell/Clipboard.h"
 #include "platform/win/shell/ClipboardFormats.h"
 

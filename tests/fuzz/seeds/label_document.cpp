@@ -3,8 +3,8 @@
 #include "tests/fuzz/FuzzSeeds.h"
 #include "tests/fuzz/FuzzSupport.h"
 
-#include "designer/document/TLabel.h"
-#include "designer/document/lumoDocument.h"
+#include "designer/model/document/TLabel.h"
+#include "designer/model/document/lumoDocument.h"
 
 KAVEX_FUZZ_SEEDS(label_document)
 {

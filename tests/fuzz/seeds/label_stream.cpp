@@ -4,14 +4,14 @@
 #include "tests/fuzz/FuzzVarSupport.h"
 
 #include "components/lgood/TIO.h"
-#include "designer/document/LabelStream.h"
-#include "designer/document/TLabel.h"
-#include "designer/document/VariableStateFile.h"
-#include "designer/objects/TGroup.h"
-#include "designer/objects/TRectangle.h"
-#include "designer/objects/TText.h"
-#include "designer/variables/TConcOperator.h"
-#include "designer/variables/TPromptVar.h"
+#include "designer/model/document/LabelStream.h"
+#include "designer/model/document/TLabel.h"
+#include "designer/model/document/VariableStateFile.h"
+#include "designer/model/objects/TGroup.h"
+#include "designer/model/objects/TRectangle.h"
+#include "designer/model/objects/TText.h"
+#include "designer/model/variables/TConcOperator.h"
+#include "designer/model/variables/TPromptVar.h"
 
 #include <map>
 #include <memory>

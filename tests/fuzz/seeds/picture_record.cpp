@@ -3,9 +3,9 @@
 // bits, a picture stored in the printer, at the current version and at an
 // old one.
 #include "components/lgood/TIO.h"
-#include "designer/document/TLabel.h"
-#include "designer/objects/TGraphics.h"
-#include "designer/shell/services/TDeskTop.h"
+#include "designer/model/document/TLabel.h"
+#include "designer/model/objects/TGraphics.h"
+#include "designer/model/services/TDeskTop.h"
 #include "platform/win/gdi/Dib.h"
 #include "tests/fuzz/FuzzSeeds.h"
 #include "tests/fuzz/FuzzVarSupport.h"

@@ -3,10 +3,10 @@
 // block, the items of the label stream.
 #include "components/lgood/TIO.h"
 #include "components/lgood/TProfileIO.h"
-#include "designer/variables/TClockVar.h"
-#include "designer/variables/TConcOperator.h"
-#include "designer/variables/TOperator.h"
-#include "designer/variables/TPromptVar.h"
+#include "designer/model/variables/TClockVar.h"
+#include "designer/model/variables/TConcOperator.h"
+#include "designer/model/variables/TOperator.h"
+#include "designer/model/variables/TPromptVar.h"
 #include "tests/fuzz/FuzzSeeds.h"
 #include "tests/fuzz/FuzzVarSupport.h"
 

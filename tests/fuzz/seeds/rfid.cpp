@@ -2,9 +2,9 @@
 // writes, and small hand-made files with the counts at their limits.
 #include "tests/fuzz/FuzzSeeds.h"
 
-#include "designer/document/TLabel.h"
-#include "designer/printing/TRFIDTag.h"
-#include "designer/printing/TRFIDTagManager.h"
+#include "designer/model/document/TLabel.h"
+#include "designer/model/printing/TRFIDTag.h"
+#include "designer/model/printing/TRFIDTagManager.h"
 
 #include <cstdio>
 

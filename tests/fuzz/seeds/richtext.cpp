@@ -1,10 +1,10 @@
 // Seeds of the paragraph and rich-text harnesses: records written by the
 // objects themselves, and RTF written by our writer and by word processors.
 #include "components/lgood/TIO.h"
-#include "designer/document/TLabel.h"
-#include "designer/objects/RichTextFormat.h"
-#include "designer/objects/TParagraph.h"
-#include "designer/objects/TRTFText.h"
+#include "designer/model/document/TLabel.h"
+#include "designer/model/objects/RichTextFormat.h"
+#include "designer/model/objects/TParagraph.h"
+#include "designer/model/objects/TRTFText.h"
 #include "tests/fuzz/FuzzSeeds.h"
 #include "tests/fuzz/FuzzVarSupport.h"
 

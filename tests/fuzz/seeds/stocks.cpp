@@ -1,6 +1,6 @@
 #include "tests/fuzz/FuzzSeeds.h"
 
-#include "designer/document/TStockDefinitionText.h"
+#include "designer/model/document/TStockDefinitionText.h"
 
 // The standard stocks' definitions and lists (selector 0 definition text,
 // 1 name list), and the standard stock database.

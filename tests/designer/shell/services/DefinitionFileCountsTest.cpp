@@ -1,9 +1,9 @@
 // Counts read from damaged definition files: start-up reads the entries the
 // file really holds, whatever count it announces, and neither fails nor
 // stalls.
-#include "designer/shell/services/RunLog.h"
-#include "designer/shell/services/StartupGlobals.h"
-#include "designer/shell/services/TLumoProfile.h"
+#include "designer/model/services/RunLog.h"
+#include "designer/model/services/StartupGlobals.h"
+#include "designer/model/services/TLumoProfile.h"
 #include "tests/support/TestHome.h"
 
 #include <gtest/gtest.h>

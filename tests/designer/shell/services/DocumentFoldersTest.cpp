@@ -1,9 +1,9 @@
-#include "designer/shell/services/DocumentFolders.h"
+#include "designer/model/services/DocumentFolders.h"
 
 #include "components/lutil/LUtilServer.h"
-#include "designer/shell/services/RunLog.h"
-#include "designer/shell/services/TRegProfile.h"
-#include "designer/shell/services/Utilities.h"
+#include "designer/model/services/RunLog.h"
+#include "designer/model/services/TRegProfile.h"
+#include "designer/model/services/Utilities.h"
 #include "platform/win/automation/Automation.h"
 #include "platform/win/codepage/CodePage.h"
 #include "platform/win/folders/Folders.h"

@@ -1,4 +1,4 @@
-#include "designer/shell/services/LanguageModule.h"
+#include "designer/model/services/LanguageModule.h"
 
 #include "platform/win/folders/Folders.h"
 #include "tests/support/TestHome.h"

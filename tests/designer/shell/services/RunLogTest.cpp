@@ -1,4 +1,4 @@
-#include "designer/shell/services/RunLog.h"
+#include "designer/model/services/RunLog.h"
 
 #include "tests/support/TestHome.h"
 

@@ -20,7 +20,7 @@
 // The downloader does not use this module: it translates its forms through
 // its dictionary, keyed by the English texts themselves.
 #include "components/llog/LLogServer.h"
-#include "designer/shell/services/LanguageModule.h"
+#include "designer/model/services/LanguageModule.h"
 #include "platform/win/codepage/CodePage.h"
 
 #include <gtest/gtest.h>

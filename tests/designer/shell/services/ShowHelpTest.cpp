@@ -1,6 +1,6 @@
-#include "designer/shell/services/ShowHelp.h"
+#include "designer/model/services/ShowHelp.h"
 
-#include "designer/shell/services/Messages.h"
+#include "designer/model/services/Messages.h"
 #include "tests/support/TestHome.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
-#include "designer/shell/services/Messages.h"
+#include "designer/model/services/Messages.h"
 
 #include "components/llog/LLogServer.h"
-#include "designer/shell/services/LanguageModule.h"
-#include "designer/shell/services/ShowHelp.h"
+#include "designer/model/services/LanguageModule.h"
+#include "designer/model/services/ShowHelp.h"
 #include "platform/win/codepage/CodePage.h"
 #include "tests/designer/MessageRouteTestSupport.h"
 #include "tests/support/TestHome.h"

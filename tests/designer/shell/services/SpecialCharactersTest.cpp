@@ -1,4 +1,4 @@
-#include "designer/shell/services/SpecialCharacters.h"
+#include "designer/model/services/SpecialCharacters.h"
 
 #include "platform/win/codepage/CodePage.h"
 

@@ -1,8 +1,8 @@
-#include "designer/shell/services/TDeskTop.h"
+#include "designer/model/services/TDeskTop.h"
 
-#include "designer/shell/services/ProgramFlags.h"
-#include "designer/shell/services/RunLog.h"
-#include "designer/shell/services/TLumoProfile.h"
+#include "designer/model/services/ProgramFlags.h"
+#include "designer/model/services/RunLog.h"
+#include "designer/model/services/TLumoProfile.h"
 #include "platform/win/registry/Registry.h"
 #include "tests/designer/shell/SettingsTestSupport.h"
 #include "tests/support/TestHome.h"

@@ -1,4 +1,4 @@
-#include "designer/shell/services/TExtLumoError.h"
+#include "designer/model/services/TExtLumoError.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>

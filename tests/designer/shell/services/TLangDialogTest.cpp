@@ -1,8 +1,8 @@
-#include "designer/shell/services/TLangDialog.h"
+#include "designer/ui/shell/TLangDialog.h"
 
-#include "designer/shell/services/LanguageModule.h"
-#include "designer/shell/services/TDeskTop.h"
-#include "designer/shell/services/TRegProfile.h"
+#include "designer/model/services/LanguageModule.h"
+#include "designer/model/services/TDeskTop.h"
+#include "designer/model/services/TRegProfile.h"
 #include "platform/framework/TListBox.h"
 #include "platform/win/codepage/CodePage.h"
 #include "platform/win/shell/MessageBox.h"

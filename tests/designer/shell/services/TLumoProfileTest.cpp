@@ -1,4 +1,4 @@
-#include "designer/shell/services/TLumoProfile.h"
+#include "designer/model/services/TLumoProfile.h"
 
 #include "platform/win/folders/Folders.h"
 #include "tests/support/TestHome.h"

@@ -1,5 +1,5 @@
-#include "designer/shell/services/TMailer.h"
-#include "designer/shell/services/TNTSecurity.h"
+#include "designer/model/services/TMailer.h"
+#include "designer/model/services/TNTSecurity.h"
 
 #include "platform/framework/TXOwl.h"
 #include "platform/win/profile/PrivateProfile.h"

@@ -1,6 +1,6 @@
-#include "designer/shell/services/TRegProfile.h"
+#include "designer/model/services/TRegProfile.h"
 
-#include "designer/shell/services/ProgramFlags.h"
+#include "designer/model/services/ProgramFlags.h"
 #include "platform/win/registry/Registry.h"
 #include "tests/designer/shell/SettingsTestSupport.h"
 

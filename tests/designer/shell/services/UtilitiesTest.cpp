@@ -1,4 +1,4 @@
-#include "designer/shell/services/Utilities.h"
+#include "designer/model/services/Utilities.h"
 
 #include "platform/win/codepage/CodePage.h"
 #include "platform/win/gdi/GdiQt.h"

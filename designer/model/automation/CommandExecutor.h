@@ -1,0 +1,207 @@
+// The executor of the command language: runs one parsed line against the
+// running designer (opens and closes the command label, sets its
+// variables, prints it directly or through a print session, selects its
+// printer, exports it, imports a foreign file as a label, and a few file and
+// user-interface actions), and runs whole command files. It keeps the
+// command state between lines and files. What it needs of the running
+// application (document manager, MDI client, active view, main window)
+// comes through TCommandHost, so the executor knows nothing of the frame.
+// Docs: docs/command-files.md.
+#pragma once
+
+#include "designer/model/automation/CommandLanguage.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+class TDocument;
+class TLabel;
+class TPrintJobHost;
+class lumoDocManager;
+class lumoDocument;
+class lumoView;
+
+// Messages of the executor.
+constexpr int MessageCommandSyntax = 1137;
+constexpr int MessageCommandBadValue = 1138;
+constexpr int MessageCommandNoLabel = 1141;
+constexpr int MessageCommandInSession = 1275;
+constexpr int MessageCommandNoSession = 1276;
+constexpr int MessageCommandPrinter = 1289;
+constexpr int MessageCommandExportIndex = 1574;
+constexpr int MessageCommandQuitPrintOnly = 5506;
+constexpr int MessageCommandPrintFailed = 32742;
+constexpr int MessageCommandExportFailed = 40001;
+constexpr int MessageCommandLabelNotOpened = 180123;
+// Errors recorded for stops that show no message.
+constexpr int ErrorCommandLabelMissing = 1583;
+constexpr int ErrorCommandLabelUnreadable = 1584;
+constexpr int ErrorCommandNoTemplate = 1617;
+// A user's label with unsaved changes that a silent FILECLOSE cannot close.
+constexpr int MessageCommandLabelChanged = 1589;
+// Detail code of a variable that refused its value.
+constexpr int ErrorDetailVariable = 15019;
+
+// Run modes: the normal run (command 112, the command line), the print-only
+// run (command 119), and the label-handle layer's runs (count as normal,
+// but never close the program).
+constexpr int CommandModeNormal = 1;
+constexpr int CommandModePrintOnly = 3;
+constexpr int CommandModeHandleFile = 5;
+constexpr int CommandModeHandleLine = 6;
+
+// Program-wide flags of the executor.
+extern bool PrintInProgress;      // a PRINT's print call or a print session runs
+extern bool DeferredClose;        // a FILECLOSE came while PrintInProgress was set
+extern bool CommandErrorShowing;  // the syntax-error message is being shown
+extern bool IgnoreErrors;         // IGNOREERROR ON: listed messages suppressed (kept for the run)
+
+// What the executor needs of the running application; every hook may be
+// empty (then: none).
+struct TCommandHost {
+    std::function<lumoDocManager*()> DocManager;
+    std::function<TPrintJobHost*()> Client;
+    // The label view of the MDI client's active child, or null.
+    std::function<lumoView*()> ActiveView;
+    // A label view's document, and a document's first label view.
+    std::function<lumoDocument*(lumoView*)> DocumentOf;
+    std::function<lumoView*(TDocument&)> ViewOf;
+    // Closes the main window, which ends the program.
+    std::function<void()> CloseMainWindow;
+    // Processes the window messages waiting in the queue.
+    std::function<void()> ProcessMessages;
+    // Runs an import converter into target; false when it failed.
+    std::function<bool(int converter, int flags, const char* source, const char* target)> RunImportConverter;
+    // Shows a plain message box (owner: the main window).
+    std::function<void(const std::string& text, const std::string& caption)> MessageBox;
+    // Sends a command to the main window.
+    std::function<void(int command)> SendMainCommand;
+};
+
+// Paths of one label file: equal without regard to letter case.
+bool SameLabelPath(const std::string& a, const std::string& b);
+// The name with ".lbl" added unless it holds ".lbl" or ".lbt" (letter case
+// aside); the name keeps its letter case, which this file system tells apart.
+std::string WithLabelExtension(const std::string& name);
+
+// Raises the silent-error flag of a label's printer for a print call and
+// lowers it again on every way out.
+class TSilentPrinterErrors {
+public:
+    explicit TSilentPrinterErrors(TLabel* label);
+    ~TSilentPrinterErrors();
+    TSilentPrinterErrors(const TSilentPrinterErrors&) = delete;
+    TSilentPrinterErrors& operator=(const TSilentPrinterErrors&) = delete;
+    // The error text the printer kept during the call.
+    std::string TakeErrorText();
+
+private:
+    TLabel* Label;
+};
+
+// How a command file's run ended.
+struct TCommandFileOutcome {
+    bool Opened = false;       // false: the file could not be opened (1136)
+    bool Ran = false;          // the lines were run (an MDI client was there)
+    int LinesRun = 0;
+    bool Stopped = false;      // a line answered "stop"
+    bool StoppedByError = false;  // ... and it was no RETURN or QUIT
+    int StopLineNumber = 0;    // physical line of the stopping line (from 1)
+    std::u16string StopLine;
+    int32_t StopKind = 0;
+    int32_t Message = 0;       // the message (or recorded error) of the stop
+    bool SessionEnded = false; // a print session left open was ended
+};
+
+// Statuses of a command file's run (also the exit status of "Design -x").
+constexpr int CommandRunComplete = 0;    // every line ran (or RETURN / QUIT ended the file)
+constexpr int CommandRunUnreadable = 2;  // the file could not be opened (message 1136)
+constexpr int CommandRunStopped = 3;     // a line failed and stopped the file
+constexpr int CommandRunNotRun = 4;      // no MDI client: nothing ran
+int CommandRunStatus(const TCommandFileOutcome& outcome);
+
+class TCommandExecutor {
+public:
+    explicit TCommandExecutor(TCommandHost host = {});
+    ~TCommandExecutor();
+
+    // Runs one line; true to go on with the next line, false to stop.
+    bool ExecuteCommand(int mode, const std::u16string& line);
+    // Runs a command file (mode handed to every line).
+    TCommandFileOutcome RunCommandFile(const char* path, int mode);
+
+    // Makes the active label view the command label (not owned), when no
+    // command label is set.
+    void TakeActiveLabel();
+    // Closes an owned command label and forgets the command label (the end
+    // of a run chosen from the menu).
+    void ReleaseCommandLabel();
+    // Runs an import converter on source into a temporary file made in
+    // folder and saves the label it made as the label file target; adjust
+    // (may be empty) changes the imported label before a new document adopts
+    // it. False when the converter or the save failed; a converted file
+    // that holds no label is passed over (true).
+    bool ImportLabelFile(int converter, int flags, const std::string& source, const std::string& target,
+                         const std::string& folder, const std::function<void(TLabel&)>& adjust);
+
+    // The command state, kept between lines and files.
+    lumoDocument* CommandDocument = nullptr;
+    lumoView* CommandView = nullptr;
+    bool OwnsCommandDocument = false;
+    std::string CommandPort;
+    std::string AutoPreviewDataFile;
+    bool SessionActive = false;
+
+    // Lines run through a label handle: they work on HandleDocument when
+    // no LABEL line chose another label, never take the active label, stop
+    // on every SET failure, leave the program open on QUIT, stop silently on
+    // syntax errors and pass over the commands a handle has no use for.
+    bool HandleLines = false;
+    lumoDocument* HandleDocument = nullptr;
+
+    // The message the last line showed or recorded (0: none) and its kind.
+    int32_t LastMessage = 0;
+    int32_t LastKind = 0;
+
+    TCommandHost& Host() { return Hooks; }
+
+private:
+    bool Label(const CommandRecord& r);
+    bool Set(const CommandRecord& r);
+    bool Print(int mode, const CommandRecord& r);
+    bool Quit(int mode);
+    bool Close();
+    bool Error(const CommandRecord& r, const std::u16string& line);
+    bool Printer(const CommandRecord& r);
+    bool SessionStart(int mode);
+    bool SessionPrint(int mode, const CommandRecord& r);
+    bool SessionEnd(int mode);
+    bool ImportLabel(const CommandRecord& r);
+    bool SetPrintParam(const CommandRecord& r);
+    bool ExportLabel(const CommandRecord& r);
+    void MessageBox(const CommandRecord& r);
+
+    bool SessionGuard();
+    bool NeedsLabel();
+    TLabel* TheLabel() const;
+    lumoDocument* Target() const;
+    TPrintJobHost* Client() const;
+    lumoDocManager* DocManager() const;
+    bool SinglePrint(int mode) const;
+    // Shows message id with the parameter (also in silent runs, where it is
+    // recorded); remembers it as the line's message.
+    void Show(int id, const std::string& parameter = std::string());
+    // Records an error without showing a message.
+    void Record(int id, const std::string& text);
+    // After a label that could not be opened: the last error's text names
+    // the reason of its details ("The label cannot be opened. <path>:
+    // <reason>").
+    void AddReasonToLastError();
+    // Asks the command label to close; deletes it when it closed.
+    bool CloseCommandDocument();
+    // Ends a print session left open by a stopped file.
+    void EndOpenSession();
+
+    TCommandHost Hooks;
+};

@@ -1,0 +1,381 @@
+#include "designer/model/document/TLabel.h"
+
+#include "components/barkern/TLabelBarServer.h"
+#include "designer/model/objects/TObject.h"
+#include "designer/model/printing/TRFIDTag.h"
+#include "designer/model/services/ApplicationState.h"
+#include "designer/model/services/RunLog.h"
+#include "designer/model/services/StartupGlobals.h"
+#include "designer/model/services/TDeskTop.h"
+#include "designer/model/variables/TExportDef.h"
+#include "designer/model/variables/TOperator.h"
+#include "designer/model/variables/TVar.h"
+#include "platform/framework/TWindow.h"
+#include "platform/framework/TXOwl.h"
+#include "platform/win/gdi/Gdi.h"
+#include "platform/win/printing/Printers.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace {
+
+// The resolution of a device context (the screen's, or an information
+// context of a printer) into a scale; false when none can be made.
+bool TakeResolution(HDC dc, TXY& scale)
+{
+    if (!dc)
+        return false;
+    const int dpiX = GetDeviceCaps(dc, LOGPIXELSX);
+    const int dpiY = GetDeviceCaps(dc, LOGPIXELSY);
+    DeleteDC(dc);
+    if (dpiX <= 0 || dpiY <= 0)
+        return false;
+    scale.SetFromResolution(dpiX, dpiY);
+    return true;
+}
+
+} // namespace
+
+TLabel::TLabel(int kind)
+    : svisor_(this), variables_(std::make_unique<TVars>(this, true)), operators_(std::make_unique<TOperators>(this)),
+      fileVersion_(CurrentLabelFileVersion)
+{
+    // A stock takes the orientation of its printer's device mode.
+    Orientation = 0;
+    if (kind == LabelKindStock)
+        Orientation = printer_.GetDevMode().dmOrientation ? printer_.GetDevMode().dmOrientation : 1;
+    if (BarServer)
+        barServer_ = std::make_unique<TLabelBarServer>(BarServer);
+    kind_ = kind == LabelKindStock ? LabelKindStock : LabelKindLabel;
+    Settings.Owner = this;
+    rfidTag_ = std::make_unique<TRFIDTag>(this);
+    NewLabel = 1;
+    NoPrinter = false;
+    SetZoom(100);
+    FitMode = 0;
+    objectCounter_ = 1;
+    TakeResolution(CreateICA("DISPLAY", nullptr, nullptr, nullptr), ScreenScale);
+    MemoryScale = ScreenScale;
+    ReadLabelDefaults();
+    CurrentScale = &ScreenScale;
+    if (kind_ == LabelKindStock)
+        Settings.LabelCount = TSizePair{-1, -1}; // as many as fit, once a printer is bound
+    unitType_ = (DeskTop.CurrentUnit >= 0 && DeskTop.CurrentUnit <= 3) ? DeskTop.CurrentUnit : 0;
+    LabelSetupPending = 1;
+    // The default printer; a label is also made without one.
+    std::string name;
+    if (GetDefaultPrinter(name) && !name.empty() && printer_.Bind(name.c_str())) {
+        TakePrinterResolution();
+        if (barServer_)
+            barServer_->SetPrinter(printer_, Settings.BarcodePrinting);
+        if (kind_ == LabelKindStock && printer_.GetDevMode().dmOrientation)
+            Orientation = printer_.GetDevMode().dmOrientation;
+    } else {
+        printer_.DeviceName = name;
+    }
+    DataMode = -1;
+    RunLog("TLabel Constructor \r\n");
+    skipDefaultsOnce_ = false;
+    LabelColor = DeskTop.LabelColor;
+}
+
+HDC TLabel::MakePrinterContext()
+{
+    if (PrinterDC)
+        return PrinterDC;
+    if (printer_.DeviceName.empty())
+        return nullptr;
+    const DEVMODE& dm = printer_.GetDevMode();
+    PrinterDC = CreateDCA(printer_.DriverName.c_str(), printer_.DeviceName.c_str(), printer_.PortName.c_str(), &dm);
+    printerDCOwned_ = PrinterDC != nullptr;
+    return PrinterDC;
+}
+
+void TLabel::DropPrinterContext()
+{
+    if (PrinterDC && printerDCOwned_)
+        DeleteDC(PrinterDC);
+    PrinterDC = nullptr;
+    printerDCOwned_ = false;
+}
+
+void TLabel::TakePrinterResolution()
+{
+    const DEVMODE& dm = printer_.GetDevMode();
+    TakeResolution(CreateICA(printer_.DriverName.c_str(), printer_.DeviceName.c_str(), nullptr, &dm), PrinterScale);
+    if (PrinterScale.dotsPerInchX > 0) {
+        Settings.ResolutionX = PrinterScale.dotsPerInchX;
+        Settings.ResolutionY = PrinterScale.dotsPerInchY;
+    }
+}
+
+TLabel::~TLabel()
+{
+    rfidTag_.reset();
+    SavedRfidTag.reset();
+    RunLog("TLabel Destructor \r\n");
+    // Functions keep their state across labels only while the variable
+    // contents are shown in data mode.
+    if (DataMode == 1)
+        for (TOperator* op : *operators_)
+            if (op)
+                op->ResetCounter(0, 0);
+    exportDef_.reset();
+    // Objects point at variables, functions at both: the functions and the
+    // variables go after the objects have left the selection and drawing
+    // order, and the objects are deleted once, through the object list.
+    selection_.clear();
+    zOrder_.clear();
+    for (TObject* object : objects_)
+        delete object;
+    objects_.clear();
+    // The undo entries own their copies of objects, variables and
+    // functions; none of them is the label's.
+    DeleteUndoRing();
+    for (TOperator* op : *operators_)
+        delete op;
+    operators_->clear();
+    variables_->Clear();
+    formats_.clear();
+    DropPrinterContext();
+    barServer_.reset();
+}
+
+// ---------------------------------------------------------------- objects
+
+TObject* TLabel::FindObjectById(int32_t id) const
+{
+    for (TObject* object : objects_)
+        if (object->Id == id)
+            return object;
+    return nullptr;
+}
+
+void TLabel::RepositionAnchoredObjects(bool repaint)
+{
+    for (TObject* object : objects_)
+        object->Positioned = object->Anchor.IsAnchored() ? 0 : 1;
+    // Each pass places the objects whose targets are placed; the passes end
+    // when one places nothing (all placed, or the rest wait on each other).
+    for (bool placed = true; placed;) {
+        placed = false;
+        for (TObject* object : objects_) {
+            if (object->Positioned || !object->Anchor.TargetsPositioned())
+                continue;
+            if (repaint)
+                object->Invalidate();
+            object->Anchor.ApplyPosition();
+            if (repaint)
+                object->Invalidate();
+            object->Positioned = 1;
+            placed = true;
+        }
+    }
+}
+
+TFormat* TLabel::FindFormat(int32_t id) const
+{
+    if (TFormat* format = FindFormatById(formats_, id))
+        return format;
+    return FindFormatById(GlobalFormats, id);
+}
+
+void TLabel::InvalidateObjectArea(const TObject& object)
+{
+    if (!Window || !Window->IsWindow())
+        return;
+    RECT r = LogicalToDeviceRect(ScreenScale, object.Rect.left, object.Rect.top, object.Rect.right, object.Rect.bottom);
+    const TXY* saved = CurrentScale;
+    CurrentScale = &ScreenScale;
+    const POINT origin = GetDrawOrigin();
+    CurrentScale = const_cast<TXY*>(saved);
+    r.left -= origin.x + 11;
+    r.right -= origin.x - 11;
+    r.top -= origin.y + 11;
+    r.bottom -= origin.y - 11;
+    Window->InvalidateRect(r);
+}
+
+void TLabel::ClearForStock()
+{
+    kind_ = LabelKindStock;
+    for (TOperator* op : *operators_)
+        delete op;
+    operators_->clear();
+    variables_->Clear();
+    // The label's formats are its own copies; the program's global formats
+    // stay as they are.
+    formats_.clear();
+    selection_.clear();
+    zOrder_.clear();
+    for (TObject* object : objects_)
+        delete object;
+    objects_.clear();
+}
+
+bool TLabel::RectMeets(const RECT& first, const RECT& second, bool touch)
+{
+    if (touch)
+        return first.left < second.right && second.left < first.right && first.top < second.bottom &&
+               second.top < first.bottom;
+    return second.left >= first.left && second.right <= first.right && second.top >= first.top &&
+           second.bottom <= first.bottom;
+}
+
+int TLabel::GetResolutionX() const
+{
+    return PrinterScale.dotsPerInchX > 0 ? PrinterScale.dotsPerInchX : Settings.ResolutionX;
+}
+
+int TLabel::GetResolutionY() const
+{
+    return PrinterScale.dotsPerInchY > 0 ? PrinterScale.dotsPerInchY : Settings.ResolutionY;
+}
+
+namespace {
+
+// Device coordinates moved by the drawing origin stay within what a device
+// context takes (27 bits), so that a length that saturated when converted
+// (a huge label at a large zoom) is neither moved past the 32-bit range nor
+// overflows the pens and shadows drawn a few dots around it.
+constexpr int64_t MaxOutputCoordinate = (int64_t(1) << 27) - 1;
+
+int32_t Moved(int32_t device, int32_t origin)
+{
+    return int32_t(std::clamp<int64_t>(int64_t(device) - origin, -MaxOutputCoordinate, MaxOutputCoordinate));
+}
+
+} // namespace
+
+RECT TLabel::ToOutputRect(const TXY& scale, const RECT& r) const
+{
+    const RECT d = LogicalToDeviceRect(scale, r.left, r.top, r.right, r.bottom);
+    const POINT origin = GetDrawOrigin();
+    return RECT{Moved(d.left, origin.x), Moved(d.top, origin.y), Moved(d.right, origin.x), Moved(d.bottom, origin.y)};
+}
+
+POINT TLabel::ToOutputPoint(const TXY& scale, int32_t x, int32_t y) const
+{
+    const POINT p = LogicalToDevicePoint(scale, x, y);
+    const POINT origin = GetDrawOrigin();
+    return POINT{Moved(p.x, origin.x), Moved(p.y, origin.y)};
+}
+
+POINT TLabel::GetDrawOrigin() const
+{
+    if (CurrentScale == &PrinterScale)
+        return POINT{-DrawingOrigin.x - PrintOffset.x, -DrawingOrigin.y - PrintOffset.y};
+    if (CurrentScale == &MemoryScale || (CurrentScale->dotsPerMmX == 1.0 && CurrentScale->dotsPerMmY == 1.0))
+        return POINT{-ViewMargin.x, -ViewMargin.y};
+    return POINT{ViewScroll.x - ViewMargin.x, ViewScroll.y - ViewMargin.y};
+}
+
+TExportDef* TLabel::GetExportDef()
+{
+    if (!exportDef_) {
+        auto def = std::make_unique<TExportDef>(this);
+        if (!def->Load())
+            def->SetDefaults();
+        exportDef_ = std::move(def);
+    }
+    return exportDef_.get();
+}
+
+void TLabel::SetRFIDTag(std::unique_ptr<TRFIDTag> tag)
+{
+    rfidTag_ = std::move(tag);
+}
+
+int32_t TLabel::GetSavedProgramMajorVersion() const
+{
+    if (savedProgramVersion_.empty() || !std::isdigit(static_cast<unsigned char>(savedProgramVersion_[0])))
+        return -1;
+    int32_t major = 0;
+    for (char c : savedProgramVersion_) {
+        if (!std::isdigit(static_cast<unsigned char>(c)))
+            break;
+        major = major * 10 + (c - '0');
+        if (major > 100000)
+            break;
+    }
+    return major;
+}
+
+// ---------------------------------------------------------------- printer binding, size, view and status
+
+void TLabel::SetDefaultSetup()
+{
+    // One label of 100 x 50 mm on a page of its own size.
+    const TSizePair size{10000, 5000};
+    Settings.PaperSize = size;
+    Settings.PaperSize2 = size;
+    Settings.LabelSize = size;
+    Settings.LastSize = size;
+    Settings.LabelOffset = TSizePair{};
+    Settings.Gap = TSizePair{};
+    Settings.LabelCount = TSizePair{1, 1};
+    Settings.SetupUnits(GetUnitType());
+    std::string name;
+    if (!GetDefaultPrinter(name)) {
+        std::vector<TPrinterEntry> printers = EnumPrinterEntries();
+        if (!printers.empty())
+            name = printers.front().Name;
+    }
+    printer_.DeviceName = name;
+    printer_.SetBound(false);
+}
+
+int32_t TLabel::GetLabelWidth() const
+{
+    return Settings.LabelSize.X;
+}
+
+int32_t TLabel::GetLabelHeight() const
+{
+    return Settings.LabelSize.Y;
+}
+
+bool TLabel::SetLabelSize(int32_t width, int32_t height)
+{
+    constexpr int32_t largest = 1000000;  // 10 m in hundredths of a millimetre
+    if (width < 1 || height < 1 || width > largest || height > largest)
+        return false;
+    Settings.LabelSize = TSizePair{width, height};
+    return true;
+}
+
+int TLabel::ChangePrinter(TLumoPrinter* printer, int, int)
+{
+    const bool other = printer && printer != &printer_;
+    const std::string name = other ? printer->DeviceName : printer_.DeviceName;
+    if (name.empty())
+        return NoPrinterName;
+    TLumoPrinter bound = printer_;
+    if (!bound.Bind(name.c_str()))
+        return PrinterNotInstalled;
+    if (other)
+        bound.SetDevMode(printer->CopyDevMode());
+    const bool printing = printer_.IsPrinting();
+    DropPrinterContext();
+    printer_ = bound;
+    printer_.SetPrinting(printing);
+    PrinterFailure = 0;
+    NoPrinter = false;
+    TakePrinterResolution();
+    if (barServer_)
+        barServer_->SetPrinter(printer_, Settings.BarcodePrinting);
+    // The whole binding: page, driver and objects on that printer, the
+    // label's layout kept (fitted to the page, never laid out anew).
+    const uint8_t newLabel = NewLabel;
+    NewLabel = 0;
+    try {
+        ChangePrinter(true, false, Window == nullptr);
+    } catch (const TXOwl& error) {
+        NewLabel = newLabel;
+        return error.GetErrorCode() ? int(error.GetErrorCode()) : PrinterNotInstalled;
+    }
+    NewLabel = newLabel;
+    return 0;
+}
+

@@ -1,0 +1,1033 @@
+// The label model: one label (or one stock, a label shown as a sheet of
+// labels) with its objects, their selection and drawing order, its
+// variables, functions and formats, its settings, the printer it is bound to
+// with the driver supervisor and barcode server of that printer, the three
+// output scales, the view state and the transient flags of the operations in
+// progress.
+//
+// The label owns its objects (through the object list, kept in ascending
+// area of their frames, ties by id), variables, functions, formats, the
+// barcode server and the export definition. The selection and the drawing
+// order only refer to objects of the object list.
+#pragma once
+
+#include "components/lgood/TDeviceScale.h"
+#include "components/lgood/TLumoContents.h"
+#include "designer/model/document/TLabelSettings.h"
+#include "designer/model/printing/TLumoPrinter.h"
+#include "designer/model/printing/TProductionParams.h"
+#include "designer/model/printing/TSVisor.h"
+#include "designer/model/variables/TFormat.h"
+
+#include <array>
+#include <cstdint>
+#include <iosfwd>
+#include <memory>
+#include <string>
+#include <vector>
+
+class TCommonViewData;
+class TDC;
+class TPrintDC;
+struct DriverRequestEntry;
+class TDib;
+class TMetaFilePict;
+class TOnScreenEditLink;
+class TUndoData;
+class TDocument;
+class TExportDef;
+class TGraphics;
+class TIO;
+class TLabelBarServer;
+class TLumoPrintDC;
+class TOcPart;
+class TOleDocument;
+class TOleObject;
+class TObject;
+class TOperator;
+class TOperators;
+class TProduction;
+class TRFIDTag;
+class TVar;
+class TVars;
+class TWindow;
+
+// A view state the zoom stack keeps: the scroll origin and the zoom.
+struct TZoomState {
+    int32_t x = 0;
+    int32_t y = 0;
+    int32_t zoom = 100;
+    TZoomState() = default;
+    TZoomState(int32_t z, POINT p) : x(p.x), y(p.y), zoom(z) {}
+};
+
+// Kinds of label.
+constexpr int LabelKindLabel = 0;
+constexpr int LabelKindStock = 1;
+
+class TLabel {
+public:
+    // A new label (or stock) with the defaults of "LABEL DEFAULTS" in
+    // LUMO.INI, bound to the default printer when there is one.
+    explicit TLabel(int kind = LabelKindLabel);
+    // Releases what the label owns: the functions, variables and formats,
+    // then the objects (deleted once, through the object list), then the
+    // barcode server.
+    ~TLabel();
+    TLabel(const TLabel&) = delete;
+    TLabel& operator=(const TLabel&) = delete;
+
+    // The formats the label's variables are checked against, owned by the
+    // label: the global formats and those of the label's printer driver.
+    TFormatList& GetFormats() { return formats_; }
+    const TFormatList& GetFormats() const { return formats_; }
+
+    // The driver supervisor of the label's printer.
+    TSVisor& GetSVisor() { return svisor_; }
+    const TSVisor& GetSVisor() const { return svisor_; }
+
+    // The label's printer.
+    TLumoPrinter& GetPrinter() { return printer_; }
+    const TLumoPrinter& GetPrinter() const { return printer_; }
+
+    // The label's export definition, made on first use: read from
+    // "export.def", or the default target that supports nothing when that
+    // file cannot be read. Owned by the label.
+    TExportDef* GetExportDef();
+
+    // The label's variables (the list owns them); new function outputs are
+    // appended to it.
+    TVars& GetVariables() { return *variables_; }
+    const TVars& GetVariables() const { return *variables_; }
+    // The label's functions (owned by the label).
+    TOperators& GetOperators() { return *operators_; }
+    const TOperators& GetOperators() const { return *operators_; }
+    // ---- objects
+    // The label's objects (owned by the label), in ascending area of their
+    // frames, ties by ascending id.
+    const std::vector<TObject*>& GetObjects() const { return objects_; }
+    // The selected objects, in the same order.
+    const std::vector<TObject*>& GetSelection() const { return selection_; }
+    // Every object in drawing order, first drawn first.
+    const std::vector<TObject*>& GetZOrder() const { return zOrder_; }
+    // Takes the object into the label (which owns it from then on): into
+    // the object list at its place, into the selection when its edit state
+    // is not idle, and into the drawing order: with keepZOrder before the
+    // first object whose remembered position is not smaller (nothing is
+    // renumbered), else at its remembered position, or at the end when that
+    // is negative or past the end (then every position is renumbered).
+    // Answers the object's index in the drawing order (-1: not taken).
+    int AddObject(TObject* object, bool keepZOrder);
+    // Takes the object out of the selection, the object list and the
+    // drawing order, remembering its position in its ZOrder; with destroy it
+    // is deleted and the positions of the rest are renumbered.
+    void RemoveObject(TObject* object, bool destroy);
+    // The object of that name (letter case ignored), or null; the object
+    // of the in-place editor counts as well.
+    TObject* FindObjectByName(const std::string& name) const;
+    // The object of that id, or null.
+    TObject* FindObjectById(int32_t id) const;
+    // The names of the objects that refer to an object being deleted (each
+    // once), joined by ", " for the message that refuses the deletion.
+    void AddDependentName(const std::string& name);
+    std::vector<std::string>& GetDependentNames() { return dependentNames_; }
+    std::string JoinDependentNames() const;
+    void ClearDependentNames() { dependentNames_.clear(); }
+    // The names of objects whose stored values a reader had to change.
+    std::vector<std::string>& GetAdjustedObjects() { return adjustedObjects_; }
+    // The running source of object ids: the next id, then one more.
+    int32_t NextObjectId() { return objectCounter_++; }
+    int32_t GetObjectCounter() const { return objectCounter_; }
+    void SetObjectCounter(int32_t counter) { objectCounter_ = counter; }
+    // Places every anchored object from its targets, pass after pass, in
+    // the order of their dependencies. The passes end when a pass positions
+    // nothing new, so anchors that lead in a circle leave their objects
+    // where they are. With repaint the moved objects are invalidated.
+    void RepositionAnchoredObjects(bool repaint);
+    // The label's format of that id; the program's global formats stand in
+    // for the label's list where it does not hold the id.
+    TFormat* FindFormat(int32_t id) const;
+    // An object record named a variable (id above 9999) that the label
+    // does not have.
+    bool HasMissingVariable() const { return missingVariable_; }
+    void SetMissingVariable(bool on) { missingVariable_ = on; }
+    // The next new object does not take its class defaults (once).
+    bool GetSkipDefaultsOnce() const { return skipDefaultsOnce_; }
+    void SetSkipDefaultsOnce(bool on) { skipDefaultsOnce_ = on; }
+    // Repaints the screen area of one object (its frame inflated by 11
+    // pixels for the handles) in the label's view.
+    void InvalidateObjectArea(const TObject& object);
+    // Turns the label into an empty stock: no functions, variables, formats
+    // or objects.
+    void ClearForStock();
+    // With touch, true when the rectangles overlap; else when the second
+    // lies inside the first.
+    static bool RectMeets(const RECT& first, const RECT& second, bool touch);
+
+    // ---- kind, scales and drawing origins
+    int GetKind() const { return kind_; }
+    bool IsStock() const { return kind_ == LabelKindStock; }
+    // The screen view, the bound printer and memory bitmaps; the current
+    // scale is one of the three.
+    TXY ScreenScale;
+    TXY PrinterScale;
+    TXY MemoryScale;
+    TXY* CurrentScale = &ScreenScale;
+    bool IsAtPrinterScale() const { return CurrentScale == &PrinterScale; }
+    // The printer's resolution in dots per inch (the printer scale's, else
+    // the one the settings keep; 0 when neither is known).
+    int GetResolutionX() const;
+    int GetResolutionY() const;
+    // The point subtracted from converted label co-ordinates for the
+    // current output: on the printer scale minus the drawing origin minus
+    // the print offset; on the memory scale, or a scale of one dot per
+    // millimetre, minus the view margin; on the screen the view's scroll
+    // position (in pixels) minus the view margin.
+    POINT GetDrawOrigin() const;
+    // A label rectangle (or point) in device units of scale, moved by the
+    // drawing origin of the current output: where the objects draw it.
+    RECT ToOutputRect(const TXY& scale, const RECT& r) const;
+    POINT ToOutputPoint(const TXY& scale, int32_t x, int32_t y) const;
+    POINT ViewMargin{100, 100};
+    POINT DrawingOrigin{};
+    POINT PrintOffset{};
+    POINT PrinterDrawingOrigin{};
+    // The view's scroll position times its scroll unit, in pixels.
+    POINT ViewScroll{};
+    POINT ScrollOrigin{};
+    // The current side (1 front, 2 back) and pass (0, 1).
+    int GetCurrentSide() const { return Settings.CurrentSide; }
+    int GetCurrentPass() const { return Settings.CurrentPass; }
+    // The label's barcode server, null without the program's barcode engine.
+    TLabelBarServer* GetBarServer() const { return barServer_.get(); }
+
+    // ---- view, document and transient state
+    TCommonViewData* ViewData = nullptr;
+    TDocument* Document = nullptr;
+    uint8_t StockEditing = 0;
+    int32_t FitMode = 0;
+    bool LoadedFromFile = false;
+    // Set at construction; cleared when the label is read or the setup is
+    // shown or not offered.
+    uint8_t LabelSetupPending = 1;
+    // The page the label setup was finished on.
+    int32_t LastSetupPage = 0;
+    bool NoPrinter = false;
+    bool NoObjectWizard = false;
+    // Objects are drawn for output (printer, preview), not for the design
+    // view: no grid, no design marks.
+    bool OutputRendering = false;
+    // Flags the picture objects read: the label prints in colour passes,
+    // bitmaps are scaled with halftoning, variable values are being put into
+    // the objects; and the label's printer device context while one is open
+    // (not owned).
+    bool ColorPrinting = false;
+    bool HalftoneScaling = false;
+    bool ApplyingValues = false;
+    HDC PrinterDC = nullptr;
+    // Makes a context for the bound printer when there is none (the label
+    // owns the contexts it makes), and drops it (when the printer changes or
+    // the label setup may change it).
+    HDC MakePrinterContext();
+    void DropPrinterContext();
+    // The display mode of variable contents last applied; -1 at first.
+    int32_t DataMode = -1;
+    TColor LabelColor;
+
+    // The RFID tag data of the label, or null.
+    TRFIDTag* GetRFIDTag() const { return rfidTag_.get(); }
+    void SetRFIDTag(std::unique_ptr<TRFIDTag> tag);
+
+    // The file version of the label being read or written (the version of
+    // labels written now after construction); it gates record items.
+    int32_t GetFileVersion() const { return fileVersion_; }
+    void SetFileVersion(int32_t version) { fileVersion_ = version; }
+    // The version text of the program that saved the label, kept with the
+    // label settings; its leading number is the program's major version (-1
+    // when the text has none: the label was not read from a file).
+    const std::string& GetSavedProgramVersion() const { return savedProgramVersion_; }
+    void SetSavedProgramVersion(const std::string& version) { savedProgramVersion_ = version; }
+    int32_t GetSavedProgramMajorVersion() const;
+
+    // True while the label is read or written in the text form.
+    bool UsesProfileForm() const { return profileForm_; }
+    void SetProfileForm(bool on) { profileForm_ = on; }
+    // True while the label is written through the XML form.
+    bool IsXmlMode() const { return xmlMode_; }
+    void SetXmlMode(bool on) { xmlMode_ = on; }
+    // True while the label puts the design values of its variables into its
+    // objects.
+    bool IsShowingDesignValues() const { return showingDesignValues_; }
+    void SetShowingDesignValues(bool on) { showingDesignValues_ = on; }
+    // True while the label renders its document preview picture.
+    bool IsRenderingPreview() const { return renderingPreview_; }
+    void SetRenderingPreview(bool on) { renderingPreview_ = on; }
+    // True while the label's current drawing context is the screen.
+    bool IsDrawingOnScreen() const { return drawingOnScreen_; }
+    void SetDrawingOnScreen(bool on) { drawingOnScreen_ = on; }
+    // True while a print job of the label is being prepared.
+    bool IsPreparingPrint() const { return preparingPrint_; }
+    void SetPreparingPrint(bool on) { preparingPrint_ = on; }
+    // 1 while the label prints from a stored stock location.
+    int32_t GetRecallPrinting() const { return recallPrinting_; }
+    void SetRecallPrinting(int32_t mode) { recallPrinting_ = mode; }
+
+    // The label's running production, or null (not owned).
+    TProduction* GetProduction() const { return production_; }
+    void SetProduction(TProduction* production) { production_ = production; }
+
+    // ---- printer binding, size, view and status --------------------------
+    // Set to 1 when binding to the printer failed while a view was framed or
+    // the document was opened; label painting tests it.
+    uint8_t PrinterFailure = 0;
+    // 1 after construction; cleared by loading from a file and by the label
+    // setup (the application clears it for a new label when Shift is held).
+    uint8_t NewLabel = 1;
+    // The window showing the label (its parent is the label's MDI child
+    // frame), or null.
+    TWindow* Window = nullptr;
+
+    // Gives a new label its default setup: 100 x 50 mm on the user's default
+    // printer (the first installed printer when no default is set; no
+    // printer name when none is installed).
+    void SetDefaultSetup();
+    // The label's extent in hundredths of a millimetre (the label size of
+    // Settings).
+    int32_t GetLabelWidth() const;
+    int32_t GetLabelHeight() const;
+    // Sets the extent; values below 1 or above 10 m are refused (false).
+    bool SetLabelSize(int32_t width, int32_t height);
+
+    // Binds the label to its printer again (to printer's device name and
+    // device mode when one is given, else to the name the label holds),
+    // keeping the label's layout, and runs the whole binding below (quiet
+    // without a view). 0 when bound; otherwise the message
+    // number of the failure (PrinterNotInstalled when no printer of that
+    // name is installed, NoPrinterName when the label names none).
+    int ChangePrinter(TLumoPrinter* printer = nullptr, int = 0, int = 0);
+    static constexpr int PrinterNotInstalled = 1609;
+    static constexpr int NoPrinterName = 1610;
+
+    // Re-measures the objects whose layout changed, lays the label out again
+    // (anchors, variable length) and sets every checked object's state and
+    // flag text: 1 with the reason when it cannot print or leaves the label,
+    // else 0. Objects in other states are not checked.
+    void RefreshObjects();
+    // Puts the variables' display texts into the objects bound to them: all
+    // variables, or the outputs of one function (evaluated first in the
+    // value view when evaluate is set, and its consumers down the chain);
+    // refresh ends with RefreshObjects. Nothing while print requests
+    // suppress it.
+    void ApplyVariableValues(TOperator* function = nullptr, bool evaluate = true, bool refresh = true);
+    // Fills every variable's display value for the value view: prompted
+    // defaults, values set from outside, and the functions' outputs level by
+    // level.
+    void EnterValueView();
+    // Moves anchored objects to their anchors and fits a label of variable
+    // length to its contents (interactive: from the design view; otherwise
+    // for a printed label, where a label too long for the paper asks the
+    // user and may stop the run).
+    void RecalculateLayout(bool interactive);
+    // Changes the length of a label of variable length to fit its contents;
+    // true when the size changed.
+    bool FitVariableLength(bool interactive);
+    // The object reaching farthest in the feed direction among those not
+    // tied to the label's end and not empty; null unless the label's length
+    // is variable.
+    TObject* FindLastContentObject() const;
+    // The first object (smallest start) tied to the label's end; null
+    // unless the label's length is variable.
+    TObject* FindFirstEndAnchoredObject() const;
+    // The updates-stopped flag: while set, ApplyVariableValues does nothing,
+    // so the objects keep the values of the last print. Each print request
+    // sets it to StopUpdates, the option a label handle's print gives.
+    bool SuppressValueApplication = false;
+    bool StopUpdates = false;
+
+    // The zoom in percent (100 after construction; MinFitZoom to
+    // MaxFitZoom).
+    void SetZoom(int percent);
+    int GetZoom() const { return zoom_; }
+    // Cleared so that the next view update fits the zoom again.
+    void SetInitialZoomDone(bool done) { initialZoomDone_ = done; }
+    bool IsInitialZoomDone() const { return initialZoomDone_; }
+
+    // Sends the printer text to the status bar's printer field (nothing
+    // while no printer is named).
+    void ShowPrinterName();
+    // Sends side, face and form to the status bar's file-name field.
+    void ShowSideStatus();
+    // The text ShowPrinterName sends: "none" for a label without printer,
+    // else the device name, marked " (Windows)" unless the program's own
+    // driver runs the printer; empty when no printer is named.
+    std::string GetPrinterText() const;
+    // The path shown by ShowSideStatus (set by the document).
+    void SetFilePath(const std::string& path) { filePath_ = path; }
+    const std::string& GetFilePath() const { return filePath_; }
+
+    // The label's measurement unit type (0 to 3).
+    int GetUnitType() const { return unitType_; }
+    void SetUnitType(int unit) { unitType_ = (unit >= 0 && unit <= 3) ? unit : 0; }
+
+    // ---- Orientation and settings ------------------------------------------
+    // The label's size settings (paper, label, margins, gaps, counts).
+    TLabelSettings Settings;
+    // The orientation of the label's printer device mode: 0 for a new
+    // label, 1 portrait, 2 landscape.
+    int Orientation = 0;
+    // The background picture object, or null. Not owned: the object it
+    // points at belongs to whoever set it (the object list, or the document
+    // that loaded the picture), which clears it before deleting the object.
+    TObject* Background = nullptr;
+    // The background picture's state: a picture is set, it is embedded in
+    // the label file, and it is printed with the labels.
+    bool BackgroundPresent = false;
+    bool BackgroundEmbedded = false;
+    bool PrintBackground = false;
+    // ---- selection (TLabelSelection.cpp) -------------------------------
+    // Clears the selected state of every selected object (the groups last,
+    // because clearing a group clears its members) and empties the
+    // selection list.
+    void DeselectAll();
+    // Selects or deselects one object through its own operation and adds it
+    // to or takes it out of the selection list; nothing when its state
+    // already matches.
+    void SetObjectSelected(TObject* object, bool selected);
+    // Puts an object into the selection list (at its place) or takes it out,
+    // without touching its state: groups keep their members' entries so.
+    void AddToSelectionList(TObject* object);
+    void RemoveFromSelectionList(TObject* object);
+    // Makes the selection list hold exactly the objects whose edit state is
+    // not idle, in list order.
+    void SyncSelectionList();
+    // The rubber band (a device rectangle) selects the objects of the
+    // current side inside it (or touching it in touch mode); answers the
+    // number of selected objects of the current side afterwards.
+    int SelectObjectsInRect(const RECT& band, bool toggle, bool touch);
+    // Selects every object of the current side of a type (300: any type);
+    // answers the number selected afterwards.
+    int SelectAllOfType(uint32_t type);
+    // Tab: selects the next object of the current side in list order
+    // (backwards the previous one), wrapping round.
+    void SelectNextObject(bool backwards);
+    // The union of the selected objects' frames; with visibleOnly locked
+    // and fixed objects are left out. Empty for an empty selection.
+    RECT GetSelectionRect(bool visibleOnly) const;
+    // The union of all objects' frames (with picturesOnly, of those that
+    // print as pictures or OLE objects).
+    RECT GetObjectsRect(bool picturesOnly) const;
+    // The selection rectangle in screen pixels, with the handles' 11
+    // pixels around it when asked.
+    RECT GetSelectionDeviceRect(bool withHandles) const;
+    // The same where the view shows it (moved by the label's place on its
+    // desk, as LabelToDeviceRect gives objects): what the view invalidates
+    // and where its handles are pressed.
+    RECT GetSelectionViewRect(bool withHandles) const;
+    // The handle of the object under a device point (TMyUIHandle's
+    // numbering: 4 inside, -1 none), over the handles as the selection
+    // paints them, so that a press anywhere on a painted handle finds it.
+    int ObjectHandleAt(const TObject& object, POINT devicePoint) const;
+    // Deletes the selection after the reference check, with its undo entry
+    // and the variable and function bookkeeping.
+    void DeleteSelection();
+    // The number of selected objects of a type.
+    int CountSelectedOfType(uint32_t type) const;
+    // The first object in list order hit at a screen point that accepts a
+    // 1 x 1 band there; null for none or for an OLE object.
+    TObject* ObjectAt(POINT devicePoint);
+    // Writes the selection's status text; with updateBars the frame's panes
+    // and the tool bars' colour follow the selection.
+    void ShowSelectionStatus(bool updateBars);
+    // The status text ShowSelectionStatus writes.
+    std::string GetSelectionStatusText() const;
+    // The reference rectangle of alignment, kept by the band and
+    // select-all selections (label units); empty when none.
+    RECT LastSelectionBounds{};
+    // The label holds objects that take their data from the RFID tag.
+    bool RfidObjectsPresent = false;
+    // The in-place text editor running on the label, or null (not owned).
+    TOnScreenEditLink* OnScreenEdit = nullptr;
+    // A point of the screen (device pixels, as the view gets them) in label
+    // units, and back.
+    POINT DeviceToLabelPoint(POINT devicePoint) const;
+    RECT LabelToDeviceRect(const RECT& r) const;
+
+    // ---- embedded objects of the document (TLabelOle.cpp) -------------------
+    // Ties the label's OLE objects to the document's embedded parts by part
+    // name. Mode 0 also attaches each matched part to its object; mode 1
+    // makes a new OLE object for every part no object names (with an undo
+    // entry); modes 0 and 2 remove the OLE objects left without a part.
+    // Answers the number of objects tied to a part.
+    int BindOleParts(TOleDocument* document, int mode);
+    // A new selected OLE object for part, with an empty frame at the part's
+    // place (the part gives it its size when first drawn).
+    TOleObject* AddOlePart(TOcPart* part);
+    // The OLE object hit first at a screen point (null when the first object
+    // hit there is of another kind, or none is).
+    TOleObject* FindOleObjectAt(POINT devicePoint);
+    // The part of the first selected OLE object, or null.
+    TOcPart* GetSelectedOlePart() const;
+    // The OLE object whose part name is the part's name, or null.
+    TOleObject* FindOleObjectForPart(const TOcPart* part) const;
+    // Exactly one object is selected, and it is an OLE object.
+    bool IsSingleOleSelected() const;
+
+    // ---- undo ring (TLabelUndo.cpp) ---------------------------------------
+    static constexpr int UndoRingSize = 20;
+    // Kind 1 keeps the ids of the selected objects for the next entry; any
+    // other kind opens a new entry at the current slot (the oldest goes when
+    // the ring is full). False when nothing could be made.
+    bool PushUndo(unsigned kind);
+    // Records one step: the redo entries are dropped and a new entry of the
+    // kind holds copies of the objects (see TLabelUndo.cpp). Answers 1.
+    int SaveUndo(int kind, const std::vector<TObject*>& objects);
+    int SaveUndoForObject(int kind, TObject* object);
+    // Applies the newest entry not undone (with step, the undone count
+    // grows). 0 when there is nothing to undo, else 1.
+    int Undo(bool step);
+    // Applies the last undone entry again; 0 when nothing is undone.
+    int Redo();
+    int GetUndoCount() const { return undoCount_; }
+    int GetUndoneCount() const { return undoUndone_; }
+    int GetUndoCurrent() const { return undoCurrent_; }
+    // The entry of a slot of the ring (0 to 19), or null.
+    const TUndoData* GetUndoEntry(int slot) const;
+    // The ids kept by the last PushUndo(1), for the next entry.
+    const std::vector<int32_t>& GetPendingUndoIds() const { return pendingIds_; }
+    // The object of the last creation or resize sized by a drag (not owned).
+    TObject* UndoLastObject = nullptr;
+
+    // ---- moving, resizing and aligning (TLabelEditing.cpp) -----------------
+    void SetRefPointFromHandle(POINT devicePoint);
+    // Starts a resize: (-1, -1) and (-2, -2) from the keyboard (width and
+    // height), any other point with the mouse on a handle.
+    void StartResizeSelection(POINT point);
+    void StartDragSelection();
+    bool CanMoveSelectionTo(POINT deviceOffset);
+    void MoveSelectionStep(TDC& dc, POINT deviceOffset);
+    void ResizeSelectionStep(TDC& dc, POINT deviceOffset);
+    void DrawSelectionImage(TDC& dc, const RECT& deviceRect);
+    void FinishDrag(TDC& dc);
+    void RotateSelection90();
+    void AlignSelection(unsigned flags);
+    // The selection rectangle when a move or resize began (label units).
+    RECT DragStartRect{};
+
+    // ---- object creation and editing (TLabelCreation.cpp) -------------------
+    // Flags of CreateObject.
+    static constexpr unsigned CreateNoSizing = 0x1;      // no drag or on-screen edit; a box takes the selection's size
+    static constexpr unsigned CreateFromClipboard = 0x2; // contents from the clipboard in the given format
+    static constexpr unsigned CreateClipart = 0x4;       // pictures: a clip-art file
+    static constexpr unsigned CreateMarked = 0x8;        // texts and barcodes: mark value 450
+    static constexpr unsigned CreateOnScreen = 0x10;     // texts: edited on screen
+    // Makes a new object of a type at a screen point: through its wizard,
+    // the on-screen editor or a drag that sizes it. 0, or -1 when nothing
+    // was made (refused, failed, or too long for the clipboard).
+    int CreateObject(uint32_t type, POINT devicePoint, unsigned flags, int clipboardFormat);
+    // Opens the editor of the selected object under a screen point (of
+    // every selected object with all), or the label setup on empty space;
+    // labelPoint, when given, replaces the screen point.
+    void EditObjectAt(POINT devicePoint, bool all, int barcodeWizardFlag, const POINT* labelPoint = nullptr);
+    // Completes a new paragraph or rich text after the drag that sized it:
+    // its editor runs and it is removed when the user leaves it empty.
+    void CompleteNewTextObject(TObject& object);
+    // Ends and forgets a running on-screen editor.
+    void CloseOnScreenEdit();
+    // The folder of the last picture chosen for a new picture (program-wide).
+    static inline std::string LastPictureFolder;
+
+    // ---- view fitting and label setup (TLabelView.cpp) ---------------------
+    // The zoom bounds of fitting and of the scroll range.
+    static constexpr int MinFitZoom = 3;
+    static constexpr int MaxFitZoom = 3000;
+    void ZoomToFit(int fitMode);
+    // Recomputes the scroll range of the view's canvas (31 paper sizes
+    // each way) and centres it by kind: 0 keep, 1 label, 2 paper, 3
+    // objects.
+    void UpdateScrollRange(int centring);
+    void SyncScrollOrigin();
+    POINT GetScrollOriginOnPaper() const;
+    void RefitAfterSetup(SIZE labelSize, SIZE printableSize, SIZE paperSize);
+    // Runs the label setup wizard and refits; answers the wizard's result.
+    int ShowLabelSetup();
+
+    // ---- object list operations (TLabelObjectList.cpp) ---------------------
+    // Every object's ZOrder becomes its index in the drawing order.
+    void RenumberZOrder();
+    // The selected objects go to the top of the drawing order, keeping their
+    // order among themselves.
+    void MoveSelectionToTop();
+    // False when the label holds something a stock file cannot keep: an OLE
+    // object, an embedded picture, an embedded background picture.
+    bool CanSaveAsStock() const;
+    // Prepares the selection for a change from the text bar: notes its
+    // rectangle, records the undo entry and marks the free objects as being
+    // changed.
+    void BeginSelectionChange();
+    // One font size step of the selected free objects, drawn before and
+    // after on dc (the caller finishes with FinishDrag).
+    void StepSelectionFontSize(TDC& dc, bool up);
+    bool HasObjectOfType(uint32_t type) const;
+    // The first object of list whose name is name (letter case ignored),
+    // else the in-place editor's object when its name is name, else null.
+    TObject* FindObjectInList(const std::vector<TObject*>& list, const std::string& name) const;
+    // The selection's rectangle noted by BeginSelectionChange.
+    RECT SavedSelectionRect{};
+    // Set while the label holds the hidden marker-line object the printer
+    // binding adds; cleared when that object is destroyed.
+    bool MarkerLinePresent = false;
+
+    // ---- zoom (TLabelZoom.cpp) --------------------------------------------
+    // The zoom steps: a quarter (fine: a tenth) up, a fifth (fine: a
+    // twelfth) down, at least 1, within MinFitZoom..MaxFitZoom.
+    void ZoomIn(bool fine);
+    void ZoomOut(bool fine);
+    // Zooms so that a rectangle of the view (pixels at the current zoom)
+    // fills the view, centred on it; the state before goes on the zoom
+    // stack (the oldest entry makes room when the stack is full).
+    void ZoomToRect(const RECT& deviceRect);
+    // Back to the state before the last rectangle zoom (nothing when none).
+    void ZoomPrevious();
+    bool CanZoomPrevious() const { return zoomDepth_ > 0; }
+    int GetZoomStackDepth() const { return zoomDepth_; }
+    static constexpr int ZoomStackSize = 20;
+
+    // ---- label defaults and stock editing (TLabelDefaults.cpp) -------------
+    // The stock handles: the stock value each one moves.
+    enum TStockHandle {
+        StockHandleNone = 0,
+        StockHandleOffsetX = 1,
+        StockHandleOffsetY = 2,
+        StockHandleWidth = 3,
+        StockHandleHeight = 4,
+        StockHandleGapX = 5,
+        StockHandleGapY = 6,
+        StockHandleCornerX = 7,
+        StockHandleCornerY = 8
+    };
+    // True for a stock and while the label's stock is edited.
+    bool IsStockEditMode() const { return IsStock() || StockEditing != 0; }
+    // In stock-edit mode the stock handle under a view point (0 for none);
+    // otherwise 0 for nothing, 1 inside a selected object, n + 3 on its
+    // resize handle n.
+    int HitTestStockHandle(POINT devicePoint) const;
+    // Notes the value the handle moves as the start of a drag.
+    void NoteStockEdgeValue(int handle);
+    // A handle was pressed: the printer's largest paper and the paper size
+    // at the start are noted.
+    void BeginStockDrag();
+    // The handle moved by delta view pixels since the press: the stock
+    // value and what follows from it, within the paper and the printer.
+    void MoveStockEdge(int handle, POINT delta);
+    // The release: a roll's new paper goes into the printer's device mode
+    // (tenths of a millimetre) and the scroll range is renewed.
+    void ApplyPaperSizeToDevMode();
+    // Stock-edit mode on (paper fitted, dimensions bar shown) or off.
+    void SetStockMode(bool on);
+    // The values of the view's dimensions bar are shown again.
+    void RefreshDimensionsBar();
+    bool StockDragActive = false;
+    int32_t EdgeStartValue = 0;
+    // The printer's largest paper and the paper when the drag began (label
+    // units).
+    SIZE MaxPaperExtent{};
+    SIZE DragStartPaper{};
+    // Chooses the gap handle over the label-size handle where both lie in
+    // the same place; the view inverts it at every release.
+    bool HandlePreference = false;
+
+    // ---- status texts (TLabelStatus.cpp) ----------------------------------
+    // The side, face and form text ShowSideStatus sends.
+    std::string GetSideStatusText() const;
+    // The selection's colour for the tool bars, inverse boxes left out:
+    // SelectionColorNone (colour black), SelectionColorOne, or
+    // SelectionColorMixed (colour of the first).
+    enum { SelectionColorNone = 0, SelectionColorOne = 1, SelectionColorMixed = 2 };
+    int GetSelectionColor(TColor& color) const;
+    // The main frame's docked panes take the label for a selection update.
+    void NotifyFramePanes();
+
+    // ---- variable use and printer formats (TLabelVariableUse.cpp) ----------
+    // The number of variables in use.
+    int CountUsedVariables() const;
+    // True when the variables in use let the printer repeat one label: none
+    // is prompted for every job, and every one the printer keeps is kept by
+    // all objects bound to it.
+    bool UsedVariablesAllowBatch() const;
+    // The printer's formats (ids 1000..1999) are replaced by formats (taken
+    // over); variables and objects look their formats up again, and the
+    // objects of clock variables are refreshed.
+    void RemoveExtendedFormats(TFormatList formats);
+    // Named status values handed to the label; it keeps nothing.
+    void SetStatusVariable(std::string name, TLumoContents value);
+
+    // ---- print parameters, store and recall (TLabelPrintParams.cpp) --------
+    // Store-and-recall mode (0 or 1; other values are ignored); setting it
+    // sets the run's recall mode too.
+    void SetStoreRecallMode(unsigned mode);
+    int32_t GetStoreRecallMode() const { return storeRecallMode_; }
+    void SetRecallMode(unsigned mode);
+    void SetPrintStoreState(int32_t state) { printStoreState_ = state; }
+    int32_t GetPrintStoreState() const { return printStoreState_; }
+    void SetStoreLocation(int32_t index) { storeLocation_ = index; }
+    int32_t GetStoreLocation() const { return storeLocation_; }
+    void SetCurrentStoreLocation(int32_t index) { runStoreLocation_ = index; }
+    int32_t GetCurrentStoreLocation() const { return runStoreLocation_; }
+    // The store location names hold at most StoreNameSize - 1 characters;
+    // longer texts are cut.
+    static constexpr size_t StoreNameSize = 260;
+    void SetStoreLocationName(const std::string& name);
+    const std::string& GetStoreLocationName() const { return storeLocationName_; }
+    void ClearSavedStoreLocationName() { storeLocationName_.clear(); }
+    void SetCurrentStoreLocationName(const std::string& name);
+    void ClearStoreLocationName() { runStoreLocationName_.clear(); }
+    // The run's store location name when a print request set one, else the
+    // label's.
+    const std::string& GetEffectiveStoreLocationName() const;
+    // The print parameters of the last accepted print dialog, kept with the
+    // label: created at their defaults on first use.
+    TProductionParams& GetKeptPrintParams();
+    // The kept parameters, or null while there are none yet.
+    TProductionParams* FindKeptPrintParams() const { return keptPrintParams_.get(); }
+    // Recall printing is not offered: prepares nothing and answers false.
+    bool PrepareRecallPrint() { return false; }
+    void CancelRecallPrint() {}
+    // The first object whose data source the printer cannot serve answers
+    // its code; 0 when all can.
+    int CheckObjectsSupport(int mode);
+    // Pictures not bound to a variable, and the background picture, become
+    // embedded pictures.
+    void ClearPictureContents();
+
+    // ---- label stream (TLabelStream.cpp, TLabelLists.cpp, TStockDefinition.cpp)
+    // The current stream version, and the oldest one read.
+    static constexpr int32_t StreamVersion = 29;
+    // The label's stream: 57 input and 57 output slots (0 the main stream).
+    TIO& GetIO();
+    // Put a stream (or null) into a slot of the label's stream.
+    void AttachInStream(std::istream* stream, int slot);
+    void AttachOutStream(std::ostream* stream, int slot);
+    // One plain stream for every slot (stock files).
+    void AttachSingleInStream(std::istream* stream);
+    void AttachSingleOutStream(std::ostream* stream);
+    // The file the text form is read from and written to; empty: the
+    // label's file path.
+    void SetProfilePath(const std::string& path);
+    // Reads the whole label from the attached streams (or, in the text
+    // form, from the profile file). False when reading was refused or failed;
+    // LastStreamError then says why and LastStreamMessage names the message
+    // shown (0 when none). TXOwl for a failure the callers report.
+    bool Load();
+    // Writes the whole label; false when a list could not be written.
+    bool Save();
+    std::string LastStreamError;
+    int32_t LastStreamMessage = 0;
+    // The lists in the order variables, functions, objects (binary, text,
+    // XML and clipboard forms). The readers answer false after a reported
+    // failure; the writers always true.
+    bool SaveVariables(const TVars& list, TIO& io, bool clipboard);
+    bool LoadVariables(TVars& list, TIO& io, bool clipboard);
+    bool SaveOperators(const TOperators& list, TIO& io, bool clipboard);
+    bool LoadOperators(TOperators& list, TIO& io, bool clipboard);
+    bool SaveObjects(const std::vector<TObject*>& list, TIO& io, bool clipboard);
+    bool LoadObjects(std::vector<TObject*>& list, TIO& io, bool clipboard);
+    // Printer items of the stream: no printer (NoPrinter), the printer's
+    // names (in GetPrinter) and DEVMODE as the binding on load made them, the
+    // device name as read and the printer's model name.
+    std::string StoredPrinterName;
+    std::string StoredModelName;
+    int32_t DialogUnitType = 0;
+    // The background picture: its object (owned by the label; also in
+    // Background), placement mode (1 centred, 3 stretched, 4 fitted), path
+    // and clipping to the label.
+    TGraphics* GetBackgroundPicture() const;
+    void SetBackgroundPicture(std::unique_ptr<TGraphics> picture);
+    int32_t BackgroundMode = 0;
+    std::string BackgroundPath;
+    bool BackgroundClip = true;
+    // Carried values of the RFID tag and the pass-through texts.
+    bool RfTagInLabel = false;
+    TLumoContents RfidText;
+    bool RfidSpare = false;
+    // RFID settings kept aside when a printer's tag types could not take
+    // them (restored by a later match); null when none.
+    std::unique_ptr<TRFIDTag> SavedRfidTag;
+    std::string PassThrough1;
+    std::string PassThrough2;
+    // The store option of recall printing (the store location's name and
+    // index are the print parameters' own).
+    bool RecallStoreOption = false;
+    // Stock definition of the stock the settings name (TStockDefinition.cpp).
+    // True with the definition text; false with an empty text when the
+    // label names no stock or the stock manager failed (reported).
+    bool GetStockDefinition(std::string& text);
+    void ApplyStockFlags();
+    // Deletes the temporary files GetStockDefinition made (and only those).
+    void DeleteTempFiles();
+    std::string TempDevModeFile;
+    std::string TempBgPicFile;
+    // Places the background picture on the label by its placement mode.
+    void PlaceBackgroundPicture();
+
+    // ---- binding to the printer (TLabelPrinterBinding.cpp, TLabelPageGeometry.cpp,
+    // TLabelCutter.cpp, TLabelPrinterByName.cpp, TLabelPrinterLoad.cpp) ----
+    // Binds the label to its printer object as it stands: page geometry,
+    // driver records, sides and faces, paper flags, the layout fitted to the
+    // page, the objects measured again (those that fail are dropped), the
+    // store location looked up again. adoptResolution: units and objects take
+    // the printer's resolution keeping their values (else converted);
+    // resetBarcodePictures: barcodes forget their stored pictures; quiet (also
+    // in automation mode): no messages, zoom or status texts. Raises TXOwl
+    // 1011 (no default printer), 1012 (printer not listed).
+    void ChangePrinter(bool adoptResolution, bool resetBarcodePictures, bool quiet);
+    // Binds the label to the installed printer of that name (or
+    // \\server\share); false, with a message, when it is not usable, not
+    // installed or its device mode cannot be copied.
+    bool SetPrinterByName(std::string name);
+    // The system's printer settings changed: follows a new default printer
+    // when the label uses the default, corrects the port, or moves to the
+    // default printer when the printer is gone.
+    void CheckPrinterChange();
+    // The printer's own cutter settings into the label, and the label's into
+    // the printer's device mode (dc: a context of the printer, or null).
+    void ReadCutterSettings(TLumoPrinter& printer);
+    void WriteCutterSettings(TLumoPrinter& printer, TLumoPrintDC* dc);
+    // One print parameter by keyword ("PAPERBIN", "PRINTOFFSETX",
+    // "PRINTOFFSETY", "PRINTSPEED", "PRINTDARKNESS", "PRINTDARKNESS1".."5"):
+    // 0, or 1356 unknown bin, 1357 unknown keyword, 1358 driver query failed,
+    // 1359 value not among the parameter's choices.
+    int SetPrintParameter(const char* keyword, const char* value);
+    // The index of the printer's store location of that name (exact), -1.
+    int FindStoreLocation(const std::string& name) const;
+    // The marker line's rectangle for the printer's orientation, and the
+    // marker line moved to it.
+    void GetMarkerLineRect(bool landscape, int& x, int& y, int& width, int& height) const;
+    void UpdateMarkerLine();
+    // Side conversions of all objects: face 1 becomes side 2, and back.
+    void ConvertSidesToTwoSided();
+    void ConvertSidesToSingle();
+    // Binds the printer object while the label is read: the stored names and
+    // device mode (storedDevMode: the stream's bytes, null for the text form
+    // or an old version) against the printers of this machine. False when
+    // the label is refused (the reason shown unless the user cancelled).
+    bool BindPrinterOnLoad(const std::string& modelName, bool readsStoredDevMode,
+                           const std::vector<uint8_t>& storedDevMode, const std::vector<uint8_t>& stockDevMode);
+    // The label's printer context of the last binding (owned), or null.
+    TLumoPrintDC* GetPrnDC() const { return prnDC_.get(); }
+    void DeletePrnDC() { prnDC_.reset(); }
+    // Marks the next binding consumes: the stored page setup was not applied
+    // (the printing offset becomes the label offset), a sheet label moved to
+    // a custom paper, the view is fitted again, the offsets were read.
+    uint8_t PaperNotApplied = 0;
+    uint8_t SheetPaper = 0;
+    uint8_t RefitPending = 0;
+    uint8_t OffsetsLoaded = 0;
+    // Notes of the last binding shown under message 5510, and the names of
+    // the objects it had to drop (kept in quiet mode too).
+    std::vector<int32_t> NoteCodes;
+    std::vector<std::string> NoteTexts;
+    std::vector<std::string> DroppedObjectNames;
+    // The label's document path is not empty: the first binding to the
+    // program's own driver writes the label's cutter settings to it.
+    bool HasDocumentPath() const;
+
+    // ---- label file records and values (TLabelPreviewRecord.cpp, TLabelValues.cpp)
+    // The preview records of a label file: an unsigned long byte count and
+    // a packed DIB of the label (100 x 100 and 300 x 300 pixels, drawn
+    // framed); the count is 0 with "Save preview" off or when no picture can
+    // be made.
+    void WritePreview(TIO& io);
+    void WriteLargePreview(TIO& io);
+    // Sets the value of the variable whose long name equals name (letter
+    // case and surrounding blanks aside), with its step (-9999 unchanged, 0
+    // none, n up by n, -n down by n) and, when above 0, its labels per
+    // value. 0, 1140 for an unknown name, or the variable's refusal with
+    // its description in the error details.
+    int SetVariableValueByName(const char* name, const TLumoContents& value, int step, int count);
+    // Puts the default value back into every variable whose value may be
+    // reset (not clocks, function, data-source or rich-text outputs); the
+    // next value set from outside takes the reset value's place in a queue.
+    int ResetVariableValues();
+
+    // ---- the object dialogue with the label-printer driver (TLabelDriverPage.cpp)
+    // Tells the driver what the label at that position of the page holds:
+    // object records (6095) with their banded native drawing, and the whole
+    // label as pictures (6116) when the driver asks for it. 0, or -1 when a
+    // send or a band escape failed. position = column + columns x row.
+    int SendPageToDriver(TPrintDC& dc, const DriverRequestEntry* list, int count, int position);
+    // The whole label of that pass as 24-bit PCX pictures in bands (format 2).
+    int SendObjectAsPicture(TPrintDC& dc, int passIndex, int position);
+    // The whole label of that pass as raw printer-compatible bitmaps in bands
+    // (format 4).
+    int SendLabelAsDeviceBitmap(TPrintDC& dc, int passIndex, int position);
+
+    // ---- painting (TLabelPaint.cpp, TLabelPaper.cpp, TLabelPreviewRecord.cpp)
+    // Draws the label on dc within rect (device units of the current scale,
+    // moved by the drawing origin): the paper and labels, the background
+    // picture, the grid, the objects in their passes, the editing aids and
+    // the page-span lines; the stock lines instead of the objects in stock
+    // mode on screen. The caller makes the right scale current first and, for
+    // a preview, sets OutputRendering around the call.
+    void Paint(TDC& dc, RECT& rect);
+    // The painters of Paint; rect is the update rectangle in label units.
+    void PaintPaper(TDC& dc, const RECT& rect);
+    void PaintGrid(TDC& dc, const RECT& rect);
+    void PaintStockEdges(TDC& dc);
+    void PaintObjects(TDC& dc, const RECT& rect);
+    void PaintEditedObject(TDC& dc, const RECT& rect);
+    void PaintInverseObjects(TDC& dc, const RECT& rect);
+    void PaintDragImages(TDC& dc, const RECT& rect);
+    void PaintOverlays(TDC& dc, const RECT& rect);
+    void PaintPageSpanLines(TDC& dc);
+    // The drag feedback of a stock handle, in the drawing mode the caller
+    // has set (drawn twice with XOR it vanishes).
+    void DrawStockEdgeMarker(TDC& dc, int handle);
+    // Repaints a view rectangle (label device space of the screen) through
+    // an off-screen bitmap, copied to dc at the rectangle's place less the
+    // drawing origin.
+    void PaintFlickerFree(TDC& dc, const RECT& viewRect);
+    // 0 normal; 1 sheet pass and 2 label pass of the production preview; 3
+    // stopped.
+    int32_t PaintMode = 0;
+    // Labels the sheet pass shows.
+    int32_t PreviewLabelCount = 0;
+    // The label's whole picture scaled to fit width x height (framed: the
+    // label centred in the square) as a 4-bit DIB of the 16 standard
+    // colours; null when the label has no extent or nothing can be made.
+    std::unique_ptr<TDib> RenderPreviewDib(int width, int height, bool withValues, bool framed);
+    // Reads a preview record (size, then the bytes) and drops it.
+    void SkipStockPreview(TIO& io);
+    // Writes the stock head's preview record (size, then the bytes).
+    void WriteStockPreview(TIO& io);
+    // The RFID symbol's picture loaded from the tag type's picture file, and
+    // the path it came from.
+    std::shared_ptr<TMetaFilePict> RfidPicture;
+    std::string RfidPicturePath;
+
+    // Copies the selection with the variables and functions it uses into
+    // the label clipboard format (or, with DragCopy set, the drag buffer);
+    // false, with message 1113, when it cannot be written. Embedded (OLE)
+    // objects are not carried.
+    bool CopyToClipboard();
+    // Copies, then deletes the objects the copy carried; nothing is deleted
+    // when the copy failed.
+    void CutToClipboard();
+    // Pastes clipboard text (format 1 or 13) as a text object, or the label
+    // clipboard data (any other format; the drag buffer with DragCopy set):
+    // at the point (label units), at the copied place, or 2 mm right and
+    // down of it. Damaged or missing data shows message 1118 and adds
+    // nothing.
+    void PasteFromClipboard(int format, const POINT* at, bool atOriginalPlace);
+    bool CanCopySelection() const;
+    void CopyForDrag();
+    void DropAt(POINT devicePoint);
+    // Inserts the objects of the current side of a label file the user
+    // chooses, at their places there, on the given side of this label
+    // (TLabelInsert.cpp); false when nothing was inserted.
+    bool InsertLabel(int side);
+    // Gathers a variable, and for a function output its function with all
+    // its outputs and (recursively) its inputs, each once.
+    void CollectVariableChain(TVar* var, TVars& vars, TOperators& functions);
+    // Gives pasted functions, variables and objects free IDs and generated
+    // names; false (error 1119) when a pasted function does not match the
+    // label's shared function of its name.
+    bool MergePastedFunctions(std::vector<TObject*>& objects, TVars& vars, TOperators& functions);
+    void AddPastedObjects(std::vector<TObject*>& objects, TVars& vars, TOperators& functions);
+    void RefreshPastedContents(std::vector<TObject*>& objects);
+    bool CopyInProgress = false;
+    bool PasteInProgress = false;
+    bool DragCopy = false;
+    // While a paste reads its data, the pasted variables that its functions
+    // and objects refer to.
+    TVars* PasteVariables = nullptr;
+    TVars& GetCurrentVariables() { return PasteInProgress && PasteVariables ? *PasteVariables : GetVariables(); }
+
+private:
+    void ReadLabelDefaults();
+    void TakePrinterResolution();
+    // Undo internals (TLabelUndo.cpp).
+    void DropRedoEntries();
+    void ApplyUndoEntry(TUndoData& entry);
+    void RelinkGroupsFromIds(bool select);
+    // An object leaves the label for an undo entry: the label's references
+    // to it (background, last created object) go to its replacement.
+    void ForgetObject(const TObject* object, TObject* replacement);
+    TVar* RestoreUndoVariable(TUndoData& entry, int32_t varId, bool& applyValues);
+    void DeleteUndoRing();
+
+    std::array<TUndoData*, UndoRingSize> undoRing_{};
+    int undoCount_ = 0;
+    int undoUndone_ = 0;
+    int undoCurrent_ = 0;
+    std::vector<int32_t> pendingIds_;
+
+private:
+    std::array<TZoomState, ZoomStackSize> zoomStack_{};
+    int zoomDepth_ = 0;
+    int32_t storeRecallMode_ = 0;
+    int32_t printStoreState_ = 0;
+    int32_t storeLocation_ = -1;
+    int32_t runStoreLocation_ = -1;
+    std::string storeLocationName_;
+    std::string runStoreLocationName_;
+    int zoom_ = 100;
+    bool initialZoomDone_ = false;
+    int unitType_ = 0;
+    std::string filePath_;
+
+private:
+    int kind_ = LabelKindLabel;
+    bool printerDCOwned_ = false;
+    std::vector<std::string> dependentNames_;
+    std::vector<std::string> adjustedObjects_;
+    std::vector<TObject*> objects_;
+    std::vector<TObject*> selection_;
+    std::vector<TObject*> zOrder_;
+    int32_t objectCounter_ = 1;
+    bool missingVariable_ = false;
+    bool skipDefaultsOnce_ = false;
+    std::unique_ptr<TLabelBarServer> barServer_;
+    TFormatList formats_;
+    TSVisor svisor_;
+    TLumoPrinter printer_;
+    std::unique_ptr<TExportDef> exportDef_;
+    std::unique_ptr<TProductionParams> keptPrintParams_;
+    std::unique_ptr<TVars> variables_;
+    std::unique_ptr<TOperators> operators_;
+    std::unique_ptr<TRFIDTag> rfidTag_;
+    int32_t fileVersion_;
+    std::string savedProgramVersion_;
+    bool profileForm_ = false;
+    bool xmlMode_ = false;
+    bool showingDesignValues_ = false;
+    bool renderingPreview_ = false;
+    bool drawingOnScreen_ = false;
+    bool preparingPrint_ = false;
+    int32_t recallPrinting_ = 0;
+    TProduction* production_ = nullptr;
+    // Set by EditObjectAt when an editor or wizard ran on an object.
+    bool editorRan_ = false;
+    // The picture road of CreateObject, and the new file of a picture at a
+    // double click (true when a file was chosen). TLabelCreation.cpp.
+    int CreatePicture(int32_t id, POINT at, unsigned flags, int clipboardFormat);
+    bool EditPicture(TGraphics& picture, TObject& copy);
+
+    // The stream slots, the background picture and the state of a read or
+    // write (TLabelStream.cpp); made on first use, destroyed first.
+    struct TStreamState;
+    struct TStreamStateDeleter {
+        void operator()(TStreamState* state) const;
+    };
+    TStreamState& StreamState();
+    std::unique_ptr<TStreamState, TStreamStateDeleter> stream_;
+    // The binding's printer context (a shared owner, so that the type may
+    // stay incomplete here) and whether the program's own driver was bound.
+    std::shared_ptr<TLumoPrintDC> prnDC_;
+    bool ownDriverBound_ = false;
+    // False when the printer reports no page (the label's page is kept).
+    bool DerivePageGeometry(TLumoPrintDC* dc);
+    void SpreadOverPages();
+    void LayOutNewLabel();
+    void FitLayoutToPage(bool adoptResolution);
+    void TakeStoreLocation();
+};

@@ -1,0 +1,499 @@
+// Changing the geometry of the selection: moving it with the mouse or the
+// keys, resizing it by a handle or by Shift+arrow keys, choosing an object's
+// reference point from a handle, turning it by a quarter turn, aligning and
+// distributing it. The view starts a move or resize, calls a step with the
+// offset from the start for every mouse or key movement, and finishes the
+// drag. Every operation records its undo entry before it changes anything.
+//
+// Locked objects and program-made fixed objects (MarkerLine) are never moved
+// or resized.
+#include "designer/model/document/TLabel.h"
+#include "designer/model/objects/TText.h"
+
+#include "components/barkern/TLabelBarServer.h"
+#include "components/lgood/TMyUIHandle.h"
+#include "designer/model/document/TLabelHooks.h"
+#include "designer/model/document/TLabelUndo.h"
+#include "designer/model/document/TOnScreenEditLink.h"
+#include "designer/model/objects/TBarcode.h"
+#include "designer/model/objects/TGroup.h"
+#include "designer/model/objects/TObject.h"
+#include "designer/model/objects/TRectangle.h"
+#include "designer/model/services/TDeskTop.h"
+#include "platform/framework/TDC.h"
+#include "platform/framework/TWindow.h"
+
+#include <algorithm>
+
+namespace {
+
+bool IsFree(const TObject& object)
+{
+    return !object.Locked && !object.MarkerLine;
+}
+
+RECT Inflated(RECT r, int by)
+{
+    r.left -= by;
+    r.top -= by;
+    r.right += by;
+    r.bottom += by;
+    return r;
+}
+
+RECT Union(const RECT& a, const RECT& b)
+{
+    return RECT{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+                std::max(a.bottom, b.bottom)};
+}
+
+// Moves an object (a group with its members) by an offset.
+void Shift(TObject& object, int32_t dx, int32_t dy)
+{
+    if (dx == 0 && dy == 0)
+        return;
+    object.Rect.left += dx;
+    object.Rect.right += dx;
+    object.Rect.top += dy;
+    object.Rect.bottom += dy;
+    object.UnitsStale = 1;
+    if (object.Anchor.IsAnchored())
+        object.Anchor.UpdateOffsets();
+    if (auto* group = dynamic_cast<TGroup*>(&object))
+        for (TObject* member : group->Members)
+            Shift(*member, dx, dy);
+}
+
+// The handle of an object under a point of the view, -1 for none.
+int HandleAt(const TLabel& label, const TObject& object, POINT devicePoint)
+{
+    return label.ObjectHandleAt(object, devicePoint);
+}
+
+// Renders the image that follows the mouse during a drag.
+void RenderDragImage(TLabel& label, TObject& object)
+{
+    object.RenderToBitmap(nullptr, label.LabelToDeviceRect(object.Rect), false, false, TColor(COLORREF(0xFFFFFFFF)));
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- reference point
+
+void TLabel::SetRefPointFromHandle(POINT devicePoint)
+{
+    for (TObject* object : selection_) {
+        if (!IsFree(*object))
+            continue;
+        const int handle = HandleAt(*this, *object, devicePoint);
+        if (handle < 0 || handle == TMyUIHandle::Inside)
+            continue;
+        const int refPoint = object->RotateRefPoint(handle);
+        object->RefPoint = refPoint;
+        if (object->Type == ObjectText) {
+            // Left column left-justified, centre column centred, right
+            // column right-justified.
+            static constexpr int ByColumn[3] = {1, 2, 3};
+            if (auto* text = dynamic_cast<TText*>(object))
+                text->Alignment = ByColumn[((refPoint % 3) + 3) % 3];
+        }
+        object->RefPointChanged(refPoint);
+        if (Window && Window->IsWindow())
+            Window->InvalidateRect(Inflated(LabelToDeviceRect(object->Rect), 11));
+        return;
+    }
+}
+
+// ---------------------------------------------------------------- starting a drag
+
+void TLabel::StartResizeSelection(POINT point)
+{
+    const bool keyboardWidth = point.x == -1 && point.y == -1;
+    const bool keyboardHeight = point.x == -2 && point.y == -2;
+    if (keyboardWidth || keyboardHeight) {
+        DragStartRect = GetSelectionRect(false);
+        PushUndo(UndoIdSnapshot);
+        SaveUndo(UndoModify, selection_);
+        for (TObject* object : std::vector<TObject*>(selection_)) {
+            if (!IsFree(*object))
+                continue;
+            RenderDragImage(*this, *object);
+            object->EditState = EditResizing;
+            object->ActiveHandle = keyboardWidth ? 5 : 7;
+            object->SaveRectForResize();
+        }
+        return;
+    }
+
+    TObject* found = nullptr;
+    int handle = -1;
+    for (TObject* object : selection_) {
+        if (!IsFree(*object) || object->Group)
+            continue;
+        const int h = HandleAt(*this, *object, point);
+        if (h >= 0 && h != TMyUIHandle::Inside) {
+            found = object;
+            handle = h;
+            break;
+        }
+    }
+    PushUndo(UndoIdSnapshot);
+    DeselectAll();
+    if (!found)
+        return;
+    auto* group = dynamic_cast<TGroup*>(found);
+    if (group) {
+        std::vector<TObject*> listed{group};
+        listed.insert(listed.end(), group->Members.begin(), group->Members.end());
+        SaveUndo(UndoKeyMove, listed);
+    } else {
+        SaveUndoForObject(UndoKeyMove, found);
+    }
+    found->SaveRectForResize();
+    SetObjectSelected(found, true);
+    RenderDragImage(*this, *found);
+    found->EditState = EditResizing;
+    found->ActiveHandle = handle;
+    if (group) {
+        // The members follow by their bottom, right or bottom-right handle.
+        for (TObject* member : group->Members) {
+            member->EditState = EditResizing;
+            if (handle == 1 || handle == 7)
+                member->ActiveHandle = 7;
+            else if (handle == 3 || handle == 5)
+                member->ActiveHandle = 5;
+            else if (handle != 4)
+                member->ActiveHandle = 8;
+        }
+    }
+    SyncSelectionList();
+}
+
+void TLabel::StartDragSelection()
+{
+    DragStartRect = GetSelectionRect(false);
+    PushUndo(UndoIdSnapshot);
+    SaveUndo(UndoModify, selection_);
+    for (TObject* object : std::vector<TObject*>(selection_)) {
+        if (!IsFree(*object))
+            continue;
+        RenderDragImage(*this, *object);
+        object->EditState = EditMoving;
+        object->SaveRectForResize();
+    }
+}
+
+// ---------------------------------------------------------------- steps
+
+bool TLabel::CanMoveSelectionTo(POINT deviceOffset)
+{
+    const SIZE offset = DeviceToLogicalSize(ScreenScale, deviceOffset.x, deviceOffset.y);
+    for (TObject* object : selection_)
+        if (!object->CanMoveTo(POINT{offset.cx, offset.cy}))
+            return false;
+    return true;
+}
+
+void TLabel::MoveSelectionStep(TDC& dc, POINT deviceOffset)
+{
+    const SIZE offset = DeviceToLogicalSize(ScreenScale, deviceOffset.x, deviceOffset.y);
+    const RECT before = Inflated(LabelToDeviceRect(GetSelectionRect(false)), 11);
+    for (TObject* object : selection_)
+        if (IsFree(*object))
+            object->MoveFromSaved(POINT{offset.cx, offset.cy});
+    // Objects anchored on the moved ones follow them.
+    RepositionAnchoredObjects(false);
+    const RECT after = Inflated(LabelToDeviceRect(GetSelectionRect(false)), 11);
+    DrawSelectionImage(dc, Union(before, after));
+}
+
+void TLabel::ResizeSelectionStep(TDC& dc, POINT deviceOffset)
+{
+    const SIZE offset = DeviceToLogicalSize(ScreenScale, deviceOffset.x, deviceOffset.y);
+    const std::vector<TObject*> list(selection_);
+    const RECT before = Inflated(LabelToDeviceRect(GetSelectionRect(false)), 11);
+    const auto drivenByGroup = [&](const TObject* object) {
+        return object->Group && std::find(list.begin(), list.end(), object->Group) != list.end();
+    };
+    for (TObject* object : list)
+        if (IsFree(*object))
+            object->Draw(dc, object->Rect);
+    // Each object leaves the lists and comes back at the place its new area
+    // gives it, so that the object list stays in area order. Members of a
+    // group being resized are driven by their group.
+    for (TObject* object : list) {
+        if (!IsFree(*object) || drivenByGroup(object))
+            continue;
+        RemoveObject(object, false);
+        POINT delta{offset.cx, offset.cy};
+        object->DragResize(delta);
+        AddObject(object, false);
+    }
+    SyncSelectionList();
+    for (TObject* object : list)
+        if (IsFree(*object))
+            object->Draw(dc, object->Rect);
+    const RECT after = Inflated(LabelToDeviceRect(GetSelectionRect(false)), 11);
+    DrawSelectionImage(dc, Union(before, after));
+}
+
+void TLabel::DrawSelectionImage(TDC& dc, const RECT& deviceRect)
+{
+    // The rectangle is in the view's pixels. The objects that fall into it
+    // are drawn into a memory bitmap first and copied in one piece, so that
+    // the screen does not flicker during a drag.
+    const int width = int(deviceRect.right - deviceRect.left);
+    const int height = int(deviceRect.bottom - deviceRect.top);
+    if (width <= 0 || height <= 0)
+        return;
+    HDC memory = CreateCompatibleDC(dc.GetHDC());
+    HBITMAP bitmap = memory ? CreateCompatibleBitmap(dc.GetHDC(), width, height) : nullptr;
+    if (!memory || !bitmap) {
+        if (bitmap)
+            DeleteObject(bitmap);
+        if (memory)
+            DeleteDC(memory);
+        return;
+    }
+    HGDIOBJ oldBitmap = SelectObject(memory, bitmap);
+    HBRUSH background = CreateSolidBrush(DeskTop.BackgroundColor.GetValue());
+    HGDIOBJ oldBrush = SelectObject(memory, background);
+    HGDIOBJ oldPen = SelectObject(memory, GetStockObject(NULL_PEN));
+    ::Rectangle(memory, 0, 0, width + 1, height + 1);
+
+    TXY* savedScale = CurrentScale;
+    const TXY savedMemory = MemoryScale;
+    const POINT savedMargin = ViewMargin;
+    MemoryScale = ScreenScale;
+    MemoryScale.zoom = ScreenScale.zoom;
+    CurrentScale = &MemoryScale;
+    // On the memory scale the drawing origin is the view margin alone: it
+    // takes the scrolled distance and the rectangle's corner.
+    ViewMargin = POINT{ViewMargin.x - ViewScroll.x - deviceRect.left, ViewMargin.y - ViewScroll.y - deviceRect.top};
+    {
+        TDC target(memory);
+        // The label's painting, as the view paints it (paper, label edges,
+        // background picture, grid, objects), so that what a drag leaves on
+        // the screen is what a repaint would show.
+        const POINT origin = GetDrawOrigin();
+        RECT area{origin.x, origin.y, width + origin.x, height + origin.y};
+        Paint(target, area);
+    }
+    ViewMargin = savedMargin;
+    MemoryScale = savedMemory;
+    CurrentScale = savedScale;
+
+    BitBlt(dc.GetHDC(), deviceRect.left, deviceRect.top, width, height, memory, 0, 0, SRCCOPY);
+    SelectObject(memory, oldPen);
+    SelectObject(memory, oldBrush);
+    SelectObject(memory, oldBitmap);
+    DeleteObject(background);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+}
+
+// ---------------------------------------------------------------- finishing
+
+namespace {
+
+// The end of a drag for one object: a resized barcode is fitted by the
+// barcode engine, a line forgets its turn of the drag.
+void FinishObject(TLabel& label, TObject& object)
+{
+    if (object.Type == ObjectBarcode && object.NeedsRecalc)
+        if (auto* barcode = dynamic_cast<TBarcode*>(&object))
+            if (TLabelBarServer* server = label.GetBarServer())
+                server->ResizeBarcode(label.PrinterScale, barcode->Data,
+                                      TLSize{barcode->GetWidth(), barcode->GetHeight()});
+    if (object.Type == ObjectLine)
+        if (auto* line = dynamic_cast<TRectangle*>(&object))
+            line->TurnedInDrag = false;
+}
+
+} // namespace
+
+void TLabel::FinishDrag(TDC& dc)
+{
+    std::vector<TGroup*> groups;
+    TObject* last = nullptr;
+    for (TObject* object : std::vector<TObject*>(selection_)) {
+        if (!IsFree(*object))
+            continue;
+        FinishObject(*this, *object);
+        object->Draw(dc, object->Rect);
+        if (object->Bitmap) {
+            DeleteObject(object->Bitmap);
+            object->Bitmap = nullptr;
+        }
+        object->UnitsFromRect();
+        object->EditState = EditSelected;
+        if (auto* group = dynamic_cast<TGroup*>(object)) {
+            for (TObject* member : group->Members) {
+                FinishObject(*this, *member);
+                member->UnitsFromRect();
+                member->EditState = EditIdle;
+                RemoveFromSelectionList(member);
+                if (member->NeedsRecalc)
+                    member->RecalcSize();
+            }
+            groups.push_back(group);
+        }
+        if (object->NeedsRecalc)
+            object->RecalcSize();
+        last = object;
+    }
+
+    if (TObject* created = UndoLastObject) {
+        UndoLastObject = nullptr;
+        if (!last || last->Type != ObjectParagraph)
+            SaveUndo(UndoCreate, selection_);
+        if ((created->Type == ObjectParagraph || created->Type == ObjectRichText) &&
+            FindObjectById(created->Id) == created) {
+            if (TLabelHooks::CompleteNewText)
+                TLabelHooks::CompleteNewText(*this, *created);
+            else
+                CompleteNewTextObject(*created);
+        }
+    }
+
+    for (TGroup* group : groups)
+        if (FindObjectById(group->Id) == group)
+            group->SetSelected(true);
+    SyncSelectionList();
+    RefreshObjects();
+}
+
+// ---------------------------------------------------------------- turning and aligning
+
+void TLabel::RotateSelection90()
+{
+    const RECT around = GetSelectionRect(false);
+    if (OnScreenEdit)
+        OnScreenEdit->HideCaret();
+    PushUndo(UndoIdSnapshot);
+    SaveUndo(UndoModify, selection_);
+    const std::vector<TObject*> list(selection_);
+    for (TObject* object : list)
+        if (IsFree(*object))
+            object->Rotate90(around);
+    for (TObject* object : list)
+        if (object->Type == ObjectGroup && IsFree(*object))
+            object->RecalcSize();
+    if (OnScreenEdit)
+        if (TObject* edited = OnScreenEdit->GetEditedObject())
+            if (std::find(list.begin(), list.end(), edited) == list.end())
+                edited->Rotate90(around);
+    RefreshObjects();
+    if (OnScreenEdit) {
+        OnScreenEdit->RebuildLines();
+        OnScreenEdit->ShowCaret();
+    }
+}
+
+void TLabel::AlignSelection(unsigned flags)
+{
+    std::vector<TObject*> free;
+    for (TObject* object : selection_)
+        if (IsFree(*object))
+            free.push_back(object);
+    if (free.empty())
+        return;
+    PushUndo(UndoIdSnapshot);
+    SaveUndo(UndoModify, selection_);
+    const RECT selectionRect = GetSelectionRect(false);
+    const bool toLabel = (flags & 0x1000) != 0;
+
+    // The reference edges.
+    RECT reference{};
+    int32_t middle = 0, centre = 0;
+    if (toLabel) {
+        reference = RECT{0, 0, GetLabelWidth(), GetLabelHeight()};
+        middle = reference.bottom / 2;
+        centre = reference.right / 2;
+    } else if (LastSelectionBounds.right <= LastSelectionBounds.left ||
+               LastSelectionBounds.bottom <= LastSelectionBounds.top) {
+        bool any = false;
+        for (TObject* object : selection_) {
+            const TObject* standing = object->Group ? static_cast<const TObject*>(object->Group) : object;
+            const RECT& r = standing->Rect;
+            if (!any) {
+                reference = r;
+                any = true;
+            } else {
+                reference.left = std::min(reference.left, r.left);
+                reference.top = std::min(reference.top, r.top);
+                reference.right = std::max(reference.right, r.right);
+                reference.bottom = std::max(reference.bottom, r.bottom);
+            }
+        }
+        middle = int32_t((int64_t(selectionRect.top) + selectionRect.bottom) / 2);
+        centre = int32_t((int64_t(selectionRect.left) + selectionRect.right) / 2);
+    } else {
+        reference = LastSelectionBounds;
+        middle = int32_t((int64_t(reference.top) + reference.bottom) / 2);
+        centre = int32_t((int64_t(reference.left) + reference.right) / 2);
+    }
+
+    for (TObject* object : free) {
+        if (object->Group)
+            continue;
+        const RECT& r = object->Rect;
+        int32_t dy = 0, dx = 0;
+        int32_t vertical = -1;
+        if (flags & 0x01)
+            vertical = reference.top, dy = reference.top - r.top;
+        else if (flags & 0x02)
+            vertical = middle, dy = middle - int32_t((int64_t(r.top) + r.bottom) / 2);
+        else if (flags & 0x04)
+            vertical = reference.bottom, dy = reference.bottom - r.bottom;
+        if (vertical < 0)
+            dy = 0;
+        if (flags & 0x10)
+            dx = reference.left - r.left;
+        else if (flags & 0x20)
+            dx = centre - int32_t((int64_t(r.left) + r.right) / 2);
+        else if (flags & 0x40)
+            dx = reference.right - r.right;
+        Shift(*object, dx, dy);
+    }
+
+    // Distribution over the bounds the selection had before aligning (or
+    // the label).
+    if (selection_.size() > 1 && (flags & 0x88)) {
+        const RECT bounds = toLabel ? RECT{0, 0, GetLabelWidth(), GetLabelHeight()} : selectionRect;
+        std::vector<TObject*> outside;
+        for (TObject* object : free)
+            if (!object->Group)
+                outside.push_back(object);
+        const auto distribute = [&](bool horizontal) {
+            if (outside.size() < 2)
+                return;
+            const auto low = [&](const TObject* o) { return horizontal ? o->Rect.left : o->Rect.top; };
+            const auto extent = [&](const TObject* o) { return horizontal ? o->GetWidth() : o->GetHeight(); };
+            std::vector<TObject*> order;
+            for (TObject* object : outside) {
+                const auto at = std::find_if(order.begin(), order.end(),
+                                             [&](const TObject* o) { return low(o) > low(object); });
+                order.insert(at, object);
+            }
+            int64_t total = 0;
+            for (const TObject* object : order)
+                total += extent(object);
+            const int64_t span = horizontal ? int64_t(bounds.right) - bounds.left : int64_t(bounds.bottom) - bounds.top;
+            const int64_t gap = (span - total) / int64_t(order.size() - 1);
+            const int64_t end = horizontal ? bounds.right : bounds.bottom;
+            int64_t position = horizontal ? bounds.left : bounds.top;
+            for (TObject* object : order) {
+                const int64_t place = std::min(position, end - extent(object));
+                const int32_t by = int32_t(place - low(object));
+                Shift(*object, horizontal ? by : 0, horizontal ? 0 : by);
+                position += extent(object) + gap;
+            }
+        };
+        if (flags & 0x80)
+            distribute(true);
+        if (flags & 0x08)
+            distribute(false);
+    }
+    RefreshObjects();
+}

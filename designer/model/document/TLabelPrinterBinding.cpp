@@ -1,0 +1,502 @@
+// The binding of a label to its printer (TLabel::ChangePrinter): after a
+// label is made or read, after its printer or page setup changed and after
+// the system reports changed printer settings. It decides the page, the
+// resolution of every unit and object, the driver records the label sees
+// and the printer context the objects measure with.
+#include "designer/model/document/TLabel.h"
+#include "designer/model/services/MessageIds.h"
+
+#include "components/barkern/TLabelBarServer.h"
+#include "designer/model/document/PaperList.h"
+#include "designer/model/document/TLabelDriverParameter.h"
+#include "designer/model/objects/TBarcode.h"
+#include "designer/model/objects/TGroup.h"
+#include "designer/model/objects/TText.h"
+#include "designer/model/variables/TFormat.h"
+#include "designer/model/objects/TObject.h"
+#include "designer/model/printing/TEpson.h"
+#include "designer/model/printing/TLumoPrintDC.h"
+#include "designer/model/printing/TRFIDTag.h"
+#include "designer/model/printing/VerifyPrinters.h"
+#include "designer/model/services/Messages.h"
+#include "designer/model/services/ProgramFlags.h"
+#include "designer/model/services/RunLog.h"
+#include "designer/model/services/TBarsLibrary.h"
+#include "designer/model/services/TDeskTop.h"
+#include "designer/model/services/TExtLumoError.h"
+#include "drivers/DriverInterface.h"
+#include "platform/framework/TDocument.h"
+#include "platform/framework/TWindow.h"
+#include "platform/framework/TXOwl.h"
+#include "platform/win/printing/Spooler.h"
+
+#include <algorithm>
+#include <cstring>
+
+long QueryPrinterPaperExtent(const TLabel& label, bool maximum)
+{
+    const TLumoPrinter& printer = label.GetPrinter();
+    if (printer.DeviceName.empty())
+        return -1;
+    const DEVMODE* dm = &printer.GetDevMode();
+    const TCXPrinterInfo* entry = FindPrinterInfo(printer.DeviceName.c_str());
+    if (entry && entry->IsEpson) {
+        TEpsonWrapper epson;
+        int width = 0, length = 0;
+        const bool known = maximum ? epson.GetMaxExtent(printer.DeviceName.c_str(), dm, width, length)
+                                   : epson.GetMinExtent(printer.DeviceName.c_str(), dm, width, length);
+        if (known)
+            return long((uint32_t(width) & 0xFFFF) | ((uint32_t(length) & 0xFFFF) << 16));
+    }
+    return DeviceCapabilities(printer.DeviceName.c_str(), printer.PortName.c_str(),
+                              maximum ? DC_MAXEXTENT : DC_MINEXTENT, nullptr, dm);
+}
+
+TPaperList ReadPaperList(const TLumoPrinter& printer, const DEVMODE* dm)
+{
+    TPaperList list;
+    const char* device = printer.DeviceName.c_str();
+    const char* port = printer.PortName.c_str();
+    const int papers = DeviceCapabilities(device, port, DC_PAPERS, nullptr, dm);
+    const int names = DeviceCapabilities(device, port, DC_PAPERNAMES, nullptr, dm);
+    const int sizes = DeviceCapabilities(device, port, DC_PAPERSIZE, nullptr, dm);
+    int n = std::min(papers, names);
+    if (n < 1)
+        return list;
+    std::vector<char> ids(size_t(std::max(papers, 0)) * 2 + 2, 0);
+    std::vector<char> nameBytes(size_t(std::max(names, 0)) * 64 + 1, 0);
+    std::vector<char> sizeBytes(size_t(std::max(sizes, 0)) * 8 + 8, 0);
+    n = std::min({n, DeviceCapabilities(device, port, DC_PAPERS, ids.data(), dm),
+                  DeviceCapabilities(device, port, DC_PAPERNAMES, nameBytes.data(), dm)});
+    const int gotSizes = sizes > 0 ? DeviceCapabilities(device, port, DC_PAPERSIZE, sizeBytes.data(), dm) : 0;
+    for (int i = 0; i < n; ++i) {
+        list.Ids.push_back(ReadLE16(ids.data() + 2 * size_t(i)));
+        POINT size{};
+        if (i < gotSizes) {
+            size.x = int32_t(ReadLE32(sizeBytes.data() + 8 * size_t(i)));
+            size.y = int32_t(ReadLE32(sizeBytes.data() + 8 * size_t(i) + 4));
+        }
+        list.Sizes.push_back(size);
+        const char* name = nameBytes.data() + 64 * size_t(i);
+        list.Names.emplace_back(name, strnlen(name, 64));
+    }
+    return list;
+}
+
+TLumoContents GetPaperName(const TLumoPrinter& printer, const DEVMODE* dm)
+{
+    if (!dm)
+        return TLumoContents();
+    const TPaperList list = ReadPaperList(printer, dm);
+    for (size_t i = 0; i < list.Ids.size(); ++i)
+        if (list.Ids[i] == dm->dmPaperSize)
+            return TLumoContents(list.Names[i]);
+    return TLumoContents();
+}
+
+int FindPaperId(const TLumoPrinter& printer, const DEVMODE* dm)
+{
+    if (!dm)
+        return 0;
+    const TPaperList list = ReadPaperList(printer, dm);
+    const char* form = reinterpret_cast<const char*>(dm->dmFormName);
+    const std::string formName(form, strnlen(form, CCHFORMNAME));
+    int id = 0;
+    for (size_t i = 0; i < list.Ids.size(); ++i) {
+        const bool sameSize = list.Sizes[i].x == dm->dmPaperWidth && list.Sizes[i].y == dm->dmPaperLength;
+        if (!sameSize)
+            continue;
+        if (!list.Names[i].empty() && list.Names[i] == formName)
+            return list.Ids[i];
+        if (list.Ids[i] < 256)
+            id = list.Ids[i];
+    }
+    return id;
+}
+
+bool TLabel::HasDocumentPath() const
+{
+    return (Document && Document->GetDocPath()) || !GetFilePath().empty();
+}
+
+void TLabel::ConvertSidesToTwoSided()
+{
+    for (TObject* object : GetObjects()) {
+        if (object->Pass == 1) {
+            object->Pass = 0;
+            object->Side = 2;
+        }
+    }
+}
+
+void TLabel::ConvertSidesToSingle()
+{
+    for (TObject* object : GetObjects()) {
+        if (object->Side == 1)
+            object->Pass = 0;
+        else if (object->Side == 2)
+            object->Pass = 1;
+        object->Side = 1;
+    }
+}
+
+namespace {
+
+// Takes one object out of the label for good: out of its group (a group
+// left with fewer than two members goes too), the selection and the
+// drawing order.
+void DropObject(TLabel& label, TObject* object)
+{
+    if (TGroup* group = object->Group) {
+        auto& members = group->Members;
+        members.erase(std::remove(members.begin(), members.end(), object), members.end());
+        object->Group = nullptr;
+        object->GroupId = 0;
+        if (members.size() < 2) {
+            label.SaveUndoForObject(3, group);
+            group->ReleaseMembers();
+            group->Invalidate();
+            label.RemoveObject(group, true);
+        } else {
+            group->RecalcSize();
+            group->Invalidate();
+        }
+    }
+    delete object;
+}
+
+// Contents of n characters in the object's format that stand for a variable
+// the label does not hold: from 'a' or 'A' (or the format's second
+// character when it has neither) one character after the other.
+TLumoContents MissingVariableSample(const TFormat* format, size_t n)
+{
+    std::string text;
+    if (!format) {
+        for (size_t i = 0; i < n; ++i)
+            text += char('A' + i % 26);
+        return TLumoContents(text);
+    }
+    int carry = 0;
+    const char start = format->GetStartChar(true, false);
+    signed char c = static_cast<signed char>(start);
+    while (c != 'a' && c != 'A') {
+        const signed char next = static_cast<signed char>(format->StepChar(char(c), 1, carry));
+        if (next < c)
+            break;
+        c = next;
+    }
+    if (c != 'a' && c != 'A')
+        c = static_cast<signed char>(format->StepChar(start, 1, carry));
+    for (size_t i = 0; i < n; ++i) {
+        text += char(c);
+        c = static_cast<signed char>(format->StepChar(char(c), 1, carry));
+    }
+    return TLumoContents(text);
+}
+
+// A text or barcode that names a variable the label does not hold shows
+// sample contents of its own length.
+void SampleForMissingVariable(TObject* object)
+{
+    if (!object || object->VarId < 1 || object->Var)
+        return;
+    TLumoContents* contents = nullptr;
+    if (auto* text = dynamic_cast<TText*>(object))
+        contents = &text->Contents;
+    else if (auto* barcode = dynamic_cast<TBarcode*>(object))
+        contents = &barcode->Contents;
+    if (!contents || contents->empty())
+        return;
+    object->SetContents(MissingVariableSample(object->Format, size_t(contents->length())), -1, -1);
+    object->NeedsRecalc = 1;
+}
+
+} // namespace
+
+void TLabel::ChangePrinter(bool adoptResolution, bool resetBarcodePictures, bool quiet)
+{
+    if (AutomationMode)
+        quiet = true;
+    RunLog("...ChangePrinter BEGIN\r\n");
+    prnDC_.reset();
+    NoteCodes.clear();
+    NoteTexts.clear();
+    DroppedObjectNames.clear();
+    const bool firstBinding = !ownDriverBound_;
+    TLumoPrinter& printer = GetPrinter();
+    TLabelSettings& s = Settings;
+
+    if (printer.GetSetup().Error != 0 && !NoPrinter) {
+        RunLog("...lumo get default printer\r\n");
+        char buffer[1024] = {};
+        if (LumoGetDefaultPrinter(buffer, sizeof buffer) == 0)
+            throw TXOwl(1011);
+        std::string name = buffer;
+        name = name.substr(0, name.find(','));
+        RunLog("...set lumo printer\r\n");
+        printer.SelectPrinterByName(name.c_str());
+        RunLog("...printer get setup\r\n");
+    }
+    if (!NoPrinter) {
+        RunLog("...svisor prepare printer\r\n");
+        GetSVisor().SetDriverSupport(s.BarcodePrinting);
+        GetSVisor().AttachPrinter(&printer);
+    }
+
+    // The page from the printer.
+    std::shared_ptr<TLumoPrintDC> dc;
+    bool paged = true;
+    if (NoPrinter) {
+        RunLog("...bNotDefined == true \r\n");
+        RunLog("...retrieving devmode\r\n");
+        DerivePageGeometry(nullptr);
+    } else if (printer.GetSetup().Error == 0) {
+        RunLog("...bNotDefined == false \r\n");
+        RunLog("...retrieving printer data\r\n");
+        RunLog("...retrieving devmode\r\n");
+        const DEVMODE& dm = printer.GetDevMode();
+        const bool custom = dm.dmPaperSize == DMPAPER_USER ||
+                            printer.GetEpsonWrapper().IsCustomLayout(dm.dmPaperSize, printer.DeviceName.c_str(), &dm);
+        if (custom && dm.dmPaperWidth < 2 && dm.dmPaperLength < 2) {
+            // A user size without a size: the page the driver offers.
+            TLumoPrintDC probe(printer.DriverName.c_str(), printer.DeviceName.c_str(), printer.PortName.c_str(),
+                               nullptr);
+            TDevModeBuffer copy = printer.CopyDevMode();
+            if (copy.Get()) {
+                copy.Get()->dmPaperLength = short(probe.GetDeviceCaps(VERTSIZE) * 10);
+                copy.Get()->dmPaperWidth = short(probe.GetDeviceCaps(HORZSIZE) * 10);
+                printer.SetDevMode(copy);
+            }
+        }
+        RunLog("...before PrintDC\r\n");
+        try {
+            dc = std::make_shared<TLumoPrintDC>(printer.DriverName.c_str(), printer.DeviceName.c_str(),
+                                                printer.PortName.c_str(), &printer.GetDevMode());
+        } catch (...) {
+            ExtLumoError().AddCode(15023, TLumoContents());
+            throw;
+        }
+        RunLog("...after PrintDC\r\n");
+        RunLog("...escape GETPHYSPAGESIZE\r\n");
+        RunLog("...escape GETPRINTINGOFFSET\r\n");
+        paged = DerivePageGeometry(dc.get());
+    }
+    if (paged)
+        SpreadOverPages();
+    if (s.VariableLength)
+        s.ReadPaperExtents(*this);
+
+    RunLog("...svisor change printer\r\n");
+    GetSVisor().ReadPrinterInfo(NoPrinter ? nullptr : &printer, dc ? dc->GetHDC() : nullptr, false);
+    RunLog("...labelbarserver set printer");
+    if (GetBarServer())
+        GetBarServer()->SetPrinter(printer, s.BarcodePrinting);
+
+    // Two faces against the printer.
+    const bool twoFaces = ReadLE16(GetSVisor().GetLimits().Bytes + 12) != 0;
+    if (s.TwoFaceMode && !twoFaces) {
+        s.TwoFaceMode = false;
+        s.CurrentFace = 0;
+        if ((!PaperNotApplied && printer.IsLumoDriver() && printer.HasLargePaperIds()) || s.LeadingSide ||
+            s.TrailingSide) {
+            s.RestoreOffsets();
+            // The objects of the second face stay reachable: on the second side.
+            s.SideCount = std::max(s.SideCount, 2);
+            ConvertSidesToTwoSided();
+        } else {
+            s.SideCount = 2;
+            ConvertSidesToTwoSided();
+        }
+    } else if (SheetPaper && s.SideCount == 2 && twoFaces) {
+        s.TwoFaceMode = true;
+        s.CurrentFace = s.CurrentSide == 2 ? 1 : 0;
+        s.CurrentSide = 1;
+        ConvertSidesToSingle();
+    }
+
+    // A printer without a cutter.
+    const int cutter = printer.IsLumoDriver() && dc ? DriverParameterValue(GetSVisor(), dc->GetHDC(), 219, nullptr) : 0;
+    if (cutter != 1 && cutter != 2)
+        s.CutterOn = 0;
+
+    // Paper handling.
+    if (printer.IsLumoDriver()) {
+        if (!printer.HasLargePaperIds())
+            s.Sheets = 0;
+        // Objects of a second side keep it reachable.
+        const bool secondSide = std::any_of(GetObjects().begin(), GetObjects().end(),
+                                            [](const TObject* object) { return object->Side == 2; });
+        if (!s.LeadingSide && !s.TrailingSide && !secondSide) {
+            s.SideCount = 1;
+            s.CurrentSide = 1;
+        }
+    } else {
+        if (!printer.HasLargePaperIds() && !NoPrinter)
+            s.Sheets = 1;
+        if (s.PaperId < 256)
+            s.Sheets = 1;
+    }
+    if (PaperNotApplied) {
+        PaperNotApplied = 0;
+        s.LabelOffset = s.PrintingOffset;
+        s.SetupUnits(*this);
+    }
+    bool resetPictures = resetBarcodePictures;
+    if (SheetPaper) {
+        resetPictures = true;
+        s.LabelOffset = TSizePair{};
+        s.LabelCount = TSizePair{1, 1};
+        s.Gap = TSizePair{};
+        if (s.LabelSize.X < s.PhysicalSize.X)
+            s.PaperSize2.X = s.PhysicalSize.X = s.PaperSize.X = s.LabelSize.X;
+        if (s.LabelSize.Y < s.PhysicalSize.Y)
+            s.PaperSize2.Y = s.PhysicalSize.Y = s.PaperSize.Y = s.LabelSize.Y;
+        SheetPaper = 0;
+        s.SetupUnits(*this);
+        s.Sheets = 0;
+    }
+    if (!paged) {
+        // Nothing to lay the label out on: the layout stays as it is.
+    } else if (NewLabel) {
+        LayOutNewLabel();
+        NewLabel = 0;
+    } else {
+        FitLayoutToPage(adoptResolution);
+    }
+    if (OffsetsLoaded) {
+        OffsetsLoaded = 0;
+        if (s.IsColumnOrderReversed()) {
+            s.SaveOffsets();
+            s.MirrorHorizontalOffset();
+        }
+    }
+
+    // The form name the printer's paper goes by.
+    {
+        const DEVMODE& dm = printer.GetDevMode();
+        if ((!(dm.dmFields & DM_FORMNAME) && dm.dmPaperSize < 256) || DeskTop.CheckPrinterForms) {
+            TDevModeBuffer copy = printer.CopyDevMode();
+            if (DEVMODE* out = copy.Get()) {
+                const std::string name = GetPaperName(printer, out).narrow();
+                std::memset(out->dmFormName, 0, CCHFORMNAME);
+                std::memcpy(out->dmFormName, name.data(), std::min<size_t>(name.size(), CCHFORMNAME - 1));
+                printer.SetDevMode(copy);
+            }
+        }
+    }
+
+    const bool withView = Window != nullptr;
+    if (withView && !quiet) {
+        RunLog("...showprinter, showform\r\n");
+        ShowPrinterName();
+        ShowSideStatus();
+        if (!IsInitialZoomDone()) {
+            SetInitialZoomDone(true);
+            ZoomToFit(DeskTop.DefaultZoom);
+            UpdateScrollRange(DeskTop.DefaultZoom);
+        }
+    }
+
+    // Every object measured again on the printer.
+    RunLog("...setting up all sizes of objects\r\n");
+    if (HasMissingVariable())
+        for (TObject* object : GetObjects())
+            SampleForMissingVariable(object);
+    std::vector<TObject*> objects = GetObjects();
+    RunLog("...retrieving printer data\r\n");
+    RunLog("...retrieving devmode\r\n");
+    RunLog("...setting PrnDC\r\n");
+    if (!dc) {
+        try {
+            dc = std::make_shared<TLumoPrintDC>(printer.DriverName.c_str(), printer.DeviceName.c_str(),
+                                                printer.PortName.c_str(), &printer.GetDevMode());
+        } catch (const TXOwl&) {
+            // A label bound to no printer measures without a printer context.
+            if (!NoPrinter)
+                throw;
+        }
+    }
+    prnDC_ = dc;
+    if (resetPictures)
+        for (TObject* object : objects)
+            if (object->Type == ObjectBarcode)
+                object->ContentsChanged = 1;
+    std::vector<TObject*> failed;
+    for (TObject* object : objects) {
+        object->RestoreAdjust();
+        try {
+            object->UpdatePrinterMetrics();
+        } catch (...) {
+            object->EditState = EditResizing;
+            failed.push_back(object);
+            continue;
+        }
+        if (adoptResolution &&
+            (object->Type == ObjectText || object->Type == ObjectParagraph || object->Type == ObjectText311))
+            if (auto* text = dynamic_cast<TText*>(object))
+                text->MatchPrinterFontSize(false);
+        object->RecalcSize();
+        if (adoptResolution)
+            object->SetUnitResolution();
+        else
+            object->ChangeResolution();
+    }
+    // Objects whose printer update failed leave the label; their names stay
+    // listed for the caller, and the run log names them, quiet or not.
+    if (!failed.empty()) {
+        if (!quiet) {
+            ShowMessageById(Window ? Window->GetHandle() : nullptr, msg::ObjectsTakenOutForPrinter);
+            if (Window)
+                Window->Invalidate();
+        }
+        for (TObject* object : failed) {
+            DroppedObjectNames.push_back(object->GetName());
+            NoteTexts.push_back(object->GetName());
+            RunLog("...object dropped: %s\r\n", object->GetName().c_str());
+            RemoveObject(object, false);
+            DropObject(*this, object);
+        }
+    }
+
+    if (RefitPending) {
+        RefitPending = 0;
+        ZoomToFit(DeskTop.DefaultZoom);
+        UpdateScrollRange(DeskTop.DefaultZoom);
+    }
+    PlaceBackgroundPicture();
+    if (withView && !quiet)
+        NotifyFramePanes();
+
+    RunLog("...updating printer name variables\r\n");
+    SetStatusVariable("LabelPrinterName", TLumoContents(printer.DeviceName));
+    BarsLibrary.SetPrinter(printer.DeviceName.c_str(), PrinterLanguageClass(GetSVisor().GetPrinterLanguageId()));
+    SetStatusVariable("DefaultPrinterName", TLumoContents(GetDefaultPrinterName()));
+
+    RunLog("...update unknown values\r\n");
+    ApplyVariableValues(nullptr, 1, 1);
+    UpdateMarkerLine();
+
+    RunLog("...update printer cutter settings\r\n");
+    if (firstBinding && printer.IsLumoDriver() && HasDocumentPath())
+        WriteCutterSettings(printer, prnDC_.get());
+    if (printer.IsLumoDriver())
+        ownDriverBound_ = true;
+
+    TakeStoreLocation();
+
+    // The RFID settings follow the printer's tag types, once they are known.
+    if (rfidTag_ && GetSVisor().HasReadRfidTables())
+        rfidTag_->MatchPrinterTagTypes();
+
+    if ((!NoteCodes.empty() || !NoteTexts.empty()) && !quiet) {
+        TExtLumoError& details = ExtLumoError();
+        details.Clear();
+        for (int32_t code : NoteCodes)
+            details.AddCode(code, TLumoContents());
+        for (const std::string& text : NoteTexts)
+            details.AddMessage(TLumoContents(text), TLumoContents());
+        ShowMessageById(Window ? Window->GetHandle() : nullptr, msg::LabelSuitedToPrinter);
+    }
+    PrinterFailure = 0;
+    RunLog("...ChangePrinter END\r\n");
+}

@@ -1,0 +1,355 @@
+// The printer of a label being read: the printer the file names is looked
+// up among the printers of this machine (or replaced by the command
+// language's printer, the default printer, or the user's choice), and the
+// stored page setup is fitted to the printer that was bound. The marks left
+// here (paper not applied, sheet paper) are consumed by the next binding.
+//
+// A stored device mode of any size is taken only as far as it holds
+// together: its public part when it has one, the whole of it only when it
+// is exactly the printer's size and its header agrees.
+#include "designer/model/document/LabelStream.h"
+#include "designer/model/services/MessageIds.h"
+#include "designer/model/document/PaperList.h"
+#include "designer/model/document/TLabel.h"
+
+#include "designer/model/document/TLabelHooks.h"
+#include "designer/model/printing/TEpson.h"
+#include "designer/model/printing/VerifyPrinters.h"
+#include "designer/model/services/ApplicationState.h"
+#include "designer/model/services/Messages.h"
+#include "designer/model/services/RunLog.h"
+#include "designer/model/services/TDeskTop.h"
+#include "platform/framework/TDocument.h"
+#include "platform/framework/TWindow.h"
+#include "platform/framework/TXOwl.h"
+
+#include <cstring>
+
+
+namespace {
+
+constexpr size_t PublicDevModeSize = sizeof(DEVMODE);
+
+// The public part of a stored device mode: its first 156 bytes, or all
+// zero when it is shorter (the paper then comes from the settings alone).
+DEVMODE PublicPart(const std::vector<uint8_t>& stored)
+{
+    DEVMODE dm{};
+    if (stored.size() >= PublicDevModeSize)
+        std::memcpy(&dm, stored.data(), PublicDevModeSize);
+    return dm;
+}
+
+bool IsCustom(TLumoPrinter& printer, const DEVMODE& dm)
+{
+    return dm.dmPaperSize == DMPAPER_USER ||
+           printer.GetEpsonWrapper().IsCustomLayout(dm.dmPaperSize, printer.DeviceName.c_str(), &dm);
+}
+
+bool TrySelect(TLumoPrinter& printer, const std::string& name)
+{
+    if (name.empty())
+        return false;
+    try {
+        printer.SelectPrinterByName(name.c_str());
+        return true;
+    } catch (const TXOwl&) {
+        return false;
+    }
+}
+
+void ApplyQuietly(TLumoPrinter& printer, const DEVMODE* dm)
+{
+    try {
+        printer.ApplyPageSetup(dm, DeskTop.DevModeDriverVersionCompatibiltyMerge);
+    } catch (const TXOwl&) {
+        // The driver refused the page setup: the printer keeps its own.
+    }
+}
+
+// The paper id a label's settings give the device mode. A label that names
+// no paper (0, which is no paper of the system: a label written by hand, or
+// by a program that knows no paper ids) has a paper of its own size: were
+// it taken for a standard paper, its size would be replaced by the page the
+// printer reports in whole dots, and shrink with every save.
+short PaperIdOf(const TLabelSettings& s)
+{
+    return s.PaperId == 0 ? DMPAPER_USER : short(s.PaperId);
+}
+
+// Paper width and length (0.1 mm) into a device mode by its orientation.
+void PaperFromSettings(DEVMODE& dm, const TLabelSettings& s, bool landscape)
+{
+    if (landscape) {
+        dm.dmPaperLength = short(s.PaperSize.X / 10);
+        dm.dmPaperWidth = short(s.PaperSize.Y / 10);
+    } else {
+        dm.dmPaperLength = short(s.PaperSize.Y / 10);
+        dm.dmPaperWidth = short(s.PaperSize.X / 10);
+    }
+}
+
+} // namespace
+
+bool TLabel::BindPrinterOnLoad(const std::string& modelName, bool readsStoredDevMode,
+                               const std::vector<uint8_t>& storedDevMode, const std::vector<uint8_t>& stockDevMode)
+{
+    TLumoPrinter& printer = GetPrinter();
+    TLabelSettings& s = Settings;
+    if (LumoPrinters.Count() == 0 || (printer.DeviceName.empty() && GetDefaultPrinterName().empty())) {
+        // No printer list on this machine (it is built at start-up), or
+        // neither a printer named nor a default one: the label keeps the
+        // printer it names and its stored setup, as read.
+        TDevModeBuffer stored;
+        if (readsStoredDevMode && stored.Assign(storedDevMode.data(), storedDevMode.size()))
+            printer.SetDevMode(stored);
+        return true;
+    }
+    bool printerChanged = false;
+    bool takeStored = true;
+    bool useDefault = true;
+    bool landscape = false;
+    std::string device = printer.DeviceName;
+
+    if (HasCommandPrinter() && GetCommandPrinter() != device) {
+        device = GetCommandPrinter();
+        printerChanged = true;
+        useDefault = false;
+    }
+    if (device.empty()) {
+        // A label that names no printer is not missing one: the default
+        // printer takes it without a question.
+        device = GetDefaultPrinterName();
+        printerChanged = true;
+    }
+    std::string found;
+    const bool usable = FindInstalledPrinter(device.c_str(), found);
+    if (usable)
+        device = found;
+    if (!s.UseDefaultPrinter && !NoPrinter && !usable) {
+        // Known to the list but not usable: the label is refused.
+        if (!found.empty() && TrySelect(printer, found)) {
+            OpenErrorReported = true;
+            ShowMessageById(Window ? Window->GetHandle() : nullptr, msg::LabelPrinterUnusable);
+            DeleteTempFiles();
+            LastStreamMessage = 1203;
+            return false;
+        }
+    } else if (!GetPrinterDevMode(device.c_str())) {
+        const std::string fallback = GetDefaultPrinterName();
+        if (fallback != device)
+            printerChanged = true;
+        device = fallback;
+    }
+
+    if (NoPrinter) {
+        printer.SetLumoDriver(false);
+    } else {
+        std::string target = device;
+        if (s.UseDefaultPrinter && !HasCommandPrinter()) {
+            target = GetDefaultPrinterName();
+            if (target != device)
+                printerChanged = true;
+        }
+        if (!TrySelect(printer, target)) {
+            if (SilentMode) {
+                // No dialog: the default printer unless the command language named one.
+            } else if (CommandFileRunning) {
+                useDefault = true;
+            } else {
+                useDefault = false;
+                char buffer[256] = {};
+                std::strncpy(buffer, device.c_str(), sizeof buffer - 1);
+                int answer = IDCANCEL;
+                if (TLabelHooks::SelectPrinterForModel)
+                    answer = TLabelHooks::SelectPrinterForModel(buffer, TLumoContents(modelName));
+                else
+                    RunLog("....Label hook SelectPrinterForModel not set\r\n");
+                if (answer != IDOK) {
+                    OpenErrorReported = true;
+                    DeleteTempFiles();
+                    return false;
+                }
+                device = buffer;
+            }
+            if (useDefault)
+                device = GetDefaultPrinterName();
+            if (!TrySelect(printer, device)) {
+                DeleteTempFiles();
+                return false;
+            }
+            printerChanged = true;
+            takeStored = false;
+            if (Document)
+                Document->SetDirty(true);
+        }
+        if (printer.GetSetup().Error != 0) {
+            OpenErrorReported = true;
+            ShowMessageById(Window ? Window->GetHandle() : nullptr, msg::LabelPrinterError);
+            DeleteTempFiles();
+            LastStreamMessage = 1003;
+            return false;
+        }
+    }
+
+    // The stored page setup against the printer.
+    if (!readsStoredDevMode) {
+        if (!printerChanged) {
+            TDevModeBuffer copy = printer.CopyDevMode();
+            if (DEVMODE* dm = copy.Get()) {
+                dm->dmPrintQuality = short(s.PrintQuality);
+                if (s.PrintQuality > 0)
+                    dm->dmYResolution = short(s.ResolutionY);
+                dm->dmPaperSize = PaperIdOf(s);
+                dm->dmPaperLength = short(s.PaperSize.Y / 10);
+                dm->dmPaperWidth = short(s.PaperSize.X / 10);
+                printer.SetDevMode(copy);
+            }
+        }
+    } else {
+        TDevModeBuffer whole;
+        const std::vector<uint8_t>& source = stockDevMode.empty() ? storedDevMode : stockDevMode;
+        const size_t printerSize = printer.GetSetup().GetDevModeBuffer().Size();
+        if (!s.KeepPrinterSettings) {
+            // Only the paper of the stored setup is merged.
+            const DEVMODE stored = PublicPart(source);
+            landscape = stored.dmOrientation == DMORIENT_LANDSCAPE;
+            TDevModeBuffer turned = printer.CopyDevMode();
+            if (turned.Get()) {
+                turned.Get()->dmOrientation = stored.dmOrientation;
+                printer.SetDevMode(turned);
+            }
+            if (IsCustom(printer, stored) && !printer.HasLargePaperIds()) {
+                printerChanged = true;
+                PaperNotApplied = 1;
+            } else {
+                TDevModeBuffer copy = printer.CopyDevMode();
+                if (DEVMODE* dm = copy.Get()) {
+                    dm->dmPaperSize = PaperIdOf(s);
+                    if ((!(dm->dmFields & DM_FORMNAME) || DeskTop.CheckPrinterForms) && stored.dmPaperSize < 256)
+                        if (const int id = FindPaperId(printer, &stored))
+                            dm->dmPaperSize = short(id);
+                    PaperFromSettings(*dm, s, landscape);
+                    ApplyQuietly(printer, dm);
+                }
+                const DEVMODE& now = printer.GetDevMode();
+                if (now.dmPaperSize == DMPAPER_USER && now.dmPaperLength == 0 && now.dmPaperWidth == 0) {
+                    printerChanged = true;
+                    PaperNotApplied = 1;
+                } else {
+                    printerChanged = false;
+                    if (s.Sheets && IsCustom(printer, now) && !IsCustom(printer, stored))
+                        SheetPaper = 1;
+                }
+            }
+            takeStored = false;
+        } else if (!DeskTop.MergeDevMode || NoPrinter) {
+            if (source.size() == printerSize && takeStored && whole.Assign(source.data(), source.size())) {
+                // Replaces the printer's device mode byte for byte below.
+            } else {
+                whole = TDevModeBuffer();
+                const DEVMODE stored = PublicPart(source);
+                landscape = stored.dmOrientation == DMORIENT_LANDSCAPE;
+                TDevModeBuffer copy = printer.CopyDevMode();
+                if (DEVMODE* dm = copy.Get()) {
+                    dm->dmOrientation = stored.dmOrientation;
+                    dm->dmPaperSize = PaperIdOf(s);
+                    PaperFromSettings(*dm, s, landscape);
+                    printer.SetDevMode(copy);
+                }
+                takeStored = false;
+            }
+        } else {
+            // The whole stored setup merged through the driver.
+            TDevModeBuffer stored;
+            if (!stored.Assign(source.data(), source.size())) {
+                // Not a device mode that holds together: its public part only.
+                stored = TDevModeBuffer("");
+                const DEVMODE pub = PublicPart(source);
+                DEVMODE* dm = stored.Get();
+                dm->dmOrientation = pub.dmOrientation;
+                dm->dmPaperSize = pub.dmPaperSize;
+                dm->dmPaperLength = pub.dmPaperLength;
+                dm->dmPaperWidth = pub.dmPaperWidth;
+                dm->dmFields = pub.dmFields;
+                std::memcpy(dm->dmFormName, pub.dmFormName, CCHFORMNAME);
+            }
+            DEVMODE* dm = stored.Get();
+            landscape = dm->dmOrientation == DMORIENT_LANDSCAPE;
+            if (IsCustom(printer, *dm) && !printer.HasLargePaperIds()) {
+                printerChanged = true;
+                PaperNotApplied = 1;
+                TDevModeBuffer copy = printer.CopyDevMode();
+                if (copy.Get()) {
+                    copy.Get()->dmOrientation = dm->dmOrientation;
+                    printer.SetDevMode(copy);
+                }
+            } else {
+                if (dm->dmPaperWidth == 0 || dm->dmPaperLength == 0)
+                    PaperFromSettings(*dm, s, landscape);
+                if (!s.UseDefaultPrinter || printerChanged)
+                    ApplyQuietly(printer, dm);
+                const DEVMODE& now = printer.GetDevMode();
+                const int32_t wantWidth = landscape ? s.PaperSize.Y / 10 : s.PaperSize.X / 10;
+                const int32_t wantLength = landscape ? s.PaperSize.X / 10 : s.PaperSize.Y / 10;
+                if (stored.Size() == printerSize && dm->dmPaperWidth == wantWidth && dm->dmPaperLength == wantLength &&
+                    now.dmPaperSize == dm->dmPaperSize &&
+                    (now.dmPaperWidth != dm->dmPaperWidth || now.dmPaperLength != dm->dmPaperLength)) {
+                    TDevModeBuffer copy = printer.CopyDevMode();
+                    if (copy.Get()) {
+                        copy.Get()->dmPaperWidth = dm->dmPaperWidth;
+                        copy.Get()->dmPaperLength = dm->dmPaperLength;
+                        printer.SetDevMode(copy);
+                    }
+                }
+                printerChanged = false;
+            }
+            if (s.Sheets) {
+                TDevModeBuffer copy = printer.CopyDevMode();
+                if (DEVMODE* out = copy.Get()) {
+                    if ((!(out->dmFields & DM_FORMNAME) || DeskTop.CheckPrinterForms) && dm->dmPaperSize < 256)
+                        if (const int id = FindPaperId(printer, dm)) {
+                            out->dmPaperSize = short(id);
+                            printer.SetDevMode(copy);
+                        }
+                }
+                if (IsCustom(printer, printer.GetDevMode()) && !IsCustom(printer, *dm))
+                    SheetPaper = 1;
+            }
+            takeStored = false;
+        }
+
+        if (takeStored && !whole.Empty()) {
+            printer.SetDevMode(whole);
+        } else if (printerChanged && useDefault) {
+            // The default printer's page setup with the stored orientation.
+            TLumoPrinter fallback;
+            if (TrySelect(fallback, GetDefaultPrinterName())) {
+                TDevModeBuffer copy = fallback.CopyDevMode();
+                if (DEVMODE* dm = copy.Get()) {
+                    dm->dmOrientation = landscape ? DMORIENT_LANDSCAPE : 1;
+                    printer.SelectPrinterByName(fallback.DeviceName.c_str());
+                    printer.SetDevMode(copy);
+                }
+            }
+        }
+    }
+
+    // Epson printers keep the label's paper as their custom layout.
+    if (!NoPrinter && !s.Sheets) {
+        const TCXPrinterInfo* entry = FindPrinterInfo(printer.DeviceName.c_str());
+        if (entry && entry->IsEpson) {
+            TEpsonWrapper& epson = printer.GetEpsonWrapper();
+            const DEVMODE& dm = printer.GetDevMode();
+            epson.StoreCurrentLayout(printer.DeviceName.c_str(), &dm);
+            epson.SetCustomLayoutSize(printer.DeviceName.c_str(), dm.dmPaperWidth, dm.dmPaperLength);
+            TDevModeBuffer copy = printer.CopyDevMode();
+            if (copy.Get()) {
+                epson.ApplyCustomLayoutToDevMode(printer.DeviceName.c_str(), copy.Get());
+                printer.SetDevMode(copy);
+            }
+        }
+    }
+    RunLog("...printer bound on load: %s\r\n", printer.DeviceName.c_str());
+    return true;
+}

@@ -1,0 +1,249 @@
+// Fitting the view to the label. The view shows a canvas 31 paper widths
+// wide and 31 paper heights high with the paper in the middle (15 paper
+// sizes of margin on each side), so that the user can scroll well past the
+// paper's edges. These operations keep the zoom, the scroll range and the
+// scroll position consistent with that canvas, and run the label setup
+// wizard with a refit afterwards.
+#include "designer/model/document/TLabel.h"
+#include "designer/model/document/TLabelHooks.h"
+#include "designer/model/services/ApplicationState.h"
+
+#include "designer/model/document/TOnScreenEditLink.h"
+#include "designer/model/objects/TObject.h"
+#include "designer/model/services/LanguageModule.h"
+#include "designer/model/services/RunLog.h"
+#include "designer/model/services/TDeskTop.h"
+#include "platform/framework/TDocument.h"
+#include "platform/framework/TScroller.h"
+#include "platform/framework/TWindow.h"
+
+#include <algorithm>
+#include <cstdint>
+
+namespace {
+
+constexpr int CanvasPapers = 31;
+constexpr int MarginPapers = 15;
+
+struct TViewGeometry {
+    int64_t clientWidth = 0;
+    int64_t clientHeight = 0;
+    int xUnit = 1;
+    int yUnit = 1;
+};
+
+// The view's client size and scroll units; a unit below 1 counts as 1.
+TViewGeometry ViewGeometry(const TWindow& window)
+{
+    TViewGeometry g;
+    const RECT client = window.GetClientRect();
+    g.clientWidth = int64_t(client.right) - client.left;
+    g.clientHeight = int64_t(client.bottom) - client.top;
+    if (const TScroller* scroller = window.GetScroller()) {
+        g.xUnit = std::max(1, scroller->GetXUnit());
+        g.yUnit = std::max(1, scroller->GetYUnit());
+    }
+    return g;
+}
+
+} // namespace
+
+void TLabel::ZoomToFit(int fitMode)
+{
+    FitMode = fitMode;
+    if (fitMode == 0 || !Window)
+        return;
+    int64_t width = 0, height = 0;
+    if (fitMode == 1 || fitMode == 2) {
+        width = fitMode == 1 ? Settings.LabelSize.X : Settings.PaperSize.X;
+        height = fitMode == 1 ? Settings.LabelSize.Y : Settings.PaperSize.Y;
+        if (IsStock() || StockEditing) {
+            width += 4000;
+            height += 4000;
+        }
+    } else {
+        const RECT all = GetObjectsRect(false);
+        width = int64_t(all.right) - all.left;
+        height = int64_t(all.bottom) - all.top;
+    }
+    const TViewGeometry g = ViewGeometry(*Window);
+    const int64_t areaWidth = g.clientWidth - g.xUnit;
+    const int64_t areaHeight = g.clientHeight - g.yUnit;
+
+    TXY at100 = ScreenScale;
+    at100.zoom = 100;
+    const auto candidate = [](int64_t client, int64_t device) {
+        const int64_t divisor = device == -15 ? 1 : device + 15;
+        if (divisor <= 0)
+            return int64_t(32767);
+        return std::min<int64_t>(client * 100 / divisor, 32767);
+    };
+    const int64_t deviceWidth = LogicalToDevice(at100, int32_t(std::clamp<int64_t>(width, -MaxObjectCoordinate, MaxObjectCoordinate)), true);
+    const int64_t deviceHeight =
+        LogicalToDevice(at100, int32_t(std::clamp<int64_t>(height, -MaxObjectCoordinate, MaxObjectCoordinate)), false);
+    const int64_t zoom = std::min(candidate(areaWidth, deviceWidth), candidate(areaHeight, deviceHeight));
+    zoom_ = int(std::clamp<int64_t>(zoom, MinFitZoom, MaxFitZoom));
+    ScreenScale.zoom = zoom_;
+}
+
+void TLabel::UpdateScrollRange(int centring)
+{
+    if (!Window || !Window->IsWindow())
+        return;
+    if (OnScreenEdit)
+        OnScreenEdit->HideCaret();
+    const TViewGeometry g = ViewGeometry(*Window);
+
+    // The canvas at the current zoom; while it does not cover the client
+    // area (and leave at least one unit of units to scroll) the zoom grows,
+    // up to its upper bound.
+    int64_t canvasWidth = 0, canvasHeight = 0;
+    SIZE paper{};
+    const auto measure = [&] {
+        TXY scale = ScreenScale;
+        scale.zoom = zoom_;
+        paper = LogicalToDeviceSize(scale, Settings.PaperSize.X, Settings.PaperSize.Y);
+        canvasWidth = int64_t(CanvasPapers) * paper.cx;
+        canvasHeight = int64_t(CanvasPapers) * paper.cy;
+    };
+    measure();
+    while ((canvasWidth < g.clientWidth || canvasHeight < g.clientHeight) && zoom_ < MaxFitZoom) {
+        ++zoom_;
+        measure();
+    }
+    while (((canvasWidth - g.clientWidth) / g.xUnit < g.xUnit || (canvasHeight - g.clientHeight) / g.yUnit < g.yUnit) &&
+           zoom_ < MaxFitZoom) {
+        ++zoom_;
+        measure();
+    }
+    ScreenScale.zoom = zoom_;
+
+    // The label's origin on the canvas: the margin of 15 paper sizes and
+    // the label offsets.
+    const SIZE offset = LogicalToDeviceSize(ScreenScale, Settings.LabelOffset.X, Settings.LabelOffset.Y);
+    ViewMargin = POINT{int32_t(int64_t(MarginPapers) * paper.cx + offset.cx),
+                       int32_t(int64_t(MarginPapers) * paper.cy + offset.cy)};
+
+    const int64_t marginX = int64_t(MarginPapers) * Settings.PaperSize.X;
+    const int64_t marginY = int64_t(MarginPapers) * Settings.PaperSize.Y;
+    switch (centring) {
+    case 1:
+        ScrollOrigin = POINT{int32_t(marginX + Settings.LabelOffset.X + Settings.LabelSize.X / 2),
+                             int32_t(marginY + Settings.LabelOffset.Y + Settings.LabelSize.Y / 2)};
+        break;
+    case 2:
+        ScrollOrigin = POINT{int32_t(marginX + Settings.PaperSize.X / 2), int32_t(marginY + Settings.PaperSize.Y / 2)};
+        break;
+    case 3: {
+        const RECT all = GetObjectsRect(false);
+        ScrollOrigin = POINT{int32_t(marginX + (int64_t(all.left) + all.right) / 2),
+                             int32_t(marginY + (int64_t(all.top) + all.bottom) / 2)};
+        break;
+    }
+    default:
+        break;
+    }
+
+    const long rangeX = long(std::max<int64_t>(0, (canvasWidth - g.clientWidth) / g.xUnit));
+    const long rangeY = long(std::max<int64_t>(0, (canvasHeight - g.clientHeight) / g.yUnit));
+    const POINT origin = LogicalToDevicePoint(ScreenScale, ScrollOrigin.x, ScrollOrigin.y);
+    const long positionX = long(std::max<int64_t>(0, origin.x - (g.clientWidth - g.xUnit) / 2) / g.xUnit);
+    const long positionY = long(std::max<int64_t>(0, origin.y - (g.clientHeight - g.yUnit) / 2) / g.yUnit);
+    if (TScroller* scroller = Window->GetScroller()) {
+        scroller->SetRange(rangeX, rangeY);
+        scroller->ScrollTo(positionX, positionY);
+        ViewScroll = POINT{int32_t(scroller->GetXPos() * g.xUnit), int32_t(scroller->GetYPos() * g.yUnit)};
+        if (TLabelHooks::UpdateRulers)
+            TLabelHooks::UpdateRulers(*this, scroller->GetXRange(), scroller->GetYRange(), scroller->GetXPos(),
+                                      scroller->GetYPos());
+    } else {
+        ViewScroll = POINT{int32_t(std::min(positionX, rangeX) * g.xUnit), int32_t(std::min(positionY, rangeY) * g.yUnit)};
+    }
+    Window->Invalidate();
+
+    // Texts and barcodes measure themselves again at the new zoom.
+    for (TObject* object : objects_)
+        if (object->Type == ObjectText || object->Type == ObjectBarcode)
+            object->NeedsRecalc = 1;
+    if (OnScreenEdit)
+        OnScreenEdit->ShowCaret();
+}
+
+void TLabel::SyncScrollOrigin()
+{
+    if (!Window)
+        return;
+    const TViewGeometry g = ViewGeometry(*Window);
+    long xPos = 0, yPos = 0;
+    if (const TScroller* scroller = Window->GetScroller()) {
+        xPos = scroller->GetXPos();
+        yPos = scroller->GetYPos();
+    } else {
+        xPos = ViewScroll.x / g.xUnit;
+        yPos = ViewScroll.y / g.yUnit;
+    }
+    const int64_t x = g.clientWidth / 2 + int64_t(xPos) * g.xUnit;
+    const int64_t y = g.clientHeight / 2 + int64_t(yPos) * g.yUnit;
+    ScrollOrigin = DeviceToLogicalPoint(ScreenScale, int32_t(x), int32_t(y));
+}
+
+POINT TLabel::GetScrollOriginOnPaper() const
+{
+    return POINT{int32_t(ScrollOrigin.x - int64_t(MarginPapers) * Settings.PaperSize.X),
+                 int32_t(ScrollOrigin.y - int64_t(MarginPapers) * Settings.PaperSize.Y)};
+}
+
+void TLabel::RefitAfterSetup(SIZE labelSize, SIZE printableSize, SIZE paperSize)
+{
+    const auto same = [](SIZE a, const TSizePair& b) { return a.cx == b.X && a.cy == b.Y; };
+    int centring = 0;
+    if (!same(labelSize, Settings.LabelSize) || !same(printableSize, Settings.PaperSize2) ||
+        !same(paperSize, Settings.PaperSize)) {
+        centring = DeskTop.GetDefaultFitMode();
+        ZoomToFit(centring);
+    }
+    UpdateScrollRange(centring);
+}
+
+int TLabel::ShowLabelSetup()
+{
+    const bool pending = LabelSetupPending != 0;
+    LabelSetupPending = 0;
+    std::string caption;
+    if (IsStock())
+        LoadStringById(nullptr, 7502, caption);
+    const SIZE labelSize{Settings.LabelSize.X, Settings.LabelSize.Y};
+    const SIZE printableSize{Settings.PaperSize2.X, Settings.PaperSize2.Y};
+    const SIZE paperSize{Settings.PaperSize.X, Settings.PaperSize.Y};
+    // The wizard may change the printer: the label's printer context goes,
+    // and the unmirrored offsets come back while the wizard shows them.
+    bool reversed = false;
+    const auto beforeRun = [&] {
+        DropPrinterContext();
+        reversed = Settings.IsColumnOrderReversed();
+        if (reversed)
+            Settings.RestoreOffsets();
+    };
+    int result = TLabelHooks::WizardCancelled;
+    if (TLabelHooks::RunLabelSetup) {
+        result = TLabelHooks::RunLabelSetup(*this, pending, caption, beforeRun);
+    } else {
+        RunLog("....Label hook RunLabelSetup not set\r\n");
+        beforeRun();
+    }
+    if (result == TLabelHooks::WizardCancelled && !PrinterDC)
+        MakePrinterContext();
+    if (result == TLabelHooks::WizardAccepted) {
+        if (reversed) {
+            Settings.SaveOffsets();
+            Settings.MirrorHorizontalOffset();
+        }
+        RefitAfterSetup(labelSize, printableSize, paperSize);
+        if (Document)
+            Document->SetDirty(true);
+        RefreshAfterLabelSetup(Window ? Window->GetParent() : nullptr, GetUnitType());
+    }
+    ShowSideStatus();
+    RefreshObjects();
+    return result;
+}

@@ -1,0 +1,3 @@
+#include "designer/model/printing/SamplePrint.h"
+
+bool SamplePrintActive = false;

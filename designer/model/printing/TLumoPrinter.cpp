@@ -1,0 +1,434 @@
+#include "designer/model/printing/TLumoPrinter.h"
+
+#include "designer/model/printing/TEpson.h"
+#include "designer/model/printing/TLumoPrintDC.h"
+#include "designer/model/printing/VerifyPrinters.h"
+#include "designer/model/services/LanguageModule.h"
+#include "drivers/DriverInterface.h"
+#include "platform/framework/TWindow.h"
+#include "platform/framework/TXOwl.h"
+#include "platform/win/printing/Spooler.h"
+#include "platform/win/shell/FileSecurity.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+constexpr int BANDINFO = 24;
+// The abort window's text of the page being printed ("Page %d").
+constexpr UINT AbortPageString = 9231;
+
+const TDevModeBuffer& FreshDevMode()
+{
+    static const TDevModeBuffer fresh("");
+    return fresh;
+}
+
+} // namespace
+
+TLumoPrinter::TLumoPrinter() : TLumoBasePrinter(nullptr), Epson(std::make_unique<TEpsonWrapper>())
+{
+    Data.SetDevMode(TDevModeBuffer(""));
+}
+
+TLumoPrinter::~TLumoPrinter()
+{
+    Epson.reset();
+}
+
+TLumoPrinter::TLumoPrinter(const TLumoPrinter& other)
+    : TLumoBasePrinter(other), Epson(std::make_unique<TEpsonWrapper>())
+{
+    *this = other;
+}
+
+TLumoPrinter& TLumoPrinter::operator=(const TLumoPrinter& other)
+{
+    if (this == &other)
+        return *this;
+    TLumoBasePrinter::operator=(other);
+    DeviceName = other.DeviceName;
+    Locked = other.Locked;
+    DriverName = other.DriverName;
+    PortName = other.PortName;
+    IgnoreOrientation = other.IgnoreOrientation;
+    Bound = other.Bound;
+    Printing = other.Printing;
+    PaperRotated = other.PaperRotated;
+    // The job of the other printer stays its own.
+    PrintDC.reset();
+    Banding = false;
+    CurrentPage = 0;
+    CurrentPrintout = nullptr;
+    PrintParent = nullptr;
+    PrintSetup = false;
+    return *this;
+}
+
+bool TLumoPrinter::Bind(const char* deviceName)
+{
+    TPrinterEntry entry;
+    std::shared_ptr<TPrinterDriver> driver;
+    if (!FindPrinterEntry(deviceName, &entry) && !FindSpoolerPrinter(deviceName, &entry, &driver))
+        return false;
+    if (!driver)
+        FindSpoolerPrinter(entry.Name.c_str(), nullptr, &driver);
+    DeviceName = entry.Name;
+    DriverName = entry.Driver;
+    PortName = entry.Port;
+    Data.DeviceName = entry.Name;
+    Data.DriverName = entry.Driver;
+    Data.OutputName = entry.Port;
+    // A device mode made for another device does not serve this one: the
+    // printer's own takes its place (a fresh one when its driver gives none).
+    const DEVMODE& dm = GetDevMode();
+    if (strncmp(reinterpret_cast<const char*>(dm.dmDeviceName), DeviceName.c_str(), CCHDEVICENAME - 1) != 0) {
+        TDevModeBuffer own;
+        if (!driver || !driver->GetDevMode(entry, own))
+            own = TDevModeBuffer(DeviceName.c_str());
+        Data.SetDevMode(own);
+    }
+    SetLumoDriver(IsLumoDriverDevMode(&GetDevMode(), Data.GetDevModeBuffer().Size()));
+    Bound = true;
+    return true;
+}
+
+HGLOBAL TLumoPrinter::CopyDevModeBlock() const
+{
+    const TDevModeBuffer& dm = Data.GetDevModeBuffer();
+    if (dm.Empty())
+        return nullptr;
+    const size_t size = DevModeTotalSize(dm.Get());
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, size);
+    if (!block)
+        return nullptr;
+    void* p = GlobalLock(block);
+    if (!p) {
+        GlobalFree(block);
+        return nullptr;
+    }
+    std::memcpy(p, dm.Bytes(), std::min(size, dm.Size()));
+    GlobalUnlock(block);
+    return block;
+}
+
+void TLumoPrinter::SetDevMode(const TDevModeBuffer& devMode)
+{
+    if (devMode.Size() >= sizeof(DEVMODE))
+        Data.SetDevMode(devMode);
+}
+
+const DEVMODE& TLumoPrinter::GetDevMode() const
+{
+    const TDevModeBuffer& dm = Data.GetDevModeBuffer();
+    return dm.Empty() ? *FreshDevMode().Get() : *dm.Get();
+}
+
+// ---------------------------------------------------------------- binding
+void TLumoPrinter::SetPrinter(const char* driver, const char* device, const char* port)
+{
+    TLumoBasePrinter::SetPrinter(driver, device, port);
+    DeviceName = Data.DeviceName;
+    PortName = Data.OutputName;
+    TPrinterEntry entry;
+    DriverName = FindSpoolerPrinter(device, &entry, nullptr) ? entry.Driver : std::string(driver ? driver : "");
+}
+
+void TLumoPrinter::SelectPrinterByName(const char* printerName)
+{
+    std::string driver, port;
+    if (!GetPrinterDriverAndPort(printerName, driver, port))
+        throw TXOwl(1012);
+    const TCXPrinterInfo* entry = FindPrinterInfo(printerName);
+    SetPrinter(driver.c_str(), entry ? entry->Name.c_str() : printerName, port.c_str());
+    Data.Error = 0;
+    if (HGLOBAL dm = GetPrinterDevMode(printerName)) {
+        if (const auto* p = static_cast<const DEVMODE*>(GlobalLock(dm))) {
+            Data.SetDevMode(p, GlobalSize(dm));
+            GlobalUnlock(dm);
+        }
+    }
+    Bound = !Data.GetDevModeBuffer().Empty();
+    SetLumoDriver(Bound && IsLumoDriverDevMode(&GetDevMode(), Data.GetDevModeBuffer().Size()));
+}
+
+void TLumoPrinter::SelectDefaultPrinter()
+{
+    char name[128];
+    GetDefaultPrinterName(name, sizeof name);
+    SelectPrinterByName(name);
+}
+
+bool TLumoPrinter::IsPrinterGood(const char* driver, const char* device, const char* port)
+{
+    SetPrinter(driver, device, port);
+    return !Data.GetDevModeBuffer().Empty();
+}
+
+int TLumoPrinter::ExecPrintSetupDialog(TWindow* parent)
+{
+    Data.Flags &= ~DWORD(0x100 | 0x400);
+    Data.Flags |= PD_PRINTSETUP;
+    PrintSetup = true;
+    const int result = ExecPrintDialog(parent);
+    PrintSetup = false;
+    return result;
+}
+
+// ---------------------------------------------------------------- paper
+SIZE TLumoPrinter::GetPaperSize() const
+{
+    const DEVMODE& dm = GetDevMode();
+    int width = dm.dmPaperWidth, length = dm.dmPaperLength;
+    const int id = dm.dmPaperSize == 0 ? 1 : dm.dmPaperSize;
+    if (id >= 1 && id <= 41)
+        StandardPaperSize(id, width, length);
+    if (dm.dmOrientation == DMORIENT_LANDSCAPE && !IgnoreOrientation)
+        std::swap(width, length);
+    return SIZE{width, length};
+}
+
+void TLumoPrinter::ApplyPageSetup(const DEVMODE* requested, bool compatibilityMerge)
+{
+    if (!requested)
+        return;
+    TDevModeBuffer request;
+    if (!request.Assign(requested, DevModeTotalSize(requested)))
+        return;
+    DEVMODE* req = request.Get();
+    if (compatibilityMerge && req->dmDriverVersion != 0x400)
+        req->dmDriverVersion = 0x400;
+    Epson->SetCustomLayoutSize(Data.DeviceName.c_str(), req->dmPaperWidth, req->dmPaperLength);
+
+    HPRINTER handle = nullptr;
+    PRINTER_DEFAULTS all;
+    all.DesiredAccess = PRINTER_ALL_ACCESS;
+    if (!OpenPrinter(Data.DeviceName.c_str(), &handle, &all))
+        throw TXOwl(1012);
+    const LONG size = DocumentProperties(nullptr, handle, Data.DeviceName.c_str(), nullptr, nullptr, 0);
+    if (size <= 0) {
+        ClosePrinter(handle);
+        throw TXOwl(1507);
+    }
+    std::vector<BYTE> block(size_t(size), 0);
+    const LONG merged = DocumentProperties(nullptr, handle, Data.DeviceName.c_str(),
+                                           reinterpret_cast<DEVMODE*>(block.data()), req,
+                                           DM_IN_BUFFER | DM_OUT_BUFFER, request.Size());
+    ClosePrinter(handle);
+    TDevModeBuffer result;
+    if (merged != DOCPROP_OK || !result.Assign(block.data(), block.size()))
+        return;   // the driver refused: the printer keeps its device mode
+    DEVMODE* out = result.Get();
+
+    const TCXPrinterInfo* entry = FindPrinterInfo(Data.DeviceName.c_str());
+    const bool epson = entry && entry->IsEpson;
+    auto takePaper = [&](DEVMODE* target) {
+        target->dmOrientation = req->dmOrientation;
+        if (req->dmPaperSize != target->dmPaperSize &&
+            Epson->IsPaperSupported(Data.DeviceName.c_str(), req->dmPaperSize)) {
+            target->dmPaperSize = req->dmPaperSize;
+            target->dmPaperLength = req->dmPaperLength;
+            target->dmPaperWidth = req->dmPaperWidth;
+        }
+    };
+    if (epson && std::strncmp(reinterpret_cast<const char*>(out->dmDeviceName),
+                              reinterpret_cast<const char*>(req->dmDeviceName), CCHDEVICENAME) != 0) {
+        HGLOBAL own = GetPrinterDevMode(Data.DeviceName.c_str());
+        if (!own)
+            return;
+        TDevModeBuffer listMode;
+        if (const auto* p = static_cast<const DEVMODE*>(GlobalLock(own))) {
+            listMode.Assign(p, GlobalSize(own));
+            GlobalUnlock(own);
+        }
+        if (listMode.Empty())
+            return;
+        Epson->ApplyCustomLayoutToDevMode(Data.DeviceName.c_str(), listMode.Get());
+        takePaper(listMode.Get());
+        Data.SetDevMode(listMode);
+        return;
+    }
+    if (epson)
+        takePaper(out);
+    Data.SetDevMode(result);
+}
+
+bool TLumoPrinter::HasLargePaperIds()
+{
+    const DEVMODE& dm = GetDevMode();
+    if (dm.dmPaperSize > 255)
+        return true;
+    const char* device = Data.DeviceName.c_str();
+    const char* output = Data.OutputName.c_str();
+    const int papers = DeviceCapabilities(device, output, DC_PAPERS, nullptr, &dm);
+    const int names = DeviceCapabilities(device, output, DC_PAPERNAMES, nullptr, &dm);
+    const int n = std::min(papers, names);
+    if (n < 1)
+        return false;   // the list is the device mode's own id, checked above
+    std::vector<char> ids(size_t(std::max(papers, n)) * 2, 0);
+    const int got = DeviceCapabilities(device, output, DC_PAPERS, ids.data(), &dm);
+    for (int i = 0; i < std::min(got, n); ++i)
+        if (ReadLE16(ids.data() + 2 * i) > 255)
+            return true;
+    return false;
+}
+
+// ---------------------------------------------------------------- the print loop
+bool TLumoPrinter::StartPrint(TWindow* parent, TPrintout* printout, bool showAbortWindow)
+{
+    Error = 1;
+    Abort = false;
+    PrintDC = std::make_unique<TLumoPrintDC>(Data.DriverName.c_str(), Data.DeviceName.c_str(),
+                                             Data.OutputName.c_str(), Data.GetDevMode());
+    if (!PrintDC->GetHDC()) {
+        PrintDC.reset();
+        throw TXOwl(32742);
+    }
+    CurrentPrintout = printout;
+    PrintParent = parent;
+    SetPageSizes(*PrintDC);
+    if (printout)
+        printout->SetPrintParams(PrintDC.get(), GetPaperSize());
+    if (showAbortWindow && printout)
+        AbortWindow = CreateAbortWindow(parent, *printout);
+    if (parent && parent->IsWindow())
+        parent->EnableWindow(false);
+    Banding = printout && printout->WantBanding() && (PrintDC->GetDeviceCaps(RASTERCAPS) & RC_BANDING);
+    if (Banding)
+        UseBandInfo = PrintDC->QueryEscSupport(BANDINFO) != 0;
+    else
+        BandRect = RECT{0, 0, PageSize.cx, PageSize.cy};
+    Data.Copies = 1;
+    if (!(Data.Flags & PD_COLLATE))
+        PrintDC->SetCopyCount(1);
+    CurrentPage = 0;
+    return true;
+}
+
+bool TLumoPrinter::PrintPages()
+{
+    if (!PrintDC || !CurrentPrintout)
+        return false;
+    TPrintout& printout = *CurrentPrintout;
+    if (CurrentPage == 0) {
+        CurrentPage = 1;
+        printout.BeginPrinting();
+        if (Abort) {
+            printout.EndPrinting();
+            return false;
+        }
+        BandingFlags = PF_BOTH;
+        Error = PrintDC->StartDoc(printout.GetTitle().c_str(), OutputFile.empty() ? nullptr : OutputFile.c_str());
+        printout.BeginDocument(1, 0x7FFFFFFF, BandingFlags);
+    }
+    while (Error > 0) {
+        if (!printout.HasPage(CurrentPage))
+            break;
+        if (AbortWindow) {
+            // The page number goes into the text's "%d"; the text is never
+            // used as a printf format, whatever the language module holds.
+            std::string text;
+            if (LoadStringById(nullptr, AbortPageString, text) <= 0)
+                text = "Page %d";
+            const size_t at = text.find("%d");
+            if (at != std::string::npos)
+                text.replace(at, 2, std::to_string(CurrentPage));
+            else
+                text += " " + std::to_string(CurrentPage);
+            if (TWindow* item = AbortWindow->ChildWithId(104))
+                item->SetWindowText(text.c_str());
+        }
+        // The announcing call: the printout may set the page's copies, and
+        // 0 copies ends the loop.
+        PageCopies = 1;
+        RECT announce{-2, -2, -2, -2};
+        printout.PrintPage(CurrentPage, announce, BandingFlags);
+        if (PageCopies == 0)
+            break;
+        // The copies announced stay in force; the printout may change them
+        // again while it prints the page.
+        if (Banding) {
+            PrintDC->StartPage();
+            FirstBand = true;
+            Error = PrintDC->NextBand(BandRect);
+        } else {
+            Error = PrintDC->StartPage();
+        }
+        while (Error > 0 && BandRect.right > BandRect.left && BandRect.bottom > BandRect.top) {
+            if (Banding) {
+                CalcBandingFlags(*PrintDC);
+                if (printout.WantForceAllBands() && (BandingFlags & PF_BOTH) == PF_GRAPHICS)
+                    PrintDC->SetPixel(0, 0, 0x01000000);   // palette index 0
+                PrintDC->DPtoLP(reinterpret_cast<POINT*>(&BandRect), 2);
+            }
+            RECT band = BandRect;
+            printout.PrintPage(CurrentPage, band, BandingFlags);
+            if (!Banding || Abort)
+                break;
+            Error = PrintDC->NextBand(BandRect);
+        }
+        if (PageCopies > 1)
+            CurrentPage += PageCopies - 1;
+        HDC userAbort = GetLPrinterUserAbortDC();
+        if ((userAbort && userAbort == PrintDC->GetHDC()) || userAbort == reinterpret_cast<HDC>(intptr_t(-1))) {
+            Abort = true;
+            break;
+        }
+        if (Error > 0 && !Abort) {
+            PrintDC->RestoreDC(-1);
+            Error = PrintDC->EndPage();
+        }
+        if (Abort)
+            break;
+        ++CurrentPage;
+    }
+    return Error > 0 && !Abort;
+}
+
+bool TLumoPrinter::EndPrint()
+{
+    if (PrintDC) {
+        // A job that ends in an error is aborted too: it never stays open
+        // in the spooler.
+        if (Abort || Error <= 0)
+            PrintDC->AbortDoc();
+        else
+            PrintDC->EndDoc();
+    }
+    if (CurrentPrintout) {
+        CurrentPrintout->EndDocument();
+        CurrentPrintout->EndPrinting();
+    }
+    if (PrintParent && PrintParent->IsWindow())
+        PrintParent->EnableWindow(true);
+    if (AbortWindow) {
+        AbortWindow->Destroy();
+        delete AbortWindow;
+        AbortWindow = nullptr;
+    }
+    if (PrintDC && GetLPrinterUserAbortDC() == PrintDC->GetHDC())
+        SetLPrinterUserAbortDC(nullptr);
+    PrintDC.reset();
+    DocName.clear();
+    if ((Error & 0x4000) && CurrentPrintout)
+        ReportError(PrintParent, *CurrentPrintout);
+    CurrentPrintout = nullptr;
+    return Error > 0;
+}
+
+bool HasNoUpperCaseLetter(const char* text)
+{
+    if (!text)
+        return true;
+    for (const char* p = text; *p; ++p)
+        if (std::isupper(static_cast<unsigned char>(*p)))
+            return false;
+    return true;
+}
+
+bool StringNotEqual(const char* a, const char* b)
+{
+    return std::strcmp(a ? a : "", b ? b : "") != 0;
+}

@@ -1,0 +1,464 @@
+#include "designer/model/services/StartupGlobals.h"
+
+#include "components/barkern/TBarServerBase.h"
+#include "components/digalgo/TAlgo.h"
+#include "designer/model/document/LabelFileLibrary.h"
+#include "designer/model/objects/MarkerBitmaps.h"
+#include "designer/model/objects/TFontCache.h"
+#include "designer/model/services/AppException.h"
+#include "designer/model/services/LanguageModule.h"
+#include "designer/model/services/Messages.h"
+#include "designer/model/services/ProgramFlags.h"
+#include "designer/model/services/RunLog.h"
+#include "designer/model/services/ShowHelp.h"
+#include "designer/model/services/TBarsLibrary.h"
+#include "designer/model/services/TDeskTop.h"
+#include "designer/model/services/TExtLumoError.h"
+#include "designer/model/services/TLumoProfile.h"
+#include "designer/model/services/Utilities.h"
+#include "designer/model/variables/TAppID.h"
+#include "designer/model/variables/TFormat.h"
+#include "platform/win/folders/Folders.h"
+#include "platform/win/locale/Locale.h"
+#include "platform/win/shell/FileSecurity.h"
+#include "platform/win/shell/MessageBox.h"
+#include "platform/win/files/AtomicFile.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <filesystem>
+#include <initializer_list>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+std::vector<std::unique_ptr<TDefPicture>> DefaultPictures;
+int32_t EuroCurrencyCount = 0;
+std::vector<TEuroCurrency> EuroCurrencies;
+TAlgo* Algo = nullptr;
+TBarServerBase* BarServer = nullptr;
+
+namespace {
+
+constexpr int32_t kDefaultSettingsVersion = 260;
+
+// The object default-settings files, in the order their blocks are read,
+// with the block size of each and whether an outdated version removes it.
+struct DefaultsFile {
+    TDeskTop::TDefaultsKind kind;
+    const char* name;
+    size_t blockSize;
+    bool removedWhenOutdated;
+};
+const DefaultsFile kDefaultsFiles[] = {
+    {TDeskTop::DefaultsBox, "DR.DOB", 512, true},       {TDeskTop::DefaultsLine, "DL.DOB", 512, true},
+    {TDeskTop::DefaultsEllipse, "DE.DOB", 512, false},  {TDeskTop::DefaultsInverseBox, "DI.DOB", 512, true},
+    {TDeskTop::DefaultsText, "DT.DOB", 512, true},      {TDeskTop::DefaultsPicture, "DG.DOB", 512, true},
+    {TDeskTop::DefaultsBarcode, "DB.DOB", 1024, true},  {TDeskTop::DefaultsParagraph, "DP.DOB", 512, true},
+    {TDeskTop::DefaultsRichText, "DRTF.DOB", 512, false},
+};
+
+std::string SharedFolderPath()
+{
+    return ToNativePath(DeskTop.SystemDirectory);
+}
+
+bool FileExists(const std::string& path)
+{
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+std::string ReplaceAll(std::string text, const std::string& what, const std::string& with)
+{
+    size_t pos = text.find(what);
+    if (pos != std::string::npos)
+        text.replace(pos, what.size(), with);
+    return text;
+}
+
+// Whether path lies inside the user's own folder, where the program may
+// remove files; a shared folder of the machine or the network is not.
+bool InsideUsersOwnFolder(const std::string& path)
+{
+    std::error_code ec;
+    std::filesystem::path home = std::filesystem::weakly_canonical(KavexHome(), ec);
+    std::filesystem::path p = std::filesystem::weakly_canonical(path, ec);
+    if (ec)
+        return false;
+    auto h = home.begin();
+    auto q = p.begin();
+    for (; h != home.end(); ++h, ++q)
+        if (q == p.end() || *h != *q)
+            return false;
+    return true;
+}
+
+// The highest entry number, at most limit, among names of the form prefix
+// followed by a number (the prefix compared without regard to case, the
+// number written as std::to_string writes it, as the readers look it up).
+// 0 when there is none.
+int HighestNumberedEntry(const std::vector<std::string>& names, std::initializer_list<const char*> prefixes,
+                         int limit)
+{
+    int highest = 0;
+    for (const std::string& name : names) {
+        for (const char* prefix : prefixes) {
+            const size_t n = std::strlen(prefix);
+            if (name.size() <= n || strncasecmp(name.c_str(), prefix, n) != 0)
+                continue;
+            const std::string digits = name.substr(n);
+            if (digits.size() > 9 || digits[0] == '0' ||
+                digits.find_first_not_of("0123456789") != std::string::npos)
+                continue;
+            const int number = std::atoi(digits.c_str());
+            if (number <= limit && number > highest)
+                highest = number;
+        }
+    }
+    return highest;
+}
+
+} // namespace
+
+std::string SharedFilePath(const std::string& name)
+{
+    return SharedFilePath(DeskTop.SystemDirectory, name);
+}
+
+std::string SharedFilePath(const std::string& sharedFolder, const std::string& name)
+{
+    std::string folder = ToNativePath(sharedFolder);
+    std::string exact = folder + "/" + name;
+    if (FileExists(exact))
+        return exact;
+    if (DIR* dir = opendir(folder.c_str())) {
+        while (dirent* e = readdir(dir)) {
+            if (strcasecmp(e->d_name, name.c_str()) == 0) {
+                std::string found = folder + "/" + e->d_name;
+                closedir(dir);
+                return found;
+            }
+        }
+        closedir(dir);
+    }
+    return exact;
+}
+
+// ---------------------------------------------------------------- definition files
+
+void ReadPicturesDef(const std::string& sharedFolder)
+{
+    DefaultPictures.clear();
+    std::string file = SharedFilePath(sharedFolder, "PICTURES.DEF");
+    TLumoProfile profile("Default pictures", file.c_str());
+    const int count = profile.GetInt("Number of pictures", 0);
+    // A damaged count is not believed beyond the pictures the file holds.
+    const int present =
+        HighestNumberedEntry(ReadProfileKeyNames("Default pictures", file.c_str()),
+                             {"PictureType", "Picture", "JustOutput"}, count);
+    if (count > present)
+        RunLog("....PICTURES.DEF: %d pictures announced, %d present\r\n", count, present);
+    for (int n = 1; n <= present; ++n) {
+        std::string num = std::to_string(n);
+        auto picture = std::make_unique<TDefPicture>();
+        picture->PictureType = profile.GetInt(("PictureType" + num).c_str(), 0);
+        picture->Picture = profile.GetStringValue(("Picture" + num).c_str(), "");
+        picture->OutputOnly = profile.GetInt(("JustOutput" + num).c_str(), 0) != 0;
+        DefaultPictures.push_back(std::move(picture));
+    }
+}
+
+void ReadFormatsDef(const std::string& sharedFolder, bool startedByOle)
+{
+    std::string file = SharedFilePath(sharedFolder, "FORMATS.DEF");
+    if (LoadFormatsDef(file.c_str(), GlobalFormats) > 0)
+        return;
+    std::string text = ReplaceAll("Can not read the FORMATS.DEF file from the %s folder. Check the permissions for the "
+                                  "folder or reinstall the application.",
+                                  "%s", sharedFolder);
+    if (!startedByOle)
+        MessageBox(nullptr, text.c_str(), "Error", MB_OK);
+    throw TXApplicationError(text);
+}
+
+void ReadEuroDef(const std::string& sharedFolder)
+{
+    EuroCurrencies.clear();
+    EuroCurrencyCount = 0;
+    std::string file = SharedFilePath(sharedFolder, "EURO.DEF");
+    const int count = TLumoProfile("GENERAL", file.c_str()).GetInt("nCurrencies", 0);
+    if (count <= 0)
+        return;
+    // A damaged count is not believed beyond the currency sections the
+    // file holds: nothing is made for currencies that are not there.
+    const int present = HighestNumberedEntry(ReadProfileSectionNames(file.c_str()), {"CURRENCY"}, count);
+    if (count > present)
+        RunLog("....EURO.DEF: %d currencies announced, %d present\r\n", count, present);
+    EuroCurrencies.resize(size_t(present));
+    EuroCurrencyCount = present;
+    for (int n = 1; n <= present; ++n) {
+        std::string section = "CURRENCY" + std::to_string(n);
+        TLumoProfile profile(section.c_str(), file.c_str());
+        TEuroCurrency& c = EuroCurrencies[size_t(n - 1)];
+        c.Name = profile.GetStringValue("Name", "");
+        c.Symbol = profile.GetStringValue("Symbol", "");
+        if (c.Symbol.empty())
+            c.Symbol = c.Name;
+        c.Rate = std::strtod(profile.GetStringValue("Rate", "1").c_str(), nullptr);
+    }
+}
+
+constexpr size_t kMaxDefaultsFileSize = 1024 * 1024;
+
+void ReadDefaultSettingsFiles(const std::string& sharedFolder, TDeskTop& desk)
+{
+    // The version of the default-settings files; a file that cannot be
+    // opened counts as version 0.
+    std::string versionFile = SharedFilePath(sharedFolder, "DEFVER.DV");
+    int32_t version = 0;
+    if (FILE* f = std::fopen(versionFile.c_str(), "rb")) {
+        unsigned char b[4];
+        if (std::fread(b, 1, 4, f) == 4)
+            version = int32_t(b[0] | (b[1] << 8) | (b[2] << 16) | (uint32_t(b[3]) << 24));
+        std::fclose(f);
+    }
+    std::string folder = ToNativePath(sharedFolder);
+    bool outdated = version != kDefaultSettingsVersion;
+    if (outdated) {
+        if (InsideUsersOwnFolder(folder)) {
+            // Outdated files are removed and the version file written anew.
+            for (const DefaultsFile& d : kDefaultsFiles)
+                if (d.removedWhenOutdated)
+                    std::remove(SharedFilePath(sharedFolder, d.name).c_str());
+            unsigned char b[4] = {kDefaultSettingsVersion & 0xFF, (kDefaultSettingsVersion >> 8) & 0xFF, 0, 0};
+            if (FILE* f = std::fopen(versionFile.c_str(), "wb")) {
+                std::fwrite(b, 1, 4, f);
+                std::fclose(f);
+            }
+            outdated = false;
+        } else {
+            // Other users' files in a shared folder are never removed; the
+            // outdated ones are just not used.
+            RunLog("....Outdated default settings in %s left alone\r\n", folder.c_str());
+        }
+    }
+    for (const DefaultsFile& d : kDefaultsFiles) {
+        if (outdated && d.removedWhenOutdated)
+            continue;
+        // The nominal size is where a block starts, never a cut: an image
+        // longer than it (a text with a long face name and contents) is read
+        // whole, up to a bound no defaults image comes near.
+        std::string bytes;
+        if (!ReadWholeFile(SharedFilePath(sharedFolder, d.name), &bytes, nullptr, kMaxDefaultsFileSize))
+            continue;
+        HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, std::max<size_t>(d.blockSize, bytes.size()));
+        if (block) {
+            if (!bytes.empty())
+                std::memcpy(GlobalLock(block), bytes.data(), bytes.size());
+            GlobalUnlock(block);
+            desk.SetDefaultsBlock(d.kind, block);
+        }
+    }
+}
+
+// ---------------------------------------------------------------- help names
+
+const char* HelpLanguageSuffix(int languageId)
+{
+    static const char* const suffixes[] = {"ENG", "SLO", "CRO", "GER", "DAN", "FRA", "SPA", "ITA", "FIN", "DUT", "POR",
+                                           "CHE", "POL", "HUN", "RUS", "GRE", "TUR", "SWE", "HEB", "SVK", "LIT", "CHI",
+                                           "SCH", "TAI", "KOR", "JAP", "UKR", "FST", "NOR", "TUR", "PBR"};
+    if (languageId < 1 || languageId > 31)
+        return nullptr;
+    return suffixes[languageId - 1];
+}
+
+void SetHelpFileNames(int languageId)
+{
+    // A language without a suffix of its own gets the English help.
+    const char* suffix = HelpLanguageSuffix(languageId);
+    std::string base = std::string("kd") + (suffix ? suffix : "ENG");
+    std::string folder = ProgramFolder() + "/";
+    std::string hlp = folder + base + ".hlp";
+    std::string chm = folder + base + ".chm";
+    if (!FileExists(hlp) && !FileExists(chm)) {
+        // Neither exists: fall back to the English name.
+        std::string cut = base.substr(0, 15);
+        cut = cut.substr(0, cut.size() - 3) + "eng";
+        hlp = folder + cut + ".hlp";
+        chm = folder + cut + ".chm";
+    }
+    std::snprintf(WinHelpFileName, sizeof WinHelpFileName, "%s", hlp.c_str());
+    std::snprintf(HtmlHelpFileName, sizeof HtmlHelpFileName, "%s", chm.c_str());
+}
+
+// ---------------------------------------------------------------- languages
+
+int SystemLanguageToIndex(int id)
+{
+    switch (id) {
+    case 1060: return 1;
+    case 1050: return 2;
+    case 1031: return 3;
+    case 1030: return 4;
+    case 1049: return 5;
+    case 1034:
+    case 3082: return 6;
+    case 1036: return 7;
+    case 1040: return 8;
+    case 1038: return 9;
+    case 1035: return 10;
+    case 1045: return 11;
+    case 1051: return 12;
+    case 1063: return 13;
+    case 1028: return 14;
+    case 2052: return 15;
+    case 1043: return 16;
+    case 1037: return 17;
+    case 1054: return 18;
+    case 1053: return 19;
+    case 1029: return 20;
+    case 1041: return 21;
+    case 1058: return 22;
+    default: return 0;
+    }
+}
+
+int GetSystemLanguageIndex()
+{
+    return SystemLanguageToIndex(GetSystemDefaultLangID());
+}
+
+// ---------------------------------------------------------------- version
+
+ProjectRCVersion::ProjectRCVersion(const void* module)
+{
+    // The program carries its version in its build, not in a resource; other
+    // modules have none.
+    if (!module)
+        productVersion_ = "2.5.0.9348";
+}
+
+bool ProjectRCVersion::GetProductVersion(const char** text) const
+{
+    if (productVersion_.empty())
+        return false;
+    if (text)
+        *text = productVersion_.c_str();
+    return true;
+}
+
+void ProgressOpen(void*, int) {}
+void ProgressSetFileName(const char*) {}
+void ProgressSetMessage(int, const char*) {}
+void ProgressSetPercent(int) {}
+void ProgressClose() {}
+
+// ---------------------------------------------------------------- construction
+
+void ConstructGlobals()
+{
+    RunLog("....ConstructGlobals BEGIN\r\n");
+    DeskTop.ReadPreferences();
+
+    SetHelpFileNames(CurrentLanguageId);
+    RunLog("....HelpFileName Set\r\n");
+
+    // The shared folder must hold the definition files.
+    std::string folder = SharedFolderPath();
+    std::string pictures = SharedFilePath("pictures.def");
+    if (!FileExists(pictures))
+        throw TXApplicationError(ReplaceAll("Vital system files can not be found (%s). Please reinstall the application or "
+                                            "check your network configuration!",
+                                            "%s", DeskTop.SystemDirectory));
+    // The read-only attribute counts as well as a refused open: root may
+    // open any file for writing.
+    int fd = open(pictures.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd >= 0)
+        close(fd);
+    DWORD attributes = GetFileAttributes(pictures.c_str());
+    if (fd < 0 || (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY))) {
+        // A shared folder that this user may only read is normal on a
+        // machine shared by several users: start all the same.
+        RunLog("....Shared folder %s is read-only\r\n", folder.c_str());
+    }
+
+    Algo = new TAlgo;
+    if (!Algo->Setup(DeskTop.SystemDirectory.c_str(), CurrentLanguageModule)) {
+        // A damaged file of user algorithms does not stop the start-up: the
+        // algorithms that could be read are offered, the rest is logged.
+        const std::string& error = Algo->GetLoadError();
+        for (size_t start = 0; start < error.size();) {
+            size_t end = error.find('\n', start);
+            if (end == std::string::npos)
+                end = error.size();
+            RunLog(".....Algo file: %s\r\n", error.substr(start, end - start).c_str());
+            start = end + 1;
+        }
+    }
+    RunLog(".....Algo set\r\n");
+
+    RunLog(".....Creating TBarServerBase\r\n");
+    BarServer = new TBarServerBase(CurrentLanguageId, DeskTop.SystemDirectory.c_str(), true, Algo, NoLumoFlag, 12);
+    RunLog(".....Created TBarServerBase\r\n");
+    BarServer->SetApplicationNumber(6);
+    BarServer->SetProperty("QuietZones", DeskTop.EnableQuietZonesByDefault ? "true" : "false");
+    BarServer->ReadCodepages((DeskTop.SystemDirectory + "\\" + "codepages.ini").c_str());
+
+    int n = BarServer->EnumFormats(nullptr, 0);
+    RunLog(".....BarSserverBase Formats: %d\r\n", n);
+    if (n > 0) {
+        std::vector<uint8_t> records(size_t(n) * 52);
+        n = BarServer->EnumFormats(records.data(), n);
+        for (int i = 0; i < n; ++i) {
+            const uint8_t* record = records.data() + size_t(i) * 52;
+            char name[17] = {};
+            std::memcpy(name, record + 2, 16);
+            RunLog("......BarServerBase Format: %d, %s\r\n", i + 1, name);
+            AppendFormatRecords(record, 1, GlobalFormats);
+            RunLog("......BarServerBase Format: %d, %s - CREATED\r\n", i + 1, name);
+        }
+    }
+
+    if (!DeskTop.StartedByOle && !DeskTop.Silent) {
+        std::string chm = HtmlHelpFileName;
+        BarsLibrary.Init(6, CurrentLanguageId, chm.c_str(), 24, "Software\\KavexTechnologies\\KavexDesigner\\2.0",
+                         "KavexDesigner");
+        BarsLibrary.SetProductID(3);
+    }
+
+    InitLabelFileLibrary();
+    InitAppIDList();
+    RunLog(".....InitAppIDList DONE\r\n");
+}
+
+void DestructGlobals()
+{
+    delete BarServer;
+    BarServer = nullptr;
+    if (!DeskTop.StartedByOle)
+        DeskTop.SavePreferences(false);
+    if (EuroCurrencyCount > 0) {
+        EuroCurrencyCount = 0;
+        EuroCurrencies.clear();
+    }
+    GlobalFormats.clear();
+    DefaultPictures.clear();
+    ClearAppIDList();
+    delete Algo;
+    Algo = nullptr;
+    if (StockManagerProxy) {
+        StockManagerProxy->Unbind();
+        StockManagerProxy.reset();
+    }
+    ReleaseMarkerBitmaps();
+    ReleaseErrorHandler();
+    ReleaseSilentError();
+    DropProfileCache();
+}

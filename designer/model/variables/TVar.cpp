@@ -1,0 +1,195 @@
+// The variable model: construction, copies, destruction, the variable list
+// and the lookups in it.
+#include "designer/model/variables/TVar.h"
+
+#include "designer/model/document/TLabel.h"
+#include "designer/model/objects/ReadPictureFile.h"
+#include "designer/model/variables/PictureCopy.h"
+#include "designer/model/variables/TFormat.h"
+#include "designer/model/variables/TOperator.h"
+#include "designer/model/variables/TVarValue.h"
+#include "platform/win/codepage/CodePage.h"
+
+#include <algorithm>
+#include <cstring>
+
+// ---------------------------------------------------------------- TVars
+
+TVars::TVars(TLabel* owner, bool ownsItems) : Owner(owner), owns_(ownsItems)
+{
+}
+
+TVars::~TVars()
+{
+    Clear();
+}
+
+void TVars::Add(TVar* var)
+{
+    items_.push_back(var);
+}
+
+bool TVars::Contains(const TVar* var) const
+{
+    return std::find(items_.begin(), items_.end(), var) != items_.end();
+}
+
+void TVars::Detach(const TVar* var)
+{
+    items_.erase(std::remove(items_.begin(), items_.end(), var), items_.end());
+}
+
+void TVars::Clear()
+{
+    std::vector<TVar*> items;
+    items.swap(items_);
+    if (owns_)
+        for (TVar* var : items)
+            delete var;
+}
+
+// ---------------------------------------------------------------- TVar
+
+TVar::TVar(TLabel* label) : TVar(label, -1)
+{
+    PromptOrder = label ? FirstFreeVarId(label->GetVariables(), 0) + 1000 : 1000;
+}
+
+TVar::TVar(TLabel* label, int32_t id)
+    : Label(label), ID(id), Consumers(std::make_unique<TOperators>(this)), PromptOrder(id + 1000)
+{
+    InitPictures();
+    UpdateFormat();
+}
+
+TVar::TVar(const TVar& other)
+    : Label(other.Label), ID(other.ID), LongName(other.LongName), DBFunctionName(other.DBFunctionName),
+      Description(other.Description), Prefix(other.Prefix), Suffix(other.Suffix), InputType(other.InputType),
+      Justification(other.Justification), DateRolloverType(other.DateRolloverType),
+      WeekRoloverType(other.WeekRoloverType), PadCharacter(other.PadCharacter), FixedLength(other.FixedLength),
+      Length(other.Length), MultiLine(other.MultiLine), WordWrap(other.WordWrap), BreakLines(other.BreakLines),
+      LineLength(other.LineLength), nLines(other.nLines), HasMinValue(other.HasMinValue),
+      HasMaxValue(other.HasMaxValue), MinValue(other.MinValue), MaxValue(other.MaxValue), Format(other.Format),
+      FormatID(other.FormatID), LifetimeOnce(other.LifetimeOnce), Gs1Output(other.Gs1Output),
+      Lifetime(other.Lifetime), Count(other.Count), SpecialVar(other.SpecialVar), StepInfo(other.StepInfo),
+      IncrementType(other.IncrementType), RollOver(other.RollOver), MinMax(other.MinMax),
+      DataChange(other.DataChange), VariableChange(other.VariableChange), SelectedVarName(other.SelectedVarName),
+      OldSelectedVarName(other.OldSelectedVarName), LastRolloverDate(other.LastRolloverDate),
+      LastRolloverTime(other.LastRolloverTime), sCustomSequence(other.sCustomSequence),
+      RolloverTime(other.RolloverTime), LastTimeRollover(other.LastTimeRollover),
+      Consumers(std::make_unique<TOperators>(this)), PromptOrder(other.PromptOrder)
+{
+    std::memcpy(Name, other.Name, sizeof(Name));
+    Name[sizeof(Name) - 1] = 0;
+    CopyPicturesFrom(other);
+}
+
+TVar::~TVar()
+{
+    delete InputPicture;
+    delete OutputPicture;
+    // The consumer list and its functions stay with the label; only the
+    // list itself goes.
+    Consumers->clear();
+}
+
+void TVar::InitPictures()
+{
+    InputPicture = new TPicture();
+    OutputPicture = new TPicture();
+}
+
+void TVar::CopyPicturesFrom(const TVar& other)
+{
+    // New pictures of the source's kind with its picture texts, auto-fill
+    // flags and currency settings.
+    InputPicture = CopyPictureSettings(*other.InputPicture).release();
+    OutputPicture = CopyPictureSettings(*other.OutputPicture).release();
+}
+
+TVar* TVar::Clone() const
+{
+    return new TVar(*this);
+}
+
+int TVar::GetTotalLength() const
+{
+    return Length + Prefix.length() + Suffix.length();
+}
+
+const TFormatList& TVar::GetFormatList() const
+{
+    return Label ? Label->GetFormats() : GlobalFormats;
+}
+
+void TVar::UpdateFormat()
+{
+    Format = FindFormatById(GetFormatList(), FormatID);
+}
+
+int32_t TVar::GetFileVersion() const
+{
+    return Label ? Label->GetFileVersion() : CurrentLabelFileVersion;
+}
+
+// ---------------------------------------------------------------- lookups
+
+namespace {
+
+bool SameNameNoCase(const std::string& a, const std::string& b)
+{
+    return CompareNoCase(a, b) == 0;
+}
+
+} // namespace
+
+TVar* FindVarById(const TVars& list, int32_t id)
+{
+    for (TVar* var : list)
+        if (var->ID == id)
+            return var;
+    return nullptr;
+}
+
+TVar* FindVarByName(const TVars& list, const std::string& name, int32_t skipId)
+{
+    for (TVar* var : list)
+        if (var->ID != skipId && SameNameNoCase(var->LongName, name))
+            return var;
+    return nullptr;
+}
+
+TVar* FindVarByShortName(const TVars& list, const std::string& name, int32_t skipId)
+{
+    for (TVar* var : list)
+        if (var->ID != skipId && SameNameNoCase(std::string(var->Name, strnlen(var->Name, sizeof(var->Name))), name))
+            return var;
+    return nullptr;
+}
+
+int32_t FirstFreeVarId(const TVars& list, int32_t start)
+{
+    int32_t id = start + 1;
+    while (FindVarById(list, id))
+        ++id;
+    return id;
+}
+
+int32_t FirstFreeVarIdInLists(const TVars& list1, const TVars& list2, int32_t start)
+{
+    int32_t id = start + 1;
+    while (FindVarById(list1, id) || FindVarById(list2, id))
+        ++id;
+    return id;
+}
+
+std::string MakeUniqueVarName(const TVars& list, const std::string& base)
+{
+    if (!FindVarByName(list, base, -1))
+        return base;
+    for (int n = 2;; ++n) {
+        std::string name = base + std::to_string(n);
+        if (!FindVarByName(list, name, -1))
+            return name;
+    }
+}

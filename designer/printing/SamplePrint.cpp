@@ -1,3 +1,0 @@
-#include "designer/printing/SamplePrint.h"
-
-bool SamplePrintActive = false;

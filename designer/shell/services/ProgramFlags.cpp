@@ -1,8 +1,0 @@
-#include "designer/shell/services/ProgramFlags.h"
-
-std::string ProgramPath;
-std::vector<std::string> ArgumentList;
-bool RegistrationRun = false;
-bool AutomationMode = false;
-bool NoLumoFlag = false;
-bool MachineKeyWritable = false;

@@ -1,0 +1,160 @@
+#include "designer/ui/document/LabelWindowCalls.h"
+
+#include "components/lgood/TLumoContents.h"
+#include "designer/model/document/DocTemplates.h"
+#include "designer/model/document/TLabel.h"
+#include "designer/model/document/TLabelHooks.h"
+#include "designer/model/document/TStockDocument.h"
+#include "designer/model/document/lumoDocument.h"
+#include "designer/model/objects/TObject.h"
+#include "designer/model/services/ApplicationState.h"
+#include "designer/model/objects/TRTFText.h"
+#include "designer/ui/document/TLabelOpenDialog.h"
+#include "designer/ui/objects/TRichEditDialog.h"
+#include "designer/ui/printing/TSelectPrinter.h"
+#include "designer/ui/view/TStockView.h"
+#include "designer/ui/view/lumoView.h"
+#include "designer/ui/wizards/TBarcodeWizard.h"
+#include "designer/ui/wizards/TLabelWizard.h"
+#include "designer/ui/wizards/TObjectWizards.h"
+#include "designer/ui/wizards/TShapeWizards.h"
+#include "designer/ui/wizards/TTextWizard.h"
+#include "platform/framework/TDocTemplate.h"
+#include "platform/framework/TOpenSaveDialog.h"
+#include "platform/framework/TWindow.h"
+#include "platform/framework/TXOwl.h"
+
+#include <memory>
+#include <new>
+
+static_assert(TLabelHooks::WizardAccepted == TObjectWizard::Accepted &&
+              TLabelHooks::WizardCancelled == TObjectWizard::Cancelled);
+static_assert(TLabelHooks::WizardAccepted == TLabelWizard::Accepted &&
+              TLabelHooks::WizardCancelled == TLabelWizard::Cancelled);
+
+namespace {
+
+// Flags shared by the three templates (those of their registration tables):
+// documents go with their last view, new documents are opened too, the
+// folder follows the dialog, and saving asks before replacing a file.
+constexpr DWORD CommonFlags = dtAutoDelete | dtAutoOpen | dtUpdateDir | dtOverwritePrompt;
+
+using TLabelTemplate = TDocTemplateT<lumoDocument, lumoView>;
+using TStockTemplate = TDocTemplateT<TStockDocument, TStockView>;
+
+void MakeTemplates()
+{
+    static TLabelTemplate* label = [] {
+        auto* t = new TLabelTemplate("KavexDesigner Label", "*.lbl", nullptr, "lbl", CommonFlags | dtSelected);
+        t->ViewName = "lumoView";
+        return t;
+    }();
+    static TStockTemplate* stock = [] {
+        auto* t = new TStockTemplate("KavexDesigner Stock", "*.stk", nullptr, "stk", CommonFlags);
+        t->ViewName = "stockView";
+        return t;
+    }();
+    static TLabelTemplate* textLabel = [] {
+        auto* t = new TLabelTemplate("KavexDesigner Label (text)", "*.lbt", nullptr, "lbt", CommonFlags);
+        t->ViewName = "lumoView";
+        return t;
+    }();
+    SetDocTemplates(label, textLabel, stock);
+}
+
+int RunNewObjectWizard(TLabel& label, TObject& object, bool notNew)
+{
+    switch (object.Type) {
+    case ObjectText: {
+        TTextWizard wizard(label.Window, &label, &object, notNew);
+        // Drawn with a variable sub-command of the text tool, the wizard
+        // opens on the page of the preselected kind.
+        if (notNew)
+            wizard.SetToolSubKind(PreselectedVariableKind);
+        return wizard.Execute();
+    }
+    case ObjectBox:
+        return TRectWizard(label.Window, &label, &object, notNew).Execute();
+    case ObjectEllipse:
+        return TEllipseWizard(label.Window, &label, &object, notNew).Execute();
+    case ObjectBarcode: {
+        TBarcodeWizard wizard(label.Window, &label, &object, notNew);
+        if (notNew)
+            wizard.SetVariableTool(PreselectedVariableKind);
+        return wizard.Execute();
+    }
+    default:
+        return TLabelHooks::WizardCancelled;
+    }
+}
+
+int RunEditObjectWizard(TLabel& label, TObject& object, TObject& copy, RECT& repaint, bool& deleted)
+{
+    switch (object.Type) {
+    case ObjectText:
+        return RunTextWizard(&label, &object, &copy, repaint, deleted);
+    case ObjectBox:
+        return RunRectangleWizard(&label, &object, &copy, repaint);
+    case ObjectEllipse:
+        return RunEllipseWizard(&label, &object, &copy, repaint);
+    default:
+        return TLabelHooks::WizardCancelled;
+    }
+}
+
+int RunBarcodeEditWizard(TLabel& label, TObject& barcode, int flag, const std::function<void()>& beforeRun)
+{
+    std::unique_ptr<TBarcodeWizard> wizard;
+    try {
+        wizard = std::make_unique<TBarcodeWizard>(label.Window, &label, &barcode, true, flag);
+    } catch (const std::bad_alloc&) {
+        throw TXOwl(TLabelHooks::BarcodeWizardFailure);
+    }
+    beforeRun();
+    return wizard->Execute();
+}
+
+int RunLabelSetup(TLabel& label, bool pending, const std::string& caption, const std::function<void()>& beforeRun)
+{
+    TLabelWizard wizard(label.Window, label.Window, &label, nullptr, 0, pending);
+    if (!caption.empty())
+        wizard.SetCaption(caption.c_str());
+    beforeRun();
+    return wizard.Execute();
+}
+
+bool ChooseLabelToInsert(TLabel& label, const std::string& filter, const std::string& folder, std::string& path)
+{
+    TOpenSaveDialog::TData data(OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST, filter.c_str(), nullptr,
+                                folder.empty() ? nullptr : folder.c_str());
+    if (TLabelOpenDialog(label.Window, data).Execute() != IDOK)
+        return false;
+    path = data.FileName;
+    return true;
+}
+
+bool EditRichTextInOwnDialog(TRTFText& object, std::string& rtf)
+{
+    QWidget* widget = object.Label && object.Label->Window ? object.Label->Window->GetWidget() : nullptr;
+    return EditRichText(widget, object, rtf);
+}
+
+int SelectPrinterForModel(char* device, const TLumoContents& model)
+{
+    TSelectPrinter dialog(nullptr, device, model);
+    return dialog.Execute();
+}
+
+} // namespace
+
+void InstallLabelWindowCalls()
+{
+    TLabelHooks::RunNewObjectWizard = RunNewObjectWizard;
+    TLabelHooks::RunEditObjectWizard = RunEditObjectWizard;
+    TLabelHooks::RunBarcodeEditWizard = RunBarcodeEditWizard;
+    TLabelHooks::RunLabelSetup = RunLabelSetup;
+    TLabelHooks::ChooseLabelToInsert = ChooseLabelToInsert;
+    TLabelHooks::SelectPrinterForModel = SelectPrinterForModel;
+    TLabelHooks::MakeDocTemplates = MakeTemplates;
+    TRTFText::OwnEditor = EditRichTextInOwnDialog;
+}

@@ -1,0 +1,221 @@
+// The designer's MDI client: the window inside the main frame that holds
+// the label and stock child frames. Besides the framework's MDI client it
+// keeps the count of open views, re-runs the printer check after printer
+// settings changed (timer 1), passes setting changes to the views, and
+// takes the print commands of the active label.
+#pragma once
+
+#include "components/lbars/CommandIds.h"
+#include "designer/model/printing/PrintJobHost.h"
+#include "designer/model/printing/TProductionParams.h"
+#include "platform/framework/TMDIClient.h"
+#include "platform/win/types/GlobalMemory.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+
+class APXPrintOut;
+class TLabel;
+class TCommandEnabler;
+class TWindow;
+class lumoDocument;
+class lumoView;
+
+// Messages of the print-job engine.
+constexpr int MessageSimulationUnavailable = 32732;
+// A quiet simulation whose data never end stopped after its bound of labels.
+constexpr int MessageSimulationLimit = 32733;
+constexpr int MessageExportNeedsLabelFile = 1197;
+constexpr int MessageExportTargetRefused = 1574;
+// Offset of the longest label name a printer accepts in its export-target
+// record (0: no limit).
+constexpr size_t ExportNameLengthOffset = 580;
+
+// Writes the label's variables into the variable profile file path
+// (section "GENERAL", keys "varonly..."), replacing an older one.
+bool WriteVariableProfile(TLabel& label, const std::string& path, std::string* error = nullptr);
+
+class lumoClient : public TMDIClient, public TPrintJobHost {
+public:
+    lumoClient();
+    ~lumoClient() override;
+
+    // The label view of the active child window, or none.
+    lumoView* ActiveLabelView() const;
+
+    // Views framed by the application and not yet closed.
+    int OpenViewCount = 0;
+    // Set when printer settings changed; cleared by the re-check.
+    uint8_t PrinterChanged = 0;
+
+    // The timer that re-runs the printer check.
+    static constexpr UINT_PTR PrinterRecheckTimer = 1;
+    static constexpr UINT PrinterRecheckDelay = 5000;
+    // Passes a setting-change name to every view (every label and stock
+    // view in the client's children); "clear cache" makes them drop their
+    // caches.
+    void NotifyViews(const char* section);
+    // Every stock view re-reads its stock flags.
+    void ReloadStockFlags();
+    // (Re)starts timer 1 with 5000 ms; needs the client's window.
+    void StartPrinterRecheckTimer();
+    // A print job of the client starts (the application's print-job count
+    // rises by one) and ends (it falls by one, not below 0).
+    void StartPrintJob();
+    void EndPrintJob();
+
+    // The client is busy (a print job or a command file runs): the re-check
+    // waits for the next tick.
+    bool IsBusy() const;
+    // Number of re-checks run so far.
+    int GetRecheckCount() const { return RecheckCount; }
+
+    // The views of the client's children (client windows of its MDI
+    // children), topmost first.
+    std::vector<TWindow*> GetViews() const;
+
+    // The printer check the re-check runs (VerifyPrinters without splash and
+    // without helper by default); tests replace it.
+    static void SetPrinterCheck(std::function<int()> check);
+
+    // Commands: CM_PRINTACTIVE prints the active label, CM_PRINTERPROPERTIES
+    // shows the printer properties of the active label, CM_PRINTONELABEL
+    // prints with sample values.
+    void CmPrintActive();
+    void CmPrinterProperties();
+    void CmSamplePrint();
+    // The language dialog (CM_LANGUAGE): the language module for the next start.
+    void CmLanguage();
+
+    // ---- the print-job engine
+    // A print request of a command file or document: quantity (-1
+    // unlimited, -2 by the quantity variable), skipped positions, copies,
+    // label sets, output target ("file[,APPEND]" or none), type (1
+    // print, 7 quiet run, other a simulation) and the request's key lines.
+    // Printing errors are reported by the printer and end the request.
+    void Print(int32_t quantity, int32_t skip, int32_t copies, int32_t labelSets, const char* output, int32_t type,
+               lumoDocument* document, std::string request) override;
+    // The print commands (mode 1 print, 2 the alternate form).
+    void PrintActiveLabel(int mode);
+    void CmPrintAlternate();
+    // One job of the label through a printout; TXOwl 6515 (stopped) or
+    // 32742 (failed) for types 1 and 7.
+    void PrintLabel(lumoView* view, TLabel* label, TProductionParams& params, int32_t type, const char* output);
+    // The run without printing: quiet (window 0, quiet 1) it steps the
+    // label's data through the quantity.
+    void RunSimulation(lumoView* view, TLabel* label, TProductionParams& params, int32_t type, uint8_t window,
+                       uint8_t quiet);
+    // The most labels a quiet simulation without a fixed quantity steps
+    // through before it stops with MessageSimulationLimit.
+    static inline int32_t QuietSimulationLimit = 1000000;
+    // Command 706: one label of the active view.
+    void PrintOneLabel();
+    // Print sessions: one open job to which labels are added in steps.
+    void StartPrintJob(const char* output, int32_t type, lumoDocument* document) override;
+    void AddToPrintJob(int32_t count, int32_t skip) override;
+    void EndPrintJob(int) override;
+    bool HasOpenJob() const override { return JobPrintout != nullptr; }
+    // The variable export (command 147 and the command language).
+    void ExportVariables(lumoView* view, int32_t target, std::string file, uint8_t writeProfile) override;
+    void CmAdvancedExport();
+    // Invalidates every child view.
+    void RepaintViews();
+
+    // The print dialog's remembered switch.
+    uint8_t DialogSwitch = 0;
+
+    // ---- window commands (lumoClientCommands.cpp)
+    // 1 while the printer setup dialog is open: the re-check waits.
+    uint8_t SetupBusy = 0;
+    // Runs a pending printer re-check now (as the print commands do).
+    void RecheckIfPending();
+    // The child window under a screen point, or null.
+    TWindow* ChildFromPoint(POINT screenPoint) const;
+    // Every child's rulers and label or stock view are invalidated, and
+    // updated at once with update set.
+    void RepaintViews(bool update);
+    // The arrangements, each followed by a zoom to fit in every child.
+    void CascadeChildren() override;
+    void TileChildren(int tile = MDITILE_VERTICAL) override;
+    // The tool-bar layout cache: last orientation, rotation and zoom sent.
+    static inline int32_t LastLayoutOrientation = -999;
+    static inline int32_t LastLayoutRotation = -999;
+    static inline int32_t LastLayoutZoom = -1;
+    // Sends the active label's print layout and zoom to the tool-bar
+    // library when they changed (the idle hook of command 650).
+    void UpdateToolBarLayout();
+    // The printer setup for a printer that is not installed: the message
+    // and its caption.
+    static constexpr int StringPrinterNotInstalled = 11300;
+    static constexpr int StringPrinterSetupCaption = 11301;
+
+    void CmFilePrint();
+    void CmFilePrintAlternate();
+    void CmPrintOneLabel();
+    void CmPrinterSetup();
+    void CmLabelSetup();
+    void CmSnapToGrid();
+    void CmShowGrid();
+    void CmViewPrinterElements();
+    void CmViewPrinterCounters();
+    void CmVariableViewMode0();
+    void CmVariableViewMode1();
+    void CmShowHeaderLabel();
+    void CmShowTrailerLabel();
+    void CmShowDataLabel();
+    void CmInsertLabel();
+    void CmLabelProperties();
+    void Cm748() {}
+    void CePrint(TCommandEnabler& ce);
+    void CePrinterSetup(TCommandEnabler& ce);
+    void CeLabelSetup(TCommandEnabler& ce);
+    void CePrintOneLabel(TCommandEnabler& ce);
+    void CeLabelProperties(TCommandEnabler& ce);
+    void CeAdvancedExport(TCommandEnabler& ce);
+    void CeSnapToGrid(TCommandEnabler& ce);
+    void CeShowGrid(TCommandEnabler& ce);
+    void CeViewPrinterElements(TCommandEnabler& ce);
+    void CeViewPrinterCounters(TCommandEnabler& ce);
+    void CeVariableViewMode0(TCommandEnabler& ce);
+    void CeVariableViewMode1(TCommandEnabler& ce);
+    void CeShowHeaderLabel(TCommandEnabler& ce);
+    void CeShowTrailerLabel(TCommandEnabler& ce);
+    void CeShowDataLabel(TCommandEnabler& ce);
+    void CeInsertLabel(TCommandEnabler& ce);
+    void Ce748(TCommandEnabler& ce);
+    void CeUpdateToolBarLayout(TCommandEnabler& ce);
+
+protected:
+    void SetupWindow() override;
+    void EvSize(UINT sizeType, const SIZE& size);
+    void EvSysColorChange();
+    LRESULT EvDropFilesForward(WPARAM wParam, LPARAM lParam);
+    void EvTimer(UINT timerId);
+    // The empty client shows the designer's gradient, white at the top to
+    // the 3D face colour at the bottom; without the gradient its plain
+    // background.
+    bool EvEraseBkgnd(HDC dc);
+
+private:
+    void RecheckPrinters();
+    void PrintOpenPages();
+    void CloseJob(bool failed);
+
+    // The open print session.
+    TProductionParams JobParams;
+    uint8_t FirstAddPending = 0;
+    int32_t SavedLabelKind = 1;
+    std::unique_ptr<APXPrintOut> JobPrintout;
+    TLabel* JobLabel = nullptr;
+    TDevModeBuffer JobDevMode;
+    int32_t LabelsOnOpenPage = 0;
+    int32_t FirstPageSkip = 0;
+    std::string TempFileName;
+    std::string TargetFileName;
+    uint8_t Append = 0;
+
+    int RecheckCount = 0;
+
+    DECLARE_RESPONSE_TABLE(lumoClient);
+};

@@ -1,0 +1,69 @@
+#include "designer/ui/view/TCommonViewData.h"
+
+#include "designer/model/document/TCommonDocData.h"
+#include "designer/model/document/TLabel.h"
+#include "designer/model/services/ApplicationState.h"
+
+TCommonViewData::TCommonViewData(TCommonDocData* data)
+{
+    SetData(data);
+}
+
+TCommonViewData::~TCommonViewData()
+{
+    SetData(nullptr);
+}
+
+void TCommonViewData::SetData(TCommonDocData* data)
+{
+    if (Data)
+        Data->RemoveViewData(this);
+    Data = data;
+    if (Data)
+        Data->AddViewData(this);
+}
+
+void TCommonViewData::Clear()
+{
+    SetData(nullptr);
+    Child = nullptr;
+}
+
+void TCommonViewData::ShowStatusText(const char* text) const
+{
+    if (Child)
+        ShowMessageInStatusBar(Child, text);
+}
+
+void TCommonViewData::ShowStatusFileName(const char* text) const
+{
+    if (Child)
+        ShowFileNameInStatusBar(Child, text);
+}
+
+void TCommonViewData::ShowStatusMessage(const char* text) const
+{
+    if (Child)
+        ShowMessageInStatusBar(Child, text);
+}
+
+TLabel* TCommonViewData::GetLabel(bool refresh) const
+{
+    TLabel* label = Data ? Data->GetLabel() : nullptr;
+    if (label && refresh)
+        label->ShowPrinterName();
+    return label;
+}
+
+void TCommonViewData::NoteSettingChange(const char* section)
+{
+    if (SettingChanges.size() >= 16)
+        SettingChanges.erase(SettingChanges.begin());
+    SettingChanges.emplace_back(section ? section : "");
+}
+
+int TCommonViewData::ChangePrinter()
+{
+    TLabel* label = GetLabel();
+    return label ? label->ChangePrinter(nullptr, 0, 0) : TLabel::NoPrinterName;
+}
