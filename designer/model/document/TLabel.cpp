@@ -11,7 +11,6 @@
 #include "designer/model/variables/TOperator.h"
 #include "designer/model/variables/TVar.h"
 #include "platform/framework/TWindow.h"
-#include "platform/framework/TXOwl.h"
 #include "platform/win/gdi/Gdi.h"
 #include "platform/win/printing/Printers.h"
 
@@ -344,38 +343,3 @@ bool TLabel::SetLabelSize(int32_t width, int32_t height)
     Settings.LabelSize = TSizePair{width, height};
     return true;
 }
-
-int TLabel::ChangePrinter(TLumoPrinter* printer, int, int)
-{
-    const bool other = printer && printer != &printer_;
-    const std::string name = other ? printer->DeviceName : printer_.DeviceName;
-    if (name.empty())
-        return NoPrinterName;
-    TLumoPrinter bound = printer_;
-    if (!bound.Bind(name.c_str()))
-        return PrinterNotInstalled;
-    if (other)
-        bound.SetDevMode(printer->CopyDevMode());
-    const bool printing = printer_.IsPrinting();
-    DropPrinterContext();
-    printer_ = bound;
-    printer_.SetPrinting(printing);
-    PrinterFailure = 0;
-    NoPrinter = false;
-    TakePrinterResolution();
-    if (barServer_)
-        barServer_->SetPrinter(printer_, Settings.BarcodePrinting);
-    // The whole binding: page, driver and objects on that printer, the
-    // label's layout kept (fitted to the page, never laid out anew).
-    const uint8_t newLabel = NewLabel;
-    NewLabel = 0;
-    try {
-        ChangePrinter(true, false, Window == nullptr);
-    } catch (const TXOwl& error) {
-        NewLabel = newLabel;
-        return error.GetErrorCode() ? int(error.GetErrorCode()) : PrinterNotInstalled;
-    }
-    NewLabel = newLabel;
-    return 0;
-}
-

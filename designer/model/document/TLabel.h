@@ -39,6 +39,7 @@ class TExportDef;
 class TGraphics;
 class TIO;
 class TLabelBarServer;
+class TLabelFile;
 class TLumoPrintDC;
 class TOcPart;
 class TOleDocument;
@@ -66,6 +67,10 @@ constexpr int LabelKindLabel = 0;
 constexpr int LabelKindStock = 1;
 
 class TLabel {
+    // The binding to the printer works on the label's private page layout
+    // and printer context (TLabelPrinterBinder.h).
+    friend class TLabelPrinterBinder;
+
 public:
     // A new label (or stock) with the defaults of "LABEL DEFAULTS" in
     // LUMO.INI, bound to the default printer when there is one.
@@ -497,7 +502,7 @@ public:
     // The object of the last creation or resize sized by a drag (not owned).
     TObject* UndoLastObject = nullptr;
 
-    // ---- moving, resizing and aligning (TLabelEditing.cpp) -----------------
+    // ---- moving, resizing and aligning (TLabelEditor: TLabelEditing.cpp) ----
     void SetRefPointFromHandle(POINT devicePoint);
     // Starts a resize: (-1, -1) and (-2, -2) from the keyboard (width and
     // height), any other point with the mouse on a handle.
@@ -513,7 +518,7 @@ public:
     // The selection rectangle when a move or resize began (label units).
     RECT DragStartRect{};
 
-    // ---- object creation and editing (TLabelCreation.cpp) -------------------
+    // ---- object creation and editing (TLabelEditor: TLabelCreation.cpp) -----
     // Flags of CreateObject.
     static constexpr unsigned CreateNoSizing = 0x1;      // no drag or on-screen edit; a box takes the selection's size
     static constexpr unsigned CreateFromClipboard = 0x2; // contents from the clipboard in the given format
@@ -699,7 +704,8 @@ public:
     // embedded pictures.
     void ClearPictureContents();
 
-    // ---- label stream (TLabelStream.cpp, TLabelLists.cpp, TStockDefinition.cpp)
+    // ---- label stream (TLabelFile: TLabelStream.cpp; TLabelLists.cpp,
+    // TStockDefinition.cpp)
     // The current stream version, and the oldest one read.
     static constexpr int32_t StreamVersion = 29;
     // The label's stream: 57 input and 57 output slots (0 the main stream).
@@ -769,8 +775,9 @@ public:
     // Places the background picture on the label by its placement mode.
     void PlaceBackgroundPicture();
 
-    // ---- binding to the printer (TLabelPrinterBinding.cpp, TLabelPageGeometry.cpp,
-    // TLabelCutter.cpp, TLabelPrinterByName.cpp, TLabelPrinterLoad.cpp) ----
+    // ---- binding to the printer (TLabelPrinterBinder: TLabelPrinterBinding.cpp,
+    // TLabelPrinterByName.cpp, TLabelPrinterLoad.cpp; TLabelPageGeometry.cpp,
+    // TLabelCutter.cpp) ----
     // Binds the label to its printer object as it stands: page geometry,
     // driver records, sides and faces, paper flags, the layout fitted to the
     // page, the objects measured again (those that fail are dropped), the
@@ -1005,21 +1012,15 @@ private:
     bool preparingPrint_ = false;
     int32_t recallPrinting_ = 0;
     TProduction* production_ = nullptr;
-    // Set by EditObjectAt when an editor or wizard ran on an object.
-    bool editorRan_ = false;
-    // The picture road of CreateObject, and the new file of a picture at a
-    // double click (true when a file was chosen). TLabelCreation.cpp.
-    int CreatePicture(int32_t id, POINT at, unsigned flags, int clipboardFormat);
-    bool EditPicture(TGraphics& picture, TObject& copy);
 
-    // The stream slots, the background picture and the state of a read or
-    // write (TLabelStream.cpp); made on first use, destroyed first.
-    struct TStreamState;
-    struct TStreamStateDeleter {
-        void operator()(TStreamState* state) const;
+    // The label's file: its stream slots, the background picture and the
+    // state of a read or write (TLabelFile.h); made on first use, destroyed
+    // first.
+    struct TFileDeleter {
+        void operator()(TLabelFile* file) const;
     };
-    TStreamState& StreamState();
-    std::unique_ptr<TStreamState, TStreamStateDeleter> stream_;
+    TLabelFile& File();
+    std::unique_ptr<TLabelFile, TFileDeleter> file_;
     // The binding's printer context (a shared owner, so that the type may
     // stay incomplete here) and whether the program's own driver was bound.
     std::shared_ptr<TLumoPrintDC> prnDC_;

@@ -1,12 +1,13 @@
 // Making new objects on the label (from the view's drawing tools, from the
 // clipboard, from picture files) and opening the editor of an object at a
-// double click.
+// double click (TLabelEditor).
 //
 // A new object takes the next id of the label's object counter. Every road
 // that ends without adding the object (a cancelled wizard or dialog, a
 // picture that does not load, a failure) deletes it and gives the id back,
 // so that the counter stays as it was.
 #include "designer/model/document/TLabel.h"
+#include "designer/model/document/TLabelEditor.h"
 
 #include "components/ldibl/LDibl.h"
 #include "components/lgood/TLumoContents.h"
@@ -193,356 +194,390 @@ void FitPicture(TLabel& label, TGraphics& picture, POINT at)
 
 } // namespace
 
-void TLabel::CloseOnScreenEdit()
+void TLabelEditor::CloseOnScreenEdit()
 {
-    if (!OnScreenEdit)
+    if (!label_.OnScreenEdit)
         return;
-    TOnScreenEditLink* editor = OnScreenEdit;
-    OnScreenEdit = nullptr;
+    TOnScreenEditLink* editor = label_.OnScreenEdit;
+    label_.OnScreenEdit = nullptr;
     editor->EndEdit(2);
 }
 
 // ---------------------------------------------------------------- creating
 
-int TLabel::CreateObject(uint32_t type, POINT devicePoint, unsigned flags, int clipboardFormat)
+int TLabelEditor::CreateObject(uint32_t type, POINT devicePoint, unsigned flags, int clipboardFormat)
 {
-    const POINT at = DeviceToLabelPoint(devicePoint);
-    int32_t width = GetLabelWidth() / 5;
-    int32_t height = GetLabelHeight() / 5;
+    const POINT at = label_.DeviceToLabelPoint(devicePoint);
     const bool knownType = type == ObjectText || type == ObjectBox || type == ObjectPicture || type == ObjectBarcode ||
                            type == ObjectLine || type == ObjectInverseBox || type == ObjectEllipse ||
                            type == ObjectParagraph || type == ObjectRichText;
     if (!knownType)
         return 0;
-    const int32_t id = NextObjectId();
-    const auto giveBackId = [&] { SetObjectCounter(GetObjectCounter() - 1); };
-    const bool notNew = (flags & CreateNoSizing) != 0;
+    const int32_t id = label_.NextObjectId();
+    const bool notNew = (flags & TLabel::CreateNoSizing) != 0;
     const bool ctrl = CtrlHeld();
-
-    // Adds a finished object to the label as the new selection, with the
-    // undo entry of its creation.
-    const auto addSelected = [&](TObject* object) {
-        PushUndo(UndoIdSnapshot);
-        DeselectAll();
-        object->SetSelected(true);
-        AddObject(object, false);
-        SaveUndoForObject(UndoCreate, object);
-        InvalidateObjectArea(*object);
-    };
-    // The object is drawn to its size by the user: it waits in the resize
-    // state on one of its handles.
-    const auto startSizing = [&](TObject& object, int handle) {
-        object.EditState = EditResizing;
-        object.ActiveHandle = handle;
-        object.SaveRectForResize();
-        object.UnitsFromRect();
-        DragStartRect = object.Rect;
-    };
 
     int result = 0;
     try {
         switch (type) {
-        case ObjectText: {
-            auto text = std::make_unique<TText>(this, id, at.x, at.y);
-            PrepareText(*text, true);
-            if (flags & CreateMarked)
-                text->DataSource = DataSourceRfid;
-            CloseOnScreenEdit();
-            if (flags & CreateFromClipboard) {
-                text->SetContents(TLumoContents::FromClipboard(), -1, -1);
-                text->UpdatePrinterMetrics();
-                text->RecalcSize();
-                addSelected(text.release());
-                break;
-            }
-            bool onScreen = DeskTop.DefaultOSE;
-            bool forceWizard = (DeskTop.WizardUsageFlags & WizardText) != 0;
-            if (flags & CreateOnScreen) {
-                onScreen = true;
-                forceWizard = false;
-            }
-            if (ctrl) {
-                if (forceWizard)
-                    forceWizard = false;
-                else
-                    onScreen = !onScreen;
-            }
-            if (!text->Contents.empty() || (flags & (CreateMarked | CreateNoSizing)))
-                onScreen = false;
-            if (onScreen && !forceWizard && TLabelHooks::StartOnScreenEdit) {
-                text->UpdatePrinterMetrics();
-                text->RecalcSize();
-                // The editor takes the text over; it is added when the edit
-                // ends.
-                if (TOnScreenEditLink* editor = TLabelHooks::StartOnScreenEdit(*this, *text)) {
-                    text.release();
-                    OnScreenEdit = editor;
-                    break;
-                }
-            }
-            // Drawn with a variable sub-command of the text tool, the
-            // wizard opens on the page of the preselected kind.
-            if (RunNewObjectWizard(*this, *text, notNew) == TLabelHooks::WizardAccepted) {
-                addSelected(text.release());
-                ApplyVariableValues();
-                if (Window && Window->IsWindow())
-                    Window->Invalidate();
-            } else {
-                giveBackId();
-            }
+        case ObjectText:
+            result = CreateText(id, at, flags, notNew, ctrl);
             break;
-        }
-        case ObjectBox: {
-            if (flags & CreateNoSizing) {
-                const RECT s = GetSelectionRect(false);
-                width = s.right - s.left;
-                height = s.bottom - s.top;
-            }
-            auto box = std::make_unique<TRectangle>(this, id, at.x, at.y, width, height, false, false, false);
-            box->RotationMode = RotationQuarterTurns;
-            const BYTE* caps = svisor_.PrinterRectangleCaps.data();
-            box->EdgeHeight = CapsThickness(*this, caps, ShapeCaps::MaxThickness, false);
-            box->EdgeWidth = CapsThickness(*this, caps, ShapeCaps::BoxMaxSideEdge, true);
-            box->OutlineWidth = CapsThickness(*this, caps, ShapeCaps::MaxThickness, false);
-            if (box->GetWidth() < 2 * box->EdgeWidth || box->GetHeight() < 2 * box->EdgeHeight) {
-                box->Rect.right = box->Rect.left + 2 * box->EdgeWidth;
-                box->Rect.bottom = box->Rect.top + 2 * box->EdgeHeight;
-                box->UpdatePrinterMetrics();
-                box->RecalcSize();
-            }
-            PushUndo(UndoIdSnapshot);
-            DeselectAll();
-            if (NoObjectWizard || !ctrl) {
-                if (!(flags & CreateNoSizing)) {
-                    startSizing(*box, 8);
-                    TObject* sized = box.release();
-                    AddObject(sized, false);
-                    UndoLastObject = sized;
-                    break;
-                }
-                // A frame around the selection keeps thin lines: one
-                // printer dot.
-                box->EdgeHeight = std::max(1, DeviceToLogical(PrinterScale, 1, false));
-                box->EdgeWidth = std::max(1, DeviceToLogical(PrinterScale, 1, true));
-            } else {
-                if (RunNewObjectWizard(*this, *box, notNew) != TLabelHooks::WizardAccepted) {
-                    giveBackId();
-                    break;
-                }
-                box->SetSelected(true);
-                box->RecalcSize();
-            }
-            // Made without a drag: its creation is recorded here.
-            TObject* made = box.release();
-            AddObject(made, false);
-            SaveUndoForObject(UndoCreate, made);
+        case ObjectBox:
+            result = CreateBox(id, at, flags, notNew, ctrl);
             break;
-        }
         case ObjectLine:
-        case ObjectInverseBox: {
-            const bool line = type == ObjectLine;
-            auto shape = std::make_unique<TRectangle>(this, id, at.x, at.y, width, line ? 100 : height, line,
-                                                      !line, false);
-            shape->RotationMode = RotationQuarterTurns;
-            shape->OutlineWidth = CapsThickness(*this, svisor_.PrinterLineCaps.data(), ShapeCaps::MaxThickness, false);
-            shape->UpdatePrinterMetrics();
-            PushUndo(UndoIdSnapshot);
-            DeselectAll();
-            startSizing(*shape, line ? 5 : 8);
-            TObject* sized = shape.release();
-            AddObject(sized, false);
-            UndoLastObject = sized;
+        case ObjectInverseBox:
+            result = CreateLineOrInverseBox(id, at, type == ObjectLine);
             break;
-        }
-        case ObjectEllipse: {
-            const int32_t side = std::min(width, height);
-            auto ellipse = std::make_unique<TRectangle>(this, id, at.x, at.y, side, side, false, false, true);
-            ellipse->RotationMode = RotationQuarterTurns;
-            ellipse->OutlineWidth =
-                CapsThickness(*this, svisor_.PrinterEllipseCaps.data(), ShapeCaps::MaxThickness, true);
-            PushUndo(UndoIdSnapshot);
-            DeselectAll();
-            if (ctrl) {
-                if (RunNewObjectWizard(*this, *ellipse, notNew) != TLabelHooks::WizardAccepted) {
-                    giveBackId();
-                    break;
-                }
-                ellipse->SetSelected(true);
-                TObject* made = ellipse.release();
-                AddObject(made, false);
-                SaveUndoForObject(UndoCreate, made);
-                break;
-            }
-            startSizing(*ellipse, 8);
-            TObject* sized = ellipse.release();
-            AddObject(sized, false);
-            UndoLastObject = sized;
+        case ObjectEllipse:
+            result = CreateEllipse(id, at, notNew, ctrl);
             break;
-        }
         case ObjectPicture:
             result = CreatePicture(id, at, flags, clipboardFormat);
             break;
-        case ObjectBarcode: {
-            std::unique_ptr<TBarcode> barcode(TBarcode::TBarcodeAt(this, id, at.x, at.y));
-            barcode->RotationMode = RotationQuarterTurns;
-            barcode->UnitsFromRect();
-            if (flags & CreateMarked)
-                barcode->DataSource = DataSourceRfid;
-            PushUndo(UndoIdSnapshot);
-            DeselectAll();
-            if (RunNewObjectWizard(*this, *barcode, notNew) != TLabelHooks::WizardAccepted) {
-                giveBackId();
-                break;
-            }
-            barcode->Rotation = barcode->Data.Rotation & 3;
-            barcode->RotationMode = barcode->Data.RotationMode;
-            barcode->RecalcSize();
-            barcode->SetSelected(true);
-            TObject* made = barcode.release();
-            AddObject(made, false);
-            SaveUndoForObject(UndoCreate, made);
-            ApplyVariableValues();
-            if (Window && Window->IsWindow())
-                Window->Invalidate();
+        case ObjectBarcode:
+            result = CreateBarcode(id, at, flags, notNew);
             break;
-        }
-        case ObjectParagraph: {
-            auto paragraph = std::make_unique<TParagraph>(this, id, at.x, at.y);
-            PrepareText(*paragraph, true);
-            CloseOnScreenEdit();
-            PushUndo(UndoIdSnapshot);
-            DeselectAll();
-            paragraph->MarkedNew = true;
-            startSizing(*paragraph, 8);
-            TObject* sized = paragraph.release();
-            AddObject(sized, false);
-            UndoLastObject = sized;
-            ApplyVariableValues();
+        case ObjectParagraph:
+            result = CreateParagraph(id, at);
             break;
-        }
-        case ObjectRichText: {
-            auto rich = std::make_unique<TRTFText>(this, id, at.x, at.y);
-            PrepareText(*rich, false);
-            CloseOnScreenEdit();
-            if (flags & CreateFromClipboard) {
-                const TLumoContents value = ClipboardRichText();
-                if (value.length() > MaxClipboardRichText) {
-                    MessageBeep(0);
-                    rich.reset();
-                    giveBackId();
-                    result = -1;
-                    break;
-                }
-                rich->Rect = RECT{rich->Rect.left, rich->Rect.top, rich->Rect.left + GetLabelWidth(),
-                                  rich->Rect.top + GetLabelHeight() / 2};
-                rich->SetContents(value, -1, -1);
-                BindRichTextVariable(*rich);
-                rich->RecalcSize();
-                addSelected(rich.release());
-                break;
-            }
-            PushUndo(UndoIdSnapshot);
-            DeselectAll();
-            rich->MarkedNew = true;
-            startSizing(*rich, 8);
-            TObject* sized = rich.release();
-            AddObject(sized, false);
-            UndoLastObject = sized;
+        case ObjectRichText:
+            result = CreateRichText(id, at, flags);
             break;
-        }
         default:
             break;
         }
     } catch (const std::bad_alloc&) {
-        giveBackId();
-        ShowMessageById(OwnerOf(*this), OutOfMemoryMessage);
+        GiveBackId();
+        ShowMessageById(OwnerOf(label_), OutOfMemoryMessage);
         return -1;
     } catch (const TXOwl& error) {
-        giveBackId();
-        ShowMessageById(OwnerOf(*this), int32_t(error.GetErrorCode()));
+        GiveBackId();
+        ShowMessageById(OwnerOf(label_), int32_t(error.GetErrorCode()));
         return -1;
     }
 
     if (!DeskTop.PictureCreationByReader) {
-        RefreshObjects();
+        label_.RefreshObjects();
         const bool shape =
             type == ObjectBox || type == ObjectLine || type == ObjectInverseBox || type == ObjectEllipse;
-        ShowSelectionStatus(!shape);
+        label_.ShowSelectionStatus(!shape);
     }
     return result;
 }
 
-int TLabel::CreatePicture(int32_t id, POINT at, unsigned flags, int clipboardFormat)
+SIZE TLabelEditor::NewShapeSize() const
 {
-    const auto giveBackId = [&] { SetObjectCounter(GetObjectCounter() - 1); };
+    return SIZE{label_.GetLabelWidth() / 5, label_.GetLabelHeight() / 5};
+}
+
+void TLabelEditor::GiveBackId()
+{
+    label_.SetObjectCounter(label_.GetObjectCounter() - 1);
+}
+
+void TLabelEditor::AddSelected(TObject* object)
+{
+    label_.PushUndo(UndoIdSnapshot);
+    label_.DeselectAll();
+    object->SetSelected(true);
+    AddMade(object);
+    label_.InvalidateObjectArea(*object);
+}
+
+void TLabelEditor::AddMade(TObject* object)
+{
+    label_.AddObject(object, false);
+    label_.SaveUndoForObject(UndoCreate, object);
+}
+
+void TLabelEditor::AddSized(TObject* object)
+{
+    label_.AddObject(object, false);
+    label_.UndoLastObject = object;
+}
+
+void TLabelEditor::StartSizing(TObject& object, int handle)
+{
+    object.EditState = EditResizing;
+    object.ActiveHandle = handle;
+    object.SaveRectForResize();
+    object.UnitsFromRect();
+    label_.DragStartRect = object.Rect;
+}
+
+int TLabelEditor::CreateText(int32_t id, POINT at, unsigned flags, bool notNew, bool ctrl)
+{
+    auto text = std::make_unique<TText>(&label_, id, at.x, at.y);
+    PrepareText(*text, true);
+    if (flags & TLabel::CreateMarked)
+        text->DataSource = DataSourceRfid;
+    CloseOnScreenEdit();
+    if (flags & TLabel::CreateFromClipboard) {
+        text->SetContents(TLumoContents::FromClipboard(), -1, -1);
+        text->UpdatePrinterMetrics();
+        text->RecalcSize();
+        AddSelected(text.release());
+        return 0;
+    }
+    bool onScreen = DeskTop.DefaultOSE;
+    bool forceWizard = (DeskTop.WizardUsageFlags & WizardText) != 0;
+    if (flags & TLabel::CreateOnScreen) {
+        onScreen = true;
+        forceWizard = false;
+    }
+    if (ctrl) {
+        if (forceWizard)
+            forceWizard = false;
+        else
+            onScreen = !onScreen;
+    }
+    if (!text->Contents.empty() || (flags & (TLabel::CreateMarked | TLabel::CreateNoSizing)))
+        onScreen = false;
+    if (onScreen && !forceWizard && TLabelHooks::StartOnScreenEdit) {
+        text->UpdatePrinterMetrics();
+        text->RecalcSize();
+        // The editor takes the text over; it is added when the edit
+        // ends.
+        if (TOnScreenEditLink* editor = TLabelHooks::StartOnScreenEdit(label_, *text)) {
+            text.release();
+            label_.OnScreenEdit = editor;
+            return 0;
+        }
+    }
+    // Drawn with a variable sub-command of the text tool, the
+    // wizard opens on the page of the preselected kind.
+    if (RunNewObjectWizard(label_, *text, notNew) == TLabelHooks::WizardAccepted) {
+        AddSelected(text.release());
+        label_.ApplyVariableValues();
+        if (label_.Window && label_.Window->IsWindow())
+            label_.Window->Invalidate();
+    } else {
+        GiveBackId();
+    }
+    return 0;
+}
+
+int TLabelEditor::CreateBox(int32_t id, POINT at, unsigned flags, bool notNew, bool ctrl)
+{
+    SIZE size = NewShapeSize();
+    if (flags & TLabel::CreateNoSizing) {
+        const RECT s = label_.GetSelectionRect(false);
+        size.cx = s.right - s.left;
+        size.cy = s.bottom - s.top;
+    }
+    auto box = std::make_unique<TRectangle>(&label_, id, at.x, at.y, size.cx, size.cy, false, false, false);
+    box->RotationMode = RotationQuarterTurns;
+    const BYTE* caps = label_.GetSVisor().PrinterRectangleCaps.data();
+    box->EdgeHeight = CapsThickness(label_, caps, ShapeCaps::MaxThickness, false);
+    box->EdgeWidth = CapsThickness(label_, caps, ShapeCaps::BoxMaxSideEdge, true);
+    box->OutlineWidth = CapsThickness(label_, caps, ShapeCaps::MaxThickness, false);
+    if (box->GetWidth() < 2 * box->EdgeWidth || box->GetHeight() < 2 * box->EdgeHeight) {
+        box->Rect.right = box->Rect.left + 2 * box->EdgeWidth;
+        box->Rect.bottom = box->Rect.top + 2 * box->EdgeHeight;
+        box->UpdatePrinterMetrics();
+        box->RecalcSize();
+    }
+    label_.PushUndo(UndoIdSnapshot);
+    label_.DeselectAll();
+    if (label_.NoObjectWizard || !ctrl) {
+        if (!(flags & TLabel::CreateNoSizing)) {
+            StartSizing(*box, 8);
+            AddSized(box.release());
+            return 0;
+        }
+        // A frame around the selection keeps thin lines: one
+        // printer dot.
+        box->EdgeHeight = std::max(1, DeviceToLogical(label_.PrinterScale, 1, false));
+        box->EdgeWidth = std::max(1, DeviceToLogical(label_.PrinterScale, 1, true));
+    } else {
+        if (RunNewObjectWizard(label_, *box, notNew) != TLabelHooks::WizardAccepted) {
+            GiveBackId();
+            return 0;
+        }
+        box->SetSelected(true);
+        box->RecalcSize();
+    }
+    // Made without a drag: its creation is recorded here.
+    AddMade(box.release());
+    return 0;
+}
+
+int TLabelEditor::CreateLineOrInverseBox(int32_t id, POINT at, bool line)
+{
+    const SIZE size = NewShapeSize();
+    auto shape = std::make_unique<TRectangle>(&label_, id, at.x, at.y, size.cx, line ? 100 : size.cy, line, !line,
+                                              false);
+    shape->RotationMode = RotationQuarterTurns;
+    shape->OutlineWidth =
+        CapsThickness(label_, label_.GetSVisor().PrinterLineCaps.data(), ShapeCaps::MaxThickness, false);
+    shape->UpdatePrinterMetrics();
+    label_.PushUndo(UndoIdSnapshot);
+    label_.DeselectAll();
+    StartSizing(*shape, line ? 5 : 8);
+    AddSized(shape.release());
+    return 0;
+}
+
+int TLabelEditor::CreateEllipse(int32_t id, POINT at, bool notNew, bool ctrl)
+{
+    const SIZE size = NewShapeSize();
+    const int32_t side = std::min(size.cx, size.cy);
+    auto ellipse = std::make_unique<TRectangle>(&label_, id, at.x, at.y, side, side, false, false, true);
+    ellipse->RotationMode = RotationQuarterTurns;
+    ellipse->OutlineWidth =
+        CapsThickness(label_, label_.GetSVisor().PrinterEllipseCaps.data(), ShapeCaps::MaxThickness, true);
+    label_.PushUndo(UndoIdSnapshot);
+    label_.DeselectAll();
+    if (ctrl) {
+        if (RunNewObjectWizard(label_, *ellipse, notNew) != TLabelHooks::WizardAccepted) {
+            GiveBackId();
+            return 0;
+        }
+        ellipse->SetSelected(true);
+        AddMade(ellipse.release());
+        return 0;
+    }
+    StartSizing(*ellipse, 8);
+    AddSized(ellipse.release());
+    return 0;
+}
+
+int TLabelEditor::CreatePicture(int32_t id, POINT at, unsigned flags, int clipboardFormat)
+{
     std::unique_ptr<TGraphics> picture;
-    if (flags & CreateFromClipboard) {
+    if (flags & TLabel::CreateFromClipboard) {
         // The view passes 1 for a metafile format, 2 for a bitmap.
         TClipboard clipboard;
         const int wanted = clipboardFormat == 1 ? PictureMetafile : clipboardFormat == 2 ? PictureDib : 0;
         try {
-            picture.reset(TGraphics::TGraphicsFromDib(this, id, at.x, at.y, clipboard, wanted));
+            picture.reset(TGraphics::TGraphicsFromDib(&label_, id, at.x, at.y, clipboard, wanted));
         } catch (const TXOwl&) {
             if (wanted != PictureMetafile)
                 throw;
-            picture.reset(TGraphics::TGraphicsFromDib(this, id, at.x, at.y, clipboard, PictureEnhMetafile));
+            picture.reset(TGraphics::TGraphicsFromDib(&label_, id, at.x, at.y, clipboard, PictureEnhMetafile));
         }
-        PushUndo(UndoIdSnapshot);
-        DeselectAll();
+        label_.PushUndo(UndoIdSnapshot);
+        label_.DeselectAll();
         picture->UpdatePrinterMetrics();
         picture->RecalcSize();
         picture->SetSelected(true);
         picture->UnitsFromRect();
-        TObject* made = picture.release();
-        AddObject(made, false);
-        SaveUndoForObject(UndoCreate, made);
+        AddMade(picture.release());
         return 0;
     }
 
     char path[LDIBL_PATH_SIZE] = {};
     const int languageId = DeskTop.CurrentLanguage;
-    if (flags & CreateClipart) {
-        if (!ldibl4OpenClipart(OwnerOf(*this), path, LDIBL_INTERFACE_LEVEL, languageId)) {
-            giveBackId();
+    if (flags & TLabel::CreateClipart) {
+        if (!ldibl4OpenClipart(OwnerOf(label_), path, LDIBL_INTERFACE_LEVEL, languageId)) {
+            GiveBackId();
             return 0;
         }
     } else {
-        if (!ldibl4Open(OwnerOf(*this), path, LastPictureFolder.c_str(), LDIBL_INTERFACE_LEVEL, languageId, 0)) {
-            giveBackId();
+        if (!ldibl4Open(OwnerOf(label_), path, TLabel::LastPictureFolder.c_str(), LDIBL_INTERFACE_LEVEL, languageId,
+                        0)) {
+            GiveBackId();
             return 0;
         }
-        LastPictureFolder = std::filesystem::path(path).parent_path().string();
+        TLabel::LastPictureFolder = std::filesystem::path(path).parent_path().string();
     }
     const std::string chosen(path);
-    picture.reset(TGraphics::TGraphicsFromFile(this, id, at.x, at.y, chosen.c_str()));
+    picture.reset(TGraphics::TGraphicsFromFile(&label_, id, at.x, at.y, chosen.c_str()));
     if (picture->State == ObjectStateError && !picture->ErrorText.empty()) {
-        ShowMessageById(OwnerOf(*this), picture->ErrorNumber ? picture->ErrorNumber : int32_t(GraphLoadNotFound),
+        ShowMessageById(OwnerOf(label_), picture->ErrorNumber ? picture->ErrorNumber : int32_t(GraphLoadNotFound),
                         nullptr, picture->ErrorText.c_str());
-        giveBackId();
+        GiveBackId();
         return 0;
     }
     // The loader replaced a file it could not read: the picture is refused.
     if (picture->FileName.narrow() != chosen) {
-        ShowMessageById(OwnerOf(*this), int32_t(UnknownExtensionString), nullptr, ("FileName=" + chosen).c_str());
-        giveBackId();
+        ShowMessageById(OwnerOf(label_), int32_t(UnknownExtensionString), nullptr, ("FileName=" + chosen).c_str());
+        GiveBackId();
         return 0;
     }
-    FitPicture(*this, *picture, at);
-    PushUndo(UndoIdSnapshot);
-    DeselectAll();
+    FitPicture(label_, *picture, at);
+    label_.PushUndo(UndoIdSnapshot);
+    label_.DeselectAll();
     picture->RecalcSize();
     if (!DeskTop.PictureCreationByReader)
         picture->SetSelected(true);
     picture->UnitsFromRect();
-    TObject* made = picture.release();
-    AddObject(made, false);
-    SaveUndoForObject(UndoCreate, made);
+    AddMade(picture.release());
+    return 0;
+}
+
+int TLabelEditor::CreateBarcode(int32_t id, POINT at, unsigned flags, bool notNew)
+{
+    std::unique_ptr<TBarcode> barcode(TBarcode::TBarcodeAt(&label_, id, at.x, at.y));
+    barcode->RotationMode = RotationQuarterTurns;
+    barcode->UnitsFromRect();
+    if (flags & TLabel::CreateMarked)
+        barcode->DataSource = DataSourceRfid;
+    label_.PushUndo(UndoIdSnapshot);
+    label_.DeselectAll();
+    if (RunNewObjectWizard(label_, *barcode, notNew) != TLabelHooks::WizardAccepted) {
+        GiveBackId();
+        return 0;
+    }
+    barcode->Rotation = barcode->Data.Rotation & 3;
+    barcode->RotationMode = barcode->Data.RotationMode;
+    barcode->RecalcSize();
+    barcode->SetSelected(true);
+    AddMade(barcode.release());
+    label_.ApplyVariableValues();
+    if (label_.Window && label_.Window->IsWindow())
+        label_.Window->Invalidate();
+    return 0;
+}
+
+int TLabelEditor::CreateParagraph(int32_t id, POINT at)
+{
+    auto paragraph = std::make_unique<TParagraph>(&label_, id, at.x, at.y);
+    PrepareText(*paragraph, true);
+    CloseOnScreenEdit();
+    label_.PushUndo(UndoIdSnapshot);
+    label_.DeselectAll();
+    paragraph->MarkedNew = true;
+    StartSizing(*paragraph, 8);
+    AddSized(paragraph.release());
+    label_.ApplyVariableValues();
+    return 0;
+}
+
+int TLabelEditor::CreateRichText(int32_t id, POINT at, unsigned flags)
+{
+    auto rich = std::make_unique<TRTFText>(&label_, id, at.x, at.y);
+    PrepareText(*rich, false);
+    CloseOnScreenEdit();
+    if (flags & TLabel::CreateFromClipboard) {
+        const TLumoContents value = ClipboardRichText();
+        if (value.length() > MaxClipboardRichText) {
+            MessageBeep(0);
+            rich.reset();
+            GiveBackId();
+            return -1;
+        }
+        rich->Rect = RECT{rich->Rect.left, rich->Rect.top, rich->Rect.left + label_.GetLabelWidth(),
+                          rich->Rect.top + label_.GetLabelHeight() / 2};
+        rich->SetContents(value, -1, -1);
+        BindRichTextVariable(*rich);
+        rich->RecalcSize();
+        AddSelected(rich.release());
+        return 0;
+    }
+    label_.PushUndo(UndoIdSnapshot);
+    label_.DeselectAll();
+    rich->MarkedNew = true;
+    StartSizing(*rich, 8);
+    AddSized(rich.release());
     return 0;
 }
 
 // ---------------------------------------------------------------- completing new texts
 
-void TLabel::CompleteNewTextObject(TObject& object)
+void TLabelEditor::CompleteNewTextObject(TObject& object)
 {
     auto* paragraph = dynamic_cast<TParagraph*>(&object);
     auto* rich = dynamic_cast<TRTFText*>(&object);
@@ -551,21 +586,21 @@ void TLabel::CompleteNewTextObject(TObject& object)
     if (object.Var)
         return;
     const POINT corner = [&] {
-        const RECT device = LabelToDeviceRect(object.Rect);
+        const RECT device = label_.LabelToDeviceRect(object.Rect);
         return POINT{device.left, device.top};
     }();
     const auto removeWhenEmpty = [&](bool editorRan) {
         // Only a text that an editor ran on and was left empty goes.
         if (!editorRan || !object.IsEmpty())
             return false;
-        RemoveObject(&object, true);
-        ShowSelectionStatus(true);
+        label_.RemoveObject(&object, true);
+        label_.ShowSelectionStatus(true);
         return true;
     };
 
     if (paragraph) {
         paragraph->MarkedNew = false;
-        EditObjectAt(corner, false, 0);
+        EditObjectAt(corner, false, 0, nullptr);
         removeWhenEmpty(editorRan_);
         return;
     }
@@ -574,7 +609,7 @@ void TLabel::CompleteNewTextObject(TObject& object)
     const bool ctrl = CtrlHeld();
     bool ran = false;
     if (ctrl) {
-        EditObjectAt(corner, false, 0);
+        EditObjectAt(corner, false, 0, nullptr);
         ran = editorRan_;
     } else {
         // The editor answers false when it was cancelled on a text left
@@ -591,23 +626,23 @@ void TLabel::CompleteNewTextObject(TObject& object)
 
 // ---------------------------------------------------------------- editing at a point
 
-void TLabel::EditObjectAt(POINT devicePoint, bool all, int barcodeWizardFlag, const POINT* labelPoint)
+void TLabelEditor::EditObjectAt(POINT devicePoint, bool all, int barcodeWizardFlag, const POINT* labelPoint)
 {
-    const POINT at = labelPoint ? *labelPoint : DeviceToLabelPoint(devicePoint);
-    const std::vector<TObject*> list(selection_);
+    const POINT at = labelPoint ? *labelPoint : label_.DeviceToLabelPoint(devicePoint);
+    const std::vector<TObject*> list(label_.GetSelection());
     editorRan_ = false;
 
     CloseOnScreenEdit();
     if (TLabelHooks::SetViewMode) {
-        const RECT selection = GetSelectionDeviceRect(false);
-        TLabelHooks::SetViewMode(*this, IsRectEmpty(&selection) ? 1 : 3);
+        const RECT selection = label_.GetSelectionDeviceRect(false);
+        TLabelHooks::SetViewMode(label_, IsRectEmpty(&selection) ? 1 : 3);
     }
 
     bool found = false;
     bool accepted = false;
     RECT repaint{};
     const auto addToRepaint = [&](const RECT& labelRect) {
-        RECT r = LabelToDeviceRect(labelRect);
+        RECT r = label_.LabelToDeviceRect(labelRect);
         InflateRect(&r, 11, 11);
         if (IsRectEmpty(&repaint))
             repaint = r;
@@ -627,13 +662,13 @@ void TLabel::EditObjectAt(POINT devicePoint, bool all, int barcodeWizardFlag, co
             continue;
         }
         // Only objects still on the label (an editor may have removed one).
-        if (FindObjectById(object->Id) != object)
+        if (label_.FindObjectById(object->Id) != object)
             continue;
         found = true;
         std::unique_ptr<TObject> copy(object->Clone());
         if (object->UnitsStale)
             object->UnitsFromRect();
-        object->ConvertUnits(GetUnitType());
+        object->ConvertUnits(label_.GetUnitType());
         if (object->Var && object->Var->InputType == VarFromData)
             object->Var->InputType = object->Var->SavedInputType;
         const RECT before = object->Rect;
@@ -641,17 +676,17 @@ void TLabel::EditObjectAt(POINT devicePoint, bool all, int barcodeWizardFlag, co
         bool deleted = false;
         switch (object->Type) {
         case ObjectText: {
-            const int r = RunEditObjectWizard(*this, *object, *copy, repaint, deleted);
+            const int r = RunEditObjectWizard(label_, *object, *copy, repaint, deleted);
             accepted = accepted || r == TLabelHooks::WizardAccepted;
             editorRan_ = true;
             break;
         }
         case ObjectBox:
-            accepted = RunEditObjectWizard(*this, *object, *copy, repaint, deleted) == TLabelHooks::WizardAccepted || accepted;
+            accepted = RunEditObjectWizard(label_, *object, *copy, repaint, deleted) == TLabelHooks::WizardAccepted || accepted;
             editorRan_ = true;
             break;
         case ObjectEllipse:
-            accepted = RunEditObjectWizard(*this, *object, *copy, repaint, deleted) == TLabelHooks::WizardAccepted || accepted;
+            accepted = RunEditObjectWizard(label_, *object, *copy, repaint, deleted) == TLabelHooks::WizardAccepted || accepted;
             editorRan_ = true;
             break;
         case ObjectPicture:
@@ -663,20 +698,20 @@ void TLabel::EditObjectAt(POINT devicePoint, bool all, int barcodeWizardFlag, co
             break;
         case ObjectBarcode: {
             // The barcode is off the label while its wizard runs.
-            const int r = RunBarcodeEditWizard(*this, *object, barcodeWizardFlag, [&] {
-                PushUndo(UndoIdSnapshot);
-                RemoveObject(object, false);
+            const int r = RunBarcodeEditWizard(label_, *object, barcodeWizardFlag, [&] {
+                label_.PushUndo(UndoIdSnapshot);
+                label_.RemoveObject(object, false);
             });
             editorRan_ = true;
             if (r == TLabelHooks::WizardAccepted) {
-                SaveUndoForObject(UndoModify, copy.get());
+                label_.SaveUndoForObject(UndoModify, copy.get());
                 object->RecalcSize();
-                if (Window && Window->IsWindow())
-                    Window->Invalidate();
+                if (label_.Window && label_.Window->IsWindow())
+                    label_.Window->Invalidate();
             }
-            AddObject(object, false);
+            label_.AddObject(object, false);
             if (r == TLabelHooks::WizardAccepted) {
-                ApplyVariableValues();
+                label_.ApplyVariableValues();
                 accepted = true;
             }
             break;
@@ -695,9 +730,9 @@ void TLabel::EditObjectAt(POINT devicePoint, bool all, int barcodeWizardFlag, co
             // without one the double click is taken and nothing opens.
             if (TLabelHooks::EditTextObject) {
                 editorRan_ = true;
-                if (TLabelHooks::EditTextObject(*this, *object) == 1) {
-                    PushUndo(UndoIdSnapshot);
-                    SaveUndoForObject(UndoModify, copy.get());
+                if (TLabelHooks::EditTextObject(label_, *object) == 1) {
+                    label_.PushUndo(UndoIdSnapshot);
+                    label_.SaveUndoForObject(UndoModify, copy.get());
                     object->NeedsRecalc = 1;
                     accepted = true;
                 }
@@ -710,7 +745,7 @@ void TLabel::EditObjectAt(POINT devicePoint, bool all, int barcodeWizardFlag, co
         copy.reset();
         if (!handled)
             continue;
-        if (!deleted && Window && Window->IsWindow()) {
+        if (!deleted && label_.Window && label_.Window->IsWindow()) {
             addToRepaint(before);
             addToRepaint(object->Rect);
             if (object->Group)
@@ -719,31 +754,31 @@ void TLabel::EditObjectAt(POINT devicePoint, bool all, int barcodeWizardFlag, co
         if (!all)
             break;
     }
-    if (!IsRectEmpty(&repaint) && Window && Window->IsWindow())
-        Window->InvalidateRect(repaint);
+    if (!IsRectEmpty(&repaint) && label_.Window && label_.Window->IsWindow())
+        label_.Window->InvalidateRect(repaint);
 
     if (!found && !all) {
-        LabelSetupPending = 0;
-        ShowLabelSetup();
+        label_.LabelSetupPending = 0;
+        label_.ShowLabelSetup();
     } else if (accepted) {
-        if (Document)
-            Document->SetDirty(true);
-        RefreshObjects();
+        if (label_.Document)
+            label_.Document->SetDirty(true);
+        label_.RefreshObjects();
     }
-    ShowSelectionStatus(true);
+    label_.ShowSelectionStatus(true);
 }
 
-bool TLabel::EditPicture(TGraphics& picture, TObject& copy)
+bool TLabelEditor::EditPicture(TGraphics& picture, TObject& copy)
 {
     char path[LDIBL_PATH_SIZE] = {};
     const std::string current = picture.FileName.narrow();
     std::snprintf(path, sizeof path, "%s", current.c_str());
-    if (!ldibl4Open(OwnerOf(*this), path, LastPictureFolder.c_str(), LDIBL_INTERFACE_LEVEL, DeskTop.CurrentLanguage,
-                    0))
+    if (!ldibl4Open(OwnerOf(label_), path, TLabel::LastPictureFolder.c_str(), LDIBL_INTERFACE_LEVEL,
+                    DeskTop.CurrentLanguage, 0))
         return false;
-    PushUndo(UndoIdSnapshot);
-    RemoveObject(&picture, false);
-    SaveUndoForObject(UndoModify, &copy);
+    label_.PushUndo(UndoIdSnapshot);
+    label_.RemoveObject(&picture, false);
+    label_.SaveUndoForObject(UndoModify, &copy);
     const TLumoContents previous = picture.FileName;
     const RECT frame = picture.Rect;
     picture.FileName = TLumoContents(std::string(path));
@@ -754,7 +789,7 @@ bool TLabel::EditPicture(TGraphics& picture, TObject& copy)
         picture.FitIntoFrame(frame);
         picture.UnitsFromRect();
     } catch (const TXOwl& error) {
-        ShowMessageById(OwnerOf(*this), int32_t(error.GetErrorCode()), nullptr, path);
+        ShowMessageById(OwnerOf(label_), int32_t(error.GetErrorCode()), nullptr, path);
         picture.FileName = previous;
         try {
             picture.LoadPicture(true);
@@ -764,6 +799,28 @@ bool TLabel::EditPicture(TGraphics& picture, TObject& copy)
     }
     picture.UpdatePrinterMetrics();
     picture.RecalcSize();
-    AddObject(&picture, false);
+    label_.AddObject(&picture, false);
     return true;
+}
+
+// ---------------------------------------------------------------- the label's operations
+
+void TLabel::CloseOnScreenEdit()
+{
+    TLabelEditor(*this).CloseOnScreenEdit();
+}
+
+int TLabel::CreateObject(uint32_t type, POINT devicePoint, unsigned flags, int clipboardFormat)
+{
+    return TLabelEditor(*this).CreateObject(type, devicePoint, flags, clipboardFormat);
+}
+
+void TLabel::CompleteNewTextObject(TObject& object)
+{
+    TLabelEditor(*this).CompleteNewTextObject(object);
+}
+
+void TLabel::EditObjectAt(POINT devicePoint, bool all, int barcodeWizardFlag, const POINT* labelPoint)
+{
+    TLabelEditor(*this).EditObjectAt(devicePoint, all, barcodeWizardFlag, labelPoint);
 }

@@ -1,13 +1,15 @@
-// Changing the geometry of the selection: moving it with the mouse or the
-// keys, resizing it by a handle or by Shift+arrow keys, choosing an object's
-// reference point from a handle, turning it by a quarter turn, aligning and
-// distributing it. The view starts a move or resize, calls a step with the
-// offset from the start for every mouse or key movement, and finishes the
-// drag. Every operation records its undo entry before it changes anything.
+// Changing the geometry of the selection (TLabelEditor): moving it with the
+// mouse or the keys, resizing it by a handle or by Shift+arrow keys,
+// choosing an object's reference point from a handle, turning it by a
+// quarter turn, aligning and distributing it. The view starts a move or
+// resize, calls a step with the offset from the start for every mouse or key
+// movement, and finishes the drag. Every operation records its undo entry
+// before it changes anything.
 //
 // Locked objects and program-made fixed objects (MarkerLine) are never moved
 // or resized.
 #include "designer/model/document/TLabel.h"
+#include "designer/model/document/TLabelEditor.h"
 #include "designer/model/objects/TText.h"
 
 #include "components/barkern/TLabelBarServer.h"
@@ -80,12 +82,12 @@ void RenderDragImage(TLabel& label, TObject& object)
 
 // ---------------------------------------------------------------- reference point
 
-void TLabel::SetRefPointFromHandle(POINT devicePoint)
+void TLabelEditor::SetRefPointFromHandle(POINT devicePoint)
 {
-    for (TObject* object : selection_) {
+    for (TObject* object : label_.GetSelection()) {
         if (!IsFree(*object))
             continue;
-        const int handle = HandleAt(*this, *object, devicePoint);
+        const int handle = HandleAt(label_, *object, devicePoint);
         if (handle < 0 || handle == TMyUIHandle::Inside)
             continue;
         const int refPoint = object->RotateRefPoint(handle);
@@ -98,26 +100,26 @@ void TLabel::SetRefPointFromHandle(POINT devicePoint)
                 text->Alignment = ByColumn[((refPoint % 3) + 3) % 3];
         }
         object->RefPointChanged(refPoint);
-        if (Window && Window->IsWindow())
-            Window->InvalidateRect(Inflated(LabelToDeviceRect(object->Rect), 11));
+        if (label_.Window && label_.Window->IsWindow())
+            label_.Window->InvalidateRect(Inflated(label_.LabelToDeviceRect(object->Rect), 11));
         return;
     }
 }
 
 // ---------------------------------------------------------------- starting a drag
 
-void TLabel::StartResizeSelection(POINT point)
+void TLabelEditor::StartResizeSelection(POINT point)
 {
     const bool keyboardWidth = point.x == -1 && point.y == -1;
     const bool keyboardHeight = point.x == -2 && point.y == -2;
     if (keyboardWidth || keyboardHeight) {
-        DragStartRect = GetSelectionRect(false);
-        PushUndo(UndoIdSnapshot);
-        SaveUndo(UndoModify, selection_);
-        for (TObject* object : std::vector<TObject*>(selection_)) {
+        label_.DragStartRect = label_.GetSelectionRect(false);
+        label_.PushUndo(UndoIdSnapshot);
+        label_.SaveUndo(UndoModify, label_.GetSelection());
+        for (TObject* object : std::vector<TObject*>(label_.GetSelection())) {
             if (!IsFree(*object))
                 continue;
-            RenderDragImage(*this, *object);
+            RenderDragImage(label_, *object);
             object->EditState = EditResizing;
             object->ActiveHandle = keyboardWidth ? 5 : 7;
             object->SaveRectForResize();
@@ -127,31 +129,31 @@ void TLabel::StartResizeSelection(POINT point)
 
     TObject* found = nullptr;
     int handle = -1;
-    for (TObject* object : selection_) {
+    for (TObject* object : label_.GetSelection()) {
         if (!IsFree(*object) || object->Group)
             continue;
-        const int h = HandleAt(*this, *object, point);
+        const int h = HandleAt(label_, *object, point);
         if (h >= 0 && h != TMyUIHandle::Inside) {
             found = object;
             handle = h;
             break;
         }
     }
-    PushUndo(UndoIdSnapshot);
-    DeselectAll();
+    label_.PushUndo(UndoIdSnapshot);
+    label_.DeselectAll();
     if (!found)
         return;
     auto* group = dynamic_cast<TGroup*>(found);
     if (group) {
         std::vector<TObject*> listed{group};
         listed.insert(listed.end(), group->Members.begin(), group->Members.end());
-        SaveUndo(UndoKeyMove, listed);
+        label_.SaveUndo(UndoKeyMove, listed);
     } else {
-        SaveUndoForObject(UndoKeyMove, found);
+        label_.SaveUndoForObject(UndoKeyMove, found);
     }
     found->SaveRectForResize();
-    SetObjectSelected(found, true);
-    RenderDragImage(*this, *found);
+    label_.SetObjectSelected(found, true);
+    RenderDragImage(label_, *found);
     found->EditState = EditResizing;
     found->ActiveHandle = handle;
     if (group) {
@@ -166,18 +168,18 @@ void TLabel::StartResizeSelection(POINT point)
                 member->ActiveHandle = 8;
         }
     }
-    SyncSelectionList();
+    label_.SyncSelectionList();
 }
 
-void TLabel::StartDragSelection()
+void TLabelEditor::StartDragSelection()
 {
-    DragStartRect = GetSelectionRect(false);
-    PushUndo(UndoIdSnapshot);
-    SaveUndo(UndoModify, selection_);
-    for (TObject* object : std::vector<TObject*>(selection_)) {
+    label_.DragStartRect = label_.GetSelectionRect(false);
+    label_.PushUndo(UndoIdSnapshot);
+    label_.SaveUndo(UndoModify, label_.GetSelection());
+    for (TObject* object : std::vector<TObject*>(label_.GetSelection())) {
         if (!IsFree(*object))
             continue;
-        RenderDragImage(*this, *object);
+        RenderDragImage(label_, *object);
         object->EditState = EditMoving;
         object->SaveRectForResize();
     }
@@ -185,33 +187,33 @@ void TLabel::StartDragSelection()
 
 // ---------------------------------------------------------------- steps
 
-bool TLabel::CanMoveSelectionTo(POINT deviceOffset)
+bool TLabelEditor::CanMoveSelectionTo(POINT deviceOffset)
 {
-    const SIZE offset = DeviceToLogicalSize(ScreenScale, deviceOffset.x, deviceOffset.y);
-    for (TObject* object : selection_)
+    const SIZE offset = DeviceToLogicalSize(label_.ScreenScale, deviceOffset.x, deviceOffset.y);
+    for (TObject* object : label_.GetSelection())
         if (!object->CanMoveTo(POINT{offset.cx, offset.cy}))
             return false;
     return true;
 }
 
-void TLabel::MoveSelectionStep(TDC& dc, POINT deviceOffset)
+void TLabelEditor::MoveSelectionStep(TDC& dc, POINT deviceOffset)
 {
-    const SIZE offset = DeviceToLogicalSize(ScreenScale, deviceOffset.x, deviceOffset.y);
-    const RECT before = Inflated(LabelToDeviceRect(GetSelectionRect(false)), 11);
-    for (TObject* object : selection_)
+    const SIZE offset = DeviceToLogicalSize(label_.ScreenScale, deviceOffset.x, deviceOffset.y);
+    const RECT before = Inflated(label_.LabelToDeviceRect(label_.GetSelectionRect(false)), 11);
+    for (TObject* object : label_.GetSelection())
         if (IsFree(*object))
             object->MoveFromSaved(POINT{offset.cx, offset.cy});
     // Objects anchored on the moved ones follow them.
-    RepositionAnchoredObjects(false);
-    const RECT after = Inflated(LabelToDeviceRect(GetSelectionRect(false)), 11);
+    label_.RepositionAnchoredObjects(false);
+    const RECT after = Inflated(label_.LabelToDeviceRect(label_.GetSelectionRect(false)), 11);
     DrawSelectionImage(dc, Union(before, after));
 }
 
-void TLabel::ResizeSelectionStep(TDC& dc, POINT deviceOffset)
+void TLabelEditor::ResizeSelectionStep(TDC& dc, POINT deviceOffset)
 {
-    const SIZE offset = DeviceToLogicalSize(ScreenScale, deviceOffset.x, deviceOffset.y);
-    const std::vector<TObject*> list(selection_);
-    const RECT before = Inflated(LabelToDeviceRect(GetSelectionRect(false)), 11);
+    const SIZE offset = DeviceToLogicalSize(label_.ScreenScale, deviceOffset.x, deviceOffset.y);
+    const std::vector<TObject*> list(label_.GetSelection());
+    const RECT before = Inflated(label_.LabelToDeviceRect(label_.GetSelectionRect(false)), 11);
     const auto drivenByGroup = [&](const TObject* object) {
         return object->Group && std::find(list.begin(), list.end(), object->Group) != list.end();
     };
@@ -224,20 +226,20 @@ void TLabel::ResizeSelectionStep(TDC& dc, POINT deviceOffset)
     for (TObject* object : list) {
         if (!IsFree(*object) || drivenByGroup(object))
             continue;
-        RemoveObject(object, false);
+        label_.RemoveObject(object, false);
         POINT delta{offset.cx, offset.cy};
         object->DragResize(delta);
-        AddObject(object, false);
+        label_.AddObject(object, false);
     }
-    SyncSelectionList();
+    label_.SyncSelectionList();
     for (TObject* object : list)
         if (IsFree(*object))
             object->Draw(dc, object->Rect);
-    const RECT after = Inflated(LabelToDeviceRect(GetSelectionRect(false)), 11);
+    const RECT after = Inflated(label_.LabelToDeviceRect(label_.GetSelectionRect(false)), 11);
     DrawSelectionImage(dc, Union(before, after));
 }
 
-void TLabel::DrawSelectionImage(TDC& dc, const RECT& deviceRect)
+void TLabelEditor::DrawSelectionImage(TDC& dc, const RECT& deviceRect)
 {
     // The rectangle is in the view's pixels. The objects that fall into it
     // are drawn into a memory bitmap first and copied in one piece, so that
@@ -261,27 +263,27 @@ void TLabel::DrawSelectionImage(TDC& dc, const RECT& deviceRect)
     HGDIOBJ oldPen = SelectObject(memory, GetStockObject(NULL_PEN));
     ::Rectangle(memory, 0, 0, width + 1, height + 1);
 
-    TXY* savedScale = CurrentScale;
-    const TXY savedMemory = MemoryScale;
-    const POINT savedMargin = ViewMargin;
-    MemoryScale = ScreenScale;
-    MemoryScale.zoom = ScreenScale.zoom;
-    CurrentScale = &MemoryScale;
+    TXY* savedScale = label_.CurrentScale;
+    const TXY savedMemory = label_.MemoryScale;
+    const POINT savedMargin = label_.ViewMargin;
+    label_.MemoryScale = label_.ScreenScale;
+    label_.MemoryScale.zoom = label_.ScreenScale.zoom;
+    label_.CurrentScale = &label_.MemoryScale;
     // On the memory scale the drawing origin is the view margin alone: it
     // takes the scrolled distance and the rectangle's corner.
-    ViewMargin = POINT{ViewMargin.x - ViewScroll.x - deviceRect.left, ViewMargin.y - ViewScroll.y - deviceRect.top};
+    label_.ViewMargin = POINT{label_.ViewMargin.x - label_.ViewScroll.x - deviceRect.left, label_.ViewMargin.y - label_.ViewScroll.y - deviceRect.top};
     {
         TDC target(memory);
         // The label's painting, as the view paints it (paper, label edges,
         // background picture, grid, objects), so that what a drag leaves on
         // the screen is what a repaint would show.
-        const POINT origin = GetDrawOrigin();
+        const POINT origin = label_.GetDrawOrigin();
         RECT area{origin.x, origin.y, width + origin.x, height + origin.y};
-        Paint(target, area);
+        label_.Paint(target, area);
     }
-    ViewMargin = savedMargin;
-    MemoryScale = savedMemory;
-    CurrentScale = savedScale;
+    label_.ViewMargin = savedMargin;
+    label_.MemoryScale = savedMemory;
+    label_.CurrentScale = savedScale;
 
     BitBlt(dc.GetHDC(), deviceRect.left, deviceRect.top, width, height, memory, 0, 0, SRCCOPY);
     SelectObject(memory, oldPen);
@@ -312,14 +314,14 @@ void FinishObject(TLabel& label, TObject& object)
 
 } // namespace
 
-void TLabel::FinishDrag(TDC& dc)
+void TLabelEditor::FinishDrag(TDC& dc)
 {
     std::vector<TGroup*> groups;
     TObject* last = nullptr;
-    for (TObject* object : std::vector<TObject*>(selection_)) {
+    for (TObject* object : std::vector<TObject*>(label_.GetSelection())) {
         if (!IsFree(*object))
             continue;
-        FinishObject(*this, *object);
+        FinishObject(label_, *object);
         object->Draw(dc, object->Rect);
         if (object->Bitmap) {
             DeleteObject(object->Bitmap);
@@ -329,10 +331,10 @@ void TLabel::FinishDrag(TDC& dc)
         object->EditState = EditSelected;
         if (auto* group = dynamic_cast<TGroup*>(object)) {
             for (TObject* member : group->Members) {
-                FinishObject(*this, *member);
+                FinishObject(label_, *member);
                 member->UnitsFromRect();
                 member->EditState = EditIdle;
-                RemoveFromSelectionList(member);
+                label_.RemoveFromSelectionList(member);
                 if (member->NeedsRecalc)
                     member->RecalcSize();
             }
@@ -343,77 +345,77 @@ void TLabel::FinishDrag(TDC& dc)
         last = object;
     }
 
-    if (TObject* created = UndoLastObject) {
-        UndoLastObject = nullptr;
+    if (TObject* created = label_.UndoLastObject) {
+        label_.UndoLastObject = nullptr;
         if (!last || last->Type != ObjectParagraph)
-            SaveUndo(UndoCreate, selection_);
+            label_.SaveUndo(UndoCreate, label_.GetSelection());
         if ((created->Type == ObjectParagraph || created->Type == ObjectRichText) &&
-            FindObjectById(created->Id) == created) {
+            label_.FindObjectById(created->Id) == created) {
             if (TLabelHooks::CompleteNewText)
-                TLabelHooks::CompleteNewText(*this, *created);
+                TLabelHooks::CompleteNewText(label_, *created);
             else
                 CompleteNewTextObject(*created);
         }
     }
 
     for (TGroup* group : groups)
-        if (FindObjectById(group->Id) == group)
+        if (label_.FindObjectById(group->Id) == group)
             group->SetSelected(true);
-    SyncSelectionList();
-    RefreshObjects();
+    label_.SyncSelectionList();
+    label_.RefreshObjects();
 }
 
 // ---------------------------------------------------------------- turning and aligning
 
-void TLabel::RotateSelection90()
+void TLabelEditor::RotateSelection90()
 {
-    const RECT around = GetSelectionRect(false);
-    if (OnScreenEdit)
-        OnScreenEdit->HideCaret();
-    PushUndo(UndoIdSnapshot);
-    SaveUndo(UndoModify, selection_);
-    const std::vector<TObject*> list(selection_);
+    const RECT around = label_.GetSelectionRect(false);
+    if (label_.OnScreenEdit)
+        label_.OnScreenEdit->HideCaret();
+    label_.PushUndo(UndoIdSnapshot);
+    label_.SaveUndo(UndoModify, label_.GetSelection());
+    const std::vector<TObject*> list(label_.GetSelection());
     for (TObject* object : list)
         if (IsFree(*object))
             object->Rotate90(around);
     for (TObject* object : list)
         if (object->Type == ObjectGroup && IsFree(*object))
             object->RecalcSize();
-    if (OnScreenEdit)
-        if (TObject* edited = OnScreenEdit->GetEditedObject())
+    if (label_.OnScreenEdit)
+        if (TObject* edited = label_.OnScreenEdit->GetEditedObject())
             if (std::find(list.begin(), list.end(), edited) == list.end())
                 edited->Rotate90(around);
-    RefreshObjects();
-    if (OnScreenEdit) {
-        OnScreenEdit->RebuildLines();
-        OnScreenEdit->ShowCaret();
+    label_.RefreshObjects();
+    if (label_.OnScreenEdit) {
+        label_.OnScreenEdit->RebuildLines();
+        label_.OnScreenEdit->ShowCaret();
     }
 }
 
-void TLabel::AlignSelection(unsigned flags)
+void TLabelEditor::AlignSelection(unsigned flags)
 {
     std::vector<TObject*> free;
-    for (TObject* object : selection_)
+    for (TObject* object : label_.GetSelection())
         if (IsFree(*object))
             free.push_back(object);
     if (free.empty())
         return;
-    PushUndo(UndoIdSnapshot);
-    SaveUndo(UndoModify, selection_);
-    const RECT selectionRect = GetSelectionRect(false);
+    label_.PushUndo(UndoIdSnapshot);
+    label_.SaveUndo(UndoModify, label_.GetSelection());
+    const RECT selectionRect = label_.GetSelectionRect(false);
     const bool toLabel = (flags & 0x1000) != 0;
 
     // The reference edges.
     RECT reference{};
     int32_t middle = 0, centre = 0;
     if (toLabel) {
-        reference = RECT{0, 0, GetLabelWidth(), GetLabelHeight()};
+        reference = RECT{0, 0, label_.GetLabelWidth(), label_.GetLabelHeight()};
         middle = reference.bottom / 2;
         centre = reference.right / 2;
-    } else if (LastSelectionBounds.right <= LastSelectionBounds.left ||
-               LastSelectionBounds.bottom <= LastSelectionBounds.top) {
+    } else if (label_.LastSelectionBounds.right <= label_.LastSelectionBounds.left ||
+               label_.LastSelectionBounds.bottom <= label_.LastSelectionBounds.top) {
         bool any = false;
-        for (TObject* object : selection_) {
+        for (TObject* object : label_.GetSelection()) {
             const TObject* standing = object->Group ? static_cast<const TObject*>(object->Group) : object;
             const RECT& r = standing->Rect;
             if (!any) {
@@ -429,7 +431,7 @@ void TLabel::AlignSelection(unsigned flags)
         middle = int32_t((int64_t(selectionRect.top) + selectionRect.bottom) / 2);
         centre = int32_t((int64_t(selectionRect.left) + selectionRect.right) / 2);
     } else {
-        reference = LastSelectionBounds;
+        reference = label_.LastSelectionBounds;
         middle = int32_t((int64_t(reference.top) + reference.bottom) / 2);
         centre = int32_t((int64_t(reference.left) + reference.right) / 2);
     }
@@ -459,8 +461,8 @@ void TLabel::AlignSelection(unsigned flags)
 
     // Distribution over the bounds the selection had before aligning (or
     // the label).
-    if (selection_.size() > 1 && (flags & 0x88)) {
-        const RECT bounds = toLabel ? RECT{0, 0, GetLabelWidth(), GetLabelHeight()} : selectionRect;
+    if (label_.GetSelection().size() > 1 && (flags & 0x88)) {
+        const RECT bounds = toLabel ? RECT{0, 0, label_.GetLabelWidth(), label_.GetLabelHeight()} : selectionRect;
         std::vector<TObject*> outside;
         for (TObject* object : free)
             if (!object->Group)
@@ -495,5 +497,57 @@ void TLabel::AlignSelection(unsigned flags)
         if (flags & 0x08)
             distribute(false);
     }
-    RefreshObjects();
+    label_.RefreshObjects();
+}
+
+// ---------------------------------------------------------------- the label's operations
+
+void TLabel::SetRefPointFromHandle(POINT devicePoint)
+{
+    TLabelEditor(*this).SetRefPointFromHandle(devicePoint);
+}
+
+void TLabel::StartResizeSelection(POINT point)
+{
+    TLabelEditor(*this).StartResizeSelection(point);
+}
+
+void TLabel::StartDragSelection()
+{
+    TLabelEditor(*this).StartDragSelection();
+}
+
+bool TLabel::CanMoveSelectionTo(POINT deviceOffset)
+{
+    return TLabelEditor(*this).CanMoveSelectionTo(deviceOffset);
+}
+
+void TLabel::MoveSelectionStep(TDC& dc, POINT deviceOffset)
+{
+    TLabelEditor(*this).MoveSelectionStep(dc, deviceOffset);
+}
+
+void TLabel::ResizeSelectionStep(TDC& dc, POINT deviceOffset)
+{
+    TLabelEditor(*this).ResizeSelectionStep(dc, deviceOffset);
+}
+
+void TLabel::DrawSelectionImage(TDC& dc, const RECT& deviceRect)
+{
+    TLabelEditor(*this).DrawSelectionImage(dc, deviceRect);
+}
+
+void TLabel::FinishDrag(TDC& dc)
+{
+    TLabelEditor(*this).FinishDrag(dc);
+}
+
+void TLabel::RotateSelection90()
+{
+    TLabelEditor(*this).RotateSelection90();
+}
+
+void TLabel::AlignSelection(unsigned flags)
+{
+    TLabelEditor(*this).AlignSelection(flags);
 }

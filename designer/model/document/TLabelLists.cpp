@@ -10,7 +10,7 @@
 #include "designer/model/document/GroupList.h"
 #include "designer/model/document/LabelStream.h"
 #include "designer/model/document/TLabel.h"
-#include "designer/model/document/TLabelStreamState.h"
+#include "designer/model/document/TLabelFile.h"
 #include "designer/model/document/VariableStateFile.h"
 #include "designer/model/objects/TBarcode.h"
 #include "designer/model/objects/TGraphics.h"
@@ -196,7 +196,7 @@ bool TLabel::SaveVariables(const TVars& list, TIO& io, bool clipboard)
     sections.reset();
     // The state file belongs to the label's file: only a save of the
     // label's own variables into it writes one.
-    if (!clipboard && &list == &GetVariables() && StreamState().labelFile)
+    if (!clipboard && &list == &GetVariables() && File().IsRunning())
         WriteVariableStateFile(GetFilePath(), list);
     return true;
 }
@@ -231,7 +231,7 @@ bool TLabel::LoadVariables(TVars& list, TIO& io, bool clipboard)
     sections.reset();
     if (renamed)
         ShowLabelMessage(*this, LabelMessageVariablesRenamed);
-    if (!clipboard && &list == &GetVariables() && StreamState().labelFile)
+    if (!clipboard && &list == &GetVariables() && File().IsRunning())
         ReadVariableStateFile(GetFilePath(), list);
     return true;
 }

@@ -1,9 +1,10 @@
-// The binding of a label to its printer (TLabel::ChangePrinter): after a
-// label is made or read, after its printer or page setup changed and after
-// the system reports changed printer settings. It decides the page, the
-// resolution of every unit and object, the driver records the label sees
-// and the printer context the objects measure with.
+// The binding of a label to its printer (TLabelPrinterBinder::ChangePrinter):
+// after a label is made or read, after its printer or page setup changed and
+// after the system reports changed printer settings. It decides the page,
+// the resolution of every unit and object, the driver records the label
+// sees and the printer context the objects measure with.
 #include "designer/model/document/TLabel.h"
+#include "designer/model/document/TLabelPrinterBinder.h"
 #include "designer/model/services/MessageIds.h"
 
 #include "components/barkern/TLabelBarServer.h"
@@ -213,20 +214,108 @@ void SampleForMissingVariable(TObject* object)
 
 } // namespace
 
-void TLabel::ChangePrinter(bool adoptResolution, bool resetBarcodePictures, bool quiet)
+int TLabelPrinterBinder::ChangePrinter(TLumoPrinter* printer)
+{
+    TLumoPrinter& own = label_.GetPrinter();
+    const bool other = printer && printer != &own;
+    const std::string name = other ? printer->DeviceName : own.DeviceName;
+    if (name.empty())
+        return TLabel::NoPrinterName;
+    TLumoPrinter bound = own;
+    if (!bound.Bind(name.c_str()))
+        return TLabel::PrinterNotInstalled;
+    if (other)
+        bound.SetDevMode(printer->CopyDevMode());
+    const bool printing = own.IsPrinting();
+    label_.DropPrinterContext();
+    own = bound;
+    own.SetPrinting(printing);
+    label_.PrinterFailure = 0;
+    label_.NoPrinter = false;
+    label_.TakePrinterResolution();
+    if (TLabelBarServer* server = label_.GetBarServer())
+        server->SetPrinter(own, label_.Settings.BarcodePrinting);
+    // The whole binding: page, driver and objects on that printer, the
+    // label's layout kept (fitted to the page, never laid out anew).
+    const uint8_t newLabel = label_.NewLabel;
+    label_.NewLabel = 0;
+    try {
+        ChangePrinter(true, false, label_.Window == nullptr);
+    } catch (const TXOwl& error) {
+        label_.NewLabel = newLabel;
+        return error.GetErrorCode() ? int(error.GetErrorCode()) : TLabel::PrinterNotInstalled;
+    }
+    label_.NewLabel = newLabel;
+    return 0;
+}
+
+void TLabelPrinterBinder::ChangePrinter(bool adoptResolution, bool resetBarcodePictures, bool quiet)
 {
     if (AutomationMode)
         quiet = true;
     RunLog("...ChangePrinter BEGIN\r\n");
-    prnDC_.reset();
-    NoteCodes.clear();
-    NoteTexts.clear();
-    DroppedObjectNames.clear();
-    const bool firstBinding = !ownDriverBound_;
-    TLumoPrinter& printer = GetPrinter();
-    TLabelSettings& s = Settings;
+    label_.prnDC_.reset();
+    label_.NoteCodes.clear();
+    label_.NoteTexts.clear();
+    label_.DroppedObjectNames.clear();
+    const bool firstBinding = !label_.ownDriverBound_;
+    TLumoPrinter& printer = label_.GetPrinter();
+    TLabelSettings& s = label_.Settings;
 
-    if (printer.GetSetup().Error != 0 && !NoPrinter) {
+    AttachPrinter();
+    bool paged = true;
+    std::shared_ptr<TLumoPrintDC> dc = ReadPage(paged);
+    if (paged)
+        label_.SpreadOverPages();
+    if (s.VariableLength)
+        s.ReadPaperExtents(label_);
+
+    RunLog("...svisor change printer\r\n");
+    label_.GetSVisor().ReadPrinterInfo(label_.NoPrinter ? nullptr : &printer, dc ? dc->GetHDC() : nullptr, false);
+    RunLog("...labelbarserver set printer");
+    if (label_.GetBarServer())
+        label_.GetBarServer()->SetPrinter(printer, s.BarcodePrinting);
+
+    MatchFaces();
+    const bool resetPictures = MatchPaperHandling(dc.get(), resetBarcodePictures);
+    LayOut(paged, adoptResolution);
+    NameForm();
+
+    const bool withView = label_.Window != nullptr;
+    if (withView && !quiet) {
+        RunLog("...showprinter, showform\r\n");
+        label_.ShowPrinterName();
+        label_.ShowSideStatus();
+        if (!label_.IsInitialZoomDone()) {
+            label_.SetInitialZoomDone(true);
+            label_.ZoomToFit(DeskTop.DefaultZoom);
+            label_.UpdateScrollRange(DeskTop.DefaultZoom);
+        }
+    }
+
+    MeasureObjects(dc, adoptResolution, resetPictures, quiet);
+
+    if (label_.RefitPending) {
+        label_.RefitPending = 0;
+        label_.ZoomToFit(DeskTop.DefaultZoom);
+        label_.UpdateScrollRange(DeskTop.DefaultZoom);
+    }
+    label_.PlaceBackgroundPicture();
+    if (withView && !quiet)
+        label_.NotifyFramePanes();
+
+    FinishBinding(firstBinding, quiet);
+    label_.PrinterFailure = 0;
+    RunLog("...ChangePrinter END\r\n");
+}
+
+// A label whose printer has no setup goes to the default printer (TXOwl
+// 1011 when there is none); the printer is attached to the driver
+// supervisor.
+void TLabelPrinterBinder::AttachPrinter()
+{
+    TLumoPrinter& printer = label_.GetPrinter();
+    if (printer.GetSetup().Error != 0 && !label_.NoPrinter) {
         RunLog("...lumo get default printer\r\n");
         char buffer[1024] = {};
         if (LumoGetDefaultPrinter(buffer, sizeof buffer) == 0)
@@ -237,19 +326,24 @@ void TLabel::ChangePrinter(bool adoptResolution, bool resetBarcodePictures, bool
         printer.SelectPrinterByName(name.c_str());
         RunLog("...printer get setup\r\n");
     }
-    if (!NoPrinter) {
+    if (!label_.NoPrinter) {
         RunLog("...svisor prepare printer\r\n");
-        GetSVisor().SetDriverSupport(s.BarcodePrinting);
-        GetSVisor().AttachPrinter(&printer);
+        label_.GetSVisor().SetDriverSupport(label_.Settings.BarcodePrinting);
+        label_.GetSVisor().AttachPrinter(&printer);
     }
+}
 
-    // The page from the printer.
+// The page from the printer, and the printer context it was read with (null
+// for a label without printer or a printer without setup).
+std::shared_ptr<TLumoPrintDC> TLabelPrinterBinder::ReadPage(bool& paged)
+{
+    TLumoPrinter& printer = label_.GetPrinter();
     std::shared_ptr<TLumoPrintDC> dc;
-    bool paged = true;
-    if (NoPrinter) {
+    paged = true;
+    if (label_.NoPrinter) {
         RunLog("...bNotDefined == true \r\n");
         RunLog("...retrieving devmode\r\n");
-        DerivePageGeometry(nullptr);
+        label_.DerivePageGeometry(nullptr);
     } else if (printer.GetSetup().Error == 0) {
         RunLog("...bNotDefined == false \r\n");
         RunLog("...retrieving printer data\r\n");
@@ -279,43 +373,49 @@ void TLabel::ChangePrinter(bool adoptResolution, bool resetBarcodePictures, bool
         RunLog("...after PrintDC\r\n");
         RunLog("...escape GETPHYSPAGESIZE\r\n");
         RunLog("...escape GETPRINTINGOFFSET\r\n");
-        paged = DerivePageGeometry(dc.get());
+        paged = label_.DerivePageGeometry(dc.get());
     }
-    if (paged)
-        SpreadOverPages();
-    if (s.VariableLength)
-        s.ReadPaperExtents(*this);
+    return dc;
+}
 
-    RunLog("...svisor change printer\r\n");
-    GetSVisor().ReadPrinterInfo(NoPrinter ? nullptr : &printer, dc ? dc->GetHDC() : nullptr, false);
-    RunLog("...labelbarserver set printer");
-    if (GetBarServer())
-        GetBarServer()->SetPrinter(printer, s.BarcodePrinting);
-
-    // Two faces against the printer.
-    const bool twoFaces = ReadLE16(GetSVisor().GetLimits().Bytes + 12) != 0;
+// Two faces against the printer.
+void TLabelPrinterBinder::MatchFaces()
+{
+    TLumoPrinter& printer = label_.GetPrinter();
+    TLabelSettings& s = label_.Settings;
+    const bool twoFaces = ReadLE16(label_.GetSVisor().GetLimits().Bytes + 12) != 0;
     if (s.TwoFaceMode && !twoFaces) {
         s.TwoFaceMode = false;
         s.CurrentFace = 0;
-        if ((!PaperNotApplied && printer.IsLumoDriver() && printer.HasLargePaperIds()) || s.LeadingSide ||
+        if ((!label_.PaperNotApplied && printer.IsLumoDriver() && printer.HasLargePaperIds()) || s.LeadingSide ||
             s.TrailingSide) {
             s.RestoreOffsets();
             // The objects of the second face stay reachable: on the second side.
             s.SideCount = std::max(s.SideCount, 2);
-            ConvertSidesToTwoSided();
+            label_.ConvertSidesToTwoSided();
         } else {
             s.SideCount = 2;
-            ConvertSidesToTwoSided();
+            label_.ConvertSidesToTwoSided();
         }
-    } else if (SheetPaper && s.SideCount == 2 && twoFaces) {
+    } else if (label_.SheetPaper && s.SideCount == 2 && twoFaces) {
         s.TwoFaceMode = true;
         s.CurrentFace = s.CurrentSide == 2 ? 1 : 0;
         s.CurrentSide = 1;
-        ConvertSidesToSingle();
+        label_.ConvertSidesToSingle();
     }
+}
 
+// The cutter, sheets and sides the printer offers, and the marks of the
+// binding on load (paper not applied, sheet paper). Answers whether the
+// barcodes forget their pictures: resetPictures, or always after a move to
+// a sheet.
+bool TLabelPrinterBinder::MatchPaperHandling(TLumoPrintDC* dc, bool resetPictures)
+{
+    TLumoPrinter& printer = label_.GetPrinter();
+    TLabelSettings& s = label_.Settings;
     // A printer without a cutter.
-    const int cutter = printer.IsLumoDriver() && dc ? DriverParameterValue(GetSVisor(), dc->GetHDC(), 219, nullptr) : 0;
+    const int cutter =
+        printer.IsLumoDriver() && dc ? DriverParameterValue(label_.GetSVisor(), dc->GetHDC(), 219, nullptr) : 0;
     if (cutter != 1 && cutter != 2)
         s.CutterOn = 0;
 
@@ -324,25 +424,24 @@ void TLabel::ChangePrinter(bool adoptResolution, bool resetBarcodePictures, bool
         if (!printer.HasLargePaperIds())
             s.Sheets = 0;
         // Objects of a second side keep it reachable.
-        const bool secondSide = std::any_of(GetObjects().begin(), GetObjects().end(),
+        const bool secondSide = std::any_of(label_.GetObjects().begin(), label_.GetObjects().end(),
                                             [](const TObject* object) { return object->Side == 2; });
         if (!s.LeadingSide && !s.TrailingSide && !secondSide) {
             s.SideCount = 1;
             s.CurrentSide = 1;
         }
     } else {
-        if (!printer.HasLargePaperIds() && !NoPrinter)
+        if (!printer.HasLargePaperIds() && !label_.NoPrinter)
             s.Sheets = 1;
         if (s.PaperId < 256)
             s.Sheets = 1;
     }
-    if (PaperNotApplied) {
-        PaperNotApplied = 0;
+    if (label_.PaperNotApplied) {
+        label_.PaperNotApplied = 0;
         s.LabelOffset = s.PrintingOffset;
-        s.SetupUnits(*this);
+        s.SetupUnits(label_);
     }
-    bool resetPictures = resetBarcodePictures;
-    if (SheetPaper) {
+    if (label_.SheetPaper) {
         resetPictures = true;
         s.LabelOffset = TSizePair{};
         s.LabelCount = TSizePair{1, 1};
@@ -351,58 +450,63 @@ void TLabel::ChangePrinter(bool adoptResolution, bool resetBarcodePictures, bool
             s.PaperSize2.X = s.PhysicalSize.X = s.PaperSize.X = s.LabelSize.X;
         if (s.LabelSize.Y < s.PhysicalSize.Y)
             s.PaperSize2.Y = s.PhysicalSize.Y = s.PaperSize.Y = s.LabelSize.Y;
-        SheetPaper = 0;
-        s.SetupUnits(*this);
+        label_.SheetPaper = 0;
+        s.SetupUnits(label_);
         s.Sheets = 0;
     }
+    return resetPictures;
+}
+
+// A new label is laid out on the page, any other fitted to it; the offsets
+// read from a file are mirrored when the columns run the other way.
+void TLabelPrinterBinder::LayOut(bool paged, bool adoptResolution)
+{
+    TLabelSettings& s = label_.Settings;
     if (!paged) {
         // Nothing to lay the label out on: the layout stays as it is.
-    } else if (NewLabel) {
-        LayOutNewLabel();
-        NewLabel = 0;
+    } else if (label_.NewLabel) {
+        label_.LayOutNewLabel();
+        label_.NewLabel = 0;
     } else {
-        FitLayoutToPage(adoptResolution);
+        label_.FitLayoutToPage(adoptResolution);
     }
-    if (OffsetsLoaded) {
-        OffsetsLoaded = 0;
+    if (label_.OffsetsLoaded) {
+        label_.OffsetsLoaded = 0;
         if (s.IsColumnOrderReversed()) {
             s.SaveOffsets();
             s.MirrorHorizontalOffset();
         }
     }
+}
 
-    // The form name the printer's paper goes by.
-    {
-        const DEVMODE& dm = printer.GetDevMode();
-        if ((!(dm.dmFields & DM_FORMNAME) && dm.dmPaperSize < 256) || DeskTop.CheckPrinterForms) {
-            TDevModeBuffer copy = printer.CopyDevMode();
-            if (DEVMODE* out = copy.Get()) {
-                const std::string name = GetPaperName(printer, out).narrow();
-                std::memset(out->dmFormName, 0, CCHFORMNAME);
-                std::memcpy(out->dmFormName, name.data(), std::min<size_t>(name.size(), CCHFORMNAME - 1));
-                printer.SetDevMode(copy);
-            }
+// The form name the printer's paper goes by.
+void TLabelPrinterBinder::NameForm()
+{
+    TLumoPrinter& printer = label_.GetPrinter();
+    const DEVMODE& dm = printer.GetDevMode();
+    if ((!(dm.dmFields & DM_FORMNAME) && dm.dmPaperSize < 256) || DeskTop.CheckPrinterForms) {
+        TDevModeBuffer copy = printer.CopyDevMode();
+        if (DEVMODE* out = copy.Get()) {
+            const std::string name = GetPaperName(printer, out).narrow();
+            std::memset(out->dmFormName, 0, CCHFORMNAME);
+            std::memcpy(out->dmFormName, name.data(), std::min<size_t>(name.size(), CCHFORMNAME - 1));
+            printer.SetDevMode(copy);
         }
     }
+}
 
-    const bool withView = Window != nullptr;
-    if (withView && !quiet) {
-        RunLog("...showprinter, showform\r\n");
-        ShowPrinterName();
-        ShowSideStatus();
-        if (!IsInitialZoomDone()) {
-            SetInitialZoomDone(true);
-            ZoomToFit(DeskTop.DefaultZoom);
-            UpdateScrollRange(DeskTop.DefaultZoom);
-        }
-    }
-
-    // Every object measured again on the printer.
+// Every object measured again on the printer (dc, or a context made for it
+// here, becomes the label's printer context); objects that fail leave the
+// label.
+void TLabelPrinterBinder::MeasureObjects(std::shared_ptr<TLumoPrintDC> dc, bool adoptResolution, bool resetPictures,
+                                         bool quiet)
+{
+    TLumoPrinter& printer = label_.GetPrinter();
     RunLog("...setting up all sizes of objects\r\n");
-    if (HasMissingVariable())
-        for (TObject* object : GetObjects())
+    if (label_.HasMissingVariable())
+        for (TObject* object : label_.GetObjects())
             SampleForMissingVariable(object);
-    std::vector<TObject*> objects = GetObjects();
+    std::vector<TObject*> objects = label_.GetObjects();
     RunLog("...retrieving printer data\r\n");
     RunLog("...retrieving devmode\r\n");
     RunLog("...setting PrnDC\r\n");
@@ -412,11 +516,11 @@ void TLabel::ChangePrinter(bool adoptResolution, bool resetBarcodePictures, bool
                                                 printer.PortName.c_str(), &printer.GetDevMode());
         } catch (const TXOwl&) {
             // A label bound to no printer measures without a printer context.
-            if (!NoPrinter)
+            if (!label_.NoPrinter)
                 throw;
         }
     }
-    prnDC_ = dc;
+    label_.prnDC_ = dc;
     if (resetPictures)
         for (TObject* object : objects)
             if (object->Type == ObjectBarcode)
@@ -445,58 +549,65 @@ void TLabel::ChangePrinter(bool adoptResolution, bool resetBarcodePictures, bool
     // listed for the caller, and the run log names them, quiet or not.
     if (!failed.empty()) {
         if (!quiet) {
-            ShowMessageById(Window ? Window->GetHandle() : nullptr, msg::ObjectsTakenOutForPrinter);
-            if (Window)
-                Window->Invalidate();
+            ShowMessageById(label_.Window ? label_.Window->GetHandle() : nullptr, msg::ObjectsTakenOutForPrinter);
+            if (label_.Window)
+                label_.Window->Invalidate();
         }
         for (TObject* object : failed) {
-            DroppedObjectNames.push_back(object->GetName());
-            NoteTexts.push_back(object->GetName());
+            label_.DroppedObjectNames.push_back(object->GetName());
+            label_.NoteTexts.push_back(object->GetName());
             RunLog("...object dropped: %s\r\n", object->GetName().c_str());
-            RemoveObject(object, false);
-            DropObject(*this, object);
+            label_.RemoveObject(object, false);
+            DropObject(label_, object);
         }
     }
+}
 
-    if (RefitPending) {
-        RefitPending = 0;
-        ZoomToFit(DeskTop.DefaultZoom);
-        UpdateScrollRange(DeskTop.DefaultZoom);
-    }
-    PlaceBackgroundPicture();
-    if (withView && !quiet)
-        NotifyFramePanes();
-
+// The printer's names as status values, the variables' values, the marker
+// line, the cutter settings of the first binding to the program's own
+// driver, the store location, the RFID tag types, and the notes of the
+// binding.
+void TLabelPrinterBinder::FinishBinding(bool firstBinding, bool quiet)
+{
+    TLumoPrinter& printer = label_.GetPrinter();
     RunLog("...updating printer name variables\r\n");
-    SetStatusVariable("LabelPrinterName", TLumoContents(printer.DeviceName));
-    BarsLibrary.SetPrinter(printer.DeviceName.c_str(), PrinterLanguageClass(GetSVisor().GetPrinterLanguageId()));
-    SetStatusVariable("DefaultPrinterName", TLumoContents(GetDefaultPrinterName()));
+    label_.SetStatusVariable("LabelPrinterName", TLumoContents(printer.DeviceName));
+    BarsLibrary.SetPrinter(printer.DeviceName.c_str(), PrinterLanguageClass(label_.GetSVisor().GetPrinterLanguageId()));
+    label_.SetStatusVariable("DefaultPrinterName", TLumoContents(GetDefaultPrinterName()));
 
     RunLog("...update unknown values\r\n");
-    ApplyVariableValues(nullptr, 1, 1);
-    UpdateMarkerLine();
+    label_.ApplyVariableValues(nullptr, 1, 1);
+    label_.UpdateMarkerLine();
 
     RunLog("...update printer cutter settings\r\n");
-    if (firstBinding && printer.IsLumoDriver() && HasDocumentPath())
-        WriteCutterSettings(printer, prnDC_.get());
+    if (firstBinding && printer.IsLumoDriver() && label_.HasDocumentPath())
+        label_.WriteCutterSettings(printer, label_.prnDC_.get());
     if (printer.IsLumoDriver())
-        ownDriverBound_ = true;
+        label_.ownDriverBound_ = true;
 
-    TakeStoreLocation();
+    label_.TakeStoreLocation();
 
     // The RFID settings follow the printer's tag types, once they are known.
-    if (rfidTag_ && GetSVisor().HasReadRfidTables())
-        rfidTag_->MatchPrinterTagTypes();
+    if (label_.GetRFIDTag() && label_.GetSVisor().HasReadRfidTables())
+        label_.GetRFIDTag()->MatchPrinterTagTypes();
 
-    if ((!NoteCodes.empty() || !NoteTexts.empty()) && !quiet) {
+    if ((!label_.NoteCodes.empty() || !label_.NoteTexts.empty()) && !quiet) {
         TExtLumoError& details = ExtLumoError();
         details.Clear();
-        for (int32_t code : NoteCodes)
+        for (int32_t code : label_.NoteCodes)
             details.AddCode(code, TLumoContents());
-        for (const std::string& text : NoteTexts)
+        for (const std::string& text : label_.NoteTexts)
             details.AddMessage(TLumoContents(text), TLumoContents());
-        ShowMessageById(Window ? Window->GetHandle() : nullptr, msg::LabelSuitedToPrinter);
+        ShowMessageById(label_.Window ? label_.Window->GetHandle() : nullptr, msg::LabelSuitedToPrinter);
     }
-    PrinterFailure = 0;
-    RunLog("...ChangePrinter END\r\n");
+}
+
+int TLabel::ChangePrinter(TLumoPrinter* printer, int, int)
+{
+    return TLabelPrinterBinder(*this).ChangePrinter(printer);
+}
+
+void TLabel::ChangePrinter(bool adoptResolution, bool resetBarcodePictures, bool quiet)
+{
+    TLabelPrinterBinder(*this).ChangePrinter(adoptResolution, resetBarcodePictures, quiet);
 }

@@ -1,9 +1,10 @@
 // Two ways into the printer binding from outside the label setup: a printer
-// named by a command file (TLabel::SetPrinterByName), and the system's
-// notice of changed printer settings (TLabel::CheckPrinterChange). Both
-// decide how the previous page setup carries over, set the marks the
-// binding consumes, and bind.
+// named by a command file (TLabelPrinterBinder::SetPrinterByName), and the
+// system's notice of changed printer settings
+// (TLabelPrinterBinder::CheckPrinterChange). Both decide how the previous
+// page setup carries over, set the marks the binding consumes, and bind.
 #include "designer/model/document/TLabel.h"
+#include "designer/model/document/TLabelPrinterBinder.h"
 #include "designer/model/services/MessageIds.h"
 
 #include "designer/model/document/PaperList.h"
@@ -15,6 +16,7 @@
 #include "platform/win/printing/Spooler.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -26,9 +28,9 @@ bool IsCustomPaper(TLumoPrinter& printer, const DEVMODE& dm, const std::string& 
 
 } // namespace
 
-bool TLabel::SetPrinterByName(std::string name)
+bool TLabelPrinterBinder::SetPrinterByName(std::string name)
 {
-    TLumoPrinter& printer = GetPrinter();
+    TLumoPrinter& printer = label_.GetPrinter();
     const DEVMODE before = printer.GetDevMode();
     const bool customBefore = IsCustomPaper(printer, before, printer.DeviceName);
 
@@ -46,7 +48,7 @@ bool TLabel::SetPrinterByName(std::string name)
         ShowMessageById(nullptr, msg::PrinterSettingsNotCopied);
         return false;
     }
-    DeletePrnDC();
+    label_.DeletePrnDC();
     // The printer as it was, should the new one refuse to be selected.
     const TLumoPrinter saved = printer;
     try {
@@ -58,7 +60,7 @@ bool TLabel::SetPrinterByName(std::string name)
         printer = saved;
         return false;
     }
-    if (Settings.KeepPrinterSettings) {
+    if (label_.Settings.KeepPrinterSettings) {
         try {
             printer.ApplyPageSetup(previous.Get(), DeskTop.DevModeDriverVersionCompatibiltyMerge);
         } catch (const TXOwl&) {
@@ -76,14 +78,14 @@ bool TLabel::SetPrinterByName(std::string name)
     // A turn of the paper, whichever way the page setup came over, refits
     // the view.
     if (printer.GetDevMode().dmOrientation != before.dmOrientation)
-        RefitPending = 1;
+        label_.RefitPending = 1;
 
     const DEVMODE& now = printer.GetDevMode();
     const bool customNow = IsCustomPaper(printer, now, printer.DeviceName);
     if (customBefore && !customNow)
-        PaperNotApplied = 1;
-    if (Settings.Sheets && customNow && !customBefore)
-        SheetPaper = 1;
+        label_.PaperNotApplied = 1;
+    if (label_.Settings.Sheets && customNow && !customBefore)
+        label_.SheetPaper = 1;
 
     // A standard paper of the new printer takes that paper's size.
     if (now.dmPaperSize < 256) {
@@ -100,28 +102,28 @@ bool TLabel::SetPrinterByName(std::string name)
             break;
         }
     }
-    SetInitialZoomDone(false);
+    label_.SetInitialZoomDone(false);
     ChangePrinter(true, false, false);
     return true;
 }
 
-void TLabel::CheckPrinterChange()
+void TLabelPrinterBinder::CheckPrinterChange()
 {
-    TLumoPrinter& printer = GetPrinter();
+    TLumoPrinter& printer = label_.GetPrinter();
     const bool customBefore = IsCustomPaper(printer, printer.GetDevMode(), printer.DeviceName);
-    if (Settings.UseDefaultPrinter) {
+    if (label_.Settings.UseDefaultPrinter) {
         const std::string defaultName = GetDefaultPrinterName();
         if (!defaultName.empty() && defaultName != printer.DeviceName) {
-            DeletePrnDC();
+            label_.DeletePrnDC();
             printer.SelectPrinterByName(defaultName.c_str());
             const bool customNow = IsCustomPaper(printer, printer.GetDevMode(), printer.DeviceName);
             if (customBefore && !printer.HasLargePaperIds())
-                PaperNotApplied = 1;
-            else if (Settings.Sheets && customNow && !customBefore)
-                SheetPaper = 1;
-            SetInitialZoomDone(false);
+                label_.PaperNotApplied = 1;
+            else if (label_.Settings.Sheets && customNow && !customBefore)
+                label_.SheetPaper = 1;
+            label_.SetInitialZoomDone(false);
             ChangePrinter(false, false, false);
-            Settings.SetupUnits(*this);
+            label_.Settings.SetupUnits(label_);
         }
     }
     const std::string port = GetPrinterPort(printer.DeviceName.c_str());
@@ -134,6 +136,16 @@ void TLabel::CheckPrinterChange()
     }
     // The printer is gone: the default printer takes its place.
     printer.SelectPrinterByName(GetDefaultPrinterName().c_str());
-    SetInitialZoomDone(false);
+    label_.SetInitialZoomDone(false);
     ChangePrinter(false, false, false);
+}
+
+bool TLabel::SetPrinterByName(std::string name)
+{
+    return TLabelPrinterBinder(*this).SetPrinterByName(std::move(name));
+}
+
+void TLabel::CheckPrinterChange()
+{
+    TLabelPrinterBinder(*this).CheckPrinterChange();
 }

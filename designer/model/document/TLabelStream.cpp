@@ -1,7 +1,9 @@
-// The main label stream: TLabel::Load and TLabel::Save. One pair serves the
-// compound label file (slot 0 the main stream, slot n its named stream n),
-// the stock file (one plain stream for every slot) and the text form (the
-// same items through a TProfileIO over the label's text file).
+// The label's file (TLabelFile): reading and writing the whole label. One
+// pair serves the compound label file (slot 0 the main stream, slot n its
+// named stream n), the stock file (one plain stream for every slot) and the
+// text form (the same items through a TProfileIO over the label's text
+// file). The label's own stream operations (TLabel::Load, TLabel::Save and
+// the slots) call the label's file.
 //
 // The printer items bind the label's printer to a printer of this machine
 // as they are read (TLabelPrinterLoad.cpp): the names, resolutions and the
@@ -11,8 +13,8 @@
 #include "components/lgood/TProfileIO.h"
 #include "designer/model/document/LabelStream.h"
 #include "designer/model/document/TLabel.h"
+#include "designer/model/document/TLabelFile.h"
 #include "designer/model/document/TStockDefinitionText.h"
-#include "designer/model/document/TLabelStreamState.h"
 #include "designer/model/objects/ReadPictureFile.h"
 #include "designer/model/objects/TObject.h"
 #include "designer/model/printing/TRFIDTag.h"
@@ -34,6 +36,7 @@
 #include <optional>
 #include <fstream>
 
+
 namespace {
 
 constexpr const char* StreamHeader = "LumoPower";
@@ -43,22 +46,6 @@ constexpr int32_t MaxDevModeSize = 64 * 1024;
 constexpr int BackgroundPictureId = 9876;
 constexpr int StockPictureId = 8990;
 constexpr int StockPathPictureId = 9877;
-
-struct TStockKeys {
-    bool named = false;     // a definition was fetched: its keys apply
-    bool usesStock = false; // and the label applies its geometry keys
-    long flags = -1;
-    std::optional<TStockDefinitionText> definition;
-
-    bool Bit(int bit) const { return usesStock && (flags & (1L << bit)) != 0; }
-    int Int(const char* key, int def) const { return definition ? definition->Int(key, def) : def; }
-    std::string Text(const char* key, const std::string& def) const
-    {
-        return definition ? definition->Text(key, def) : def;
-    }
-    double Decimal(const char* key) const { return definition ? definition->Decimal(key, 0.0) : 0.0; }
-};
-
 // The device mode file a stock names (read whole; nothing when it is
 // missing, empty or larger than any device mode).
 std::vector<uint8_t> ReadStockDevMode(const std::string& path)
@@ -132,60 +119,29 @@ void SkipTopics(TProfileIO* profile, int count)
 
 } // namespace
 
-// ---------------------------------------------------------------- state and slots
+// The keys of a stock's definition, which override what the label's file
+// holds.
+struct TLabelFile::TStockKeys {
+    bool named = false;     // a definition was fetched: its keys apply
+    bool usesStock = false; // and the label applies its geometry keys
+    long flags = -1;
+    std::optional<TStockDefinitionText> definition;
 
-void TLabel::TStreamStateDeleter::operator()(TStreamState* state) const
-{
-    delete state;
-}
+    bool Bit(int bit) const { return usesStock && (flags & (1L << bit)) != 0; }
+    int Int(const char* key, int def) const { return definition ? definition->Int(key, def) : def; }
+    std::string Text(const char* key, const std::string& def) const
+    {
+        return definition ? definition->Text(key, def) : def;
+    }
+    double Decimal(const char* key) const { return definition ? definition->Decimal(key, 0.0) : 0.0; }
+};
 
-TLabel::TStreamState& TLabel::StreamState()
-{
-    if (!stream_)
-        stream_.reset(new TStreamState);
-    return *stream_;
-}
+// ---------------------------------------------------------------- background picture
 
-TIO& TLabel::GetIO()
+void TLabelFile::SetBackgroundPicture(std::unique_ptr<TGraphics> picture)
 {
-    return StreamState().io;
-}
-
-void TLabel::AttachInStream(std::istream* stream, int slot)
-{
-    GetIO().AttachInStream(slot, stream);
-}
-
-void TLabel::AttachOutStream(std::ostream* stream, int slot)
-{
-    GetIO().AttachOutStream(slot, stream);
-}
-
-void TLabel::AttachSingleInStream(std::istream* stream)
-{
-    GetIO().AttachSingleInStream(stream);
-}
-
-void TLabel::AttachSingleOutStream(std::ostream* stream)
-{
-    GetIO().AttachSingleOutStream(stream);
-}
-
-void TLabel::SetProfilePath(const std::string& path)
-{
-    StreamState().profilePath = path;
-}
-
-TGraphics* TLabel::GetBackgroundPicture() const
-{
-    return stream_ ? stream_->background.get() : nullptr;
-}
-
-void TLabel::SetBackgroundPicture(std::unique_ptr<TGraphics> picture)
-{
-    TStreamState& state = StreamState();
-    state.background = std::move(picture);
-    Background = state.background.get();
+    background_ = std::move(picture);
+    label_.Background = background_.get();
 }
 
 // ---------------------------------------------------------------- reading
@@ -286,53 +242,6 @@ void ReadBackground(TLabel& label, TIO& io, TProfileIO* profile)
     label.SetBackgroundPicture(std::move(picture));
 }
 
-// The background keys of a stock definition.
-void ApplyStockBackground(TLabel& label, const TStockKeys& stock)
-{
-    label.BackgroundPresent = stock.Int("HasBgPic", label.BackgroundPresent) != 0;
-    label.BackgroundEmbedded = stock.Int("ShouldEmbedd", label.BackgroundEmbedded) != 0;
-    if (label.BackgroundEmbedded) {
-        const std::string file = stock.Text("BgPic", "");
-        if (!file.empty()) {
-            std::unique_ptr<TDib> dib(ReadPictureFile(file));
-            if (dib) {
-                auto picture = std::make_unique<TGraphics>(&label, StockPictureId);
-                picture->Kind = 1;
-                const std::vector<uint8_t> bytes = dib->Bytes();
-                if (bytes.size() >= 12) {
-                    picture->NaturalWidth = int32_t(ReadLE32(bytes.data() + 4));
-                    picture->NaturalHeight = std::abs(int32_t(ReadLE32(bytes.data() + 8)));
-                }
-                picture->Dib = std::move(dib);
-                label.SetBackgroundPicture(std::move(picture));
-            }
-        }
-    } else {
-        label.BackgroundPath = stock.Text("BgPicPath", label.BackgroundPath);
-        label.SetBackgroundPicture(nullptr);
-        std::unique_ptr<TGraphics> picture(
-            TGraphics::TGraphicsFromFile(&label, StockPathPictureId, 0, 0, label.BackgroundPath.c_str()));
-        if (!picture || (!picture->Dib && !picture->MetaFile && !picture->EnhMetaFile)) {
-            picture.reset();
-            // Only a stock that has a background picture is refused for it.
-            if (label.BackgroundPresent) {
-                ExtLumoError().AddCode(LabelDetailPictureFile, TLumoContents("FileName=" + label.BackgroundPath));
-                Show(label, LabelMessagePictureFailed);
-                label.DeleteTempFiles();
-                throw TXOwl(LabelMessageCannotOpen);
-            }
-        }
-        label.SetBackgroundPicture(std::move(picture));
-    }
-    label.PrintBackground = stock.Int("ShouldPrintBgPic", label.PrintBackground) != 0;
-    label.BackgroundMode = stock.Int("BgPicMode", label.BackgroundMode);
-    if (TGraphics* picture = label.GetBackgroundPicture()) {
-        const int rotation = stock.Int("BgPicRotation", -1);
-        if (rotation != -1)
-            picture->Rotation = rotation == 1 ? 90 : rotation == 2 ? 180 : rotation == 3 ? 270 : 0;
-    }
-}
-
 // Variables of the rich-text kind that nothing uses go, and a function
 // whose outputs are all unused goes with them (once).
 void DropUnusedRichTextVariables(TLabel& label)
@@ -375,304 +284,388 @@ void DropUnusedRichTextVariables(TLabel& label)
 
 } // namespace
 
-bool TLabel::Load()
+// The background keys of a stock definition.
+void TLabelFile::ApplyStockBackground(const TStockKeys& stock)
 {
-    TStreamState& state = StreamState();
-    LastStreamError.clear();
-    LastStreamMessage = 0;
-    NewLabel = 0;
-    const bool textForm = UsesProfileForm();
+    label_.BackgroundPresent = stock.Int("HasBgPic", label_.BackgroundPresent) != 0;
+    label_.BackgroundEmbedded = stock.Int("ShouldEmbedd", label_.BackgroundEmbedded) != 0;
+    if (label_.BackgroundEmbedded) {
+        const std::string file = stock.Text("BgPic", "");
+        if (!file.empty()) {
+            std::unique_ptr<TDib> dib(ReadPictureFile(file));
+            if (dib) {
+                auto picture = std::make_unique<TGraphics>(&label_, StockPictureId);
+                picture->Kind = 1;
+                const std::vector<uint8_t> bytes = dib->Bytes();
+                if (bytes.size() >= 12) {
+                    picture->NaturalWidth = int32_t(ReadLE32(bytes.data() + 4));
+                    picture->NaturalHeight = std::abs(int32_t(ReadLE32(bytes.data() + 8)));
+                }
+                picture->Dib = std::move(dib);
+                label_.SetBackgroundPicture(std::move(picture));
+            }
+        }
+    } else {
+        label_.BackgroundPath = stock.Text("BgPicPath", label_.BackgroundPath);
+        label_.SetBackgroundPicture(nullptr);
+        std::unique_ptr<TGraphics> picture(
+            TGraphics::TGraphicsFromFile(&label_, StockPathPictureId, 0, 0, label_.BackgroundPath.c_str()));
+        if (!picture || (!picture->Dib && !picture->MetaFile && !picture->EnhMetaFile)) {
+            picture.reset();
+            // Only a stock that has a background picture is refused for it.
+            if (label_.BackgroundPresent) {
+                ExtLumoError().AddCode(LabelDetailPictureFile, TLumoContents("FileName=" + label_.BackgroundPath));
+                Show(label_, LabelMessagePictureFailed);
+                label_.DeleteTempFiles();
+                throw TXOwl(LabelMessageCannotOpen);
+            }
+        }
+        label_.SetBackgroundPicture(std::move(picture));
+    }
+    label_.PrintBackground = stock.Int("ShouldPrintBgPic", label_.PrintBackground) != 0;
+    label_.BackgroundMode = stock.Int("BgPicMode", label_.BackgroundMode);
+    if (TGraphics* picture = label_.GetBackgroundPicture()) {
+        const int rotation = stock.Int("BgPicRotation", -1);
+        if (rotation != -1)
+            picture->Rotation = rotation == 1 ? 90 : rotation == 2 ? 180 : rotation == 3 ? 270 : 0;
+    }
+}
+
+bool TLabelFile::Read()
+{
+    label_.LastStreamError.clear();
+    label_.LastStreamMessage = 0;
+    label_.NewLabel = 0;
+    const bool textForm = label_.UsesProfileForm();
     std::unique_ptr<TProfileIO> profile;
     struct FileScope {
         bool& flag;
         ~FileScope() { flag = false; }
-    } scope{state.labelFile};
-    state.labelFile = true;
+    } scope{running_};
+    running_ = true;
     try {
-        TIO* in = &state.io;
-        if (textForm) {
-            const std::string path = state.profilePath.empty() ? GetFilePath() : state.profilePath;
-            if (path.empty()) {
-                DeleteTempFiles();
-                throw TXOwl("Error creating profile IO. Please report error to Ostrel");
-            }
-            profile = std::make_unique<TProfileIO>(path);
-            profile->SetSection("GENERAL", "label");
-            profile->Open();
-            ReadText(*profile, 20);
-            int32_t version = profile->ReadInt();
-            if (version == 0)
-                version = 24;
-            if (version < 0) {
-                LastStreamError = "The label holds an unknown version.";
-                Show(*this, LabelMessageNewerVersion);
-                return false;
-            }
-            profile->SetVersion(version);
-            SetFileVersion(version);
-            in = profile.get();
-        } else {
-            state.io.Open();
-            state.io.Rewind();
-            int32_t version = 0;
-            bool headed = false;
-            try {
-                headed = ReadText(state.io, 10) == StreamHeader;
-            } catch (const TXIO&) {
-                headed = false;
-            }
-            if (headed) {
-                version = state.io.ReadInt();
-            } else {
-                state.io.Rewind();
-            }
-            if (version < 0 || version > StreamVersion) {
-                LastStreamError = "The label was written by a newer program.";
-                Show(*this, LabelMessageNewerVersion);
-                return false;
-            }
-            SetFileVersion(version);
-            if (IsStock() && version > 20) {
-                // The stock's preview picture is read and dropped.
-                SkipStockPreview(state.io);
-            }
-            if (!IsStock()) {
-                int32_t level = 0;
-                ReadInStream(state.io, 5, [&] { level = state.io.ReadInt(); });
-                if (level > LabelFormatLevel)
-                    Show(*this, LabelMessageNewerFormat);
-                Settings.FormatLevel = std::to_string(level);
-            }
-        }
-        TIO& io = *in;
-        const int32_t version = GetFileVersion();
-
-        Settings.Read(io, *this);
-
-        // The stock's definition overrides what the file holds; a stock
-        // whose definition cannot be fetched applies none of its keys.
-        TStockKeys stock;
-        if (!Settings.StockName.empty()) {
-            std::string text;
-            if (GetStockDefinition(text)) {
-                stock.named = true;
-                stock.definition.emplace(text);
-                stock.flags = stock.definition->Flags(-1);
-            }
-        }
-        if (stock.named) {
-            Settings.StockFlag10 = (stock.flags & 0x10) ? 1 : 0;
-            stock.usesStock = Settings.UsesStock != 0;
-            if (stock.usesStock) {
-                SetUnitType(stock.Int("UnitType", GetUnitType()));
-                Settings.Sheets = stock.Int("Sheets", Settings.Sheets) != 0 ? 1 : 0;
-                const int unit = GetUnitType();
-                // Lengths beyond any paper are kept within a stock's bounds.
-                const auto size = [&](const char* key, TUnit& target) {
-                    target.UnitType = unit;
-                    target.Value = stock.Decimal(key);
-                    BoundStockLength(target);
-                };
-                size("UPaperSizeX", Settings.PaperSizeUnits.X);
-                size("UPaperSizeY", Settings.PaperSizeUnits.Y);
-                // Labels across and down as the setup takes them from a stock.
-                Settings.LabelCount.X = std::clamp(stock.Int("WEBX", 1), 1, 1000);
-                Settings.LabelCount.Y = std::clamp(stock.Int("WEBY", 1), 1, 1000);
-                size("ULabelSizeX", Settings.LabelSizeUnits.X);
-                size("ULabelSizeY", Settings.LabelSizeUnits.Y);
-                size("ULabelOffsetX", Settings.LabelOffsetUnits.X);
-                size("ULabelOffsetY", Settings.LabelOffsetUnits.Y);
-                size("ULabelOffsetB", Settings.ULabelOffsetB);
-                size("ULabelOffsetR", Settings.ULabelOffsetR);
-                size("UGapX", Settings.GapUnits.X);
-                size("UGapY", Settings.GapUnits.Y);
-                size("URadiusX", Settings.RadiusUnits.X);
-                size("URadiusY", Settings.RadiusUnits.Y);
-                Settings.ReadUnits();
-                if (stock.Bit(2)) {
-                    Settings.PrintPages = stock.Int("PrintPages", 0) != 0 ? 1 : 0;
-                    Settings.DefaultQuantity = stock.Int("DefaultQuantity", 1);
-                    Settings.LabelProcessingOrder = stock.Int("LabelProcessingOrder", 0);
-                }
-            }
-        }
-
-        // The printer items.
-        NoPrinter = version >= 2 ? io.ReadBool() : false;
-        if (version >= 8)
-            DialogUnitType = io.ReadInt();
-        std::string driver = ReadText(io, 9);
-        std::string device = ReadText(io, 255);
-        std::string port = ReadText(io, 64);
-        StoredModelName.clear();
-        if (!textForm)
-            ReadInStream(io, 34, [&] { StoredModelName = ReadText(io, 255); });
-        StoredPrinterName = device;
-        if (stock.Bit(0)) {
-            driver = stock.Text("PrnDriver", driver).substr(0, 8);
-            device = stock.Text("PrnDevice", device).substr(0, 254);
-            port = stock.Text("PrnOutput", port).substr(0, 63);
-        }
-        GetPrinter().DriverName = driver;
-        GetPrinter().DeviceName = device;
-        GetPrinter().PortName = port;
-        Settings.ResolutionX = io.ReadInt();
-        Settings.ResolutionY = io.ReadInt();
-        const bool storedDevMode = !textForm && version >= 3;
-        std::vector<uint8_t> devModeBytes;
-        if (storedDevMode) {
-            const int32_t size = io.ReadInt();
-            if (size < 0 || size > MaxDevModeSize)
-                throw TXIO("damaged printer settings");
-            devModeBytes = io.ReadBlockBytes();
-            if (devModeBytes.size() != size_t(size))
-                throw TXIO("printer settings of another size");
-        }
-        // The stock's own printer settings, when the stock carries them.
-        std::vector<uint8_t> stockDevMode;
-        if (stock.named && stock.usesStock && stock.Int("HasPrnSettings", 0) != 0 && (stock.flags & 0x2) != 0)
-            stockDevMode = ReadStockDevMode(stock.Text("DevMode", ""));
-        if (!BindPrinterOnLoad(StoredModelName, storedDevMode, devModeBytes, stockDevMode))
+        if (!ReadHead(profile))
             return false;
-        RunLog("...labelbarserver set printer from Load\r\n");
-        if (GetBarServer())
-            GetBarServer()->SetPrinter(GetPrinter(), Settings.BarcodePrinting);
-        if (version >= 6 && version <= 24 && io.ReadInt() > 0) {
-            DeleteTempFiles();
-            OpenErrorReported = true;
-            throw TXOwl(LabelMessageUnreadableList);
-        }
+        TIO& io = profile ? *profile : io_;
+        const int32_t version = label_.GetFileVersion();
 
-        // The lists, into an empty label.
-        if (version >= 3) {
-            GetVariables().Clear();
-            if (!LoadVariables(GetVariables(), io, false)) {
-                DeleteTempFiles();
-                return false;
-            }
-        }
-        for (TOperator* op : GetOperators())
-            delete op;
-        GetOperators().clear();
-        if (version >= 4) {
-            if (!LoadOperators(GetOperators(), io, false)) {
-                DeleteTempFiles();
-                return false;
-            }
-        } else if (version == 3) {
-            io.ReadInt();
-        }
-        DeselectAll();
-        // Objects read before (a label read again) go; no member keeps a
-        // link to a group deleted before it.
-        for (TObject* object : GetObjects())
-            object->Group = nullptr;
-        while (!GetObjects().empty())
-            RemoveObject(GetObjects().back(), true);
-        std::vector<TObject*> none;
-        if (!LoadObjects(none, io, false)) {
-            DeleteTempFiles();
+        label_.Settings.Read(io, label_);
+        const TStockKeys stock = ReadStockKeys();
+        if (!ReadPrinter(io, stock, version, textForm))
             return false;
-        }
+        if (!ReadLists(io, version))
+            return false;
 
-        SetFileVersion(StreamVersion);
-        DropUnusedRichTextVariables(*this);
-        LabelSetupPending = 0;
+        label_.SetFileVersion(TLabel::StreamVersion);
+        DropUnusedRichTextVariables(label_);
+        label_.LabelSetupPending = 0;
         // The next binding mirrors the offsets read when the back side shows.
-        OffsetsLoaded = 1;
+        label_.OffsetsLoaded = 1;
 
-        if (!IsStock()) {
-            bool hasRfid = false;
-            ReadInStream(io, 10, [&] { hasRfid = io.ReadBool(); });
-            if (hasRfid && rfidTag_)
-                rfidTag_->ReadProfile(io);
-        } else if (profile)
-            profile->GetNextTopic();
-
-        ReadBackground(*this, io, profile.get());
-        if (stock.Bit(3))
-            ApplyStockBackground(*this, stock);
-
-        const int printerOrientation = GetPrinter().GetDevMode().dmOrientation;
-        if (!ReadLabelStream(*this, io, 17, [&] { Orientation = io.ReadShort(); }))
-            Orientation = stock.usesStock ? stock.Int("Orientation", printerOrientation) : printerOrientation;
-        else if (stock.usesStock)
-            Orientation = stock.Int("Orientation", Orientation);
-        if (!ReadLabelStream(*this, io, 19, [&] { BackgroundClip = io.ReadBool(); }))
-            BackgroundClip = true;
-
-        std::string rfidNarrow;
-        if (!ReadLabelStream(*this, io, 20, [&] {
-                RfidObjectsPresent = io.ReadBool();
-                RfTagInLabel = io.ReadBool();
-                rfidNarrow = ReadText(io, 256);
-                RfidText = io.ReadContents();
-                RfidSpare = io.ReadBool();
-            })) {
-            RfidObjectsPresent = false;
-            RfTagInLabel = rfidTag_ && rfidTag_->GetTagId() != -1;
-            RfidSpare = false;
-        }
-        if (!ReadInStream(io, 29, [&] {
-                PassThrough1 = io.ReadString();
-                PassThrough2 = io.ReadString();
-            })) {
-            PassThrough1.clear();
-            PassThrough2.clear();
-        }
-        if (stock.Bit(3))
-            BackgroundClip = stock.Int("BgPicClipping", BackgroundClip) != 0;
-        DeleteTempFiles();
-
-        int32_t recall = 0;
-        if (!ReadInStream(io, 41, [&] {
-                LabelColor = io.ReadColor();
-                recall = io.ReadInt();
-                SetStoreLocationName(ReadText(io, 260));
-                SetStoreLocation(io.ReadInt());
-                RecallStoreOption = io.ReadBool();
-            })) {
-            LabelColor = DeskTop.LabelColor;
-            recall = 0;
-            SetStoreLocation(-1);
-            ClearSavedStoreLocationName();
-            RecallStoreOption = false;
-        }
-        // The label's store-and-recall mode, and with it the run's.
-        SetStoreRecallMode(unsigned(recall));
-        // The printer's custom layout is read and dropped.
-        ReadInStream(io, 52, [&] {
-            for (int i = 0; i < 10; ++i)
-                io.ReadShort();
-            io.ReadUShort();
-            io.ReadUShort();
-        });
-        if (textForm && LabelColor.GetValue() == 0)
-            LabelColor = DeskTop.LabelColor;
+        ReadLabelRecords(io, profile.get(), stock, textForm);
         profile.reset();
     } catch (const TXOwl& e) {
         // Failures that carry a message are shown here; the callers only
         // learn that the label was not read.
-        DeleteTempFiles();
-        LastStreamError = e.what();
+        label_.DeleteTempFiles();
+        label_.LastStreamError = e.what();
         if (e.GetErrorCode() != 0)
-            Show(*this, int(e.GetErrorCode()));
+            Show(label_, int(e.GetErrorCode()));
         return false;
     } catch (const TXIO& e) {
-        DeleteTempFiles();
-        LastStreamError = std::string("The label file is damaged: ") + e.what();
+        label_.DeleteTempFiles();
+        label_.LastStreamError = std::string("The label file is damaged: ") + e.what();
         return false;
     }
+    ReportAdjustedObjects();
+    return true;
+}
 
-    std::vector<std::string>& changed = GetAdjustedObjects();
+bool TLabelFile::ReadHead(std::unique_ptr<TProfileIO>& profile)
+{
+    if (label_.UsesProfileForm()) {
+        const std::string path = profilePath_.empty() ? label_.GetFilePath() : profilePath_;
+        if (path.empty()) {
+            label_.DeleteTempFiles();
+            throw TXOwl("Error creating profile IO. Please report error to Ostrel");
+        }
+        profile = std::make_unique<TProfileIO>(path);
+        profile->SetSection("GENERAL", "label");
+        profile->Open();
+        ReadText(*profile, 20);
+        int32_t version = profile->ReadInt();
+        if (version == 0)
+            version = 24;
+        if (version < 0) {
+            label_.LastStreamError = "The label holds an unknown version.";
+            Show(label_, LabelMessageNewerVersion);
+            return false;
+        }
+        profile->SetVersion(version);
+        label_.SetFileVersion(version);
+        return true;
+    }
+    io_.Open();
+    io_.Rewind();
+    int32_t version = 0;
+    bool headed = false;
+    try {
+        headed = ReadText(io_, 10) == StreamHeader;
+    } catch (const TXIO&) {
+        headed = false;
+    }
+    if (headed) {
+        version = io_.ReadInt();
+    } else {
+        io_.Rewind();
+    }
+    if (version < 0 || version > TLabel::StreamVersion) {
+        label_.LastStreamError = "The label was written by a newer program.";
+        Show(label_, LabelMessageNewerVersion);
+        return false;
+    }
+    label_.SetFileVersion(version);
+    if (label_.IsStock() && version > 20) {
+        // The stock's preview picture is read and dropped.
+        label_.SkipStockPreview(io_);
+    }
+    if (!label_.IsStock()) {
+        int32_t level = 0;
+        ReadInStream(io_, 5, [&] { level = io_.ReadInt(); });
+        if (level > LabelFormatLevel)
+            Show(label_, LabelMessageNewerFormat);
+        label_.Settings.FormatLevel = std::to_string(level);
+    }
+    return true;
+}
+
+// The stock's definition overrides what the file holds; a stock whose
+// definition cannot be fetched applies none of its keys.
+TLabelFile::TStockKeys TLabelFile::ReadStockKeys()
+{
+    TLabelSettings& settings = label_.Settings;
+    TStockKeys stock;
+    if (!settings.StockName.empty()) {
+        std::string text;
+        if (label_.GetStockDefinition(text)) {
+            stock.named = true;
+            stock.definition.emplace(text);
+            stock.flags = stock.definition->Flags(-1);
+        }
+    }
+    if (!stock.named)
+        return stock;
+    settings.StockFlag10 = (stock.flags & 0x10) ? 1 : 0;
+    stock.usesStock = settings.UsesStock != 0;
+    if (!stock.usesStock)
+        return stock;
+    label_.SetUnitType(stock.Int("UnitType", label_.GetUnitType()));
+    settings.Sheets = stock.Int("Sheets", settings.Sheets) != 0 ? 1 : 0;
+    const int unit = label_.GetUnitType();
+    // Lengths beyond any paper are kept within a stock's bounds.
+    const auto size = [&](const char* key, TUnit& target) {
+        target.UnitType = unit;
+        target.Value = stock.Decimal(key);
+        BoundStockLength(target);
+    };
+    size("UPaperSizeX", settings.PaperSizeUnits.X);
+    size("UPaperSizeY", settings.PaperSizeUnits.Y);
+    // Labels across and down as the setup takes them from a stock.
+    settings.LabelCount.X = std::clamp(stock.Int("WEBX", 1), 1, 1000);
+    settings.LabelCount.Y = std::clamp(stock.Int("WEBY", 1), 1, 1000);
+    size("ULabelSizeX", settings.LabelSizeUnits.X);
+    size("ULabelSizeY", settings.LabelSizeUnits.Y);
+    size("ULabelOffsetX", settings.LabelOffsetUnits.X);
+    size("ULabelOffsetY", settings.LabelOffsetUnits.Y);
+    size("ULabelOffsetB", settings.ULabelOffsetB);
+    size("ULabelOffsetR", settings.ULabelOffsetR);
+    size("UGapX", settings.GapUnits.X);
+    size("UGapY", settings.GapUnits.Y);
+    size("URadiusX", settings.RadiusUnits.X);
+    size("URadiusY", settings.RadiusUnits.Y);
+    settings.ReadUnits();
+    if (stock.Bit(2)) {
+        settings.PrintPages = stock.Int("PrintPages", 0) != 0 ? 1 : 0;
+        settings.DefaultQuantity = stock.Int("DefaultQuantity", 1);
+        settings.LabelProcessingOrder = stock.Int("LabelProcessingOrder", 0);
+    }
+    return stock;
+}
+
+// The printer items, with the label's printer bound to them; false when the
+// binding refused the label.
+bool TLabelFile::ReadPrinter(TIO& io, const TStockKeys& stock, int32_t version, bool textForm)
+{
+    label_.NoPrinter = version >= 2 ? io.ReadBool() : false;
+    if (version >= 8)
+        label_.DialogUnitType = io.ReadInt();
+    std::string driver = ReadText(io, 9);
+    std::string device = ReadText(io, 255);
+    std::string port = ReadText(io, 64);
+    label_.StoredModelName.clear();
+    if (!textForm)
+        ReadInStream(io, 34, [&] { label_.StoredModelName = ReadText(io, 255); });
+    label_.StoredPrinterName = device;
+    if (stock.Bit(0)) {
+        driver = stock.Text("PrnDriver", driver).substr(0, 8);
+        device = stock.Text("PrnDevice", device).substr(0, 254);
+        port = stock.Text("PrnOutput", port).substr(0, 63);
+    }
+    label_.GetPrinter().DriverName = driver;
+    label_.GetPrinter().DeviceName = device;
+    label_.GetPrinter().PortName = port;
+    label_.Settings.ResolutionX = io.ReadInt();
+    label_.Settings.ResolutionY = io.ReadInt();
+    const bool storedDevMode = !textForm && version >= 3;
+    std::vector<uint8_t> devModeBytes;
+    if (storedDevMode) {
+        const int32_t size = io.ReadInt();
+        if (size < 0 || size > MaxDevModeSize)
+            throw TXIO("damaged printer settings");
+        devModeBytes = io.ReadBlockBytes();
+        if (devModeBytes.size() != size_t(size))
+            throw TXIO("printer settings of another size");
+    }
+    // The stock's own printer settings, when the stock carries them.
+    std::vector<uint8_t> stockDevMode;
+    if (stock.named && stock.usesStock && stock.Int("HasPrnSettings", 0) != 0 && (stock.flags & 0x2) != 0)
+        stockDevMode = ReadStockDevMode(stock.Text("DevMode", ""));
+    if (!label_.BindPrinterOnLoad(label_.StoredModelName, storedDevMode, devModeBytes, stockDevMode))
+        return false;
+    RunLog("...labelbarserver set printer from Load\r\n");
+    if (label_.GetBarServer())
+        label_.GetBarServer()->SetPrinter(label_.GetPrinter(), label_.Settings.BarcodePrinting);
+    if (version >= 6 && version <= 24 && io.ReadInt() > 0) {
+        label_.DeleteTempFiles();
+        OpenErrorReported = true;
+        throw TXOwl(LabelMessageUnreadableList);
+    }
+    return true;
+}
+
+// The lists, into an empty label; false after a reported failure.
+bool TLabelFile::ReadLists(TIO& io, int32_t version)
+{
+    if (version >= 3) {
+        label_.GetVariables().Clear();
+        if (!label_.LoadVariables(label_.GetVariables(), io, false)) {
+            label_.DeleteTempFiles();
+            return false;
+        }
+    }
+    for (TOperator* op : label_.GetOperators())
+        delete op;
+    label_.GetOperators().clear();
+    if (version >= 4) {
+        if (!label_.LoadOperators(label_.GetOperators(), io, false)) {
+            label_.DeleteTempFiles();
+            return false;
+        }
+    } else if (version == 3) {
+        io.ReadInt();
+    }
+    label_.DeselectAll();
+    // Objects read before (a label read again) go; no member keeps a
+    // link to a group deleted before it.
+    for (TObject* object : label_.GetObjects())
+        object->Group = nullptr;
+    while (!label_.GetObjects().empty())
+        label_.RemoveObject(label_.GetObjects().back(), true);
+    std::vector<TObject*> none;
+    if (!label_.LoadObjects(none, io, false)) {
+        label_.DeleteTempFiles();
+        return false;
+    }
+    return true;
+}
+
+// The records after the lists: the RFID settings, the background picture,
+// the orientation, the background clipping, the RFID texts, the
+// pass-through texts, the label colour and store location, the printer's
+// custom layout.
+void TLabelFile::ReadLabelRecords(TIO& io, TProfileIO* profile, const TStockKeys& stock, bool textForm)
+{
+    if (!label_.IsStock()) {
+        bool hasRfid = false;
+        ReadInStream(io, 10, [&] { hasRfid = io.ReadBool(); });
+        if (hasRfid && label_.GetRFIDTag())
+            label_.GetRFIDTag()->ReadProfile(io);
+    } else if (profile)
+        profile->GetNextTopic();
+
+    ReadBackground(label_, io, profile);
+    if (stock.Bit(3))
+        ApplyStockBackground(stock);
+
+    const int printerOrientation = label_.GetPrinter().GetDevMode().dmOrientation;
+    if (!ReadLabelStream(label_, io, 17, [&] { label_.Orientation = io.ReadShort(); }))
+        label_.Orientation = stock.usesStock ? stock.Int("Orientation", printerOrientation) : printerOrientation;
+    else if (stock.usesStock)
+        label_.Orientation = stock.Int("Orientation", label_.Orientation);
+    if (!ReadLabelStream(label_, io, 19, [&] { label_.BackgroundClip = io.ReadBool(); }))
+        label_.BackgroundClip = true;
+
+    std::string rfidNarrow;
+    if (!ReadLabelStream(label_, io, 20, [&] {
+            label_.RfidObjectsPresent = io.ReadBool();
+            label_.RfTagInLabel = io.ReadBool();
+            rfidNarrow = ReadText(io, 256);
+            label_.RfidText = io.ReadContents();
+            label_.RfidSpare = io.ReadBool();
+        })) {
+        label_.RfidObjectsPresent = false;
+        label_.RfTagInLabel = label_.GetRFIDTag() && label_.GetRFIDTag()->GetTagId() != -1;
+        label_.RfidSpare = false;
+    }
+    if (!ReadInStream(io, 29, [&] {
+            label_.PassThrough1 = io.ReadString();
+            label_.PassThrough2 = io.ReadString();
+        })) {
+        label_.PassThrough1.clear();
+        label_.PassThrough2.clear();
+    }
+    if (stock.Bit(3))
+        label_.BackgroundClip = stock.Int("BgPicClipping", label_.BackgroundClip) != 0;
+    label_.DeleteTempFiles();
+
+    int32_t recall = 0;
+    if (!ReadInStream(io, 41, [&] {
+            label_.LabelColor = io.ReadColor();
+            recall = io.ReadInt();
+            label_.SetStoreLocationName(ReadText(io, 260));
+            label_.SetStoreLocation(io.ReadInt());
+            label_.RecallStoreOption = io.ReadBool();
+        })) {
+        label_.LabelColor = DeskTop.LabelColor;
+        recall = 0;
+        label_.SetStoreLocation(-1);
+        label_.ClearSavedStoreLocationName();
+        label_.RecallStoreOption = false;
+    }
+    // The label's store-and-recall mode, and with it the run's.
+    label_.SetStoreRecallMode(unsigned(recall));
+    // The printer's custom layout is read and dropped.
+    ReadInStream(io, 52, [&] {
+        for (int i = 0; i < 10; ++i)
+            io.ReadShort();
+        io.ReadUShort();
+        io.ReadUShort();
+    });
+    if (textForm && label_.LabelColor.GetValue() == 0)
+        label_.LabelColor = DeskTop.LabelColor;
+}
+
+// The names of the objects whose stored values the readers had to change.
+void TLabelFile::ReportAdjustedObjects()
+{
+    std::vector<std::string>& changed = label_.GetAdjustedObjects();
     if (!changed.empty()) {
         std::string names;
         for (const std::string& name : changed)
             names += (names.empty() ? "" : ", ") + name;
         changed.clear();
-        Show(*this, LabelMessageObjectsChanged, "Objects=" + names);
+        Show(label_, LabelMessageObjectsChanged, "Objects=" + names);
     }
-    return true;
 }
 
 // ---------------------------------------------------------------- writing
@@ -728,26 +721,43 @@ void WriteBackground(TLabel& label, TIO& io, TProfileIO* profile)
 
 } // namespace
 
-bool TLabel::Save()
+bool TLabelFile::Write()
 {
-    TStreamState& state = StreamState();
-    LastStreamError.clear();
-    const bool textForm = UsesProfileForm();
+    label_.LastStreamError.clear();
+    const bool textForm = label_.UsesProfileForm();
     struct FileScope {
         bool& flag;
         ~FileScope() { flag = false; }
-    } scope{state.labelFile};
-    state.labelFile = true;
+    } scope{running_};
+    running_ = true;
 
-    Settings.SavedVersion = LabelSavedVersion;
-    Settings.FormatLevel = std::to_string(LabelFormatLevel);
-    Settings.ChangeNotes.clear();
+    label_.Settings.SavedVersion = LabelSavedVersion;
+    label_.Settings.FormatLevel = std::to_string(LabelFormatLevel);
+    label_.Settings.ChangeNotes.clear();
 
+    const int32_t version = label_.GetFileVersion();
+    std::unique_ptr<TProfileIO> profile = WriteHead(version);
+    TIO& io = profile ? *profile : io_;
+
+    label_.Settings.Write(io, label_);
+    WritePrinter(io, version, textForm);
+    WriteLists(io, version);
+    WriteLabelRecords(io, profile.get());
+    if (profile)
+        profile->Close();
+    else
+        io_.Close();
+    return true;
+}
+
+// The text form's section and version, or the stream's header, version,
+// stock preview and format level; the text form's writer when the label is
+// written in the text form.
+std::unique_ptr<TProfileIO> TLabelFile::WriteHead(int32_t version)
+{
     std::unique_ptr<TProfileIO> profile;
-    TIO* out = &state.io;
-    const int32_t version = GetFileVersion();
-    if (textForm) {
-        const std::string path = state.profilePath.empty() ? GetFilePath() : state.profilePath;
+    if (label_.UsesProfileForm()) {
+        const std::string path = profilePath_.empty() ? label_.GetFilePath() : profilePath_;
         if (path.empty())
             throw TXOwl("Error creating profile IO. Please report error to Ostrel");
         profile = std::make_unique<TProfileIO>(path);
@@ -755,78 +765,84 @@ bool TLabel::Save()
         profile->SetVersion(version);
         profile->WriteCString(nullptr, TextMagic);
         profile->WriteInt(nullptr, version);
-        out = profile.get();
-    } else {
-        state.io.Open();
-        state.io.WriteCString(nullptr, StreamHeader);
-        state.io.WriteInt(nullptr, version);
-        if (IsStock() && version > 20) {
-            // The stock's preview picture (size 0 with "Save preview" off).
-            WriteStockPreview(state.io);
-        }
-        if (!IsStock())
-            WriteInStream(state.io, 5, [&] { state.io.WriteInt(nullptr, LabelFormatLevel); });
+        return profile;
     }
-    TIO& io = *out;
+    io_.Open();
+    io_.WriteCString(nullptr, StreamHeader);
+    io_.WriteInt(nullptr, version);
+    if (label_.IsStock() && version > 20) {
+        // The stock's preview picture (size 0 with "Save preview" off).
+        label_.WriteStockPreview(io_);
+    }
+    if (!label_.IsStock())
+        WriteInStream(io_, 5, [&] { io_.WriteInt(nullptr, LabelFormatLevel); });
+    return profile;
+}
 
-    Settings.Write(io, *this);
-
+void TLabelFile::WritePrinter(TIO& io, int32_t version, bool textForm)
+{
     if (version >= 2)
-        io.WriteBool(nullptr, NoPrinter);
+        io.WriteBool(nullptr, label_.NoPrinter);
     if (version >= 8)
-        io.WriteInt(nullptr, DialogUnitType);
-    WriteCut(io, GetPrinter().DriverName, 8);
-    WriteCut(io, GetPrinter().DeviceName, 254);
-    WriteCut(io, GetPrinter().PortName, 63);
+        io.WriteInt(nullptr, label_.DialogUnitType);
+    WriteCut(io, label_.GetPrinter().DriverName, 8);
+    WriteCut(io, label_.GetPrinter().DeviceName, 254);
+    WriteCut(io, label_.GetPrinter().PortName, 63);
     if (!textForm)
-        WriteInStream(io, 34, [&] { WriteCut(io, StoredModelName, 254); });
-    io.WriteInt(nullptr, Settings.ResolutionX);
-    io.WriteInt(nullptr, Settings.ResolutionY);
+        WriteInStream(io, 34, [&] { WriteCut(io, label_.StoredModelName, 254); });
+    io.WriteInt(nullptr, label_.Settings.ResolutionX);
+    io.WriteInt(nullptr, label_.Settings.ResolutionY);
     if (!textForm && version >= 3) {
-        const TDevModeBuffer devMode = GetPrinter().CopyDevMode();
+        const TDevModeBuffer devMode = label_.GetPrinter().CopyDevMode();
         const size_t size = std::min(devMode.Size(), DevModeTotalSize(devMode.Get()));
         io.WriteInt(nullptr, int32_t(size));
         io.WriteBlock(nullptr, devMode.Bytes(), size);
     }
     if (version >= 6 && version <= 24)
         io.WriteInt(nullptr, 0);
+}
 
+void TLabelFile::WriteLists(TIO& io, int32_t version)
+{
     if (version >= 3)
-        SaveVariables(GetVariables(), io, false);
+        label_.SaveVariables(label_.GetVariables(), io, false);
     if (version >= 4)
-        SaveOperators(GetOperators(), io, false);
+        label_.SaveOperators(label_.GetOperators(), io, false);
     else if (version == 3)
         io.WriteInt(nullptr, 0);
-    SaveObjects(GetObjects(), io, false);
+    label_.SaveObjects(label_.GetObjects(), io, false);
+}
 
-    if (!IsStock()) {
+void TLabelFile::WriteLabelRecords(TIO& io, TProfileIO* profile)
+{
+    if (!label_.IsStock()) {
         // The RFID settings follow when a tag type is selected.
-        const bool hasRfid = rfidTag_ && rfidTag_->GetTagId() != -1;
+        const bool hasRfid = label_.GetRFIDTag() && label_.GetRFIDTag()->GetTagId() != -1;
         WriteInStream(io, 10, [&] { io.WriteBool(nullptr, hasRfid); });
         if (hasRfid)
-            rfidTag_->WriteProfile(io);
+            label_.GetRFIDTag()->WriteProfile(io);
     } else if (profile)
         profile->GetNextTopic();
-    WriteBackground(*this, io, profile.get());
-    InLabelStream(*this, io, 17, [&] { io.WriteShort(nullptr, int16_t(Orientation)); });
-    InLabelStream(*this, io, 19, [&] { io.WriteBool(nullptr, BackgroundClip); });
-    InLabelStream(*this, io, 20, [&] {
-        io.WriteBool(nullptr, RfidObjectsPresent);
-        io.WriteBool(nullptr, RfTagInLabel);
-        WriteCut(io, RfidText.narrow(), 255);
-        io.WriteContents(nullptr, RfidText);
-        io.WriteBool(nullptr, RfidSpare);
+    WriteBackground(label_, io, profile);
+    InLabelStream(label_, io, 17, [&] { io.WriteShort(nullptr, int16_t(label_.Orientation)); });
+    InLabelStream(label_, io, 19, [&] { io.WriteBool(nullptr, label_.BackgroundClip); });
+    InLabelStream(label_, io, 20, [&] {
+        io.WriteBool(nullptr, label_.RfidObjectsPresent);
+        io.WriteBool(nullptr, label_.RfTagInLabel);
+        WriteCut(io, label_.RfidText.narrow(), 255);
+        io.WriteContents(nullptr, label_.RfidText);
+        io.WriteBool(nullptr, label_.RfidSpare);
     });
     WriteInStream(io, 29, [&] {
-        io.WriteString(nullptr, PassThrough1);
-        io.WriteString(nullptr, PassThrough2);
+        io.WriteString(nullptr, label_.PassThrough1);
+        io.WriteString(nullptr, label_.PassThrough2);
     });
     WriteInStream(io, 41, [&] {
-        io.WriteColor(nullptr, LabelColor);
-        io.WriteInt(nullptr, GetStoreRecallMode());
-        WriteCut(io, GetStoreLocationName(), 259);
-        io.WriteInt(nullptr, GetStoreLocation());
-        io.WriteBool(nullptr, RecallStoreOption);
+        io.WriteColor(nullptr, label_.LabelColor);
+        io.WriteInt(nullptr, label_.GetStoreRecallMode());
+        WriteCut(io, label_.GetStoreLocationName(), 259);
+        io.WriteInt(nullptr, label_.GetStoreLocation());
+        io.WriteBool(nullptr, label_.RecallStoreOption);
     });
     // The printer's custom layout: this machine has none, a zeroed record.
     WriteInStream(io, 52, [&] {
@@ -835,9 +851,68 @@ bool TLabel::Save()
         io.WriteUShort(nullptr, 0);
         io.WriteUShort(nullptr, 0);
     });
-    if (profile)
-        profile->Close();
-    else
-        state.io.Close();
-    return true;
+}
+
+// ---------------------------------------------------------------- the label's stream operations
+
+void TLabel::TFileDeleter::operator()(TLabelFile* file) const
+{
+    delete file;
+}
+
+TLabelFile& TLabel::File()
+{
+    if (!file_)
+        file_.reset(new TLabelFile(*this));
+    return *file_;
+}
+
+TIO& TLabel::GetIO()
+{
+    return File().GetIO();
+}
+
+void TLabel::AttachInStream(std::istream* stream, int slot)
+{
+    GetIO().AttachInStream(slot, stream);
+}
+
+void TLabel::AttachOutStream(std::ostream* stream, int slot)
+{
+    GetIO().AttachOutStream(slot, stream);
+}
+
+void TLabel::AttachSingleInStream(std::istream* stream)
+{
+    GetIO().AttachSingleInStream(stream);
+}
+
+void TLabel::AttachSingleOutStream(std::ostream* stream)
+{
+    GetIO().AttachSingleOutStream(stream);
+}
+
+void TLabel::SetProfilePath(const std::string& path)
+{
+    File().SetProfilePath(path);
+}
+
+TGraphics* TLabel::GetBackgroundPicture() const
+{
+    return file_ ? file_->GetBackgroundPicture() : nullptr;
+}
+
+void TLabel::SetBackgroundPicture(std::unique_ptr<TGraphics> picture)
+{
+    File().SetBackgroundPicture(std::move(picture));
+}
+
+bool TLabel::Load()
+{
+    return File().Read();
+}
+
+bool TLabel::Save()
+{
+    return File().Write();
 }
