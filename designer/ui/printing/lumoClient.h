@@ -99,8 +99,8 @@ public:
     // The print commands (mode 1 print, 2 the alternate form).
     void PrintActiveLabel(int mode);
     void CmPrintAlternate();
-    // One job of the label through a printout; TXOwl 6515 (stopped) or
-    // 32742 (failed) for types 1 and 7.
+    // One job of the label through a printout; TXOwl ErrorPrintStopped or
+    // ErrorPrintFailed (ClientIds.h) for types 1 and 7.
     void PrintLabel(lumoView* view, TLabel* label, TProductionParams& params, int32_t type, const char* output);
     // The run without printing: quiet (window 0, quiet 1) it steps the
     // label's data through the quantity.

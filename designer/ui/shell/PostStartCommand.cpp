@@ -306,8 +306,9 @@ void lumoApp::PostStartCommand()
             BarsLibrary.GetMRUText(item, text, RecentTextSize) > 0 && text[0])
             recent.emplace_back(text);
     }
-    TOpenWizard wizard(GetMainWindow(), "IDSEC_OPENGENERAL", 7521, 1470, 1471, 1, 1536, TOpenWizard::ResourceId,
-                       LanguageResourceModule, recent);
+    TOpenWizard wizard(GetMainWindow(), "IDSEC_OPENGENERAL", TOpenWizard::CategoryTitleString,
+                       TOpenWizard::FirstSectionString, TOpenWizard::SecondSectionString, 1, TOpenWizard::PictureNumber,
+                       TOpenWizard::ResourceId, LanguageResourceModule, recent);
     if (wizard.Execute() != IDOK)
         return;
     const UINT chosen = wizard.GetChosenCommand();

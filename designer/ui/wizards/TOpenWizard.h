@@ -39,13 +39,19 @@ public:
     static constexpr int IdRecentList = 203;
     static constexpr int IdOpenLabel = 204;
     static constexpr int ResourceId = 44;
+    // The category's title string, the two section strings and the picture.
+    static constexpr int CategoryTitleString = 7521;
+    static constexpr int FirstSectionString = 1470;
+    static constexpr int SecondSectionString = 1471;
+    static constexpr int PictureNumber = 1536;
 
-    // owner, category ("IDSEC_OPENGENERAL") with its title string (7521), the
-    // section strings (1470, 1471), page count, picture number (1536), the
-    // resource (44) and the language module. extra are further labels the
-    // caller offers after those of the "MRU" section (repeats left out).
-    TOpenWizard(TWindow* owner, const char* category = "IDSEC_OPENGENERAL", int categoryText = 7521,
-                int firstSection = 1470, int secondSection = 1471, int pageCount = 1, int picture = 1536,
+    // owner, category ("IDSEC_OPENGENERAL") with its title string, the
+    // section strings, page count, picture number, the resource and the
+    // language module. extra are further labels the caller offers after
+    // those of the "MRU" section (repeats left out).
+    TOpenWizard(TWindow* owner, const char* category = "IDSEC_OPENGENERAL", int categoryText = CategoryTitleString,
+                int firstSection = FirstSectionString, int secondSection = SecondSectionString, int pageCount = 1,
+                int picture = PictureNumber,
                 int resId = ResourceId, TLanguageModule* module = nullptr,
                 std::vector<std::string> extra = std::vector<std::string>());
     ~TOpenWizard() override;
