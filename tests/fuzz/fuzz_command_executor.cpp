@@ -174,7 +174,9 @@ bool WithinBounds(const uint8_t* data, size_t size)
             const int64_t quantity = r.Number1 == 0 ? 1 : r.Number1;
             const int64_t copies = r.Number3 <= 0 ? 1 : r.Number3;
             const int64_t repeats = r.Number4 <= 0 ? 1 : r.Number4;
-            within = r.Number1 >= 0 && r.Number2 >= 0 && r.Number2 <= 5 && quantity * copies * repeats <= 5;
+            // Each factor is bounded first, so the product cannot overflow.
+            within = r.Number1 >= 0 && r.Number2 >= 0 && r.Number2 <= 5 && quantity <= 5 && copies <= 5 &&
+                     repeats <= 5 && quantity * copies * repeats <= 5;
             break;
         }
         case CommandDeleteFile:
