@@ -119,6 +119,26 @@ TEST_F(Simulation, AStopRaisesAfterTheCleanUp)
     EXPECT_EQ(label->Settings.CurrentSide, 1);
 }
 
+// An error raised while a side is shown (the window cannot run) leaves
+// the run as a stop does: the label's side back, no production kept.
+TEST_F(Simulation, AnErrorWhileASideIsShownCleansUpAsAStopDoes)
+{
+    label->Settings.LabelCount = {2, 2};
+    params.Quantity = 10;
+    label->Settings.CurrentSide = 1;
+    TDialog::SetExecuteHook([](TDialog&) -> int { throw TXOwl(32742); });
+    lumoClient client;
+    try {
+        client.RunSimulation(nullptr, label.get(), params, 2, 1, 0);
+        ADD_FAILURE() << "the error did not reach the caller";
+    } catch (const TXOwl& e) {
+        EXPECT_EQ(e.GetErrorCode(), 32742u);
+    }
+    EXPECT_EQ(label->GetProduction(), nullptr);
+    EXPECT_EQ(label->Settings.CurrentSide, 1);
+    EXPECT_EQ(label->GetPrinter().GetError(), 0);
+}
+
 TEST_F(Simulation, TwoSidedLabelsShowEveryPageTwice)
 {
     label->Settings.TwoFaceMode = true;
