@@ -1,6 +1,6 @@
 #include "designer/model/automation/RichTextEditorServer.h"
 
-#include "designer/model/automation/TIRichEditorProxy.h"
+#include "designer/model/services/TIRichEditorProxy.h"
 #include "platform/win/automation/Automation.h"
 #include "platform/win/codepage/CodePage.h"
 

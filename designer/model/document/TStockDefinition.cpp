@@ -1,7 +1,7 @@
 // The stock a label was made from: its definition text from the stock
 // manager (with the two temporary files the manager fills), the stock check
 // flag, and the placing of the label's background picture.
-#include "designer/model/automation/TIStockManagerProxy.h"
+#include "designer/model/services/TIStockManagerProxy.h"
 #include "designer/model/document/TLabel.h"
 #include "designer/model/document/TStockDefinitionText.h"
 #include "designer/model/objects/ReadPictureFile.h"

@@ -4,8 +4,8 @@
 #include "designer/model/objects/TRTFText.h"
 
 #include "components/lgood/TIO.h"
-#include "designer/model/automation/AutomationClient.h"
-#include "designer/model/automation/TIRichEditorProxy.h"
+#include "designer/model/services/AutomationClient.h"
+#include "designer/model/services/TIRichEditorProxy.h"
 #include "designer/model/document/TLabel.h"
 #include "designer/model/objects/TGroup.h"
 #include "designer/model/objects/TLumoRichEdit.h"

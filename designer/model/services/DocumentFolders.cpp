@@ -1,6 +1,6 @@
 #include "designer/model/services/DocumentFolders.h"
 
-#include "designer/model/automation/TIUtilitiesProxy.h"
+#include "designer/model/services/TIUtilitiesProxy.h"
 
 #include "components/lgood/FileSpec.h"
 #include "designer/model/services/RunLog.h"

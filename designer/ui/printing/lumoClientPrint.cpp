@@ -6,7 +6,7 @@
 #include "designer/model/services/MessageIds.h"
 
 #include "components/lgood/TProfileIO.h"
-#include "designer/model/automation/TIStockManagerProxy.h"
+#include "designer/model/services/TIStockManagerProxy.h"
 #include "designer/model/document/TLabel.h"
 #include "designer/model/document/lumoDocument.h"
 #include "designer/model/printing/APXPrintOut.h"

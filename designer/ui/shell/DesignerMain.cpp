@@ -4,7 +4,7 @@
 #include "components/stockman/StockManagerServer.h"
 #include "components/ldibl/LDibl.h"
 #include "designer/model/automation/RichTextEditorServer.h"
-#include "designer/model/automation/TIClipArtBrowserProxy.h"
+#include "designer/model/services/TIClipArtBrowserProxy.h"
 #include "designer/model/services/Installation.h"
 #include "designer/model/services/Messages.h"
 #include "designer/model/services/TExtLumoError.h"

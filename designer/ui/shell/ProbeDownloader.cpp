@@ -1,7 +1,7 @@
 #include "designer/ui/shell/ProbeDownloader.h"
 
 #include "designer/model/services/DocumentFolders.h"
-#include "designer/model/automation/AutomationClient.h"
+#include "designer/model/services/AutomationClient.h"
 #include "platform/win/registry/Registry.h"
 
 #include <memory>

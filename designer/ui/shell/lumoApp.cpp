@@ -6,7 +6,7 @@
 #include "components/lprint/LPrint.h"
 #include "designer/model/automation/CommandExecutor.h"
 #include "designer/model/automation/TAutoLabel.h"
-#include "designer/model/automation/TIApplicationProxy.h"
+#include "designer/model/services/TIApplicationProxy.h"
 #include "designer/model/document/DocTemplates.h"
 #include "designer/ui/document/LabelWindowCalls.h"
 #include "designer/model/document/LabelFileLibrary.h"

@@ -3,7 +3,7 @@
 #include "platform/util/TextUtil.h"
 
 #include "components/digalgo/TAlgo.h"
-#include "designer/model/automation/TIStockManagerProxy.h"
+#include "designer/model/services/TIStockManagerProxy.h"
 #include "designer/model/document/DocTemplates.h"
 #include "designer/model/document/LabelFileLibrary.h"
 #include "designer/model/document/TLabel.h"

@@ -4,7 +4,7 @@
 #include "components/lgood/TNumEdit.h"
 #include "components/lgood/TPagedDialog.h"
 #include "components/lgood/TWizzard.h"
-#include "designer/model/automation/TIStockManagerProxy.h"
+#include "designer/model/services/TIStockManagerProxy.h"
 #include "designer/model/document/TLabel.h"
 #include "designer/model/document/TStockDefinitionText.h"
 #include "designer/model/objects/TGraphics.h"

@@ -1,7 +1,7 @@
 // The stock manager client against the stand-in stock manager: every member
 // the designer calls, acquiring and dropping the proxy, error reports, the
 // Stock Management command and a label's stock flags.
-#include "designer/model/automation/TIStockManagerProxy.h"
+#include "designer/model/services/TIStockManagerProxy.h"
 
 #include "components/stockman/StockManagerServer.h"
 #include "designer/model/document/TLabel.h"

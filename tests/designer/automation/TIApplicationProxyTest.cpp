@@ -1,4 +1,4 @@
-#include "designer/model/automation/TIApplicationProxy.h"
+#include "designer/model/services/TIApplicationProxy.h"
 
 #include "platform/win/codepage/CodePage.h"
 

@@ -2,7 +2,7 @@
 // label reader makes of its keys.
 #include "tests/designer/document/LabelStreamTestSupport.h"
 
-#include "designer/model/automation/TIStockManagerProxy.h"
+#include "designer/model/services/TIStockManagerProxy.h"
 #include "designer/model/document/TStockDefinitionText.h"
 #include "designer/model/services/Utilities.h"
 #include "tests/designer/shell/MessageRecorder.h"

@@ -903,7 +903,7 @@ TEST_F(PrintCommand, AnExportTargetBeyondTheDriversRecordIsRefused)
 } // namespace
 
 #include "components/stockman/StockManagerServer.h"
-#include "designer/model/automation/TIStockManagerProxy.h"
+#include "designer/model/services/TIStockManagerProxy.h"
 #include "designer/model/services/Utilities.h"
 #include "tests/support/TestHome.h"
 

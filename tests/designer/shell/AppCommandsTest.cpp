@@ -17,7 +17,7 @@
 #include "designer/model/services/TNTSecurity.h"
 #include "designer/model/services/Utilities.h"
 #include "designer/ui/shell/lumoApp.h"
-#include "designer/model/automation/TIApplicationProxy.h"
+#include "designer/model/services/TIApplicationProxy.h"
 #include "platform/framework/TDocTemplate.h"
 #include "platform/framework/TMenu.h"
 #include "platform/framework/TOpenSaveDialog.h"

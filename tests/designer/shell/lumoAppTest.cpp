@@ -39,7 +39,7 @@
 #include "platform/win/registry/Registry.h"
 #include "platform/win/shell/HtmlHelp.h"
 #include "platform/win/shell/MessageBox.h"
-#include "designer/model/automation/TIApplicationProxy.h"
+#include "designer/model/services/TIApplicationProxy.h"
 #include "tests/designer/DocDialogTestSupport.h"
 #include "tests/designer/wizards/WizardAnswers.h"
 #include "tests/designer/automation/RecordingServer.h"

@@ -8,7 +8,7 @@
 
 #include "components/lgood/TNumEdit.h"
 #include "components/stockman/StockManagerServer.h"
-#include "designer/model/automation/TIStockManagerProxy.h"
+#include "designer/model/services/TIStockManagerProxy.h"
 #include "designer/model/services/Utilities.h"
 #include "platform/framework/TEdit.h"
 #include "platform/framework/TListBox.h"

@@ -1,6 +1,6 @@
-#include "designer/model/automation/TIUtilitiesProxy.h"
+#include "designer/model/services/TIUtilitiesProxy.h"
 
-#include "designer/model/automation/AutomationClient.h"
+#include "designer/model/services/AutomationClient.h"
 #include "platform/win/codepage/CodePage.h"
 
 #include <memory>

@@ -1,6 +1,6 @@
-#include "designer/model/automation/TIClipArtBrowserProxy.h"
+#include "designer/model/services/TIClipArtBrowserProxy.h"
 
-#include "designer/model/automation/AutomationClient.h"
+#include "designer/model/services/AutomationClient.h"
 #include "designer/model/services/DocumentFolders.h"
 #include "designer/model/services/LanguageModule.h"
 #include "designer/model/services/Messages.h"

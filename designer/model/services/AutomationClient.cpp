@@ -1,4 +1,4 @@
-#include "designer/model/automation/AutomationClient.h"
+#include "designer/model/services/AutomationClient.h"
 
 #include "designer/model/services/RunLog.h"
 

@@ -1,6 +1,6 @@
-#include "designer/model/automation/TIRichEditorProxy.h"
+#include "designer/model/services/TIRichEditorProxy.h"
 
-#include "designer/model/automation/AutomationClient.h"
+#include "designer/model/services/AutomationClient.h"
 #include "designer/model/services/LanguageModule.h"
 #include "designer/model/services/ShowHelp.h"
 #include "platform/win/codepage/CodePage.h"

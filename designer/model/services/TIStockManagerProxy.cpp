@@ -1,4 +1,4 @@
-#include "designer/model/automation/TIStockManagerProxy.h"
+#include "designer/model/services/TIStockManagerProxy.h"
 
 #include "designer/model/services/Messages.h"
 #include "designer/model/services/RunLog.h"

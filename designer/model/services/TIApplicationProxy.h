@@ -2,7 +2,7 @@
 // ("FormExportBridge.Application").
 #pragma once
 
-#include "designer/model/automation/AutomationClient.h"
+#include "designer/model/services/AutomationClient.h"
 
 #include <string>
 
