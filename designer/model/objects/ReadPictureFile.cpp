@@ -122,6 +122,26 @@ TDib* AdjustDibBrightness(const TDib* dib, int level)
     return ConvertDib(dib, [&](HGLOBAL image, HGLOBAL* out) { return ldibl4AdjustBrightness(image, out, level); });
 }
 
+TMemoryBitmap::TMemoryBitmap(bool screen, HDC reference, int width, int height)
+{
+    if (screen)
+        screen_ = CreateDCA("DISPLAY", nullptr, nullptr, nullptr);
+    if (screen_)
+        reference = screen_;
+    memory_ = CreateCompatibleDC(reference);
+    bitmap_ = CreateCompatibleBitmap(reference, width, height);
+}
+
+TMemoryBitmap::~TMemoryBitmap()
+{
+    if (bitmap_)
+        DeleteObject(bitmap_);
+    if (memory_)
+        DeleteDC(memory_);
+    if (screen_)
+        DeleteDC(screen_);
+}
+
 void DrawOnWhiteBitmap(HDC memory, HBITMAP bitmap, int width, int height, const std::function<void(TDC&)>& draw)
 {
     HGDIOBJ oldBitmap = SelectObject(memory, bitmap);

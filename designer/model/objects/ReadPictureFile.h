@@ -78,6 +78,35 @@ TDib* MirrorDib(const TDib* dib, int flags);
 // the designer passes 100), as a new bitmap; null on failure.
 TDib* AdjustDibBrightness(const TDib* dib, int level);
 
+// A memory context and a bitmap of width x height compatible with the
+// screen (a display context made here) or, with screen false, with the
+// reference context; both, and the display context, are freed when it goes,
+// except the bitmap once it is taken.
+class TMemoryBitmap {
+public:
+    TMemoryBitmap(bool screen, HDC reference, int width, int height);
+    ~TMemoryBitmap();
+    TMemoryBitmap(const TMemoryBitmap&) = delete;
+    TMemoryBitmap& operator=(const TMemoryBitmap&) = delete;
+
+    // Both were made.
+    bool IsValid() const { return memory_ && bitmap_; }
+    HDC Memory() const { return memory_; }
+    HBITMAP Bitmap() const { return bitmap_; }
+    // The bitmap is the caller's from now on.
+    HBITMAP Take()
+    {
+        HBITMAP taken = bitmap_;
+        bitmap_ = nullptr;
+        return taken;
+    }
+
+private:
+    HDC screen_ = nullptr;
+    HDC memory_ = nullptr;
+    HBITMAP bitmap_ = nullptr;
+};
+
 // Draws into a memory bitmap of width x height through the memory context:
 // the bitmap is first filled white, then draw paints on the context; the
 // bitmap is selected only for the drawing.

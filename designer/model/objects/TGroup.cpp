@@ -195,27 +195,17 @@ void TGroup::RenderToBitmap(TDC* dc, const RECT& deviceRect, bool useBase, bool 
     const RECT converted = LogicalToDeviceRect(Label->MemoryScale, Rect.left, Rect.top, Rect.right, Rect.bottom);
     Label->ViewMargin = POINT{-converted.left, -converted.top};
 
-    HDC screen = dc ? nullptr : CreateDCA("DISPLAY", nullptr, nullptr, nullptr);
-    HDC reference = screen ? screen : dc->GetHDC();
-    HDC memory = CreateCompatibleDC(reference);
-    HBITMAP bitmap = CreateCompatibleBitmap(reference, width, height);
-    if (memory && bitmap) {
-        DrawOnWhiteBitmap(memory, bitmap, width, height, [&](TDC& target) {
+    TMemoryBitmap image(!dc, dc ? dc->GetHDC() : nullptr, width, height);
+    if (image.IsValid()) {
+        DrawOnWhiteBitmap(image.Memory(), image.Bitmap(), width, height, [&](TDC& target) {
             for (TObject* member : Members)
                 if (!LeftOutOfDragImage(member->Type))
                     member->Draw(target, member->Rect);
         });
         if (brighten)
-            BrightenBitmap(memory, bitmap, width, height, 100);
-        Bitmap = bitmap;
-        bitmap = nullptr;
+            BrightenBitmap(image.Memory(), image.Bitmap(), width, height, 100);
+        Bitmap = image.Take();
     }
-    if (bitmap)
-        DeleteObject(bitmap);
-    if (memory)
-        DeleteDC(memory);
-    if (screen)
-        DeleteDC(screen);
     Label->ViewMargin = savedMargin;
     Label->MemoryScale = savedMemory;
     Label->CurrentScale = savedScale;

@@ -735,14 +735,12 @@ void TObject::RenderToBitmap(TDC* dc, const RECT& deviceRect, bool forPrinter, b
         Label->DrawingOrigin = POINT{-converted.left - Label->PrintOffset.x, -converted.top - Label->PrintOffset.y};
     }
 
-    HDC screen = nullptr;
     const TSVisor& svisor = Label->GetSVisor();
-    if (!dc || (svisor.IsDriverObjectMode() && !svisor.IsDriverObjectModeWithFlag()))
-        screen = CreateDCA("DISPLAY", nullptr, nullptr, nullptr);
-    HDC reference = screen ? screen : dc->GetHDC();
-    HDC memory = CreateCompatibleDC(reference);
-    HBITMAP bitmap = CreateCompatibleBitmap(reference, width, height);
-    if (memory && bitmap) {
+    const bool onScreen = !dc || (svisor.IsDriverObjectMode() && !svisor.IsDriverObjectModeWithFlag());
+    TMemoryBitmap image(onScreen, dc ? dc->GetHDC() : nullptr, width, height);
+    if (image.IsValid()) {
+        HDC memory = image.Memory();
+        HBITMAP bitmap = image.Bitmap();
         DrawOnWhiteBitmap(memory, bitmap, width, height, [&](TDC& target) { Draw(target, Rect); });
         if (brighten && !forPrinter)
             BrightenBitmap(memory, bitmap, width, height, 100);
@@ -759,15 +757,8 @@ void TObject::RenderToBitmap(TDC* dc, const RECT& deviceRect, bool forPrinter, b
                 }
             SelectObject(memory, old);
         }
-        Bitmap = bitmap;
-        bitmap = nullptr;
+        Bitmap = image.Take();
     }
-    if (bitmap)
-        DeleteObject(bitmap);
-    if (memory)
-        DeleteDC(memory);
-    if (screen)
-        DeleteDC(screen);
 
     Label->ViewMargin = savedMargin;
     Label->DrawingOrigin = savedOrigin;
