@@ -19,7 +19,7 @@
 #include "designer/model/objects/TBarcode.h"
 #include "designer/model/objects/TRectangle.h"
 #include "designer/model/objects/TText.h"
-#include "designer/model/printing/TLumoPrinter.h"
+#include "designer/model/devices/TLumoPrinter.h"
 #include "designer/model/services/StartupGlobals.h"
 #include "designer/model/variables/TAppID.h"
 #include "designer/model/variables/TEan128Operator.h"

@@ -2,7 +2,7 @@
 // 1-bit label raster at 600 dpi, above the size from which pictures are sent
 // compressed, packed by CompressBits (whose output the tests hold to the
 // plain search byte for byte).
-#include "designer/model/printing/CompressBits.h"
+#include "designer/model/devices/CompressBits.h"
 #include "drivers/DriverInterface.h"
 
 #include <benchmark/benchmark.h>

@@ -4,7 +4,7 @@
 // data, which must always give a whole device mode of their own driver.
 #include "tests/fuzz/FuzzSupport.h"
 
-#include "designer/model/printing/TEpson.h"
+#include "designer/model/devices/TEpson.h"
 #include "drivers/DriverInterface.h"
 #include "drivers/PdfPrinter.h"
 #include "drivers/VirtualLabelPrinter.h"

@@ -10,8 +10,8 @@
 // the answered packet.
 #include "tests/fuzz/FuzzSupport.h"
 
-#include "designer/model/printing/TLumoPrinter.h"
-#include "designer/model/printing/TSVisor.h"
+#include "designer/model/devices/TLumoPrinter.h"
+#include "designer/model/document/TSVisor.h"
 #include "drivers/DriverInterface.h"
 #include "platform/win/gdi/GdiQt.h"
 

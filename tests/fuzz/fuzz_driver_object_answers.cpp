@@ -17,8 +17,8 @@
 
 #include "designer/model/document/TLabel.h"
 #include "designer/model/objects/TObject.h"
-#include "designer/model/printing/DriverRequest.h"
-#include "designer/model/printing/TSVisor.h"
+#include "designer/model/devices/DriverRequest.h"
+#include "designer/model/document/TSVisor.h"
 #include "platform/framework/TPrinter.h"
 #include "platform/win/gdi/GdiQt.h"
 

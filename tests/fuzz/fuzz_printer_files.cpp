@@ -4,7 +4,7 @@
 // reads them.
 #include "tests/fuzz/FuzzSupport.h"
 
-#include "designer/model/printing/VerifyPrinters.h"
+#include "designer/model/devices/VerifyPrinters.h"
 #include "designer/model/services/TLumoProfile.h"
 
 #include <cstdlib>

@@ -8,7 +8,7 @@
 
 #include "designer/model/document/TLabel.h"
 #include "designer/model/document/TLabelDriverParameter.h"
-#include "designer/model/printing/VerifyPrinters.h"
+#include "designer/model/devices/VerifyPrinters.h"
 #include "designer/model/services/TDeskTop.h"
 #include "drivers/Drivers.h"
 #include "drivers/DriverInterface.h"

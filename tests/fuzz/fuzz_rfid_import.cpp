@@ -9,7 +9,7 @@
 
 #include "designer/model/document/TLabel.h"
 #include "designer/model/objects/TText.h"
-#include "designer/model/printing/TRFIDTag.h"
+#include "designer/model/document/TRFIDTag.h"
 #include "designer/model/printing/TRFIDTagManager.h"
 
 #include <cstdlib>

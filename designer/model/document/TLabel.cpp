@@ -2,7 +2,7 @@
 
 #include "components/barkern/TLabelBarServer.h"
 #include "designer/model/objects/TObject.h"
-#include "designer/model/printing/TRFIDTag.h"
+#include "designer/model/document/TRFIDTag.h"
 #include "designer/model/services/ApplicationState.h"
 #include "designer/model/services/RunLog.h"
 #include "designer/model/services/StartupGlobals.h"

@@ -14,9 +14,9 @@
 #include "components/lgood/TDeviceScale.h"
 #include "components/lgood/TLumoContents.h"
 #include "designer/model/document/TLabelSettings.h"
-#include "designer/model/printing/TLumoPrinter.h"
-#include "designer/model/printing/TProductionParams.h"
-#include "designer/model/printing/TSVisor.h"
+#include "designer/model/devices/TLumoPrinter.h"
+#include "designer/model/document/TProductionParams.h"
+#include "designer/model/document/TSVisor.h"
 #include "designer/model/variables/TFormat.h"
 
 #include <array>
@@ -47,7 +47,7 @@ class TOleObject;
 class TObject;
 class TOperator;
 class TOperators;
-class TProduction;
+class TProductionState;
 class TRFIDTag;
 class TVar;
 class TVars;
@@ -278,8 +278,8 @@ public:
     void SetRecallPrinting(int32_t mode) { recallPrinting_ = mode; }
 
     // The label's running production, or null (not owned).
-    TProduction* GetProduction() const { return production_; }
-    void SetProduction(TProduction* production) { production_ = production; }
+    TProductionState* GetProduction() const { return production_; }
+    void SetProduction(TProductionState* production) { production_ = production; }
 
     // ---- printer binding, size, view and status --------------------------
     // Set to 1 when binding to the printer failed while a view was framed or
@@ -1011,7 +1011,7 @@ private:
     bool drawingOnScreen_ = false;
     bool preparingPrint_ = false;
     int32_t recallPrinting_ = 0;
-    TProduction* production_ = nullptr;
+    TProductionState* production_ = nullptr;
 
     // The label's file: its stream slots, the background picture and the
     // state of a read or write (TLabelFile.h); made on first use, destroyed

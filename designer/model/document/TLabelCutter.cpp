@@ -10,7 +10,7 @@
 #include "designer/model/document/TLabel.h"
 
 #include "designer/model/document/TLabelDriverParameter.h"
-#include "designer/model/printing/TLumoPrintDC.h"
+#include "designer/model/devices/TLumoPrintDC.h"
 #include "designer/model/services/RunLog.h"
 #include "drivers/DriverInterface.h"
 

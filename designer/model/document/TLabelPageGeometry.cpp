@@ -7,8 +7,8 @@
 #include "designer/model/document/TLabel.h"
 
 #include "designer/model/objects/TRectangle.h"
-#include "designer/model/printing/TEpson.h"
-#include "designer/model/printing/TLumoPrintDC.h"
+#include "designer/model/devices/TEpson.h"
+#include "designer/model/devices/TLumoPrintDC.h"
 #include "designer/model/services/RunLog.h"
 #include "designer/model/services/TDeskTop.h"
 #include "platform/framework/TXOwl.h"

@@ -11,7 +11,7 @@
 #include "designer/model/objects/TObject.h"
 #include "designer/model/objects/TOleObject.h"
 #include "designer/model/document/TOnScreenEditLink.h"
-#include "designer/model/printing/TProduction.h"
+#include "designer/model/document/TProductionState.h"
 #include "designer/model/services/RunLog.h"
 #include "designer/model/services/TDeskTop.h"
 #include "platform/framework/TDC.h"
@@ -78,7 +78,7 @@ bool PassesElementState(const TLabel& label, const TObject& object)
 // run's first label only.
 bool PassesMarkerLine(const TLabel& label, const TObject& object)
 {
-    const TProduction* run = label.GetProduction();
+    const TProductionState* run = label.GetProduction();
     if (!object.MarkerLine || !run || (run->GetMode() != 2 && run->GetMode() != 3))
         return true;
     const int32_t counter = TLabelPaintHooks::ProductionLabelCounter ? TLabelPaintHooks::ProductionLabelCounter(*run) : 1;

@@ -13,13 +13,13 @@
 
 class TLabel;
 class TObject;
-class TProduction;
+class TProductionState;
 
 // What painting asks of the label's tag and run; tests put their own
 // answers in place.
 bool LabelRfidTagPicture(const TLabel& label, std::string& path);
 bool LabelRfidHasLockedBlocks(const TLabel& label);
-int32_t ProductionLabelCounterOf(const TProduction& run);
+int32_t ProductionLabelCounterOf(const TProductionState& run);
 
 struct TLabelPaintHooks {
     // True when the label's tag has tag-type information; path then names
@@ -28,7 +28,7 @@ struct TLabelPaintHooks {
     // True when the label's tag has a locked data block.
     static inline std::function<bool(const TLabel& label)> RfidHasLockedBlocks = LabelRfidHasLockedBlocks;
     // The run's counter of the label being prepared (1 for the first).
-    static inline std::function<int32_t(const TProduction& run)> ProductionLabelCounter = ProductionLabelCounterOf;
+    static inline std::function<int32_t(const TProductionState& run)> ProductionLabelCounter = ProductionLabelCounterOf;
     // Set by a print-out while it paints a page that may already hold some
     // of the label's objects (those without variable data, drawn once for
     // the job): asked for every object a paint pass is about to draw, in

@@ -10,8 +10,8 @@
 #include "designer/model/objects/MarkerBitmaps.h"
 #include "designer/model/objects/TGraphics.h"
 #include "designer/model/objects/TObject.h"
-#include "designer/model/printing/TProduction.h"
-#include "designer/model/printing/TRFIDTag.h"
+#include "designer/model/document/TProductionState.h"
+#include "designer/model/document/TRFIDTag.h"
 #include "designer/model/services/TDeskTop.h"
 #include "platform/framework/TDC.h"
 #include "platform/win/gdi/Gdi.h"
@@ -519,9 +519,9 @@ bool LabelRfidHasLockedBlocks(const TLabel& label)
     return tag && tag->HasLockedBlocks();
 }
 
-int32_t ProductionLabelCounterOf(const TProduction& run)
+int32_t ProductionLabelCounterOf(const TProductionState& run)
 {
     // The label being prepared follows those already produced.
-    return run.Produced + 1;
+    return run.GetProduced() + 1;
 }
 

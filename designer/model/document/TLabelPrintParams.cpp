@@ -8,8 +8,8 @@
 #include "designer/model/document/TLabelDriverParameter.h"
 #include "designer/model/objects/TGraphics.h"
 #include "designer/model/objects/TObject.h"
-#include "designer/model/printing/TLumoPrintDC.h"
-#include "designer/model/printing/TRFIDTag.h"
+#include "designer/model/devices/TLumoPrintDC.h"
+#include "designer/model/document/TRFIDTag.h"
 #include "platform/win/codepage/CodePage.h"
 #include "platform/win/printing/Spooler.h"
 

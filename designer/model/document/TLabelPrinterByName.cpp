@@ -8,8 +8,8 @@
 #include "designer/model/services/MessageIds.h"
 
 #include "designer/model/document/PaperList.h"
-#include "designer/model/printing/TEpson.h"
-#include "designer/model/printing/VerifyPrinters.h"
+#include "designer/model/devices/TEpson.h"
+#include "designer/model/devices/VerifyPrinters.h"
 #include "designer/model/services/Messages.h"
 #include "designer/model/services/TDeskTop.h"
 #include "platform/framework/TXOwl.h"

@@ -15,8 +15,8 @@
 #include "designer/model/document/TLabelPrinterBinder.h"
 
 #include "designer/model/document/TLabelHooks.h"
-#include "designer/model/printing/TEpson.h"
-#include "designer/model/printing/VerifyPrinters.h"
+#include "designer/model/devices/TEpson.h"
+#include "designer/model/devices/VerifyPrinters.h"
 #include "designer/model/services/ApplicationState.h"
 #include "designer/model/services/Messages.h"
 #include "designer/model/services/RunLog.h"

@@ -15,7 +15,7 @@
 #include "designer/model/document/TOnScreenEditLink.h"
 #include "designer/model/objects/TGroup.h"
 #include "designer/model/objects/TObject.h"
-#include "designer/model/printing/TRFIDTag.h"
+#include "designer/model/document/TRFIDTag.h"
 #include "designer/model/services/Messages.h"
 #include "designer/model/services/TExtLumoError.h"
 #include "designer/model/variables/TOperator.h"

@@ -17,7 +17,7 @@
 #include "designer/model/document/TStockDefinitionText.h"
 #include "designer/model/objects/ReadPictureFile.h"
 #include "designer/model/objects/TObject.h"
-#include "designer/model/printing/TRFIDTag.h"
+#include "designer/model/document/TRFIDTag.h"
 #include "designer/model/services/Messages.h"
 #include "designer/model/services/RunLog.h"
 #include "designer/model/services/TDeskTop.h"

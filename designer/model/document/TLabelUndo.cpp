@@ -16,7 +16,7 @@
 #include "designer/model/document/TLabelHooks.h"
 #include "designer/model/objects/TGroup.h"
 #include "designer/model/objects/TObject.h"
-#include "designer/model/printing/TRFIDTag.h"
+#include "designer/model/document/TRFIDTag.h"
 #include "platform/framework/TDocument.h"
 #include "platform/framework/TWindow.h"
 

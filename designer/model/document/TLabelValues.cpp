@@ -7,7 +7,7 @@
 
 #include "designer/model/objects/TGraphics.h"
 #include "designer/model/objects/TObject.h"
-#include "designer/model/printing/TProduction.h"
+#include "designer/model/document/TProductionState.h"
 #include "designer/model/services/LanguageModule.h"
 #include "designer/model/services/Messages.h"
 #include "designer/model/services/TDeskTop.h"
@@ -362,7 +362,7 @@ bool TLabel::FitVariableLength(bool interactive)
     }
     s.SizeChangedByFit = 1;
 
-    const TProduction* run = GetProduction();
+    const TProductionState* run = GetProduction();
     const bool replayRun = run && (run->GetMode() == 2 || run->GetMode() == 3);
     if ((interactive || replayRun) && Window && Window->IsWindow()) {
         if (FitMode && !replayRun)

@@ -2,7 +2,7 @@
 
 #include "designer/model/document/TLabel.h"
 #include "designer/model/document/lumoDocManager.h"
-#include "designer/model/printing/TLumoPrinter.h"
+#include "designer/model/devices/TLumoPrinter.h"
 #include "designer/model/services/Messages.h"
 #include "designer/model/services/RunLog.h"
 #include "designer/model/services/TNTSecurity.h"

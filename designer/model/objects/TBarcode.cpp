@@ -8,9 +8,9 @@
 #include "designer/model/objects/MarkerBitmaps.h"
 #include "designer/model/objects/TGroup.h"
 #include "designer/model/objects/TText.h"
-#include "designer/model/printing/PrintJobFlags.h"
-#include "designer/model/printing/TProduction.h"
-#include "designer/model/printing/TSVisor.h"
+#include "designer/model/devices/PrintJobFlags.h"
+#include "designer/model/document/TProductionState.h"
+#include "designer/model/document/TSVisor.h"
 #include "designer/model/services/LanguageModule.h"
 #include "designer/model/services/Messages.h"
 #include "designer/model/services/StartupGlobals.h"
@@ -278,7 +278,7 @@ void TBarcode::Process()
 
     // A printer-kept date that the printer's clock cannot keep becomes a
     // prompted value.
-    TProduction* production = Label->GetProduction();
+    TProductionState* production = Label->GetProduction();
     if (Var && Var->InputType == VarPrinterClock && !DeskTop.LoadingObjects) {
         TClockCaps caps;
         Label->GetSVisor().GetClockCaps(caps);
@@ -479,7 +479,7 @@ void TBarcode::RestoreAdjust()
 
 bool TBarcode::SetContents(const TLumoContents& value, int record, int index)
 {
-    TProduction* production = Label ? Label->GetProduction() : nullptr;
+    TProductionState* production = Label ? Label->GetProduction() : nullptr;
     const bool cached = record >= 0 && production && index >= 0 && size_t(index) < ValueCache.size() &&
                         size_t(index) < ValueCacheNumbers.size();
     if (cached) {

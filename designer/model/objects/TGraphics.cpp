@@ -6,8 +6,8 @@
 
 #include "designer/model/document/TLabel.h"
 #include "designer/model/objects/TGroup.h"
-#include "designer/model/printing/PrintJobFlags.h"
-#include "designer/model/printing/TProduction.h"
+#include "designer/model/devices/PrintJobFlags.h"
+#include "designer/model/document/TProductionState.h"
 #include "designer/model/services/LanguageModule.h"
 #include "designer/model/services/RunLog.h"
 #include "designer/model/services/TDeskTop.h"
@@ -614,7 +614,7 @@ void TGraphics::Draw(TDC& dc, const RECT& rect)
         invert = false;
     }
     const bool preferPrint = modes.Mode == 3 || Label->Settings.OpaqueOutput;
-    TProduction* production = Label->GetProduction();
+    TProductionState* production = Label->GetProduction();
     const bool quietRun = production && (production->GetMode() == 2 || production->GetMode() == 3);
     const bool usePrint =
         (svisor.IsActive() || quietRun || preferPrint) && PrintDib && !svisor.IsDriverObjectMode();
@@ -881,7 +881,7 @@ bool TGraphics::SetContents(const TLumoContents& given, int labelNumber, int bat
         first == std::string::npos ? std::string() : text.substr(first, text.find_last_not_of(' ') - first + 1);
     const TLumoContents value = stripped.empty() ? given : TLumoContents(stripped);
 
-    TProduction* production = Label ? Label->GetProduction() : nullptr;
+    TProductionState* production = Label ? Label->GetProduction() : nullptr;
     if (production && !ValueCache.empty() && labelNumber >= 0 && size_t(labelNumber) < ValueCache.size()) {
         const size_t slot = size_t(labelNumber);
         if (ValueCacheNumbers.size() < ValueCache.size())
@@ -911,7 +911,7 @@ bool TGraphics::SetContentsApply(const TLumoContents& value)
     const TLumoContents oldName = FileName;
     FileName = value;
     const bool applying = Label && Label->ApplyingValues;
-    TProduction* production = Label ? Label->GetProduction() : nullptr;
+    TProductionState* production = Label ? Label->GetProduction() : nullptr;
     if (PlaceholderPictureMode && Var) {
         if (StoredInPrinter && Label && Label->GetSVisor().GetStoredPictureCount() > 0)
             FileName = std::string(Label->GetSVisor().GetStoredPictureEntry(0).Entry.Name,

@@ -15,7 +15,7 @@
 
 #include "designer/model/objects/ReadPictureFile.h"
 #include "designer/model/objects/TObject.h"
-#include "designer/model/printing/TSVisor.h"
+#include "designer/model/document/TSVisor.h"
 #include "platform/framework/TXOwl.h"
 #include "platform/win/metafile/Metafile.h"
 

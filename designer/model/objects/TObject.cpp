@@ -3,7 +3,7 @@
 
 #include "designer/model/document/TLabel.h"
 #include "designer/model/objects/TGroup.h"
-#include "designer/model/printing/TProduction.h"
+#include "designer/model/document/TProductionState.h"
 #include "designer/model/services/LanguageModule.h"
 #include "designer/model/services/Messages.h"
 #include "designer/model/services/StartupGlobals.h"

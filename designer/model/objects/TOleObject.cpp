@@ -2,7 +2,7 @@
 
 #include "components/lgood/TIO.h"
 #include "designer/model/document/TLabel.h"
-#include "designer/model/printing/TSVisor.h"
+#include "designer/model/document/TSVisor.h"
 #include "designer/model/services/LanguageModule.h"
 #include "platform/framework/TDC.h"
 #include "platform/framework/TOcPart.h"

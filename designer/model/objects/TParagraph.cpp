@@ -6,8 +6,8 @@
 
 #include "components/lgood/TIO.h"
 #include "designer/model/document/TLabel.h"
-#include "designer/model/printing/PrintJobFlags.h"
-#include "designer/model/printing/TSVisor.h"
+#include "designer/model/devices/PrintJobFlags.h"
+#include "designer/model/document/TSVisor.h"
 #include "designer/model/services/LanguageModule.h"
 #include "designer/model/services/TDeskTop.h"
 #include "designer/model/services/TExtLumoError.h"

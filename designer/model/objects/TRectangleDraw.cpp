@@ -4,7 +4,7 @@
 
 #include "designer/model/document/TLabel.h"
 #include "designer/model/objects/MarkerBitmaps.h"
-#include "designer/model/printing/TSVisor.h"
+#include "designer/model/document/TSVisor.h"
 #include "designer/model/services/TDeskTop.h"
 #include "platform/framework/TDC.h"
 

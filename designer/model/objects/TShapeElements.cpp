@@ -10,7 +10,7 @@
 
 #include "designer/model/document/TLabel.h"
 #include "designer/model/objects/TShapeElements.h"
-#include "designer/model/printing/TSVisor.h"
+#include "designer/model/document/TSVisor.h"
 #include "designer/model/services/TDeskTop.h"
 #include "platform/framework/TDC.h"
 

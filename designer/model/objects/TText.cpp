@@ -4,9 +4,9 @@
 
 #include "designer/model/document/TLabel.h"
 #include "designer/model/objects/TGroup.h"
-#include "designer/model/printing/PrintJobFlags.h"
-#include "designer/model/printing/TProduction.h"
-#include "designer/model/printing/TSVisor.h"
+#include "designer/model/devices/PrintJobFlags.h"
+#include "designer/model/document/TProductionState.h"
+#include "designer/model/document/TSVisor.h"
 #include "designer/model/services/LanguageModule.h"
 #include "designer/model/services/StartupGlobals.h"
 #include "designer/model/services/TBarsLibrary.h"

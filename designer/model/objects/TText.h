@@ -18,7 +18,7 @@
 #include "components/lgood/TDeviceScale.h"
 #include "components/lgood/TLumoContents.h"
 #include "designer/model/objects/TObject.h"
-#include "designer/model/printing/TSVisor.h"
+#include "designer/model/document/TSVisor.h"
 #include "platform/win/types/WinTypes.h"
 
 #include <array>

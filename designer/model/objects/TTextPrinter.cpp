@@ -7,8 +7,8 @@
 
 #include "components/ashape/AShape.h"
 #include "designer/model/document/TLabel.h"
-#include "designer/model/printing/PrintJobFlags.h"
-#include "designer/model/printing/TSVisor.h"
+#include "designer/model/devices/PrintJobFlags.h"
+#include "designer/model/document/TSVisor.h"
 #include "designer/model/services/TDeskTop.h"
 #include "designer/model/variables/TPromptVar.h"
 #include "designer/model/variables/TVar.h"

@@ -16,7 +16,7 @@
 #pragma once
 
 #include "drivers/DriverInterface.h"
-#include "designer/model/printing/DriverRequest.h"
+#include "designer/model/devices/DriverRequest.h"
 #include "designer/model/printing/FixedLayer.h"
 #include "designer/model/printing/TProduction.h"
 #include "platform/framework/TPrinter.h"

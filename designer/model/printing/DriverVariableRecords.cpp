@@ -3,10 +3,10 @@
 // variable kept without counting (318), printer-side concatenation (321) or
 // printer clock (317), each followed by extension records (6144) for texts
 // that do not fit their 32-byte fields.
-#include "designer/model/printing/DriverRequest.h"
+#include "designer/model/devices/DriverRequest.h"
 
 #include "designer/model/document/TLabel.h"
-#include "designer/model/printing/TSVisor.h"
+#include "designer/model/document/TSVisor.h"
 #include "designer/model/services/TDeskTop.h"
 #include "designer/model/services/Utilities.h"
 #include "designer/model/variables/TConcOperator.h"

@@ -3,7 +3,7 @@
 // takes any of it.
 #pragma once
 
-#include "designer/model/printing/TRFIDTag.h"
+#include "designer/model/document/TRFIDTag.h"
 
 #include <string>
 #include <vector>

@@ -15,7 +15,8 @@
 // until a result is not 0 or the caller has its labels; End; destructor.
 #pragma once
 
-#include "designer/model/printing/TProductionParams.h"
+#include "designer/model/document/TProductionParams.h"
+#include "designer/model/document/TProductionState.h"
 #include "designer/model/variables/TDateTime.h"
 
 #include <cstdint>
@@ -108,7 +109,7 @@ inline bool IsValidFeatureId(int id)
     return id != 0 && id != 9999;
 }
 
-class TProduction {
+class TProduction final : public TProductionState {
 public:
     // A run of the label in mode (the print type) for the request params
     // (not owned), writing its page words into pageRecord (may be null).
@@ -123,12 +124,13 @@ public:
     TProduction(const TProduction&) = delete;
     TProduction& operator=(const TProduction&) = delete;
 
-    int32_t GetMode() const { return Mode; }
+    int32_t GetMode() const override { return Mode; }
     TLabel* GetLabel() const { return Label; }
     // The request's parameters (may be null).
-    TProductionParams* GetParams() const { return Params; }
+    TProductionParams* GetParams() const override { return Params; }
     // Labels per page: columns times rows of the label.
-    int32_t GetPageSize() const { return LabelsPerPage; }
+    int32_t GetPageSize() const override { return LabelsPerPage; }
+    int32_t GetProduced() const override { return Produced; }
 
     // Start checks and preparation; a failure shows its message and marks
     // the printer failed (error code -16385, aborted).

@@ -6,7 +6,7 @@
 
 #include "designer/model/document/TLabel.h"
 #include "designer/model/document/VariableStateFile.h"
-#include "designer/model/printing/TLumoPrinter.h"
+#include "designer/model/devices/TLumoPrinter.h"
 #include "designer/model/variables/TPromptVar.h"
 #include "designer/model/variables/TVar.h"
 #include "platform/framework/TDocument.h"

@@ -6,8 +6,8 @@
 #include "designer/model/printing/RfidSettingsFile.h"
 
 #include "designer/model/document/TLabel.h"
-#include "designer/model/printing/TRFIDTag.h"
-#include "designer/model/printing/TSVisor.h"
+#include "designer/model/document/TRFIDTag.h"
+#include "designer/model/document/TSVisor.h"
 #include "designer/model/services/Messages.h"
 #include "designer/model/services/SpecialCharacters.h"
 #include "designer/model/services/TDeskTop.h"

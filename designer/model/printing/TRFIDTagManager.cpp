@@ -2,7 +2,7 @@
 
 #include "components/lgood/TProfileIO.h"
 #include "designer/model/document/TLabel.h"
-#include "designer/model/printing/TRFIDTag.h"
+#include "designer/model/document/TRFIDTag.h"
 #include "designer/model/services/SpecialCharacters.h"
 #include "designer/model/services/TLumoProfile.h"
 #include "designer/model/variables/TVar.h"

@@ -1,7 +1,8 @@
-// The global objects of the designer that live for the whole process, the
-// order in which they are made and released, and the definition files read
-// from the shared folder (PICTURES.DEF, EURO.DEF, DEFVER.DV with the object
-// default-settings files).
+// The global objects of the designer's services that live for the whole
+// process and the definition files read from the shared folder (PICTURES.DEF,
+// EURO.DEF, DEFVER.DV with the object default-settings files). The label
+// model makes and releases the whole global state in its fixed order
+// (ConstructGlobals, designer/model/document/ModelGlobals.h).
 #pragma once
 
 #include <cstdint>
@@ -36,25 +37,24 @@ extern std::vector<TEuroCurrency> EuroCurrencies;
 extern TAlgo* Algo;
 extern TBarServerBase* BarServer;
 
-// Builds the global state in its fixed order, logging each step to the run
-// log. Throws TXApplicationError when the start-up cannot go on.
-void ConstructGlobals();
-// Releases it in its fixed order.
-void DestructGlobals();
-
 class TDeskTop;
 
 // The definition-file readers that reading the preferences calls, each on
 // the shared folder given (the "System directory" being read).
 void ReadPicturesDef(const std::string& sharedFolder);
-// FORMATS.DEF into the global format list; throws TXApplicationError (after
-// a message box unless started for automation) when not even the first
-// format loads.
-void ReadFormatsDef(const std::string& sharedFolder, bool startedByOle);
+// FORMATS.DEF is read into the label model's format list while the
+// preferences are read, between the import filters and EURO.DEF. The formats
+// belong to the label model, which sets this reader before it reads the
+// preferences (ConstructGlobals); preferences read without the label model
+// (the services' own tests) read no formats.
+extern void (*FormatsDefReader)(const std::string& sharedFolder, bool startedByOle);
 void ReadEuroDef(const std::string& sharedFolder);
 // DEFVER.DV and the object default-settings files, into desk's blocks.
 void ReadDefaultSettingsFiles(const std::string& sharedFolder, TDeskTop& desk);
 
+// The shared folder of the program's preferences ("System directory"), as a
+// path of this system.
+std::string SharedFolderPath();
 // The path of a file of a shared folder (Windows-style folder names are
 // accepted). On this system file names are matched without regard to letter
 // case, as the definition files are named in capitals in some places and in

@@ -477,7 +477,8 @@ void TDeskTop::ReadPreferences()
     ImportFilterCount = count;
 
     RunLog(".Formats.def\r\n");
-    ReadFormatsDef(SystemDirectory, StartedByOle);
+    if (FormatsDefReader)
+        FormatsDefReader(SystemDirectory, StartedByOle);
     RunLog(".Formats.def OK\r\n");
     RunLog(".euro.def\r\n");
     ReadEuroDef(SystemDirectory);

@@ -4,7 +4,7 @@
 #include "components/lgood/TProfileIO.h"
 #include "components/lgood/TXmlIO.h"
 #include "designer/model/document/TLabel.h"
-#include "designer/model/printing/TProduction.h"
+#include "designer/model/document/TProductionState.h"
 #include "designer/model/services/TDeskTop.h"
 #include "designer/model/services/TExtLumoError.h"
 #include "designer/model/variables/PictureFactory.h"
@@ -116,7 +116,7 @@ bool IsValidDate(const TLumoContents& value)
 TLumoContents ElementValue(TLabel* label, TVar* v)
 {
     TLumoContents value;
-    TProduction* production = label ? label->GetProduction() : nullptr;
+    TProductionState* production = label ? label->GetProduction() : nullptr;
     if (v->InputType == VarPrinterClock && production && production->GetMode() != ProductionModeSample &&
         production->GetMode() != ProductionModeExport) {
         char reference[8];

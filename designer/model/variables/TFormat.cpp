@@ -3,7 +3,7 @@
 #include "platform/util/TextUtil.h"
 
 #include "components/barkern/TBarServerBase.h"
-#include "designer/model/printing/SamplePrint.h"
+#include "designer/model/devices/SamplePrint.h"
 #include "designer/model/services/LanguageModule.h"
 #include "designer/model/services/TLumoProfile.h"
 #include "designer/model/variables/TLumoFilterValidator.h"

@@ -5,8 +5,9 @@
 
 #include "designer/model/document/TLabel.h"
 #include "designer/model/objects/TObject.h"
-#include "designer/model/printing/TProduction.h"
-#include "designer/model/printing/TRFIDTag.h"
+#include "designer/model/document/TProductionParams.h"
+#include "designer/model/document/TProductionState.h"
+#include "designer/model/document/TRFIDTag.h"
 #include "designer/model/services/Messages.h"
 #include "designer/model/services/TDeskTop.h"
 #include "designer/model/variables/TOperator.h"
@@ -104,7 +105,7 @@ bool TVar::IsUsedAt(bool anyConsumer, int depth)
             return true;
         if (Label && (Label->IsShowingDesignValues() || Label->IsPreparingPrint()))
             return true;
-        TProduction* production = Label ? Label->GetProduction() : nullptr;
+        TProductionState* production = Label ? Label->GetProduction() : nullptr;
         if (production && production->GetParams() && production->GetParams()->ProdKind == 2)
             return true;
     }
@@ -148,7 +149,7 @@ bool TVar::IsFixedForJob()
     if (TOperator* source = GetSourceOperator())
         return source->AreInputsValid();
     int64_t copies = 1;
-    TProduction* production = Label ? Label->GetProduction() : nullptr;
+    TProductionState* production = Label ? Label->GetProduction() : nullptr;
     if (production && production->GetParams())
         copies = production->GetParams()->nCopies;
     if (int64_t(Lifetime) * copies > 0)

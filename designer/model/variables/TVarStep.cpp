@@ -6,7 +6,7 @@
 #include "platform/util/IntMath.h"
 
 #include "designer/model/document/TLabel.h"
-#include "designer/model/printing/TProduction.h"
+#include "designer/model/document/TProductionState.h"
 #include "designer/model/variables/TFormat.h"
 #include "designer/model/variables/TPicture.h"
 

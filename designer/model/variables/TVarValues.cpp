@@ -3,7 +3,7 @@
 
 #include "designer/model/document/TLabel.h"
 #include "designer/model/objects/ReadPictureFile.h"
-#include "designer/model/printing/TProduction.h"
+#include "designer/model/document/TProductionState.h"
 #include "designer/model/services/TDeskTop.h"
 #include "designer/model/services/TExtLumoError.h"
 #include "designer/model/variables/PictureFactory.h"
@@ -253,7 +253,7 @@ int TVar::SetValueFromData(const TLumoContents& value, TStepInfo& step, int32_t&
             return VarValueNotUsed;
         if (!HasValueQueue())
             return VarNoValueQueue;
-        TProduction* production = Label->GetProduction();
+        TProductionState* production = Label->GetProduction();
         limit = production ? production->GetPageSize() : 9999;
         limit = std::min<int32_t>(limit, int32_t(QueueValues.size()));
         const bool replacesPlaceholder = PlaceholderQueued && QueueCount > 0;

@@ -2,7 +2,7 @@
 
 #include "designer/model/document/TLabel.h"
 #include "designer/model/printing/TProduction.h"
-#include "designer/model/printing/TProductionParams.h"
+#include "designer/model/document/TProductionParams.h"
 #include "designer/model/services/Messages.h"
 #include "designer/model/services/LanguageModule.h"
 #include "platform/framework/TControl.h"

@@ -3,7 +3,7 @@
 #include "designer/model/document/TLabel.h"
 #include "designer/model/document/lumoDocument.h"
 #include "designer/model/printing/APXPrintOut.h"
-#include "designer/model/printing/VerifyPrinters.h"
+#include "designer/model/devices/VerifyPrinters.h"
 #include "designer/model/services/RunLog.h"
 #include "designer/model/services/ShowHelp.h"
 #include "designer/ui/shell/TLangDialog.h"

@@ -7,7 +7,7 @@
 
 #include "components/lbars/CommandIds.h"
 #include "designer/model/printing/PrintJobHost.h"
-#include "designer/model/printing/TProductionParams.h"
+#include "designer/model/document/TProductionParams.h"
 #include "platform/framework/TMDIClient.h"
 #include "platform/win/types/GlobalMemory.h"
 

@@ -8,7 +8,7 @@
 
 #include "designer/model/document/TLabel.h"
 #include "designer/model/document/lumoDocument.h"
-#include "designer/model/printing/TLumoPrinter.h"
+#include "designer/model/devices/TLumoPrinter.h"
 #include "designer/model/printing/TProduction.h"
 #include "designer/ui/printing/ClientIds.h"
 #include "designer/ui/printing/TSimulateDialog.h"

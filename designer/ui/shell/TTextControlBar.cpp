@@ -6,7 +6,7 @@
 #include "designer/model/document/lumoDocument.h"
 #include "designer/model/objects/TParagraph.h"
 #include "designer/model/objects/TText.h"
-#include "designer/model/printing/TLumoPrintDC.h"
+#include "designer/model/devices/TLumoPrintDC.h"
 #include "designer/ui/shell/TextBarFonts.h"
 #include "designer/ui/shell/TLumoFrame.h"
 #include "designer/ui/shell/TLumoStatusBar.h"

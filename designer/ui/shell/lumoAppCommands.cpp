@@ -10,7 +10,7 @@
 #include "designer/model/document/lumoDocManager.h"
 #include "designer/model/document/lumoDocument.h"
 #include "designer/model/objects/TFontCache.h"
-#include "designer/model/printing/TLumoPrinter.h"
+#include "designer/model/devices/TLumoPrinter.h"
 #include "designer/ui/printing/lumoClient.h"
 #include "designer/model/services/Messages.h"
 #include "designer/model/services/ProgramFlags.h"

@@ -7,7 +7,7 @@
 #include "components/lbars/CommandIds.h"
 #include "designer/model/document/TLabel.h"
 #include "designer/model/document/lumoDocument.h"
-#include "designer/model/printing/TRFIDTag.h"
+#include "designer/model/document/TRFIDTag.h"
 #include "designer/model/printing/TRFIDTagManager.h"
 #include "designer/model/services/Messages.h"
 #include "designer/model/services/TDeskTop.h"

@@ -13,7 +13,7 @@
 
 #include "components/lgood/TGoodControls.h"
 #include "components/lgood/TUnit.h"
-#include "designer/model/printing/TLumoPrinter.h"
+#include "designer/model/devices/TLumoPrinter.h"
 #include "platform/framework/TComboBoxData.h"
 
 #include <cstdint>

@@ -9,7 +9,7 @@
 #include "designer/model/services/ApplicationState.h"
 #include "designer/model/services/TDeskTop.h"
 #include "designer/model/printing/PrintRequest.h"
-#include "designer/model/printing/VerifyPrinters.h"
+#include "designer/model/devices/VerifyPrinters.h"
 #include "designer/model/variables/TPromptVar.h"
 #include "designer/ui/view/lumoView.h"
 #include "platform/win/folders/Folders.h"

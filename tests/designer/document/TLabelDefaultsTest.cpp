@@ -7,7 +7,7 @@
 #include "designer/model/services/TLumoProfile.h"
 #include "designer/ui/view/TCommonViewData.h"
 #include "platform/win/folders/Folders.h"
-#include "designer/model/printing/VerifyPrinters.h"
+#include "designer/model/devices/VerifyPrinters.h"
 #include "drivers/VirtualLabelPrinter.h"
 
 using namespace edittest;

@@ -4,7 +4,7 @@
 #include "tests/designer/printing/DriverDialogueTestSupport.h"
 
 #include "designer/model/objects/TObject.h"
-#include "designer/model/printing/DriverPictures.h"
+#include "designer/model/objects/DriverPictures.h"
 #include "designer/model/variables/TVar.h"
 #include "platform/framework/TDC.h"
 

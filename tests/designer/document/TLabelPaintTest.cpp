@@ -593,7 +593,7 @@ INSTANTIATE_TEST_SUITE_P(
                        static TProduction run(nullptr, 2, &runParams);
                        o.MarkerLine = true;
                        l.SetProduction(&run);
-                       TLabelPaintHooks::ProductionLabelCounter = [](const TProduction&) { return 2; };
+                       TLabelPaintHooks::ProductionLabelCounter = [](const TProductionState&) { return 2; };
                    },
                    false},
         FilterCase{"marker line on a run's first label",
@@ -601,7 +601,7 @@ INSTANTIATE_TEST_SUITE_P(
                        static TProduction run(nullptr, 3, &runParams);
                        o.MarkerLine = true;
                        l.SetProduction(&run);
-                       TLabelPaintHooks::ProductionLabelCounter = [](const TProduction&) { return 1; };
+                       TLabelPaintHooks::ProductionLabelCounter = [](const TProductionState&) { return 1; };
                    },
                    true},
         FilterCase{"marker line in a plain run",
@@ -609,7 +609,7 @@ INSTANTIATE_TEST_SUITE_P(
                        static TProduction run(nullptr, 0, &runParams);
                        o.MarkerLine = true;
                        l.SetProduction(&run);
-                       TLabelPaintHooks::ProductionLabelCounter = [](const TProduction&) { return 5; };
+                       TLabelPaintHooks::ProductionLabelCounter = [](const TProductionState&) { return 5; };
                    },
                    true},
         FilterCase{"touching the update rectangle only",

@@ -5,8 +5,8 @@
 #include "tests/designer/document/EditingTestSupport.h"
 
 #include "designer/model/objects/TObjectAnchor.h"
-#include "designer/model/printing/TRFIDTag.h"
-#include "designer/model/printing/TSVisor.h"
+#include "designer/model/document/TRFIDTag.h"
+#include "designer/model/document/TSVisor.h"
 #include "designer/model/variables/TEan128Operator.h"
 
 

@@ -3,7 +3,7 @@
 #include "designer/model/document/DocTemplates.h"
 #include "designer/model/document/TLabel.h"
 #include "designer/model/document/lumoDocManager.h"
-#include "designer/model/printing/TLumoPrinter.h"
+#include "designer/model/devices/TLumoPrinter.h"
 #include "tests/designer/document/NeighbourTestSupport.h"
 
 #include <sys/stat.h>

@@ -7,7 +7,7 @@
 #include "designer/model/document/TLabel.h"
 #include "designer/model/objects/MarkerBitmaps.h"
 #include "designer/model/objects/TGroup.h"
-#include "designer/model/printing/PrintJobFlags.h"
+#include "designer/model/devices/PrintJobFlags.h"
 #include "designer/model/printing/TProduction.h"
 #include "designer/model/services/TDeskTop.h"
 #include "designer/model/services/TExtLumoError.h"

@@ -5,7 +5,7 @@
 #include "designer/model/document/TLabel.h"
 #include "designer/model/objects/TFontCache.h"
 #include "designer/model/objects/TText.h"
-#include "designer/model/printing/PrintJobFlags.h"
+#include "designer/model/devices/PrintJobFlags.h"
 #include "designer/model/services/TExtLumoError.h"
 #include "platform/win/gdi/GdiQt.h"
 #include "tests/designer/objects/ObjectTestSupport.h"

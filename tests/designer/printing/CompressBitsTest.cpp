@@ -1,7 +1,7 @@
 // The bitmap compressor: number form, the exact streams the driver expects,
 // the escape choice, the match rules, the output bound and round trips
 // through a decoder written here as the driver decodes.
-#include "designer/model/printing/CompressBits.h"
+#include "designer/model/devices/CompressBits.h"
 
 #include "drivers/DriverInterface.h"
 

@@ -6,9 +6,9 @@
 #include "tests/designer/printing/PrinterTestSupport.h"
 
 #include "designer/model/document/TLabel.h"
-#include "designer/model/printing/DriverRequest.h"
-#include "designer/model/printing/TLumoPrinter.h"
-#include "designer/model/printing/TSVisor.h"
+#include "designer/model/devices/DriverRequest.h"
+#include "designer/model/devices/TLumoPrinter.h"
+#include "designer/model/document/TSVisor.h"
 #include "designer/model/services/TDeskTop.h"
 #include "platform/framework/TPrinter.h"
 

@@ -1,6 +1,6 @@
 // The picture records of the driver dialogue: the compression rule, the
 // bands of whole-label pictures and the turn of PCX pictures.
-#include "designer/model/printing/DriverPictures.h"
+#include "designer/model/objects/DriverPictures.h"
 
 #include "drivers/DriverInterface.h"
 

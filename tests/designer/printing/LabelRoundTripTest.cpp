@@ -7,7 +7,7 @@
 
 #include "designer/model/document/TStockDocument.h"
 #include "designer/model/objects/TGraphics.h"
-#include "designer/model/printing/VerifyPrinters.h"
+#include "designer/model/devices/VerifyPrinters.h"
 #include "designer/model/objects/TGroup.h"
 #include "designer/model/objects/TParagraph.h"
 #include "designer/model/objects/TRTFText.h"

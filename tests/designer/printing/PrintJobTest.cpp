@@ -6,8 +6,8 @@
 
 #include "designer/model/printing/APXPrintOut.h"
 #include "designer/model/printing/PrintRequest.h"
-#include "designer/model/printing/TRFIDTag.h"
-#include "designer/model/printing/TSVisor.h"
+#include "designer/model/document/TRFIDTag.h"
+#include "designer/model/document/TSVisor.h"
 #include "drivers/RfidRecords.h"
 
 #include <QImage>

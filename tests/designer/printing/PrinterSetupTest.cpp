@@ -4,7 +4,7 @@
 #include "tests/platform/framework/FrameworkTestSupport.h"
 
 #include "designer/model/document/TLabel.h"
-#include "designer/model/printing/TLumoPrinter.h"
+#include "designer/model/devices/TLumoPrinter.h"
 #include "drivers/DriverInterface.h"
 #include "platform/framework/TEdit.h"
 #include "platform/framework/TListBox.h"

@@ -7,7 +7,7 @@
 #include "tests/support/TestHome.h"
 
 #include "components/lprint/LPrint.h"
-#include "designer/model/printing/VerifyPrinters.h"
+#include "designer/model/devices/VerifyPrinters.h"
 #include "designer/model/services/Messages.h"
 #include "designer/model/services/TDeskTop.h"
 #include "drivers/Drivers.h"

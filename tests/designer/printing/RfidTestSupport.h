@@ -6,8 +6,8 @@
 #include "tests/designer/document/EditingTestSupport.h"
 
 #include "designer/model/document/TLabel.h"
-#include "designer/model/printing/TRFIDTag.h"
-#include "designer/model/printing/TSVisor.h"
+#include "designer/model/document/TRFIDTag.h"
+#include "designer/model/document/TSVisor.h"
 #include "designer/model/services/TExtLumoError.h"
 
 #include <cstring>

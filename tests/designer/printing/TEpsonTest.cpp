@@ -1,9 +1,9 @@
-#include "designer/model/printing/TEpson.h"
+#include "designer/model/devices/TEpson.h"
 
 #include "tests/designer/printing/PrinterTestSupport.h"
 
-#include "designer/model/printing/TLumoPrintDC.h"
-#include "designer/model/printing/TLumoPrinter.h"
+#include "designer/model/devices/TLumoPrintDC.h"
+#include "designer/model/devices/TLumoPrinter.h"
 #include "designer/model/services/TLumoProfile.h"
 #include "designer/model/services/TRegProfile.h"
 #include "platform/framework/TXOwl.h"

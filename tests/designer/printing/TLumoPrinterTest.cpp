@@ -1,9 +1,9 @@
-#include "designer/model/printing/TLumoPrinter.h"
+#include "designer/model/devices/TLumoPrinter.h"
 
 #include "tests/designer/printing/PrinterTestSupport.h"
 #include "tests/support/WidgetApplication.h"
 
-#include "designer/model/printing/TLumoPrintDC.h"
+#include "designer/model/devices/TLumoPrintDC.h"
 #include "designer/model/services/LanguageModule.h"
 #include "platform/framework/TXOwl.h"
 #include "platform/win/files/AtomicFile.h"

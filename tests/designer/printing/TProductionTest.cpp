@@ -8,8 +8,8 @@
 
 #include "designer/model/document/TLabel.h"
 #include "designer/model/objects/TText.h"
-#include "designer/model/printing/TLumoPrinter.h"
-#include "designer/model/printing/TSVisor.h"
+#include "designer/model/devices/TLumoPrinter.h"
+#include "designer/model/document/TSVisor.h"
 #include "designer/model/variables/TPromptVar.h"
 #include "drivers/DriverInterface.h"
 

@@ -1,13 +1,13 @@
 // The supervisor's check over a whole label, the driver's cutter defaults a
 // new label takes, and the font match against the virtual printer's fonts.
-#include "designer/model/printing/TSVisor.h"
+#include "designer/model/document/TSVisor.h"
 
 #include "tests/designer/printing/PrinterTestSupport.h"
 
 #include "designer/model/document/TLabel.h"
 #include "designer/model/objects/TBarcode.h"
 #include "designer/model/objects/TText.h"
-#include "designer/model/printing/TLumoPrinter.h"
+#include "designer/model/devices/TLumoPrinter.h"
 #include "designer/model/services/Messages.h"
 #include "designer/model/services/TDeskTop.h"
 #include "designer/model/services/TExtLumoError.h"

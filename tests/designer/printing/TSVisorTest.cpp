@@ -1,9 +1,9 @@
-#include "designer/model/printing/TSVisor.h"
+#include "designer/model/document/TSVisor.h"
 
 #include "tests/designer/printing/PrinterTestSupport.h"
 
 #include "designer/model/document/TLabel.h"
-#include "designer/model/printing/TLumoPrinter.h"
+#include "designer/model/devices/TLumoPrinter.h"
 #include "designer/model/services/LanguageModule.h"
 #include "designer/model/services/ProgramFlags.h"
 #include "designer/model/services/RunLog.h"

@@ -1,4 +1,4 @@
-#include "designer/model/printing/VerifyPrinters.h"
+#include "designer/model/devices/VerifyPrinters.h"
 #include "designer/ui/printing/AddPrinterDialog.h"
 
 #include "tests/designer/printing/PrinterTestSupport.h"

@@ -1,7 +1,7 @@
 // Helpers shared by the tests of the date, time, number and money pictures.
 #pragma once
 
-#include "designer/model/printing/SamplePrint.h"
+#include "designer/model/devices/SamplePrint.h"
 #include "designer/model/services/TDeskTop.h"
 #include "platform/win/locale/Locale.h"
 #include "platform/win/registry/Registry.h"

@@ -1,7 +1,7 @@
 #include "designer/model/variables/TFormat.h"
 
 #include "components/barkern/TBarServerBase.h"
-#include "designer/model/printing/SamplePrint.h"
+#include "designer/model/devices/SamplePrint.h"
 #include "designer/model/services/LanguageModule.h"
 #include "designer/model/services/TLumoProfile.h"
 #include "designer/model/variables/TBinaryPicture.h"

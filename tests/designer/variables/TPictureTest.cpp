@@ -3,7 +3,7 @@
 #include "components/lgood/TIO.h"
 #include "components/lgood/TProfileIO.h"
 #include "designer/model/document/TLabel.h"
-#include "designer/model/printing/SamplePrint.h"
+#include "designer/model/devices/SamplePrint.h"
 #include "designer/model/services/StartupGlobals.h"
 #include "designer/model/services/TDeskTop.h"
 #include "designer/model/variables/PictureFactory.h"

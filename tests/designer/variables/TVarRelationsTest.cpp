@@ -1,7 +1,7 @@
 // Relations of variables to objects and functions, and the printer-side
 // questions asked about them.
 #include "designer/model/printing/TProduction.h"
-#include "designer/model/printing/TRFIDTag.h"
+#include "designer/model/document/TRFIDTag.h"
 #include "designer/model/variables/TPromptVar.h"
 #include "tests/designer/variables/VarTestSupport.h"
 

@@ -8,7 +8,7 @@
 #include "designer/model/document/TLabel.h"
 #include "designer/model/document/TStockDocument.h"
 #include "designer/model/document/lumoDocManager.h"
-#include "designer/model/printing/TLumoPrinter.h"
+#include "designer/model/devices/TLumoPrinter.h"
 #include "designer/ui/shell/TLumoStatusBar.h"
 #include "designer/ui/shell/lumoChild.h"
 #include "designer/model/services/ApplicationState.h"

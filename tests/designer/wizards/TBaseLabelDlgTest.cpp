@@ -3,7 +3,7 @@
 #include "designer/ui/wizards/TBaseLabelDlg.h"
 #include "designer/ui/wizards/TLabelSetupSubDialogs.h"
 #include "drivers/PdfPrinter.h"
-#include "designer/model/printing/VerifyPrinters.h"
+#include "designer/model/devices/VerifyPrinters.h"
 
 #include "components/lgood/TMultiPage.h"
 #include "components/lgood/TNumEdit.h"
@@ -13,7 +13,7 @@
 #include "designer/model/document/TLabel.h"
 #include "designer/model/document/TStockDefinitionText.h"
 #include "designer/model/objects/TGraphics.h"
-#include "designer/model/printing/TSVisor.h"
+#include "designer/model/document/TSVisor.h"
 #include "designer/model/services/LanguageModule.h"
 #include "designer/model/services/Utilities.h"
 #include "tests/designer/document/BindingTestSupport.h"

@@ -3,7 +3,7 @@
 #include "tests/fuzz/FuzzSeeds.h"
 
 #include "designer/model/document/TLabel.h"
-#include "designer/model/printing/TRFIDTag.h"
+#include "designer/model/document/TRFIDTag.h"
 #include "designer/model/printing/TRFIDTagManager.h"
 
 #include <cstdio>

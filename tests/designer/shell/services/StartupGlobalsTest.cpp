@@ -5,6 +5,7 @@
 #include "designer/model/services/LanguageModule.h"
 #include "designer/model/services/RunLog.h"
 #include "designer/model/services/ShowHelp.h"
+#include "designer/model/document/ModelGlobals.h"
 #include "designer/model/services/StartupGlobals.h"
 #include "designer/model/services/TBarsLibrary.h"
 #include "designer/model/services/TDeskTop.h"

@@ -1,9 +1,9 @@
-#include "designer/model/printing/VerifyPrinters.h"
+#include "designer/model/devices/VerifyPrinters.h"
 #include "designer/model/services/MessageIds.h"
 
 #include "components/lprint/LPrint.h"
-#include "designer/model/printing/TEpson.h"
-#include "designer/model/printing/TLumoPrinter.h"
+#include "designer/model/devices/TEpson.h"
+#include "designer/model/devices/TLumoPrinter.h"
 #include "designer/model/services/ApplicationState.h"
 #include "designer/model/services/LanguageModule.h"
 #include "designer/model/services/Messages.h"

@@ -1,11 +1,11 @@
 // Carrying a label's tag settings over to a printer whose tag-type table
 // differs, and the editing operations on the tag settings.
-#include "designer/model/printing/TRFIDTag.h"
+#include "designer/model/document/TRFIDTag.h"
 #include "designer/model/services/MessageIds.h"
 
 #include "designer/model/document/TLabel.h"
 #include "designer/model/objects/TObject.h"
-#include "designer/model/printing/TSVisor.h"
+#include "designer/model/document/TSVisor.h"
 #include "designer/model/services/Messages.h"
 #include "designer/model/services/TExtLumoError.h"
 #include "designer/model/variables/TVar.h"

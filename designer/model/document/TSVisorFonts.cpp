@@ -1,11 +1,11 @@
 // Printer fonts of the driver supervisor: the match of a requested font with
 // the fonts of the printer (the font query, command 7, for every device
 // font), the search for a substitute and the charset of the keyboard layout.
-#include "designer/model/printing/TSVisor.h"
+#include "designer/model/document/TSVisor.h"
 
 #include "designer/model/document/TLabel.h"
 #include "designer/model/objects/TText.h"
-#include "designer/model/printing/TLumoPrinter.h"
+#include "designer/model/devices/TLumoPrinter.h"
 #include "designer/model/services/TDeskTop.h"
 #include "drivers/DriverInterface.h"
 #include "platform/win/codepage/CodePage.h"

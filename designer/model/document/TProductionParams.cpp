@@ -1,4 +1,4 @@
-#include "designer/model/printing/TProductionParams.h"
+#include "designer/model/document/TProductionParams.h"
 
 #include "designer/model/services/TDeskTop.h"
 

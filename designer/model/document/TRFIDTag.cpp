@@ -1,9 +1,9 @@
-#include "designer/model/printing/TRFIDTag.h"
+#include "designer/model/document/TRFIDTag.h"
 #include "designer/model/services/MessageIds.h"
 
 #include "designer/model/document/TLabel.h"
 #include "designer/model/objects/TObject.h"
-#include "designer/model/printing/TSVisor.h"
+#include "designer/model/document/TSVisor.h"
 #include "designer/model/services/Messages.h"
 #include "designer/model/services/TExtLumoError.h"
 #include "designer/model/variables/TVar.h"

@@ -1,8 +1,8 @@
-#include "designer/model/printing/TSVisor.h"
+#include "designer/model/document/TSVisor.h"
 #include "designer/model/services/MessageIds.h"
 
 #include "designer/model/document/TLabel.h"
-#include "designer/model/printing/TLumoPrinter.h"
+#include "designer/model/devices/TLumoPrinter.h"
 #include "designer/model/services/LanguageModule.h"
 #include "designer/model/services/ProgramFlags.h"
 #include "platform/win/printing/Spooler.h"
@@ -312,12 +312,6 @@ const LumoDriverTrailer* ValidTrailer(const TDevModeBuffer& dm)
 {
     const LumoDriverTrailer* t = GetLumoDriverTrailer(dm.Get(), dm.Size());
     return t && IsLumoDriverSignature(t) ? t : nullptr;
-}
-
-// The interface version of a driver value.
-int InterfaceOf(int value)
-{
-    return value > 500 ? value - 500 : value;
 }
 
 constexpr int ParameterIds[5] = {306, 307, 219, 382, 304};

@@ -1,7 +1,7 @@
-#include "designer/model/printing/TLumoPrintDC.h"
+#include "designer/model/devices/TLumoPrintDC.h"
 
-#include "designer/model/printing/TEpson.h"
-#include "designer/model/printing/VerifyPrinters.h"
+#include "designer/model/devices/TEpson.h"
+#include "designer/model/devices/VerifyPrinters.h"
 
 TLumoPrintDC::TLumoPrintDC(const char* driver, const char* device, const char* output, const DEVMODE* devMode)
     : TPrintDC(driver, device, output, devMode)

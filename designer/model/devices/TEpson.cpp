@@ -1,7 +1,7 @@
-#include "designer/model/printing/TEpson.h"
+#include "designer/model/devices/TEpson.h"
 #include "designer/model/services/MessageIds.h"
 
-#include "designer/model/printing/VerifyPrinters.h"
+#include "designer/model/devices/VerifyPrinters.h"
 #include "designer/model/services/Messages.h"
 #include "designer/model/services/TDeskTop.h"
 #include "designer/model/services/TExtLumoError.h"

@@ -1,8 +1,6 @@
 // Switches of the print-job engine that the objects read while a job runs.
 #pragma once
 
-class TLabel;
-
 // The job writes its variable file.
 extern bool PrintVariableFileMode;
 // The job exports only the values of the variables.
@@ -13,6 +11,3 @@ extern bool PrintSampleMode;
 // Pictures bound to variables take a placeholder name in this print run.
 extern bool PlaceholderPictureMode;
 
-// The driver keeps the exported variables itself: it keeps variables
-// (object feature 0x40) and only variable values are exported.
-bool DriverKeepsExportedVariables(const TLabel& label);

@@ -1,8 +1,8 @@
-#include "designer/model/printing/TLumoPrinter.h"
+#include "designer/model/devices/TLumoPrinter.h"
 
-#include "designer/model/printing/TEpson.h"
-#include "designer/model/printing/TLumoPrintDC.h"
-#include "designer/model/printing/VerifyPrinters.h"
+#include "designer/model/devices/TEpson.h"
+#include "designer/model/devices/TLumoPrintDC.h"
+#include "designer/model/devices/VerifyPrinters.h"
 #include "designer/model/services/LanguageModule.h"
 #include "drivers/DriverInterface.h"
 #include "platform/framework/TWindow.h"

@@ -1,9 +1,9 @@
-#include "designer/model/printing/DriverPictures.h"
+#include "designer/model/objects/DriverPictures.h"
 
 #include "components/ldibl/LDibl.h"
 #include "designer/model/objects/ReadPictureFile.h"
-#include "designer/model/printing/CompressBits.h"
-#include "designer/model/printing/TSVisor.h"
+#include "designer/model/devices/CompressBits.h"
+#include "designer/model/document/TSVisor.h"
 #include "platform/framework/TPrinter.h"
 
 #include <algorithm>

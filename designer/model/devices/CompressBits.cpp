@@ -1,4 +1,4 @@
-#include "designer/model/printing/CompressBits.h"
+#include "designer/model/devices/CompressBits.h"
 
 #include <algorithm>
 #include <array>

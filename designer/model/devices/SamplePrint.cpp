@@ -1,0 +1,3 @@
+#include "designer/model/devices/SamplePrint.h"
+
+bool SamplePrintActive = false;

@@ -1,3 +1,0 @@
-#include "designer/model/printing/SamplePrint.h"
-
-bool SamplePrintActive = false;
