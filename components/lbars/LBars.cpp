@@ -293,9 +293,11 @@ int FindPulldownWith(UINT id)
     return -1;
 }
 
+// A window's entry: its document's title, a file name as the file system
+// has it (UTF-8).
 QString WindowTitle(size_t i, const std::string& title)
 {
-    return QString("&%1 %2").arg(i + 1).arg(AnsiToQString(title));
+    return QString("&%1 %2").arg(i + 1).arg(QString::fromUtf8(title.data(), qsizetype(title.size())));
 }
 
 // Asks the frame for the state of every command of a pull-down (and of its
@@ -385,7 +387,9 @@ void FillMenuBar(QMenuBar* bar)
         } else {
             if (item.Command == CM_EXIT && pull == recentPull && !l.recent.empty()) {
                 for (size_t i = 0; i < l.recent.size(); ++i) {
-                    QAction* a = menu->addAction(QString("&%1 %2").arg(i + 1).arg(AnsiToQString(l.recent[i])));
+                    // Recent files are paths as the file system has them (UTF-8).
+                    QAction* a = menu->addAction(
+                        QString("&%1 %2").arg(i + 1).arg(QString::fromUtf8(l.recent[i].data(), qsizetype(l.recent[i].size()))));
                     const int n = int(i);
                     QObject::connect(a, &QAction::triggered, a,
                                      [n] { ::PostMessage(Lib().frame, WM_LBARS_MRUCHOSEN, WPARAM(n), 0); });

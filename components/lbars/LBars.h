@@ -118,6 +118,7 @@ int LBarsUpdateButtonStates(TBarButtonState* records, int count);
 int LBarsCheckToolbox(int toolCommand);
 
 // ---------------------------------------------------------------- window menu
+// title: the document's title, UTF-8.
 int LBarsAddWindowMenu(HWND child, const char* title);
 int LBarsUpdateWindowMenu(HWND child, const char* title);
 int LBarsRemoveWindowMenu(HWND child);
@@ -125,6 +126,7 @@ int LBarsSetActiveMDIChild(HWND child);
 int LBarsAddToolsMenu(int commandId, const char* text);
 
 // ---------------------------------------------------------------- recent files
+// Recent files: paths as the file system has them (UTF-8).
 int LBarsAddMRUItem(const char* path);
 int LBarsRemoveMRUItem(const char* path);
 // Copies the path of a recent-file item into buffer (at most size - 1

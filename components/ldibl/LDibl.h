@@ -51,9 +51,6 @@ constexpr int LDIBL_FORMAT_TIFF = 5;  // only when Qt's TIFF plugin is installed
 // The interface level of the callers this library serves.
 constexpr int LDIBL_INTERFACE_LEVEL = 6;
 
-// Size of the path buffers of the open dialogs, terminating zero included.
-constexpr int LDIBL_PATH_SIZE = 260;
-
 // Reads the picture file at path into a new packed DIB. A BMP file whose DIB
 // already has the plain form (40-byte header, BI_RGB, bottom-up, 1, 4, 8, 24
 // or 32 bits) is returned byte for byte; others are converted: indexed
@@ -110,18 +107,19 @@ int ldibl4SaveEx(HGLOBAL bmp, int format, const char* path, int option);
 // tells the failure.
 int ldibl4BmpTo24BitPCX(HGLOBAL bmp, HGLOBAL* pcx);
 
-// The picture open dialog. path is a buffer of LDIBL_PATH_SIZE characters:
-// empty for a new picture, or the current picture's path, whose folder the
-// dialog then starts in; startFolder is the folder to start in otherwise
-// (may be null or empty). level is LDIBL_INTERFACE_LEVEL, languageId the
-// user interface's language; flags are reserved (0). Answers non-zero and the
-// chosen full path in path, or 0 when cancelled (path unchanged). No dialog
-// and 0 when dialogs cannot be shown (no display, silent runs).
-int ldibl4Open(HWND owner, char* path, const char* startFolder, int level, int languageId, int flags);
+// The picture open dialog. path (UTF-8, as the file system has it): empty
+// for a new picture, or the current picture's path, whose folder the dialog
+// then starts in; startFolder is the folder to start in otherwise (may be
+// null or empty). level is LDIBL_INTERFACE_LEVEL, languageId the user
+// interface's language; flags are reserved (0). Answers non-zero and the
+// chosen full path in path, whole (a name in any script), or 0 when
+// cancelled (path unchanged). No dialog and 0 when dialogs cannot be shown
+// (no display, silent runs).
+int ldibl4Open(HWND owner, std::string& path, const char* startFolder, int level, int languageId, int flags);
 
 // The clip-art open dialog: as ldibl4Open, starting in the clip-art folder
 // (ldibl::ClipartFolder()).
-int ldibl4OpenClipart(HWND owner, char* path, int level, int languageId);
+int ldibl4OpenClipart(HWND owner, std::string& path, int level, int languageId);
 
 namespace ldibl {
 

@@ -116,20 +116,15 @@ bool ShowDialog(const ldibl::OpenRequest& request, std::string* chosen)
     return !chosen->empty();
 }
 
-// Runs the dialog (or the chooser standing in for it) and puts the chosen
-// path into the caller's buffer as narrow text.
-int RunOpenDialog(const ldibl::OpenRequest& request, char* path)
+// Runs the dialog (or the chooser standing in for it) and hands the chosen
+// path back as the file system has it.
+int RunOpenDialog(const ldibl::OpenRequest& request, std::string& path)
 {
     std::string chosen;
     const bool ok = Chooser() ? Chooser()(request, &chosen) : ShowDialog(request, &chosen);
     if (!ok || chosen.empty())
         return 0;
-    bool lossy = false;
-    std::string narrow = Utf8ToAnsi(chosen, CP_ACP, &lossy);
-    // A path that the caller could not open again is not handed back.
-    if (lossy || narrow.size() >= size_t(LDIBL_PATH_SIZE))
-        return 0;
-    std::memcpy(path, narrow.c_str(), narrow.size() + 1);
+    path = chosen;
     return 1;
 }
 
@@ -161,28 +156,23 @@ QImage ldibl::PreviewPicture(const std::string& path, int box, QSize* pixels)
     return image;
 }
 
-int ldibl4Open(HWND owner, char* path, const char* startFolder, int level, int languageId, int flags)
+int ldibl4Open(HWND owner, std::string& path, const char* startFolder, int level, int languageId, int flags)
 {
     (void)level;
     (void)flags;
-    if (!path)
-        return 0;
     ldibl::OpenRequest request;
     request.owner = owner;
     request.languageId = languageId;
-    const std::string current(path, strnlen(path, LDIBL_PATH_SIZE));
-    if (!current.empty())
-        request.currentFile = ldibl::NativePicturePath(current.c_str());
+    if (!path.empty())
+        request.currentFile = ldibl::NativePicturePath(path.c_str());
     if (startFolder && *startFolder)
         request.startFolder = ldibl::NativePicturePath(startFolder);
     return RunOpenDialog(request, path);
 }
 
-int ldibl4OpenClipart(HWND owner, char* path, int level, int languageId)
+int ldibl4OpenClipart(HWND owner, std::string& path, int level, int languageId)
 {
     (void)level;
-    if (!path)
-        return 0;
     ldibl::OpenRequest request;
     request.owner = owner;
     request.clipart = true;

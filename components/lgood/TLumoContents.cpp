@@ -81,6 +81,16 @@ std::string TLumoContents::utf8() const
     return WideToUtf8(wide());
 }
 
+TLumoContents TLumoContents::FromUtf8(std::string_view text)
+{
+    const std::u16string wide = Utf8ToWide(text);
+    bool lossy = false;
+    std::string narrow = WideToAnsi(wide, CP_ACP, &lossy);
+    if (!lossy)
+        return TLumoContents(narrow);
+    return TLumoContents(wide);
+}
+
 void TLumoContents::make_wide()
 {
     if (wide_)

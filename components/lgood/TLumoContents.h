@@ -50,7 +50,12 @@ public:
     // The text in the other form, whatever is held.
     std::string narrow() const;
     std::u16string wide() const;
+    // UTF-8: the form in which a file name goes to the file system.
     std::string utf8() const;
+    // A text given in UTF-8 (a file name as the file system has it): narrow
+    // when the ANSI code page holds every character, wide otherwise, so that
+    // names in the code page keep the form they always had in files.
+    static TLumoContents FromUtf8(std::string_view text);
 
     // Converts the value in place.
     void make_wide();

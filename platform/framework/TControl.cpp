@@ -117,7 +117,7 @@ void TStatic::PerformCreate()
 void TStatic::ApplyTextToWidget()
 {
     if (auto* label = qobject_cast<QLabel*>(GetWidget()))
-        label->setText(AnsiToQString(Title));
+        label->setText(GetTitleText());
 }
 
 // ---------------------------------------------------------------- TButton
@@ -141,7 +141,7 @@ void TButton::PerformCreate()
 void TButton::ApplyTextToWidget()
 {
     if (auto* button = qobject_cast<QPushButton*>(GetWidget()))
-        button->setText(AnsiToQString(Title));
+        button->setText(GetTitleText());
 }
 
 void TButton::Click()
@@ -219,7 +219,7 @@ void TCheckBox::PerformCreate()
 void TCheckBox::ApplyTextToWidget()
 {
     if (auto* box = qobject_cast<QAbstractButton*>(GetWidget()))
-        box->setText(AnsiToQString(Title));
+        box->setText(GetTitleText());
 }
 
 // ---------------------------------------------------------------- TRadioButton
@@ -291,7 +291,7 @@ void TGroupBox::PerformCreate()
 void TGroupBox::ApplyTextToWidget()
 {
     if (auto* box = qobject_cast<QGroupBox*>(GetWidget()))
-        box->setTitle(AnsiToQString(Title));
+        box->setTitle(GetTitleText());
 }
 
 // ---------------------------------------------------------------- TScrollBar

@@ -286,7 +286,8 @@ TDocument* TDocManager::CreateAnyDoc(const char* path, DWORD flags)
     return CreateDoc(list[index - 1], buffer.data(), nullptr, flags);
 }
 
-TDocument* TDocManager::CreateDoc(TDocTemplate* tpl, const char* path, TDocument* parent, DWORD flags)
+TDocument* TDocManager::CreateDoc(TDocTemplate* tpl, const char* path, TDocument* parent, DWORD flags,
+                                  const char* source)
 {
     if (!tpl)
         return nullptr;
@@ -321,6 +322,8 @@ TDocument* TDocManager::CreateDoc(TDocTemplate* tpl, const char* path, TDocument
             doc->SetDocPath(nullptr);
         } else {
             doc->SetDocPath(file.c_str());
+            if (source && *source)
+                doc->SetSourcePath(source);
         }
         ok = doc->InitDoc();
         if (ok && doc->GetOpenMode() == 0)

@@ -114,9 +114,11 @@ public:
     // A document of tpl (see the head of this file). path: the file to open
     // (ignored with dtNewDoc; without one the open dialog asks for it).
     // flags: 0 opens the file with a view; dtNoAutoView makes no view;
-    // dtNewDoc makes a new, empty document.
+    // dtNewDoc makes a new, empty document. source (may be null): where the
+    // file came from when that is not path itself (the name the user gave
+    // for a local copy); the document has it before it reads the file.
     virtual TDocument* CreateDoc(TDocTemplate* tpl, const char* path, TDocument* parent = nullptr,
-                                 DWORD flags = 0);
+                                 DWORD flags = 0, const char* source = nullptr);
     // A further view of doc from tpl (null: the document's template); the
     // application hears of it.
     virtual TView* CreateView(TDocument& doc, TDocTemplate* tpl = nullptr);

@@ -21,9 +21,9 @@ TDocTemplate::~TDocTemplate()
         DocManager->DetachTemplate(*this);
 }
 
-TDocument* TDocTemplate::CreateDoc(const char* path, DWORD flags)
+TDocument* TDocTemplate::CreateDoc(const char* path, DWORD flags, const char* source)
 {
-    return DocManager ? DocManager->CreateDoc(this, path, nullptr, flags) : nullptr;
+    return DocManager ? DocManager->CreateDoc(this, path, nullptr, flags, source) : nullptr;
 }
 
 TView* TDocTemplate::CreateView(TDocument& doc, DWORD)

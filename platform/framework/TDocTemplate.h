@@ -60,7 +60,7 @@ public:
 
     // Through the document manager: a document of this template for path
     // (see TDocManager::CreateDoc), and a view of doc.
-    TDocument* CreateDoc(const char* path, DWORD flags = 0);
+    TDocument* CreateDoc(const char* path, DWORD flags = 0, const char* source = nullptr);
     TView* CreateView(TDocument& doc, DWORD flags = 0);
 
     // ------------------------------------------------------------ description

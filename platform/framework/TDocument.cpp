@@ -5,6 +5,7 @@
 #include "platform/framework/TFrameWindow.h"
 #include "platform/framework/TView.h"
 #include "platform/framework/TXOwl.h"
+#include "platform/win/codepage/CodePage.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -337,7 +338,7 @@ bool TDocument::SetDocPath(const char* path)
         title = fs::path(DocPath).filename().string();
     }
     if (title.empty()) {
-        title = LoadDocString(IDS_UNTITLED);
+        title = AnsiToUtf8(LoadDocString(IDS_UNTITLED));
         if (DocManager && DocManager->IsFlagSet(dmMDI))
             title += std::to_string(DocManager->GetUntitledIndex());
     }

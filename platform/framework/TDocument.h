@@ -220,6 +220,11 @@ public:
     // the file name, or the untitled text followed, in MDI mode, by the
     // manager's untitled counter.
     virtual bool SetDocPath(const char* path);
+    // Where the file came from, when that is not its path (a local copy of
+    // a file the user named otherwise): documents that read files beside
+    // their source keep it. The document manager gives it before Open.
+    virtual void SetSourcePath(const char*) {}
+    // The title: a document's file name (UTF-8, as the file system has it).
     const char* GetTitle() const { return Title.c_str(); }
     // Sets the title and passes it to the views (SetDocTitle).
     virtual void SetTitle(const char* title);

@@ -120,6 +120,14 @@ int TListBox::AddString(const char* text)
     return InsertAt(text, index);
 }
 
+int TListBox::AddStringW(const std::u16string& text)
+{
+    const int index = InsertAt(WideToAnsi(text).c_str(), GetCount());
+    Items[size_t(index)].Wide = text;
+    SyncWidget();
+    return index;
+}
+
 int TListBox::InsertString(const char* text, int index)
 {
     if (index == -1)
@@ -265,7 +273,8 @@ void TListBox::SyncWidget()
     Syncing = true;
     list->clear();
     for (const TItem& item : Items) {
-        auto* row = new QListWidgetItem(AnsiToQString(item.Text), list);
+        auto* row = new QListWidgetItem(
+            item.Wide.empty() ? AnsiToQString(item.Text) : QString::fromStdU16String(item.Wide), list);
         row->setSelected(item.Selected);
     }
     Syncing = false;

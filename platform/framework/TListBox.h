@@ -69,6 +69,9 @@ public:
 
     // Adds at the end (or in order with LBS_SORT); answers the index.
     int AddString(const char* text);
+    // Adds at the end an entry with any characters (a file name in any
+    // script); its narrow text is the ANSI form.
+    int AddStringW(const std::u16string& text);
     // Inserts before index (-1: at the end); answers the index or LB_ERR.
     int InsertString(const char* text, int index);
     // Answers the count left, or LB_ERR.
@@ -105,6 +108,7 @@ protected:
         std::string Text;
         uint64_t Data = 0;
         bool Selected = false;
+        std::u16string Wide;  // shown in place of Text when not empty
     };
     std::vector<TItem> Items;
     bool Syncing = false;

@@ -11,7 +11,9 @@
 
 namespace {
 
-constexpr int DefaultMaxPath = 260;
+// Room for the longest path the file system takes (PATH_MAX): a name in
+// any script takes up to four bytes a character.
+constexpr int DefaultMaxPath = 4096;
 
 std::vector<std::string> SplitMasks(const std::string& masks)
 {
@@ -193,6 +195,17 @@ QWidget* TOpenSaveDialog::CreateExtraWidget(QWidget*)
 
 void TOpenSaveDialog::FileSelectionChanged(const std::string&) {}
 
+namespace {
+
+// File names and folders are UTF-8, as the file system has them; titles
+// and filters are the program's own texts in the ANSI code page.
+QString Utf8ToQString(const std::string& text)
+{
+    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
+
+} // namespace
+
 int TOpenSaveDialog::DoExecute()
 {
     Data.Error = 0;
@@ -216,14 +229,14 @@ int TOpenSaveDialog::DoExecute()
     }
     const std::string current(Data.FileName, strnlen(Data.FileName, size_t(Data.MaxPath)));
     if (!Data.GetInitialDir().empty())
-        dialog.setDirectory(AnsiToQString(Data.GetInitialDir()));
+        dialog.setDirectory(Utf8ToQString(Data.GetInitialDir()));
     if (!current.empty())
-        dialog.selectFile(AnsiToQString(current));
+        dialog.selectFile(Utf8ToQString(current));
     if (QWidget* extra = CreateExtraWidget(&dialog)) {
         if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout()))
             grid->addWidget(extra, 0, grid->columnCount(), grid->rowCount(), 1);
         QObject::connect(&dialog, &QFileDialog::currentChanged, &dialog,
-                         [this](const QString& path) { FileSelectionChanged(QStringToAnsi(path)); });
+                         [this](const QString& path) { FileSelectionChanged(path.toStdString()); });
     }
     if (dialog.exec() != QDialog::Accepted)
         return IDCANCEL;
@@ -235,12 +248,12 @@ int TOpenSaveDialog::DoExecute()
         Data.FilterIndex = index + 1;
     bool fits;
     if (chosen.size() == 1) {
-        fits = Data.SetFileName(Data.WithDefExt(QStringToAnsi(chosen.front())));
+        fits = Data.SetFileName(Data.WithDefExt(chosen.front().toStdString()));
     } else {
-        const std::string folder = QStringToAnsi(QFileInfo(chosen.front()).absolutePath());
+        const std::string folder = QFileInfo(chosen.front()).absolutePath().toStdString();
         std::vector<std::string> names;
         for (const QString& path : chosen)
-            names.push_back(QStringToAnsi(QFileInfo(path).fileName()));
+            names.push_back(QFileInfo(path).fileName().toStdString());
         fits = Data.SetFileNames(folder, names);
     }
     if (!fits) {

@@ -4,9 +4,12 @@
 // as pairs of "name|mask|" ("Labels (*.lbl)|*.lbl|All files|*.*|"; several
 // masks of one name are separated by ';'), the filter index (counting from
 // 1), the initial folder, the default extension and the file name buffer of
-// MaxPath bytes (the name shown first; the name chosen afterwards). With
-// OFN_ALLOWMULTISELECT and more than one file chosen, the buffer holds the
-// folder, a zero, each name followed by a zero, and a final zero.
+// MaxPath bytes, 4096 unless given (the name shown first; the name chosen
+// afterwards). With OFN_ALLOWMULTISELECT and more than one file chosen, the
+// buffer holds the folder, a zero, each name followed by a zero, and a final
+// zero. File
+// names and the initial folder are UTF-8, as the file system has them; the
+// title and the filter are ANSI texts of the program.
 //
 // Execute answers IDOK or IDCANCEL (see TCommonDialogs.h for runs without a
 // display). A name that does not fit in the buffer gives IDCANCEL with

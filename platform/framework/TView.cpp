@@ -2,6 +2,7 @@
 
 #include "platform/framework/TDocManager.h"
 #include "platform/framework/TFrameWindow.h"
+#include "platform/win/codepage/CodePage.h"
 
 namespace {
 unsigned NextViewId = 0;
@@ -96,7 +97,7 @@ bool TWindowView::SetDocTitle(const char* docName, int index)
     std::string title = docName ? docName : "";
     if (index > 0)
         title.append(1, ':').append(std::to_string(index));
-    frame->SetWindowText(title.c_str());
+    frame->SetWindowTextW(Utf8ToWide(title));
     return true;
 }
 

@@ -639,7 +639,7 @@ bool TWindow::Create()
     }
     ApplyAttrGeometry();
     if (!Title.empty() || !(Attr.Style & WS_CHILD))
-        Outer->setWindowTitle(AnsiToQString(Title));
+        Outer->setWindowTitle(GetTitleText());
     if (Attr.Style & WS_DISABLED)
         Outer->setEnabled(false);
     if (Attr.ExStyle & WS_EX_ACCEPTFILES)
@@ -894,7 +894,7 @@ LRESULT TWindow::DefWindowProc(UINT msg, WPARAM wParam, LPARAM lParam)
     case WM_SETTEXT:
         Title = lParam ? reinterpret_cast<const char*>(lParam) : "";
         if (Outer)
-            Outer->setWindowTitle(AnsiToQString(Title));
+            Outer->setWindowTitle(GetTitleText());
         return 1;
     case WM_GETTEXT: {
         auto* buffer = reinterpret_cast<char*>(lParam);
@@ -1226,6 +1226,19 @@ void TWindow::SetWindowText(const char* text)
         HandleMessage(WM_SETTEXT, 0, LPARAM(text ? text : ""));
     else
         Title = text ? text : "";
+}
+
+void TWindow::SetWindowTextW(const std::u16string& text)
+{
+    WideTitle = text;
+    SetWindowText(WideToAnsi(text).c_str());
+}
+
+QString TWindow::GetTitleText() const
+{
+    if (!WideTitle.empty() && WideToAnsi(WideTitle) == Title)
+        return QString::fromStdU16String(WideTitle);
+    return AnsiToQString(Title);
 }
 
 std::string TWindow::GetWindowText() const

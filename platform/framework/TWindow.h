@@ -183,6 +183,12 @@ public:
     int GetWindowText(char* buffer, int size) const;
     int GetWindowTextLength() const;
     void SetCaption(const char* title) { SetWindowText(title); }
+    // Any character: a document's name in any script. The narrow text kept
+    // for GetWindowText is its ANSI form; the window shows the whole text
+    // until another text is set.
+    void SetWindowTextW(const std::u16string& text);
+    // The text as the window shows it.
+    QString GetTitleText() const;
     const std::string& GetCaption() const { return Title; }
 
     // ------------------------------------------------------------ painting
@@ -276,6 +282,8 @@ protected:
     TWindow* Parent = nullptr;
     std::vector<TWindow*> Children;
     std::string Title;
+    // The whole text of SetWindowTextW; it stands while Title is its ANSI form.
+    std::u16string WideTitle;
     TScroller* Scroller = nullptr;
 
 private:

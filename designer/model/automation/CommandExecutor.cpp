@@ -20,6 +20,7 @@
 #include "designer/model/services/TExtLumoError.h"
 #include "designer/model/variables/TExportDef.h"
 #include "platform/framework/TXOwl.h"
+#include "platform/win/codepage/CodePage.h"
 #include "platform/win/folders/Folders.h"
 
 #include <chrono>
@@ -125,7 +126,7 @@ void TCommandExecutor::Show(int id, const std::string& parameter)
     LastMessage = id;
     RunLog("....Command message %d %s\r\n", id, parameter.c_str());
     try {
-        ShowMessageById(nullptr, id, nullptr, parameter.empty() ? nullptr : parameter.c_str());
+        ShowMessageById(nullptr, id, nullptr, TLumoContents(Utf8ToWide(parameter)));
     } catch (const std::exception& e) {
         RunLog("....Message %d not shown: %s\r\n", id, e.what());
     }
@@ -367,8 +368,8 @@ bool TCommandExecutor::Label(const CommandRecord& r)
 
     std::u16string local;
     int openMode = LabelFileLocalNameOnly;
-    OpenLabelFile(TLumoContents(openPath).wide(), local, openMode, nullptr);
-    std::string file = ToNativePath(WithLabelExtension(Narrow(local)));
+    OpenLabelFile(Utf8ToWide(openPath), local, openMode, nullptr);
+    std::string file = ToNativePath(WithLabelExtension(WideToUtf8(local)));
 
     if (HandleLines && HandleDocument && HandleDocument->GetDocPath() &&
         SameLabelPath(ToNativePath(HandleDocument->GetDocPath()), file))
@@ -411,19 +412,19 @@ bool TCommandExecutor::Label(const CommandRecord& r)
 
     openMode = LabelFileOpen;
     int version = -1;
-    if (OpenLabelFile(TLumoContents(openPath).wide(), local, openMode, &version) != 0) {
-        std::string text;
+    if (OpenLabelFile(Utf8ToWide(openPath), local, openMode, &version) != 0) {
+        TLumoContents text;
         GetLabelFileLibraryError(text);
-        ExtLumoError().AddMessage(TLumoContents(text), TLumoContents(""));
+        ExtLumoError().AddMessage(text, TLumoContents(""));
         Show(MessageCommandLabelNotOpened, "LabelName=" + path);
         AddReasonToLastError();
         return false;
     }
-    file = ToNativePath(WithLabelExtension(Narrow(local)));
+    file = ToNativePath(WithLabelExtension(WideToUtf8(local)));
 
     if (!r.Text2.empty()) {
         if (!IsPrinterInstalled(r.Text2.c_str())) {
-            Show(MessageCommandPrintFailed, r.Text2);
+            Show(MessageCommandPrintFailed, AnsiToUtf8(r.Text2));
             return false;
         }
         CommandPrinterName = r.Text2;
@@ -501,7 +502,7 @@ bool TCommandExecutor::Set(const CommandRecord& r)
         RunLog("....SET %s passed over (error %d)\r\n", r.Text1.c_str(), result);
         if (!HandleLines)
             return true;
-        Record(result, "VarName=" + r.Text1);
+        Record(result, "VarName=" + AnsiToUtf8(r.Text1));
         return false;
     }
     ExtLumoError().AddCode(ErrorDetailVariable, TLumoContents("VarName=" + r.Text1));
@@ -553,7 +554,7 @@ bool TCommandExecutor::Print(int mode, const CommandRecord& r)
         // The printer kept its error instead of showing it: it is shown
         // here, and the labels of the following lines are not printed.
         ExtLumoError().AddMessage(TLumoContents(kept), TLumoContents(""));
-        Show(MessageCommandPrintFailed, kept);
+        Show(MessageCommandPrintFailed, AnsiToUtf8(kept));
         return false;
     }
     if (jobFailed) {
@@ -633,9 +634,9 @@ bool TCommandExecutor::Printer(const CommandRecord& r)
         return true;
     if (!IgnoreErrors) {
         ExtLumoError().AddMessage(TLumoContents(r.Text1), TLumoContents(""));
-        Show(MessageCommandPrinter, r.Text1);
+        Show(MessageCommandPrinter, AnsiToUtf8(r.Text1));
     } else {
-        Record(MessageCommandPrinter, r.Text1);
+        Record(MessageCommandPrinter, AnsiToUtf8(r.Text1));
     }
     return false;
 }
@@ -749,9 +750,9 @@ bool TCommandExecutor::SetPrintParam(const CommandRecord& r)
     if (result == 0)
         return true;
     if (!IgnoreErrors)
-        Show(result, r.Text1 + "=" + r.Text2);
+        Show(result, AnsiToUtf8(r.Text1 + "=" + r.Text2));
     else
-        Record(result, r.Text1 + "=" + r.Text2);
+        Record(result, AnsiToUtf8(r.Text1 + "=" + r.Text2));
     return false;
 }
 
@@ -789,9 +790,9 @@ bool TCommandExecutor::ExportLabel(const CommandRecord& r)
     if (error == 0)
         return true;
     if (!IgnoreErrors)
-        Show(error, r.Text1);
+        Show(error, AnsiToUtf8(r.Text1));
     else
-        Record(error, r.Text1);
+        Record(error, AnsiToUtf8(r.Text1));
     return false;
 }
 

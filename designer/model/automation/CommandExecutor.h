@@ -189,10 +189,10 @@ private:
     TPrintJobHost* Client() const;
     lumoDocManager* DocManager() const;
     bool SinglePrint(int mode) const;
-    // Shows message id with the parameter (also in silent runs, where it is
-    // recorded); remembers it as the line's message.
+    // Shows message id with the parameter, UTF-8 text (also in silent runs,
+    // where it is recorded); remembers it as the line's message.
     void Show(int id, const std::string& parameter = std::string());
-    // Records an error without showing a message.
+    // Records an error (UTF-8 text) without showing a message.
     void Record(int id, const std::string& text);
     // After a label that could not be opened: the last error's text names
     // the reason of its details ("The label cannot be opened. <path>:

@@ -33,6 +33,54 @@ size_t Utf8CharacterBoundary(const std::string& bytes, size_t limit)
     return cut;
 }
 
+// Whether the rest of the stream, from its current position, is UTF-8 text
+// with at least one character beyond ASCII (plain ASCII reads the same in
+// every encoding). Overlong forms, surrogates and values past U+10FFFF are
+// not UTF-8. The stream is put back where it was.
+bool RestIsUtf8(std::istream& in)
+{
+    const std::istream::pos_type start = in.tellg();
+    bool beyondAscii = false;
+    bool valid = true;
+    int pending = 0;          // continuation bytes still expected
+    uint32_t value = 0;       // the character being read
+    uint32_t smallest = 0;    // the least value its length may encode
+    char buffer[65536];
+    while (valid && in) {
+        in.read(buffer, sizeof buffer);
+        const std::streamsize got = in.gcount();
+        for (std::streamsize i = 0; i < got && valid; ++i) {
+            const uint8_t b = uint8_t(buffer[i]);
+            if (pending > 0) {
+                if ((b & 0xC0) != 0x80) {
+                    valid = false;
+                    break;
+                }
+                value = (value << 6) | (b & 0x3F);
+                if (--pending == 0 &&
+                    (value < smallest || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)))
+                    valid = false;
+                continue;
+            }
+            if (b < 0x80)
+                continue;
+            beyondAscii = true;
+            if ((b & 0xE0) == 0xC0) {
+                pending = 1, value = b & 0x1F, smallest = 0x80;
+            } else if ((b & 0xF0) == 0xE0) {
+                pending = 2, value = b & 0x0F, smallest = 0x800;
+            } else if ((b & 0xF8) == 0xF0) {
+                pending = 3, value = b & 0x07, smallest = 0x10000;
+            } else {
+                valid = false;
+            }
+        }
+    }
+    in.clear();
+    in.seekg(start);
+    return valid && pending == 0 && beyondAscii;
+}
+
 } // namespace
 
 TCommandFileReader::TCommandFileReader(std::istream& in) : In(in)
@@ -48,14 +96,13 @@ TCommandFileReader::TCommandFileReader(std::istream& in) : In(in)
         Encoding = Utf8;
         In.seekg(3);
     } else {
-        Encoding = Ansi;
+        // Without a mark: what every editor here writes, UTF-8, when the
+        // bytes are UTF-8; anything else is the ANSI code page.
         In.seekg(0);
+        Encoding = RestIsUtf8(In) ? Utf8 : Ansi;
     }
 }
 
-// One text-mode line of at most CommandFileLineLimit bytes (a carriage
-// return before a line feed is dropped); ended tells whether the physical
-// line ended with it.
 // One text-mode line of at most CommandFileLineLimit bytes (a carriage
 // return before a line feed is dropped); ended tells whether the physical
 // line ended with it.

@@ -1,6 +1,8 @@
 // Command files: text files with one line of the command language each
 // (CommandLanguage.h). The encoding is decided by the first bytes: FF FE is
-// UTF-16 little-endian, EF BB BF is UTF-8, anything else the ANSI code page.
+// UTF-16 little-endian, EF BB BF is UTF-8; a file without either mark is
+// UTF-8 when all its bytes are UTF-8 (and some are beyond ASCII), else the
+// ANSI code page.
 // Lines end at a line feed; a carriage return before it (and, in UTF-16,
 // anywhere) is dropped. A line longer than the line buffer is split into
 // several lines, always between two characters. Empty lines, lines of only

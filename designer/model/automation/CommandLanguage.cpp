@@ -1,6 +1,7 @@
 #include "designer/model/automation/CommandLanguage.h"
 
 #include "components/lgood/TLumoContents.h"
+#include "platform/win/codepage/CodePage.h"
 
 #include <climits>
 
@@ -166,6 +167,16 @@ public:
         text = TLumoContents(word).narrow();
         return int(text.size()) <= capacity - 1;
     }
+    // A file name: its UTF-8 form, which is what the file system takes; the
+    // word's capacity counts characters, as the user typed them.
+    bool NameWord(std::string& text, int capacity)
+    {
+        std::u16string word;
+        if (!Word(word, capacity, false))
+            return false;
+        text = WideToUtf8(word);
+        return true;
+    }
     // Moves after the next comma after the current position; false when
     // there is none.
     bool NextComma()
@@ -278,7 +289,7 @@ CommandRecord ParseArguments(TLineReader& in, CommandRecord r)
     std::u16string word;
     switch (r.Kind) {
     case CommandLabel:
-        if (!in.NarrowWord(r.Text1, CommandWordCapacity))
+        if (!in.NameWord(r.Text1, CommandWordCapacity))
             return Failed(r, CommandSyntaxError);
         in.OptionalNarrow(r.Text2, CommandWordCapacity);
         return r;
@@ -321,12 +332,15 @@ CommandRecord ParseArguments(TLineReader& in, CommandRecord r)
     }
     case CommandPort: {
         std::string second;
-        if (!in.NarrowWord(r.Text1, CommandLongWordCapacity))
+        if (!in.NameWord(r.Text1, CommandLongWordCapacity))
             return Failed(r, CommandSyntaxError);
-        if (in.OptionalNarrow(second, CommandWordCapacity))
+        size_t characters = Utf8ToWide(r.Text1).size();
+        if (in.OptionalNarrow(second, CommandWordCapacity)) {
             r.Text1 += "," + second;
+            characters += 1 + second.size();
+        }
         // The output target is used whole or not at all.
-        if (int(r.Text1.size()) > CommandPortTextLimit)
+        if (int(characters) > CommandPortTextLimit)
             return Failed(r, CommandSyntaxError);
         return r;
     }
@@ -342,6 +356,9 @@ CommandRecord ParseArguments(TLineReader& in, CommandRecord r)
         return r;
     case CommandDeleteFile:
     case CommandCreateFile:
+        if (!in.NameWord(r.Text1, CommandWordCapacity))
+            return Failed(r, CommandSyntaxError);
+        return r;
     case CommandLogin:
     case CommandUserName:
     case CommandWorkstation:
@@ -356,9 +373,9 @@ CommandRecord ParseArguments(TLineReader& in, CommandRecord r)
         r.On = EqualsNoCase(word, "ON");
         return r;
     case CommandImportLabel:
-        if (!in.NarrowWord(r.Text1, CommandWordCapacity) || !in.NextComma())
+        if (!in.NameWord(r.Text1, CommandWordCapacity) || !in.NextComma())
             return Failed(r, CommandSyntaxError);
-        if (!in.NarrowWord(r.Text2, CommandWordCapacity))
+        if (!in.NameWord(r.Text2, CommandWordCapacity))
             return Failed(r, CommandBadValue);
         r.Number1 = r.Number2 = 0;
         if (in.Optional(word, CommandWordCapacity, true)) {

@@ -64,8 +64,10 @@ constexpr int32_t CommandNumberNotGiven = -9999;
 constexpr int32_t CommandQuantityUnlimited = -1;
 constexpr int32_t CommandQuantityVariable = -2;
 
-// One parsed line. Texts are 8-bit (ANSI code page) except Value; which
-// fields a kind fills:
+// One parsed line. File names (LABEL's file, PORT's target, DELETEFILE,
+// CREATEFILE and both names of IMPORTLABEL) are UTF-8, the form the file
+// system takes; the other texts are 8-bit (ANSI code page) except Value.
+// Which fields a kind fills:
 //   LABEL:        Text1 file name, Text2 printer name (empty when not given)
 //   SET:          Text1 variable name, Value, Number1 step, Number2 labels
 //                 per step (both CommandNumberNotGiven when not given)

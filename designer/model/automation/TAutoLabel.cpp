@@ -17,6 +17,7 @@
 #include "designer/model/services/TDeskTop.h"
 #include "designer/model/services/TExtLumoError.h"
 #include "designer/model/variables/TPromptVar.h"
+#include "platform/win/codepage/CodePage.h"
 #include "platform/win/folders/Folders.h"
 
 #include <filesystem>
@@ -63,13 +64,25 @@ std::vector<std::string> SplitAtCommas(const std::string& text)
     return parts;
 }
 
-void ShowQuietly(int id, const std::string& parameter = std::string())
+void ShowQuietly(int id, const TLumoContents& parameter)
 {
     try {
-        ShowMessageById(nullptr, id, nullptr, parameter.empty() ? nullptr : parameter.c_str());
+        ShowMessageById(nullptr, id, nullptr, parameter);
     } catch (const std::exception& e) {
         RunLog("....Message %d not shown: %s\r\n", id, e.what());
     }
+}
+
+// parameter: ANSI text.
+void ShowQuietly(int id, const std::string& parameter = std::string())
+{
+    ShowQuietly(id, parameter.empty() ? TLumoContents() : TLumoContents(parameter));
+}
+
+// A message naming a file (UTF-8, as the file system has it).
+void ShowNaming(int id, const std::string& parameter)
+{
+    ShowQuietly(id, TLumoContents(Utf8ToWide(parameter)));
 }
 
 void SetError(int id, const std::string& text)
@@ -85,8 +98,8 @@ std::string HandlePath(const std::string& name)
 {
     std::u16string local;
     int mode = LabelFileLocalNameOnly;
-    OpenLabelFile(TLumoContents(name).wide(), local, mode, nullptr);
-    std::string path = TLumoContents(local).narrow();
+    OpenLabelFile(Utf8ToWide(name), local, mode, nullptr);
+    std::string path = WideToUtf8(local);
     if (path.empty())
         path = name;
     if (path.find('/') == std::string::npos && path.find('\\') == std::string::npos)
@@ -147,11 +160,11 @@ bool TAutoLabel::Open(const std::string& fileName)
         return false;
     std::u16string local;
     int mode = LabelFileOpen;
-    if (OpenLabelFile(TLumoContents(FileName).wide(), local, mode, nullptr) != 0) {
-        std::string text;
+    if (OpenLabelFile(Utf8ToWide(FileName), local, mode, nullptr) != 0) {
+        TLumoContents text;
         GetLabelFileLibraryError(text);
-        ExtLumoError().AddMessage(TLumoContents(text), TLumoContents(""));
-        ShowQuietly(MessageCommandLabelNotOpened, "LabelName=" + fileName);
+        ExtLumoError().AddMessage(text, TLumoContents(""));
+        ShowNaming(MessageCommandLabelNotOpened, "LabelName=" + fileName);
         return false;
     }
     // Read-only while it is created; the switch always comes down again, so
@@ -659,7 +672,7 @@ lumoDocument* TLabelHandles::LabelOpenEx(const std::string& fileName)
     RunLog("....AutoDoc is NULL\r\n");
     TDocTemplate* tpl = manager->MatchTemplate(path.c_str());
     if (!tpl) {
-        ShowQuietly(ErrorCommandNoTemplate, path);
+        ShowNaming(ErrorCommandNoTemplate, path);
         RunLog("....Template is NULL\r\n");
         RunLog("...LabelOpenEx END\r\n");
         return nullptr;
@@ -668,11 +681,11 @@ lumoDocument* TLabelHandles::LabelOpenEx(const std::string& fileName)
     std::u16string local;
     int mode = OpenLabelsForEditing ? 0 : LabelFileOpen;
     int version = -1;
-    if (OpenLabelFile(TLumoContents(path).wide(), local, mode, &version) != 0) {
-        std::string text;
+    if (OpenLabelFile(Utf8ToWide(path), local, mode, &version) != 0) {
+        TLumoContents text;
         GetLabelFileLibraryError(text);
-        ExtLumoError().AddMessage(TLumoContents(text), TLumoContents(""));
-        ShowQuietly(MessageCommandLabelNotOpened, "LabelName=" + name);
+        ExtLumoError().AddMessage(text, TLumoContents(""));
+        ShowNaming(MessageCommandLabelNotOpened, "LabelName=" + name);
         RunLog("...LabelOpenEx END\r\n");
         return nullptr;
     }

@@ -33,6 +33,7 @@
 #include "platform/framework/TXOwl.h"
 #include "platform/framework/WindowApi.h"
 #include "platform/win/shell/Clipboard.h"
+#include "platform/win/codepage/CodePage.h"
 
 #include <QByteArray>
 #include <QClipboard>
@@ -468,7 +469,7 @@ int TLabelEditor::CreatePicture(int32_t id, POINT at, unsigned flags, int clipbo
         return 0;
     }
 
-    char path[LDIBL_PATH_SIZE] = {};
+    std::string path;
     const int languageId = DeskTop.CurrentLanguage;
     if (flags & TLabel::CreateClipart) {
         if (!ldibl4OpenClipart(OwnerOf(label_), path, LDIBL_INTERFACE_LEVEL, languageId)) {
@@ -483,7 +484,7 @@ int TLabelEditor::CreatePicture(int32_t id, POINT at, unsigned flags, int clipbo
         }
         TLabel::LastPictureFolder = std::filesystem::path(path).parent_path().string();
     }
-    const std::string chosen(path);
+    const std::string chosen = path;
     picture.reset(TGraphics::TGraphicsFromFile(&label_, id, at.x, at.y, chosen.c_str()));
     if (picture->State == ObjectStateError && !picture->ErrorText.empty()) {
         ShowMessageById(OwnerOf(label_), picture->ErrorNumber ? picture->ErrorNumber : int32_t(GraphLoadNotFound),
@@ -492,8 +493,9 @@ int TLabelEditor::CreatePicture(int32_t id, POINT at, unsigned flags, int clipbo
         return 0;
     }
     // The loader replaced a file it could not read: the picture is refused.
-    if (picture->FileName.narrow() != chosen) {
-        ShowMessageById(OwnerOf(label_), int32_t(UnknownExtensionString), nullptr, ("FileName=" + chosen).c_str());
+    if (picture->FileName.utf8() != chosen) {
+        ShowMessageById(OwnerOf(label_), int32_t(UnknownExtensionString), nullptr,
+                        TLumoContents(Utf8ToWide("FileName=" + chosen)));
         GiveBackId();
         return 0;
     }
@@ -770,9 +772,7 @@ void TLabelEditor::EditObjectAt(POINT devicePoint, bool all, int barcodeWizardFl
 
 bool TLabelEditor::EditPicture(TGraphics& picture, TObject& copy)
 {
-    char path[LDIBL_PATH_SIZE] = {};
-    const std::string current = picture.FileName.narrow();
-    std::snprintf(path, sizeof path, "%s", current.c_str());
+    std::string path = picture.FileName.utf8();
     if (!ldibl4Open(OwnerOf(label_), path, TLabel::LastPictureFolder.c_str(), LDIBL_INTERFACE_LEVEL,
                     DeskTop.CurrentLanguage, 0))
         return false;
@@ -781,7 +781,7 @@ bool TLabelEditor::EditPicture(TGraphics& picture, TObject& copy)
     label_.SaveUndoForObject(UndoModify, &copy);
     const TLumoContents previous = picture.FileName;
     const RECT frame = picture.Rect;
-    picture.FileName = TLumoContents(std::string(path));
+    picture.FileName = TLumoContents::FromUtf8(path);
     try {
         picture.LoadPicture(true);
         // The chosen picture takes the old one's place in its own
@@ -789,7 +789,7 @@ bool TLabelEditor::EditPicture(TGraphics& picture, TObject& copy)
         picture.FitIntoFrame(frame);
         picture.UnitsFromRect();
     } catch (const TXOwl& error) {
-        ShowMessageById(OwnerOf(label_), int32_t(error.GetErrorCode()), nullptr, path);
+        ShowMessageById(OwnerOf(label_), int32_t(error.GetErrorCode()), nullptr, TLumoContents(Utf8ToWide(path)));
         picture.FileName = previous;
         try {
             picture.LoadPicture(true);

@@ -27,6 +27,7 @@
 #include "designer/model/variables/TVar.h"
 #include "platform/win/gdi/Dib.h"
 #include "platform/win/types/GlobalMemory.h"
+#include "platform/win/codepage/CodePage.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -216,7 +217,7 @@ void ReadBackground(TLabel& label, TIO& io, TProfileIO* profile)
         } else {
             SkipTopics(profile, 6);
             if (has) {
-                picture.reset(TGraphics::TGraphicsFromFile(&label, BackgroundPictureId, 0, 0, path.c_str()));
+                picture.reset(TGraphics::TGraphicsFromFile(&label, BackgroundPictureId, 0, 0, AnsiToUtf8(path).c_str()));
                 if (!picture || (!picture->Dib && !picture->MetaFile && !picture->EnhMetaFile)) {
                     picture.reset();
                     ExtLumoError().AddCode(LabelDetailPictureFile, TLumoContents("FileName=" + path));
@@ -309,7 +310,7 @@ void TLabelFile::ApplyStockBackground(const TStockKeys& stock)
         label_.BackgroundPath = stock.Text("BgPicPath", label_.BackgroundPath);
         label_.SetBackgroundPicture(nullptr);
         std::unique_ptr<TGraphics> picture(
-            TGraphics::TGraphicsFromFile(&label_, StockPathPictureId, 0, 0, label_.BackgroundPath.c_str()));
+            TGraphics::TGraphicsFromFile(&label_, StockPathPictureId, 0, 0, AnsiToUtf8(label_.BackgroundPath).c_str()));
         if (!picture || (!picture->Dib && !picture->MetaFile && !picture->EnhMetaFile)) {
             picture.reset();
             // Only a stock that has a background picture is refused for it.

@@ -14,7 +14,6 @@
 #include "designer/model/services/Messages.h"
 #include "designer/model/services/ProgramFlags.h"
 #include "designer/model/services/RunLog.h"
-#include "designer/model/services/ShowHelp.h"
 #include "designer/model/services/TDeskTop.h"
 #include "designer/model/services/TNTSecurity.h"
 #include "platform/framework/TCommandEnabler.h"
@@ -22,6 +21,7 @@
 #include "platform/framework/TWindow.h"
 #include "platform/framework/TXOwl.h"
 #include "platform/win/automation/Automation.h"
+#include "platform/win/codepage/CodePage.h"
 
 #include <QString>
 
@@ -31,13 +31,10 @@
 #include <filesystem>
 #include <memory>
 
-std::string OpeningSourcePath;
 bool lumoDocManager::SuppressNextCannotOpen = false;
 
 namespace {
 
-constexpr size_t PathListSize = 32768;  // characters of each list of paths
-constexpr size_t MaxPathLength = 260;
 constexpr UINT MsgQuestionIcon = 0x20;
 
 lumoDocManager::TLabelDialog& LabelDialog()
@@ -108,10 +105,6 @@ std::vector<std::u16string> SplitList(const char16_t* list, size_t size)
     return strings;
 }
 
-std::vector<std::u16string> SplitList(const std::vector<char16_t>& list)
-{
-    return SplitList(list.data(), list.size());
-}
 
 void CopyText(char16_t* out, size_t capacity, const std::u16string& text)
 {
@@ -127,17 +120,20 @@ std::string LoadText(UINT id)
     return text;
 }
 
-// Shows a message with a parameter; a message server that cannot be
-// reached falls back to a plain box so that the user still learns of it.
+// Shows a message with a parameter (UTF-8: it names files as typed); a
+// message server that cannot be reached falls back to a plain box so that
+// the user still learns of it.
 int ShowMessage(int number, const std::string& parameter)
 {
     int32_t answer = MSG_ANSWER_NONE;
     try {
-        ShowMessageById(nullptr, number, &answer, parameter.c_str());
+        ShowMessageById(nullptr, number, &answer, TLumoContents(Utf8ToWide(parameter)));
     } catch (const TXAuto&) {
         ExtLumoError().Clear();
-        const std::string text = LoadText(UINT(number)) + "\n" + parameter;
-        answer = MessageBox(nullptr, text.c_str(), "KavexDesigner", MB_OK) == IDOK ? MSG_ANSWER_OK : MSG_ANSWER_NONE;
+        std::u16string text;
+        LoadStringById(CurrentLanguageModule, UINT(number), text);
+        text += u"\n" + Utf8ToWide(parameter);
+        answer = MessageBoxW(nullptr, text.c_str(), u"KavexDesigner", MB_OK) == IDOK ? MSG_ANSWER_OK : MSG_ANSWER_NONE;
     }
     return answer;
 }
@@ -194,14 +190,6 @@ private:
 
 } // namespace
 
-DEFINE_RESPONSE_TABLE1(lumoDocManager, TDocManager)
-    EV_COMMAND(CM_FILENEWSTOCK, CmFileNewStock),
-    EV_COMMAND_ENABLE(CM_FILENEW, CeFileNew),
-    EV_COMMAND_ENABLE(CM_FILENEWSTOCK, CeFileNew),
-    EV_COMMAND_ENABLE(CM_FILESAVE, CeFileSave),
-    EV_COMMAND_ENABLE(CM_FILESAVEAS, CeFileSaveAs),
-END_RESPONSE_TABLE;
-
 lumoDocManager::lumoDocManager(int mode, TApplication* app) : TDocManager(mode, app) {}
 
 lumoDocManager::~lumoDocManager() = default;
@@ -237,14 +225,6 @@ void lumoDocManager::ShowTextLabelTemplate()
     }
 }
 
-bool lumoDocManager::HelpInstead(UINT command)
-{
-    if (!HelpPending)
-        return false;
-    HelpPending = false;
-    ShowHelp(nullptr, HELP_CONTEXT, command);
-    return true;
-}
 
 // ---------------------------------------------------------------- templates by name
 
@@ -328,8 +308,8 @@ void lumoDocManager::FillFileDialogBlock(FileDialogBlock& block, TDocTemplate** 
     block.FilterIndex = proposed == 0 ? 0 : proposed + 1;
 }
 
-int lumoDocManager::SelectDocPaths(TDocTemplate** tplList, int tplCount, std::vector<char16_t>& localPaths,
-                                   std::vector<char16_t>& sourcePaths, DWORD flags, bool save, TDocument* doc)
+int lumoDocManager::SelectDocPaths(TDocTemplate** tplList, int tplCount, std::vector<std::string>& localPaths,
+                                   std::vector<std::string>& sourcePaths, DWORD flags, bool save, TDocument* doc)
 {
     if (tplCount <= 0)
         return 0;
@@ -354,32 +334,27 @@ int lumoDocManager::SelectDocPaths(TDocTemplate** tplList, int tplCount, std::ve
     auto block = std::make_unique<FileDialogBlock>();
     FillFileDialogBlock(*block, tplList, tplCount, proposed, initialFolder, flags,
                         save && doc ? DocPathOf(*doc) : std::string());
-    if (!save && !localPaths.empty() && localPaths[0] != 0)
-        CopyText(block->Result, std::size(block->Result), std::u16string(localPaths.data()));
+    if (!save && !localPaths.empty() && !localPaths[0].empty())
+        CopyText(block->Result, std::size(block->Result), Wide(localPaths[0]));
     const int rc = LabelDialog() ? LabelDialog()(*block, save)
                                  : (save ? ShowLabelSaveDialog(*block) : ShowLabelOpenDialog(*block));
     const std::vector<std::u16string> chosen = SplitList(block->Result, std::size(block->Result));
     if (rc != 0 || chosen.empty())
         return 0;
 
-    localPaths.assign(PathListSize, 0);
-    sourcePaths.assign(PathListSize, 0);
+    localPaths.clear();
+    sourcePaths.clear();
     int lastMode = LabelFileLocalNameOnly;
     if (!save) {
+        // One path, or a folder followed by the names chosen in it.
         SelectedFileCount = 1;
         std::u16string local;
         int mode = LabelFileLocalNameOnly;
         OpenLabelFile(chosen[0], local, mode, nullptr);
         lastMode = mode;
-        size_t localUsed = 0;
-        size_t sourceUsed = 0;
-        auto append = [](std::vector<char16_t>& list, size_t& used, const std::u16string& text) {
-            std::copy(text.begin(), text.end(), list.begin() + std::ptrdiff_t(used));
-            used += text.size() + 1;  // the list is zero-filled: the NUL is there
-        };
-        append(localPaths, localUsed, local.substr(0, std::min(local.size(), PathListSize - 2)));
-        append(sourcePaths, sourceUsed, chosen[0].substr(0, std::min(chosen[0].size(), PathListSize - 2)));
-        std::string folder = Narrow(chosen[0]);
+        localPaths.push_back(Narrow(local));
+        sourcePaths.push_back(Narrow(chosen[0]));
+        const std::string folder = Narrow(chosen[0]);
         for (size_t i = 1; i < chosen.size(); ++i) {
             if (i == 1)
                 SelectedFileCount = 0;
@@ -387,11 +362,8 @@ int lumoDocManager::SelectDocPaths(TDocTemplate** tplList, int tplCount, std::ve
             mode = LabelFileLocalNameOnly;
             OpenLabelFile(Wide(JoinPath(folder, Narrow(chosen[i]))), ignored, mode, nullptr);
             lastMode = mode;
-            // Each list keeps room for its closing empty string.
-            if (localUsed + chosen[i].size() + 2 > PathListSize || sourceUsed + chosen[i].size() + 2 > PathListSize)
-                break;
-            append(localPaths, localUsed, chosen[i]);
-            append(sourcePaths, sourceUsed, chosen[i]);
+            localPaths.push_back(Narrow(chosen[i]));
+            sourcePaths.push_back(Narrow(chosen[i]));
             ++SelectedFileCount;
         }
     } else {
@@ -435,8 +407,8 @@ int lumoDocManager::SelectDocPaths(TDocTemplate** tplList, int tplCount, std::ve
             ShowMessage(MessageTargetNotWritable, Narrow(chosen[0]));
             return 0;
         }
-        CopyText(localPaths.data(), localPaths.size(), localTarget);
-        CopyText(sourcePaths.data(), sourcePaths.size(), chosen[0]);
+        localPaths.push_back(Narrow(localTarget));
+        sourcePaths.push_back(Narrow(chosen[0]));
     }
 
     int index = block->FilterIndex;
@@ -470,14 +442,13 @@ int lumoDocManager::SelectDocPath(TDocTemplate** tplList, int tplCount, char* pa
         return 0;
     const int proposed = GetInitialTemplateIndex(tplList, tplCount, save, doc);
     flags = (flags | tplList[proposed]->GetFlags()) & ~DWORD(0x2E4);
-    std::vector<char16_t> local(PathListSize, 0);
-    std::vector<char16_t> source(PathListSize, 0);
-    CopyText(local.data(), local.size(), Wide(path));
+    std::vector<std::string> local{path};
+    std::vector<std::string> source;
     const int result = SelectDocPaths(tplList, tplCount, local, source, flags, save, doc);
     if (result == 0)
         return 0;
-    const std::vector<std::u16string> chosen = SplitList(save ? local : source);
-    const std::string chosenPath = chosen.empty() ? std::string() : Narrow(chosen[0]);
+    const std::vector<std::string>& chosen = save ? local : source;
+    const std::string chosenPath = chosen.empty() ? std::string() : chosen[0];
     if (!save) {
         std::u16string localName;
         int mode = (result & 0xFF00) ? LabelFileReadOnly : LabelFileOpen;
@@ -563,11 +534,11 @@ TDocument* lumoDocManager::CreateAnyDoc(const char* path, DWORD flags)
         RunLog("...CreateAnyDoc END\r\n");
         return nullptr;
     }
-    std::vector<char16_t> localList(PathListSize, 0);
-    std::vector<char16_t> sourceList(PathListSize, 0);
+    std::vector<std::string> locals;
+    std::vector<std::string> sources;
     if (path)
-        CopyText(localList.data(), localList.size(), Wide(path));
-    const int result = SelectDocPaths(templates.data(), int(templates.size()), localList, sourceList,
+        locals.emplace_back(path);
+    const int result = SelectDocPaths(templates.data(), int(templates.size()), locals, sources,
                                       (flags & 0x00FFFFFF) | dtAllowMultiSelect, false, nullptr);
     const int tplNumber = result & 0xFF;
     if (result & 0xFF00) {
@@ -580,23 +551,20 @@ TDocument* lumoDocManager::CreateAnyDoc(const char* path, DWORD flags)
         return nullptr;
     }
     TDocTemplate* tpl = templates[size_t(tplNumber - 1)];
-    const std::vector<std::u16string> locals = SplitList(localList);
-    const std::vector<std::u16string> sources = SplitList(sourceList);
     const bool several = sources.size() > 1;
     TDocument* last = nullptr;
 
     for (int i = 0; i < SelectedFileCount; ++i) {
-        std::string localPath = locals.empty() ? std::string() : Narrow(locals[0]);
-        std::string sourcePath = sources.empty() ? std::string() : Narrow(sources[0]);
+        std::string localPath = locals.empty() ? std::string() : locals[0];
+        std::string sourcePath = sources.empty() ? std::string() : sources[0];
         if (several) {
             if (CascadeChildren)
                 CascadeChildren();
             if (size_t(i) + 1 >= locals.size() || size_t(i) + 1 >= sources.size())
                 break;
-            localPath = JoinPath(localPath, Narrow(locals[size_t(i) + 1]));
-            sourcePath = JoinPath(sourcePath, Narrow(sources[size_t(i) + 1]));
+            localPath = JoinPath(localPath, locals[size_t(i) + 1]);
+            sourcePath = JoinPath(sourcePath, sources[size_t(i) + 1]);
         }
-        localPath = localPath.substr(0, MaxPathLength);
 
         if (TDocument* open = FindDocument(localPath.c_str())) {
             RunLog("....Document already opened\r\n");
@@ -627,12 +595,10 @@ TDocument* lumoDocManager::CreateAnyDoc(const char* path, DWORD flags)
             ReadOnlyOpen = ReadOnlyByRights(localPath);
 
         RunLog("....Trying >> CreateDoc() <<\r\n");
-        OpeningSourcePath = sources.empty() ? std::string() : Narrow(sources[0]);
-        TDocument* doc = CreateDoc(tpl, localPath.c_str(), nullptr, flags & ~DWORD(dtNewDoc));
-        OpeningSourcePath.clear();
+        // The document reads its file knowing where it came from.
+        TDocument* doc = CreateDoc(tpl, localPath.c_str(), nullptr, flags & ~DWORD(dtNewDoc),
+                                   sources.empty() ? nullptr : sourcePath.c_str());
         if (doc) {
-            if (auto* label = dynamic_cast<lumoDocument*>(doc); label && !sources.empty())
-                label->SetSourcePath(sourcePath.c_str());
             // Only a file that opened goes to the recent-file list.
             if (AddRecentFile)
                 AddRecentFile(sources.empty() ? localPath.c_str() : sourcePath.c_str());
@@ -652,49 +618,38 @@ TDocument* lumoDocManager::CreateAnyDoc(const char* path, DWORD flags)
 
 // ---------------------------------------------------------------- new documents and commands
 
-void lumoDocManager::CmFileNew()
+TDocument* lumoDocManager::NewLabel()
 {
-    if (HelpInstead(CM_FILENEW))
-        return;
     ReadOnlyOpen = false;
     if (RunningPrintJobs() != 0)
-        return;
+        return nullptr;
     TDocument* doc = nullptr;
     try {
         doc = CreateDoc(LabelTemplate(), nullptr, nullptr, dtNewDoc);
     } catch (const TXOwl& error) {
-        CmFileClose();
-        ShowMessage(int(error.GetErrorCode() ? error.GetErrorCode() : SilentMessageBoxNumber), error.what());
-        return;
+        CloseCurrent();
+        ShowMessage(int(error.GetErrorCode() ? error.GetErrorCode() : SilentMessageBoxNumber), AnsiToUtf8(error.what()));
+        return nullptr;
     }
     ActivateViewOf(doc);
+    return doc;
 }
 
-void lumoDocManager::CmFileNewStock()
+TDocument* lumoDocManager::NewStock()
 {
-    if (HelpInstead(CM_FILENEWSTOCK))
-        return;
     if (RunningPrintJobs() != 0)
-        return;
+        return nullptr;
     try {
-        CreateDoc(StockTemplate(), nullptr, nullptr, dtNewDoc);
+        return CreateDoc(StockTemplate(), nullptr, nullptr, dtNewDoc);
     } catch (const TXOwl& error) {
-        CmFileClose();
-        ShowMessage(int(error.GetErrorCode() ? error.GetErrorCode() : SilentMessageBoxNumber), error.what());
+        CloseCurrent();
+        ShowMessage(int(error.GetErrorCode() ? error.GetErrorCode() : SilentMessageBoxNumber), AnsiToUtf8(error.what()));
     }
+    return nullptr;
 }
 
-void lumoDocManager::CmFileOpen()
+void lumoDocManager::CloseCurrent()
 {
-    if (HelpInstead(CM_FILEOPEN))
-        return;
-    CreateAnyDoc(nullptr, 0);
-}
-
-void lumoDocManager::CmFileClose()
-{
-    if (HelpInstead(CM_FILECLOSE))
-        return;
     // The label's window view is asked first (it refuses while a label
     // setup runs); its refusal ends the command.
     if (auto* label = dynamic_cast<lumoDocument*>(GetCurrentDoc()))
@@ -704,28 +659,24 @@ void lumoDocManager::CmFileClose()
     TDocManager::CmFileClose();
 }
 
-void lumoDocManager::CeFileNew(TCommandEnabler& ce)
+bool lumoDocManager::CanMakeNew()
 {
-    ce.Enable(RunningPrintJobs() == 0 && !GetTemplates().empty());
+    return RunningPrintJobs() == 0 && !GetTemplates().empty();
 }
 
-void lumoDocManager::CeFileSaveAs(TCommandEnabler& ce)
+bool lumoDocManager::CanSaveAs()
 {
-    ce.Enable(RunningPrintJobs() == 0 && GetCurrentDoc() != nullptr);
+    return RunningPrintJobs() == 0 && GetCurrentDoc() != nullptr;
 }
 
-void lumoDocManager::CeFileSave(TCommandEnabler& ce)
+bool lumoDocManager::CanSave()
 {
     TDocument* doc = GetCurrentDoc();
-    if (RunningPrintJobs() != 0 || !doc) {
-        ce.Enable(false);
-        return;
-    }
-    if (doc->GetTemplate() == TextLabelTemplate() && !DeskTop.EnableLBTFiles) {
-        ce.Enable(false);
-        return;
-    }
-    ce.Enable(doc->IsDirty() || IsFlagSet(dmSaveEnable));
+    if (RunningPrintJobs() != 0 || !doc)
+        return false;
+    if (doc->GetTemplate() == TextLabelTemplate() && !DeskTop.EnableLBTFiles)
+        return false;
+    return doc->IsDirty() || IsFlagSet(dmSaveEnable);
 }
 
 // ---------------------------------------------------------------- messages
@@ -746,13 +697,13 @@ UINT lumoDocManager::PostDocError(TDocument& doc, UINT sid, UINT choice)
         if (SilentMode) {
             if (LastErrorNumber == 0) {
                 LastErrorNumber = int32_t(sid);
-                LastErrorText = text;
+                LastErrorText = AnsiToUtf8(text);
                 LastErrorDetail = DocPathOf(doc);
             }
             return 0;
         }
-        const std::string caption = std::string("KavexDesigner - ") + (doc.GetTitle() ? doc.GetTitle() : "");
-        return UINT(MessageBox(nullptr, text.c_str(), caption.c_str(), choice | MsgQuestionIcon));
+        const std::u16string caption = u"KavexDesigner - " + Utf8ToWide(doc.GetTitle() ? doc.GetTitle() : "");
+        return UINT(MessageBoxW(nullptr, AnsiToWide(text).c_str(), caption.c_str(), choice | MsgQuestionIcon));
     }
     // Notices take the message route with the reason in the details.
     std::string reason;
@@ -764,7 +715,7 @@ UINT lumoDocManager::PostDocError(TDocument& doc, UINT sid, UINT choice)
     if (SilentMode && LastErrorNumber != 0)
         return 0;
     if (!reason.empty())
-        ExtLumoError().AddMessage(TLumoContents(reason), TLumoContents(name));
+        ExtLumoError().AddMessage(TLumoContents(Utf8ToWide(reason)), TLumoContents(Utf8ToWide(name)));
     // A document that cannot be opened is reported as a label that cannot
     // be opened, with its name, unless the label reader has reported why
     // already (once).
@@ -808,19 +759,15 @@ TDocTemplate* lumoDocManager::SelectAnySave(TDocument& doc, bool sameDocType)
     if (GetSaveTemplates(templates, doc, sameDocType) == 0 || templates.empty())
         return nullptr;
     auto* label = dynamic_cast<lumoDocument*>(&doc);
-    std::vector<char16_t> local(PathListSize, 0);
-    std::vector<char16_t> source(PathListSize, 0);
-    CopyText(local.data(), MaxPathLength, Wide(DocPathOf(doc)));
-    if (label)
-        CopyText(source.data(), MaxPathLength, Wide(label->GetSourcePath()));
+    std::vector<std::string> local{DocPathOf(doc)};
+    std::vector<std::string> source{label ? label->GetSourcePath() : std::string()};
     const int n = SelectDocPaths(templates.data(), int(templates.size()), local, source, 0, true, &doc) & 0xFF;
-    if (n == 0 || n > int(templates.size()))
+    if (n == 0 || n > int(templates.size()) || local.empty() || local[0].empty())
         return nullptr;
-    const std::string localPath = Narrow(std::u16string(local.data()));
-    if (localPath.empty() || localPath.size() >= MaxPathLength || !doc.SetDocPath(localPath.c_str()))
+    if (!doc.SetDocPath(local[0].c_str()))
         return nullptr;
     if (label)
-        label->SetSourcePath(Narrow(std::u16string(source.data())).c_str());
+        label->SetSourcePath(source.empty() ? "" : source[0].c_str());
     return templates[size_t(n - 1)];
 }
 
@@ -881,8 +828,6 @@ void lumoDocManager::RememberRecent(TDocument& doc)
 
 void lumoDocManager::SaveAsStock()
 {
-    if (HelpInstead(CM_FILESAVEAS))
-        return;
     ReadOnlyOpen = false;
     TDocument* doc = GetCurrentDoc();
     if (!doc) {
@@ -974,10 +919,8 @@ void lumoDocManager::SaveAsStock()
     ActivateViewOf(target);
 }
 
-void lumoDocManager::CmFileSave()
+void lumoDocManager::Save()
 {
-    if (HelpInstead(CM_FILESAVE))
-        return;
     TDocument* doc = GetCurrentDoc();
     if (!doc) {
         ShowTextLabelTemplate();

@@ -1,5 +1,12 @@
 // The designer's document manager: the framework's manager in MDI mode
-// over the designer's templates (see DocTemplates.h).
+// over the designer's templates (see DocTemplates.h). What the File
+// commands do is here; their menu handlers and enablers are the windows'
+// (lumoDocCommands in designer/ui/document).
+//
+// File names on every road are UTF-8 strings, as the file system takes
+// them: from the dialogs and the command line to the document's path and
+// source path; the label-file library's wide names are converted at its
+// calls only.
 //
 // Opening (CreateAnyDoc): files are chosen in the label-file library's open
 // dialog (one or many), fetched through the library, and a file that is
@@ -8,7 +15,7 @@
 // file carries no write permission, or when the current user may not write
 // it. A file goes to the recent-file list only when its document opened.
 //
-// Saving (CmFileSave, SaveAsStock, FlushDoc): the target is chosen in the
+// Saving (Save, SaveAsStock, FlushDoc): the target is chosen in the
 // library's save dialog; a document may change its kind (label, text label,
 // stock) while keeping its label object; every write is the document's
 // Commit, which writes a temporary file renamed over the target, so a
@@ -38,8 +45,6 @@ constexpr int MessageNoTextForm = 1168;           // the label cannot be written
 constexpr int MessageTargetNotWritable = 1281;    // the chosen target cannot be written
 constexpr int MessageCopyPrefix = 9108;           // "Copy of" before a proposed name
 
-// Command of a new stock.
-constexpr UINT CM_FILENEWSTOCK = 129;
 
 // Template flags read by the manager beyond the framework's.
 constexpr DWORD NewTemporaryDoc = 0xA0000000;  // new document, no view
@@ -75,12 +80,15 @@ public:
 
     // ---- opening -----------------------------------------------------------
     TDocument* CreateAnyDoc(const char* path, DWORD flags = 0) override;
-    // The dialogs for one or many files. Lists of NUL-ended strings: open
-    // gives the local list and the source list (a folder then names, or one
-    // path); save the local target and the chosen path. Answers the 1-based
-    // chosen template, 0 when cancelled, plus 0xFF00 for a read-only open.
-    int SelectDocPaths(TDocTemplate** tplList, int tplCount, std::vector<char16_t>& localPaths,
-                       std::vector<char16_t>& sourcePaths, DWORD flags, bool save, TDocument* doc);
+    // The dialogs for one or many files. The lists hold UTF-8 paths, as the
+    // file system takes them. In: for an open the proposed path first (may
+    // be empty), for a save the document's path and its source. Out: open
+    // gives the local list and the source list (one path, or a folder then
+    // the names chosen in it); save the local target and the chosen path.
+    // Answers the 1-based chosen template, 0 when cancelled, plus 0xFF00
+    // for a read-only open.
+    int SelectDocPaths(TDocTemplate** tplList, int tplCount, std::vector<std::string>& localPaths,
+                       std::vector<std::string>& sourcePaths, DWORD flags, bool save, TDocument* doc);
     int SelectDocPath(TDocTemplate** tplList, int tplCount, char* path, int bufLen, DWORD flags,
                       bool save = false, TDocument* doc = nullptr) override;
     int GetInitialTemplateIndex(TDocTemplate** tplList, int tplCount, bool save, TDocument* doc) const;
@@ -91,18 +99,23 @@ public:
     TDocTemplate* SelectAnySave(TDocument& doc, bool sameDocType = true) override;
     bool FlushDoc(TDocument& doc) override;
     void ReplaceTextLabelExtension(TDocument& doc);
+    // File Save of the current document (Save As when it has no path, a
+    // question first when it is read-only).
+    void Save();
+    // File Save As of the current document, also into another kind.
     void SaveAsStock();
 
-    // ---- commands ----------------------------------------------------------
-    void CmFileNew() override;
-    void CmFileNewStock();
-    void CmFileOpen() override;
-    void CmFileClose() override;
-    void CmFileSave() override;
-    void CmFileSaveAs() override { SaveAsStock(); }
-    void CeFileNew(TCommandEnabler& ce) override;
-    void CeFileSave(TCommandEnabler& ce) override;
-    void CeFileSaveAs(TCommandEnabler& ce) override;
+    // ---- what the File commands do (their menu handlers are the windows') --
+    // A new label or stock (nothing while a print job runs); a refused
+    // creation closes the current document and shows the message.
+    TDocument* NewLabel();
+    TDocument* NewStock();
+    // Closes the current document; its label window may refuse.
+    void CloseCurrent();
+    // Whether New, Save and Save As may run now.
+    bool CanMakeNew();
+    bool CanSave();
+    bool CanSaveAs();
 
     // Document notices: the cannot-open message (suppressed once when asked)
     // as message 180123 with the name; others through the message route;
@@ -129,7 +142,6 @@ public:
     static bool SuppressNextCannotOpen;
 
 private:
-    bool HelpInstead(UINT command);
     void RememberRecent(TDocument& doc);
     // Replaces doc by a new document of tpl holding doc's label (kept); the
     // label goes through the hand-over slot of the template's kind.
@@ -140,10 +152,5 @@ private:
 
     bool ReadOnlyOpen = false;
     int SelectedFileCount = 0;
-
-    DECLARE_RESPONSE_TABLE(lumoDocManager);
 };
 
-// The source path of the file being opened (empty outside an open); the
-// picture lookup reads it while the new document loads.
-extern std::string OpeningSourcePath;

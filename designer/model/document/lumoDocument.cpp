@@ -13,6 +13,7 @@
 #include "designer/model/document/DocTemplates.h"
 #include "designer/model/document/LabelFileLibrary.h"
 #include "platform/framework/TDocTemplate.h"
+#include "platform/win/codepage/CodePage.h"
 #include "platform/win/files/AtomicFile.h"
 #include "designer/model/services/LanguageModule.h"
 #include "platform/win/profile/PrivateProfile.h"
@@ -551,7 +552,7 @@ bool lumoDocument::WriteBackToStore()
     if (GetLabelFileLibraryError(text) != 0)
         ExtLumoError().AddMessage(TLumoContents(""), text);
     try {
-        ShowMessageById(nullptr, LabelFileSaveFailedMessage, nullptr, ("File=" + SourcePath).c_str());
+        ShowMessageById(nullptr, LabelFileSaveFailedMessage, nullptr, TLumoContents(Utf8ToWide("File=" + SourcePath)));
     } catch (const TXAuto&) {
         ExtLumoError().Clear();
     }
@@ -615,7 +616,7 @@ bool lumoDocument::SetDocPath(const char* path)
     if (IsReadOnly() || (manager && manager->IsReadOnlyMode())) {
         std::string readOnly;
         LoadStringById(nullptr, ReadOnlyTitleString, readOnly);
-        SetTitle((std::string(GetTitle() ? GetTitle() : "") + " - " + readOnly).c_str());
+        SetTitle((std::string(GetTitle() ? GetTitle() : "") + " - " + AnsiToUtf8(readOnly)).c_str());
     }
     return true;
 }

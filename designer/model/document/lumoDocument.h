@@ -60,7 +60,9 @@ public:
     bool SetDocPath(const char* path) override;
 
     // The path or address the label was opened from, without a "?" query.
-    void SetSourcePath(const char* name);
+    // The document manager gives it before the label is read, so that the
+    // pictures beside the source are found.
+    void SetSourcePath(const char* name) override;
     const std::string& GetSourcePath() const { return SourcePath; }
 
     // A text label: read and written as a plain file (a document of the

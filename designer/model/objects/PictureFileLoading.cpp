@@ -176,10 +176,6 @@ std::string TGraphics::ResolvePath(const std::string& name)
         if (auto* doc = dynamic_cast<lumoDocument*>(Label->Document))
             sourcePath = doc->GetSourcePath();
     }
-    // While a document is being opened its source path is not set yet: the
-    // path being opened stands in for it.
-    if (sourcePath.empty())
-        sourcePath = OpeningSourcePath;
     bool url = false;
     const std::string path =
         ResolveGraphicsFilePath(name, labelPath, "graphics", DeskTop.GraphicsDirectory, sourcePath, url, true);
@@ -197,7 +193,7 @@ void TGraphics::TakeBitmapSize()
         w = header.biWidth;
         h = header.biHeight < 0 ? -header.biHeight : header.biHeight;
     }
-    const bool questionName = FileName.narrow().find('?') != std::string::npos;
+    const bool questionName = FileName.utf8().find('?') != std::string::npos;
     if (StoredInPrinter && !questionName) {
         NaturalWidth = StoredEntry.Width;
         NaturalHeight = StoredEntry.Height;
@@ -215,7 +211,7 @@ void TGraphics::LoadBitmap(bool fromRecord, const std::string& name, bool placeh
     const bool ignored = State == PictureStatePlaceholder;
     const bool bound = Var != nullptr;
     const bool noProduction = !Label || !Label->GetProduction();
-    if (FileName.narrow().find('?') != std::string::npos || placeholderFlag) {
+    if (FileName.utf8().find('?') != std::string::npos || placeholderFlag) {
         Dib.reset(ReadPlaceholder(UnknownPicturePath()));
         TakeBitmapSize();
         return;
@@ -225,7 +221,7 @@ void TGraphics::LoadBitmap(bool fromRecord, const std::string& name, bool placeh
         std::string path = ignored ? UnknownPicturePath() : ResolvePath(name);
         if (!Accessible(path)) {
             if (!StoredInPrinter)
-                throw TXGraphLoad(GraphLoadNotFound, FileName.narrow());
+                throw TXGraphLoad(GraphLoadNotFound, FileName.utf8());
             path = DownloadPicturePath();
             downloadFallback = true;
         }
@@ -236,10 +232,10 @@ void TGraphics::LoadBitmap(bool fromRecord, const std::string& name, bool placeh
                 downloadFallback = true;
                 Dib.reset(ReadPictureFile(path));
                 if (!Dib)
-                    throw TXGraphLoad(GraphLoadNotFound, FileName.narrow());
+                    throw TXGraphLoad(GraphLoadNotFound, FileName.utf8());
             } else {
                 ErrorNumber = UnknownExtensionString;
-                throw TXGraphLoad(GraphLoadNotFound, FileName.narrow());
+                throw TXGraphLoad(GraphLoadNotFound, FileName.utf8());
             }
         }
         const std::vector<uint8_t> bytes = Dib->Bytes();
@@ -249,15 +245,15 @@ void TGraphics::LoadBitmap(bool fromRecord, const std::string& name, bool placeh
         if (header.biWidth < 1 || header.biHeight == 0) {
             Dib.reset();
             ErrorNumber = GraphLoadEmpty;
-            throw TXGraphLoad(GraphLoadEmpty, FileName.narrow());
+            throw TXGraphLoad(GraphLoadEmpty, FileName.utf8());
         }
         if (!ignored && !UrlName)
-            FileName = path;
+            FileName = TLumoContents::FromUtf8(path);
         if (!downloadFallback)
             FoundPath = FileName;
     } catch (const TXOwl& error) {
         if (fromRecord)
-            throw TXGraphLoad(GraphLoadNotFound, FileName.narrow());
+            throw TXGraphLoad(GraphLoadNotFound, FileName.utf8());
         if (bound && noProduction) {
             Dib.reset(ReadPlaceholder(UnknownPicturePath()));
         } else {
@@ -274,7 +270,7 @@ void TGraphics::LoadEnhMetaFile(const std::string& name)
     try {
         const std::string path = ResolvePath(name);
         if (!Accessible(path))
-            throw TXGraphLoad(GraphLoadNotFound, FileName.narrow());
+            throw TXGraphLoad(GraphLoadNotFound, FileName.utf8());
         HENHMETAFILE handle = GetEnhMetaFileA(ToNativePath(path).c_str());
         if (!handle)
             throw TXOwl(UnknownExtensionString);
@@ -289,7 +285,7 @@ void TGraphics::LoadEnhMetaFile(const std::string& name)
             NaturalHeight = frame.bottom - frame.top;
         }
         if (!UrlName)
-            FileName = path;
+            FileName = TLumoContents::FromUtf8(path);
         FoundPath = FileName;
     } catch (const TXGraphLoad&) {
         throw;
@@ -300,7 +296,7 @@ void TGraphics::LoadEnhMetaFile(const std::string& name)
         Kind = PictureDib;
         Dib.reset(ReadPictureFile(DownloadPicturePath()));
         if (!Dib)
-            throw TXGraphLoad(GraphLoadNotFound, FileName.narrow());
+            throw TXGraphLoad(GraphLoadNotFound, FileName.utf8());
         TakeBitmapSize();
     }
     if (!StoredInPrinter)
@@ -313,7 +309,7 @@ void TGraphics::LoadMetaFile(const std::string& name)
     try {
         const std::string path = ResolvePath(name);
         if (!Accessible(path))
-            throw TXGraphLoad(GraphLoadNotFound, FileName.narrow());
+            throw TXGraphLoad(GraphLoadNotFound, FileName.utf8());
         const std::string native = ToNativePath(path);
         // A plain metafile carries no size of its own.
         std::unique_ptr<TMetaFilePict> read;
@@ -350,7 +346,7 @@ void TGraphics::LoadMetaFile(const std::string& name)
             NaturalHeight = size.cy;
         }
         if (!UrlName)
-            FileName = path;
+            FileName = TLumoContents::FromUtf8(path);
         FoundPath = FileName;
     } catch (const TXGraphLoad&) {
         if (recorder)
@@ -365,7 +361,7 @@ void TGraphics::LoadMetaFile(const std::string& name)
         Kind = PictureDib;
         Dib.reset(ReadPictureFile(DownloadPicturePath()));
         if (!Dib)
-            throw TXGraphLoad(GraphLoadNotFound, FileName.narrow());
+            throw TXGraphLoad(GraphLoadNotFound, FileName.utf8());
         TakeBitmapSize();
     }
     if (!StoredInPrinter)
@@ -376,14 +372,14 @@ void TGraphics::LoadPicture(bool fromRecord)
 {
     // A missing file the user chose to ignore shows the placeholder; the
     // object keeps its own name.
-    std::string name = FileName.narrow();
+    std::string name = FileName.utf8();
     if (State == PictureStatePlaceholder) {
         UnknownPicture = 1;
         name = UnknownPicturePath();
     }
 
     bool placeholderFlag = false;
-    Kind = PictureKindFromName(State == PictureStatePlaceholder ? name : FileName.narrow());
+    Kind = PictureKindFromName(State == PictureStatePlaceholder ? name : FileName.utf8());
     if (Kind == PictureNone) {
         if (Var && (!Label || !Label->GetProduction())) {
             Kind = PictureDib;

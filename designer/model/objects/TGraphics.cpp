@@ -17,6 +17,7 @@
 #include "platform/win/gdi/Dib.h"
 #include "platform/win/gdi/GdiQt.h"
 #include "platform/win/shell/Clipboard.h"
+#include "platform/win/codepage/CodePage.h"
 
 #include <QImage>
 
@@ -201,7 +202,7 @@ TGraphics* TGraphics::TGraphicsFromFile(TLabel* label, int32_t id, int32_t x, in
 {
     auto* object = new TGraphics(label, id);
     object->Rect = RECT{x, y, x + object->GetWidth(), y + object->GetHeight()};
-    object->FileName = fileName ? fileName : "";
+    object->FileName = TLumoContents::FromUtf8(fileName ? fileName : "");
     try {
         object->LoadPicture(false);
     } catch (const std::exception&) {
@@ -309,7 +310,7 @@ void TGraphics::Describe(std::string& text)
 {
     LoadStringById(nullptr, StoredInPrinter ? 7828 : 7613, text);
     if (!Var)
-        text += ": " + FileName.narrow();
+        text += ": " + FileName.narrow();  // the description is ANSI text
     std::string base;
     TObject::Describe(base);
     text += " " + base;
@@ -875,20 +876,18 @@ bool TGraphics::CopyTextToClipboard()
 bool TGraphics::SetContents(const TLumoContents& given, int labelNumber, int batchIndex)
 {
     // Blanks around the value are dropped, unless nothing else is left.
-    std::string text = given.narrow();
-    const size_t first = text.find_first_not_of(' ');
-    const std::string stripped =
-        first == std::string::npos ? std::string() : text.substr(first, text.find_last_not_of(' ') - first + 1);
-    const TLumoContents value = stripped.empty() ? given : TLumoContents(stripped);
+    TLumoContents stripped = given;
+    stripped.strip();
+    const TLumoContents value = stripped.empty() ? given : stripped;
 
     TProductionState* production = Label ? Label->GetProduction() : nullptr;
     if (production && !ValueCache.empty() && labelNumber >= 0 && size_t(labelNumber) < ValueCache.size()) {
         const size_t slot = size_t(labelNumber);
         if (ValueCacheNumbers.size() < ValueCache.size())
             ValueCacheNumbers.resize(ValueCache.size(), -1);
-        const std::string current = FileName.narrow();
-        const std::string wanted = value.narrow();
-        if (ValueCache[slot].narrow() == wanted) {
+        const std::string current = FileName.utf8();
+        const std::string wanted = value.utf8();
+        if (ValueCache[slot].utf8() == wanted) {
             ValueCacheNumbers[slot] = batchIndex;
             ContentsChanged = 0;
             const bool endsWith = current.size() >= wanted.size() &&

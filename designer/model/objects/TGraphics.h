@@ -152,6 +152,7 @@ public:
     TGraphics& operator=(const TGraphics&) = delete;
     // Made from a picture file at (x, y) taking its natural size; a file
     // that cannot be loaded leaves the object without a picture and name.
+    // fileName: UTF-8, as the file system has it.
     static TGraphics* TGraphicsFromFile(TLabel* label, int32_t id, int32_t x, int32_t y, const char* fileName);
     // Made from the clipboard's picture at (x, y); wantedKind 0 takes any
     // format, 1 bitmaps, 2 metafiles, 4 enhanced metafiles. Throws TXOwl

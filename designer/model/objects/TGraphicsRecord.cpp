@@ -136,7 +136,7 @@ void LoadPictureFile(TGraphics& g)
     try {
         g.LoadPicture(true);
     } catch (const TXBase&) {
-        if (!g.FoundPath.empty() && PathExists(g.FoundPath.narrow())) {
+        if (!g.FoundPath.empty() && PathExists(g.FoundPath.utf8())) {
             g.FileName = g.FoundPath;
             g.LoadPicture(true);
         } else if (g.StoredInPrinter) {
@@ -147,7 +147,7 @@ void LoadPictureFile(TGraphics& g)
             ExtLumoError().AddMessage(g.FoundPath, TLumoContents());
             int32_t answer = 0;
             try {
-                ShowMessageById(nullptr, MissingPictureMessage, &answer, g.FileName.narrow().c_str());
+                ShowMessageById(nullptr, MissingPictureMessage, &answer, g.FileName);
             } catch (const std::exception&) {
                 // No message server: nobody answered, the object stays
                 // without a picture.
@@ -296,8 +296,8 @@ void TGraphics::Load(TIO& io, bool defaults, bool fromClipboard)
         if (!ReadInStream(io, StreamFoundPath, [&] { found = io.ReadContents(); }))
             found = TLumoContents();
         FoundPath = found;
-        const bool accessible = !FileName.empty() && PathExists(FileName.narrow());
-        if (!accessible && embedded && !FoundPath.empty() && PathExists(FoundPath.narrow()))
+        const bool accessible = !FileName.empty() && PathExists(FileName.utf8());
+        if (!accessible && embedded && !FoundPath.empty() && PathExists(FoundPath.utf8()))
             comeBack = true;
 
         ClearPictures();
@@ -306,7 +306,7 @@ void TGraphics::Load(TIO& io, bool defaults, bool fromClipboard)
         else
             LoadPictureFile(*this);
     }
-    if (comeBack || (!FoundPath.empty() && FoundPath.narrow() != FileName.narrow() && PathExists(FoundPath.narrow()))) {
+    if (comeBack || (!FoundPath.empty() && FoundPath.utf8() != FileName.utf8() && PathExists(FoundPath.utf8()))) {
         FileName = FoundPath;
         try {
             LoadPicture(true);

@@ -2,7 +2,6 @@
 
 #include "designer/model/services/TIUtilitiesProxy.h"
 
-#include "components/lgood/FileSpec.h"
 #include "designer/model/services/RunLog.h"
 #include "designer/model/services/TRegProfile.h"
 #include "designer/model/services/Utilities.h"
@@ -10,6 +9,7 @@
 #include "platform/win/folders/Folders.h"
 #include "platform/win/registry/Registry.h"
 
+#include <cctype>
 #include <filesystem>
 #include <sys/stat.h>
 
@@ -42,7 +42,7 @@ bool MakeFolder(const std::string& path)
     return std::filesystem::is_directory(native, ec);
 }
 
-// The folder part of a FileSpec's Dir with its last folder removed, keeping
+// The folder part of a path's folder with its last folder removed, keeping
 // the trailing separator ("\labels\sub\" gives "\labels\"); a root stays.
 std::string ParentFolder(const std::string& dir)
 {
@@ -55,10 +55,27 @@ std::string ParentFolder(const std::string& dir)
     return sep == std::string::npos ? std::string() : d.substr(0, sep + 1);
 }
 
+// The parts of a path as Windows tools split it, whole however long (a
+// name in any script takes several bytes a character): the drive ("C:" or
+// ""), the folder after it up to its last separator, and the rest.
+std::string DriveOf(const std::string& path)
+{
+    const bool drive = path.size() >= 2 && std::isalpha(static_cast<unsigned char>(path[0])) && path[1] == ':';
+    return drive ? path.substr(0, 2) : std::string();
+}
+
+std::string DirOf(const std::string& path)
+{
+    const std::string rest = path.substr(DriveOf(path).size());
+    const size_t sep = rest.find_last_of("\\/");
+    return sep == std::string::npos ? std::string() : rest.substr(0, sep + 1);
+}
+
 std::string NameAndExtension(const std::string& path)
 {
-    FileSpec spec(path.c_str());
-    return std::string(spec.Name) + spec.Ext;
+    const std::string rest = path.substr(DriveOf(path).size());
+    const size_t sep = rest.find_last_of("\\/");
+    return sep == std::string::npos ? rest : rest.substr(sep + 1);
 }
 
 } // namespace
@@ -175,9 +192,8 @@ std::string ResolveLabelFilePath(const std::string& path, const std::string& lab
 
     // A relative path below the folder.
     std::string candidate = path;
-    FileSpec pathSpec(path.c_str());
     bool rooted = !path.empty() && IsSeparator(path.front());
-    if (pathSpec.Drive[0] == '\0' && !rooted) {
+    if (DriveOf(path).empty() && !rooted) {
         candidate = folder + "\\" + path;
         if (PathExists(candidate))
             return candidate;
@@ -192,13 +208,14 @@ std::string ResolveLabelFilePath(const std::string& path, const std::string& lab
         return candidate;
 
     if (!labelFile.empty()) {
-        FileSpec label(labelFile.c_str());
         // Beside the label file.
-        candidate = std::string(label.Drive) + label.Dir + name;
+        const std::string drive = DriveOf(labelFile);
+        const std::string dir = DirOf(labelFile);
+        candidate = drive + dir + name;
         if (PathExists(candidate))
             return candidate;
         // In the subfolder of the label folder's parent.
-        candidate = std::string(label.Drive) + ParentFolder(label.Dir) + subfolder + "\\" + name;
+        candidate = drive + ParentFolder(dir) + subfolder + "\\" + name;
     }
     return candidate;
 }

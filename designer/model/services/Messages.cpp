@@ -49,8 +49,8 @@ std::string LogText(const std::string& text)
 // last-error record keep it, as they keep the messages of the error handler.
 void KeepSuppressedBox(const TMessageBoxRecord& box, int)
 {
-    const std::string caption = WideToAnsi(box.caption);
-    const std::string text = WideToAnsi(box.text);
+    const std::string caption = WideToUtf8(box.caption);
+    const std::string text = WideToUtf8(box.text);
     RunLog("....Message not shown (silent run): %s: %s\r\n", LogText(caption).c_str(), LogText(text).c_str());
     LastErrorNumber = SilentMessageBoxNumber;
     LastErrorText = text;
@@ -109,6 +109,12 @@ void ReleaseSilentError()
 
 int ShowMessageById(HWND owner, int32_t messageNumber, int32_t* answer, const char* parameter)
 {
+    return parameter ? ShowMessageById(owner, messageNumber, answer, TLumoContents(AnsiToWide(parameter)))
+                     : ShowMessageById(owner, messageNumber, answer, TLumoContents());
+}
+
+int ShowMessageById(HWND owner, int32_t messageNumber, int32_t* answer, const TLumoContents& parameter)
+{
     TExtLumoError& list = ExtLumoError();
 
     // The message texts of the detail list, in order; their sources stay here.
@@ -125,7 +131,7 @@ int ShowMessageById(HWND owner, int32_t messageNumber, int32_t* answer, const ch
     int32_t temporaryAnswer = 0;
     int32_t& answerRef = answer ? *answer : temporaryAnswer;
     int32_t number = messageNumber == -2 ? 91083 : messageNumber;
-    std::u16string param = parameter ? AnsiToWide(parameter) : std::u16string();
+    const std::u16string param = parameter.wide();
 
     auto addCodes = [&list](TIErrorHandlerProxy* handler) {
         for (int i = 0; i < list.GetCodeCount(); ++i) {
@@ -158,8 +164,8 @@ int ShowMessageById(HWND owner, int32_t messageNumber, int32_t* answer, const ch
         result = handler->ShowMessage(HandleToLong(ownerHandle), number, param, details, silent->Object(),
                                       nullptr, answerRef);
         LastErrorNumber = silent->GetErrorNumber();
-        LastErrorText = WideToAnsi(silent->GetErrorText(1));
-        LastErrorDetail = WideToAnsi(silent->GetErrorDetail(1));
+        LastErrorText = WideToUtf8(silent->GetErrorText(1));
+        LastErrorDetail = WideToUtf8(silent->GetErrorDetail(1));
         RunLog("....Message %d not shown (silent run): %s %s\r\n", int(LastErrorNumber), LogText(LastErrorText).c_str(),
                LogText(LastErrorDetail).c_str());
     }

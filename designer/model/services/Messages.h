@@ -45,6 +45,8 @@ extern int32_t LastErrorNumber;
 // The number a plain message box leaves in the record in silent mode (the
 // catalogue's "An unexpected error occurred.").
 constexpr int32_t SilentMessageBoxNumber = 91083;
+// The text and detail of the last error, in UTF-8 (they may name files in
+// any script, and the error output and automation callers read them).
 extern std::string LastErrorText;
 extern std::string LastErrorDetail;
 
@@ -58,6 +60,9 @@ extern std::string LastErrorDetail;
 // detail list is kept and no child is activated.
 int ShowMessageById(HWND owner, int32_t messageNumber, int32_t* answer = nullptr,
                     const char* parameter = nullptr);
+// The same with a parameter in either form of the text value: a wide one
+// carries any character (a file name in any script) to the message as is.
+int ShowMessageById(HWND owner, int32_t messageNumber, int32_t* answer, const TLumoContents& parameter);
 
 // The proxies, created on first use: the error handler is bound, initialised
 // (level 6, the current language id and the HTML Help file) and set to mode

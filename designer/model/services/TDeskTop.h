@@ -297,10 +297,6 @@ public:
     bool DriverCommunicationLogging = false;
     TLumoContents& DriverLogFileName = ::DriverLogFileName;
 
-    // The label file being opened (empty otherwise); its picture paths are
-    // resolved against it.
-    TLumoContents OpeningLabelPath;
-
     // Run-time state of printing: the command-file job name (taken and
     // cleared by the next printout), the variable-export mode, and the four
     // print-mode switches that keep printer-held variables from being used.

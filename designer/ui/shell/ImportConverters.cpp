@@ -13,6 +13,7 @@
 #include "platform/framework/TFrameWindow.h"
 #include "platform/framework/TOpenSaveDialog.h"
 #include "platform/framework/TXOwl.h"
+#include "platform/win/codepage/CodePage.h"
 #include "platform/win/folders/Folders.h"
 #include "platform/win/shell/MessageBox.h"
 
@@ -294,7 +295,7 @@ bool lumoApp::RunImportConverter(int converter, int format, const char* source, 
                 buffer[ImportErrorTextSize] = '\0';
             }
             LastErrorNumber = result;
-            LastErrorText = buffer;
+            LastErrorText = AnsiToUtf8(buffer);
         } else if (showError) {
             showError(owner, text.c_str(), caption.c_str());
         } else {

@@ -37,7 +37,6 @@ namespace {
 
 // Most recent files offered by the open wizard.
 constexpr int WizardRecentFiles = 10;
-constexpr int RecentTextSize = 300;
 
 bool FileExists(const std::string& name)
 {
@@ -301,10 +300,9 @@ void lumoApp::PostStartCommand()
 
     std::vector<std::string> recent;
     for (int item = 0; item < WizardRecentFiles; ++item) {
-        char text[RecentTextSize] = {};
-        if (BarsLibrary.GetMRULength(item) < RecentTextSize &&
-            BarsLibrary.GetMRUText(item, text, RecentTextSize) > 0 && text[0])
-            recent.emplace_back(text);
+        std::vector<char> text(size_t(std::max(BarsLibrary.GetMRULength(item), 0)) + 1, '\0');
+        if (BarsLibrary.GetMRUText(item, text.data(), int(text.size())) > 0 && text[0])
+            recent.emplace_back(text.data());
     }
     TOpenWizard wizard(GetMainWindow(), "IDSEC_OPENGENERAL", TOpenWizard::CategoryTitleString,
                        TOpenWizard::FirstSectionString, TOpenWizard::SecondSectionString, 1, TOpenWizard::PictureNumber,

@@ -19,7 +19,6 @@
 namespace {
 
 // Room of the library's answer for the local file name, in characters.
-constexpr size_t LocalNameRoom = 260;
 
 // The frame window in which one of doc's views is shown, or null.
 TWindow* FrameOfDocument(TDocument& doc)
@@ -79,19 +78,17 @@ void OpenDroppedFiles(TApplication& app, const TFileDropList& list)
         int result = 0;
         if (services.OpenLabelFile) {
             result = services.OpenLabelFile(Utf8ToWide(name), localName, openMode, version);
-            if (localName.size() >= LocalNameRoom)
-                localName.resize(LocalNameRoom - 1);
         } else {
             localName = Utf8ToWide(name);
         }
         if (result != 0) {
             std::string error = services.LastErrorText ? services.LastErrorText() : std::string();
-            ExtLumoError().AddMessage(TLumoContents(""), TLumoContents(error.c_str()));
+            ExtLumoError().AddMessage(TLumoContents(""), TLumoContents(Utf8ToWide(error)));
             std::string parameter = std::string("LabelName=") + name;
             if (services.ShowMessage)
                 services.ShowMessage(MessageCannotOpenDroppedFile, parameter.c_str());
             else
-                ShowMessageById(nullptr, MessageCannotOpenDroppedFile, nullptr, parameter.c_str());
+                ShowMessageById(nullptr, MessageCannotOpenDroppedFile, nullptr, TLumoContents(Utf8ToWide(parameter)));
             return;
         }
 
@@ -104,23 +101,18 @@ void OpenDroppedFiles(TApplication& app, const TFileDropList& list)
             switchedReadOnly = true;
         }
 
-        // Readers of the opening label see the name as given, not the local copy.
+        // The label reads the local copy knowing the name it was given by.
         std::string local = WideToUtf8(localName);
-        DeskTop.OpeningLabelPath = name;
         TDocument* doc = nullptr;
         try {
-            doc = tpl->CreateDoc(local.c_str(), 0);
+            doc = tpl->CreateDoc(local.c_str(), 0, name);
         } catch (...) {
-            DeskTop.OpeningLabelPath = "";
             if (switchedReadOnly)
                 services.SetReadOnlyOpen(oldReadOnly);
             throw;
         }
-        DeskTop.OpeningLabelPath = "";
 
         if (doc) {
-            if (services.SetSourcePath)
-                services.SetSourcePath(*doc, name);
             if (name[0] != '\0' && services.AddRecentFile) {
                 const char* path = doc->GetDocPath();
                 services.AddRecentFile(path ? path : name);

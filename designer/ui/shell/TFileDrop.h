@@ -56,22 +56,19 @@ private:
 // path: the file is opened where it is (mode 0), no read-only switch, no
 // source path, no recent-file entry; messages go through ShowMessageById.
 struct TDroppedFileServices {
-    // Opens name (wide); answers 0 and the local file's name in localName
-    // (at most 259 characters), the open mode in openMode (1: read-only)
-    // and the label's version in version; non-zero on failure.
+    // Opens name (wide); answers 0 and the local file's name in localName,
+    // the open mode in openMode (1: read-only) and the label's version in
+    // version; non-zero on failure.
     std::function<int(const std::u16string& name, std::u16string& localName, int& openMode, int& version)>
         OpenLabelFile;
-    // The library's text for its last failure.
+    // The library's text for its last failure (UTF-8).
     std::function<std::string()> LastErrorText;
     // Reads and sets the document manager's read-only-open setting.
     std::function<bool()> GetReadOnlyOpen;
     std::function<void(bool)> SetReadOnlyOpen;
-    // Gives a designer label document the name it was opened from; does
-    // nothing for other documents.
-    std::function<void(TDocument& doc, const char* name)> SetSourcePath;
     // Moves path to the top of the recent-file list.
     std::function<void(const char* path)> AddRecentFile;
-    // Shows message number with its parameter text (null owner).
+    // Shows message number with its parameter text (UTF-8; null owner).
     std::function<void(int number, const char* parameter)> ShowMessage;
 };
 

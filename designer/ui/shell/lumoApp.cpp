@@ -9,6 +9,7 @@
 #include "designer/model/services/TIApplicationProxy.h"
 #include "designer/model/document/DocTemplates.h"
 #include "designer/ui/document/LabelWindowCalls.h"
+#include "designer/ui/document/lumoDocCommands.h"
 #include "designer/model/document/LabelFileLibrary.h"
 #include "designer/model/document/TLabel.h"
 #include "designer/model/document/TLabelHooks.h"
@@ -325,7 +326,7 @@ END_RESPONSE_TABLE;
 // ---------------------------------------------------------------- construction
 lumoApp::lumoApp() : TApplication(AppName)
 {
-    DocManager = std::make_unique<lumoDocManager>(dmMDI | dmMenu, this);
+    DocManager = std::make_unique<lumoDocCommands>(dmMDI | dmMenu, this);
     // The label model's calls into the windows (wizards, dialogs, the views
     // of the document templates), before the first template is made; the
     // start-up checks them (InitMainWindow).

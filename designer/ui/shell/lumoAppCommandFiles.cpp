@@ -178,8 +178,8 @@ void ReportCommandLineRun(const std::string& file, const TCommandFileOutcome& ou
         utf8 = where + WideToUtf8(outcome.StopLine) + "\"";
         if (outcome.Message) {
             const std::string message = " (message " + std::to_string(outcome.Message);
-            text += message + (LastErrorText.empty() ? std::string() : ": " + LastErrorText) + ")";
-            utf8 += message + (LastErrorText.empty() ? std::string() : ": " + AnsiToUtf8(LastErrorText)) + ")";
+            text += message + (LastErrorText.empty() ? std::string() : ": " + Utf8ToAnsi(LastErrorText)) + ")";
+            utf8 += message + (LastErrorText.empty() ? std::string() : ": " + LastErrorText) + ")";
         }
     }
     for (std::string* s : {&text, &utf8})

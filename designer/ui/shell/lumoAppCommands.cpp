@@ -59,12 +59,8 @@ constexpr UINT MenuItemAbout = CM_ABOUTITEM;
 constexpr int FormConverterItemFirst = 7;
 constexpr int FormConverterItemSecond = 8;
 constexpr int FileMenuItemsWithConverter = 16;
-// Room of texts read from the menu and the recent-file list.
+// Room of texts read from the menu.
 constexpr int MenuTextSize = 64;
-constexpr int RecentTextSize = 300;
-// A recent-file path too long for the buffer.
-constexpr int RecentPathTooLongMessage = 7956;
-constexpr int LocalNameSize = 260;
 
 HWND HandleOf(TWindow* window)
 {
@@ -237,8 +233,6 @@ void OpenRecentFileEntry(lumoApp& app, const char* entryText)
     std::u16string localName;
     int openMode = 2;
     OpenLabelFile(Utf8ToWide(entry), localName, openMode, nullptr);
-    if (localName.size() >= size_t(LocalNameSize))
-        localName.resize(LocalNameSize - 1);
     const std::string searchName = WideToUtf8(localName);
 
     // Open already: its window comes to the front.
@@ -259,8 +253,6 @@ void OpenRecentFileEntry(lumoApp& app, const char* entryText)
     openMode = 0;
     int version = -1;
     const int opened = OpenLabelFile(Utf8ToWide(entry), openedName, openMode, &version);
-    if (openedName.size() >= size_t(LocalNameSize))
-        openedName.resize(LocalNameSize - 1);
     const std::string fileName = openedName.empty() ? searchName : WideToUtf8(openedName);
 
     // A file that is gone leaves the list (the library reports a missing
@@ -273,11 +265,11 @@ void OpenRecentFileEntry(lumoApp& app, const char* entryText)
         return;
     }
     if (opened != 0) {
-        std::string error;
+        TLumoContents error;
         GetLabelFileLibraryError(error);
-        ExtLumoError().AddMessage(TLumoContents(error.c_str()), TLumoContents(""));
-        const std::string parameter = "LabelName=" + entry;
-        ShowMessageById(app.GetMainWindowHandle(), MessageRecentFileNotOpened, nullptr, parameter.c_str());
+        ExtLumoError().AddMessage(error, TLumoContents(""));
+        ShowMessageById(app.GetMainWindowHandle(), MessageRecentFileNotOpened, nullptr,
+                        TLumoContents(Utf8ToWide("LabelName=" + entry)));
         return;
     }
 
@@ -288,17 +280,7 @@ void OpenRecentFileEntry(lumoApp& app, const char* entryText)
             manager->SetReadOnlyOpen(true);
         if (TDocTemplate* tpl = manager->MatchTemplate(fileName.c_str())) {
             RunLog("....Trying >> CreateDoc() <<\r\n");
-            DeskTop.OpeningLabelPath = entry.c_str();
-            TDocument* doc = nullptr;
-            try {
-                doc = manager->CreateDoc(tpl, fileName.c_str(), nullptr, 0);
-            } catch (...) {
-                DeskTop.OpeningLabelPath = "";
-                throw;
-            }
-            DeskTop.OpeningLabelPath = "";
-            if (auto* labelDoc = dynamic_cast<lumoDocument*>(doc))
-                labelDoc->SetSourcePath(entry.c_str());
+            manager->CreateDoc(tpl, fileName.c_str(), nullptr, 0, entry.c_str());
             RunLog("....CreateDoc() OK\r\n");
         }
         if (readOnly)
@@ -331,10 +313,6 @@ void InstallDroppedFileServices()
         if (lumoApp* app = GetLumoApp())
             if (lumoDocManager* manager = app->GetDocManager())
                 manager->SetReadOnlyOpen(readOnly);
-    };
-    services.SetSourcePath = [](TDocument& doc, const char* name) {
-        if (auto* labelDoc = dynamic_cast<lumoDocument*>(&doc))
-            labelDoc->SetSourcePath(name);
     };
     services.AddRecentFile = [](const char* path) {
         if (lumoApp* app = GetLumoApp())
@@ -511,17 +489,11 @@ void lumoApp::CmSendMail()
 LRESULT lumoApp::CmRecentFile(WPARAM item, LPARAM)
 {
     RunLog("...CmRecentFile BEGIN\r\n");
-    char text[RecentTextSize] = {};
-    BarsLibrary.GetMRUText(int(item), text, RecentTextSize);
-    text[RecentTextSize - 1] = '\0';
-    if (BarsLibrary.GetMRULength(int(item)) >= RecentTextSize) {
-        // A cut path would name another file: the entry is refused.
-        ExtLumoError().AddMessage(TLumoContents(std::string(text)), TLumoContents(std::string("Recent files")));
-        ShowMessageById(GetMainWindow() ? GetMainWindow()->GetHandle() : nullptr, RecentPathTooLongMessage);
-        RunLog("...CmRecentFile END\r\n");
-        return 0;
-    }
-    OpenRecentFileEntry(*this, text);
+    // The entry whole, however long (a name in any script takes several
+    // bytes a character).
+    std::vector<char> text(size_t(std::max(BarsLibrary.GetMRULength(int(item)), 0)) + 1, '\0');
+    BarsLibrary.GetMRUText(int(item), text.data(), int(text.size()));
+    OpenRecentFileEntry(*this, text.data());
     return 0;
 }
 

@@ -9,6 +9,7 @@
 #include "designer/model/variables/DelimitedField.h"
 #include "platform/framework/TControl.h"
 #include "platform/framework/TDocument.h"
+#include "platform/win/codepage/CodePage.h"
 #include "platform/framework/TEdit.h"
 #include "platform/framework/TListBox.h"
 #include "platform/win/gdi/Gdi.h"
@@ -319,6 +320,9 @@ void PropertiesDialog::FillGeneralPage()
                                    &info.Created, &info.Modified, &info.Accessed};
     for (int i = 0; i < 7; ++i)
         General[i]->SetText(texts[i]->c_str());
+    // The file's name and folder as the file system has them (UTF-8).
+    General[0]->SetWindowTextW(Utf8ToWide(info.Name));
+    General[2]->SetWindowTextW(Utf8ToWide(info.Folder));
     const bool states[4] = {info.ReadOnly, info.Hidden, info.Archive, info.System};
     for (int i = 0; i < 4; ++i)
         Attributes[i]->SetCheck(info.HaveAttributes && states[i] ? BF_CHECKED : BF_UNCHECKED);

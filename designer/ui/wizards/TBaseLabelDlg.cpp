@@ -27,6 +27,7 @@
 #include "platform/win/folders/Folders.h"
 #include "platform/win/gdi/Gdi.h"
 #include "platform/win/printing/Spooler.h"
+#include "platform/win/codepage/CodePage.h"
 
 #include <algorithm>
 #include <cmath>
@@ -2084,7 +2085,7 @@ void TBaseLabelDlg::ApplyStockBackground(const TStockDefinitionText& d)
     if (d.Int("ShouldEmbedd", 0) == 1) {
         std::string file = d.Text("BgPic", "");
         if (!file.empty()) {
-            BgPicture.reset(TGraphics::TGraphicsFromFile(Label, 8991, 0, 0, file.c_str()));
+            BgPicture.reset(TGraphics::TGraphicsFromFile(Label, 8991, 0, 0, AnsiToUtf8(file).c_str()));
             // Only the picture file made for this request goes; a stock
             // naming another file does not have it deleted.
             if (!CompanionPicture.empty() && file == CompanionPicture)
@@ -2094,7 +2095,7 @@ void TBaseLabelDlg::ApplyStockBackground(const TStockDefinitionText& d)
             BgPicture->FileName = TLumoContents();
     } else {
         BgPath = d.Text("BgPicPath", "");
-        BgPicture.reset(TGraphics::TGraphicsFromFile(Label, 9878, 0, 0, BgPath.c_str()));
+        BgPicture.reset(TGraphics::TGraphicsFromFile(Label, 9878, 0, 0, AnsiToUtf8(BgPath).c_str()));
         const bool empty = !BgPicture || (!BgPicture->Dib && !BgPicture->MetaFile && !BgPicture->EnhMetaFile);
         if (empty && BgHasPicture) {
             ExtLumoError().Clear();

@@ -10,6 +10,7 @@
 #include "platform/framework/TControl.h"
 #include "platform/framework/TEdit.h"
 #include "platform/framework/TListBox.h"
+#include "platform/win/codepage/CodePage.h"
 
 namespace {
 
@@ -282,7 +283,7 @@ bool TLabelWizard::CanClose()
         if (BgEmbed)
             picture.reset(BgPicture ? new TGraphics(*BgPicture) : nullptr);
         else
-            picture.reset(TGraphics::TGraphicsFromFile(label, 9876, 0, 0, BgPath.c_str()));
+            picture.reset(TGraphics::TGraphicsFromFile(label, 9876, 0, 0, AnsiToUtf8(BgPath).c_str()));
         if (picture) {
             picture->Pass = 0;
             picture->ContentsChanged = 1;

@@ -5,6 +5,7 @@
 #include "designer/model/services/TRegProfile.h"
 #include "platform/framework/TControl.h"
 #include "platform/framework/TListBox.h"
+#include "platform/win/codepage/CodePage.h"
 #include "platform/win/folders/Folders.h"
 
 #include <algorithm>
@@ -13,7 +14,6 @@
 
 namespace {
 
-constexpr int RecentPathLimit = 260;
 
 bool IsListed(const std::vector<std::string>& list, const std::string& path)
 {
@@ -24,7 +24,11 @@ bool IsListed(const std::vector<std::string>& list, const std::string& path)
 
 std::string ShortenLabelPath(const std::string& path)
 {
-    if (path.size() <= OpenWizardPathLimit)
+    // The path is UTF-8: its length is counted in characters as shown.
+    size_t characters = 0;
+    for (unsigned char c : path)
+        characters += (c & 0xC0) != 0x80 ? 1 : 0;
+    if (characters <= OpenWizardPathLimit)
         return path;
     const char sep = path.find('\\') != std::string::npos ? '\\' : '/';
     const std::string drive = path.size() >= 2 && path[1] == ':' ? path.substr(0, 2) : std::string();
@@ -54,9 +58,8 @@ std::vector<std::string> ReadRecentLabels()
     // A damaged count reads no further than the list's most entries.
     for (int i = 0; i < std::clamp(count, 0, 64); ++i) {
         const std::string name = "MRU" + std::to_string(i);
-        std::string path = profile.GetStringValue(name.c_str(), "", RecentPathLimit + 1);
-        if (path.size() > size_t(RecentPathLimit))
-            path.resize(size_t(RecentPathLimit));
+        // Room for the longest path the file system takes (PATH_MAX).
+        const std::string path = profile.GetStringValue(name.c_str(), "", 4096 + 1);
         if (!path.empty())
             list.push_back(path);
     }
@@ -128,7 +131,7 @@ void TOpenWizard::SetupWindow()
             Paths.push_back(path);
     AddSampleLabels(SampleLabelsFolder(ProgramFilePath()), Paths);
     for (const std::string& path : Paths)
-        List->AddString(ShortenLabelPath(path).c_str());
+        List->AddStringW(Utf8ToWide(ShortenLabelPath(path)));
     const bool any = !Paths.empty();
     List->EnableWindow(any);
     FromList->EnableWindow(any);

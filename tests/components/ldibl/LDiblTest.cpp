@@ -456,32 +456,37 @@ TEST(LDibl, OpenDialogsHandTheChosenPathBack)
         *chosen = "/pictures/Gr\xC3\xBCn.png";
         return true;
     });
-    char path[LDIBL_PATH_SIZE] = "C:\\old\\logo.bmp";
+    std::string path = "C:\\old\\logo.bmp";
     EXPECT_NE(ldibl4Open(nullptr, path, "C:\\start", LDIBL_INTERFACE_LEVEL, 7, 0), 0);
-    EXPECT_STREQ(path, "/pictures/Gr\xFCn.png"); // narrow text of the ANSI code page
+    EXPECT_EQ(path, "/pictures/Gr\xC3\xBCn.png"); // as the file system has it
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_FALSE(requests[0].clipart);
     EXPECT_EQ(requests[0].currentFile, "/old/logo.bmp");
     EXPECT_EQ(requests[0].startFolder, "/start");
     EXPECT_EQ(requests[0].languageId, 7);
 
-    char clip[LDIBL_PATH_SIZE] = "";
+    std::string clip;
     EXPECT_NE(ldibl4OpenClipart(nullptr, clip, LDIBL_INTERFACE_LEVEL, 7), 0);
     ASSERT_EQ(requests.size(), 2u);
     EXPECT_TRUE(requests[1].clipart);
     EXPECT_EQ(requests[1].startFolder, ldibl::ClipartFolder());
 
-    // Cancelled, or a path too long for the buffer: 0 and the buffer unchanged.
+    // Cancelled: 0 and the path unchanged.
     ldibl::SetPictureChooser([](const ldibl::OpenRequest&, std::string*) { return false; });
-    char kept[LDIBL_PATH_SIZE] = "kept";
+    std::string kept = "kept";
     EXPECT_EQ(ldibl4Open(nullptr, kept, nullptr, LDIBL_INTERFACE_LEVEL, 0, 0), 0);
-    EXPECT_STREQ(kept, "kept");
-    ldibl::SetPictureChooser([](const ldibl::OpenRequest&, std::string* chosen) {
-        *chosen = "/" + std::string(300, 'a');
+    EXPECT_EQ(kept, "kept");
+    // A name in any script, however long, comes back whole.
+    std::string greek;
+    for (int i = 0; i < 100; ++i)
+        greek += "\xCE\xB1";
+    ldibl::SetPictureChooser([&](const ldibl::OpenRequest&, std::string* chosen) {
+        *chosen = "/" + greek + "/" + greek + ".png";
         return true;
     });
-    EXPECT_EQ(ldibl4Open(nullptr, kept, nullptr, LDIBL_INTERFACE_LEVEL, 0, 0), 0);
-    EXPECT_STREQ(kept, "kept");
+    std::string chosen;
+    EXPECT_NE(ldibl4Open(nullptr, chosen, nullptr, LDIBL_INTERFACE_LEVEL, 0, 0), 0);
+    EXPECT_EQ(chosen, "/" + greek + "/" + greek + ".png");
 
     // Without a display no dialog is shown.
     ldibl::SetPictureChooser({});

@@ -63,6 +63,37 @@ TEST(CommandFileReader, TheThreeEncodingsGiveTheSameLines)
     EXPECT_EQ(TCommandFileReader(c).GetEncoding(), TCommandFileReader::Ansi);
 }
 
+TEST(CommandFileReader, WithoutAMarkUtf8BytesAreUtf8AndOtherBytesTheCodePage)
+{
+    const struct {
+        const char* what;
+        std::string bytes;
+        TCommandFileReader::TEncoding encoding;
+        std::u16string firstLine;
+    } cases[] = {
+        {"German", "LABEL \"/\xC3\x96l/Gr\xC3\xB6\xC3\x9F" "e.lbl\"\r\n", TCommandFileReader::Utf8, u"LABEL \"/\u00d6l/Gr\u00f6\u00dfe.lbl\""},
+        {"Greek", "LABEL /\xCE\x95\xCF\x84\xCE\xB9\n", TCommandFileReader::Utf8, u"LABEL /\u0395\u03c4\u03b9"},
+        {"Japanese", "LABEL /\xE3\x83\xA9\xE3\x83\x99\xE3\x83\xAB\n", TCommandFileReader::Utf8, u"LABEL /\u30e9\u30d9\u30eb"},
+        {"four bytes", "SET A=\xF0\x9F\x98\x80\n", TCommandFileReader::Utf8, u"SET A=\U0001F600"},
+        {"Windows-1252", "LABEL /\xD6l/Gr\xF6\xDF" "e.lbl\n", TCommandFileReader::Ansi, u"LABEL /\u00d6l/Gr\u00f6\u00dfe.lbl"},
+        {"ASCII only", "LABEL /a.lbl\n", TCommandFileReader::Ansi, u"LABEL /a.lbl"},
+        // One byte that is not UTF-8 anywhere in the file makes it all ANSI.
+        {"mixed", "LABEL /\xC3\x96l\nSET A=\xE9\n", TCommandFileReader::Ansi, u"LABEL /\u00c3\u2013l"},
+        {"overlong", "SET A=\xC0\xAF\n", TCommandFileReader::Ansi, u"SET A=\u00c0\u00af"},
+        {"surrogate", "SET A=\xED\xA0\x80\n", TCommandFileReader::Ansi, u"SET A=\u00ed\u00a0\u20ac"},
+        {"cut at the end", "SET A=\xC3", TCommandFileReader::Ansi, u"SET A=\u00c3"},
+    };
+    for (const auto& c : cases) {
+        std::istringstream in(c.bytes);
+        TCommandFileReader reader(in);
+        EXPECT_EQ(reader.GetEncoding(), c.encoding) << c.what;
+        std::u16string line;
+        int number = 0;
+        ASSERT_TRUE(reader.Next(line, number)) << c.what;
+        EXPECT_EQ(line, c.firstLine) << c.what;
+    }
+}
+
 TEST(CommandFileReader, LineEndsAndSkippedLines)
 {
     // A line of tabs is not blank here: it reaches the parser.

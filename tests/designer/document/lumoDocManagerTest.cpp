@@ -2,6 +2,7 @@
 // label-file library's dialog, and Save, Save As and the save prompt with
 // their messages and the files they leave on disk.
 #include "designer/model/document/lumoDocManager.h"
+#include "designer/ui/document/lumoDocCommands.h"
 #include "designer/model/document/TOnScreenEditLink.h"
 
 #include "designer/model/document/DocTemplates.h"
@@ -35,18 +36,19 @@ using neighbourtest::InstallPrinter;
 
 // The manager with a current document chosen by the test, and documents
 // made without views.
-class TTestManager : public lumoDocManager {
+class TTestManager : public lumoDocCommands {
 public:
-    TTestManager() : lumoDocManager(dmMDI | dmMenu, nullptr) {}
+    TTestManager() : lumoDocCommands(dmMDI | dmMenu, nullptr) {}
     TDocument* GetCurrentDoc() override
     {
         return GetDocList().Contains(Current) ? Current : nullptr;
     }
-    TDocument* CreateDoc(TDocTemplate* tpl, const char* path, TDocument* parent, DWORD flags) override
+    TDocument* CreateDoc(TDocTemplate* tpl, const char* path, TDocument* parent = nullptr, DWORD flags = 0,
+                         const char* source = nullptr) override
     {
         if (ThrowOnCreate)
             throw TXOwl("The document cannot be made.", ThrowOnCreate);
-        TDocument* doc = lumoDocManager::CreateDoc(tpl, path, parent, flags | dtNoAutoView);
+        TDocument* doc = lumoDocManager::CreateDoc(tpl, path, parent, flags | dtNoAutoView, source);
         if (doc)
             Current = doc;
         if (doc && ViewWindow)
@@ -497,7 +499,7 @@ TEST_F(DocManagerTest, NewLabelAndNewStockAndContextHelp)
         case CM_FILENEWSTOCK: manager->CmFileNewStock(); break;
         case CM_FILEOPEN: manager->CmFileOpen(); break;
         case CM_FILESAVE: manager->CmFileSave(); break;
-        case CM_FILESAVEAS: manager->SaveAsStock(); break;
+        case CM_FILESAVEAS: manager->CmFileSaveAs(); break;
         default: manager->CmFileClose(); break;
         }
         EXPECT_FALSE(HelpPending) << command;
@@ -597,6 +599,74 @@ TEST_F(DocManagerTest, SaveAsWritesTheTargetAndListsIt)
     manager->CloseDoc(*doc);
     ASSERT_NE(OpenLabel(Path("new.lbl")), nullptr);
     EXPECT_EQ(dynamic_cast<lumoDocument*>(manager->Current)->GetLabel()->GetLabelWidth(), 4200);
+}
+
+// Labels in folders and files named in every script open through the open
+// dialog, save through Save As (label and text form) under a name in
+// another script, open again the same, and are named as typed in the
+// title, the recent list and the messages; a path far longer than 260
+// bytes works too.
+TEST_F(DocManagerTest, NamesInEveryScriptOpenAndSaveAsTyped)
+{
+    DeskTop.EnableLBTFiles = true;
+    std::string longWord;
+    for (int i = 0; i < 30; ++i)
+        longWord += "\xE3\x83\xA9";
+    const struct {
+        const char* script;
+        std::string folder;
+        std::string file;
+    } cases[] = {
+        {"German", "\xC3\x96l", "Etikett-Gr\xC3\xB6\xC3\x9F" "e"},
+        {"French", "\xC3\x89t\xC3\xA9", "Fa\xC3\xA7" "ade"},
+        {"Greek", "\xCE\x95\xCF\x84\xCE\xB9", "\xCE\x95\xCF\x84\xCE\xB9\xCE\xBA\xCE\xAD\xCF\x84\xCE\xB1"},
+        {"Cyrillic", "\xD0\xAD\xD1\x82\xD0\xB8", "\xD0\xAD\xD1\x82\xD0\xB8\xD0\xBA\xD0\xB5\xD1\x82\xD0\xBA\xD0\xB0"},
+        {"Japanese", "\xE3\x83\xA9\xE3\x83\x99\xE3\x83\xAB", "\xE8\xA6\x8B\xE6\x9C\xAC"},
+        {"space and apostrophe", "It's here", "Bob's label"},
+        {"long", longWord + "/" + longWord, longWord},
+    };
+    int width = 5000;
+    for (const auto& c : cases) {
+        std::filesystem::create_directories(Path(c.folder));
+        const std::string path = SavedLabel(c.folder + "/" + c.file + ".lbl", ++width);
+        ASSERT_TRUE(std::filesystem::exists(path)) << c.script;
+        lumoDocument* doc = OpenLabel(path);
+        ASSERT_NE(doc, nullptr) << c.script;
+        EXPECT_EQ(std::string(doc->GetDocPath()), path) << c.script;
+        EXPECT_EQ(std::string(doc->GetTitle()).rfind(c.file + ".lbl", 0), 0u) << c.script << ": " << doc->GetTitle();
+        EXPECT_EQ(recent.back(), path) << c.script;
+
+        // Save As in both forms, under a name in the Greek script.
+        for (const char* form : {".lbt", ".lbl"}) {
+            const std::string target = Path(c.folder + "/\xCE\xB1" + c.file + form);
+            doc->GetLabel()->SetLabelSize(width + 100, 3000);
+            doc->SetDirty(true);
+            dialogAnswers.push_back({{target}, std::string(form) == ".lbt" ? 3 : 1});
+            manager->SaveAsStock();
+            EXPECT_TRUE(boxes.empty()) << c.script << form << ": " << (boxes.empty() ? "" : Utf8(boxes[0].text));
+            boxes.clear();
+            ASSERT_TRUE(std::filesystem::exists(target)) << c.script << form;
+            EXPECT_EQ(recent.back(), target) << c.script << form;
+            doc = dynamic_cast<lumoDocument*>(manager->Current);
+            ASSERT_NE(doc, nullptr);
+            EXPECT_EQ(std::string(doc->GetDocPath()), target) << c.script << form;
+        }
+        manager->CloseDoc(*doc);
+        for (const char* form : {".lbt", ".lbl"}) {
+            lumoDocument* again =
+                OpenLabel(Path(c.folder + "/\xCE\xB1" + c.file + form), std::string(form) == ".lbt" ? 3 : 1);
+            ASSERT_NE(again, nullptr) << c.script << form;
+            EXPECT_EQ(again->GetLabel()->GetLabelWidth(), width + 100) << c.script << form;
+            manager->CloseDoc(*again);
+        }
+
+        // A label that is not there: the message names it as typed.
+        const std::string missing = Path(c.folder + "/" + c.file + "-missing.lbl");
+        EXPECT_EQ(OpenLabel(missing), nullptr);
+        EXPECT_TRUE(ShownText(missing)) << c.script << ": " << (boxes.empty() ? "" : Utf8(boxes[0].text));
+        boxes.clear();
+    }
+    EXPECT_TRUE(LeftOvers().empty());
 }
 
 struct FailedWriteCase {

@@ -622,15 +622,23 @@ TEST_F(AppCommands, ALabelOpenedFromTheTemplatesIsUntitledAndModified)
 
 } // namespace
 
-TEST_F(AppCommands, ARecentPathLongerThanItsBufferIsRefusedWithAMessage)
+TEST_F(AppCommands, RecentLabelsNamedInAnyScriptOpenWhateverTheLengthOfTheirPath)
 {
     testsupport::TMessageRecorder messages;
     StartBars();
-    // A path of 320 characters: cut at 299 it would name another file.
-    const std::string longPath = testsupport::HomePath("labels/") + std::string(300, 'a') + ".lbl";
-    app->AddRecentFile(longPath.c_str());
-    app->CmRecentFile(0, 0);
-    EXPECT_EQ(messages.Numbers(), std::vector<int>{7956});
-    EXPECT_EQ(Manager().GetDocList().Count(), 0);
-    EXPECT_EQ(LBarsRecentFiles(), std::vector<std::string>{longPath});  // still listed, not cut
+    // Japanese takes three bytes a character: this path is over 400 bytes.
+    std::string word;
+    for (int i = 0; i < 40; ++i)
+        word += "\xE3\x83\xA9";
+    const std::string names[] = {"\xCE\x95\xCF\x84\xCE\xB9\xCE\xBA\xCE\xAD\xCF\x84\xCE\xB1.lbl",
+                                 word + "/" + word + "/" + word + ".lbl"};
+    for (const std::string& name : names) {
+        const std::string path = LabelFile(name.c_str());
+        app->AddRecentFile(path.c_str());
+        app->CmRecentFile(0, 0);
+        EXPECT_NE(Manager().FindDocument(path.c_str()), nullptr) << path;
+        EXPECT_EQ(LBarsRecentFiles().front(), path);
+    }
+    EXPECT_EQ(Manager().GetDocList().Count(), 2);
+    EXPECT_TRUE(messages.Shown.empty());
 }

@@ -3,6 +3,7 @@
 // run log shows the start-up and the shut-down.
 #include "tests/support/TestHome.h"
 
+#include <QString>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -179,3 +180,111 @@ TEST(DesignExecutable, RegistrationRunEndsBeforeAnyWindow)
 }
 
 }  // namespace
+
+namespace {
+
+// Folder and file names in the scripts users have; "ansi" marks those the
+// 8-bit code page (Windows-1252) can write.
+struct ScriptName {
+    const char* script;
+    const char* folder;
+    const char* file;
+    bool ansi;
+};
+const ScriptName ScriptNames[] = {
+    {"German", "\xC3\x96l", "Etikett-Gr\xC3\xB6\xC3\x9F" "e", true},
+    {"French", "\xC3\x89tiquettes d'\xC3\xA9t\xC3\xA9", "Fa\xC3\xA7" "ade", true},
+    {"Greek", "\xCE\x95\xCF\x84\xCE\xB9\xCE\xBA\xCE\xAD\xCF\x84\xCE\xB5\xCF\x82",
+     "\xCE\x95\xCF\x84\xCE\xB9\xCE\xBA\xCE\xAD\xCF\x84\xCE\xB1", false},
+    {"Cyrillic", "\xD0\xAD\xD1\x82\xD0\xB8\xD0\xBA\xD0\xB5\xD1\x82\xD0\xBA\xD0\xB8",
+     "\xD0\xAD\xD1\x82\xD0\xB8\xD0\xBA\xD0\xB5\xD1\x82\xD0\xBA\xD0\xB0", false},
+    {"Japanese", "\xE3\x83\xA9\xE3\x83\x99\xE3\x83\xAB", "\xE3\x83\xA9\xE3\x83\x99\xE3\x83\xAB\xE8\xA6\x8B\xE6\x9C\xAC",
+     false},
+    {"space and apostrophe", "It's here", "Bob's label", true},
+};
+
+// The command file's bytes in one encoding ("ansi": Windows-1252 without a
+// mark, "utf8": without a mark, "utf8bom", "utf16": little-endian with its
+// mark); text is UTF-8.
+std::string Encoded(const std::string& text, const std::string& encoding)
+{
+    if (encoding == "utf8")
+        return text;
+    if (encoding == "utf8bom")
+        return "\xEF\xBB\xBF" + text;
+    const std::u16string wide = QString::fromUtf8(text.data(), qsizetype(text.size())).toStdU16String();
+    if (encoding == "utf16") {
+        std::string bytes = "\xFF\xFE";
+        for (char16_t c : wide) {
+            bytes.push_back(char(c & 0xFF));
+            bytes.push_back(char(c >> 8));
+        }
+        return bytes;
+    }
+    std::string ansi;
+    for (char16_t c : wide) {
+        EXPECT_LT(c, 0x100) << "not a Windows-1252 text";
+        ansi.push_back(char(c));  // the scripts' Latin letters are Latin-1 here
+    }
+    return ansi;
+}
+
+// Runs Design in a KAVEX_HOME of its own with a name beyond ASCII.
+int RunDesignAt(const std::string& home, const std::string& arguments, std::string* output)
+{
+    return Run("cd '" + home + "' && KAVEX_HOME='" + home + "' QT_QPA_PLATFORM=offscreen timeout 60 '" + BinFolder() +
+                   "/Design' " + arguments + " 2>&1",
+               output);
+}
+
+std::string Quoted(const std::string& path)
+{
+    std::string out = "'";
+    for (char c : path)
+        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
+} // namespace
+
+// A label in a folder and a file named in each script prints from a
+// command file in each encoding (the command file itself named so too, and
+// the program's home named beyond ASCII): LABEL, PORT, CREATEFILE and
+// DELETEFILE reach the file system with the name's UTF-8 bytes, and a label
+// that is not there is named in the error output as it was typed.
+TEST(DesignExecutable, FileNamesInEveryScriptWorkFromCommandFilesInEveryEncoding)
+{
+    const std::string home = HomePath("Gr\xC3\xB6\xC3\x9F" "e \xE3\x83\xA9\xE3\x83\x99\xE3\x83\xAB");
+    std::filesystem::create_directories(home);
+    const std::string label = ReadFile(std::string(KAVEX_TEST_DATA) + "/labels/example.lbt");
+    for (const ScriptName& n : ScriptNames) {
+        const std::string folder = HomePath(std::string("work/") + n.folder);
+        const std::string base = folder + "/" + n.file;
+        WriteFile(base + ".lbt", label);
+        for (const char* encoding : {"ansi", "utf8", "utf8bom", "utf16"}) {
+            if (!n.ansi && std::string(encoding) == "ansi")
+                continue;
+            const std::string what = std::string(n.script) + " in " + encoding;
+            std::filesystem::remove(base + ".prn");
+            std::filesystem::remove(base + " made");
+            WriteFile(base + " gone", "x");
+            const std::string lines = "LABEL \"" + base + ".lbt\"\r\nPORT \"" + base + ".prn\"\r\nPRINT 1\r\n"
+                                      "CREATEFILE \"" + base + " made\"\r\nDELETEFILE \"" + base + " gone\"\r\n";
+            const std::string job = base + ".job";
+            WriteFile(job, Encoded(lines, encoding));
+            std::string output;
+            EXPECT_EQ(RunDesignAt(home, "-x " + Quoted(job), &output), 0) << what << "\n" << output;
+            EXPECT_TRUE(std::filesystem::exists(base + ".prn")) << what;
+            EXPECT_TRUE(std::filesystem::exists(base + " made")) << what;
+            EXPECT_FALSE(std::filesystem::exists(base + " gone")) << what;
+        }
+        // A label that is not there: the error output names it as typed.
+        const std::string missing = base + "-missing.lbt";
+        const std::string job = base + " missing.job";
+        WriteFile(job, Encoded("LABEL \"" + missing + "\"\r\n", "utf8"));
+        std::string output;
+        EXPECT_EQ(RunDesignAt(home, "-x " + Quoted(job), &output), 3) << n.script << "\n" << output;
+        EXPECT_NE(output.find(missing), std::string::npos) << n.script << "\n" << output;
+        EXPECT_NE(output.find(job + ":1:"), std::string::npos) << n.script << "\n" << output;
+    }
+}

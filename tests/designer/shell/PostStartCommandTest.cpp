@@ -408,6 +408,31 @@ TEST_F(PostStart, APrintOptionBeforeALabelOpensTheLabelByItsOwnName)
     EXPECT_EQ(opened, std::vector<std::string>{label});
 }
 
+// Names in any script reach the label-file library as typed, from the
+// command line (with -p too) and from the open wizard's recent list.
+TEST_F(PostStart, LabelsNamedInAnyScriptOpenFromTheCommandLineAndTheWizard)
+{
+    const std::string greek = testsupport::HomePath("\xCE\x95\xCF\x84\xCE\xB9/\xCE\xB1.lbl");
+    const std::string japanese = testsupport::HomePath("\xE3\x83\xA9\xE3\x83\x99\xE3\x83\xAB/\xE8\xA6\x8B.lbt");
+    const std::string apostrophe = testsupport::HomePath("It's here/Bob's label.lbl");
+    Start({"-p", greek, japanese, apostrophe});
+    app->PostStartCommand();
+    EXPECT_EQ(opened, (std::vector<std::string>{greek, japanese, apostrophe}));
+
+    opened.clear();
+    const std::string cyrillic = testsupport::HomePath("\xD0\xAD\xD1\x82/\xD0\xB0 \xC3\x96l.lbl");
+    ASSERT_EQ(BarsLibrary.Init(6, 1, "", 24, "Software\\Test", "KavexDesigner"), 0);
+    BarsLibrary.AddMRUItem(cyrillic.c_str());
+    TDialog::SetExecuteHook([](TDialog& d) {
+        auto* wizard = dynamic_cast<TOpenWizard*>(&d);
+        return wizard && wizard->ChooseRecentFile(0) ? IDOK : IDCANCEL;
+    });
+    Start({});
+    app->PostStartCommand();
+    BarsLibrary.CloseBars();
+    EXPECT_EQ(opened, std::vector<std::string>{cyrillic});
+}
+
 TEST_F(PostStart, TwoLabelsAreOpenedInOrder)
 {
     const std::string first = testsupport::HomePath("labels/one.lbl");

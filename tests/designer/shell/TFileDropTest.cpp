@@ -28,11 +28,13 @@ namespace {
 class TDropDoc : public TDocument {
 public:
     explicit TDropDoc(TDocument* parent = nullptr) : TDocument(parent) {}
-    // What the designer's settings said while the document was made.
+    // The source the document knew of while it read its file.
+    std::string Source;
     std::string OpeningPath;
+    void SetSourcePath(const char* source) override { Source = source ? source : ""; }
     bool Open(int mode, const char* path) override
     {
-        OpeningPath = DeskTop.OpeningLabelPath.c_str();
+        OpeningPath = Source;
         return TDocument::Open(mode, path);
     }
 };
@@ -97,7 +99,6 @@ protected:
             readOnlyOpen = on;
             readOnlySwitches.push_back(on);
         };
-        s.SetSourcePath = [this](TDocument&, const char* name) { sources.push_back(name); };
         s.AddRecentFile = [this](const char* path) { recent.push_back(path); };
         s.ShowMessage = [this](int number, const char* parameter) {
             messages.push_back(std::to_string(number) + " " + parameter);
@@ -152,7 +153,6 @@ protected:
     bool readOnlyOpen = false;
     std::vector<bool> readOnlySwitches;
     std::vector<std::string> libraryCalls;
-    std::vector<std::string> sources;
     std::vector<std::string> recent;
     std::vector<std::string> messages;
 };
@@ -179,14 +179,17 @@ TEST_F(FileDrop, OpensEachFileThroughItsTemplateInOrder)
     Pump();
     EXPECT_EQ(OpenPaths(), (std::vector<std::string>{a, b}));
     EXPECT_EQ(libraryCalls, (std::vector<std::string>{a, b}));
+    std::vector<std::string> sources;
+    for (const std::string& path : OpenPaths())
+        if (auto* opened = dynamic_cast<TDropDoc*>(manager->FindDocument(path.c_str())))
+            sources.push_back(opened->Source);
     EXPECT_EQ(sources, (std::vector<std::string>{a, b}));
     EXPECT_EQ(recent, (std::vector<std::string>{a, b}));
     EXPECT_TRUE(messages.empty());
-    // The opening path is set only while the document is made.
+    // The document knows the name it was opened by before it reads.
     auto* doc = dynamic_cast<TDropDoc*>(manager->FindDocument(a.c_str()));
     ASSERT_NE(doc, nullptr);
     EXPECT_EQ(doc->OpeningPath, a);
-    EXPECT_TRUE(DeskTop.OpeningLabelPath.empty());
     EXPECT_EQ(doc->GetTemplate(), &labels);
 }
 

@@ -1,6 +1,7 @@
 // The designer's application object: start-up sequence and its trace, the
 // language choice, the main window's placement, closing, the help keys and
 // the setting-change notices.
+#include "designer/ui/document/lumoDocCommands.h"
 #include "designer/ui/shell/lumoApp.h"
 
 #include "designer/model/document/DocTemplates.h"

@@ -42,9 +42,11 @@ TEST_F(OpenWizard, RecentLabelsComeFromTheMruSectionWithoutEmptyOrMissingOnes)
     EXPECT_EQ(ReadRecentLabels(), (std::vector<std::string>{"/l/a.lbl"}));
     WriteRecent(1000000, {});
     EXPECT_EQ(ReadRecentLabels().size(), 4u) << "an absurd count reads what is there";
+    // A long path (names in some scripts take three bytes a character) is
+    // read whole: cut, it would name another file.
     WriteRecent(1, {std::string(400, 'x')});
     ASSERT_EQ(ReadRecentLabels().size(), 1u);
-    EXPECT_EQ(ReadRecentLabels()[0].size(), 260u);
+    EXPECT_EQ(ReadRecentLabels()[0].size(), 400u);
 }
 
 TEST_F(OpenWizard, TheToolBarsRecentFilesAreTheListedOnes)
@@ -89,6 +91,11 @@ TEST_F(OpenWizard, LongPathsAreShortenedOnBothSidesOfTheLimit)
         {"C:\\Labels\\Shop\\Prices\\aaaaaaaaaaaaaaa.lbl", "C:\\...\\Prices\\aaaaaaaaaaaaaaa.lbl"},
         {"/home/user/documents/kavex/labels/price-list.lbl", "/.../labels/price-list.lbl"},
         {"short.lbl", "short.lbl"},
+        // Characters count, not bytes: 30 Greek characters (59 bytes) stay whole.
+        {"/tmp/look/\xCE\x95\xCF\x84\xCE\xB9\xCE\xBA\xCE\xAD\xCF\x84\xCE\xB5\xCF\x82/"
+         "\xCE\x95\xCF\x84\xCE\xB9\xCE\xBA\xCE\xAD\xCF\x84\xCE\xB1.lbt",
+         "/tmp/look/\xCE\x95\xCF\x84\xCE\xB9\xCE\xBA\xCE\xAD\xCF\x84\xCE\xB5\xCF\x82/"
+         "\xCE\x95\xCF\x84\xCE\xB9\xCE\xBA\xCE\xAD\xCF\x84\xCE\xB1.lbt"},
     };
     for (const auto& [path, shown] : cases)
         EXPECT_EQ(ShortenLabelPath(path), shown) << path;
