@@ -682,6 +682,36 @@ TEST_F(PictureRecords, AnEmbeddedPictureComesBackFromItsFileWhenThatExists)
     EXPECT_TRUE(dst.Dib);
 }
 
+// Picture files named in any script load, and their names come back from
+// the record as they were: narrow where the code page holds the name (as
+// labels always stored them), UTF-16 otherwise.
+TEST_F(PictureRecords, PictureFilesNamedInAnyScriptLoadAndKeepTheirNames)
+{
+    const struct {
+        const char* folder;
+        const char* file;
+        bool narrow;
+    } cases[] = {
+        {"\xC3\x96l", "Gr\xC3\xB6\xC3\x9F" "e.bmp", true},
+        {"\xCE\x95\xCF\x84\xCE\xB9", "\xCE\xBB\xCE\xBF\xCE\xB3\xCF\x8C.bmp", false},
+        {"\xE3\x83\xA9\xE3\x83\x99\xE3\x83\xAB", "\xE3\x83\xAD\xE3\x82\xB4.bmp", false},
+        {"It's here", "Bob's logo.bmp", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        std::filesystem::create_directories(folder + "/" + c.folder);
+        const std::string path = Save(Halves(), (std::string(c.folder) + "/" + c.file).c_str(), "BMP");
+        auto src = FromFile(path);
+        ASSERT_TRUE(src->Dib);
+        EXPECT_EQ(src->FileName.utf8(), path);
+        EXPECT_EQ(src->FileName.is_wide(), !c.narrow);
+        TGraphics dst(label.get(), 3);
+        RoundTripBlock(*src, dst);
+        EXPECT_EQ(dst.FileName.utf8(), path);
+        EXPECT_TRUE(dst.Dib);
+    }
+}
+
 TEST_F(PictureRecords, MetafilesAndStoredPicturesRoundTripInEveryForm)
 {
     WriteBytes(folder + "/m.wmf", Placeable(LeftHalfWmf(), 100, 100));
