@@ -1,5 +1,6 @@
 #include "downloader/CardFileConverter.h"
 
+#include "LSuite/Common/SysProc.h"
 #include "downloader/PrinterState.h"
 #include "platform/win/gdi/Gdi.h"
 #include "platform/win/profile/PrivateProfile.h"
@@ -26,7 +27,7 @@ public:
 
 class TIni {
 public:
-    explicit TIni(const QString& path) : path_(path.toLocal8Bit().toStdString()) {}
+    explicit TIni(const QString& path) : path_(QFile::encodeName(path).toStdString()) {}
 
     std::string ReadString(const std::string& section, const std::string& key, const char* def) const
     {
@@ -35,6 +36,12 @@ public:
                                                 DWORD(value.size()), path_.c_str());
         value.resize(n);
         return value;
+    }
+    // A text of an old card file: in the ANSI code page the old format was
+    // written in, or in UTF-8 (a file made by hand on this system).
+    QString ReadText(const std::string& section, const std::string& key, const char* def) const
+    {
+        return TextFromNarrow(ReadString(section, key, def));
     }
     // A decimal integer; the default for a missing, empty or broken value.
     long ReadInteger(const std::string& section, const std::string& key, long def) const
@@ -49,6 +56,11 @@ public:
     void Write(const std::string& section, const std::string& key, long value) const
     {
         Write(section, key, std::to_string(value));
+    }
+    // Texts of the memory-card file are UTF-8, as its readers take them.
+    void Write(const std::string& section, const std::string& key, const QString& value) const
+    {
+        Write(section, key, value.toUtf8().toStdString());
     }
 
     static long ToInteger(const std::string& text, long def)
@@ -90,18 +102,18 @@ void Convert(const QString& source, const QString& target, const QString& work, 
 {
     const TIni crd(source);
     const TIni mmf(work);
-    const std::string orgName = target.toLocal8Bit().toStdString();
-    mmf.Write("CARD", "ORGNAME", orgName);
-    mmf.Write("CARD", "Description", crd.ReadString("MEMCARDS", "Card name", ""));
-    mmf.Write("CARD", "CardSize", crd.ReadString("MEMCARDS", "TotalMemSize", "0"));
+    mmf.Write("CARD", "ORGNAME", target);
+    mmf.Write("CARD", "Description", crd.ReadText("MEMCARDS", "Card name", ""));
+    mmf.Write("CARD", "CardSize", crd.ReadText("MEMCARDS", "TotalMemSize", "0"));
     long newFormat = 1100;
     int formats = 0, fonts = 0;
     const QString folder = QFileInfo(source).absolutePath();
     for (int n = 1;; ++n) {
         const std::string in = "FONT" + std::to_string(n);
-        const std::string name = crd.ReadString(in, "Name", EndOfList);
-        if (name == EndOfList)
+        const std::string nameBytes = crd.ReadString(in, "Name", EndOfList);
+        if (nameBytes == EndOfList)
             break;
+        const QString name = TextFromNarrow(nameBytes);
         const std::string out = "FONT" + std::to_string(n - 1);
         const long height = crd.ReadInteger(in, "Height", 10);
         const long width = crd.ReadInteger(in, "Width", 1);
@@ -117,7 +129,7 @@ void Convert(const QString& source, const QString& target, const QString& work, 
         mmf.Write(out, "IntLeading", 0);
         mmf.Write(out, "Descent", 0);
         mmf.Write(out, "Downloaded", 1);
-        mmf.Write(out, "OrigFaceName", crd.ReadString(in, "TT Emulation", ""));
+        mmf.Write(out, "OrigFaceName", crd.ReadText(in, "TT Emulation", ""));
         mmf.Write(out, "Family", crd.ReadInteger(in, "TT PitchAndFamily", 0));
         const long formatId = crd.ReadInteger(in, "Format ID", 0);
         if (formatId > 0) {
@@ -127,28 +139,31 @@ void Convert(const QString& source, const QString& target, const QString& work, 
             const std::string old = "Format" + std::to_string(formatId);
             const std::string section = "FORMAT" + std::to_string(++formats);
             mmf.Write(section, "Id", newFormat);
-            mmf.Write(section, "Name", crd.ReadString(old, "Name", ""));
-            mmf.Write(section, "Codes", crd.ReadString(old, "Codes", "32..255"));
+            mmf.Write(section, "Name", crd.ReadText(old, "Name", ""));
+            mmf.Write(section, "Codes", crd.ReadText(old, "Codes", "32..255"));
             ++newFormat;
         }
         // The width table: rows 1 to 7 of 32 codes each, from code 32.
-        const std::string descriptorName = crd.ReadString(in, "FontDescriptor", "");
-        const TIni descriptor(QDir(folder).filePath(QString::fromLocal8Bit(descriptorName.c_str())));
-        if (descriptorName.empty() && (width < 0 || width > 0xFF))
-            throw EConvertFailure("The width " + std::to_string(width) + " of the font \"" + name +
-                                  "\" does not fit the width table");
+        // The descriptor's name is a text of the old file like any other;
+        // the file system is handed its UTF-8 form.
+        const QString descriptorName = crd.ReadText(in, "FontDescriptor", "");
+        const TIni descriptor(QDir(folder).filePath(descriptorName));
+        const std::string quoted = "\"" + name.toUtf8().toStdString() + "\"";
+        if (descriptorName.isEmpty() && (width < 0 || width > 0xFF))
+            throw EConvertFailure("The width " + std::to_string(width) + " of the font " + quoted +
+                                  " does not fit the width table");
         std::string row;
         for (int r = 1; r <= 7; ++r) {
             row.clear();
             for (int c = 32 * r; c < 32 * r + 32; ++c) {
-                if (descriptorName.empty()) {
+                if (descriptorName.isEmpty()) {
                     row += Hex(width, 2);
                     continue;
                 }
                 const long w = DescriptorWidth(descriptor, c);
                 if (w < 0 || w > 0xFFFF)
                     throw EConvertFailure("The width " + std::to_string(w) + " of character " + std::to_string(c) +
-                                          " of the font \"" + name + "\" does not fit the width table");
+                                          " of the font " + quoted + " does not fit the width table");
                 row += Hex(w, 4);
             }
             mmf.Write(out, "ProportTable" + std::to_string(r), row);
@@ -163,7 +178,7 @@ void Convert(const QString& source, const QString& target, const QString& work, 
             break;
         const std::string out = "GRAPHIC" + std::to_string(n - 1);
         const long id = crd.ReadInteger(in, "ID", -1);
-        mmf.Write(out, "Name", crd.ReadString(in, "Alias", ""));
+        mmf.Write(out, "Name", crd.ReadText(in, "Alias", ""));
         mmf.Write(out, "Width", crd.ReadInteger(in, "Width", 1));
         mmf.Write(out, "Height", crd.ReadInteger(in, "Height", 1));
         mmf.Write(out, "Downloaded", id == -1 ? 0 : 1);
@@ -210,10 +225,10 @@ bool ConvertCrdToMmfAt(const QString& source, const QString& target, int dpiY, Q
     try {
         Convert(source, target, work.fileName(), dpiY);
     } catch (const EConvertFailure& e) {
-        return fail(QString::fromLocal8Bit(e.what()));
+        return fail(QString::fromUtf8(e.what()));
     }
     // rename(2) replaces the target as a whole.
-    if (std::rename(work.fileName().toLocal8Bit().constData(), target.toLocal8Bit().constData()) != 0)
+    if (std::rename(QFile::encodeName(work.fileName()).constData(), QFile::encodeName(target).constData()) != 0)
         return fail(QStringLiteral("Can not write %1").arg(target));
     work.setAutoRemove(false);
     return true;
@@ -226,7 +241,7 @@ bool ConvertCrdToMmf(const QString& source, const QString& target, QString* erro
     if (!dc) {
         if (error)
             *error = QStringLiteral("The printer \"%1\" can not be reached: the card file cannot be converted.")
-                         .arg(QString::fromLocal8Bit(state.Device.c_str()));
+                         .arg(QString::fromStdString(state.Device));
         return false;
     }
     const int dpiY = GetDeviceCaps(dc, LOGPIXELSY);

@@ -9,6 +9,7 @@
 #include "platform/win/profile/PrivateProfile.h"
 #include "platform/win/shell/MessageBox.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QLocale>
 #include <QtDebug>
@@ -48,11 +49,13 @@ private:
     BYTE* p_;
 };
 
-// The text of a reply field: its bytes up to the first zero within the field.
+// The text of a reply field: its bytes up to the first zero within the field,
+// in the ANSI code page the driver answers in (or UTF-8, which a driver of
+// this system may answer in as well).
 QString FieldText(const uint8_t* field, size_t width)
 {
     const size_t n = strnlen(reinterpret_cast<const char*>(field), width);
-    return QString::fromLatin1(reinterpret_cast<const char*>(field), qsizetype(n));
+    return TextFromNarrow(std::string_view(reinterpret_cast<const char*>(field), n));
 }
 
 enum class TSelectFailure { None, Open, Size, Alloc, Fill };
@@ -384,10 +387,14 @@ QString CardFileOfSlotFile(const QString& slotFile)
 {
     if (slotFile.isEmpty())
         return slotFile;
-    char value[1024] = {};
-    const QByteArray path = slotFile.toLocal8Bit();
-    GetPrivateProfileString("CARD", "ORGNAME", "", value, sizeof value, path.constData());
-    const QString card = QString::fromLocal8Bit(value);
+    // A value the buffer cannot hold whole would name another file: the
+    // slot file itself is taken then, as for a missing value.
+    std::vector<char> value(4096, '\0');
+    const QByteArray path = QFile::encodeName(slotFile);
+    const DWORD n = GetPrivateProfileString("CARD", "ORGNAME", "", value.data(), DWORD(value.size()), path.constData());
+    if (n + 1 >= value.size())
+        return slotFile;
+    const QString card = TextFromNarrow(std::string_view(value.data(), n));
     return card.isEmpty() ? slotFile : card;
 }
 
@@ -397,9 +404,7 @@ void ParseSlotFilesReply(const uint8_t* reply, TSlots& slots)
     for (int i = 0; i < CardSlots; ++i) {
         TSlot& slot = slots.Slots[size_t(i)];
         slot.SlotName = FieldText(reply + CardSlotNames + CardSlotNameSize * i, CardSlotNameSize);
-        const uint8_t* file = reply + CardSlotFiles + CardSlotFileSize * i;
-        const size_t n = strnlen(reinterpret_cast<const char*>(file), CardSlotFileSize);
-        slot.InstalledFile = QString::fromLocal8Bit(reinterpret_cast<const char*>(file), qsizetype(n));
+        slot.InstalledFile = FieldText(reply + CardSlotFiles + CardSlotFileSize * i, CardSlotFileSize);
         slot.CardFile = CardFileOfSlotFile(slot.InstalledFile);
     }
 }
@@ -478,9 +483,11 @@ void WriteSlotsToDevMode(const TSlots& slots)
     for (int i = 0; i < count; ++i) {
         if (!writable[size_t(i)])
             continue;
-        const QByteArray name = QFileInfo(slots.Slots[size_t(i)].InstalledFile).completeBaseName().toLocal8Bit();
-        WriteFixedText(std::string_view(name.constData(), size_t(name.size())),
-                       reinterpret_cast<char*>(dm.Bytes() + block.Names + size_t(d + i) * size_t(block.NameWidth)),
+        // The base name of the driver's copy as the file system spells it
+        // (UTF-8), cut where a character begins.
+        const std::string name = Utf8Fitting(QFileInfo(slots.Slots[size_t(i)].InstalledFile).completeBaseName(),
+                                             size_t(block.NameWidth));
+        WriteFixedText(name, reinterpret_cast<char*>(dm.Bytes() + block.Names + size_t(d + i) * size_t(block.NameWidth)),
                        size_t(block.NameWidth));
     }
 }

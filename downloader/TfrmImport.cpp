@@ -4,11 +4,21 @@
 #include "platform/vcl/Dialogs.h"
 #include "platform/win/shell/MessageBox.h"
 
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int MinimumPathWidth = 360;
+
+} // namespace
 
 TfrmImport::TfrmImport(QWidget* owner) : vcl::TForm(owner)
 {
@@ -19,8 +29,8 @@ TfrmImport::TfrmImport(QWidget* owner) : vcl::TForm(owner)
     edtCRDFile->setReadOnly(true);
     Label2 = new QLabel(QStringLiteral("New memory card file:"), this);
     edtMCMFile = new QLineEdit(this);
-    // Room for a whole path.
-    edtCRDFile->setMinimumWidth(360);
+    // Room for a whole path (showEvent widens it for longer ones).
+    edtCRDFile->setMinimumWidth(MinimumPathWidth);
     btnSaveAs = new QPushButton(QStringLiteral("Save &As"), this);
     bntOK = new QPushButton(QStringLiteral("OK"), this);
     bntOK->setDefault(true);
@@ -47,7 +57,23 @@ void TfrmImport::showEvent(QShowEvent* event)
 {
     edtCRDFile->setText(SourcePath);
     edtMCMFile->setText(TargetPath);
+    FitPaths();
     vcl::TForm::showEvent(event);
+}
+
+// Both paths are shown whole: the edits grow to the longer one, up to most
+// of the screen's width (a longer path scrolls in its edit).
+void TfrmImport::FitPaths()
+{
+    const QFontMetrics metrics(edtCRDFile->font());
+    int width = std::max(metrics.horizontalAdvance(edtCRDFile->text()), metrics.horizontalAdvance(edtMCMFile->text())) +
+                metrics.averageCharWidth() * 3;
+    if (const QScreen* screen = this->screen())
+        width = std::min(width, screen->availableGeometry().width() * 3 / 4);
+    width = std::max(width, MinimumPathWidth);
+    // The source's edit spans the target's and the Save As button.
+    edtCRDFile->setMinimumWidth(width);
+    edtMCMFile->setMinimumWidth(width);
 }
 
 void TfrmImport::btnSaveAsClick()
@@ -56,8 +82,10 @@ void TfrmImport::btnSaveAsClick()
     dialog.Filter = QStringLiteral("Memory card file|*.mmf");
     dialog.Options = vcl::ofOverwritePrompt | vcl::ofHideReadOnly | vcl::ofNoChangeDir;
     dialog.FileName = edtMCMFile->text();
-    if (dialog.Execute())
+    if (dialog.Execute()) {
         edtMCMFile->setText(dialog.FileName);
+        FitPaths();
+    }
 }
 
 void TfrmImport::bntOKClick()
@@ -65,8 +93,8 @@ void TfrmImport::bntOKClick()
     TargetPath = edtMCMFile->text();
     QString error;
     if (!ConvertCrdToMmf(SourcePath, TargetPath, &error)) {
-        const QByteArray text = error.toLocal8Bit();
-        MessageBox(nullptr, text.constData(), "Error!", MB_OK | MB_ICONERROR);
+        // The reason names files and the printer as the user typed them.
+        MessageBoxW(nullptr, error.toStdU16String().c_str(), u"Error!", MB_OK | MB_ICONERROR);
         return;
     }
     accept();

@@ -34,4 +34,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+
+private:
+    void FitPaths();
 };

@@ -5,7 +5,8 @@
 // print its status page or a test page.
 //
 // Every operation carries one record of CardOpRecordSize bytes (little-
-// endian; texts UTF-8, zero-filled, cut to their field less one byte):
+// endian; texts UTF-8, zero-filled, cut to their field less one byte where
+// a character begins):
 //
 //   0    u16  record size
 //   2    u16  slot index (0-based)

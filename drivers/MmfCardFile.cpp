@@ -1,6 +1,9 @@
 #include "drivers/MmfCardFile.h"
 
+#include "platform/win/codepage/CodePage.h"
+
 #include <QByteArray>
+#include <QByteArrayView>
 
 #include <algorithm>
 #include <charconv>
@@ -28,10 +31,16 @@ std::string Upper(std::string_view s)
     return u;
 }
 
+// A text value: UTF-8, as the file is written. A value that is not valid
+// UTF-8 was copied from an old card file in the ANSI code page (converters
+// of earlier versions did so): it is read in that code page.
 QString TextOf(const TSection& s, const char* key)
 {
     const auto it = s.find(Upper(key));
-    return it == s.end() ? QString() : QString::fromUtf8(it->second.data(), qsizetype(it->second.size()));
+    if (it == s.end())
+        return QString();
+    const QByteArrayView value(it->second.data(), qsizetype(it->second.size()));
+    return value.isValidUtf8() ? QString::fromUtf8(value) : AnsiToQString(it->second);
 }
 
 void IntOf(const TSection& s, const char* key, int& value, int lo = -1000000000, int hi = 1000000000)

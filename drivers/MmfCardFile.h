@@ -1,10 +1,12 @@
 // The memory-card file (.mmf) as our memory-card plug-in reads and writes
-// it: an INI text (UTF-8) with the section CARD and one section per font
-// (FONT0, FONT1, ...) and per picture (GRAPHIC0, ...), numbered without
-// gaps. Besides the keys every memory-card file has, our plug-in keeps the
-// font's file (FontFile), the picture's file (File), whether the item takes
-// part in downloads (Selected), its sizes (EstimatedSize, DataSize) and the
-// printer's number of a downloaded font (DownloadId).
+// it (docs/memory-card-files.md): an INI text (UTF-8; a value that is not
+// valid UTF-8 is read in the ANSI code page) with the section CARD and one
+// section per font (FONT0, FONT1, ...) and per picture (GRAPHIC0, ...),
+// numbered without gaps. Besides the keys every memory-card file has, our
+// plug-in keeps the font's file (FontFile), the picture's file (File),
+// whether the item takes part in downloads (Selected), its sizes
+// (EstimatedSize, DataSize) and the printer's number of a downloaded font
+// (DownloadId).
 #pragma once
 
 #include <QString>

@@ -1,6 +1,9 @@
 #include "LSuite/Common/SysProc.h"
 
+#include "platform/win/codepage/CodePage.h"
 #include "platform/win/registry/Registry.h"
+
+#include <QByteArrayView>
 
 #include <algorithm>
 #include <cstring>
@@ -23,6 +26,27 @@ void WriteFixedText(std::string_view text, char* field, size_t width)
         return;
     std::memset(field, 0, width);
     std::memcpy(field, text.data(), std::min(width, text.size()));
+}
+
+QString TextFromNarrow(std::string_view bytes)
+{
+    const QByteArrayView view(bytes.data(), qsizetype(bytes.size()));
+    if (view.isValidUtf8())
+        return QString::fromUtf8(view);
+    return AnsiToQString(bytes);
+}
+
+std::string Utf8Fitting(const QString& text, size_t width)
+{
+    std::string bytes = text.toUtf8().toStdString();
+    if (bytes.size() <= width)
+        return bytes;
+    size_t cut = width;
+    // Continuation bytes (10xxxxxx) belong to the character before them.
+    while (cut > 0 && (static_cast<unsigned char>(bytes[cut]) & 0xC0) == 0x80)
+        --cut;
+    bytes.resize(cut);
+    return bytes;
 }
 
 QString FormatByteSize(int64_t n)

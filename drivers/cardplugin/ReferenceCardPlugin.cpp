@@ -136,9 +136,14 @@ public:
         WriteLE16(record.data() + CardOp::Slot, uint16_t(slot));
         WriteLE16(record.data() + CardOp::Kind, uint16_t(kind));
         WriteLE32(record.data() + CardOp::Id, uint32_t(id));
+        // A text longer than its field is cut where a character begins, so
+        // the driver never reads half a character.
         auto put = [&](int at, int room, const QString& text) {
             const QByteArray bytes = text.toUtf8();
-            std::memcpy(record.data() + at, bytes.constData(), std::min<size_t>(size_t(bytes.size()), size_t(room - 1)));
+            size_t n = std::min<size_t>(size_t(bytes.size()), size_t(room - 1));
+            while (n > 0 && n < size_t(bytes.size()) && (uchar(bytes[qsizetype(n)]) & 0xC0) == 0x80)
+                --n;
+            std::memcpy(record.data() + at, bytes.constData(), n);
         };
         put(CardOp::Name, CardOp::NameSize, name);
         put(CardOp::File, CardOp::FileSize, file);

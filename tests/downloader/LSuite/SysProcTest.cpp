@@ -72,6 +72,49 @@ INSTANTIATE_TEST_SUITE_P(Cases, FixedText,
                                            FixedCase{"abcdefgh", 8, "abcdefgh", 8}, FixedCase{"", 4, "\0\0\0\0", 4},
                                            FixedCase{"abc", 0, "", 0}));
 
+// ---------------------------------------------------------------- TextFromNarrow, Utf8Fitting
+
+struct NarrowCase {
+    std::string bytes;
+    const char* expected;   // UTF-8
+};
+class NarrowText : public ::testing::TestWithParam<NarrowCase> {};
+
+TEST_P(NarrowText, ReadsUtf8OrElseTheAnsiCodePage)
+{
+    EXPECT_EQ(TextFromNarrow(GetParam().bytes), QString::fromUtf8(GetParam().expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NarrowText,
+    ::testing::Values(NarrowCase{"", ""}, NarrowCase{"Flash", "Flash"},
+                      // Windows-1252: umlauts, the euro sign and quotation marks of 0x80 to 0x9F.
+                      NarrowCase{"Gr\xF6\xDF" "e \x80 \x84" "a\x93", "Größe € „a“"},
+                      NarrowCase{"Gr\xC3\xB6\xC3\x9F" "e", "Größe"}, NarrowCase{"\xE3\x83\xA9", "ラ"},
+                      // Half a UTF-8 character is no UTF-8: each byte in the code page.
+                      NarrowCase{"\xE3\x83", "ãƒ"}));
+
+struct FittingCase {
+    const char* text;   // UTF-8
+    size_t width;
+    const char* expected;
+};
+class Utf8Cut : public ::testing::TestWithParam<FittingCase> {};
+
+TEST_P(Utf8Cut, CutsWhereACharacterBegins)
+{
+    EXPECT_EQ(Utf8Fitting(QString::fromUtf8(GetParam().text), GetParam().width), std::string(GetParam().expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Utf8Cut,
+                         ::testing::Values(FittingCase{"abc", 8, "abc"}, FittingCase{"abc", 3, "abc"},
+                                           FittingCase{"abc", 2, "ab"}, FittingCase{"abc", 0, ""},
+                                           FittingCase{"Öl", 1, ""}, FittingCase{"Öl", 2, "Ö"},
+                                           FittingCase{"ラベル", 8, "ラベ"}, FittingCase{"ラベル", 5, "ラ"},
+                                           // A character outside the BMP takes four bytes.
+                                           FittingCase{"a\xF0\x9F\x98\x80", 4, "a"},
+                                           FittingCase{"a\xF0\x9F\x98\x80", 5, "a\xF0\x9F\x98\x80"}));
+
 // ---------------------------------------------------------------- FormatByteSize
 
 struct ByteSizeCase {

@@ -413,6 +413,13 @@ INSTANTIATE_TEST_SUITE_P(
                   {Z, Z, Name16("Third"), Z, Z, Z, Z, Z}},
         TableCase{"name cut without terminator", 1, 1, false, {0}, {"/c/ABCDEFGHIJKLMNOPQRST.mmf"},
                   {{25, 2}, {29, 0}}, {"ABCDEFGHIJKLMNOP", Z, Z, Z, Z, Z, Z, Z}},
+        // Names are the file system's UTF-8: 16 bytes hold eight Greek
+        // letters whole; a cut never leaves half a character behind (the
+        // sixth Japanese character would need bytes 16 to 18).
+        TableCase{"names in other scripts", 1, 3, false, {0, 0, 0},
+                  {"/c/Ετικέτα/Ετικέτα.mmf", "/c/ΕτικέταΕτικέτα.mmf", "/c/ラベルラベル.mmf"},
+                  {{25, 2}, {26, 2}, {27, 2}},
+                  {Name16("Ετικέτα"), "ΕτικέταΕ", Name16("ラベルラベ"), Z, Z, Z, Z, Z}},
         TableCase{"no slots", 1, 0, false, {}, {}, {}, {Z, Z, Z, Z, Z, Z, Z, Z}},
         // Six slots: the sizes overwrite the states of slots 5 and 6.
         TableCase{"sizes overlap later states", 1, 6, false, {1000, 2000, 3000, 4000, 5000, 6000},
