@@ -1,9 +1,11 @@
 // Command files (.job): read in each of their encodings, split into lines,
-// and every line parsed by the command language's parser.
+// and every line parsed by the command language's parser; the length of a
+// SET value measured over the pieces of its line agrees with the parser.
 #include "designer/model/automation/CommandFile.h"
 #include "designer/model/automation/CommandLanguage.h"
 
 #include <cstdlib>
+#include <memory>
 #include <sstream>
 #include <string>
 
@@ -14,20 +16,61 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::u16string line;
     int number = 0;
     int previous = 0;
+    // A SET value that runs on over the pieces of a long line, measured as
+    // the executor measures it for its message.
+    std::unique_ptr<TSetValueLength> runsOn;
+    int64_t firstPiece = 0;
+    bool goesOn = false;
     while (reader.Next(line, number)) {
         if (line.size() > size_t(CommandFileLineLimit) || number < previous)
             std::abort();
         previous = number;
+        if (goesOn && runsOn) {
+            runsOn->Add(line);
+            if (runsOn->Size() < firstPiece)
+                std::abort();
+        }
+        const bool continued = goesOn;
+        goesOn = reader.LineGoesOn();
+        if (!goesOn)
+            runsOn.reset();
         if (!IsCommandFileLineRun(line))
             continue;
         const CommandRecord record = ParseCommand(line);
+        // The measure agrees with the parser on a whole line: a value taken
+        // is as long as measured; one refused is missing or too long.
+        if (!continued) {
+            TSetValueLength value(line);
+            if (record.Kind == CommandSet && (!value.Found() || value.Length() != int64_t(record.Value.size())))
+                std::abort();
+            if (record.Kind == CommandBadValue && value.Found() && !goesOn && value.Size() != 0 &&
+                value.Size() < CommandValueCapacity)
+                std::abort();
+            if (goesOn && value.Found()) {
+                firstPiece = value.Size();
+                runsOn = std::make_unique<TSetValueLength>(line);
+            }
+        }
         if (record.Kind < 1 || record.Kind > 31)
             std::abort();
         // A refused line keeps what was read up to the refusal (the executor
         // reports the line itself); a taken one holds its fields' limits.
         const bool refused = record.Kind == CommandSyntaxError || record.Kind == CommandBadValue ||
                              record.Kind == CommandBadDatabaseValue;
-        if (!refused && (record.Text1.size() > 259 || record.Text2.size() > 254 || record.Value.size() > 4095))
+        // File names are UTF-8 and their limits count characters; the other
+        // words are 8-bit and count bytes.
+        const bool names = record.Kind == CommandLabel || record.Kind == CommandPort ||
+                           record.Kind == CommandDeleteFile || record.Kind == CommandCreateFile ||
+                           record.Kind == CommandImportLabel;
+        const auto length = [names](const std::string& text) {
+            if (!names)
+                return text.size();
+            size_t characters = 0;
+            for (unsigned char c : text)
+                characters += (c & 0xC0) != 0x80 ? 1 : 0;
+            return characters;
+        };
+        if (!refused && (length(record.Text1) > 259 || length(record.Text2) > 254 || record.Value.size() > 4095))
             std::abort();
     }
     // The parser's state goes back to its start for the next input.

@@ -7,6 +7,7 @@
 #include "components/lgood/TIO.h"
 #include "designer/model/document/TLabel.h"
 #include "designer/model/objects/TText.h"
+#include "designer/model/services/TExtLumoError.h"
 #include "platform/framework/TDC.h"
 #include "platform/framework/TXOwl.h"
 #include "platform/win/gdi/GdiQt.h"
@@ -73,6 +74,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             (void)io.ReadUInt();
         text->Load(io, defaults, clipboard);
     } catch (const TXIO&) {
+        label->GetSVisor().SetPrinterDC(nullptr);
+        return 0;
+    } catch (const TXOwl&) {
+        // Contents longer than a text keeps are refused, as the label's
+        // reader refuses them.
+        ExtLumoError().Clear();
         label->GetSVisor().SetPrinterDC(nullptr);
         return 0;
     }

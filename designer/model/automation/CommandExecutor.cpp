@@ -331,13 +331,22 @@ bool TCommandExecutor::Error(const CommandRecord& r, const std::u16string& line)
     if (CommandErrorShowing || IgnoreErrors)
         return false;
     TFlagScope showing(CommandErrorShowing);
-    const std::string text = Narrow(line);
+    const std::string text = WideToUtf8(line);
     if (r.Kind == CommandSyntaxError) {
-        ExtLumoError().AddMessage(TLumoContents(text), TLumoContents(""));
+        ExtLumoError().AddMessage(TLumoContents(line), TLumoContents(""));
         Show(MessageCommandSyntax, text);
-    } else {
-        Show(MessageCommandBadValue, text);
+        return false;
     }
+    // A SET value too long for its field: the message names its size and
+    // the limit.
+    const TSetValueLength value(line);
+    const int64_t size = value.Found() ? value.Size() + ValueRunsOn : 0;
+    if (size > CommandValueCapacity - 1) {
+        Show(MessageCommandValueTooLong,
+             "Size=" + std::to_string(size) + "\r\nLimit=" + std::to_string(CommandValueCapacity - 1));
+        return false;
+    }
+    Show(MessageCommandBadValue, text);
     return false;
 }
 
@@ -932,6 +941,21 @@ TCommandFileOutcome TCommandExecutor::RunCommandFile(const char* path, int mode)
             continue;
         ++outcome.LinesRun;
         bool goOn = false;
+        ValueRunsOn = 0;
+        if (reader.LineGoesOn() && ParseCommand(line).Kind == CommandBadValue) {
+            // A SET value too long for its field that runs on into the next
+            // pieces of its line: they are measured for the message (and not
+            // run: the value's error stops the file).
+            TSetValueLength value(line);
+            if (value.Found()) {
+                const int64_t first = value.Size();
+                std::u16string piece;
+                int pieceNumber = 0;
+                while (reader.LineGoesOn() && reader.Next(piece, pieceNumber))
+                    value.Add(piece);
+                ValueRunsOn = value.Size() - first;
+            }
+        }
         try {
             goOn = ExecuteCommand(mode, line);
         } catch (const std::exception& e) {

@@ -25,6 +25,8 @@ class lumoView;
 // Messages of the executor.
 constexpr int MessageCommandSyntax = 1137;
 constexpr int MessageCommandBadValue = 1138;
+// A SET value longer than its field: its size and the limit.
+constexpr int MessageCommandValueTooLong = 1139;
 constexpr int MessageCommandNoLabel = 1141;
 constexpr int MessageCommandInSession = 1275;
 constexpr int MessageCommandNoSession = 1276;
@@ -163,6 +165,10 @@ public:
     // The message the last line showed or recorded (0: none) and its kind.
     int32_t LastMessage = 0;
     int32_t LastKind = 0;
+    // The characters of a SET value that ran on beyond the line handed to
+    // ExecuteCommand (the next pieces of a line longer than the command
+    // file's buffer), for the message of a value too long; 0 otherwise.
+    int64_t ValueRunsOn = 0;
 
     TCommandHost& Host() { return Hooks; }
 

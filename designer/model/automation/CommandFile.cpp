@@ -162,6 +162,7 @@ bool TCommandFileReader::NextWide(std::u16string& line, bool& ended)
 bool TCommandFileReader::Next(std::u16string& line, int& lineNumber)
 {
     lineNumber = PhysicalLine;
+    GoesOn = false;
     bool ended = false;
     if (Encoding == Utf16) {
         if (!NextWide(line, ended))
@@ -179,6 +180,8 @@ bool TCommandFileReader::Next(std::u16string& line, int& lineNumber)
     }
     if (ended)
         ++PhysicalLine;
+    // Not ended, and more of it to come: the line was split.
+    GoesOn = !ended && (!Carry.empty() || !Carry16.empty() || In.peek() != std::char_traits<char>::eof());
     return true;
 }
 

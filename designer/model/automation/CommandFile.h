@@ -30,6 +30,9 @@ public:
     // The next line (without its line end) and the number of the physical
     // line it starts on (from 1); false at the end of the file.
     bool Next(std::u16string& line, int& lineNumber);
+    // Whether the line Next gave last is a piece of a longer line that the
+    // next call goes on with.
+    bool LineGoesOn() const { return GoesOn; }
 
 private:
     bool NextBytes(std::string& bytes, bool& ended);
@@ -38,6 +41,7 @@ private:
     std::istream& In;
     TEncoding Encoding = Ansi;
     int PhysicalLine = 1;
+    bool GoesOn = false;
     // The start of a character that did not fit the previous line.
     std::string Carry;
     std::u16string Carry16;

@@ -220,6 +220,8 @@ public:
 
     // What the last word read answered (-1 missing, -2 too long).
     int LastResult() const { return Result; }
+    // The position the next word is read from.
+    int GetPosition() const { return Position; }
 
 private:
     std::u16string Line;
@@ -444,4 +446,88 @@ CommandRecord ParseCommand(const std::u16string& source)
     if (record.Kind == CommandSyntaxError)
         return record;
     return ParseArguments(in, std::move(record));
+}
+
+// ---------------------------------------------------------------- the length of a SET value
+
+TSetValueLength::TSetValueLength(const std::u16string& source)
+{
+    std::u16string line = source.substr(0, size_t(LineLength(source)));
+    if (!line.empty() && line[0] == u'[') {
+        line.erase(0, 1);
+        if (!line.empty() && line.back() == u']')
+            line.pop_back();
+    }
+    TLineReader in(line);
+    std::u16string keyword;
+    std::string name;
+    if (!in.Word(keyword, CommandLineCapacity) || FindKeyword(keyword) != CommandSet ||
+        !in.NarrowWord(name, CommandWordCapacity, true) || !in.FirstEquals())
+        return;
+    Found_ = true;
+    Add(line.substr(size_t(in.GetPosition())));
+}
+
+void TSetValueLength::Add(const std::u16string& piece)
+{
+    for (const char16_t c : piece) {
+        // The line ends at its first NUL character.
+        if (Ended || c == u'\0') {
+            Ended = true;
+            return;
+        }
+        Take(c);
+    }
+}
+
+void TSetValueLength::Take(char16_t c)
+{
+    if (!Started) {
+        // Blanks before the value, then its quote or its first character
+        // (a comma there belongs to no value and is passed over).
+        if (IsBlank(c))
+            return;
+        Started = true;
+        if (int32_t(c) == TextQualifierChar) {
+            Quoted = true;
+            return;
+        }
+        if (c == u',') {
+            ++Written;
+            return;
+        }
+    }
+    if (Pending == AfterBackslash) {
+        // "\r", "\n" and "\\" are one character; any other pair is kept
+        // whole.
+        Pending = None;
+        ++Written;
+        const bool single = c == u'r' || c == u'R' || c == u'n' || c == u'N' || c == u'\\';
+        Count += single ? 1 : 2;
+        return;
+    }
+    if (Pending == AfterQuote) {
+        // Two quote characters stand for one; one alone closes the value.
+        Pending = None;
+        if (int32_t(c) == TextQualifierChar) {
+            ++Count;
+            return;
+        }
+        Ended = true;
+        return;
+    }
+    if (Quoted && int32_t(c) == TextQualifierChar) {
+        Pending = AfterQuote;
+        return;
+    }
+    if (!Quoted && (IsBlank(c) || c == u',' || c == u'=')) {
+        Ended = true;
+        return;
+    }
+    ++Written;
+    if (c == u'\\') {
+        Pending = AfterBackslash;
+        return;
+    }
+    ++Count;
 }

@@ -112,3 +112,39 @@ int TokenizeCommand(const std::u16string& line, int position, std::u16string& wo
 // Parses one line; never fails (errors are kinds 8, 9 and 23). Changes
 // TextQualifierChar for TEXTQUALIFIER lines and nothing else.
 CommandRecord ParseCommand(const std::u16string& line);
+
+// The length of the value of a SET line, however long: the characters the
+// word reader would make of it (escapes and doubled quote characters count
+// as the one character they stand for), up to its closing quote character
+// or, unquoted, its first blank, comma or equals sign. A value too long for
+// its field (CommandValueCapacity) is measured with it, for the message that
+// names its size. The value may run on over further pieces of the same line
+// (a command file hands a line longer than its buffer over in pieces).
+class TSetValueLength {
+public:
+    // Starts at the value of line; Found() is false when line is not a SET
+    // line with an equals sign.
+    explicit TSetValueLength(const std::u16string& line);
+    bool Found() const { return Found_; }
+    // Reads the next piece of the same line.
+    void Add(const std::u16string& piece);
+    // The characters of the value read so far.
+    int64_t Length() const { return Count + (Pending == AfterBackslash ? 1 : 0); }
+    // What the field's capacity is held against: the value's characters
+    // when it is quoted; unquoted, the characters as written (an escape
+    // pair counts two, a comma before the value one), as the word reader
+    // counts them.
+    int64_t Size() const { return Quoted ? Length() : Written; }
+
+private:
+    enum TPending { None, AfterBackslash, AfterQuote };
+    void Take(char16_t c);
+
+    bool Found_ = false;
+    bool Started = false;  // past the blanks before the value
+    bool Quoted = false;
+    bool Ended = false;
+    TPending Pending = None;
+    int64_t Count = 0;
+    int64_t Written = 0;
+};

@@ -52,8 +52,6 @@ namespace {
 
 // Message numbers of creation.
 constexpr int32_t OutOfMemoryMessage = 1001;
-// The longest rich text taken from the clipboard.
-constexpr int MaxClipboardRichText = 4096;
 // Character sets written from right to left.
 constexpr BYTE HebrewCharset = 177;
 constexpr BYTE ArabicCharset = 178;
@@ -278,6 +276,19 @@ void TLabelEditor::GiveBackId()
     label_.SetObjectCounter(label_.GetObjectCounter() - 1);
 }
 
+void TLabelEditor::RefuseLongText(int32_t code, int64_t size, int64_t limit)
+{
+    MessageBeep(0);
+    GiveBackId();
+    ReportTextTooLong(code, std::string(), size, limit);
+    try {
+        ShowMessageById(OwnerOf(label_), code);
+    } catch (const std::exception&) {
+        // No message server: nothing was pasted all the same.
+        ExtLumoError().Clear();
+    }
+}
+
 void TLabelEditor::AddSelected(TObject* object)
 {
     label_.PushUndo(UndoIdSnapshot);
@@ -316,7 +327,14 @@ int TLabelEditor::CreateText(int32_t id, POINT at, unsigned flags, bool notNew, 
         text->DataSource = DataSourceRfid;
     CloseOnScreenEdit();
     if (flags & TLabel::CreateFromClipboard) {
-        text->SetContents(TLumoContents::FromClipboard(), -1, -1);
+        const TLumoContents value = TLumoContents::FromClipboard();
+        if (value.length() > TextMaxStoredLength) {
+            // More than a text keeps: nothing is pasted, and the message
+            // says how long the text is and how long it may be.
+            RefuseLongText(TextTooLong, value.length(), TextMaxStoredLength);
+            return -1;
+        }
+        text->SetContents(value, -1, -1);
         text->UpdatePrinterMetrics();
         text->RecalcSize();
         AddSelected(text.release());
@@ -555,15 +573,18 @@ int TLabelEditor::CreateRichText(int32_t id, POINT at, unsigned flags)
     CloseOnScreenEdit();
     if (flags & TLabel::CreateFromClipboard) {
         const TLumoContents value = ClipboardRichText();
-        if (value.length() > MaxClipboardRichText) {
-            MessageBeep(0);
+        if (value.length() > RichTextMaxLength) {
             rich.reset();
-            GiveBackId();
+            RefuseLongText(RichTextTooLong, value.length(), RichTextMaxLength);
             return -1;
         }
         rich->Rect = RECT{rich->Rect.left, rich->Rect.top, rich->Rect.left + label_.GetLabelWidth(),
                           rich->Rect.top + label_.GetLabelHeight() / 2};
-        rich->SetContents(value, -1, -1);
+        // Text that does not fit its frame, or damaged RTF, is pasted all the
+        // same: the object shows its state, and no detail of it is left for
+        // a later message.
+        if (!rich->SetContents(value, -1, -1))
+            ExtLumoError().Clear();
         BindRichTextVariable(*rich);
         rich->RecalcSize();
         AddSelected(rich.release());

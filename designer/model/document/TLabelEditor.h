@@ -53,6 +53,10 @@ private:
     SIZE NewShapeSize() const;
     // The id of an object that was not made goes back to the counter.
     void GiveBackId();
+    // A pasted text longer than its object keeps: a beep, the id given
+    // back, and message code (TextTooLong, RichTextTooLong) with the
+    // text's size and the limit.
+    void RefuseLongText(int32_t code, int64_t size, int64_t limit);
     // Adds a finished object to the label as the new selection, with the
     // undo entry of its creation.
     void AddSelected(TObject* object);

@@ -390,6 +390,15 @@ bool lumoDocument::CommitTextLabel(bool force)
         written = false;
     }
     if (written) {
+        // A text label larger than the reader opens is not kept: the file
+        // stays as it was (long rich texts go into a label file).
+        const auto size = std::filesystem::file_size(temporary, error);
+        if (!error && size > MaxTextLabelSize) {
+            LastError = "The text label would be larger than 64 MB: save it as a label file.";
+            written = false;
+        }
+    }
+    if (written) {
         std::filesystem::rename(temporary, path, error);
         written = !error;
         if (error)

@@ -38,6 +38,7 @@ struct TRtfState {
     QTextCharFormat format = DefaultCharFormat();
     int fontNumber = -1;
     Qt::Alignment align = Qt::AlignLeft;
+    bool inTable = false;  // the paragraph is in a table cell ("\\intbl")
     int skipPerUnicode = 1;
 };
 
@@ -77,6 +78,10 @@ private:
     void ControlSymbol(char c);
     void EndParagraph();
     void ApplyAlignment();
+    // Table rows: whether the current paragraph holds text, and ends the
+    // cell that a tab closes.
+    bool BlockHasText() const;
+    void EndCell();
     QTextCharFormat Resolved(const TRtfState& s) const;
     TRtfState& St() { return stack_.back(); }
 
@@ -153,6 +158,23 @@ void TRtfReader::EndParagraph()
     Flush();
     ApplyAlignment();
     cursor_.insertBlock(QTextBlockFormat(), Resolved(St()));
+}
+
+bool TRtfReader::BlockHasText() const
+{
+    return cursor_.block().length() > 1 || !pending_.isEmpty() || !bytes_.empty();
+}
+
+void TRtfReader::EndCell()
+{
+    if (St().dest != Destination::Text || !BlockHasText())
+        return;
+    // A cell ended twice (its last paragraph, then the cell) takes one tab.
+    const bool tabbed = !bytes_.empty()      ? bytes_.back() == '\t'
+                        : !pending_.isEmpty() ? pending_.back() == QLatin1Char('\t')
+                                              : cursor_.block().text().endsWith(QLatin1Char('\t'));
+    if (!tabbed)
+        Emit(QStringLiteral("\t"));
 }
 
 void TRtfReader::ControlSymbol(char c)
@@ -260,7 +282,11 @@ void TRtfReader::ControlWord(const std::string& word, bool hasParam, int param)
         return;
     }
     if (word == "par") {
-        EndParagraph();
+        // In a table the paragraphs of a cell stay in the row's line.
+        if (St().inTable)
+            EndCell();
+        else
+            EndParagraph();
         return;
     }
     if (word == "line") {
@@ -269,6 +295,21 @@ void TRtfReader::ControlWord(const std::string& word, bool hasParam, int param)
     }
     if (word == "tab") {
         Emit(QStringLiteral("\t"));
+        return;
+    }
+    if (word == "cell" || word == "nestcell") {
+        // The cells of a table row stand in one line, a tab apart.
+        EndCell();
+        return;
+    }
+    if (word == "row" || word == "nestrow") {
+        // Each row of a table is a paragraph.
+        if (St().dest == Destination::Text && BlockHasText())
+            EndParagraph();
+        return;
+    }
+    if (word == "intbl") {
+        s.inTable = true;
         return;
     }
     if (word == "emdash" || word == "endash" || word == "bullet" || word == "lquote" || word == "rquote" ||
@@ -316,6 +357,7 @@ void TRtfReader::ControlWord(const std::string& word, bool hasParam, int param)
             s.format.clearProperty(RtfLockedProperty);
     } else if (word == "pard") {
         s.align = Qt::AlignLeft;
+        s.inTable = false;
     } else if (word == "ql") {
         s.align = Qt::AlignLeft;
     } else if (word == "qc") {

@@ -1,7 +1,8 @@
 // Our reader and writer of the Rich Text Format, over QTextDocument, for
 // what the rich-text object keeps: the font and colour tables, font faces and
 // sizes, bold, italic, underline, colour, paragraph alignment, paragraphs,
-// line breaks, tabs, escaped and Unicode characters, and the locked spans
+// line breaks, tabs, escaped and Unicode characters, the rows of tables (one
+// paragraph each, their cells a tab apart), and the locked spans
 // ("\fl" ... "\fl0") inside which best fit keeps the sizes. Other control
 // words and destinations are skipped. Text without a size word is 12 points
 // and text without a font word is in the default font ("\deff"), as RTF

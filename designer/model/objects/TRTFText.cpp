@@ -12,6 +12,7 @@
 #include "designer/model/devices/PrintJobFlags.h"
 #include "designer/model/document/TSVisor.h"
 #include "designer/model/services/LanguageModule.h"
+#include "designer/model/services/Messages.h"
 #include "designer/model/services/RunLog.h"
 #include "designer/model/services/ShowHelp.h"
 #include "designer/model/services/TDeskTop.h"
@@ -20,6 +21,7 @@
 #include "platform/framework/TDC.h"
 #include "platform/framework/TDocument.h"
 #include "platform/framework/TWindow.h"
+#include "platform/framework/TXOwl.h"
 #include "platform/win/codepage/CodePage.h"
 #include "platform/win/gdi/GdiQt.h"
 
@@ -210,6 +212,12 @@ void TRTFText::UpdatePrinterMetrics()
 
 void TRTFText::Save(TIO& io, bool defaults)
 {
+    // What the reader would refuse is not written: the save fails, and the
+    // file stays as it was. (Every road into the object refuses such text;
+    // a cut RTF text would no longer close.)
+    if (!defaults && Contents.length() > RichTextMaxLength)
+        throw TXOwl(ReportTextTooLong(RichTextTooLong, Name, Contents.length(), RichTextMaxLength),
+                    UINT(RichTextTooLong));
     TText::Save(io, defaults);
     WriteInStream(io, StreamFit, [&] {
         io.WriteBool(nullptr, BestFit);
@@ -410,6 +418,12 @@ bool TRTFText::CannotPrintCheck()
 
 bool TRTFText::SetContents(const TLumoContents& value, int serial, int index)
 {
+    // RTF longer than a rich text keeps is refused whole, with its size and
+    // the limit; the contents stay as they were.
+    if (value.length() > RichTextMaxLength) {
+        ReportTextTooLong(RichTextTooLong, Name, value.length(), RichTextMaxLength);
+        return false;
+    }
     if (!TText::SetContents(value, serial, index))
         return false;
     KeepRichTextValue(*this);
@@ -470,6 +484,18 @@ bool TRTFText::RunExternalEditor()
     if (!accepted) {
         // Declined: the contents stay as they were, and the document is not
         // marked as changed.
+        return !Contents.empty();
+    }
+    if (rtf.size() > size_t(RichTextMaxLength)) {
+        // More than a rich text keeps: the edit is refused with its size
+        // and the limit, and the contents stay as they were.
+        ReportTextTooLong(RichTextTooLong, Name, int64_t(rtf.size()), RichTextMaxLength);
+        try {
+            ShowMessageById(owner, RichTextTooLong);
+        } catch (const std::exception&) {
+            // No message server: the edit is refused all the same.
+            ExtLumoError().Clear();
+        }
         return !Contents.empty();
     }
     SetContents(TLumoContents(rtf), -1, -1);

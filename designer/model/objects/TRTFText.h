@@ -9,6 +9,7 @@
 
 #include "designer/model/objects/RichTextFormat.h"
 #include "designer/model/objects/TText.h"
+#include "designer/model/variables/TVar.h"
 #include "platform/win/metafile/Metafile.h"
 
 #include <functional>
@@ -41,6 +42,9 @@ public:
     std::string GetDefaultsName() const override { return "DRTF.DOB"; }
     HGLOBAL GetDefaultsBlock(bool create) override;
     void SyncFontSize(bool fromFrame) override;
+    // The RTF is kept whole, up to RichTextMaxLength characters.
+    int32_t GetStoredLengthLimit() const override { return RichTextMaxLength; }
+    int32_t GetReadLengthLimit() const override { return RichTextMaxLength; }
 
     // Edits the contents: the outside rich-text editor when its server is
     // there, else our own rich-edit dialog. Answers false when the edit was

@@ -2,6 +2,7 @@
 // against the printer, states around a print run and printer elements.
 #include "designer/model/objects/TText.h"
 
+#include "components/llog/LLogServer.h"
 #include "designer/model/document/TLabel.h"
 #include "designer/model/objects/TGroup.h"
 #include "designer/model/devices/PrintJobFlags.h"
@@ -261,6 +262,19 @@ int TText::FindPrintedLine(int n) const
 }
 
 // ---------------------------------------------------------------- contents
+
+std::string ReportTextTooLong(int32_t code, const std::string& name, int64_t size, int64_t limit)
+{
+    // Without a name (a text not made yet) the message names none.
+    const std::string values = (name.empty() ? std::string() : "Name=" + name + "\r\n") +
+                               "Size=" + std::to_string(size) + "\r\nLimit=" + std::to_string(limit);
+    ExtLumoError().AddCode(code, TLumoContents(values));
+    std::u16string text;
+    if (LoadStringById(nullptr, UINT(code), text) <= 0 || text.empty())
+        return "text too long: Name=" + name + ", Size=" + std::to_string(size) + ", Limit=" + std::to_string(limit);
+    FillLLogPlaceholders(text, LLogPlaceholderValues(AnsiToWide(values), true), nullptr);
+    return WideToUtf8(text);
+}
 
 bool TText::SetContents(const TLumoContents& value, int serial, int index)
 {

@@ -45,10 +45,23 @@ constexpr const char* ArabicPrinterFace = "KAVEX Swiss Unicode";
 constexpr const char* ArabicScreenFace = "Swis721 BT";
 
 // The most lines a text shows (the last one stays empty when the text has
-// more), and the longest contents a record keeps.
+// more), and the longest contents the record of a text or a paragraph keeps:
+// longer contents are cut to TextMaxStoredLength in the object before they
+// are written, and a record holding more than TextMaxReadLength characters
+// is refused. A rich text keeps its RTF whole (RichTextMaxLength, TVar.h).
 constexpr int TextMaxLines = 100;
 constexpr int TextMaxStoredLength = 4095;
 constexpr int TextMaxReadLength = 4096;
+
+// Messages of contents longer than a text kind takes; their values are the
+// object's name, the size of the contents and the limit, in characters
+// ("Name", "Size", "Limit").
+constexpr int32_t RichTextTooLong = 15053;
+constexpr int32_t TextTooLong = 15054;
+// Adds error code code (RichTextTooLong or TextTooLong) with those values to
+// the error details and answers the message's text with its values filled
+// in, for the run log and an exception's text.
+std::string ReportTextTooLong(int32_t code, const std::string& name, int64_t size, int64_t limit);
 
 // Entries of the line layout table.
 enum TLineTableEntry : int {
@@ -129,6 +142,10 @@ public:
     // The 79th operation: the font size from the frame after a drag, or the
     // size lists' indexes from the font size.
     virtual void SyncFontSize(bool fromFrame);
+    // The longest contents the record of this kind writes, and the longest
+    // it reads (a longer record is refused, its label not read).
+    virtual int32_t GetStoredLengthLimit() const { return TextMaxStoredLength; }
+    virtual int32_t GetReadLengthLimit() const { return TextMaxReadLength; }
     // With store false the printer font sizes nearest to the stored size
     // (height and width entries of the size lists); with store true the
     // stored size taken from the current entries.

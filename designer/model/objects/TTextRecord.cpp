@@ -7,6 +7,7 @@
 #include "components/lgood/TIO.h"
 #include "designer/model/document/TLabel.h"
 #include "designer/model/variables/TVar.h"
+#include "platform/framework/TXOwl.h"
 
 #include <algorithm>
 #include <cstring>
@@ -87,12 +88,17 @@ void TText::Save(TIO& io, bool defaults)
 
     if (!defaults) {
         // Longer contents are cut in the object itself, so that what is
-        // shown is what the file keeps.
-        if (Contents.length() > TextMaxStoredLength) {
-            Contents = Contents.substr(0, TextMaxStoredLength);
+        // shown is what the file keeps (a rich text keeps all of its RTF).
+        if (Contents.length() > GetStoredLengthLimit()) {
+            Contents = Contents.substr(0, GetStoredLengthLimit());
             SplitLines();
         }
-        io.WriteString(nullptr, Contents.narrow());
+        // The narrow form is the one older files had alone: it keeps at
+        // most TextMaxStoredLength characters; the whole contents are in
+        // sub-stream 19, which every reader of today's files takes.
+        io.WriteString(nullptr, Contents.length() > TextMaxStoredLength
+                                    ? Contents.substr(0, TextMaxStoredLength).narrow()
+                                    : Contents.narrow());
         WriteInStream(io, StreamContents, [&] { io.WriteContents(nullptr, Contents); });
     }
     io.WriteInt(nullptr, Font.lfHeight);
@@ -147,18 +153,21 @@ void TText::Load(TIO& io, bool defaults, bool fromClipboard)
     const bool faceAsText = FaceAsText(Label, defaults);
 
     if (!defaults) {
-        std::vector<char> narrow(size_t(TextMaxReadLength) + 1, 0);
-        const int n = io.ReadCString(narrow.data(), int(narrow.size()));
-        const TLumoContents narrowContents(narrow.data(), size_t(std::max(0, n)));
+        // The narrow form stands only in a record without sub-stream 19.
+        const std::string narrow = io.ReadString();
         TLumoContents wide;
         if (ReadInStream(io, StreamContents, [&] { wide = io.ReadContents(); })) {
-            if (wide.length() > TextMaxReadLength)
-                wide = wide.substr(0, TextMaxReadLength);
-            Contents = wide;
+            Contents = std::move(wide);
             ContentsFromNarrow = false;
         } else {
-            Contents = narrowContents;
+            Contents = TLumoContents(narrow);
             ContentsFromNarrow = true;
+        }
+        // Contents longer than the kind keeps are refused, not cut: the
+        // label is not read, and its file stays as it is.
+        if (Contents.length() > GetReadLengthLimit()) {
+            const int32_t code = Type == ObjectRichText ? RichTextTooLong : TextTooLong;
+            throw TXOwl(ReportTextTooLong(code, Name, Contents.length(), GetReadLengthLimit()), UINT(code));
         }
     }
     Font.lfHeight = io.ReadInt();

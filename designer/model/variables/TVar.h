@@ -76,8 +76,15 @@ constexpr int VarValueQueueFull = 1145;
 // "LineLength" or "nLines" lies outside 0 .. MaxVarLength is damaged and is
 // refused: nothing is allocated for it.
 constexpr int32_t MaxVarLength = 4096;
-// The longest value of a rich text's variable (input type 8): its RTF.
-constexpr int32_t RichTextMaxLength = 32767;
+// The longest rich text, in characters of its RTF: the contents of a
+// rich-text object and the value of its variable (input type 8). RTF is far
+// longer than the text it shows (word processors write style sheets, list
+// tables and pictures as hexadecimal), so its limit is not the variable's:
+// it only bounds what a label holds in memory and in its files. Longer rich
+// text is refused where it enters (the clipboard, a label file, a value set
+// from outside, an edit) with the limit and its size; it is never cut, as a
+// cut RTF text no longer closes its groups.
+constexpr int32_t RichTextMaxLength = 4 * 1024 * 1024;
 
 // Error detail codes.
 constexpr int32_t VarDetailDescription = 1095;
@@ -88,6 +95,8 @@ constexpr int32_t VarDetailAboveMaximum = 15002;
 constexpr int32_t VarDetailFormat = 15003;
 constexpr int32_t VarDetailFixedLength = 15004;
 constexpr int32_t VarDetailTooLong = 15005;
+// A value set from outside is longer than the variable takes.
+constexpr int32_t VarDetailValueTooLong = 15055;
 constexpr int32_t VarDetailCannotAsk = 15006;
 
 // Size of the buffer into which error descriptions are made.

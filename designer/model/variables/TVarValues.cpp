@@ -237,10 +237,16 @@ int TVar::SetValueFromData(const TLumoContents& value, TStepInfo& step, int32_t&
     }
     if (value.length() > GetMaxInputLength()) {
         // A GS1-128 output takes the length of the data it is given.
-        if (IsOutputOfKind(*this, OperatorGs1128))
+        if (IsOutputOfKind(*this, OperatorGs1128)) {
             Length = value.length();
-        else
+        } else {
+            // Refused whole, never cut: the details say how long the value
+            // is and how long it may be.
+            ExtLumoError().AddCode(VarDetailValueTooLong, Text("Size=") + Text(Decimal(value.length())) +
+                                                              Text("\r\nLength=") +
+                                                              Text(Decimal(GetMaxInputLength())));
             return VarWrongLength;
+        }
     }
 
     // While the printer prints, a value is queued for the label it belongs

@@ -10,6 +10,7 @@
 #include "designer/model/services/TDeskTop.h"
 #include "designer/model/printing/PrintRequest.h"
 #include "designer/model/devices/VerifyPrinters.h"
+#include "designer/model/objects/TRTFText.h"
 #include "designer/model/variables/TPromptVar.h"
 #include "designer/ui/view/lumoView.h"
 #include "platform/win/folders/Folders.h"
@@ -189,6 +190,71 @@ TEST_F(CommandExecutor, ALabelThatCannotBeOpenedNamesTheReason)
         EXPECT_NE(at, std::string::npos) << c.what << ": " << LastErrorText;
         EXPECT_NE(LastErrorText.find(c.reason, at), std::string::npos) << c.what << ": " << LastErrorText;
         EXPECT_EQ(manager->GetDocList().Count(), 0) << c.what;
+    }
+    for (const auto& box : boxes)
+        ADD_FAILURE() << TLumoContents(box.text).narrow();
+}
+
+// A SET value longer than the command language takes stops the file with
+// a message that gives its size and the limit, also when its line is longer
+// than the reader's buffer and comes in pieces (which are measured, not
+// run as lines of their own).
+TEST_F(CommandExecutor, ASetValueTooLongNamesItsSizeAndTheLimit)
+{
+    for (const size_t length : {size_t(4096), size_t(10000)}) {
+        commands->ReleaseCommandLabel();
+        ExtLumoError().Clear();
+        const TCommandFileOutcome outcome =
+            Run("LABEL Shelf\nSET Serial=\"" + std::string(length, 'v') + "\"\nPRINT 1\n");
+        EXPECT_EQ(outcome.Stopped ? outcome.StopLineNumber : 0, 2) << length;
+        EXPECT_EQ(LastErrorNumber, MessageCommandValueTooLong) << length << ": " << LastErrorText;
+        // The message's values: the size and the limit.
+        EXPECT_NE(LastErrorText.find(std::to_string(length)), std::string::npos) << LastErrorText.substr(0, 300);
+        EXPECT_NE(LastErrorText.find("4095"), std::string::npos) << LastErrorText.substr(0, 300);
+    }
+    for (const auto& box : boxes)
+        ADD_FAILURE() << TLumoContents(box.text).narrow();
+}
+
+// A rich text as word processors write it (27 kB of RTF) in a label file,
+// in either form, prints from a command file; RTF set from the file (within
+// a SET value's limit) prints too.
+TEST_F(CommandExecutor, ALongRichTextPrintsFromItsLabelFile)
+{
+    const std::string rtf = ReadText(std::string(KAVEX_TEST_DATA) + "/rtf/writer-odt.rtf");
+    ASSERT_GT(rtf.size(), 20000u);
+    lumoDocument* doc = NewDocument("Shelf", false, true);
+    ASSERT_NE(doc, nullptr);
+    TLabel& label = *doc->GetLabel();
+    auto* rich = new TRTFText(&label, label.NextObjectId(), 200, 200);
+    rich->Rect = RECT{200, 200, 10000, 5000};
+    rich->AllowOverflow = true;
+    rich->Contents = TLumoContents(rtf);
+    label.AddObject(rich, false);
+    BindRichTextVariable(*rich);
+    rich->UpdatePrinterMetrics();
+    rich->RecalcSize();
+    for (const char* extension : {".lbl", ".lbt"}) {
+        const std::string path = folder + "rich" + extension;
+        doc->SetTextForm(std::string(extension) == ".lbt");
+        doc->SetDocPath(path.c_str());
+        ASSERT_TRUE(doc->Commit(true)) << doc->GetLastError();
+    }
+    ASSERT_TRUE(manager->CloseDoc(*doc));
+    // RTF in a SET value: its backslashes doubled, as escapes need.
+    std::string set = "{\\\\rtf1\\\\ansi{\\\\fonttbl{\\\\f0 Liberation Sans;}}\\\\f0\\\\fs20 ";
+    while (set.size() < 4000)
+        set += "Set {\\\\b from} the file. ";
+    set += "}";
+    for (const std::string& lines :
+         {"LABEL \"" + folder + "rich.lbl\"\n", "LABEL \"" + folder + "rich.lbt\"\n",
+          "LABEL \"" + folder + "rich.lbl\"\nSET RTF=\"" + set + "\"\n"}) {
+        commands->ReleaseCommandLabel();
+        const std::string printed = out + "rich.prn";
+        std::filesystem::remove(printed);
+        const TCommandFileOutcome outcome = Run(lines + "PORT \"" + printed + "\"\nPRINT 1\n");
+        EXPECT_FALSE(outcome.Stopped) << lines.substr(0, 200) << LastErrorNumber << " " << LastErrorText;
+        EXPECT_EQ(Lines(ReadText(printed), "PAGE").size(), 1u) << lines.substr(0, 200);
     }
     for (const auto& box : boxes)
         ADD_FAILURE() << TLumoContents(box.text).narrow();

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -175,6 +176,59 @@ TEST_F(CommandLanguage, SetValuesAndTheirEscapes)
     // A wide value keeps characters of no code page.
     const CommandRecord wide = ParseCommand(u"SET Name=\u00e9\u4e2d\U0001F600");
     EXPECT_EQ(wide.Value, u"\u00e9\u4e2d\U0001F600");
+}
+
+struct ValueLengthCase {
+    const char* name;
+    std::string line;
+    std::vector<std::string> more;  // further pieces of the same line
+    int64_t length;                 // -1: not a SET line with a value
+};
+
+// The length of a SET value is measured whole, escapes and doubled quotes
+// read as the word reader reads them, also when the value runs on over the
+// pieces of a line longer than the reader's buffer: the message of a value
+// too long names its size.
+TEST_F(CommandLanguage, TheLengthOfASetValueIsMeasuredWhole)
+{
+    const std::string x(4293, 'x');
+    const ValueLengthCase cases[] = {
+        {"plain", "SET A=abc", {}, 3},
+        {"endsAtABlank", "SET A=abc def", {}, 3},
+        {"quoted", "SET A=\"a \"\"b\"\" c\",5", {}, 7},
+        {"escapes", "SET A=x\\ny\\qz", {}, 6},
+        {"bracketed", "[SET A=abc]", {}, 3},
+        {"notASet", "PRINT 1", {}, -1},
+        {"noEqualsSign", "SET A", {}, -1},
+        {"runsOn", "SET A=\"" + x, {std::string(5000, 'x'), "xx\" ,1"}, 4293 + 5000 + 2},
+        {"escapeAcrossPieces", "SET A=ab\\", {"n"}, 3},
+        {"doubledQuoteAcrossPieces", "SET A=\"a\"", {"\"b\""}, 3},
+        {"closedInTheFirstPiece", "SET A=\"ab\" ", {"more"}, 2},
+    };
+    for (const auto& c : cases) {
+        TSetValueLength value(W(c.line));
+        ASSERT_EQ(value.Found(), c.length >= 0) << c.name;
+        if (c.length < 0)
+            continue;
+        for (const std::string& piece : c.more)
+            value.Add(W(piece));
+        EXPECT_EQ(value.Length(), c.length) << c.name;
+        if (c.more.empty() && c.length < CommandValueCapacity) {
+            EXPECT_EQ(int64_t(ParseCommand(W(c.line)).Value.size()), c.length) << c.name;
+        }
+    }
+    // Unquoted, the field holds the value as written: escape pairs count
+    // two, and a value of 2100 line feeds is too long as the parser has it.
+    EXPECT_EQ(TSetValueLength(W("SET A=x\\ny")).Size(), 4);
+    EXPECT_EQ(TSetValueLength(W("SET A=\"x\\ny\"")).Size(), 3);
+    std::string feeds = "SET A=";
+    for (int i = 0; i < 2100; ++i)
+        feeds += "\\n";
+    EXPECT_EQ(ParseCommand(W(feeds)).Kind, CommandBadValue);
+    EXPECT_EQ(TSetValueLength(W(feeds)).Size(), 4200);
+    // The text qualifier quotes the value.
+    TextQualifierChar = '\'';
+    EXPECT_EQ(TSetValueLength(W("SET A='it''s'")).Length(), 4);
 }
 
 TEST_F(CommandLanguage, CapacitiesAtAndPastTheirLimits)

@@ -263,6 +263,64 @@ TEST_F(LabelTextRecords, AShortRecordTakesTheDefaultsOfWhatItLeavesOut)
     EXPECT_EQ(text->Anchor.HorizontalKind, 0);
 }
 
+// Contents are read whole up to what their kind keeps, and refused beyond:
+// the label is not opened, and the message gives the size and the limit.
+TEST_F(LabelTextRecords, ContentsPastTheirKindsLimitAreRefusedWithTheirSize)
+{
+    const struct {
+        const char* name;
+        const char* fixture;
+        const char* wideKey;
+        bool rich;
+        int length;
+        bool opens;
+    } cases[] = {
+        {"textAtItsLimit", "text.lbt", "textS19_1=", false, TextMaxReadLength, true},
+        {"textPastIt", "text.lbt", "textS19_1=", false, TextMaxReadLength + 1, false},
+        {"richTextOfAWordProcessor", "richtext.lbt", "rtftextS19_1=", true, 40000, true},
+        {"richTextPastItsLimit", "richtext.lbt", "rtftextS19_1=", true, RichTextMaxLength + 1, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string contents = c.rich ? "{\\rtf1 " : "";
+        while (int(contents.size()) < c.length - (c.rich ? 1 : 0))
+            contents += contents.size() % 7 ? 'w' : ' ';
+        if (c.rich)
+            contents += '}';
+        // In the file a backslash is written twice.
+        std::string quoted = "\"";
+        for (const char ch : contents)
+            quoted += ch == '\\' ? std::string("\\\\") : std::string(1, ch);
+        quoted += "\"";
+        std::string file;
+        for (const std::string& line : Lines(folder + "/" + c.fixture)) {
+            // The wide contents (which win over the narrow ones) are long.
+            if (line.rfind(c.wideKey, 0) == 0)
+                file += c.wideKey + quoted + "\r\n";
+            else
+                file += line + "\r\n";
+        }
+        const std::string name = std::string("long-") + c.name + ".lbt";
+        testsupport::WriteFile(folder + "/" + name, file);
+        boxes.clear();
+        TLabel* label = Open(name);
+        if (c.opens) {
+            ASSERT_NE(label, nullptr);
+            ASSERT_EQ(label->GetObjects().size(), 1u);
+            EXPECT_EQ(static_cast<const TText*>(label->GetObjects().front())->Contents.narrow(), contents);
+            continue;
+        }
+        EXPECT_EQ(label, nullptr);
+        const std::string size = std::to_string(c.length);
+        const std::string limit = std::to_string(c.rich ? RichTextMaxLength : TextMaxReadLength);
+        const bool told = std::any_of(boxes.begin(), boxes.end(), [&](const TMessageBoxRecord& box) {
+            const std::string text = TLumoContents(box.text).narrow();
+            return text.find(size) != std::string::npos && text.find(limit) != std::string::npos;
+        });
+        EXPECT_TRUE(told) << boxes.size();
+    }
+}
+
 // Every ```ini block of the page that shows a record section is found in a
 // fixture: its runs of lines (a line "..." leaves lines out) stand in the
 // fixture in the same order, each run line for line.

@@ -620,6 +620,33 @@ TEST_F(Creation, APastedPictureIsAddedSelected)
     EXPECT_EQ(NewEntryKinds(undo), std::vector<int>{UndoCreate});
 }
 
+// A pasted text keeps at most 4095 characters: a longer one is refused with
+// its size and the limit, rather than cut when the label is saved.
+TEST_F(Creation, PastedTextLongerThanATextKeepsIsRefused)
+{
+    for (const int length : {TextMaxStoredLength, TextMaxStoredLength + 1}) {
+        TDetailRecorder messages;
+        QGuiApplication::clipboard()->setText(QString(length, QLatin1Char('t')));
+        const int32_t counter = label->GetObjectCounter();
+        const int result = label->CreateObject(ObjectText, POINT{200, 300}, TLabel::CreateFromClipboard, 1);
+        if (length == TextMaxStoredLength) {
+            EXPECT_EQ(result, 0);
+            ASSERT_EQ(label->GetObjects().size(), 1u);
+            EXPECT_EQ(dynamic_cast<TText*>(label->GetObjects()[0])->Contents.length(), length);
+            EXPECT_TRUE(messages.Shown.empty());
+            label->RemoveObject(label->GetObjects()[0], true);
+            continue;
+        }
+        EXPECT_EQ(result, -1);
+        EXPECT_TRUE(label->GetObjects().empty());
+        EXPECT_EQ(label->GetObjectCounter(), counter);
+        ASSERT_EQ(messages.Shown.size(), 1u);
+        EXPECT_EQ(messages.Shown[0].number, TextTooLong);
+        EXPECT_EQ(messages.Shown[0].codes,
+                  (std::vector<std::pair<int, std::string>>{{TextTooLong, "Size=4096\r\nLimit=4095"}}));
+    }
+}
+
 TEST_F(Creation, PastingWithoutAPictureFailsAndGivesTheIdBack)
 {
     TDetailRecorder messages;
@@ -640,11 +667,20 @@ struct RichPasteCase {
 
 class RichPaste : public Creation, public ::testing::WithParamInterface<RichPasteCase> {};
 
-TEST_P(RichPaste, TakesTextsUpTo4096CharactersWithAVariable)
+// Rich text of any length a word processor puts on the clipboard is taken
+// whole, up to a rich text's limit; past it nothing is pasted, and the
+// message gives the size and the limit.
+TEST_P(RichPaste, TakesTextsUpToTheRichTextLimitWithAVariable)
 {
     const RichPasteCase& c = GetParam();
+    TDetailRecorder messages;
+    // RTF of the case's length: words in a document group.
+    QByteArray rtf("{\\rtf1 ");
+    while (rtf.size() < c.length - 1)
+        rtf += rtf.size() % 6 ? 'w' : ' ';
+    rtf += '}';
     auto* data = new QMimeData;
-    data->setData(QStringLiteral("text/rtf"), QByteArray(c.length, 'x'));
+    data->setData(QStringLiteral("text/rtf"), rtf);
     QGuiApplication::clipboard()->setMimeData(data);
     const int32_t counter = label->GetObjectCounter();
     const int undo = label->GetUndoCount();
@@ -654,8 +690,14 @@ TEST_P(RichPaste, TakesTextsUpTo4096CharactersWithAVariable)
         EXPECT_TRUE(label->GetObjects().empty());
         EXPECT_EQ(label->GetObjectCounter(), counter);
         EXPECT_EQ(label->GetVariables().size(), 0u);
+        ASSERT_EQ(messages.Shown.size(), 1u);
+        EXPECT_EQ(messages.Shown[0].number, RichTextTooLong);
+        EXPECT_EQ(messages.Shown[0].codes,
+                  (std::vector<std::pair<int, std::string>>{
+                      {RichTextTooLong, "Size=" + std::to_string(c.length) + "\r\nLimit=4194304"}}));
         return;
     }
+    EXPECT_TRUE(messages.Shown.empty());
     EXPECT_EQ(result, 0);
     ASSERT_EQ(label->GetObjects().size(), 1u);
     auto* rich = dynamic_cast<TRTFText*>(label->GetObjects()[0]);
@@ -673,8 +715,8 @@ TEST_P(RichPaste, TakesTextsUpTo4096CharactersWithAVariable)
 }
 
 INSTANTIATE_TEST_SUITE_P(Lengths, RichPaste,
-                         ::testing::Values(RichPasteCase{"short", 20, true}, RichPasteCase{"limit", 4096, true},
-                                           RichPasteCase{"tooLong", 4097, false}),
+                         ::testing::Values(RichPasteCase{"short", 20, true}, RichPasteCase{"wordProcessorSize", 40000, true},
+                                           RichPasteCase{"tooLong", RichTextMaxLength + 1, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------- new paragraphs and rich texts

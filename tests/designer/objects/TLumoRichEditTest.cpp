@@ -234,6 +234,10 @@ TEST(RichTextFormat, DamageIsToldAndWhatOtherProgramsWriteIsSound)
     } cases[] = {
         {file("writer-export.rtf"), RtfDamage::None},
         {file("pandoc-export.rtf"), RtfDamage::None},
+        {file("writer-odt.rtf"), RtfDamage::None},
+        {file("writer-docx.rtf"), RtfDamage::None},
+        {file("abiword-html.rtf"), RtfDamage::None},
+        {file("pandoc-markdown.rtf"), RtfDamage::None},
         {std::string("{\\rtf1 a trailing zero}\0", 24), RtfDamage::None},
         {"{\\rtf1 text after the end}\r\nmore text", RtfDamage::None},
         {"{\\rtf1\\ansi\\deff0\r\n{\\*\\generator Some 1.0;}\\pard\\plain\\sa120\\sb60\\uc1\\u8364?\r\n}",
@@ -251,6 +255,32 @@ TEST(RichTextFormat, DamageIsToldAndWhatOtherProgramsWriteIsSound)
         RtfDamage damage = RtfDamage::TooDeep;
         ReadRtf(c.rtf, doc, &damage);
         EXPECT_EQ(damage, c.damage) << c.rtf;
+    }
+}
+
+// A table row is a line of its own, its cells a tab apart, however the
+// program writes its cells: ended by "\\cell" alone (word processors), or
+// each with a paragraph of its own (document converters).
+TEST(RichTextFormat, TableRowsAreLinesWithTheirCellsATabApart)
+{
+    const struct {
+        const char* name;
+        const char* rtf;
+        const char* text;
+    } cases[] = {
+        {"cells", "{\\rtf1 Before\\par\\trowd\\cellx100\\cellx200\\pard\\intbl{A1}\\cell\\pard\\intbl{B1}\\cell\\row"
+                  "\\trowd\\cellx100\\cellx200\\pard\\intbl A2\\cell B2\\cell\\row\\pard After}",
+         "Before\nA1\tB1\t\nA2\tB2\t\nAfter"},
+        {"cellParagraphs", "{\\rtf1 {\\trowd\\cellx100\\cellx200{{\\pard\\intbl A1\\par}\\cell}{{\\pard\\intbl B1\\par}\\cell}"
+                           "\\intbl\\row}{\\pard After\\par}}",
+         "A1\tB1\t\nAfter\n"},
+        {"emptyCell", "{\\rtf1\\trowd\\pard\\intbl\\cell\\pard\\intbl B\\cell\\row}", "B\t\n"},
+        {"parOutsideATable", "{\\rtf1\\intbl A\\pard\\par B}", "A\nB"},
+    };
+    for (const auto& c : cases) {
+        QTextDocument doc;
+        ASSERT_TRUE(ReadRtf(c.rtf, doc)) << c.name;
+        EXPECT_EQ(doc.toPlainText().toStdString(), c.text) << c.name;
     }
 }
 

@@ -1,7 +1,7 @@
 // Rich texts: the record, the variable each one is bound to, fitting and
 // the does-not-fit errors with the red rendering, drawing at every quarter
-// turn on the printer (kept as PNG files), printing as a picture, and the
-// editor road without the outside editor server.
+// turn on the printer (kept as PNG files), printing as a picture, the
+// editor road without the outside editor server, and RTF past the limit.
 #include "designer/model/objects/TRTFText.h"
 
 #include "designer/model/objects/RichTextFormat.h"
@@ -10,6 +10,8 @@
 #include "designer/model/services/RunLog.h"
 #include "designer/model/variables/TVar.h"
 #include "platform/framework/TDC.h"
+#include "platform/framework/TXOwl.h"
+#include "tests/designer/document/EditingTestSupport.h"
 #include "tests/designer/objects/TextTestSupport.h"
 #include "tests/support/TestHome.h"
 
@@ -354,6 +356,73 @@ TEST_F(RichText, VariableHeightFollowsTheText)
     t->RecalcSize();
     EXPECT_LT(t->GetWidth(), 800);
     EXPECT_EQ(t->GetHeight(), 5000);
+}
+
+// RTF past a rich text's limit is refused whole wherever it would come in
+// (a value set, an edit, a save of contents that got in some other way),
+// with the object's name, its size and the limit; nothing is cut and the
+// contents stay as they were.
+TEST_F(RichText, RtfPastItsLimitIsRefusedWithItsSize)
+{
+    const std::string tooLong(size_t(RichTextMaxLength) + 1, 'x');
+    const std::string expected = "Name=Rich1\r\nSize=4194305\r\nLimit=4194304";
+    TRTFText r(label.get(), 1);
+    r.Name = "Rich1";
+    r.Contents = TLumoContents(Rtf);
+
+    // Set as a value.
+    EXPECT_FALSE(r.SetContents(TLumoContents(tooLong), -1, -1));
+    EXPECT_EQ(r.Contents.narrow(), Rtf);
+    EXPECT_EQ(Errors(), (std::vector<std::pair<int32_t, std::string>>{{RichTextTooLong, expected}}));
+    ExtLumoError().Clear();
+
+    // Given back by the editor: the message is shown, the document keeps
+    // its text and is not changed.
+    edittest::TDetailRecorder messages;
+    const auto saved = TRTFText::ExternalEditor;
+    const auto savedOwn = TRTFText::OwnEditor;
+    TRTFText::ExternalEditor = nullptr;
+    TRTFText::OwnEditor = [&](TRTFText&, std::string& rtf) {
+        rtf = tooLong;
+        return true;
+    };
+    EXPECT_TRUE(r.RunExternalEditor());
+    TRTFText::ExternalEditor = saved;
+    TRTFText::OwnEditor = savedOwn;
+    EXPECT_EQ(r.Contents.narrow(), Rtf);
+    ASSERT_EQ(messages.Shown.size(), 1u);
+    EXPECT_EQ(messages.Shown[0].number, RichTextTooLong);
+    EXPECT_EQ(messages.Shown[0].codes, (std::vector<std::pair<int, std::string>>{{RichTextTooLong, expected}}));
+
+    // Written: the save fails rather than write what no reader takes.
+    r.Contents = TLumoContents(tooLong);
+    int32_t code = 0;
+    try {
+        Save([&](TIO& io) { r.Save(io, false); });
+    } catch (const TXOwl& e) {
+        code = int32_t(e.GetErrorCode());
+    }
+    EXPECT_EQ(code, RichTextTooLong);
+    ExtLumoError().Clear();
+}
+
+// The message's words from the language module we ship, with the values.
+TEST_F(RichText, TheRefusalNamesTheSizeAndTheLimitInTheModulesWords)
+{
+    TLanguageModule* english =
+        LoadLanguageModuleFile(std::string(KAVEX_SOURCE_DIR) + "/resources/lang/RESENG.lng");
+    ASSERT_NE(english, nullptr);
+    CurrentLanguageModule = english;
+    const std::shared_ptr<void> restore(nullptr, [english](void*) {
+        CurrentLanguageModule = nullptr;
+        FreeLanguageModule(english);
+    });
+    EXPECT_EQ(ReportTextTooLong(RichTextTooLong, "RTF1", 4194305, 4194304),
+              "The rich text RTF1 holds 4194305 characters of RTF; a rich text holds at most 4194304. It was not "
+              "taken.");
+    EXPECT_EQ(ReportTextTooLong(TextTooLong, "", 5000, 4096),
+              "The text holds 5000 characters; a text object holds at most 4096. It was not taken.");
+    ExtLumoError().Clear();
 }
 
 TEST_F(RichText, WithoutTheOutsideEditorOurDialogEdits)

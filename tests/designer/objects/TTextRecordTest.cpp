@@ -1,12 +1,15 @@
 // The text record: round trips through a memory block, the per-sub-stream
 // form of a label file with each sub-stream missing in turn, the text form
-// and the XML form; the version gates, long contents and old records.
+// and the XML form; the version gates, long contents (cut, kept whole or
+// refused by kind) and old records.
 #include "designer/model/objects/TText.h"
 
 #include "components/lgood/TIO.h"
 #include "components/lgood/TProfileIO.h"
 #include "components/lgood/TXmlIO.h"
+#include "designer/model/objects/TRTFText.h"
 #include "designer/model/variables/TVar.h"
+#include "platform/framework/TXOwl.h"
 #include "tests/designer/objects/TextTestSupport.h"
 #include "tests/support/TestHome.h"
 
@@ -228,6 +231,130 @@ TEST_F(TextRecord, LongContentsAreCutOnWriting)
     LoadFromBlock(u, block);
     GlobalFree(block);
     EXPECT_EQ(u.Contents.length(), TextMaxStoredLength);
+}
+
+// A text kind whose writer cuts nothing: it writes records longer than the
+// kind keeps, as another program could.
+template <typename Kind>
+class TUncut : public Kind {
+public:
+    using Kind::Kind;
+    int32_t GetStoredLengthLimit() const override { return RichTextMaxLength + 1; }
+};
+
+struct LengthCase {
+    const char* name;
+    bool rich;
+    int32_t length;
+    int32_t refusedWith;  // 0: the record reads, with the whole contents
+    const char* limit;    // the limit the refusal names
+};
+
+class ContentsLength : public TextRecord, public ::testing::WithParamInterface<LengthCase> {};
+
+// What a record reads back of long contents: a text or a paragraph up to
+// 4096 characters, a rich text its whole RTF. Longer contents are refused,
+// not cut: the reader raises the kind's message with the object's name, the
+// size and the limit, and the label is not read.
+TEST_P(ContentsLength, ReadWholeUpToTheKindsLimitAndRefusedBeyond)
+{
+    const LengthCase& c = GetParam();
+    std::unique_ptr<TText> written;
+    if (c.rich)
+        written = std::make_unique<TUncut<TRTFText>>(label.get(), 1);
+    else
+        written = std::make_unique<TUncut<TText>>(label.get(), 1);
+    written->Name = "Long1";
+    std::string contents(size_t(c.length), 'x');
+    contents.front() = '<';
+    contents.back() = '>';
+    written->Contents = TLumoContents(contents);
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, 16);
+    {
+        TIO io;
+        io.AttachBuffer2(block);
+        io.Open();
+        written->TText::Save(io, false);
+        io.Strip();
+        io.Close();
+        block = io.GetBuffer();
+        io.DetachAll();
+    }
+    std::unique_ptr<TText> read;
+    if (c.rich)
+        read = std::make_unique<TRTFText>(label.get(), 2);
+    else
+        read = std::make_unique<TText>(label.get(), 2);
+    ExtLumoError().Clear();
+    TIO io;
+    io.AttachBuffer2(block);
+    io.Open();
+    io.Rewind();
+    if (!c.rich) {
+        EXPECT_EQ(io.ReadUInt(), ObjectText);  // the label's reader takes a text's type first
+    }
+    int32_t code = 0;
+    std::string text;
+    try {
+        read->TText::Load(io, false, false);
+    } catch (const TXOwl& e) {
+        code = int32_t(e.GetErrorCode());
+        text = e.what();
+    }
+    io.DetachAll();
+    GlobalFree(block);
+    EXPECT_EQ(code, c.refusedWith);
+    if (c.refusedWith == 0) {
+        EXPECT_EQ(read->Contents.narrow(), contents);
+        EXPECT_TRUE(Errors().empty());
+        return;
+    }
+    const std::string size = std::to_string(c.length);
+    EXPECT_NE(text.find(size), std::string::npos) << text;
+    ASSERT_EQ(Errors().size(), 1u);
+    EXPECT_EQ(Errors()[0].first, c.refusedWith);
+    EXPECT_EQ(Errors()[0].second, "Name=Long1\r\nSize=" + size + "\r\nLimit=" + c.limit);
+    ExtLumoError().Clear();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, ContentsLength,
+    ::testing::Values(LengthCase{"textAtTheReadLimit", false, TextMaxReadLength, 0, ""},
+                      LengthCase{"textPastIt", false, TextMaxReadLength + 1, TextTooLong, "4096"},
+                      LengthCase{"richTextOfAMegabyte", true, 1 << 20, 0, ""},
+                      LengthCase{"richTextPastItsLimit", true, RichTextMaxLength + 1, RichTextTooLong, "4194304"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A rich text keeps all of its RTF; the narrow item, which a record without
+// sub-stream 19 falls back on, holds its first 4095 characters, as files
+// older than that sub-stream held every text.
+TEST_F(TextRecord, ARichTextKeepsItsRtfWholeAndItsFirstCharactersNarrow)
+{
+    std::string rtf = "{\\rtf1\\ansi ";
+    while (rtf.size() < 20000)
+        rtf += "{\\b bold} plain \\par ";
+    rtf += "}";
+    for (const bool withWide : {true, false}) {
+        std::array<std::stringstream, TIO::MaxStreams> streams;
+        TRTFText t(label.get(), 1);
+        t.Contents = TLumoContents(rtf);
+        {
+            TIO out;
+            for (int i = 0; i < TIO::MaxStreams; ++i)
+                out.AttachOutStream(i, &streams[size_t(i)]);
+            out.Open();
+            t.Save(out, false);
+            out.Close();
+        }
+        EXPECT_EQ(t.Contents.narrow(), rtf);
+        TIO in;
+        for (int i = 0; i < TIO::MaxStreams; ++i)
+            in.AttachInStream(i, i == 19 && !withWide ? nullptr : &streams[size_t(i)]);
+        in.Open();
+        TRTFText u(label.get(), 2);
+        u.Load(in, false, false);
+        EXPECT_EQ(u.Contents.narrow(), withWide ? rtf : rtf.substr(0, TextMaxStoredLength)) << withWide;
+    }
 }
 
 TEST_F(TextRecord, OldRecordsTurnAlignmentIntoAReferencePoint)

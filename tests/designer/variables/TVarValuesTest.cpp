@@ -391,6 +391,50 @@ TEST_F(VarFixture, ValuesFromOutsideAreCheckedFirst)
     EXPECT_EQ(p->SavedInputType, VarPrompted);
 }
 
+// A value from outside longer than the variable takes is refused whole,
+// with its size and the most the variable takes; a rich text's variable
+// takes RTF up to a rich text's limit, far beyond its length.
+TEST_F(VarFixture, ATooLongValueFromOutsideIsRefusedWithItsSize)
+{
+    struct Case {
+        const char* name;
+        int32_t inputType;
+        int32_t length;
+        int result;
+        const char* detail;
+    } cases[] = {
+        {"plain", VarFixed, 3, VarWrongLength, "Size=4\r\nLength=3"},
+        {"richTextOfAWordProcessor", VarRichText, 40000, 0, ""},
+        {"richTextPastItsLimit", VarRichText, RichTextMaxLength + 1, VarWrongLength,
+         "Size=4194305\r\nLength=4194304"},
+    };
+    int32_t id = 0;
+    for (const Case& c : cases) {
+        TVar* v = Add(++id);
+        v->InputType = c.inputType;
+        v->Length = c.inputType == VarRichText ? 10 : c.length;
+        const std::string value(size_t(c.inputType == VarRichText ? c.length : c.length + 1), 'v');
+        TStepInfo step;
+        step.StepInt = -9999;
+        int32_t count = 0;
+        ExtLumoError().Clear();
+        EXPECT_EQ(v->SetValueFromData(TLumoContents(value), step, count), c.result) << c.name;
+        if (c.result == 0) {
+            EXPECT_EQ(v->Value.length(), c.length) << c.name;
+            EXPECT_EQ(ExtLumoError().GetCodeCount(), 0) << c.name;
+        } else {
+            int32_t code = 0;
+            TLumoContents text;
+            ASSERT_EQ(ExtLumoError().GetCodeCount(), 1) << c.name;
+            ExtLumoError().GetEntry(code, text, 0);
+            EXPECT_EQ(code, VarDetailValueTooLong) << c.name;
+            EXPECT_EQ(text.narrow(), c.detail) << c.name;
+            EXPECT_TRUE(v->Value.empty()) << c.name;
+        }
+    }
+    ExtLumoError().Clear();
+}
+
 TEST_F(VarFixture, AGs1OutputTakesTheLengthOfItsData)
 {
     TVar* v = Add(1);

@@ -32,11 +32,19 @@ const char* const WordProcessorRtf =
     "\\pard\\qc\\f0\\fs24 Hello \\b bold\\b0 \\cf1 red\\cf0\\par\\pard\\f1\\fs36\\fl locked\\fl0  caf\\'e9 \\u8364?"
     "{\\field{\\*\\fldinst PAGE}{\\fldrslt 1}}\\tab x\\line y\\bin4 abcd\\par}";
 
+// Tables as office programs write them: cells ended by "\\cell", rows by
+// "\\row", and cells that hold paragraphs of their own.
+const char* const OfficeTableRtf =
+    "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Liberation Sans;}}{\\listtext\\pard\\plain \\u8226\\'95\\tab}"
+    "Item\\par\\trowd\\cellx2267\\cellx4535\\pard\\intbl{\\fs20 Crate}\\cell\\pard\\intbl{\\fs20 Weight}\\cell"
+    "\\row\\pard\\trowd\\cellx2880{{\\pard\\intbl Row\\par}\\cell}{\\nestcell}\\intbl\\row\\nestrow}";
+
 } // namespace
 
 KAVEX_FUZZ_SEEDS(rtf_reader)
 {
     fuzz::WriteSeed(folder, "word_processor", std::string(1, '\x11') + WordProcessorRtf);
+    fuzz::WriteSeed(folder, "office_table", std::string(1, '\x11') + OfficeTableRtf);
     QTextDocument doc;
     QTextCursor c(&doc);
     QTextCharFormat f;
