@@ -167,6 +167,11 @@ void TfrmMain::BuildWindow()
         StatusPanels[size_t(i)]->setMinimumWidth(widths[i]);
         bar->addWidget(StatusPanels[size_t(i)]);
     }
+    StatusMessage = new QLabel(status);
+    StatusMessage->setObjectName(QStringLiteral("StatusMessage"));
+    StatusMessage->setMinimumWidth(50);
+    StatusMessage->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    bar->addWidget(StatusMessage, 1);
     layout->addWidget(status);
 
     lblID->clear();

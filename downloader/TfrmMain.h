@@ -199,6 +199,9 @@ public:
     QLabel* lblTestString;
     QLabel* imgPreview;
     std::array<QLabel*, 5> StatusPanels{};
+    // The status bar's last part: what the last command did (a test page
+    // printed and where it went).
+    QLabel* StatusMessage = nullptr;
 
     QAction *actCardNew, *actCardOpen, *actCardSaveAs, *actCardClose, *actCardInformation,
         *actCardPrinterSelection, *actCardFormat, *actCardReload, *actCardStatusPrint, *actCardDownloadAll,

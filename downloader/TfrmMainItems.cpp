@@ -550,8 +550,21 @@ void TfrmMain::TestPrintSelected(const TFamily& f)
         bool ok = false;
         PluginStatus status = PluginOk;
         CheckPlugin(item->TestPrint(CurrentSlotIndex(), ok, status), "TestPrint");
-        if (!ok)
+        if (!ok) {
+            StatusMessage->clear();
             Error(TranslateGlobalFormat(QStringLiteral("Can not test print: %s!"), {list->item(row)->text()}));
+            continue;
+        }
+        // Said where it went: the printer and the card slot it printed from.
+        const TSlots& slots = GetPrinterState().Slots;
+        const int slot = slots.Current;
+        QString slotName = slot >= 0 && slot < MaxCardSlots ? slots.Slots[size_t(slot)].SlotName : QString();
+        if (slotName.isEmpty())
+            slotName = QString::number(slot + 1);
+        const QString text = TranslateGlobalFormat(QStringLiteral("Test page of %s printed on %s, slot %s."),
+                                                   {list->item(row)->text(), CurrentPrinterName(), slotName});
+        StatusMessage->setText(text);
+        StatusMessage->setToolTip(text);
     }
 }
 

@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFontDatabase>
+#include <QRawFont>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -133,7 +134,17 @@ QImage TestPage(const TStoredItem& item, const QString& sample)
         return page;
     const int id = QFontDatabase::addApplicationFont(item.path);
     const QStringList families = id >= 0 ? QFontDatabase::applicationFontFamilies(id) : QStringList();
-    painter.setFont(QFont(families.value(0, QStringLiteral("DejaVu Sans")), 28));
+    QFont font(families.value(0, QStringLiteral("DejaVu Sans")), 28);
+    // The face the file holds, not only its family: a family's bold italic
+    // file prints bold and italic.
+    const QRawFont face(item.path, 28);
+    if (id >= 0 && face.isValid()) {
+        font.setWeight(QFont::Weight(face.weight()));
+        font.setStyle(face.style());
+        if (!face.styleName().isEmpty())
+            font.setStyleName(face.styleName());
+    }
+    painter.setFont(font);
     painter.drawText(QRect(10, 10, 780, 280), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, sample);
     painter.end();
     if (id >= 0)

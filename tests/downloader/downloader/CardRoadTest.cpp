@@ -26,6 +26,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 
@@ -296,6 +297,12 @@ TEST_F(CardRoad, FreshInstallationRunsTheWholeCardRoad)
     w.actFontsTestPrint->trigger();
     EXPECT_NE(DriverLog().find("CARD TEST SLOT 0 KIND 0 ID 1 PAGE"), std::string::npos);
     EXPECT_FALSE(QDir(Home("virtual-cards/pages")).entryList({QStringLiteral("test-slot0-*.png")}).isEmpty());
+    // The status bar says it was printed, and on which printer and slot.
+    const QString said = w.StatusMessage->text();
+    EXPECT_TRUE(said.startsWith(QStringLiteral("Test page of ") + w.lbFonts->item(0)->text())) << said.toStdString();
+    EXPECT_TRUE(said.endsWith(QStringLiteral(" printed on ") + CardPrinter +
+                              QStringLiteral(", slot Flash.")))
+        << said.toStdString();
 
     // Reload: the card formatted and both items downloaded again.
     ASSERT_TRUE(w.actCardReload->isEnabled());
