@@ -32,6 +32,11 @@ std::map<std::string, std::string> VirtualCardPrinterValues()
             {"DriverLog", store + "/driver.log"}};
 }
 
+std::map<std::string, std::string> FreshVirtualPrinterValues()
+{
+    return {{"LimitsFlags", "0x01"}, {"ExportTargets", "Printer memory|1;Memory card|1"}};
+}
+
 bool InstallVirtualCardPrinter(const std::string& name)
 {
     if (!InstallVirtualLabelPrinter(name, TVirtualPrinterProfile{}, FreshPrinterPort))
@@ -50,6 +55,10 @@ bool InstallFreshPrinters()
         std::string current;
         if (!GetDefaultPrinter(current))
             SetDefaultPrinter(FreshVirtualPrinterName);
+        // The label printer offers the variable export, to its memory or to
+        // a memory card, so that the export can be tried out of the box.
+        for (const auto& [value, text] : FreshVirtualPrinterValues())
+            SetVirtualPrinterProfileValue(FreshVirtualPrinterName, value, text);
     }
     AddPrinterEntry(TPrinterEntry{FreshPdfPrinterName, "Kavex PDF Printer", FreshPrinterPort});
     InstallVirtualCardPrinter(VirtualCardPrinterName);

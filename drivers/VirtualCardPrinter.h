@@ -34,6 +34,9 @@ constexpr const char* CardPluginNamesKey = "Software\\KavexTechnologies\\KavexDe
 // their plug-in, the driver log "driver.log" in the card store folder of
 // KAVEX_HOME ("virtual-cards"), which every card operation is written to.
 std::map<std::string, std::string> VirtualCardPrinterValues();
+// The profile values a fresh installation gives the virtual label printer:
+// the variable export and its two targets.
+std::map<std::string, std::string> FreshVirtualPrinterValues();
 // Installs (or updates) a virtual label printer with memory-card slots.
 bool InstallVirtualCardPrinter(const std::string& name = VirtualCardPrinterName);
 

@@ -88,9 +88,16 @@ const std::map<UINT, const char*>& BuiltInHints()
         {CM_FILENEW, "New label"}, {CM_FILEOPEN, "Open label"}, {CM_FILESAVE, "Save label"},
         {CM_PRINTACTIVE, "Print"}, {CM_EDITCUT, "Cut"}, {CM_EDITCOPY, "Copy"}, {CM_EDITPASTE, "Paste"},
         {CM_EDITUNDO, "Undo"}, {CM_EDITREDO, "Redo"}, {CM_ZOOMIN, "Zoom in"}, {CM_ZOOMBACK, "Zoom out"},
-        {CM_HELPCONTENTS, "Help"}, {CM_TOOL_SELECT, "Select"}, {CM_TOOL_TEXT, "Text"}, {CM_TOOL_BARCODE, "Barcode"},
+        {CM_HELPCONTENTS, "Help"}, {CM_ROTATE180, "Printer turns the label by 180 degrees"},
+        {CM_TOOL_SELECT, "Select"}, {CM_TOOL_TEXT, "Text"}, {CM_TOOL_BARCODE, "Barcode"},
         {CM_TOOL_GRAPHICS, "Graphics"}, {CM_TOOL_LINE, "Line"}, {CM_TOOL_RECTANGLE, "Rectangle"},
-        {CM_TOOL_ELLIPSE, "Ellipse"}, {CM_TOOL_INVERSE, "Inverse"}, {CM_TEXTBAR_BOLD, "Bold"},
+        {CM_TOOL_ELLIPSE, "Ellipse"}, {CM_TOOL_INVERSE, "Inverse"}, {CM_TOOL_TEXT3, "Text edited in place"},
+        {CM_TOOL_TEXTVARIABLE, "Variable text"}, {CM_TOOL_TEXTVARKIND1, "Prompted text"},
+        {CM_TOOL_TEXTVARKIND2, "Counter text"}, {CM_TOOL_TEXTVARKIND3, "Date text"},
+        {CM_TOOL_TEXTVARKIND4, "Time text"}, {CM_TOOL_BARCODEVARIABLE, "Variable barcode"},
+        {CM_TOOL_BARCODEVARKIND1, "Prompted barcode"}, {CM_TOOL_BARCODEVARKIND2, "Counter barcode"},
+        {CM_TOOL_BARCODEVARKIND3, "Date barcode"}, {CM_TOOL_BARCODEVARKIND4, "Time barcode"},
+        {CM_TOOL_GRAPHICSVARIABLE, "Variable picture"}, {CM_TEXTBAR_BOLD, "Bold"},
         {CM_TEXTBAR_ITALIC, "Italic"}, {CM_TEXTBAR_UNDERLINE, "Underline"}, {CM_TEXTBAR_LEFT, "Align left"},
         {CM_TEXTBAR_CENTER, "Centre"}, {CM_TEXTBAR_RIGHT, "Align right"}, {CM_TEXTBAR_SIZEDOWN, "Smaller"},
         {CM_TEXTBAR_SIZEUP, "Larger"}, {CM_TEXTBAR_TRUETYPEFILTER, "TrueType fonts"},
@@ -111,7 +118,7 @@ QIcon PictureIcon(UINT id)
     static const std::map<UINT, const char*> names = {
         {CM_TOOL_SELECT, "select"}, {CM_TOOL_TEXT, "text"}, {CM_TOOL_BARCODE, "barcode"},
         {CM_TOOL_GRAPHICS, "graphics"}, {CM_TOOL_LINE, "line"}, {CM_TOOL_RECTANGLE, "rectangle"},
-        {CM_TOOL_ELLIPSE, "ellipse"}, {CM_TOOL_INVERSE, "inverse"}, {CM_PRINTACTIVE, "print"}, {CM_EDITCUT, "cut"},
+        {CM_TOOL_ELLIPSE, "ellipse"}, {CM_TOOL_INVERSE, "inverse"}, {CM_PRINTACTIVE, "print"}, {CM_ROTATE180, "printer-rotation"}, {CM_EDITCUT, "cut"},
         {CM_EDITCOPY, "copy"}, {CM_EDITPASTE, "paste"}, {CM_EDITUNDO, "undo"}, {CM_EDITREDO, "redo"},
         {CM_ZOOMIN, "zoom-in"}, {CM_ZOOMBACK, "zoom-out"}, {CM_TEXTBAR_BOLD, "bold"}, {CM_TEXTBAR_ITALIC, "italic"},
         {CM_TEXTBAR_UNDERLINE, "underline"}, {CM_TEXTBAR_LEFT, "align-left"}, {CM_TEXTBAR_CENTER, "align-center"},
@@ -193,6 +200,9 @@ struct TLibrary {
     std::string printer;
     int printerClass = 0;
     int orientation = 0, rotate180 = -1, zoom = 100;
+    // The variant of each tool-box kind that its button starts (the kind's
+    // own tool until another variant is chosen).
+    std::map<UINT, UINT> activeVariant;
     COLORREF selectedColor = 0;
     int colorMixed = 0;
     std::vector<COLORREF> customColors;
@@ -211,6 +221,60 @@ bool Started()
 
 void RebuildBar(int position);
 void AnnounceThickness(int position);
+
+// ---------------------------------------------------------------- tool variants
+// The tool-box kinds with variants: the kind's own tool first, then its
+// variable tool and the variable tool's kinds.
+const std::map<UINT, std::vector<UINT>>& ToolVariants()
+{
+    static const std::map<UINT, std::vector<UINT>> variants = {
+        {CM_TOOL_TEXT, {CM_TOOL_TEXT, CM_TOOL_TEXT3, CM_TOOL_TEXTVARIABLE, CM_TOOL_TEXTVARKIND1, CM_TOOL_TEXTVARKIND2,
+                        CM_TOOL_TEXTVARKIND3, CM_TOOL_TEXTVARKIND4}},
+        {CM_TOOL_BARCODE, {CM_TOOL_BARCODE, CM_TOOL_BARCODEVARIABLE, CM_TOOL_BARCODEVARKIND1, CM_TOOL_BARCODEVARKIND2,
+                           CM_TOOL_BARCODEVARKIND3, CM_TOOL_BARCODEVARKIND4}},
+        {CM_TOOL_GRAPHICS, {CM_TOOL_GRAPHICS, CM_TOOL_GRAPHICSVARIABLE}},
+    };
+    return variants;
+}
+
+// The kind whose button shows the variant, 0 when the command is none.
+UINT KindOfVariant(UINT command)
+{
+    for (const auto& [kind, list] : ToolVariants())
+        if (std::find(list.begin(), list.end(), command) != list.end())
+            return kind;
+    return 0;
+}
+
+UINT ActiveVariant(UINT kind)
+{
+    auto it = Lib().activeVariant.find(kind);
+    return it == Lib().activeVariant.end() ? kind : it->second;
+}
+
+// The letter a variant's button carries in its corner: V variable, P
+// prompted, C counter, D date, T time, E edited in place; none for the
+// kind's own tool.
+QString VariantBadge(UINT command)
+{
+    switch (command) {
+    case CM_TOOL_TEXT3: return QStringLiteral("E");
+    case CM_TOOL_TEXTVARIABLE:
+    case CM_TOOL_BARCODEVARIABLE:
+    case CM_TOOL_GRAPHICSVARIABLE: return QStringLiteral("V");
+    case CM_TOOL_TEXTVARKIND1:
+    case CM_TOOL_BARCODEVARKIND1: return QStringLiteral("P");
+    case CM_TOOL_TEXTVARKIND2:
+    case CM_TOOL_BARCODEVARKIND2: return QStringLiteral("C");
+    case CM_TOOL_TEXTVARKIND3:
+    case CM_TOOL_BARCODEVARKIND3: return QStringLiteral("D");
+    case CM_TOOL_TEXTVARKIND4:
+    case CM_TOOL_BARCODEVARKIND4: return QStringLiteral("T");
+    default: return QString();
+    }
+}
+
+void ShowVariantOnButtons(UINT kind);
 
 // ---------------------------------------------------------------- actions
 
@@ -235,6 +299,13 @@ void ApplyState(UINT id, QAction* action)
             action->setChecked(it->second.check != 0);
         }
     }
+    // The rotation button shows the setting of the active label's printer:
+    // pressed when it turns the label, off when the printer cannot turn.
+    if (id == CM_ROTATE180) {
+        action->setCheckable(true);
+        action->setChecked(l.rotate180 == 1);
+        action->setEnabled(l.rotate180 >= 0 && (it == l.states.end() || it->second.enabled));
+    }
 }
 
 QAction* MakeAction(QObject* owner, UINT id, const QString& text, bool checkable = false)
@@ -245,6 +316,12 @@ QAction* MakeAction(QObject* owner, UINT id, const QString& text, bool checkable
     QObject::connect(action, &QAction::triggered, action, [id, action](bool checked) {
         // The paired style buttons send their "off" command when released.
         UINT command = id;
+        if (action->property("kavexVariantButton").toBool())
+            command = ActiveVariant(id);
+        // The rotation button turns the printer's rotation on when pressed,
+        // off when released.
+        if (id == CM_ROTATE180)
+            command = checked ? CM_ROTATE180ON : CM_ROTATE180;
         if (action->isCheckable() && !checked) {
             if (id == CM_TEXTBAR_BOLD)
                 command = CM_TEXTBAR_BOLDOFF;
@@ -431,6 +508,64 @@ void AddButton(QToolBar* bar, UINT id, bool checkable = false, QActionGroup* gro
     if (group)
         group->addAction(a);
     bar->addAction(a);
+}
+
+// The variant list of a tool-box kind: its button opens it from its arrow
+// and starts the variant chosen last; each entry starts its variant.
+void AddVariantMenu(QToolBar* bar, UINT kind)
+{
+    auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(Lib().actions[kind].back()));
+    if (!button)
+        return;
+    button->defaultAction()->setProperty("kavexVariantButton", true);
+    auto* menu = new QMenu(button);
+    for (UINT variant : ToolVariants().at(kind)) {
+        QAction* entry = MakeAction(menu, variant, QString::fromStdString(HintOf(variant)));
+        entry->setProperty("kavexVariantEntry", true);
+        menu->addAction(entry);
+    }
+    button->setMenu(menu);
+    button->setPopupMode(QToolButton::MenuButtonPopup);
+    ShowVariantOnButtons(kind);
+}
+
+// The button of a kind shows its active variant: the variant's name as its
+// tip, its letter in the picture's corner, and the variant in bold in the
+// button's list (the list's entries are not checkable: only the tool box
+// buttons show which tool is pressed).
+void ShowVariantOnButtons(UINT kind)
+{
+    const UINT variant = ActiveVariant(kind);
+    const QString badge = VariantBadge(variant);
+    QIcon icon = ButtonIcon(kind);
+    if (!badge.isEmpty()) {
+        QPixmap picture = icon.pixmap(16, 16);
+        QPainter painter(&picture);
+        QFont font = painter.font();
+        font.setPixelSize(8);
+        font.setBold(true);
+        painter.setFont(font);
+        const QRect corner(8, 8, 8, 8);
+        painter.fillRect(corner, QColor(255, 255, 255, 230));
+        painter.setPen(QColor(0, 0, 160));
+        painter.drawText(corner, Qt::AlignCenter, badge);
+        painter.end();
+        icon = QIcon(picture);
+    }
+    for (const QPointer<QAction>& a : Lib().actions[kind]) {
+        if (!a || !a->property("kavexVariantButton").toBool())
+            continue;
+        a->setIcon(icon);
+        a->setToolTip(QString::fromStdString(HintOf(variant)));
+        a->setText(QString::fromStdString(HintOf(variant)));
+    }
+    for (UINT each : ToolVariants().at(kind))
+        for (const QPointer<QAction>& a : Lib().actions[each])
+            if (a && a->property("kavexVariantEntry").toBool()) {
+                QFont font = a->font();
+                font.setBold(each == variant);
+                a->setFont(font);
+            }
 }
 
 // The text bar's boxes send their commands to the target when a choice is
@@ -632,9 +767,11 @@ public:
             row->setContentsMargins(0, 0, 0, 0);
             row->setSpacing(2);
             QToolBar* standard = NewToolBar(Holder, Qt::Horizontal);
-            for (UINT id : {24331u, 24332u, 24333u, 0u, 24337u, 0u, 24322u, 24323u, 24324u, 0u, 24321u, 24329u, 0u,
-                            103u, 121u, 0u, 2001u}) {
-                if (id)
+            for (UINT id : {24331u, 24332u, 24333u, 0u, 24337u, 650u, 0u, 24322u, 24323u, 24324u, 0u, 24321u, 24329u,
+                            0u, 103u, 121u, 0u, 2001u}) {
+                if (id == CM_ROTATE180)
+                    AddButton(standard, id, true);
+                else if (id)
                     AddButton(standard, id);
                 else
                     standard->addSeparator();
@@ -684,8 +821,11 @@ public:
             QToolBar* box = NewToolBar(Holder, Qt::Vertical);
             auto* group = new QActionGroup(box);
             group->setExclusive(true);
-            for (UINT id : {201u, 204u, 202u, 203u, 206u, 207u, 214u, 205u})
+            for (UINT id : {201u, 204u, 202u, 203u, 206u, 207u, 214u, 205u}) {
                 AddButton(box, id, true, group);
+                if (ToolVariants().count(id))
+                    AddVariantMenu(box, id);
+            }
             for (QAction* a : Lib().actions[UINT(Lib().checkedTool)])
                 if (a && a->isCheckable())
                     a->setChecked(true);
@@ -1232,7 +1372,27 @@ int LBarsUpdatePrintLayout(int orientation, int rotate180)
         return 0;
     Lib().orientation = orientation;
     Lib().rotate180 = rotate180;
+    for (const QPointer<QAction>& a : Lib().actions[CM_ROTATE180])
+        if (a)
+            ApplyState(CM_ROTATE180, a);
     return 1;
+}
+
+int LBarsShowToolVariant(UINT command)
+{
+    if (!Started())
+        return 0;
+    const UINT kind = KindOfVariant(command);
+    if (!kind)
+        return 0;
+    Lib().activeVariant[kind] = command;
+    ShowVariantOnButtons(kind);
+    return 1;
+}
+
+UINT LBarsToolVariant(UINT kind)
+{
+    return ActiveVariant(kind);
 }
 
 int LBarsUpdateZoom(int zoomPercent)
@@ -1553,10 +1713,12 @@ TLBarsCommandView LBarsCommandView(UINT commandId)
     for (QAction* a : it->second) {
         if (!a)
             continue;
+        // Any of its buttons and items (a tool's variant list holds the
+        // tool again, never pressed).
         view.present = true;
-        view.visible = a->isVisible();
-        view.enabled = a->isEnabled();
-        view.checked = a->isChecked();
+        view.visible = view.visible || a->isVisible();
+        view.enabled = view.enabled || a->isEnabled();
+        view.checked = view.checked || a->isChecked();
     }
     return view;
 }

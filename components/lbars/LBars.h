@@ -116,6 +116,12 @@ int LBarsUpdateButtonState(int commandId, int enabled, int checkState);
 int LBarsUpdateButtonStates(TBarButtonState* records, int count);
 // Presses the tool of the tool box that sends toolCommand.
 int LBarsCheckToolbox(int toolCommand);
+// The tool-box button of a kind with variants (text, barcode, graphics)
+// shows the variant the command starts and starts it when clicked; 0 when
+// the command is no such variant.
+int LBarsShowToolVariant(UINT command);
+// The variant the button of a kind starts now (the kind itself at first).
+UINT LBarsToolVariant(UINT kind);
 
 // ---------------------------------------------------------------- window menu
 // title: the document's title, UTF-8.
@@ -204,7 +210,8 @@ struct TLBarsState {
 };
 const TLBarsState& LBarsState();
 
-// The button or menu state of a command as the bars show it.
+// The button or menu state of a command as the bars show it: present,
+// visible, enabled or checked when any of its buttons and items is.
 struct TLBarsCommandView {
     bool present = false;  // some button or menu item sends it
     bool visible = false;  // not hidden

@@ -39,6 +39,11 @@ TEST(VirtualCardPrinter, FreshInstallationHasTheCardPrinterBesideTheDefault)
     TVirtualPrinterProfile label, card;
     ASSERT_TRUE(ReadVirtualPrinterProfile("Kavex Virtual Printer", label));
     EXPECT_EQ(label.Driver.SlotCount, 0);
+    // It offers the variable export to two targets.
+    EXPECT_EQ(label.Driver.LimitsFlags & 1, 1);
+    ASSERT_EQ(label.Driver.ExportTargets.size(), 2u);
+    EXPECT_EQ(label.Driver.ExportTargets[0].first, "Printer memory");
+    EXPECT_EQ(label.Driver.ExportTargets[1].first, "Memory card");
     std::string error;
     ASSERT_TRUE(ReadVirtualPrinterProfile(VirtualCardPrinterName, card, &error)) << error;
     EXPECT_EQ(card.Driver.SlotCount, 2);

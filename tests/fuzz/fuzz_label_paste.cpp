@@ -3,7 +3,8 @@
 // (CF_UNICODETEXT, the rest as UTF-16) as a text object through the
 // label's paste; rich text as a rich-text object; and pictures through the
 // picture road of object creation: a packed DIB (CF_DIB), an image another
-// program offered (PNG, JPEG, BMP... as the clipboard hands it over), a
+// program offered (PNG, JPEG, BMP in their file form, or decoded as the
+// windowing system hands it over), a
 // Windows metafile with its mapping mode and extent (CF_METAFILEPICT), an
 // enhanced metafile (CF_ENHMETAFILE), and a DIB with a palette before it
 // (CF_PALETTE, its byte count in the second byte). Bit 3 pastes at a point.
@@ -83,8 +84,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         pictureFormat = 2;
         break;
     case 4: {
-        // The clipboard hands an image of another program over decoded;
-        // huge ones are left out (the image library's limits are its own).
+        // An image of another program in its file form, which the
+        // clipboard decodes (second byte below 0x80: PNG, BMP or JPEG)...
+        const uint8_t which = input.Byte();
+        if (which < 0x80) {
+            static const char* const types[] = {"image/png", "image/bmp", "image/x-bmp", "image/jpeg"};
+            mime->setData(types[which % 4], Bytes(input.Rest()));
+            pictureFormat = 2;
+            break;
+        }
+        // ... or handed over decoded; huge ones are left out (the image
+        // library's limits are its own).
         QImage image;
         image.loadFromData(reinterpret_cast<const uchar*>(input.data()), int(input.size()));
         if (image.isNull() || qint64(image.width()) * image.height() > 4000000) {

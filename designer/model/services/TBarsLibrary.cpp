@@ -31,6 +31,11 @@ int TBarsLibrary::CheckToolbox(int toolCommand)
     return LBarsCheckToolbox(toolCommand);
 }
 
+int TBarsLibrary::ShowToolVariant(UINT command)
+{
+    return loaded_ ? LBarsShowToolVariant(command) : 0;
+}
+
 bool TBarsLibrary::JustificationOn()
 {
     return loaded_ && LBarsJustificationOn() == 1;

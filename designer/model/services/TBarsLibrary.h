@@ -45,6 +45,8 @@ public:
     // remembered.
     int CheckToolbox(int toolCommand);
     int GetLastToolboxId() const { return lastToolboxId_; }
+    // The tool-box button of the command's kind shows that variant.
+    int ShowToolVariant(UINT command);
 
     // ---- window menu
     int AddWindowMenu(HWND child, const char* title);

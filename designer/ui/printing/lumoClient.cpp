@@ -134,9 +134,12 @@ void lumoClient::NotifyViews(const char* section)
 
 void lumoClient::ReloadStockFlags()
 {
+    // The stock manager may have changed a stock: every label re-reads the
+    // flags of the stock it names.
     for (TWindow* window : GetViews())
-        if (auto* stock = dynamic_cast<TStockView*>(window))
-            stock->ReloadStockFlags();
+        if (auto* view = dynamic_cast<lumoView*>(window))
+            if (TLabel* label = view->GetLabel())
+                label->ApplyStockFlags();
 }
 
 void lumoClient::StartPrinterRecheckTimer()

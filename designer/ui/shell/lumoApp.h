@@ -268,3 +268,6 @@ void CheckToolboxRichText();
 void CheckToolboxEllipse();
 void CheckToolboxCurvedText();
 void CheckToolboxFreeLine();
+// The tool-box button of a kind with variants shows the variant a tool
+// command chose (and starts it when clicked again).
+void ShowToolboxVariant(UINT command);

@@ -356,6 +356,7 @@ void CheckToolboxRichText() { BarsLibrary.CheckToolbox(CM_TOOL_RICHTEXT); }
 void CheckToolboxEllipse() { BarsLibrary.CheckToolbox(CM_TOOL_ELLIPSE); }
 void CheckToolboxCurvedText() { BarsLibrary.CheckToolbox(CM_TOOL_CURVEDTEXT); }
 void CheckToolboxFreeLine() { BarsLibrary.CheckToolbox(CM_TOOL_FREELINE); }
+void ShowToolboxVariant(UINT command) { BarsLibrary.ShowToolVariant(command); }
 
 // ---------------------------------------------------------------- lumoApp
 void lumoApp::AddRecentFile(const char* path)

@@ -86,6 +86,14 @@ void TLumoEdit::PrepareSpecialPopup(HMENU popup)
     DeleteMenu(popup, LumoEditRemovedItem, MF_BYPOSITION);
     if (HMENU special = GetSubMenu(popup, LumoEditSpecialSubMenu))
         FillSpecialMenu(special);
+    // Without a character map on the desktop its item stays, greyed, and
+    // says why.
+    if (CharacterMapProgram().empty()) {
+        const std::string text = GetMenuString(popup, CM_LUMOEDIT_CHARMAP, MF_BYCOMMAND);
+        if (!text.empty())
+            ModifyMenu(popup, CM_LUMOEDIT_CHARMAP, MF_BYCOMMAND | MF_STRING | MF_GRAYED, CM_LUMOEDIT_CHARMAP,
+                       (text + " (none installed)").c_str());
+    }
 }
 
 void TLumoEdit::ShowSpecialMenu()
@@ -130,15 +138,22 @@ void TLumoEdit::InsertSpecialCharacter(UINT command)
     Insert(std::string("<") + SpecialCharacterTable[index].name + ">");
 }
 
+std::string TLumoEdit::CharacterMapProgram()
+{
+    // The character maps of the desktops, the first one installed.
+    for (const char* name : {"gucharmap", "kcharselect", "gnome-characters"}) {
+        std::string found = FindProgramOnPath(name);
+        if (!found.empty())
+            return found;
+    }
+    return std::string();
+}
+
 void TLumoEdit::OpenCharacterMap()
 {
-    const std::string folder = SystemFolder();
-    if (folder.empty())
-        return;
-    const std::string path = folder + "/charmap.exe";
-    std::error_code ec;
-    if (std::filesystem::is_regular_file(path, ec))
-        ShellExecute(nullptr, nullptr, path.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+    const std::string program = CharacterMapProgram();
+    if (!program.empty())
+        ShellExecute(nullptr, nullptr, program.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
 }
 
 void TLumoEdit::CmCharacterMap()

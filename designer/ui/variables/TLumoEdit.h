@@ -44,6 +44,10 @@ public:
     virtual void InsertSpecialCharacter(UINT command);
     // Starts the system's character map program when there is one.
     virtual void OpenCharacterMap();
+    // The desktop's character map (gucharmap, kcharselect or
+    // gnome-characters, the first found on the program path); empty when
+    // none is installed.
+    static std::string CharacterMapProgram();
 
     // Opens the special menu at the button.
     void ShowSpecialMenu();

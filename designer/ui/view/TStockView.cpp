@@ -137,8 +137,6 @@ void TStockView::SettingChanged(const char* section)
         Invalidate();
 }
 
-void TStockView::ReloadStockFlags() {}
-
 void TStockView::Paint(TDC& dc, bool, RECT& rect)
 {
     // A command file draws nothing on the way.

@@ -47,9 +47,6 @@ public:
     // A setting changed (passed on by the MDI client).
     virtual void SettingChanged(const char* section);
     const std::vector<std::string>& GetSettingChanges() const { return ViewData.GetSettingChanges(); }
-    // Re-reads the stock flags (a stock view keeps none of its own).
-    virtual void ReloadStockFlags();
-
     void Paint(TDC& dc, bool erase, RECT& rect) override;
 
     // The handle being dragged (0 for none), and whether feedback is drawn.

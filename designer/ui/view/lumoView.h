@@ -362,6 +362,10 @@ protected:
 private:
     // Common steps of the mouse handlers.
     POINT ToLabelDevice(POINT clientPoint) const;
+    // Where a pasted picture is placed: the view's top-left corner on the
+    // label (5 mm in where the view shows the desk beyond the label's
+    // edge), in label device pixels.
+    POINT InsertPosition();
     RECT SelectionClientRect(bool withHandles);
     void InvalidateSelection(bool withHandles = true);
     void InvalidateClientRect(const RECT& rect);
@@ -369,7 +373,7 @@ private:
     int ModeAfterCreation() const { return StickyMode ? StickyMode : ViewModeSelected; }
     int ModeAfterFailure() const { return StickyMode ? StickyMode : ViewModePointer; }
     void BackToPointerButton();
-    void SelectTool(int mode, UINT button, bool sticky);
+    void SelectTool(int mode, UINT button, bool sticky, UINT variant = 0);
     void ShowToolButton(UINT id);
     bool EndOnScreenEdit();
     void RulersShowRect(const RECT& clientRect);

@@ -573,6 +573,19 @@ bool ClipboardOffersLabelData()
            clipboard.IsClipboardFormatAvailable(CF_UNICODETEXT);
 }
 
+// The picture another program put on the clipboard, as the label's picture
+// creation asks for it: 2 a bitmap (an image of any kind the clipboard
+// decodes), 1 a metafile; 0 when there is none.
+int ClipboardPictureFormat()
+{
+    TClipboard clipboard;
+    if (clipboard.IsClipboardFormatAvailable(CF_DIB) || clipboard.IsClipboardFormatAvailable(CF_BITMAP))
+        return 2;
+    if (clipboard.IsClipboardFormatAvailable(CF_METAFILEPICT) || clipboard.IsClipboardFormatAvailable(CF_ENHMETAFILE))
+        return 1;
+    return 0;
+}
+
 } // namespace
 
 void lumoView::DoPaste(bool atContextPoint)
@@ -604,6 +617,12 @@ void lumoView::DoPaste(bool atContextPoint)
         } else {
             label->PasteFromClipboard(unicode ? 13 : 1, at, false);
         }
+    } else if (const int pictureFormat = ClipboardPictureFormat()) {
+        // A picture of another program becomes a picture object (there are
+        // no embedded parts here), at the insertion place of the view or
+        // where the context menu was opened.
+        const POINT device = atContextPoint ? ToLabelDevice(ContextPoint) : InsertPosition();
+        label->CreateObject(ObjectPicture, device, TLabel::CreateFromClipboard, pictureFormat);
     } else {
         // Nothing the label reads: the framework's object paste, which
         // this system does not offer.
@@ -636,7 +655,8 @@ void lumoView::CeEditPaste(TCommandEnabler& ce)
         ce.Enable(false);
         return;
     }
-    ce.Enable(ClipboardOffersLabelData() || (ce.GetId() == CM_PASTEHERE && !FindRichTextFormat().empty()));
+    ce.Enable(ClipboardOffersLabelData() || ClipboardPictureFormat() != 0 ||
+              (ce.GetId() == CM_PASTEHERE && !FindRichTextFormat().empty()));
 }
 
 void lumoView::CmEditDelete()

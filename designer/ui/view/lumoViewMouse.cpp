@@ -146,6 +146,22 @@ POINT lumoView::ToLabelDevice(POINT clientPoint) const
     return POINT{clientPoint.x + offset.x, clientPoint.y + offset.y};
 }
 
+POINT lumoView::InsertPosition()
+{
+    const TLabel* label = GetLabel();
+    const POINT origin = ToLabelDevice(POINT{0, 0});
+    if (!label)
+        return origin;
+    // The top-left corner of the view on the label, at least 5 mm in.
+    POINT at = label->DeviceToLabelPoint(origin);
+    if (at.x < 0)
+        at.x = 500;
+    if (at.y < 0)
+        at.y = 500;
+    const RECT device = label->LabelToDeviceRect(RECT{at.x, at.y, at.x, at.y});
+    return POINT{device.left, device.top};
+}
+
 RECT lumoView::SelectionClientRect(bool withHandles)
 {
     TLabel* label = GetLabel();
@@ -341,13 +357,14 @@ void lumoView::EndCapture()
 
 // ---------------------------------------------------------------- tool commands
 
-void lumoView::SelectTool(int mode, UINT button, bool sticky)
+void lumoView::SelectTool(int mode, UINT button, bool sticky, UINT variant)
 {
     PreviousMode = Mode;
     Mode = mode;
     StickyMode = sticky && KeyDown(VK_SHIFT) ? mode : 0;
     RefreshCursor();
     ShowToolButton(button);
+    ShowToolboxVariant(variant ? variant : button);
 }
 
 void lumoView::CmPointer()
@@ -385,6 +402,8 @@ void lumoView::CmToolCommand(UINT id)
     case CM_TOOL_GRAPHICS3: mode = ViewModePicture3; break;
     default: return;
     }
+    // Only the variable tools' kinds preselect a variable kind.
+    PreselectedVariableKind = -1;
     SelectTool(mode, id, true);
 }
 
@@ -408,7 +427,7 @@ void lumoView::CmTextVariableKind(UINT id)
         return;
     PreselectedVariableKind = -1;
     PreselectedVariableKind = SubKind(id, CM_TOOL_TEXTVARKIND2, CM_TOOL_TEXTVARKIND5);
-    SelectTool(ViewModeTextVariable, CM_TOOL_TEXTVARIABLE, true);
+    SelectTool(ViewModeTextVariable, CM_TOOL_TEXTVARIABLE, true, id);
 }
 
 void lumoView::CmParagraphVariableKind(UINT id)
@@ -417,13 +436,14 @@ void lumoView::CmParagraphVariableKind(UINT id)
         return;
     PreselectedVariableKind = -1;
     PreselectedVariableKind = SubKind(id, CM_TOOL_PARAGRAPHVARKIND2, CM_TOOL_PARAGRAPHVARKIND5);
-    SelectTool(ViewModeParagraphVariable, CM_TOOL_PARAGRAPHVARIABLE, true);
+    SelectTool(ViewModeParagraphVariable, CM_TOOL_PARAGRAPHVARIABLE, true, id);
 }
 
 void lumoView::CmBarcodeTool()
 {
     if (HelpModeShown(CM_TOOL_BARCODE))
         return;
+    PreselectedVariableKind = -1;
     SelectTool(ViewModeBarcode, CM_TOOL_BARCODE, true);
 }
 
@@ -431,6 +451,7 @@ void lumoView::CmBarcodeVariableTool()
 {
     if (HelpModeShown(CM_TOOL_BARCODEVARIABLE))
         return;
+    PreselectedVariableKind = -1;
     SelectTool(ViewModeBarcodeVariable, CM_TOOL_BARCODEVARIABLE, true);
 }
 
@@ -440,7 +461,7 @@ void lumoView::CmBarcodeVariableToolKind(UINT id)
         return;
     PreselectedVariableKind = -1;
     PreselectedVariableKind = SubKind(id, CM_TOOL_BARCODEVARKIND2, CM_TOOL_BARCODEVARKIND5);
-    SelectTool(ViewModeBarcodeVariable, CM_TOOL_BARCODEVARIABLE, true);
+    SelectTool(ViewModeBarcodeVariable, CM_TOOL_BARCODEVARIABLE, true, id);
 }
 
 void lumoView::CePointer(TCommandEnabler& ce)

@@ -18,6 +18,10 @@ const char* const MimeMetaFilePict = "application/x-kavex-cf-metafilepict";
 const char* const MimeEnhMetaFile = "application/x-kavex-cf-enhmetafile";
 const char* const MimePalette = "application/x-kavex-cf-palette";
 
+// Images other programs offer in their file form (a browser, an image
+// editor, a screenshot tool), read as a bitmap.
+const char* const ImageFileTypes[] = {"image/png", "image/bmp", "image/x-bmp", "image/jpeg"};
+
 QClipboard* Board()
 {
     if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
@@ -35,6 +39,29 @@ QByteArray Bytes(const char* mime)
 {
     const QMimeData* data = Data();
     return data && data->hasFormat(mime) ? data->data(mime) : QByteArray();
+}
+
+bool HasImageFile(const QMimeData& data)
+{
+    for (const char* type : ImageFileTypes)
+        if (data.hasFormat(type))
+            return true;
+    return false;
+}
+
+// The first image file on the clipboard that decodes; a null image when
+// none does (damaged data, or larger than the image reader allows).
+QImage DecodedImageFile()
+{
+    for (const char* type : ImageFileTypes) {
+        const QByteArray bytes = Bytes(type);
+        if (bytes.isEmpty())
+            continue;
+        QImage image = QImage::fromData(bytes);
+        if (!image.isNull())
+            return image;
+    }
+    return QImage();
 }
 
 // Adds one format to a copy of what the clipboard holds and puts it back.
@@ -82,7 +109,7 @@ bool TClipboard::IsClipboardFormatAvailable(UINT format) const
         return false;
     switch (format) {
     case CF_DIB: return data->hasFormat(MimeDib);
-    case CF_BITMAP: return data->hasImage() || data->hasFormat(MimeDib);
+    case CF_BITMAP: return data->hasImage() || data->hasFormat(MimeDib) || HasImageFile(*data);
     case CF_METAFILEPICT: return data->hasFormat(MimeMetaFilePict);
     case CF_ENHMETAFILE: return data->hasFormat(MimeEnhMetaFile);
     case CF_PALETTE: return data->hasFormat(MimePalette);
@@ -136,7 +163,9 @@ QImage TClipboard::GetBitmap() const
             return image;
     }
     const std::vector<uint8_t> dib = GetDib();
-    return dib.empty() ? QImage() : PackedDibToQImage(dib.data(), dib.size(), nullptr);
+    if (!dib.empty())
+        return PackedDibToQImage(dib.data(), dib.size(), nullptr);
+    return DecodedImageFile();
 }
 
 HMETAFILE TClipboard::GetMetaFilePict(LONG* mm, LONG* xExt, LONG* yExt) const

@@ -5,7 +5,9 @@
 //
 // Each format is kept under a private MIME type in its Windows byte form;
 // a bitmap put on the clipboard is offered as an image to other programs
-// too, and an image that another program put there reads as CF_BITMAP.
+// too, and an image that another program put there reads as CF_BITMAP:
+// decoded by the windowing system, or in its file form (image/png,
+// image/bmp, image/jpeg).
 // What is read back is checked against its format: damaged data read as
 // absent.
 #pragma once

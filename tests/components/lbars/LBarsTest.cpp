@@ -10,8 +10,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QCoreApplication>
+#include <QImage>
+#include <QMenu>
+#include <QToolButton>
 
 #include <algorithm>
 #include <cstring>
@@ -226,6 +230,87 @@ TEST_F(LBars, TheToolBoxPressesOneTool)
     EXPECT_TRUE(LBarsCommandView(CM_TOOL_SELECT).checked);
     EXPECT_FALSE(LBarsCommandView(CM_TOOL_TEXT).checked);
     EXPECT_EQ(LBarsCheckedTool(), int(CM_TOOL_SELECT));
+}
+
+// The tool box's text, barcode and picture buttons carry their variants:
+// the button's arrow lists them, the button shows the variant chosen last
+// (its name as the tip, its letter in the picture) and starts it.
+TEST_F(LBars, AKindsButtonShowsAndStartsItsActiveVariant)
+{
+    MakeBars();
+    // The tool box's button of a kind, in the left bar's side window.
+    const auto button = [this](UINT kind) -> QToolButton* {
+        for (QToolButton* b : sides_[1]->GetClientWidget()->findChildren<QToolButton*>())
+            if (b->defaultAction() && b->defaultAction()->property("kavexVariantButton").toBool() &&
+                b->defaultAction()->data().toUInt() == kind)
+                return b;
+        return nullptr;
+    };
+    struct Case {
+        UINT kind;
+        std::vector<UINT> variants;
+        UINT chosen;
+        const char* tip;
+    } cases[] = {
+        {CM_TOOL_TEXT, {204, 822, 208, 414, 413, 415, 416}, CM_TOOL_TEXTVARKIND3, "Date text"},
+        {CM_TOOL_BARCODE, {202, 209, 418, 417, 419, 420}, CM_TOOL_BARCODEVARIABLE, "Variable barcode"},
+        {CM_TOOL_GRAPHICS, {203, 210}, CM_TOOL_GRAPHICSVARIABLE, "Variable picture"},
+    };
+    for (const Case& c : cases) {
+        QToolButton* b = button(c.kind);
+        ASSERT_NE(b, nullptr) << c.kind;
+        ASSERT_NE(b->menu(), nullptr);
+        std::vector<UINT> listed;
+        for (QAction* a : b->menu()->actions())
+            listed.push_back(a->data().toUInt());
+        EXPECT_EQ(listed, c.variants);
+        EXPECT_EQ(LBarsToolVariant(c.kind), c.kind) << "the kind's own tool at first";
+        const QImage plain = b->defaultAction()->icon().pixmap(16, 16).toImage();
+
+        EXPECT_EQ(LBarsShowToolVariant(c.chosen), 1);
+        EXPECT_EQ(LBarsToolVariant(c.kind), c.chosen);
+        EXPECT_EQ(b->defaultAction()->toolTip().toStdString(), c.tip);
+        EXPECT_NE(b->defaultAction()->icon().pixmap(16, 16).toImage(), plain) << "the variant's letter shows";
+        for (QAction* a : b->menu()->actions())
+            EXPECT_EQ(a->font().bold(), a->data().toUInt() == c.chosen) << a->data().toUInt();
+        EXPECT_FALSE(LBarsCommandView(c.chosen).checked) << "only the kind's button is pressed";
+        frame_->Seen.clear();
+        b->click();
+        Drain();
+        ASSERT_EQ(frame_->Seen.size(), 1u);
+        EXPECT_EQ(frame_->Seen[0], std::make_pair(WM_COMMAND, WPARAM(c.chosen)));
+
+        // Choosing from the list starts that variant.
+        frame_->Seen.clear();
+        b->menu()->actions().front()->trigger();
+        Drain();
+        ASSERT_EQ(frame_->Seen.size(), 1u);
+        EXPECT_EQ(frame_->Seen[0], std::make_pair(WM_COMMAND, WPARAM(c.kind)));
+    }
+    EXPECT_EQ(LBarsShowToolVariant(CM_TOOL_LINE), 0) << "a tool without variants";
+}
+
+// The printer rotation button shows the active label's setting and turns
+// it on when pressed, off when released; greyed when the printer cannot.
+TEST_F(LBars, TheRotationButtonShowsAndSwitchesThePrintersRotation)
+{
+    MakeBars();
+    LBarsUpdatePrintLayout(1, -1);
+    EXPECT_TRUE(LBarsCommandView(CM_ROTATE180).present);
+    EXPECT_FALSE(LBarsCommandView(CM_ROTATE180).enabled);
+    LBarsUpdatePrintLayout(1, 1);
+    EXPECT_TRUE(LBarsCommandView(CM_ROTATE180).enabled);
+    EXPECT_TRUE(LBarsCommandView(CM_ROTATE180).checked);
+    frame_->Seen.clear();
+    ASSERT_TRUE(LBarsTrigger(CM_ROTATE180));
+    LBarsUpdatePrintLayout(1, 0);
+    EXPECT_FALSE(LBarsCommandView(CM_ROTATE180).checked);
+    ASSERT_TRUE(LBarsTrigger(CM_ROTATE180));
+    Drain();
+    ASSERT_EQ(frame_->Seen.size(), 2u);
+    EXPECT_EQ(frame_->Seen[0], std::make_pair(WM_COMMAND, WPARAM(CM_ROTATE180)));
+    EXPECT_EQ(frame_->Seen[1], std::make_pair(WM_COMMAND, WPARAM(CM_ROTATE180ON)));
+    EXPECT_TRUE(LBarsButtonHasPicture(CM_ROTATE180));
 }
 
 TEST_F(LBars, RecentFilesMoveToTheTopAndLiveInTheRegistry)

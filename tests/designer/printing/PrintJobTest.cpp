@@ -749,8 +749,12 @@ TEST_F(PrintJob, TheShippedSampleLabelPrints)
 
 #include "designer/ui/printing/APXProdDialog.h"
 #include "designer/ui/view/lumoView.h"
+#include "designer/ui/wizards/TAdvancedExport.h"
+#include "drivers/VirtualCardPrinter.h"
+#include "platform/framework/TCommandEnabler.h"
 #include "platform/framework/TDecoratedFrame.h"
 #include "platform/framework/TEdit.h"
+#include "platform/framework/TListBox.h"
 #include "platform/framework/TMDIChild.h"
 #include "tests/designer/document/NeighbourTestSupport.h"
 #include "tests/platform/framework/FrameworkTestSupport.h"
@@ -885,6 +889,45 @@ TEST_F(PrintCommand, TheVariableExportWritesTheProfileBesideItsOutput)
     EXPECT_NE(profile.find("varonly"), std::string::npos);
     EXPECT_EQ(profile.find("[OLD]"), std::string::npos);
     EXPECT_EQ(Lines(ReadText(output), "PAGE").size(), 1u);
+    EXPECT_FALSE(DeskTop.VariableExportMode);
+}
+
+// A label printer set up as a fresh installation sets up the virtual one
+// offers the export: the command is enabled, its dialog lists the
+// printer's two targets, and the export prints to the target chosen.
+TEST_F(PrintCommand, TheExportCommandOffersThePrintersTargetsAndExportsToTheChosenOne)
+{
+    for (const auto& [value, text] : FreshVirtualPrinterValues())
+        ASSERT_TRUE(SetVirtualPrinterProfileValue("Shelf", value, text));
+    // A label bound to it through the maker's driver, in its own window.
+    lumoDocument* exported = NewDocument("Shelf", true);
+    ASSERT_NE(exported, nullptr);
+    auto* exportView = new lumoView(*exported);
+    (new TMDIChild(*frameClient, "export", exportView))->Create();
+    fwtest::Pump();
+    ASSERT_EQ(frameClient->ActiveLabelView(), exportView);
+    TCommandEnabler enabler(CM_ADVANCEDEXPORT);
+    frameClient->EvCommandEnable(enabler);
+    EXPECT_TRUE(enabler.GetEnabled());
+
+    std::vector<std::string> offered;
+    TDialog::SetExecuteHook([&](TDialog& dialog) {
+        auto* targets = dynamic_cast<TAdvancedExport*>(&dialog);
+        if (!targets)
+            return IDCANCEL;
+        for (int i = 0; i < TAdvancedExport::MaxEntries && *targets->GetEntry(i); ++i)
+            offered.emplace_back(targets->GetEntry(i));
+        auto* list = dynamic_cast<TListBox*>(targets->GetDlgItem(TAdvancedExport::IdList));
+        if (!list)
+            return IDCANCEL;
+        list->SetSelIndex(1);
+        return targets->CanClose() ? IDOK : IDCANCEL;
+    });
+    frameClient->HandleMessage(WM_COMMAND, CM_ADVANCEDEXPORT, 0);
+    EXPECT_EQ(offered, (std::vector<std::string>{"Printer memory", "Memory card"}));
+    const std::string printed = ReadText(out + "job.prn");
+    EXPECT_EQ(Lines(printed, "PAGE").size(), 1u) << printed;
+    EXPECT_EQ(DeskTop.CurrentExportTarget, 1);
     EXPECT_FALSE(DeskTop.VariableExportMode);
 }
 

@@ -63,7 +63,18 @@ TEST_F(Client, SettingChangesReachEveryView)
     client->NotifyViews("clear cache");
     client->NotifyViews("windows");
     EXPECT_EQ(view->GetSettingChanges(), (std::vector<std::string>{"clear cache", "windows"}));
-    client->ReloadStockFlags();  // no stock view: nothing happens
+}
+
+TEST_F(Client, AfterTheStockManagerEveryLabelRereadsItsStockFlags)
+{
+    // The label names a stock the manager no longer has: its flag goes.
+    TLabel* label = view->GetLabel();
+    ASSERT_NE(label, nullptr);
+    label->Settings.StockLocation = "Roll labels";
+    label->Settings.StockName = "Taken out by the stock manager";
+    label->Settings.StockFlag10 = 1;
+    client->ReloadStockFlags();
+    EXPECT_EQ(label->Settings.StockFlag10, 0);
 }
 
 TEST_F(Client, PrintCommandsWithoutALabelHaveNoEffect)

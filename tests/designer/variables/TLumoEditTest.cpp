@@ -12,7 +12,14 @@
 #include "platform/framework/TMenu.h"
 #include "tests/platform/framework/FrameworkTestSupport.h"
 
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <thread>
+
+#include <unistd.h>
 
 namespace {
 
@@ -302,6 +309,56 @@ TEST_F(LumoEdit, TransferHandsOverWideOrNarrowText)
     slot = &empty;
     plain->Transfer(&slot, tdSetData);
     EXPECT_TRUE(plain->GetTextW().empty());
+}
+
+} // namespace
+
+namespace {
+
+// The character map item starts the desktop's character map found on the
+// program path; without one it shows greyed and says so.
+TEST_F(LumoEdit, CharacterMapStartsTheDesktopsOneOrSaysNoneIsInstalled)
+{
+    namespace fs = std::filesystem;
+    const char* savedPath = std::getenv("PATH");
+    const std::string saved = savedPath ? savedPath : "";
+    const fs::path bin = fs::temp_directory_path() / ("kavex-charmap-" + std::to_string(::getpid()));
+    fs::create_directories(bin);
+    const fs::path started = bin / "started";
+
+    struct Case {
+        const char* installed;  // program put on the path, or null
+        bool enabled;
+    } cases[] = {{nullptr, false}, {"kcharselect", true}, {"gnome-characters", true}};
+    for (const Case& c : cases) {
+        fs::remove_all(bin);
+        fs::create_directories(bin);
+        if (c.installed) {
+            const fs::path program = bin / c.installed;
+            std::ofstream(program) << "#!/bin/sh\necho \"$0\" > '" << started.string() << "'\n";
+            fs::permissions(program, fs::perms::owner_all);
+        }
+        ::setenv("PATH", bin.c_str(), 1);
+
+        std::string text;
+        UINT state = 0;
+        SetPopupMenuHook([&](const TPopupMenuRecord& r) {
+            text = GetMenuString(r.Menu, CM_LUMOEDIT_CHARMAP, MF_BYCOMMAND);
+            state = GetMenuState(r.Menu, CM_LUMOEDIT_CHARMAP, MF_BYCOMMAND);
+            return UINT(c.enabled ? CM_LUMOEDIT_CHARMAP : 0);
+        });
+        edit->ShowSpecialMenu();
+        Drain();
+        EXPECT_EQ((state & MF_GRAYED) == 0, c.enabled) << (c.installed ? c.installed : "none");
+        EXPECT_EQ(text, c.enabled ? "Character &Map..." : "Character &Map... (none installed)");
+        if (c.installed) {
+            for (int i = 0; i < 100 && !fs::exists(started); ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            EXPECT_TRUE(fs::exists(started)) << c.installed << " was not started";
+        }
+    }
+    ::setenv("PATH", saved.c_str(), 1);
+    fs::remove_all(bin);
 }
 
 } // namespace

@@ -11,11 +11,17 @@
 #include "designer/model/document/lumoDocument.h"
 #include "designer/model/objects/TGraphics.h"
 #include "platform/framework/FrameworkIds.h"
+#include "platform/framework/TCommandEnabler.h"
 #include "tests/designer/document/NeighbourTestSupport.h"
+#include "tests/designer/shell/MessageRecorder.h"
 #include "tests/platform/framework/FrameworkTestSupport.h"
 #include "tests/support/TestHome.h"
 
+#include <QBuffer>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QImage>
+#include <QMimeData>
 #include <QTest>
 
 #include <filesystem>
@@ -214,3 +220,88 @@ TEST_F(PictureOnTheView, DoubleClickingAPictureOpensThePictureBrowserOnItsFile)
 }
 
 }  // namespace
+
+namespace {
+
+// A picture that another program put on the clipboard (an image editor, a
+// browser, a screenshot tool: PNG, BMP or JPEG bytes, or an image the
+// windowing system decoded) makes Paste available, and pasting it makes a
+// picture object of its size at the top-left of the view, which the view
+// shows. The same clipboard pasted from the empty place's menu lands where
+// that menu was opened.
+TEST_F(PictureOnTheView, APictureFromAnotherProgramPastesAsAPicture)
+{
+    QImage blue(64, 32, QImage::Format_RGB32);
+    blue.fill(qRgb(0, 0, 255));
+    const auto encoded = [&](const char* format) {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        EXPECT_TRUE(blue.save(&buffer, format));
+        return bytes;
+    };
+    struct Case {
+        const char* type;  // MIME type of the bytes, or null: a decoded image
+        QByteArray bytes;
+    } cases[] = {{"image/png", encoded("PNG")}, {"image/bmp", encoded("BMP")}, {"image/jpeg", encoded("JPEG")},
+                 {nullptr, QByteArray()}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type ? c.type : "decoded image");
+        for (TObject* object : std::vector<TObject*>(label->GetObjects()))
+            label->RemoveObject(object, true);
+        auto* mime = new QMimeData;
+        if (c.type)
+            mime->setData(c.type, c.bytes);
+        else
+            mime->setImageData(blue);
+        QGuiApplication::clipboard()->setMimeData(mime);
+
+        TCommandEnabler paste(CM_EDITPASTE);
+        view->EvCommandEnable(paste);
+        EXPECT_TRUE(paste.GetEnabled());
+        view->HandleMessage(WM_COMMAND, CM_EDITPASTE, 0);
+        fwtest::Pump();
+        TGraphics* picture = OnlyPicture(*label);
+        ASSERT_NE(picture, nullptr);
+        EXPECT_TRUE(picture->FileName.empty()) << "the picture lives in the label";
+        EXPECT_EQ(picture->EditState, EditSelected);
+        // 64 x 32 pixels at 8 dots per millimetre: 8 x 4 mm.
+        EXPECT_NEAR(picture->Rect.right - picture->Rect.left, 800, 2);
+        EXPECT_NEAR(picture->Rect.bottom - picture->Rect.top, 400, 2);
+        EXPECT_GE(picture->Rect.left, 0);
+        EXPECT_GE(picture->Rect.top, 0);
+        EXPECT_TRUE(doc->IsDirty());
+        const RECT frame = ClientRect(*picture);
+        EXPECT_TRUE(IsBlue(Shot().pixel((frame.left + frame.right) / 2, (frame.top + frame.bottom) / 2)));
+    }
+
+    // Paste Here from the empty place's context menu: at the menu's point.
+    for (TObject* object : std::vector<TObject*>(label->GetObjects()))
+        label->RemoveObject(object, true);
+    const RECT sheet = view->GetLabelRect();
+    const POINT place{(sheet.left + sheet.right) / 2, (sheet.top + sheet.bottom) / 2};
+    view->SetContextObject(nullptr, place);
+    view->HandleMessage(WM_COMMAND, CM_PASTEHERE, 0);
+    fwtest::Pump();
+    TGraphics* picture = OnlyPicture(*label);
+    ASSERT_NE(picture, nullptr);
+    const RECT frame = ClientRect(*picture);
+    EXPECT_NEAR(frame.left, place.x, 1);
+    EXPECT_NEAR(frame.top, place.y, 1);
+
+    // Damaged image bytes: offered, but unreadable; the paste says so and
+    // the label stays as it was (its object numbers too).
+    auto* damaged = new QMimeData;
+    damaged->setData("image/png", QByteArray("\x89PNG\r\n\x1a\n broken", 17));
+    QGuiApplication::clipboard()->setMimeData(damaged);
+    testsupport::TMessageRecorder messages;
+    const size_t before = label->GetObjects().size();
+    const int32_t counter = label->GetObjectCounter();
+    view->HandleMessage(WM_COMMAND, CM_EDITPASTE, 0);
+    fwtest::Pump();
+    EXPECT_EQ(messages.Numbers(), std::vector<int>{int(NoClipboardPictureString)});
+    EXPECT_EQ(label->GetObjects().size(), before);
+    EXPECT_EQ(label->GetObjectCounter(), counter);
+}
+
+} // namespace
