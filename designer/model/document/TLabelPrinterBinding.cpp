@@ -226,15 +226,25 @@ int TLabelPrinterBinder::ChangePrinter(TLumoPrinter* printer)
         return TLabel::PrinterNotInstalled;
     if (other)
         bound.SetDevMode(printer->CopyDevMode());
+    // The label as it is, to go back to when the new printer cannot be
+    // bound: a failed change leaves the label on the printer, page and
+    // layout it had.
+    const TLumoPrinter previous = own;
+    const TLabelSettings previousSettings = label_.Settings;
+    const bool previousNoPrinter = label_.NoPrinter;
+    const uint8_t previousFailure = label_.PrinterFailure;
     const bool printing = own.IsPrinting();
-    label_.DropPrinterContext();
-    own = bound;
-    own.SetPrinting(printing);
+    const auto switchTo = [&](const TLumoPrinter& to, bool noPrinter) {
+        label_.DropPrinterContext();
+        own = to;
+        own.SetPrinting(printing);
+        label_.NoPrinter = noPrinter;
+        label_.TakePrinterResolution();
+        if (TLabelBarServer* server = label_.GetBarServer())
+            server->SetPrinter(own, label_.Settings.BarcodePrinting);
+    };
+    switchTo(bound, false);
     label_.PrinterFailure = 0;
-    label_.NoPrinter = false;
-    label_.TakePrinterResolution();
-    if (TLabelBarServer* server = label_.GetBarServer())
-        server->SetPrinter(own, label_.Settings.BarcodePrinting);
     // The whole binding: page, driver and objects on that printer, the
     // label's layout kept (fitted to the page, never laid out anew).
     const uint8_t newLabel = label_.NewLabel;
@@ -242,8 +252,21 @@ int TLabelPrinterBinder::ChangePrinter(TLumoPrinter* printer)
     try {
         ChangePrinter(true, false, label_.Window == nullptr);
     } catch (const TXOwl& error) {
+        const int failure = error.GetErrorCode() ? int(error.GetErrorCode()) : TLabel::PrinterNotInstalled;
+        RunLog("...ChangePrinter to %s failed (%d): back to %s\r\n", name.c_str(), failure,
+               previous.DeviceName.c_str());
+        label_.Settings = previousSettings;
+        switchTo(previous, previousNoPrinter);
+        // The objects are measured again on the printer they came from;
+        // should even that fail, the label still names its old printer.
+        try {
+            ChangePrinter(true, false, true);
+        } catch (const TXOwl&) {
+        }
+        label_.Settings = previousSettings;
+        label_.PrinterFailure = previousFailure;
         label_.NewLabel = newLabel;
-        return error.GetErrorCode() ? int(error.GetErrorCode()) : TLabel::PrinterNotInstalled;
+        return failure;
     }
     label_.NewLabel = newLabel;
     return 0;

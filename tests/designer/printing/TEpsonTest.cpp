@@ -4,10 +4,12 @@
 
 #include "designer/model/devices/TLumoPrintDC.h"
 #include "designer/model/devices/TLumoPrinter.h"
+#include "designer/model/document/TLabel.h"
 #include "designer/model/services/TLumoProfile.h"
 #include "designer/model/services/TRegProfile.h"
 #include "platform/framework/TXOwl.h"
 
+#include <cstring>
 #include <map>
 #include <set>
 
@@ -183,6 +185,47 @@ TEST_F(EpsonLayouts, ALibraryWithoutAnEntryPointIsNotLoaded)
         EXPECT_STREQ(e.what(), "EPDM_SetData function not found in Epson library.");
     }
     EXPECT_FALSE(TEpsonLibrary::Instance().IsLoaded());
+}
+
+// An Epson printer whose layout library is gone gives no device context:
+// a label moved to it answers the binding's error and stays on the
+// printer, paper and layout it had, measured on that printer again.
+TEST_F(EpsonLayouts, AFailedPrinterChangeLeavesTheLabelAsItWas)
+{
+    Install("Shelf");
+    VerifyPrinters(nullptr, false);
+    TLabel label;
+    label.SetDefaultSetup();
+    TLumoPrinter shelf;
+    ASSERT_TRUE(shelf.Bind("Shelf"));
+    ASSERT_EQ(label.ChangePrinter(&shelf), 0);
+    TLabelSettings& s = label.Settings;
+    s.LabelSize = {4000, 2500};
+    s.Gap = {0, 300};
+    s.SetupUnits(label);
+    const TLabelSettings before = s;
+    const DEVMODE modeBefore = label.GetPrinter().GetDevMode();
+    const int resolution = label.GetResolutionX();
+
+    TEpsonLibrary::SetModuleLoader([](const std::string&) { return std::optional<TEpsonEntryPoints>(); });
+    TEpsonLibrary::Instance().Unload();
+    TLumoPrinter receipts;
+    ASSERT_TRUE(receipts.Bind("Receipts"));
+    EXPECT_NE(label.ChangePrinter(&receipts), 0);
+    EXPECT_EQ(label.GetPrinter().DeviceName, "Shelf");
+    EXPECT_TRUE(label.GetPrinter().IsLumoDriver());
+    EXPECT_EQ(std::memcmp(&label.GetPrinter().GetDevMode(), &modeBefore, sizeof modeBefore), 0);
+    EXPECT_EQ(s.PaperSize, before.PaperSize);
+    EXPECT_EQ(s.PhysicalSize, before.PhysicalSize);
+    EXPECT_EQ(s.LabelSize, before.LabelSize);
+    EXPECT_EQ(s.Gap, before.Gap);
+    EXPECT_EQ(s.LabelCount, before.LabelCount);
+    EXPECT_EQ(s.Sheets, before.Sheets);
+    EXPECT_EQ(label.GetResolutionX(), resolution);
+    EXPECT_NE(label.MakePrinterContext(), nullptr) << "the label measures on its printer again";
+    // The printer it kept still binds.
+    EXPECT_EQ(label.ChangePrinter(nullptr), 0);
+    EXPECT_EQ(label.GetPrinter().DeviceName, "Shelf");
 }
 
 TEST_F(EpsonLayouts, TheDeviceContextOfAnEpsonPrinterComesFromTheLibrary)
