@@ -118,7 +118,7 @@ QIcon PictureIcon(UINT id)
     static const std::map<UINT, const char*> names = {
         {CM_TOOL_SELECT, "select"}, {CM_TOOL_TEXT, "text"}, {CM_TOOL_BARCODE, "barcode"},
         {CM_TOOL_GRAPHICS, "graphics"}, {CM_TOOL_LINE, "line"}, {CM_TOOL_RECTANGLE, "rectangle"},
-        {CM_TOOL_ELLIPSE, "ellipse"}, {CM_TOOL_INVERSE, "inverse"}, {CM_PRINTACTIVE, "print"}, {CM_ROTATE180, "printer-rotation"}, {CM_EDITCUT, "cut"},
+        {CM_TOOL_ELLIPSE, "ellipse"}, {CM_TOOL_INVERSE, "inverse"}, {CM_PRINTACTIVE, "print"}, {CM_EDITCUT, "cut"},
         {CM_EDITCOPY, "copy"}, {CM_EDITPASTE, "paste"}, {CM_EDITUNDO, "undo"}, {CM_EDITREDO, "redo"},
         {CM_ZOOMIN, "zoom-in"}, {CM_ZOOMBACK, "zoom-out"}, {CM_TEXTBAR_BOLD, "bold"}, {CM_TEXTBAR_ITALIC, "italic"},
         {CM_TEXTBAR_UNDERLINE, "underline"}, {CM_TEXTBAR_LEFT, "align-left"}, {CM_TEXTBAR_CENTER, "align-center"},
@@ -134,10 +134,29 @@ QIcon PictureIcon(UINT id)
     return QIcon(QStringLiteral(":/icons/%1.png").arg(QLatin1String(it == names.end() ? "unknown" : it->second)));
 }
 
+// The printer rotation button: a label's outline with "180" in it.
+QIcon RotationIcon()
+{
+    QPixmap picture(16, 16);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setPen(QColor(40, 40, 40));
+    painter.drawRect(0, 2, 15, 11);
+    QFont font = painter.font();
+    font.setPixelSize(8);
+    font.setBold(true);
+    painter.setFont(font);
+    painter.drawText(QRect(0, 2, 16, 12), Qt::AlignCenter, QStringLiteral("180"));
+    painter.end();
+    return QIcon(picture);
+}
+
 QIcon ButtonIcon(UINT id)
 {
     QStyle* style = QApplication::style();
     switch (id) {
+    case CM_ROTATE180:
+        return RotationIcon();
     case CM_FILENEW:
         return style->standardIcon(QStyle::SP_FileIcon);
     case CM_FILEOPEN:
@@ -767,8 +786,8 @@ public:
             row->setContentsMargins(0, 0, 0, 0);
             row->setSpacing(2);
             QToolBar* standard = NewToolBar(Holder, Qt::Horizontal);
-            for (UINT id : {24331u, 24332u, 24333u, 0u, 24337u, 650u, 0u, 24322u, 24323u, 24324u, 0u, 24321u, 24329u,
-                            0u, 103u, 121u, 0u, 2001u}) {
+            for (UINT id : {24331u, 24332u, 24333u, 0u, 24337u, 0u, 24322u, 24323u, 24324u, 0u, 24321u, 24329u, 0u,
+                            103u, 121u, 0u, 650u, 0u, 2001u}) {
                 if (id == CM_ROTATE180)
                     AddButton(standard, id, true);
                 else if (id)
