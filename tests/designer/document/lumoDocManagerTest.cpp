@@ -8,6 +8,8 @@
 #include "designer/model/document/DocTemplates.h"
 #include "designer/model/document/TLabel.h"
 #include "designer/model/document/TStockDocument.h"
+#include "designer/model/devices/TLumoPrinter.h"
+#include "designer/model/devices/VerifyPrinters.h"
 #include "designer/model/document/lumoDocument.h"
 #include "designer/model/objects/TObject.h"
 #include "designer/model/services/ApplicationState.h"
@@ -800,6 +802,128 @@ TEST_F(DocManagerTest, SavedLabelBecomesAStockWithTheSameLabelObject)
     std::vector<TDocTemplate*> offered;
     manager->GetSaveTemplates(offered, *stock, true);
     EXPECT_EQ(offered, (std::vector<TDocTemplate*>{StockTemplate()}));
+}
+
+// The geometry of a stock, every value that makes its paper and layout.
+struct TStockGeometry {
+    TSizePair paper, printable, page, label, offset, gap, count;
+    int32_t sheets = 0, paperId = 0, orientation = 0;
+    short dmPaper = 0, dmWidth = 0, dmLength = 0, dmOrientation = 0;
+    bool operator==(const TStockGeometry&) const = default;
+};
+
+TStockGeometry GeometryOf(TLabel& label)
+{
+    const TLabelSettings& s = label.Settings;
+    const DEVMODE& dm = label.GetPrinter().GetDevMode();
+    return TStockGeometry{s.PaperSize, s.PaperSize2, s.PhysicalSize, s.LabelSize, s.LabelOffset, s.Gap,
+                          s.LabelCount, int32_t(s.Sheets), int32_t(s.PaperId), int32_t(label.Orientation), dm.dmPaperSize, dm.dmPaperWidth, dm.dmPaperLength,
+                          dm.dmOrientation};
+}
+
+std::ostream& operator<<(std::ostream& out, const TStockGeometry& g)
+{
+    const auto pair = [&](const char* name, const TSizePair& p) { out << name << " " << p.X << "x" << p.Y << " "; };
+    pair("paper", g.paper);
+    pair("printable", g.printable);
+    pair("page", g.page);
+    pair("label", g.label);
+    pair("offset", g.offset);
+    pair("gap", g.gap);
+    pair("count", g.count);
+    return out << "sheets " << g.sheets << " paperId " << g.paperId << " orientation "
+               << g.orientation << " devmode " << g.dmPaper << " " << g.dmWidth << "x" << g.dmLength << " "
+               << g.dmOrientation;
+}
+
+// A label of 64 x 44 mm paper (two labels of 30 x 40 mm across, with their
+// gaps and margins) saved as a stock, opened, saved again and edited,
+// keeps its paper, labels, gaps and layout on every step, whichever way the
+// label holds its printer; the printer's fresh paper (100 x 150 mm) never
+// replaces the stock's.
+TEST_F(DocManagerTest, AStockKeepsItsPaperAndLayoutThroughSaveOpenEditAndSave)
+{
+    InstallPrinter("Shelf");
+    VerifyPrinters(nullptr, false);
+    struct Case {
+        const char* name;
+        uint8_t useDefault, keep;
+    };
+    for (const Case& c : {Case{"OwnPrinterKeptSettings", 0, 1}, Case{"OwnPrinterOwnSettings", 0, 0},
+                          Case{"DefaultPrinterKeptSettings", 1, 1}, Case{"DefaultPrinter", 1, 0}}) {
+        SCOPED_TRACE(c.name);
+        lumoDocument* doc = NewLabel();
+        ASSERT_NE(doc, nullptr);
+        TLabel* label = doc->GetLabel();
+        TLumoPrinter chosen;
+        ASSERT_TRUE(chosen.Bind("Shelf"));
+        TDevModeBuffer mode = chosen.CopyDevMode();
+        mode.Get()->dmPaperSize = DMPAPER_USER;
+        mode.Get()->dmPaperWidth = 640;
+        mode.Get()->dmPaperLength = 440;
+        mode.Get()->dmFields |= DM_PAPERSIZE | DM_PAPERWIDTH | DM_PAPERLENGTH;
+        chosen.SetDevMode(mode);
+        ASSERT_EQ(label->ChangePrinter(&chosen), 0);
+        TLabelSettings& s = label->Settings;
+        s.LabelSize = {3000, 4000};
+        s.LabelOffset = {100, 200};
+        s.Gap = {200, 300};
+        s.LabelCount = {2, 1};
+        s.UseDefaultPrinter = c.useDefault;
+        s.KeepPrinterSettings = c.keep;
+        s.SetupUnits(*label);
+        ASSERT_EQ(s.PaperSize, (TSizePair{6400, 4400}));
+        const std::string stockPath = Path(std::string(c.name) + ".stk");
+        doc->SetDocPath(Path(std::string(c.name) + ".lbl").c_str());
+        ASSERT_TRUE(doc->Commit(true)) << doc->GetLastError();
+        const TStockGeometry made = GeometryOf(*label);
+
+        // Saved as a stock.
+        dialogAnswers.push_back({{stockPath}, 2});
+        manager->SaveAsStock();
+        auto* stock = dynamic_cast<TStockDocument*>(manager->Current);
+        ASSERT_NE(stock, nullptr);
+        EXPECT_EQ(GeometryOf(*stock->GetLabel()), made);
+        manager->CloseDoc(*stock);
+        const std::string written = testsupport::ReadFile(stockPath);
+
+        // Opened as the program opens a stock: read, then bound to its
+        // printer as its window binds it.
+        const auto open = [&] {
+            auto* opened = dynamic_cast<TStockDocument*>(
+                manager->CreateDoc(StockTemplate(), stockPath.c_str(), nullptr, 0));
+            if (opened)
+                EXPECT_EQ(opened->GetLabel()->ChangePrinter(nullptr), 0);
+            return opened;
+        };
+        // Opened and saved unchanged: the same geometry, and on its own
+        // printer the same bytes (a stock on the default printer names the
+        // default printer it was opened on).
+        stock = open();
+        ASSERT_NE(stock, nullptr);
+        EXPECT_EQ(GeometryOf(*stock->GetLabel()), made);
+        stock->SetDirty(true);
+        ASSERT_TRUE(stock->Commit(true)) << stock->GetLastError();
+        manager->CloseDoc(*stock);
+        if (!c.useDefault)
+            EXPECT_TRUE(testsupport::ReadFile(stockPath) == written) << "the stock file changed";
+
+        // Opened, edited (the gap between the rows) and saved: the edit and
+        // everything else.
+        stock = open();
+        ASSERT_NE(stock, nullptr);
+        stock->GetLabel()->Settings.Gap.Y = 500;
+        stock->GetLabel()->Settings.SetupUnits(*stock->GetLabel());
+        stock->SetDirty(true);
+        ASSERT_TRUE(stock->Commit(true)) << stock->GetLastError();
+        manager->CloseDoc(*stock);
+        stock = open();
+        ASSERT_NE(stock, nullptr);
+        TStockGeometry edited = made;
+        edited.gap.Y = 500;
+        EXPECT_EQ(GeometryOf(*stock->GetLabel()), edited);
+        manager->CloseDoc(*stock);
+    }
 }
 
 TEST_F(DocManagerTest, ReadOnlyLabelSaveAsksAndProposesACopyName)
