@@ -164,21 +164,32 @@ bool TMonoPngWriter::Encode(const TMonoRows& raster, std::string& png)
 
 bool TMonoPngWriter::Write(const TMonoRows& raster, const std::string& path)
 {
-    if (!Encode(raster, png_))
+    error_.clear();
+    if (!Encode(raster, png_)) {
+        error_ = path + ": the picture cannot be encoded";
         return false;
+    }
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0)
+    if (fd < 0) {
+        error_ = path + ": " + std::strerror(errno);
         return false;
+    }
     size_t done = 0;
+    int failure = 0;
     while (done < png_.size()) {
         const ssize_t n = ::write(fd, png_.data() + done, png_.size() - done);
         if (n < 0 && errno == EINTR)
             continue;
-        if (n <= 0)
+        if (n <= 0) {
+            failure = n < 0 ? errno : ENOSPC;
             break;
+        }
         done += size_t(n);
     }
-    if (::close(fd) != 0 || done != png_.size()) {
+    if (::close(fd) != 0 && !failure)
+        failure = errno;
+    if (failure || done != png_.size()) {
+        error_ = path + ": " + std::strerror(failure ? failure : EIO);
         ::unlink(path.c_str());
         return false;
     }
@@ -221,12 +232,23 @@ void TMonoPngFiles::Add(const TPackedRaster& raster, const std::string& path)
     changed_.notify_all();
 }
 
-bool TMonoPngFiles::Finish()
+bool TMonoPngFiles::Failed(std::string* why)
+{
+    std::lock_guard lock(mutex_);
+    if (failed_ && why)
+        *why = why_;
+    return failed_;
+}
+
+bool TMonoPngFiles::Finish(std::string* why)
 {
     std::unique_lock<std::mutex> lock(mutex_);
     changed_.wait(lock, [this] { return waiting_.empty() && !busy_; });
     const bool ok = !failed_;
+    if (!ok && why)
+        *why = why_;
     failed_ = false;
+    why_.clear();
     return ok;
 }
 
@@ -247,6 +269,8 @@ void TMonoPngFiles::Run()
         const bool written = writer.Write(rows, picture.Path);
         lock.lock();
         busy_ = false;
+        if (!written && !failed_)
+            why_ = writer.Error();
         failed_ = failed_ || !written;
         if (spare_.size() < 16)
             spare_.push_back(std::move(picture));

@@ -41,6 +41,8 @@ public:
     // Writes the PNG of the rows to path (created or replaced, not flushed
     // to disk); false when it cannot be written, leaving no file.
     bool Write(const TMonoRows& raster, const std::string& path);
+    // Why the last Write failed: the file and the system's words.
+    const std::string& Error() const { return error_; }
 
 private:
     struct Stream;
@@ -54,6 +56,7 @@ private:
     std::vector<Band> bands_;
     std::vector<uint8_t> deflated_;
     std::string png_;
+    std::string error_;
 };
 
 // The pictures of a job, encoded and written on a thread of their own while
@@ -71,7 +74,12 @@ public:
     void Add(const TPackedRaster& raster, const std::string& path);
     // Waits until every picture added is written; false when one could not
     // be (that one left no file). The next Add starts afresh.
-    bool Finish();
+    // The first failure's reason (the file and the system's words) goes to
+    // *why.
+    bool Finish(std::string* why = nullptr);
+    // Whether a picture added since the last Finish could not be written
+    // (so far), with the reason in *why.
+    bool Failed(std::string* why = nullptr);
 
 private:
     struct Picture {
@@ -88,6 +96,7 @@ private:
     std::vector<Picture> spare_;   // buffers of written pictures, for reuse
     bool busy_ = false;            // the thread is writing one
     bool failed_ = false;
+    std::string why_;   // of the first failure
     bool stop_ = false;
     std::thread thread_;
 };

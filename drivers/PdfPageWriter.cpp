@@ -2,6 +2,7 @@
 
 #include "drivers/PackedRaster.h"
 #include "drivers/PdfFontSubset.h"
+#include "platform/win/printing/PdfCrossReference.h"
 
 #include <QIODevice>
 #include <QString>
@@ -561,13 +562,7 @@ bool TPdfPageWriter::Finish()
     BeginObject(infoId);
     Write("<< /Title <" + title + "> /Creator (Kavex PDF Printer) /Producer (Kavex PDF Printer) >>\nendobj\n");
     const int64_t xref = offset_;
-    std::string table = "xref\n0 " + std::to_string(offsets_.size() + 1) + "\n0000000000 65535 f \n";
-    char entry[48];
-    for (int64_t at : offsets_) {
-        std::snprintf(entry, sizeof entry, "%010lld 00000 n \n", (long long)std::max<int64_t>(at, 0));
-        table += entry;
-    }
-    Write(table);
+    Write(PdfCrossReference(offsets_));
     Write("trailer\n<< /Size " + std::to_string(offsets_.size() + 1) + " /Root 1 0 R /Info " + std::to_string(infoId) +
           " 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n");
     return !writeFailed_;

@@ -112,8 +112,10 @@ public:
         // The document goes to a temporary file beside the target page by
         // page, so that a long job does not hold its pages in memory; the
         // file replaces the target only when the job ends well.
+        failure_.clear();
         out_ = std::make_unique<QSaveFile>(QString::fromStdString(file_));
         if (!out_->open(QIODevice::WriteOnly)) {
+            failure_ = OutputFileFailure(file_, *out_);
             out_.reset();
             return 0;
         }
@@ -175,6 +177,8 @@ public:
                                  : own_->AddColourPage(page, InkedRect(page, drawn), std::move(texts_));
             texts_.clear();
             ++pages_;
+            if (!ok && failure_.empty())
+                failure_ = OutputFileFailure(file_, *out_);
             return ok;
         }
         return QtPage(page, drawn);
@@ -253,11 +257,15 @@ public:
             ok = out_->commit();
         else
             out_->cancelWriting();
+        if (!ok && failure_.empty())
+            failure_ = OutputFileFailure(file_, *out_);
         out_.reset();
         if (ok)
             NotePrintedFile(file_);
         return ok;
     }
+
+    std::string FailureReason() const override { return failure_; }
 
     bool AbortDoc() override
     {
@@ -292,6 +300,7 @@ private:
     int length_ = 2970;
     std::string file_;
     std::unique_ptr<QSaveFile> out_;
+    std::string failure_;   // why the job's file could not be written
     std::unique_ptr<QPdfWriter> writer_;
     std::unique_ptr<QPainter> painter_;
     std::unique_ptr<TPdfPageWriter> own_;

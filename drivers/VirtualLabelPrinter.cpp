@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <unistd.h>
@@ -146,6 +147,7 @@ public:
         // replaces the print file only when the job ends well. Where no
         // temporary file can be made the lines wait in memory and the end
         // of the job reports the failure.
+        failure_.clear();
         spool_ = std::make_unique<QSaveFile>(QString::fromStdString(file_));
         if (!spool_->open(QIODevice::WriteOnly))
             spool_.reset();
@@ -158,8 +160,11 @@ public:
     {
         if (!spool_ || text_.empty())
             return;
-        if (spool_->write(text_.data(), qint64(text_.size())) != qint64(text_.size()))
+        if (!spoolFailed_ && spool_->write(text_.data(), qint64(text_.size())) != qint64(text_.size())) {
             spoolFailed_ = true;
+            if (failure_.empty())
+                failure_ = OutputFileFailure(file_, *spool_);
+        }
         text_.clear();
     }
 
@@ -213,6 +218,16 @@ public:
         text_ += "ENDPAGE " + std::to_string(pageNumber_) + "\n";
         if (text_.size() >= 64 * 1024)
             Spill();
+        // A job whose files cannot be written (a full disk) stops at the
+        // page where that shows.
+        if (spoolFailed_)
+            return false;
+        std::string why;
+        if (png_.Failed(&why)) {
+            if (failure_.empty())
+                failure_ = "The page pictures of the print file " + file_ + " cannot be written: " + why + ".";
+            return false;
+        }
         return true;
     }
 
@@ -251,20 +266,37 @@ public:
         // The pictures take their names (picture n of the job is the n-th
         // written), then the print file: a job whose pictures could not all
         // be written fails and leaves none of them.
-        bool ok = png_.Finish();
+        std::string why;
+        bool ok = png_.Finish(&why);
+        if (!ok && failure_.empty())
+            failure_ = "The page pictures of the print file " + file_ + " cannot be written: " + why + ".";
         for (size_t i = 0; ok && i < pictures_.size(); ++i) {
-            if (std::rename(pictures_[i].c_str(), VirtualPagePicture(file_, int(i) + 1).c_str()) != 0)
+            const std::string name = VirtualPagePicture(file_, int(i) + 1);
+            if (std::rename(pictures_[i].c_str(), name.c_str()) != 0) {
+                if (failure_.empty())
+                    failure_ = "The file " + name + " cannot be written: " + std::strerror(errno) + ".";
                 ok = false;
-            else
+            } else {
                 pictures_[i].clear();
+            }
         }
         DropPictures();
         if (spool_) {
             Spill();
-            ok = !spoolFailed_ && spool_->commit() && ok;
+            if (!spoolFailed_ && !spool_->commit()) {
+                spoolFailed_ = true;
+                if (failure_.empty())
+                    failure_ = OutputFileFailure(file_, *spool_);
+            }
+            ok = !spoolFailed_ && ok;
             spool_.reset();
         } else {
-            ok = AtomicWriteFile(file_, text_) && ok;
+            std::string error;
+            if (!AtomicWriteFile(file_, text_, &error)) {
+                if (failure_.empty())
+                    failure_ = "The print file cannot be written: " + error + ".";
+                ok = false;
+            }
         }
         if (ok)
             NotePrintedFile(file_);
@@ -286,6 +318,8 @@ public:
         spool_.reset();
         return true;
     }
+
+    std::string FailureReason() const override { return failure_; }
 
     int Escape(int escape, int inSize, const char* in, int outSize, char* out) override
     {
@@ -393,6 +427,7 @@ private:
     std::string text_;
     std::unique_ptr<QSaveFile> spool_;
     bool spoolFailed_ = false;
+    std::string failure_;   // why the job could not be written
     // The temporary files of the pictures written so far (emptied once
     // renamed), and their writer.
     std::vector<std::string> pictures_;

@@ -1,13 +1,15 @@
 #include "platform/framework/SystemPrinters.h"
 
+#include "platform/framework/CupsJob.h"
+#include "platform/win/folders/Folders.h"
 #include "platform/win/printing/PrintedFile.h"
 #include "platform/win/printing/Spooler.h"
 
 #include <QCoreApplication>
 #include <QPageSize>
-#include <QPainter>
-#include <QPrinter>
 #include <QPrinterInfo>
+#include <QSaveFile>
+#include <QTemporaryFile>
 #include <QTimer>
 
 #include <algorithm>
@@ -28,18 +30,20 @@ int PaperIdOf(const QPageSize& size)
     return StandardPaperId(int(mm.width() * 10 + 0.5), int(mm.height() * 10 + 0.5));
 }
 
-std::vector<int> Resolutions(const QPrinterInfo& info)
+// The queue's resolution: the one it reports, else 300 dots per inch (a
+// queue without a driver tells none; what Qt guesses for it, 72, would
+// print bars and small text too coarse).
+constexpr int kUntoldResolution = 300;
+
+std::vector<int> Resolutions(const std::string& queue)
 {
-    std::vector<int> dpi;
-    QPrinter printer(info, QPrinter::HighResolution);
-    for (int r : printer.supportedResolutions())
-        if (r > 0)
-            dpi.push_back(r);
-    if (dpi.empty())
-        dpi.push_back(300);
-    return dpi;
+    const int dpi = CupsQueueResolution(queue);
+    return {dpi > 0 ? dpi : kUntoldResolution};
 }
 
+// A job on a queue: its pages become a PDF document (CupsJob.h) in a
+// temporary file, handed to the queue when the job ends; or the document
+// goes into a file when the job's output names one.
 class TQueueDevice : public TGdiPrinterDevice {
 public:
     TQueueDevice(std::string queue, const DEVMODE& dm, int dpi, std::string output)
@@ -60,80 +64,109 @@ public:
     {
         TGdiDeviceInfo info;
         info.DpiX = info.DpiY = dpi_;
-        int w = width_, l = length_;
-        if (landscape_)
-            std::swap(w, l);
-        info.PhysicalWidth = info.PrintableWidth = w * dpi_ / 254;
-        info.PhysicalHeight = info.PrintableHeight = l * dpi_ / 254;
+        const auto [w, l] = PageTenthMm();
+        info.PhysicalWidth = info.PrintableWidth = std::max(1, int(int64_t(w) * dpi_ / 254));
+        info.PhysicalHeight = info.PrintableHeight = std::max(1, int(int64_t(l) * dpi_ / 254));
         info.BitsPixel = 24;
         return info;
     }
 
     int StartDoc(const std::string& docName, const std::string& jobOutput) override
     {
-        if (printer_)
+        if (writer_)
             return 0;
+        failure_.clear();
         const std::string& output = jobOutput.empty() ? output_ : jobOutput;
-        printer_ = std::make_unique<QPrinter>(InfoOf(queue_), QPrinter::HighResolution);
+        QIODevice* device = nullptr;
         if (!output.empty() && output.back() != ':') {
-            printer_->setOutputFormat(QPrinter::PdfFormat);
-            printer_->setOutputFileName(QString::fromStdString(output));
+            file_ = output;
+            saved_ = std::make_unique<QSaveFile>(QString::fromStdString(file_));
+            if (!saved_->open(QIODevice::WriteOnly)) {
+                failure_ = OutputFileFailure(file_, *saved_);
+                saved_.reset();
+                return 0;
+            }
+            device = saved_.get();
+        } else {
+            // A queue that is gone or refuses jobs fails the job before
+            // its pages are drawn.
+            file_.clear();
+            if (!CupsQueueReady(queue_, &failure_))
+                return 0;
+            spool_ = std::make_unique<QTemporaryFile>(QString::fromStdString(TempFolder()) + "/queue-XXXXXX.pdf");
+            if (!spool_->open()) {
+                failure_ = "The job for the print queue \"" + queue_ + "\" cannot be spooled in " + TempFolder() +
+                           ": " + spool_->errorString().toStdString() + ".";
+                spool_.reset();
+                return 0;
+            }
+            device = spool_.get();
         }
-        printer_->setDocName(QString::fromStdString(docName));
-        printer_->setResolution(dpi_);
-        printer_->setFullPage(true);
-        printer_->setCopyCount(copies_);
-        printer_->setPageSize(QPageSize(QSizeF(width_ / 10.0, length_ / 10.0), QPageSize::Millimeter));
-        printer_->setPageOrientation(landscape_ ? QPageLayout::Landscape : QPageLayout::Portrait);
-        pages_ = 0;
+        title_ = docName;
+        const auto [w, l] = PageTenthMm();
+        writer_ = std::make_unique<TRasterPdfWriter>(device, w / 10.0, l / 10.0, dpi_);
         return 1;
     }
 
-    bool StartPage() override { return printer_ != nullptr; }
+    bool StartPage() override { return writer_ != nullptr; }
 
     bool EndPage(const QImage& page) override
     {
-        if (!printer_)
+        if (!writer_)
             return false;
-        if (pages_ > 0 && !printer_->newPage())
-            return false;
-        if (!painter_) {
-            painter_ = std::make_unique<QPainter>();
-            if (!painter_->begin(printer_.get()))
-                return false;
-        }
-        painter_->drawImage(QRect(0, 0, page.width(), page.height()), page);
-        ++pages_;
-        return true;
+        if (writer_->AddPage(page))
+            return true;
+        WriteFailed();
+        return false;
     }
 
     bool EndDoc() override
     {
-        if (!printer_)
+        if (!writer_)
             return false;
-        bool ok = true;
-        if (painter_)
-            ok = painter_->end();
-        painter_.reset();
-        // A job printed into a file says where it went.
-        const std::string file = printer_->outputFileName().toStdString();
-        printer_.reset();
-        if (ok && !file.empty())
-            NotePrintedFile(file);
+        bool ok = writer_->Finish();
+        writer_.reset();
+        if (!ok)
+            WriteFailed();
+        if (saved_) {
+            if (ok && !saved_->commit()) {
+                WriteFailed();
+                ok = false;
+            }
+            if (!ok)
+                saved_->cancelWriting();
+            saved_.reset();
+            // A job printed into a file says where it went.
+            if (ok)
+                NotePrintedFile(file_);
+            return ok;
+        }
+        if (ok && !spool_->flush()) {
+            WriteFailed();
+            ok = false;
+        }
+        if (ok) {
+            const auto [w, l] = PageTenthMm();
+            ok = SubmitCupsPdfJob(queue_, title_, spool_->fileName().toStdString(), CupsMediaName(w, l), copies_,
+                                  &failure_);
+        }
+        spool_.reset();
         return ok;
     }
 
     bool AbortDoc() override
     {
-        if (!printer_)
+        if (!writer_)
             return false;
-        printer_->abort();
-        if (painter_ && painter_->isActive())
-            painter_->end();
-        painter_.reset();
-        printer_.reset();
+        writer_.reset();
+        if (saved_)
+            saved_->cancelWriting();
+        saved_.reset();
+        spool_.reset();
         return true;
     }
+
+    std::string FailureReason() const override { return failure_; }
 
     int Escape(int escape, int inSize, const char* in, int, char*) override
     {
@@ -141,23 +174,41 @@ public:
             return inSize >= 4 && in && int(ReadLE32(in)) == SETCOPYCOUNT ? 1 : 0;
         if (escape == SETCOPYCOUNT && inSize >= 4 && in) {
             copies_ = std::clamp(int(ReadLE32(in)), 1, 999);
-            if (printer_)
-                printer_->setCopyCount(copies_);
             return 1;
         }
         return 0;
     }
 
 private:
+    // The page as printed (0.1 mm): the paper, turned for landscape.
+    std::pair<int, int> PageTenthMm() const
+    {
+        return landscape_ ? std::make_pair(length_, width_) : std::make_pair(width_, length_);
+    }
+
+    void WriteFailed()
+    {
+        if (!failure_.empty())
+            return;
+        if (saved_)
+            failure_ = OutputFileFailure(file_, *saved_);
+        else if (spool_)
+            failure_ = "The job for the print queue \"" + queue_ + "\" cannot be spooled in " + TempFolder() + ": " +
+                       spool_->errorString().toStdString() + ".";
+    }
+
     std::string queue_;
     int dpi_;
     std::string output_;
     int width_ = 2100, length_ = 2970;
     bool landscape_ = false;
     int copies_ = 1;
-    std::unique_ptr<QPrinter> printer_;
-    std::unique_ptr<QPainter> painter_;
-    int pages_ = 0;
+    std::string title_;
+    std::string file_;
+    std::unique_ptr<QSaveFile> saved_;        // the job's output file
+    std::unique_ptr<QTemporaryFile> spool_;   // the document for the queue
+    std::unique_ptr<TRasterPdfWriter> writer_;
+    std::string failure_;
 };
 
 class TQueueDriver : public TPrinterDriver {
@@ -178,7 +229,7 @@ public:
         dm->dmPaperLength = short(std::clamp(int(mm.height() * 10 + 0.5), 1, 32767));
         dm->dmScale = 100;
         dm->dmCopies = 1;
-        dm->dmPrintQuality = short(Resolutions(info).front());
+        dm->dmPrintQuality = short(Resolutions(printer.Name).front());
         return true;
     }
 
@@ -246,7 +297,7 @@ public:
             return int(w | (l << 16));
         }
         case DC_ENUMRESOLUTIONS: {
-            const std::vector<int> dpi = Resolutions(info);
+            const std::vector<int> dpi = Resolutions(printer.Name);
             for (size_t i = 0; output && i < dpi.size(); ++i) {
                 WriteLE32(output + 8 * i, uint32_t(dpi[i]));
                 WriteLE32(output + 8 * i + 4, uint32_t(dpi[i]));
@@ -269,7 +320,7 @@ public:
             if (given.Assign(devMode, DevModeTotalSize(devMode)))
                 MergeDevMode(printer, given, dm);
         }
-        const int dpi = std::clamp(Resolutions(InfoOf(printer.Name)).front(), 72, 600);
+        const int dpi = Resolutions(printer.Name).front();
         return std::make_shared<TQueueDevice>(printer.Name, *dm.Get(), dpi, output);
     }
 };

@@ -1,9 +1,13 @@
 // The system's print queues (CUPS) as printers of the spooler stand-in,
 // listed through Qt's printing support: name, model (as the driver name),
 // default, page sizes (standard paper ids 1 to 41, 256 for the others),
-// extents and resolutions. Their device mode is the public part alone. A job
-// prints through QPrinter on the queue, or into a PDF file when the job's
-// output names a file.
+// extents and resolutions (the resolution the queue reports through CUPS,
+// 300 dots per inch when it reports none). Their device mode is the public
+// part alone. A job's pages are drawn at that resolution on the device
+// mode's paper and handed to the queue as one PDF document (CupsJob.h), or
+// written into a PDF file when the job's output names a file. A queue that
+// is gone or refuses the job, and a document that cannot be written, fail
+// the job with the reason (TGdiPrinterDevice::FailureReason).
 #pragma once
 
 #include <functional>

@@ -227,7 +227,17 @@ void TPrinter::CalcBandingFlags(TPrintDC&)
 
 std::string TPrinter::ErrorMessage(TPrintout& printout) const
 {
-    return "The printout \"" + printout.GetTitle() + "\" could not be printed on " + Data.DeviceName + ".";
+    std::string text = "The printout \"" + printout.GetTitle() + "\" could not be printed on " + Data.DeviceName + ".";
+    if (!DeviceFailure.empty())
+        text += " " + DeviceFailure;
+    return text;
+}
+
+void TPrinter::NoteDeviceFailure(const TPrintDC& dc)
+{
+    std::string reason = dc.FailureReason();
+    if (!reason.empty())
+        DeviceFailure = std::move(reason);
 }
 
 void TPrinter::ReportError(TWindow* parent, TPrintout& printout)
@@ -245,6 +255,7 @@ bool TPrinter::Print(TWindow* parent, TPrintout& printout, bool prompt, TDCFacto
         return false;
     Error = 1;
     Abort = false;
+    DeviceFailure.clear();
     std::unique_ptr<TPrintDC> dc(
         factory ? factory(Data.DriverName.c_str(), Data.DeviceName.c_str(), Data.OutputName.c_str(),
                           Data.GetDevMode())
@@ -270,13 +281,22 @@ bool TPrinter::Print(TWindow* parent, TPrintout& printout, bool prompt, TDCFacto
             if (!Abort)
                 Error = dc->EndPage();
         }
-        if (Abort)
+        if (Error <= 0)
+            NoteDeviceFailure(*dc);
+        if (Abort) {
             dc->AbortDoc();
-        else if (Error > 0)
-            dc->EndDoc();
-        else
+        } else if (Error > 0) {
+            // A job the device could not finish (its file not written, its
+            // queue refusing it) is a failed job.
+            Error = dc->EndDoc();
+            if (Error <= 0)
+                NoteDeviceFailure(*dc);
+        } else {
             dc->AbortDoc();
+        }
         printout.EndDocument();
+    } else {
+        NoteDeviceFailure(*dc);
     }
     printout.EndPrinting();
     ReportError(parent, printout);

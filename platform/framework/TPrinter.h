@@ -33,6 +33,9 @@ public:
     int EndPage() { return ::EndPage(Handle); }
     int EndDoc() { return ::EndDoc(Handle); }
     int AbortDoc() { return ::AbortDoc(Handle); }
+    // Why the device's last StartDoc, EndPage or EndDoc failed (empty when
+    // it cannot tell).
+    std::string FailureReason() const { return GetPrinterFailureReason(Handle); }
     int Escape(int escape, int inSize = 0, const void* in = nullptr, void* out = nullptr);
     // Whether the device knows the escape.
     int QueryEscSupport(int escape);
@@ -153,13 +156,17 @@ public:
     static bool DialogsEnabled();
 
 protected:
-    // The text of an unreported error of the printout.
+    // The text of an unreported error of the printout, with the device's
+    // reason (DeviceFailure) when it gave one.
     std::string ErrorMessage(TPrintout& printout) const;
+    // Takes the device's reason for a failed call.
+    void NoteDeviceFailure(const TPrintDC& dc);
 
     TApplication* Application = nullptr;
     TPrintDialogData Data;
     int Error = 0;
     bool Abort = false;
+    std::string DeviceFailure;   // the device's reason for the job's failure
     SIZE PageSize{};
     SIZE PageSizeTenthMm{};
     RECT BandRect{};

@@ -280,6 +280,7 @@ bool TLumoPrinter::StartPrint(TWindow* parent, TPrintout* printout, bool showAbo
 {
     Error = 1;
     Abort = false;
+    DeviceFailure.clear();
     PrintDC = std::make_unique<TLumoPrintDC>(Data.DriverName.c_str(), Data.DeviceName.c_str(),
                                              Data.OutputName.c_str(), Data.GetDevMode());
     if (!PrintDC->GetHDC()) {
@@ -321,6 +322,8 @@ bool TLumoPrinter::PrintPages()
         }
         BandingFlags = PF_BOTH;
         Error = PrintDC->StartDoc(printout.GetTitle().c_str(), OutputFile.empty() ? nullptr : OutputFile.c_str());
+        if (Error <= 0)
+            NoteDeviceFailure(*PrintDC);
         printout.BeginDocument(1, 0x7FFFFFFF, BandingFlags);
     }
     while (Error > 0) {
@@ -392,10 +395,19 @@ bool TLumoPrinter::EndPrint()
     if (PrintDC) {
         // A job that ends in an error is aborted too: it never stays open
         // in the spooler.
-        if (Abort || Error <= 0)
+        if (Abort || Error <= 0) {
+            if (!Abort)
+                NoteDeviceFailure(*PrintDC);
             PrintDC->AbortDoc();
-        else
-            PrintDC->EndDoc();
+        } else if (CurrentPage > 0) {
+            // The job fails when the device cannot finish it (its output
+            // not written, the queue refusing it): the device has left no
+            // part of it behind. (A job that never printed a page has no
+            // document to end.)
+            Error = PrintDC->EndDoc();
+            if (Error <= 0)
+                NoteDeviceFailure(*PrintDC);
+        }
     }
     if (CurrentPrintout) {
         CurrentPrintout->EndDocument();

@@ -200,7 +200,8 @@ protected:
 private:
     void RecheckPrinters();
     void PrintOpenPages();
-    void CloseJob(bool failed);
+    // Ends the open job; false when it failed (as told, or at its end).
+    bool CloseJob(bool failed);
 
     // The open print session.
     TProductionParams JobParams;

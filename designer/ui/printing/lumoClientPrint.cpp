@@ -720,16 +720,21 @@ void lumoClient::EndPrintJob(int)
             failure.reset(e.Clone());
         }
     }
-    CloseJob(failure != nullptr);
+    // A job whose printer cannot finish it (the file not written, the queue
+    // refusing it) fails at its close.
+    const bool closed = CloseJob(failure != nullptr);
     if (failure)
         throw *failure;
+    if (!closed)
+        throw TXOwl(ErrorPrintFailed);
 }
 
-void lumoClient::CloseJob(bool failed)
+bool lumoClient::CloseJob(bool failed)
 {
     TLabel& label = *JobLabel;
     TLumoPrinter& printer = label.GetPrinter();
-    printer.EndPrint();
+    if (!printer.EndPrint())
+        failed = true;
     printer.SetOutputFile(nullptr);
     std::string printedFile = failed ? std::string() : TakePrintedFile();
     // A failed job's output is not appended.
@@ -760,6 +765,7 @@ void lumoClient::CloseJob(bool failed)
     JobPrintout.reset();
     BackToEditing(label);
     JobLabel = nullptr;
+    return !failed;
 }
 
 // ---------------------------------------------------------------- variable export

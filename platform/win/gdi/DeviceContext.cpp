@@ -1299,6 +1299,18 @@ bool TGdiPrinterDevice::ResetDevMode(const DEVMODE*)
 
 void TGdiPrinterDevice::PageText(const std::u32string&, const QRectF&, double, double) {}
 
+std::string TGdiPrinterDevice::FailureReason() const
+{
+    return {};
+}
+
+std::string GetPrinterFailureReason(HDC dc)
+{
+    return WithDc(dc, std::string(), [&](Dc& d) {
+        return d.kind == DcKind::Printer && d.printer ? d.printer->FailureReason() : std::string();
+    });
+}
+
 std::vector<TGdiDeviceFont> TGdiPrinterDevice::GetDeviceFonts() const
 {
     return {};

@@ -37,6 +37,7 @@
 #include "platform/win/types/WinTypes.h"
 
 #include <cstdint>
+#include <string>
 
 struct BITMAPINFO;
 struct BITMAPINFOHEADER;
@@ -1038,6 +1039,10 @@ int StartPage(HDC dc);
 int EndPage(HDC dc);
 int EndDoc(HDC dc);
 int AbortDoc(HDC dc);
+// Why the printer device of a printer context failed its last StartDoc,
+// EndPage or EndDoc, naming the file or queue (empty when it cannot tell, and
+// for other contexts).
+std::string GetPrinterFailureReason(HDC dc);
 // Pass-through to the printer device; 0 when the device does not know the
 // escape (QUERYESCSUPPORT asks about one).
 int Escape(HDC dc, int escape, int inSize, const char* in, void* out);

@@ -76,6 +76,9 @@ public:
     // (searchable text of a PDF, a print file's records) takes it here. The
     // default ignores it.
     virtual void PageText(const std::u32string& text, const QRectF& cell, double dx, double dy);
+    // Why the last StartDoc, EndPage or EndDoc failed, naming the file or
+    // queue it concerned (empty when the device cannot tell).
+    virtual std::string FailureReason() const;
 };
 
 // A printer device that keeps its pages in memory: for previews and tests.

@@ -7,7 +7,14 @@
 
 #include <string>
 
+class QFileDevice;
+
 // Notes path as the output of the job that just ended.
 void NotePrintedFile(const std::string& path);
 // The file noted since the last call (empty when none), which is forgotten.
 std::string TakePrintedFile();
+
+// Why writing a job's output file failed, for the job's failure reason:
+// "The file <path> cannot be written: <the system's words>." (errno's words
+// where Qt has none of its own).
+std::string OutputFileFailure(const std::string& path, const QFileDevice& file);

@@ -4,8 +4,11 @@
 
 #include "platform/win/registry/Registry.h"
 
+#include <QFileDevice>
+
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -377,4 +380,13 @@ std::string TakePrintedFile()
     std::string path;
     path.swap(printedFile);
     return path;
+}
+
+std::string OutputFileFailure(const std::string& path, const QFileDevice& file)
+{
+    const int saved = errno;
+    std::string words = file.errorString().toStdString();
+    if (words.empty() || words == "Unknown error")
+        words = std::strerror(saved ? saved : EIO);
+    return "The file " + path + " cannot be written: " + words + ".";
 }

@@ -202,6 +202,9 @@ TEST(GdiDeviceContext, PrinterCapabilitiesAndCompatibleMemoryContexts)
 
 TEST(GdiDeviceContext, UnknownPrintersNeedTheFactory)
 {
+    // The factory of the printing stand-in, when an earlier test installed
+    // it, is given back at the end.
+    const TGdiPrinterFactory before = GetGdiPrinterFactory();
     EXPECT_EQ(CreateDC("WINSPOOL", "No Such Printer", nullptr, nullptr), nullptr);
     SetGdiPrinterFactory([](const char*, const char* device, const char*, const DEVMODE*) {
         return std::string(device ? device : "") == "Virtual" ? TMemoryPrinterDevice::Make(300, 300, 2, 1, 1)
@@ -212,7 +215,7 @@ TEST(GdiDeviceContext, UnknownPrintersNeedTheFactory)
     EXPECT_EQ(GetDeviceCaps(dc, HORZRES), 600);
     EXPECT_EQ(CreateDC("WINSPOOL", "Other", nullptr, nullptr), nullptr);
     DeleteDC(dc);
-    SetGdiPrinterFactory(nullptr);
+    SetGdiPrinterFactory(before);
 }
 
 // ---------------------------------------------------------------- handles

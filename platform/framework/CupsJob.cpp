@@ -1,0 +1,283 @@
+#include "platform/framework/CupsJob.h"
+
+#include "platform/win/printing/PdfCrossReference.h"
+
+#include <QFile>
+#include <QIODevice>
+
+#include <cups/cups.h>
+#include <cups/pwg.h>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+// A named queue of the server (null when it has none of that name).
+struct TDest {
+    explicit TDest(const std::string& queue) : dest(cupsGetNamedDest(CUPS_HTTP_DEFAULT, queue.c_str(), nullptr)) {}
+    ~TDest()
+    {
+        if (dest)
+            cupsFreeDests(1, dest);
+    }
+    TDest(const TDest&) = delete;
+    TDest& operator=(const TDest&) = delete;
+    cups_dest_t* dest;
+};
+
+int DotsPerInch(ipp_attribute_t* attribute, int index)
+{
+    ipp_res_t units = IPP_RES_PER_INCH;
+    int y = 0;
+    const int x = ippGetResolution(attribute, index, &y, &units);
+    return units == IPP_RES_PER_CM ? int(x * 2.54 + 0.5) : x;
+}
+
+std::string QueueError(const std::string& queue, const char* what)
+{
+    std::string text = "The print queue \"" + queue + "\" " + what;
+    const char* server = cupsLastErrorString();
+    if (server && *server)
+        text += std::string(": ") + server;
+    return text + ".";
+}
+
+std::string Number(double value)
+{
+    return QByteArray::number(value, 'f', 3).toStdString();
+}
+
+} // namespace
+
+int CupsQueueResolution(const std::string& queue)
+{
+    TDest d(queue);
+    if (!d.dest)
+        return 0;
+    cups_dinfo_t* info = cupsCopyDestInfo(CUPS_HTTP_DEFAULT, d.dest);
+    if (!info)
+        return 0;
+    int dpi = 0;
+    ipp_attribute_t* def = cupsFindDestDefault(CUPS_HTTP_DEFAULT, d.dest, info, "printer-resolution");
+    if (def && ippGetValueTag(def) == IPP_TAG_RESOLUTION && ippGetCount(def) > 0)
+        dpi = DotsPerInch(def, 0);
+    if (dpi <= 0) {
+        ipp_attribute_t* all = cupsFindDestSupported(CUPS_HTTP_DEFAULT, d.dest, info, "printer-resolution");
+        for (int i = 0; all && ippGetValueTag(all) == IPP_TAG_RESOLUTION && i < ippGetCount(all); ++i) {
+            const int r = DotsPerInch(all, i);
+            if (r <= 1200)
+                dpi = std::max(dpi, r);
+        }
+    }
+    cupsFreeDestInfo(info);
+    return dpi > 0 && dpi <= 1200 ? dpi : 0;
+}
+
+bool CupsQueueReady(const std::string& queue, std::string* why)
+{
+    TDest d(queue);
+    if (!d.dest) {
+        if (why)
+            *why = QueueError(queue, "does not exist");
+        return false;
+    }
+    const char* accepting = cupsGetOption("printer-is-accepting-jobs", d.dest->num_options, d.dest->options);
+    if (accepting && std::string(accepting) == "false") {
+        if (why)
+            *why = "The print queue \"" + queue + "\" is not accepting jobs.";
+        return false;
+    }
+    return true;
+}
+
+std::string CupsMediaName(int widthTenthMm, int lengthTenthMm)
+{
+    // PWG sizes are hundredths of a millimetre; a size that is no standard
+    // paper gets a custom name of its own.
+    pwg_media_t* media = pwgMediaForSize(widthTenthMm * 10, lengthTenthMm * 10);
+    if (media && media->pwg)
+        return media->pwg;
+    return "Custom." + Number(widthTenthMm / 10.0) + "x" + Number(lengthTenthMm / 10.0) + "mm";
+}
+
+bool SubmitCupsPdfJob(const std::string& queue, const std::string& title, const std::string& pdfFile,
+                      const std::string& media, int copies, std::string* why)
+{
+    auto fail = [&](const char* what) {
+        if (why)
+            *why = QueueError(queue, what);
+        return false;
+    };
+    QFile file(QString::fromStdString(pdfFile));
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (why)
+            *why = "The document of the job for the print queue \"" + queue + "\" cannot be read: " +
+                   file.errorString().toStdString() + ".";
+        return false;
+    }
+    cups_option_t* options = nullptr;
+    int count = 0;
+    if (!media.empty())
+        count = cupsAddOption("media", media.c_str(), count, &options);
+    if (copies > 1)
+        count = cupsAddOption("copies", std::to_string(copies).c_str(), count, &options);
+    const int job = cupsCreateJob(CUPS_HTTP_DEFAULT, queue.c_str(), title.c_str(), count, options);
+    cupsFreeOptions(count, options);
+    if (job <= 0)
+        return fail("refused the job");
+    bool sent = cupsStartDocument(CUPS_HTTP_DEFAULT, queue.c_str(), job, title.c_str(), CUPS_FORMAT_PDF, 1) ==
+                HTTP_STATUS_CONTINUE;
+    std::vector<char> buffer(64 * 1024);
+    while (sent) {
+        const qint64 n = file.read(buffer.data(), qint64(buffer.size()));
+        if (n < 0) {
+            sent = false;
+            break;
+        }
+        if (n == 0)
+            break;
+        sent = cupsWriteRequestData(CUPS_HTTP_DEFAULT, buffer.data(), size_t(n)) == HTTP_STATUS_CONTINUE;
+    }
+    // The document is finished in every case: the connection is free again
+    // for the cancel below.
+    const ipp_status_t status = cupsFinishDocument(CUPS_HTTP_DEFAULT, queue.c_str());
+    if (sent && status <= IPP_STATUS_OK_EVENTS_COMPLETE)
+        return true;
+    const std::string reason = QueueError(queue, "did not take the whole job");
+    cupsCancelJob2(CUPS_HTTP_DEFAULT, queue.c_str(), job, 0);
+    if (why)
+        *why = reason;
+    return false;
+}
+
+// ---------------------------------------------------------------- the document
+
+TRasterPdfWriter::TRasterPdfWriter(QIODevice* out, double widthMm, double lengthMm, int dpi)
+    : out_(out), widthPt_(widthMm * 72 / 25.4), heightPt_(lengthMm * 72 / 25.4), dpi_(std::max(1, dpi))
+{
+    Write("%PDF-1.4\n%\xE2\xE3\xCF\xD3\n");
+    NewObject();   // 1: the catalog
+    NewObject();   // 2: the page tree
+}
+
+int TRasterPdfWriter::NewObject()
+{
+    offsets_.push_back(-1);
+    return int(offsets_.size());
+}
+
+void TRasterPdfWriter::Write(const std::string& bytes)
+{
+    if (failed_)
+        return;
+    if (out_->write(bytes.data(), qint64(bytes.size())) != qint64(bytes.size()))
+        failed_ = true;
+    offset_ += int64_t(bytes.size());
+}
+
+void TRasterPdfWriter::WriteStream(int id, const std::string& dictionary, const QByteArray& data)
+{
+    offsets_[size_t(id - 1)] = offset_;
+    Write(std::to_string(id) + " 0 obj\n<< " + dictionary + " /Length " + std::to_string(data.size()) +
+          " >>\nstream\n");
+    Write(std::string(data.constData(), size_t(data.size())));
+    Write("\nendstream\nendobj\n");
+}
+
+bool TRasterPdfWriter::AddPage(const QImage& given)
+{
+    if (failed_)
+        return false;
+    const QImage page = given.format() == QImage::Format_RGB32 || given.format() == QImage::Format_ARGB32
+                            ? given
+                            : given.convertToFormat(QImage::Format_RGB32);
+    const int w = page.width(), h = page.height();
+    bool pure = true;
+    for (int y = 0; pure && y < h; ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(page.constScanLine(y));
+        for (int x = 0; x < w; ++x) {
+            const QRgb c = row[x] & 0xFFFFFFu;
+            if (c != 0 && c != 0xFFFFFFu) {
+                pure = false;
+                break;
+            }
+        }
+    }
+    // A black-and-white page is one bit a dot (1 white); any other page
+    // RGB.
+    QByteArray raw;
+    if (pure) {
+        const int stride = (w + 7) / 8;
+        raw.resize(qsizetype(stride) * h, char(0));
+        for (int y = 0; y < h; ++y) {
+            const auto* row = reinterpret_cast<const QRgb*>(page.constScanLine(y));
+            auto* bits = reinterpret_cast<uint8_t*>(raw.data()) + qsizetype(stride) * y;
+            for (int x = 0; x < w; ++x)
+                if (row[x] & 0xFFFFFFu)
+                    bits[x / 8] |= uint8_t(0x80 >> (x % 8));
+        }
+    } else {
+        raw.resize(qsizetype(w) * h * 3);
+        char* p = raw.data();
+        for (int y = 0; y < h; ++y) {
+            const auto* row = reinterpret_cast<const QRgb*>(page.constScanLine(y));
+            for (int x = 0; x < w; ++x) {
+                *p++ = char(qRed(row[x]));
+                *p++ = char(qGreen(row[x]));
+                *p++ = char(qBlue(row[x]));
+            }
+        }
+    }
+    // qCompress puts the length before the zlib stream that FlateDecode
+    // reads.
+    const QByteArray deflated = qCompress(raw, 6).mid(4);
+    raw = QByteArray();
+    const int image = NewObject();
+    WriteStream(image,
+                "/Type /XObject /Subtype /Image /Width " + std::to_string(w) + " /Height " + std::to_string(h) +
+                    (pure ? " /ColorSpace /DeviceGray /BitsPerComponent 1" : " /ColorSpace /DeviceRGB /BitsPerComponent 8") +
+                    " /Interpolate false /Filter /FlateDecode",
+                deflated);
+    // One dot of the raster is one dot at the resolution, from the page's
+    // top left corner.
+    const double iw = w * 72.0 / dpi_, ih = h * 72.0 / dpi_;
+    const std::string content =
+        "q " + Number(iw) + " 0 0 " + Number(ih) + " 0 " + Number(heightPt_ - ih) + " cm /P Do Q\n";
+    const int contents = NewObject();
+    WriteStream(contents, "", QByteArray(content.data(), qsizetype(content.size())));
+    const int pageId = NewObject();
+    offsets_[size_t(pageId - 1)] = offset_;
+    Write(std::to_string(pageId) + " 0 obj\n<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + Number(widthPt_) + " " +
+          Number(heightPt_) + "] /Resources << /XObject << /P " + std::to_string(image) + " 0 R >> >> /Contents " +
+          std::to_string(contents) + " 0 R >>\nendobj\n");
+    pages_.push_back(pageId);
+    return !failed_;
+}
+
+bool TRasterPdfWriter::Finish()
+{
+    if (pages_.empty() && !failed_) {
+        const int contents = NewObject();
+        WriteStream(contents, "", QByteArray());
+        const int pageId = NewObject();
+        offsets_[size_t(pageId - 1)] = offset_;
+        Write(std::to_string(pageId) + " 0 obj\n<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + Number(widthPt_) +
+              " " + Number(heightPt_) + "] /Resources << >> /Contents " + std::to_string(contents) +
+              " 0 R >>\nendobj\n");
+        pages_.push_back(pageId);
+    }
+    offsets_[0] = offset_;
+    Write("1 0 obj\n<< /Type /Catalog /Pages 2 0 R >>\nendobj\n");
+    offsets_[1] = offset_;
+    std::string kids;
+    for (int id : pages_)
+        kids += std::to_string(id) + " 0 R ";
+    Write("2 0 obj\n<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages_.size()) +
+          " >>\nendobj\n");
+    const int64_t xref = offset_;
+    Write(PdfCrossReference(offsets_));
+    Write("trailer\n<< /Size " + std::to_string(offsets_.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+          std::to_string(xref) + "\n%%EOF\n");
+    return !failed_;
+}

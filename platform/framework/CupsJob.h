@@ -1,0 +1,64 @@
+// Jobs for the system's print queues (CUPS): what a queue tells of itself,
+// the document a job's pages make, and its hand-off to the queue.
+//
+// A job's pages are page rasters drawn at the queue's resolution. They go
+// into a PDF document, one picture a page that fills the page of the job's
+// paper: a dot of the raster is a dot of the printer, so the bars of a
+// barcode keep their widths. A black-and-white page is a one-bit picture,
+// any other a deflated RGB picture; nothing is resampled or compressed with
+// loss. The document is handed to the queue whole, with the paper as the
+// job's "media"; every refusal on the way is a failure with the queue's
+// reason.
+#pragma once
+
+#include <QImage>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class QIODevice;
+
+// The resolution a queue prints at (dots per inch): its default, else the
+// highest it supports up to 1200; 0 when it tells none (a queue without a
+// driver) or does not exist.
+int CupsQueueResolution(const std::string& queue);
+
+// Whether the queue exists and accepts jobs; false with the reason (naming
+// the queue) in *why.
+bool CupsQueueReady(const std::string& queue, std::string* why);
+
+// The media name of a paper of width x length (0.1 mm) as the job asks for it.
+std::string CupsMediaName(int widthTenthMm, int lengthTenthMm);
+
+// Hands a PDF file to the queue as one job; false with the reason (naming
+// the queue) in *why. A job the queue took in part is cancelled.
+bool SubmitCupsPdfJob(const std::string& queue, const std::string& title, const std::string& pdfFile,
+                      const std::string& media, int copies, std::string* why);
+
+// Writes a PDF document of page rasters to a device as the pages come; the
+// page tree and the cross-reference table follow the last page.
+class TRasterPdfWriter {
+public:
+    // Pages of widthMm x lengthMm whose rasters have dpi dots per inch.
+    TRasterPdfWriter(QIODevice* out, double widthMm, double lengthMm, int dpi);
+    // A page: the raster, from its top left corner. False when writing failed.
+    bool AddPage(const QImage& page);
+    // Ends the document (a blank page when none came); false when a write
+    // failed on the way.
+    bool Finish();
+    int Pages() const { return int(pages_.size()); }
+
+private:
+    int NewObject();
+    void Write(const std::string& bytes);
+    void WriteStream(int id, const std::string& dictionary, const QByteArray& data);
+
+    QIODevice* out_;
+    double widthPt_, heightPt_;
+    int dpi_;
+    int64_t offset_ = 0;
+    bool failed_ = false;
+    std::vector<int64_t> offsets_;   // of object i + 1
+    std::vector<int> pages_;
+};

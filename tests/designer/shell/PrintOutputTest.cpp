@@ -1,0 +1,293 @@
+// Printing as a user does it, through the Design executable and a command
+// file: the same roll and sheet labels printed to the PDF printer and to CUPS
+// queues (a private cupsd, tests/support/PrivateCups.h) by each road that binds
+// a label to a printer come out on pages of the label's paper with barcodes
+// that read; and every failure of a job's output stops the command file with
+// status 3, a message naming the cause and the file or queue, and leaves no
+// half file.
+#include "tests/support/PrivateCups.h"
+#include "tests/support/TestHome.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <regex>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using testsupport::Home;
+using testsupport::HomePath;
+using testsupport::ReadFile;
+using testsupport::Run;
+using testsupport::WriteFile;
+
+std::string BinFolder()
+{
+    return fs::canonical("/proc/self/exe").parent_path().string();
+}
+
+struct TDesignRun {
+    int Status = -1;
+    std::string Output;   // the error output (and standard output)
+    std::string Log;      // what the run log gained
+};
+
+// Runs Design -log -x on a command file; wrapper starts it when given (a
+// shell command line ending where Design's own starts).
+TDesignRun RunJob(const std::string& lines, const std::string& wrapper = {})
+{
+    const std::string job = HomePath("work/run.job");
+    WriteFile(job, lines);
+    const std::string logFile = BinFolder() + "/LUMORUN.LOG";
+    const std::uintmax_t before = fs::exists(logFile) ? fs::file_size(logFile) : 0;
+    TDesignRun run;
+    run.Status = Run("cd '" + Home() + "' && KAVEX_HOME='" + Home() + "' QT_QPA_PLATFORM=offscreen " + wrapper +
+                         " timeout 120 '" + BinFolder() + "/Design' -log -x '" + job + "'",
+                     &run.Output);
+    if (fs::exists(logFile)) {
+        const std::string all = ReadFile(logFile);
+        run.Log = all.substr(std::min<size_t>(before, all.size()));
+    }
+    return run;
+}
+
+// The test labels: a 70 x 40 mm roll label (one label a page) and an A4
+// sheet of 3 x 7 such labels, each with a Code 128 barcode, bound in their
+// file to the printer named.
+const char* const kBarcode = "KX70401234";
+
+std::string MakeLabel(const std::string& name, bool sheet, const std::string& printer)
+{
+    std::string text = ReadFile(std::string(KAVEX_TEST_DATA) + "/labels/records/barcode.lbt");
+    std::vector<std::pair<std::string, std::string>> keys = {
+        {"label6", "\"" + printer + "\""},  {"barcode19.Kind", "24"},
+        {"barcode20.KindName", "\"Code 128\""}, {"barcode16", std::string("\"") + kBarcode + "\""},
+        {"barcodeS19_1", std::string("\"") + kBarcode + "\""},
+        {"labelset6", "7000"}, {"labelset7", "4000"}, {"labelset21", "70"}, {"labelset22", "40"}};
+    if (sheet)
+        keys.insert(keys.end(), {{"labelset4", "21000"}, {"labelset5", "29700"}, {"labelset10", "3"},
+                                 {"labelset11", "7"}, {"labelset17", "9"}, {"labelset18", "21000"},
+                                 {"labelset19", "29700"}, {"labelset27", "210"}, {"labelset28", "297"}});
+    else
+        keys.insert(keys.end(), {{"labelset4", "7000"}, {"labelset5", "4000"}, {"labelset18", "7000"},
+                                 {"labelset19", "4000"}, {"labelset27", "70"}, {"labelset28", "40"}});
+    for (const auto& [key, value] : keys) {
+        const std::regex line("(^|\n)" + std::regex_replace(key, std::regex("\\."), "\\.") + "=[^\n]*");
+        EXPECT_TRUE(std::regex_search(text, line)) << key;
+        text = std::regex_replace(text, line, "$1" + key + "=" + value, std::regex_constants::format_first_only);
+    }
+    const std::string path = HomePath("labels/" + name + ".lbt");
+    WriteFile(path, text);
+    return path;
+}
+
+// ---------------------------------------------------------------- the roads
+
+// A road binds a label to a printer and prints it: the command file's lines
+// for a label bound to the virtual printer in its file (kept) or to the
+// target printer (bound), printing `count` labels into `output` (empty: the
+// printer's own output).
+struct TRoad {
+    const char* Name;
+    std::string (*Lines)(const std::string& kept, const std::string& bound, const std::string& printer);
+};
+
+const TRoad kRoads[] = {
+    {"the label file names the printer",
+     [](const std::string&, const std::string& bound, const std::string&) {
+         return "LABEL \"" + bound + "\"\r\n";
+     }},
+    {"PRINTER",
+     [](const std::string& kept, const std::string&, const std::string& printer) {
+         return "LABEL \"" + kept + "\"\r\nPRINTER \"" + printer + "\"\r\n";
+     }},
+};
+
+// Where a printer's job can be read: the PDF printer's file, or the job file
+// of a CUPS queue.
+struct TTarget {
+    const char* Printer;
+    int QueueDpi;   // -1 the PDF printer, 0 a queue without a driver, else a label queue's resolution
+};
+
+const TTarget kTargets[] = {{"Kavex PDF Printer", -1}, {"raw", 0}, {"label600", 600}};
+
+struct TPaper {
+    const char* Name;
+    bool Sheet;
+    int Count;       // labels printed
+    int Pages;       // pages they make
+    int WidthPt, HeightPt;
+};
+
+const TPaper kPapers[] = {{"roll", false, 2, 2, 198, 113}, {"sheet", true, 4, 1, 595, 842}};
+
+TEST(PrintOutputRoads, EveryRoadPrintsOnTheLabelsPaperWithReadableBarcodes)
+{
+    testsupport::PrivateCups cups;
+    const bool haveCups = cups.Start();
+    if (haveCups) {
+        ASSERT_TRUE(cups.AddQueue("raw"));   // prints at 300 dots per inch
+        ASSERT_TRUE(cups.AddLabelQueue("label600", 600));
+    } else {
+        std::printf("[   NOTE   ] CUPS queues left out: %s\n", cups.SkipReason().c_str());
+    }
+    ASSERT_TRUE(testsupport::HasBarcodeTools()) << "pdftoppm and zbarimg are needed";
+    for (const TPaper& paper : kPapers) {
+        const std::string kept = MakeLabel(std::string(paper.Name) + "-kept", paper.Sheet, "Kavex Virtual Printer");
+        for (const TTarget& target : kTargets) {
+            if (target.QueueDpi >= 0 && !haveCups)
+                continue;
+            const std::string bound =
+                MakeLabel(std::string(paper.Name) + "-" + target.Printer, paper.Sheet, target.Printer);
+            for (const TRoad& road : kRoads) {
+                SCOPED_TRACE(std::string(paper.Name) + " label, " + target.Printer + ", " + road.Name);
+                std::string lines = road.Lines(kept, bound, target.Printer);
+                const std::string pdf = HomePath("out/job.pdf");
+                fs::remove(pdf);
+                if (target.QueueDpi < 0)
+                    lines += "PORT \"" + pdf + "\"\r\n";
+                const size_t jobsBefore = haveCups ? cups.JobFiles(target.Printer, 0, 0).size() : 0;
+                const TDesignRun run = RunJob(lines + "PRINT " + std::to_string(paper.Count) + "\r\n");
+                ASSERT_EQ(run.Status, 0) << run.Output;
+                std::string printed = pdf;
+                if (target.QueueDpi >= 0) {
+                    const auto jobs = cups.JobFiles(target.Printer, jobsBefore + 1);
+                    ASSERT_EQ(jobs.size(), jobsBefore + 1) << cups.ErrorLog();
+                    printed = jobs.back();
+                }
+                testsupport::PdfFacts facts;
+                ASSERT_TRUE(testsupport::ReadPdfFacts(printed, facts)) << printed;
+                EXPECT_EQ(facts.Pages, paper.Pages);
+                for (const std::string& size : facts.PageSizes)
+                    EXPECT_EQ(size, std::to_string(paper.WidthPt) + " x " + std::to_string(paper.HeightPt));
+                for (int dpi : {300, 600}) {
+                    // The first label of the page (its top left corner).
+                    const auto codes = testsupport::ReadPdfBarcodes(printed, 1, dpi, 198, 113);
+                    EXPECT_FALSE(codes.empty()) << "none read at " << dpi << " dpi";
+                    for (const std::string& code : codes)
+                        EXPECT_EQ(code, std::string("CODE-128:") + kBarcode);
+                }
+            }
+        }
+    }
+}
+
+// ---------------------------------------------------------------- failures
+
+// The stop of a failed PRINT: status 3, message 32742 with the reason, on
+// the error output and in the run log.
+void ExpectStopped(const TDesignRun& run, const std::string& named, const std::string& cause)
+{
+    EXPECT_EQ(run.Status, 3) << run.Output;
+    const std::string stop = "stopped at \"PRINT";
+    EXPECT_NE(run.Output.find(stop), std::string::npos) << run.Output;
+    EXPECT_NE(run.Output.find("(message 32742"), std::string::npos) << run.Output;
+    for (const std::string* text : {&run.Output, &run.Log}) {
+        EXPECT_NE(text->find(named), std::string::npos) << "not named: " << named << "\n" << *text;
+        EXPECT_NE(text->find(cause), std::string::npos) << "no cause: " << cause << "\n" << *text;
+    }
+}
+
+std::vector<std::string> FilesIn(const std::string& folder)
+{
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(folder, ec))
+        names.push_back(e.path().filename().string());
+    return names;
+}
+
+TEST(PrintFailures, AQueueThatRejectsJobsStopsTheJob)
+{
+    testsupport::PrivateCups cups;
+    if (!cups.Start())
+        GTEST_SKIP() << cups.SkipReason();
+    ASSERT_TRUE(cups.AddLabelQueue("closed", 300));
+    ASSERT_TRUE(cups.RejectJobs("closed"));
+    const std::string label = MakeLabel("roll", false, "closed");
+    const TDesignRun run = RunJob("LABEL \"" + label + "\"\r\nPRINT 3\r\n");
+    ExpectStopped(run, "\"closed\"", "is not accepting jobs");
+    EXPECT_TRUE(cups.JobFiles("closed", 1, 300).empty());
+}
+
+// The virtual printer's and the PDF printer's output where it cannot be
+// written: a folder that is read-only (for root, whom file modes do not stop,
+// a read-only mount of it in a mount namespace of its own) and a folder
+// whose place is taken by a file.
+TEST(PrintFailures, OutputThatCannotBeWrittenStopsTheJobAndLeavesNothing)
+{
+    const std::string kept = MakeLabel("roll", false, "Kavex Virtual Printer");
+    const std::string folder = HomePath("locked/x");
+    fs::remove(folder);
+    std::string locked = fs::path(folder).parent_path().string();
+    WriteFile(HomePath("plain"), "a file where a folder should be");
+    std::string readOnly;   // the wrapper that makes `locked` read-only
+    if (geteuid() != 0) {
+        fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec);
+    } else if (testsupport::Run("unshare --mount true") == 0) {
+        readOnly = "unshare --mount sh -c 'mount --bind \"$0\" \"$0\" && mount -o remount,bind,ro \"$0\" \"$0\" && "
+                   "exec \"$@\"' '" + locked + "' env";
+    } else {
+        std::printf("[   NOTE   ] read-only folder left out: running as root without mount namespaces\n");
+        locked.clear();
+    }
+    const struct {
+        const char* printer;
+        const char* file;
+        bool readOnlyFolder;
+    } cases[] = {
+        {"Kavex Virtual Printer", "out.prn", true},
+        {"Kavex PDF Printer", "out.pdf", true},
+        {"Kavex Virtual Printer", "out.prn", false},
+        {"Kavex PDF Printer", "out.pdf", false},
+    };
+    for (const auto& c : cases) {
+        if (c.readOnlyFolder && locked.empty())
+            continue;
+        SCOPED_TRACE(std::string(c.printer) + (c.readOnlyFolder ? " into a read-only folder" : " under a file"));
+        const std::string target = (c.readOnlyFolder ? locked : Home() + "/plain") + "/" + c.file;
+        const TDesignRun run =
+            RunJob("LABEL \"" + kept + "\",\"" + c.printer + "\"\r\nPORT \"" + target + "\"\r\nPRINT 3\r\n",
+                   c.readOnlyFolder ? readOnly : std::string());
+        // A folder without write rights, or on a read-only mount for root.
+        const char* cause = !c.readOnlyFolder ? "Not a directory"
+                            : geteuid() != 0  ? "Permission denied"
+                                              : "Read-only file system";
+        ExpectStopped(run, target, cause);
+        if (c.readOnlyFolder)
+            EXPECT_TRUE(FilesIn(locked).empty());
+    }
+    if (geteuid() != 0 && !locked.empty())
+        fs::permissions(locked, fs::perms::owner_all);
+}
+
+// A disk that fills during a 2,000-label job on the virtual printer (a small
+// file system of the test's own, mounted in a namespace of its own): the job
+// stops with the print file's name and the cause, and the folder holds none
+// of its files.
+TEST(PrintFailures, AFullDiskStopsALongJobAndLeavesNothing)
+{
+    const std::string folder = HomePath("full/x");
+    fs::remove(folder);
+    const std::string full = fs::path(folder).parent_path().string();
+    const std::string mountAs = geteuid() == 0 ? "unshare --mount" : "unshare --user --map-root-user --mount";
+    if (testsupport::Run(mountAs + " sh -c 'mount -t tmpfs -o size=256k tmpfs \"" + full + "\"'") != 0)
+        GTEST_SKIP() << "no small file system can be mounted here (" << mountAs << " and mount -t tmpfs are needed)";
+    const std::string kept = MakeLabel("roll", false, "Kavex Virtual Printer");
+    const std::string target = full + "/out.prn";
+    // Design runs on the small file system; the listing after it shows what
+    // was left there before the mount goes away.
+    const std::string wrapper =
+        mountAs + " sh -c 'mount -t tmpfs -o size=256k tmpfs \"$0\" && \"$@\"; status=$?; echo \"left: [$(ls -A \"$0\" | tr \"\\n\" \" \")]\"; "
+                  "exit $status' '" + full + "' env";
+    const TDesignRun run = RunJob("LABEL \"" + kept + "\"\r\nPORT \"" + target + "\"\r\nPRINT 2000\r\n", wrapper);
+    ExpectStopped(run, target, "No space left on device");
+    EXPECT_NE(run.Output.find("left: []"), std::string::npos) << run.Output;
+}
+
+} // namespace
