@@ -252,6 +252,18 @@ SHORT GetAsyncKeyState(int vk)
     return (KeyTable()[vk] & 0x80) ? SHORT(0x8000) : SHORT(0);
 }
 
+void ForgetHeldKeys()
+{
+    auto& table = KeyTable();
+    for (int vk = 0; vk < 256; ++vk) {
+        if (vk == VK_LBUTTON || vk == VK_RBUTTON || vk == VK_MBUTTON || vk == VK_SHIFT || vk == VK_CONTROL ||
+            vk == VK_MENU || vk == VK_LSHIFT || vk == VK_RSHIFT || vk == VK_LCONTROL || vk == VK_RCONTROL ||
+            vk == VK_LMENU || vk == VK_RMENU)
+            continue;
+        table[size_t(vk)] &= BYTE(~0x80);
+    }
+}
+
 bool GetKeyboardState(BYTE* state)
 {
     if (!state)

@@ -42,6 +42,13 @@ SHORT GetAsyncKeyState(int vk);
 bool GetKeyboardState(BYTE* state);
 bool SetKeyboardState(const BYTE* state);
 
+// Marks every key up but the mouse buttons and the Shift, Ctrl and Alt keys
+// (which each event carries anew). Called when a window of the program is
+// activated: a key released while another window had the keyboard (a
+// message box opened by the key's own press) sends its release nowhere the
+// program sees, and would otherwise stay down for good.
+void ForgetHeldKeys();
+
 // Updates the table from an input event (called by the framework for every
 // key and mouse event).
 void NoteInputEvent(const QInputEvent& event);

@@ -14,6 +14,7 @@
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QEventLoop>
+#include <QFocusEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QThread>
@@ -46,7 +47,8 @@ void SendToTopLevels(UINT msg, WPARAM wParam, LPARAM lParam)
 }
 
 // Watches the whole application: the key state follows every key and
-// mouse event (also those of widgets that are no windows), and a change of
+// mouse event (also those of widgets that are no windows) and forgets the
+// held keys when a window is activated, and a change of
 // the system colours reaches the top-level windows.
 class TInputWatcher : public QObject {
 public:
@@ -59,6 +61,15 @@ public:
         case QEvent::MouseButtonRelease:
         case QEvent::MouseButtonDblClick:
             NoteInputEvent(*static_cast<QInputEvent*>(e));
+            break;
+        case QEvent::WindowActivate:
+            ForgetHeldKeys();
+            break;
+        case QEvent::FocusIn:
+            // The keyboard comes back to a window (also where no window
+            // manager activates windows).
+            if (static_cast<QFocusEvent*>(e)->reason() == Qt::ActiveWindowFocusReason)
+                ForgetHeldKeys();
             break;
         case QEvent::ApplicationPaletteChange:
             if (object == QCoreApplication::instance())

@@ -3,11 +3,15 @@
 // exceptions that escape message handlers.
 #include "FrameworkTestSupport.h"
 
+#include "platform/framework/KeyboardInput.h"
 #include "platform/framework/TFrameWindow.h"
 #include "platform/framework/TXOwl.h"
 #include "platform/win/printing/Printers.h"
 
+#include <QFocusEvent>
+#include <QKeyEvent>
 #include <QTimer>
+#include <QWidget>
 
 #include <memory>
 #include <string>
@@ -238,6 +242,43 @@ TEST_F(FrameworkTest, ExceptionTextsFromTheStringLoader)
     SetFrameworkStringLoader(nullptr);
     std::unique_ptr<TXBase> copy(TXInvalidModule("RESEN.dll").Clone());
     EXPECT_THROW(copy->Throw(), TXInvalidModule);
+}
+
+} // namespace
+
+namespace {
+
+// A key whose release went to a window that took the keyboard while it was
+// down (a message box opened by the key's own press) is up again once a
+// window of the program is activated; Shift, Ctrl and Alt stay as the last
+// event left them.
+TEST_F(FrameworkTest, AKeyReleasedWhereTheProgramDoesNotSeeItIsUpAfterTheNextActivation)
+{
+    TRunApp app;
+    QWidget widget;
+    const auto send = [&](QEvent::Type type, int key, Qt::KeyboardModifiers modifiers) {
+        QKeyEvent event(type, key, modifiers);
+        QCoreApplication::sendEvent(&widget, &event);
+    };
+    send(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
+    send(QEvent::KeyPress, Qt::Key_Shift, Qt::NoModifier);
+    ASSERT_TRUE(GetKeyState(VK_F1) & 0x8000);
+    // Focus that moves inside the window leaves the keys as they are.
+    QFocusEvent tab(QEvent::FocusIn, Qt::TabFocusReason);
+    QCoreApplication::sendEvent(&widget, &tab);
+    EXPECT_TRUE(GetKeyState(VK_F1) & 0x8000);
+    // The keyboard coming back to the window (where no window manager
+    // activates windows), or the window activated.
+    QFocusEvent back(QEvent::FocusIn, Qt::ActiveWindowFocusReason);
+    QCoreApplication::sendEvent(&widget, &back);
+    EXPECT_FALSE(GetKeyState(VK_F1) & 0x8000);
+    send(QEvent::KeyPress, Qt::Key_F1, Qt::ShiftModifier);
+    QEvent activate(QEvent::WindowActivate);
+    QCoreApplication::sendEvent(&widget, &activate);
+    EXPECT_FALSE(GetKeyState(VK_F1) & 0x8000);
+    EXPECT_TRUE(GetKeyState(VK_SHIFT) & 0x8000);
+    send(QEvent::KeyRelease, Qt::Key_Shift, Qt::ShiftModifier);
+    EXPECT_FALSE(GetKeyState(VK_SHIFT) & 0x8000);
 }
 
 } // namespace
