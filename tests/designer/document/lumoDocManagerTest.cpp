@@ -844,7 +844,12 @@ std::ostream& operator<<(std::ostream& out, const TStockGeometry& g)
 TEST_F(DocManagerTest, AStockKeepsItsPaperAndLayoutThroughSaveOpenEditAndSave)
 {
     InstallPrinter("Shelf");
-    VerifyPrinters(nullptr, false);
+    // The printer list of the program, made as at start-up, goes with the
+    // test.
+    struct TPrinterList {
+        TPrinterList() { VerifyPrinters(nullptr, false); }
+        ~TPrinterList() { LumoPrinters.Flush(); }
+    } printers;
     struct Case {
         const char* name;
         uint8_t useDefault, keep;
