@@ -67,8 +67,17 @@ bool TLabelPrinterBinder::SetPrinterByName(std::string name)
             // The driver refused the page setup: the printer keeps its own.
         }
     } else {
+        // Only the paper and orientation come over. A paper of the label's
+        // own size stays one on a printer that offers such papers: with
+        // the new printer's first paper (A4 on an office printer) kept as
+        // the paper, that paper's size would win over the label's.
+        const bool customOffered = customBefore && printer.HasLargePaperIds();
         TDevModeBuffer copy = printer.CopyDevMode();
         if (DEVMODE* dm = copy.Get()) {
+            if (customOffered) {
+                dm->dmPaperSize = DMPAPER_USER;
+                dm->dmFields |= DM_PAPERSIZE | DM_PAPERWIDTH | DM_PAPERLENGTH;
+            }
             dm->dmPaperLength = before.dmPaperLength;
             dm->dmPaperWidth = before.dmPaperWidth;
             dm->dmOrientation = before.dmOrientation;

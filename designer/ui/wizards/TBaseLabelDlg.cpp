@@ -800,6 +800,8 @@ void TBaseLabelDlg::PrinterSelected()
         }
     } else if (DeskTop.CarryPageSetupToNewPrinter) {
         Printer.ApplyPageSetup(old.Get(), DeskTop.CarryPageSetupFlags != 0);
+    } else {
+        KeepLabelPaper(*old.Get());
     }
     FillPaperList();
     const int paper = SelectedPaper();
@@ -810,6 +812,28 @@ void TBaseLabelDlg::PrinterSelected()
         Transfer->PaperFromList = 0;
         PaperModeChanged();
     }
+}
+
+// A label of a paper of its own (a roll, or a sheet of a custom size) moved
+// to a printer that offers such a paper keeps it: the new printer starts on
+// the label's paper and orientation instead of its own first paper (A4 on an
+// office printer), so that the paper that follows the labels is the label's.
+void TBaseLabelDlg::KeepLabelPaper(const DEVMODE& previous)
+{
+    if (previous.dmPaperSize != DMPAPER_USER || previous.dmPaperWidth <= 0 || previous.dmPaperLength <= 0 ||
+        !Printer.HasLargePaperIds())
+        return;
+    TDevModeBuffer copy = Printer.CopyDevMode();
+    DEVMODE* dm = copy.Get();
+    if (!dm)
+        return;
+    dm->dmPaperSize = DMPAPER_USER;
+    dm->dmPaperWidth = previous.dmPaperWidth;
+    dm->dmPaperLength = previous.dmPaperLength;
+    if (previous.dmOrientation == DMORIENT_PORTRAIT || previous.dmOrientation == DMORIENT_LANDSCAPE)
+        dm->dmOrientation = previous.dmOrientation;
+    dm->dmFields |= DM_PAPERSIZE | DM_PAPERWIDTH | DM_PAPERLENGTH | DM_ORIENTATION;
+    Printer.SetDevMode(copy);
 }
 
 void TBaseLabelDlg::PrinterPropertiesClicked()

@@ -187,6 +187,10 @@ public:
     // Printer, paper and geometry.
     void DefaultPrinterClicked();
     void PrinterSelected();
+    // Starts the printer copy on the paper the label had on its previous
+    // printer (device mode previous) when that is a paper of its own and the
+    // printer offers one.
+    void KeepLabelPaper(const DEVMODE& previous);
     void PrinterPropertiesClicked();
     void FillPaperList();
     void UpdatePaperModeRadios();

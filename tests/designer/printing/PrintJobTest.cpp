@@ -120,22 +120,6 @@ TEST_F(PrintJob, ThePdfPageShowsTheLabelWhereItLies)
     EXPECT_TRUE(QRect(0, 0, 205, 105).contains(dark));
 }
 
-// The pages of a PDF file: their count and each one's size in points.
-std::vector<QSizeF> PdfPages(const std::string& pdf)
-{
-    std::vector<QSizeF> pages;
-    const std::string info = RunCommand("pdfinfo -f 1 -l 1000 " + pdf + " 2>/dev/null");
-    std::istringstream in(info);
-    for (std::string line; std::getline(in, line);) {
-        double w = 0, h = 0;
-        const size_t at = line.find("size:");
-        if (line.rfind("Page", 0) == 0 && at != std::string::npos &&
-            std::sscanf(line.c_str() + at + 5, "%lf x %lf", &w, &h) == 2)
-            pages.push_back(QSizeF(w, h));
-    }
-    return pages;
-}
-
 // A label on the PDF printer comes out on pages of its paper: the sample
 // label (a roll of 4 x 2 inches, made on the virtual printer) one label a
 // page of its size, with its barcode as wide as the label printer prints

@@ -30,6 +30,8 @@
 #include "platform/framework/TDecoratedFrame.h"
 #include "platform/framework/TMDIChild.h"
 
+#include <QSizeF>
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -82,6 +84,22 @@ inline std::vector<std::string> Serials(const std::string& printed)
         if (line.find("\"1000") != std::string::npos)
             serials.push_back(line.substr(line.find('"') + 1, 6));
     return serials;
+}
+
+// The pages of a PDF file: their count and each one's size in points.
+inline std::vector<QSizeF> PdfPages(const std::string& pdf)
+{
+    std::vector<QSizeF> pages;
+    const std::string info = RunCommand("pdfinfo -f 1 -l 1000 " + pdf + " 2>/dev/null");
+    std::istringstream in(info);
+    for (std::string line; std::getline(in, line);) {
+        double w = 0, h = 0;
+        const size_t at = line.find("size:");
+        if (line.rfind("Page", 0) == 0 && at != std::string::npos &&
+            std::sscanf(line.c_str() + at + 5, "%lf x %lf", &w, &h) == 2)
+            pages.push_back(QSizeF(w, h));
+    }
+    return pages;
 }
 
 // Puts the sample's objects on a label of 4 x 2 inches: a heading, a
