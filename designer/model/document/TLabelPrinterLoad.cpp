@@ -127,7 +127,10 @@ bool TLabelPrinterBinder::BindPrinterOnLoad(const std::string& modelName, bool r
 
     // The stored page setup against the printer.
     if (!readsStoredDevMode) {
-        if (!choice.printerChanged)
+        // A label moved to the printer a command file names keeps its
+        // paper there too: that printer's own first paper (A4 on an office
+        // or PDF printer) would become the label's pages.
+        if (!choice.printerChanged || HasCommandPrinter())
             ApplySettingsPaper();
     } else {
         const std::vector<uint8_t>& source = stockDevMode.empty() ? storedDevMode : stockDevMode;

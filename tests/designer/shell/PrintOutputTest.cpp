@@ -105,6 +105,10 @@ const TRoad kRoads[] = {
      [](const std::string& kept, const std::string&, const std::string& printer) {
          return "LABEL \"" + kept + "\"\r\nPRINTER \"" + printer + "\"\r\n";
      }},
+    {"LABEL with the printer",
+     [](const std::string& kept, const std::string&, const std::string& printer) {
+         return "LABEL \"" + kept + "\",\"" + printer + "\"\r\n";
+     }},
 };
 
 // Where a printer's job can be read: the PDF printer's file, or the job file
