@@ -3,6 +3,7 @@
 #include "platform/framework/TDC.h"
 #include "platform/framework/TGadgetWindow.h"
 #include "platform/framework/WindowApi.h"
+#include "platform/win/codepage/CodePage.h"
 
 #include <algorithm>
 
@@ -139,6 +140,14 @@ void TTextGadget::SetText(const char* text)
     Invalidate();
 }
 
+void TTextGadget::SetUtf8(bool utf8)
+{
+    if (utf8 == Utf8)
+        return;
+    Utf8 = utf8;
+    Invalidate();
+}
+
 void TTextGadget::SetNumChars(UINT numChars)
 {
     if (numChars == NumChars)
@@ -166,14 +175,23 @@ void TTextGadget::PaintContent(TDC& dc, const RECT& inner)
         dc.SelectObject(font);
     dc.SetBkMode(TRANSPARENT);
     dc.SetTextColor(GetSysColor(Enabled ? COLOR_BTNTEXT : COLOR_GRAYTEXT));
-    const SIZE extent = dc.GetTextExtent(Text.c_str(), int(Text.size()));
+    const std::u16string wide = Utf8 ? Utf8ToWide(Text) : std::u16string();
+    SIZE extent{};
+    if (Utf8)
+        GetTextExtentPoint32W(dc, wide.c_str(), int(wide.size()), &extent);
+    else
+        extent = dc.GetTextExtent(Text.c_str(), int(Text.size()));
     int x = inner.left + HorizontalMargin;
     if (Align == Center)
         x = inner.left + (inner.right - inner.left - extent.cx) / 2;
     else if (Align == Right)
         x = inner.right - HorizontalMargin - extent.cx;
     const int y = inner.top + (inner.bottom - inner.top - Window->GetFontHeight()) / 2;
-    ExtTextOutA(dc, x, y, ETO_CLIPPED, &inner, Text.c_str(), UINT(Text.size()), nullptr);
+    if (Utf8)
+        ExtTextOutW(dc, x, y, ETO_CLIPPED, &inner, wide.c_str(), UINT(wide.size()),
+                    nullptr);
+    else
+        ExtTextOutA(dc, x, y, ETO_CLIPPED, &inner, Text.c_str(), UINT(Text.size()), nullptr);
     dc.RestoreDC(saved);
 }
 

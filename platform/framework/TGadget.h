@@ -76,7 +76,8 @@ class TTextGadget : public TGadget {
 public:
     enum TAlign { Left, Center, Right };
 
-    // text: narrow text in the ANSI code page, or null.
+    // text: narrow text in the ANSI code page (UTF-8 once SetUtf8 is
+    // on), or null.
     explicit TTextGadget(int id = 0, TBorderStyle borderStyle = Recessed, TAlign align = Left, UINT numChars = 10,
                          const char* text = nullptr);
 
@@ -85,6 +86,9 @@ public:
     UINT GetNumChars() const { return NumChars; }
     void SetNumChars(UINT numChars);
     TAlign GetAlign() const { return Align; }
+    // Whether the text is UTF-8 (any script) rather than the code page.
+    void SetUtf8(bool utf8);
+    bool IsUtf8() const { return Utf8; }
 
     void GetDesiredSize(SIZE& size) override;
     void PaintContent(TDC& dc, const RECT& inner) override;
@@ -93,6 +97,7 @@ protected:
     std::string Text;
     TAlign Align;
     UINT NumChars;
+    bool Utf8 = false;
 };
 
 // Empty room between gadgets.

@@ -1,6 +1,7 @@
 #include "platform/framework/TGadgetWindow.h"
 
 #include "platform/framework/TDC.h"
+#include "platform/win/codepage/CodePage.h"
 
 #include <algorithm>
 
@@ -291,8 +292,10 @@ void TMessageBar::SetHintText(const char* text)
     TTextGadget* g = GetMessageGadget();
     if (text) {
         ShowingHint = true;
+        // Hints are texts of the code page; a message gadget in UTF-8 gets
+        // them converted.
         if (g)
-            g->SetText(text);
+            g->SetText(g->IsUtf8() ? AnsiToUtf8(text).c_str() : text);
     } else {
         ShowingHint = false;
         if (g)

@@ -11,6 +11,7 @@
 #include "designer/model/services/LanguageModule.h"
 #include "designer/model/services/TBarsLibrary.h"
 #include "platform/framework/TWindow.h"
+#include "platform/win/codepage/CodePage.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -142,7 +143,7 @@ void TLabel::ShowSelectionStatus(bool updateBars)
 {
     if (!Window)
         return;
-    ShowMessageInStatusBar(Window->GetParent(), GetSelectionStatusText().c_str());
+    ShowMessageInStatusBar(Window->GetParent(), AnsiToUtf8(GetSelectionStatusText()).c_str());
     if (!updateBars)
         return;
     // Only the program's frame has panes and tool bars to update.

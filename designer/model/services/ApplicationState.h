@@ -46,7 +46,9 @@ using TLabelSetupRefresh = std::function<void(TWindow* child, int unit)>;
 void PublishLabelSetupRefresh(TLabelSetupRefresh refresh);
 void RefreshAfterLabelSetup(TWindow* child, int unit);
 
-// The status bar's information and message text of a view.
+// The status bar's information and message text of a view, in UTF-8 (it
+// may name a file in any script); the printer and file-name texts above
+// are in the code page.
 void PublishStatusBarMessage(TStatusBarText message);
 void ShowMessageInStatusBar(const void* view, const char* text);
 

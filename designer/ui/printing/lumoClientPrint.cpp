@@ -57,20 +57,20 @@ void Tell(int id, const std::string& parameter = std::string())
 constexpr UINT StringPrintedToFile = 9470;
 
 // Tells the user where a print into a file went: the status bar of the
-// label's window and the run log name the file. Nothing for a print that
-// went to a printer or failed.
+// label's window and the run log name the file as it was given (UTF-8, any
+// script). Nothing for a print that went to a printer or failed.
 void TellPrintedFile(TLabel* label, const std::string& file)
 {
     if (file.empty())
         return;
-    const std::string name = Utf8ToAnsi(file);
     std::string text;
     if (LoadStringById(nullptr, StringPrintedToFile, text) == 0)
         text = "Printed to %s";
+    text = AnsiToUtf8(text);
     const size_t at = text.find("%s");
     if (at != std::string::npos)
-        text.replace(at, 2, name);
-    RunLog("....Printed to the file %s\r\n", name.c_str());
+        text.replace(at, 2, file);
+    RunLog("....Printed to the file %s\r\n", file.c_str());
     if (label && label->Window)
         ShowMessageInStatusBar(label->Window->GetParent(), text.c_str());
 }

@@ -43,7 +43,8 @@ TLumoStatusBar::TLumoStatusBar(TWindow* parent, const char* faceName)
 {
     Attr.Id = IDW_STATUSBAR;
     auto gadget = [](int id) { return new TTextGadget(id, TGadget::None, TTextGadget::Left, id == IDG_LUMO_MODIFIED ? 2 : 15, ""); };
-    TGadget* message = GetMessageGadget();
+    TTextGadget* message = GetMessageGadget();
+    message->SetUtf8(true);
     // File name and printer before the message; position and mark after it.
     TGadgetWindow::Insert(*gadget(IDG_LUMO_FILENAME), Before, message);
     TGadgetWindow::Insert(*gadget(IDG_LUMO_PRINTER), Before, message);

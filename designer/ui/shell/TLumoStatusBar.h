@@ -40,6 +40,7 @@ public:
     const void* GetActiveView() const { return ActiveView; }
 
     using TMessageBar::SetText;
+    // The message is UTF-8 (menu hints are converted from the code page).
     void SetMessage(const void* view, const char* text);
     // The same as SetMessage.
     void SetText(const void* view, const char* text) { SetMessage(view, text); }

@@ -3,6 +3,7 @@
 #include "designer/model/document/TCommonDocData.h"
 #include "designer/model/document/TLabel.h"
 #include "designer/model/services/ApplicationState.h"
+#include "platform/win/codepage/CodePage.h"
 
 TCommonViewData::TCommonViewData(TCommonDocData* data)
 {
@@ -32,7 +33,7 @@ void TCommonViewData::Clear()
 void TCommonViewData::ShowStatusText(const char* text) const
 {
     if (Child)
-        ShowMessageInStatusBar(Child, text);
+        ShowMessageInStatusBar(Child, AnsiToUtf8(text ? text : "").c_str());
 }
 
 void TCommonViewData::ShowStatusFileName(const char* text) const
@@ -44,7 +45,7 @@ void TCommonViewData::ShowStatusFileName(const char* text) const
 void TCommonViewData::ShowStatusMessage(const char* text) const
 {
     if (Child)
-        ShowMessageInStatusBar(Child, text);
+        ShowMessageInStatusBar(Child, AnsiToUtf8(text ? text : "").c_str());
 }
 
 TLabel* TCommonViewData::GetLabel(bool refresh) const

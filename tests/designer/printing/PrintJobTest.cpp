@@ -735,11 +735,14 @@ TEST_F(PrintJob, TheShippedSampleLabelPrints)
 #include "designer/ui/view/lumoView.h"
 #include "designer/ui/wizards/TAdvancedExport.h"
 #include "drivers/VirtualCardPrinter.h"
+#include "platform/framework/TControl.h"
 #include "platform/framework/TCommandEnabler.h"
+#include "platform/framework/TCommonDialogs.h"
 #include "platform/framework/TDecoratedFrame.h"
 #include "platform/framework/TEdit.h"
 #include "platform/framework/TListBox.h"
 #include "platform/framework/TMDIChild.h"
+#include "platform/framework/TOpenSaveDialog.h"
 #include "tests/designer/document/NeighbourTestSupport.h"
 #include "tests/platform/framework/FrameworkTestSupport.h"
 
@@ -843,6 +846,66 @@ TEST_F(PrintCommand, APrintIntoAFileSaysWhereItWent)
     EXPECT_TRUE(shown.empty());
     PublishStatusBarMessage(nullptr);
     manager->CloseDoc(*paper);
+}
+
+// Print to file through the print dialog with names in any script: the save
+// dialog offers the label's own name, the print file is written under the
+// UTF-8 bytes of the chosen name, and the status bar and the run log name it
+// as it was typed.
+TEST_F(PrintCommand, PrintToFileTakesNamesInAnyScript)
+{
+    struct TCase {
+        const char* label;    // the label's file
+        const char* chosen;   // the print file the user chooses
+    } cases[] = {
+        {"\xC3\x96l/Etikett-Gr\xC3\xB6\xC3\x9F" "e.lbl", "Ausgabe \xC3\x96l/Gr\xC3\xB6\xC3\x9F" "e.prn"},
+        {"\xCE\x95\xCF\x84\xCE\xB9/\xCE\xB1.lbl", "\xCE\x95\xCF\x84\xCE\xB9\xCE\xBA\xCE\xAD\xCF\x84\xCE\xB1.prn"},
+        {"\xE3\x83\xA9\xE3\x83\x99\xE3\x83\xAB/\xE8\xA6\x8B.lbl", "\xE3\x83\xA9\xE3\x83\x99\xE3\x83\xAB/\xE8\xA6\x8B.prn"},
+        {"It's here/Bob's label.lbl", "It's here/Bob's print.prn"},
+    };
+    neighbourtest::TRunLogCapture log;
+    std::vector<std::string> shown;
+    PublishStatusBarMessage([&](const void*, const char* text) { shown.emplace_back(text); });
+    // The dialog keeps "Print to file" for later prints: put back after.
+    const auto savedSettings = DeskTop.ExpressPrintSettings;
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.chosen);
+        const std::string label = out + c.label, chosen = out + c.chosen;
+        std::filesystem::create_directories(std::filesystem::path(chosen).parent_path());
+        doc->SetDocPath(label.c_str());
+        std::string offered;
+        int prints = 0;
+        TDialog::SetExecuteHook([&](TDialog& dialog) {
+            auto* print = dynamic_cast<APXProdDialog*>(&dialog);
+            if (!print || ++prints > 1)
+                return IDCANCEL;
+            dynamic_cast<TEdit*>(print->GetDlgItem(APXProdDialog::IdQuantity))->SetText("2");
+            dynamic_cast<TCheckBox*>(print->GetDlgItem(APXProdDialog::IdPrintToFile))->Check();
+            return IDOK;
+        });
+        TCommonDialog::SetHook([&](TCommonDialog& dialog) {
+            auto& data = dynamic_cast<TOpenSaveDialog&>(dialog).GetData();
+            offered = data.FileName;
+            data.SetFileName(chosen);
+            return IDOK;
+        });
+        shown.clear();
+        const std::string before = std::filesystem::exists(testsupport::HomePath("logs/LUMORUN.LOG")) ? log.Text() : "";
+        view->HandleMessage(WM_COMMAND, CM_PRINTACTIVE, 0);
+        TCommonDialog::SetHook(nullptr);
+        EXPECT_EQ(std::filesystem::path(offered).filename().string(),
+                  std::filesystem::path(label).stem().string() + ".prn");
+        ASSERT_TRUE(std::filesystem::exists(chosen));
+        EXPECT_EQ(Lines(ReadText(chosen), "PAGE").size(), 2u);
+        EXPECT_NE(log.Text().substr(before.size()).find("Printed to the file " + chosen), std::string::npos)
+            << log.Text().substr(before.size());
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_NE(shown[0].find(chosen), std::string::npos) << shown[0];
+    }
+    PublishStatusBarMessage(nullptr);
+    DeskTop.ExpressPrintSettings = savedSettings;
+    // The printer's own print file was not written.
+    EXPECT_FALSE(std::filesystem::exists(out + "job.prn"));
 }
 
 TEST_F(PrintCommand, AfterAPrintTheViewPointsAtItsSelection)

@@ -288,3 +288,40 @@ TEST(DesignExecutable, FileNamesInEveryScriptWorkFromCommandFilesInEveryEncoding
         EXPECT_NE(output.find(job + ":1:"), std::string::npos) << n.script << "\n" << output;
     }
 }
+
+// "Design -silent -p label" with the label and the program's home named in
+// each script prints the label on its printer: the PDF printer writes it
+// into the documents folder under the label's own name, UTF-8 on disk and
+// as typed in the PDF's title. The program stays open after the print (as
+// the desktop's Print action leaves it); the test ends it.
+TEST(DesignExecutable, PrintOptionPrintsLabelsNamedInEveryScript)
+{
+    const std::string home = HomePath("Gr\xC3\xB6\xC3\x9F" "e \xE3\x83\xA9\xE3\x83\x99\xE3\x83\xAB");
+    std::filesystem::create_directories(home);
+    std::string label = ReadFile(std::string(KAVEX_TEST_DATA) + "/labels/example.lbt");
+    const std::string bound = "label6=\"Kavex Virtual Printer\"";
+    ASSERT_NE(label.find(bound), std::string::npos);
+    label.replace(label.find(bound), bound.size(), "label6=\"Kavex PDF Printer\"");
+    for (const ScriptName& n : ScriptNames) {
+        SCOPED_TRACE(n.script);
+        const std::string file = HomePath(std::string("work/") + n.folder + "/" + n.file + ".lbt");
+        WriteFile(file, label);
+        const std::string pdf = home + "/Documents/" + n.file + ".lbt.pdf";
+        std::filesystem::remove(pdf);
+        // Started in the background; ended once the PDF is there (written
+        // under a temporary name, it is whole when it has its own).
+        std::string output;
+        testsupport::Run("cd " + Quoted(home) + " && (KAVEX_HOME=" + Quoted(home) + " QT_QPA_PLATFORM=offscreen timeout 60 " +
+                Quoted(BinFolder() + "/Design") + " -silent -p " + Quoted(file) + " >/dev/null 2>&1 & pid=$!; " +
+                "i=0; while [ $i -lt 600 ] && [ ! -f " + Quoted(pdf) + " ]; do sleep 0.1; i=$((i+1)); done; " +
+                "kill $pid 2>/dev/null; wait $pid 2>/dev/null; true)",
+            &output);
+        ASSERT_TRUE(std::filesystem::exists(pdf)) << output;
+        std::string facts, words;
+        testsupport::Run("pdfinfo " + Quoted(pdf), &facts);
+        EXPECT_NE(facts.find(std::string("Title:") + std::string(11, ' ') + n.file + ".lbt\n"), std::string::npos)
+            << facts;
+        testsupport::Run("pdftotext " + Quoted(pdf) + " -", &words);
+        EXPECT_NE(words.find("Hello"), std::string::npos) << words;
+    }
+}

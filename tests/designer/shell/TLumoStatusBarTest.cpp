@@ -3,12 +3,15 @@
 #include "designer/ui/shell/TLumoStatusBar.h"
 
 #include "platform/framework/TDecoratedFrame.h"
+#include "platform/win/codepage/CodePage.h"
 #include "tests/platform/framework/FrameworkTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <QFont>
 #include <QFontMetrics>
+#include <QImage>
+#include <QWidget>
 
 namespace {
 
@@ -189,6 +192,51 @@ TEST_F(StatusBarWindow, DoubleClicksOnPrinterAndFileNameSendTheirCommands)
     bar_->GadgetWithId(IDG_LUMO_PRINTER)->SetEnabled(false);
     bar_->HandleMessage(WM_LBUTTONDBLCLK, 0, MakePointLParam(CentreOf(IDG_LUMO_PRINTER).x, CentreOf(IDG_LUMO_PRINTER).y));
     EXPECT_EQ(frame_->Commands.size(), 2u);
+}
+
+} // namespace
+
+namespace {
+
+// The message names files in any script (it is UTF-8): a Japanese name is
+// drawn as its three letters, narrower than the nine code-page letters its
+// bytes make; a menu hint (a text of the code page) is shown
+// converted.
+TEST_F(StatusBarWindow, TheMessageShowsNamesInAnyScript)
+{
+    int view = 0;
+    bar_->SetActiveView(&view);
+    frame_->Show(SW_SHOW);
+    // The width of what the message gadget drew.
+    auto inked = [&](const std::string& text) {
+        bar_->SetMessage(&view, text.c_str());
+        fwtest::Pump();
+        const QImage image = bar_->GetWidget()->grab().toImage();
+        const RECT& r = bar_->GadgetWithId(IDG_MESSAGE)->GetBounds();
+        int first = -1, last = -1;
+        for (int x = r.left; x < r.right && x < image.width(); ++x)
+            for (int y = r.top; y < r.bottom && y < image.height(); ++y)
+                if (qGray(image.pixel(x, y)) < 100) {
+                    if (first < 0)
+                        first = x;
+                    last = x;
+                    break;
+                }
+        return first < 0 ? 0 : last - first + 1;
+    };
+    const std::string name = "\xE3\x83\xA9\xE3\x83\x99\xE3\x83\xAB";
+    QFont font(QString::fromLatin1(bar_->GetFont().lfFaceName));
+    font.setPixelSize(11);
+    const int letters = inked(name);
+    EXPECT_GT(letters, 0);
+    EXPECT_LE(letters, QFontMetrics(font).horizontalAdvance(QString::fromUtf8(name.c_str())) + 2);
+    EXPECT_LT(QFontMetrics(font).horizontalAdvance(QString::fromUtf8(name.c_str())),
+              QFontMetrics(font).horizontalAdvance(QString::fromLatin1(name.c_str())));
+    EXPECT_EQ(bar_->GetGadgetText(IDG_MESSAGE), name);
+    bar_->SetHintText("Gr\xF6\xDF" "e");
+    EXPECT_EQ(bar_->GetMessageGadget()->GetText(), "Gr\xC3\xB6\xC3\x9F" "e");
+    bar_->SetHintText(nullptr);
+    EXPECT_EQ(bar_->GetMessageGadget()->GetText(), name);
 }
 
 } // namespace
