@@ -137,7 +137,7 @@ void PrintSample(benchmark::State& state, const char* printer, const char* file)
     const std::string output = Folder() + "/" + file;
     std::filesystem::create_directories(std::filesystem::path(output).parent_path());
     for (auto _ : state)
-        Env().client->Print(labels, 0, 1, 1, output.c_str(), 1, doc, "");
+        Env().client->GetPrintJob().Print(doc, PrintOrderOf(labels, 0, 1, 1, output.c_str(), 1));
     Report(state, labels);
     doc->SetDirty(false);
 }
@@ -185,7 +185,7 @@ void Driver(benchmark::State& state)
     }
     const std::string output = Folder() + "/driver.prn";
     for (auto _ : state)
-        Env().client->Print(labels, 0, 1, 1, output.c_str(), 1, doc, "");
+        Env().client->GetPrintJob().Print(doc, PrintOrderOf(labels, 0, 1, 1, output.c_str(), 1));
     Report(state, labels);
     // Every pass-through packet is logged as "PASSTHROUGH <bytes> <hex>".
     std::ifstream printed(output);

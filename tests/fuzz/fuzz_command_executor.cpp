@@ -144,7 +144,7 @@ void Prepare()
 
     TCommandHost host;
     host.DocManager = [] { return Manager; };
-    host.Client = [] { return Client; };
+    host.Client = [] { return &Client->GetPrintJob(); };
     Commands = new TCommandExecutor(host);
     // Names without a folder land in the working folder.
     if (chdir(WorkFolder.c_str()) != 0)

@@ -8,7 +8,7 @@
 #include "designer/model/document/lumoDocManager.h"
 #include "designer/model/document/lumoDocument.h"
 #include "designer/model/printing/APXPrintOut.h"
-#include "designer/model/printing/PrintJobHost.h"
+#include "designer/model/printing/TPrintJob.h"
 #include "designer/model/devices/VerifyPrinters.h"
 #include "designer/model/services/ApplicationState.h"
 #include "designer/model/services/LanguageModule.h"
@@ -105,7 +105,7 @@ TCommandExecutor::TCommandExecutor(TCommandHost host) : Hooks(std::move(host)) {
 
 TCommandExecutor::~TCommandExecutor() = default;
 
-TPrintJobHost* TCommandExecutor::Client() const { return Hooks.Client ? Hooks.Client() : nullptr; }
+TPrintJob* TCommandExecutor::Client() const { return Hooks.Client ? Hooks.Client() : nullptr; }
 
 lumoDocManager* TCommandExecutor::DocManager() const { return Hooks.DocManager ? Hooks.DocManager() : nullptr; }
 
@@ -524,7 +524,7 @@ bool TCommandExecutor::Print(int mode, const CommandRecord& r)
     TakeActiveLabel();
     if (!NeedsLabel())
         return false;
-    TPrintJobHost* client = Client();
+    TPrintJob* client = Client();
     if (!client)
         return false;
     const int printMode = mode == CommandModePrintOnly ? CommandModePrintOnly : CommandModeNormal;
@@ -536,8 +536,8 @@ bool TCommandExecutor::Print(int mode, const CommandRecord& r)
         TFlagScope printing(PrintInProgress);
         TSilentPrinterErrors silent(TheLabel());
         try {
-            client->Print(r.Number1, r.Number2, r.Number3, r.Number4,
-                          CommandPort.empty() ? nullptr : CommandPort.c_str(), printMode, Target(), "");
+            client->Print(Target(), PrintOrderOf(r.Number1, r.Number2, r.Number3, r.Number4, CommandPort.c_str(),
+                                                 printMode));
         } catch (const std::exception& e) {
             RunLog("....PRINT ended with an exception: %s\r\n", e.what());
             if (!LastMessage)
@@ -656,19 +656,19 @@ bool TCommandExecutor::SessionStart(int mode)
         return true;
     if (!NeedsLabel())
         return false;
-    TPrintJobHost* client = Client();
+    TPrintJob* client = Client();
     if (!client)
         return false;
     PrintInProgress = true;
     try {
-        client->StartPrintJob(CommandPort.empty() || HandleLines ? nullptr : CommandPort.c_str(), CommandModeNormal,
-                              Target());
+        client->StartSession(CommandPort.empty() || HandleLines ? nullptr : CommandPort.c_str(),
+                             PrintKindOf(CommandModeNormal), Target());
     } catch (const std::exception& e) {
         PrintInProgress = false;
         RunLog("....SESSIONSTART ended with an exception: %s\r\n", e.what());
         return false;
     }
-    if (!client->HasOpenJob()) {
+    if (!client->HasOpenSession()) {
         // The job could not begin (its message was shown): no session.
         PrintInProgress = false;
         if (!LastMessage)
@@ -688,26 +688,26 @@ bool TCommandExecutor::SessionPrint(int mode, const CommandRecord& r)
     }
     if (!NeedsLabel())
         return false;
-    TPrintJobHost* client = Client();
+    TPrintJob* client = Client();
     if (!client)
         return false;
     try {
         if (single)
-            client->Print(r.Number1, r.Number2, 1, 1, nullptr, mode == CommandModePrintOnly ? mode : 1,
-                          Target(), "");
+            client->Print(Target(), PrintOrderOf(r.Number1, r.Number2, 1, 1, nullptr,
+                                                 mode == CommandModePrintOnly ? mode : CommandModeNormal));
         else
-            client->AddToPrintJob(r.Number1, r.Number2);
+            client->AddToSession(TPrintQuantity::FromRequest(r.Number1), r.Number2);
     } catch (const std::exception& e) {
         RunLog("....SESSIONPRINT ended with an exception: %s\r\n", e.what());
         try {
-            client->EndPrintJob(0);
+            client->EndSession();
         } catch (const std::exception&) {
         }
         PrintInProgress = false;
         SessionActive = false;
         return false;
     }
-    if (!single && !client->HasOpenJob()) {
+    if (!single && !client->HasOpenSession()) {
         // The job failed on a page and was closed: the session is over.
         PrintInProgress = false;
         SessionActive = false;
@@ -728,13 +728,13 @@ bool TCommandExecutor::SessionEnd(int mode)
     }
     if (!NeedsLabel())
         return false;
-    TPrintJobHost* client = Client();
+    TPrintJob* client = Client();
     if (!client)
         return false;
     const int before = LastErrorNumber;
     bool failed = false;
     try {
-        client->EndPrintJob(0);
+        client->EndSession();
     } catch (const std::exception& e) {
         RunLog("....SESSIONEND ended with an exception: %s\r\n", e.what());
         failed = true;
@@ -772,7 +772,7 @@ bool TCommandExecutor::ExportLabel(const CommandRecord& r)
     TakeActiveLabel();
     if (!NeedsLabel())
         return false;
-    TPrintJobHost* client = Client();
+    TPrintJob* client = Client();
     if (!client)
         return true;
     TLabel* label = TheLabel();
@@ -787,7 +787,7 @@ bool TCommandExecutor::ExportLabel(const CommandRecord& r)
             LastErrorNumber = 0;
             TSilentPrinterErrors silent(label);
             try {
-                client->ExportVariables(CommandView, r.Number1, r.Text1, r.On ? 1 : 0);
+                client->ExportVariables(*label, r.Number1, r.Text1, r.On);
             } catch (const std::exception& e) {
                 RunLog("....EXPORTLABEL ended with an exception: %s\r\n", e.what());
                 error = MessageCommandExportFailed;
@@ -882,10 +882,10 @@ bool TCommandExecutor::ImportLabelFile(int converter, int flags, const std::stri
 
 void TCommandExecutor::EndOpenSession()
 {
-    TPrintJobHost* client = Client();
-    if (client && client->HasOpenJob()) {
+    TPrintJob* client = Client();
+    if (client && client->HasOpenSession()) {
         try {
-            client->EndPrintJob(0);
+            client->EndSession();
         } catch (const std::exception& e) {
             RunLog("....Open print session not ended cleanly: %s\r\n", e.what());
         }

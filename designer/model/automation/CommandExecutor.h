@@ -17,7 +17,7 @@
 
 class TDocument;
 class TLabel;
-class TPrintJobHost;
+class TPrintJob;
 class lumoDocManager;
 class lumoDocument;
 class lumoView;
@@ -63,7 +63,7 @@ extern bool IgnoreErrors;         // IGNOREERROR ON: listed messages suppressed 
 // empty (then: none).
 struct TCommandHost {
     std::function<lumoDocManager*()> DocManager;
-    std::function<TPrintJobHost*()> Client;
+    std::function<TPrintJob*()> Client;
     // The label view of the MDI client's active child, or null.
     std::function<lumoView*()> ActiveView;
     // A label view's document, and a document's first label view.
@@ -192,7 +192,7 @@ private:
     bool NeedsLabel();
     TLabel* TheLabel() const;
     lumoDocument* Target() const;
-    TPrintJobHost* Client() const;
+    TPrintJob* Client() const;
     lumoDocManager* DocManager() const;
     bool SinglePrint(int mode) const;
     // Shows message id with the parameter, UTF-8 text (also in silent runs,

@@ -8,7 +8,7 @@
 #include "designer/model/document/TStockDocument.h"
 #include "designer/model/document/lumoDocument.h"
 #include "designer/model/objects/TGraphics.h"
-#include "designer/model/printing/PrintJobHost.h"
+#include "designer/model/printing/TPrintJob.h"
 #include "designer/model/devices/VerifyPrinters.h"
 #include "designer/model/services/ApplicationState.h"
 #include "designer/model/services/LanguageModule.h"
@@ -211,7 +211,7 @@ bool TAutoLabel::Close()
     return true;
 }
 
-TPrintJobHost* TAutoLabel::PrintingClient()
+TPrintJob* TAutoLabel::PrintingClient()
 {
     if (!Document) {
         ShowQuietly(MessageCommandNoLabel);
@@ -244,13 +244,13 @@ bool TAutoLabel::Print(const std::string& request)
     int32_t repeats = parts[3].empty() ? 1 : int32_t(std::strtol(parts[3].c_str(), nullptr, 10));
     copies = std::max(copies, 1);
     repeats = std::max(repeats, 1);
-    int mode = CommandModeNormal;
+    TPrintKind kind = TPrintKind::Print;
     std::string keys;
     bool stopUpdates = false;
     for (size_t i = 4; i < parts.size(); ++i) {
         const std::string option = Upper(Trim(parts[i]));
         if (option == "SIMULATE")
-            mode = 7;
+            kind = TPrintKind::QuietRun;
         else if (option == "DISABLERFID")
             keys += "WriteRFID=NO\r\n";
         else if (option == "PUREPRINT")
@@ -258,7 +258,7 @@ bool TAutoLabel::Print(const std::string& request)
         else if (option == "STOPUPDATES")
             stopUpdates = true;
     }
-    TPrintJobHost* client = PrintingClient();
+    TPrintJob* client = PrintingClient();
     if (!client)
         return false;
     TLabel* label = Label();
@@ -267,8 +267,8 @@ bool TAutoLabel::Print(const std::string& request)
     LastErrorNumber = 0;
     try {
         TSilentPrinterErrors silent(label);
-        client->Print(quantity, skip, copies, repeats, Port.empty() ? nullptr : Port.c_str(), mode,
-                      Lines.CommandDocument ? Lines.CommandDocument : Document, keys);
+        client->Print(Lines.CommandDocument ? Lines.CommandDocument : Document,
+                      PrintOrderOf(quantity, skip, copies, repeats, Port.c_str(), int32_t(kind), keys));
         const std::string kept = silent.TakeErrorText();
         if (!kept.empty() && LastErrorNumber == 0) {
             ExtLumoError().AddMessage(TLumoContents(kept), TLumoContents(""));
@@ -350,17 +350,17 @@ bool TAutoLabel::SessionStart()
 {
     if (SessionActive)
         return false;
-    TPrintJobHost* client = PrintingClient();
+    TPrintJob* client = PrintingClient();
     if (!client)
         return false;
     LastErrorNumber = 0;
     try {
         TSilentPrinterErrors silent(Label());
-        client->StartPrintJob(nullptr, CommandModeNormal, Lines.CommandDocument ? Lines.CommandDocument : Document);
+        client->StartSession(nullptr, TPrintKind::Print, Lines.CommandDocument ? Lines.CommandDocument : Document);
     } catch (const std::exception&) {
         return PrintFailed("SessionStart");
     }
-    SessionActive = LastErrorNumber == 0 && client->HasOpenJob();
+    SessionActive = LastErrorNumber == 0 && client->HasOpenSession();
     return SessionActive;
 }
 
@@ -368,7 +368,7 @@ bool TAutoLabel::SessionPrint(const std::string& request)
 {
     if (!SessionActive)
         return false;
-    TPrintJobHost* client = PrintingClient();
+    TPrintJob* client = PrintingClient();
     if (!client)
         return false;
     const size_t comma = request.find(',');
@@ -378,13 +378,13 @@ bool TAutoLabel::SessionPrint(const std::string& request)
     bool failed = false;
     try {
         TSilentPrinterErrors silent(Label());
-        client->AddToPrintJob(quantity, skip);
+        client->AddToSession(TPrintQuantity::FromRequest(quantity), skip);
     } catch (const std::exception&) {
         failed = !PrintFailed("SessionPrint");
     }
-    if (failed || LastErrorNumber != 0 || !client->HasOpenJob()) {
+    if (failed || LastErrorNumber != 0 || !client->HasOpenSession()) {
         try {
-            client->EndPrintJob(0);
+            client->EndSession();
         } catch (const std::exception&) {
         }
         SessionActive = false;
@@ -398,13 +398,13 @@ bool TAutoLabel::SessionEnd()
     if (!SessionActive)
         return false;
     SessionActive = false;
-    TPrintJobHost* client = PrintingClient();
+    TPrintJob* client = PrintingClient();
     if (!client)
         return false;
     LastErrorNumber = 0;
     try {
         TSilentPrinterErrors silent(Label());
-        client->EndPrintJob(0);
+        client->EndSession();
     } catch (const std::exception&) {
         return PrintFailed("SessionEnd");
     }

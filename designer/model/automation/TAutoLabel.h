@@ -86,7 +86,7 @@ public:
 private:
     // The client that prints the handle's label; none (after the message
     // that no label is open) without a label.
-    TPrintJobHost* PrintingClient();
+    TPrintJob* PrintingClient();
     // Answers false after an exception of a print call: the printer's kept
     // error is reported (32742) unless an error was recorded already.
     bool PrintFailed(const char* what);

@@ -71,10 +71,7 @@ DEFINE_RESPONSE_TABLE1(lumoClient, TMDIClient)
     EV_COMMAND_ENABLE(CM_ROTATE180, CeUpdateToolBarLayout),
 END_RESPONSE_TABLE;
 
-lumoClient::lumoClient()
-{
-    InitProductionParams(JobParams);
-}
+lumoClient::lumoClient() = default;
 
 bool lumoClient::EvEraseBkgnd(HDC dc)
 {
@@ -99,10 +96,11 @@ void lumoClient::CmLanguage()
 
 lumoClient::~lumoClient()
 {
-    // A session still open is closed with the client.
-    if (JobPrintout) {
+    // A session still open is closed with the client, while the windows
+    // it tells are still there.
+    if (Job.HasOpenSession()) {
         try {
-            EndPrintJob(0);
+            Job.EndSession();
         } catch (const std::exception&) {
         }
     }

@@ -2,12 +2,13 @@
 // the label and stock child frames. Besides the framework's MDI client it
 // keeps the count of open views, re-runs the printer check after printer
 // settings changed (timer 1), passes setting changes to the views, and
-// takes the print commands of the active label.
+// takes the print commands of the active label. It owns the print-job
+// engine (TPrintJob) and gives it the windows it asks for.
 #pragma once
 
 #include "components/lbars/CommandIds.h"
-#include "designer/model/printing/PrintJobHost.h"
 #include "designer/model/document/TProductionParams.h"
+#include "designer/model/printing/TPrintJob.h"
 #include "platform/framework/TMDIClient.h"
 #include "platform/win/types/GlobalMemory.h"
 
@@ -15,28 +16,20 @@
 #include <memory>
 #include <string>
 
-class APXPrintOut;
 class TLabel;
 class TCommandEnabler;
 class TWindow;
 class lumoDocument;
 class lumoView;
 
-// Messages of the print-job engine.
-constexpr int MessageSimulationUnavailable = 32732;
 // A quiet simulation whose data never end stopped after its bound of labels.
 constexpr int MessageSimulationLimit = 32733;
-constexpr int MessageExportNeedsLabelFile = 1197;
 constexpr int MessageExportTargetRefused = 1574;
 // Offset of the longest label name a printer accepts in its export-target
 // record (0: no limit).
 constexpr size_t ExportNameLengthOffset = 580;
 
-// Writes the label's variables into the variable profile file path
-// (section "GENERAL", keys "varonly..."), replacing an older one.
-bool WriteVariableProfile(TLabel& label, const std::string& path, std::string* error = nullptr);
-
-class lumoClient : public TMDIClient, public TPrintJobHost {
+class lumoClient : public TMDIClient, public TPrintJobWindows {
 public:
     lumoClient();
     ~lumoClient() override;
@@ -88,20 +81,14 @@ public:
     // The language dialog (CM_LANGUAGE): the language module for the next start.
     void CmLanguage();
 
-    // ---- the print-job engine
-    // A print request of a command file or document: quantity (-1
-    // unlimited, -2 by the quantity variable), skipped positions, copies,
-    // label sets, output target ("file[,APPEND]" or none), type (1
-    // print, 7 quiet run, other a simulation) and the request's key lines.
-    // Printing errors are reported by the printer and end the request.
-    void Print(int32_t quantity, int32_t skip, int32_t copies, int32_t labelSets, const char* output, int32_t type,
-               lumoDocument* document, std::string request) override;
-    // The print commands (mode 1 print, 2 the alternate form).
+    // ---- printing
+    // The print-job engine of command files, the automation and the print
+    // commands.
+    TPrintJob& GetPrintJob() { return Job; }
+    // The print commands (mode 1 print, 2 the alternate form): the print
+    // dialog, then the job.
     void PrintActiveLabel(int mode);
     void CmPrintAlternate();
-    // One job of the label through a printout; TXOwl ErrorPrintStopped or
-    // ErrorPrintFailed (ClientIds.h) for types 1 and 7.
-    void PrintLabel(lumoView* view, TLabel* label, TProductionParams& params, int32_t type, const char* output);
     // The run without printing: quiet (window 0, quiet 1) it steps the
     // label's data through the quantity.
     void RunSimulation(lumoView* view, TLabel* label, TProductionParams& params, int32_t type, uint8_t window,
@@ -111,16 +98,14 @@ public:
     static inline int32_t QuietSimulationLimit = 1000000;
     // Command 706: one label of the active view.
     void PrintOneLabel();
-    // Print sessions: one open job to which labels are added in steps.
-    void StartPrintJob(const char* output, int32_t type, lumoDocument* document) override;
-    void AddToPrintJob(int32_t count, int32_t skip) override;
-    void EndPrintJob(int) override;
-    bool HasOpenJob() const override { return JobPrintout != nullptr; }
-    // The variable export (command 147 and the command language).
-    void ExportVariables(lumoView* view, int32_t target, std::string file, uint8_t writeProfile) override;
     void CmAdvancedExport();
     // Invalidates every child view.
-    void RepaintViews();
+    void RepaintViews() override;
+    // What the job asks of the windows.
+    void Simulate(TLabel& label, TProductionParams& params, TPrintKind kind, bool window, bool quiet) override;
+    bool ChoosePrintFile(const std::string& proposal, std::string& file) override;
+    void JobEnded(TLabel& label) override;
+    HWND NoticeOwner() const override;
 
     // The print dialog's remembered switch.
     uint8_t DialogSwitch = 0;
@@ -199,22 +184,8 @@ protected:
 
 private:
     void RecheckPrinters();
-    void PrintOpenPages();
-    // Ends the open job; false when it failed (as told, or at its end).
-    bool CloseJob(bool failed);
 
-    // The open print session.
-    TProductionParams JobParams;
-    uint8_t FirstAddPending = 0;
-    int32_t SavedLabelKind = 1;
-    std::unique_ptr<APXPrintOut> JobPrintout;
-    TLabel* JobLabel = nullptr;
-    TDevModeBuffer JobDevMode;
-    int32_t LabelsOnOpenPage = 0;
-    int32_t FirstPageSkip = 0;
-    std::string TempFileName;
-    std::string TargetFileName;
-    uint8_t Append = 0;
+    TPrintJob Job{this};
 
     int RecheckCount = 0;
 

@@ -57,7 +57,10 @@ TCommandExecutor& lumoApp::GetCommandExecutor()
     if (!Commands) {
         TCommandHost host;
         host.DocManager = [this] { return GetDocManager(); };
-        host.Client = [this] { return GetMainWindowClient(); };
+        host.Client = [this]() -> TPrintJob* {
+            lumoClient* client = GetMainWindowClient();
+            return client ? &client->GetPrintJob() : nullptr;
+        };
         host.ActiveView = [this]() -> lumoView* {
             lumoClient* client = GetMainWindowClient();
             TMDIChild* child = client ? client->GetActiveMDIChild() : nullptr;

@@ -45,7 +45,7 @@ protected:
 
         TCommandHost host;
         host.DocManager = [this] { return manager.get(); };
-        host.Client = [this] { return client.get(); };
+        host.Client = [this] { return &client->GetPrintJob(); };
         host.CloseMainWindow = [this] { ++mainWindowClosed; };
         commands = std::make_unique<TCommandExecutor>(host);
         SilentMode = true;

@@ -157,7 +157,7 @@ protected:
         MessageRouteTest::SetUp();
         client = std::make_unique<lumoClient>();
         TCommandHost host;
-        host.Client = [this] { return client.get(); };
+        host.Client = [this] { return &client->GetPrintJob(); };
         commands = std::make_unique<TCommandExecutor>(host);
         SilentMode = true;
         LastErrorNumber = 0;

@@ -95,7 +95,7 @@ protected:
     {
         const std::string target = out + name + ".prn";
         EXPECT_TRUE(SetVirtualPrinterProfileValue("Shelf", "PrintFile", target));
-        client->Print(2, 0, 1, 1, target.c_str(), 1, &doc, "");
+        client->GetPrintJob().Print(&doc, PrintOrderOf(2, 0, 1, 1, target.c_str(), 1));
         TPrinted printed;
         printed.file = ReadText(target);
         EXPECT_FALSE(printed.file.empty()) << name << ": " << testing::PrintToString(BoxTexts());

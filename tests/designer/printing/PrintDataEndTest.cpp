@@ -30,7 +30,7 @@ protected:
     static TVar& Counter(lumoDocument* doc) { return *doc->GetLabel()->GetVariables()[0]; }
     std::string Print(lumoDocument* doc, int quantity)
     {
-        client->Print(quantity, 0, 1, 1, (out + "job.prn").c_str(), 1, doc, "");
+        client->GetPrintJob().Print(doc, PrintOrderOf(quantity, 0, 1, 1, (out + "job.prn").c_str(), 1));
         return ReadText(out + "job.prn");
     }
 };

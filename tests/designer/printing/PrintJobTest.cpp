@@ -29,7 +29,7 @@ protected:
                         const std::string& request = "")
     {
         const std::string target = spec.empty() ? out + "job.prn" : spec;
-        client->Print(quantity, skip, copies, 1, target.c_str(), 1, doc, request);
+        client->GetPrintJob().Print(doc, PrintOrderOf(quantity, skip, copies, 1, target.c_str(), 1, request));
         return ReadText(out + "job.prn");
     }
     bool Shown(int id) const { return HasBox(std::to_string(id)); }
@@ -85,7 +85,7 @@ TEST_F(PrintJob, SampleLabelsToThePdfPrinterShowTheirTexts)
     lumoDocument* doc = NewDocument("Paper", false);
     ASSERT_NE(doc, nullptr);
     const std::string pdf = out + "labels.pdf";
-    client->Print(2, 0, 1, 1, pdf.c_str(), 1, doc, "");
+    client->GetPrintJob().Print(doc, PrintOrderOf(2, 0, 1, 1, pdf.c_str(), 1));
     const std::string text = RunCommand("pdftotext " + pdf + " - 2>/dev/null");
     EXPECT_NE(text.find("KAVEX SAMPLE"), std::string::npos) << text;
     EXPECT_NE(text.find("100001"), std::string::npos);
@@ -105,7 +105,7 @@ TEST_F(PrintJob, ThePdfPageShowsTheLabelWhereItLies)
     lumoDocument* doc = NewDocument("Paper", false);
     ASSERT_NE(doc, nullptr);
     const std::string pdf = out + "sheet.pdf";
-    client->Print(1, 0, 1, 1, pdf.c_str(), 1, doc, "");
+    client->GetPrintJob().Print(doc, PrintOrderOf(1, 0, 1, 1, pdf.c_str(), 1));
     RunCommand("pdftoppm -r 50 -gray -f 1 -l 1 " + pdf + " " + out + "sheet");
     QImage page(QString::fromStdString(out + "sheet-1.pgm"));
     ASSERT_FALSE(page.isNull());
@@ -149,7 +149,7 @@ TEST_F(PrintJob, ALabelOnThePdfPrinterComesOutOnPagesOfItsPaper)
     EXPECT_FALSE(label.Settings.Sheets);
     EXPECT_EQ(barcode->Data.ModuleWidth, module) << "the barcode keeps its module on 200 dpi";
     const std::string roll = out + "roll.pdf";
-    client->Print(3, 0, 1, 1, roll.c_str(), 1, doc, "");
+    client->GetPrintJob().Print(doc, PrintOrderOf(3, 0, 1, 1, roll.c_str(), 1));
     const std::vector<QSizeF> pages = PdfPages(roll);
     ASSERT_EQ(pages.size(), 3u);
     for (const QSizeF& page : pages) {
@@ -193,7 +193,7 @@ TEST_F(PrintJob, ALabelOnThePdfPrinterComesOutOnPagesOfItsPaper)
     s.LabelCount = {2, 2};
     s.SetupUnits(label);
     const std::string sheet = out + "sheet.pdf";
-    client->Print(6, 0, 1, 1, sheet.c_str(), 1, doc, "");
+    client->GetPrintJob().Print(doc, PrintOrderOf(6, 0, 1, 1, sheet.c_str(), 1));
     const std::vector<QSizeF> sheets = PdfPages(sheet);
     ASSERT_EQ(sheets.size(), 2u);
     EXPECT_NEAR(sheets[0].width(), 90 / 25.4 * 72, 1);
@@ -366,7 +366,7 @@ TEST_F(PrintJob, TheQuietRunAndTheSimulationPrintNothing)
     InstallLabelPrinter("Shelf");
     lumoDocument* doc = NewDocument("Shelf", false);
     ASSERT_NE(doc, nullptr);
-    client->Print(3, 0, 1, 1, (out + "quiet.prn").c_str(), 7, doc, "");
+    client->GetPrintJob().Print(doc, PrintOrderOf(3, 0, 1, 1, (out + "quiet.prn").c_str(), 7));
     EXPECT_FALSE(std::filesystem::exists(out + "quiet.prn"));
     EXPECT_TRUE(boxes.empty());
     // A command file in test mode: the simulation window comes up, and its
@@ -376,7 +376,7 @@ TEST_F(PrintJob, TheQuietRunAndTheSimulationPrintNothing)
         ++windows;
         return IDCANCEL;
     });
-    client->Print(3, 0, 1, 1, (out + "quiet.prn").c_str(), 3, doc, "");
+    client->GetPrintJob().Print(doc, PrintOrderOf(3, 0, 1, 1, (out + "quiet.prn").c_str(), 3));
     TDialog::SetExecuteHook(nullptr);
     EXPECT_EQ(windows, 1);
     EXPECT_FALSE(Shown(MessageSimulationUnavailable));
@@ -401,8 +401,8 @@ TEST_F(PrintJob, AppendedJobsFollowEachOtherInTheTargetFile)
     lumoDocument* doc = NewDocument("Shelf", false);
     ASSERT_NE(doc, nullptr);
     const std::string target = out + "all.prn";
-    client->Print(1, 0, 1, 1, (target + ",APPEND").c_str(), 1, doc, "");
-    client->Print(2, 0, 1, 1, (target + ", append").c_str(), 1, doc, "");
+    client->GetPrintJob().Print(doc, PrintOrderOf(1, 0, 1, 1, (target + ",APPEND").c_str(), 1));
+    client->GetPrintJob().Print(doc, PrintOrderOf(2, 0, 1, 1, (target + ", append").c_str(), 1));
     const std::string both = ReadText(target);
     EXPECT_EQ(Lines(both, "JOB").size(), 2u);
     EXPECT_EQ(Lines(both, "ENDJOB").size(), 2u);
@@ -429,7 +429,7 @@ TEST_P(BadOutputs, AreRefusedAndLeaveTheTargetAlone)
     }
     char spec[1024];
     std::snprintf(spec, sizeof spec, GetParam().spec, out.c_str());
-    client->Print(1, 0, 1, 1, spec, 1, doc, "");
+    client->GetPrintJob().Print(doc, PrintOrderOf(1, 0, 1, 1, spec, 1));
     EXPECT_TRUE(Shown(MessageOutputRefused)) << GetParam().what;
     EXPECT_EQ(ReadText(target), "earlier job\n");
     EXPECT_FALSE(std::filesystem::exists(out + "kept.prn.part"));
@@ -645,13 +645,13 @@ TEST_F(PrintJob, ASessionPrintsWholeSheetsAndTheRestAtItsEnd)
     doc->GetLabel()->Settings.LabelCount = {2, 2};
     doc->GetLabel()->Settings.LabelSize = {5080, 2540};
     const std::string file = out + "job.prn";
-    client->StartPrintJob(file.c_str(), 1, doc);
-    ASSERT_TRUE(client->HasOpenJob());
-    client->AddToPrintJob(3, 0);
-    client->AddToPrintJob(0, 0);  // nothing
-    client->AddToPrintJob(3, 0);
-    client->EndPrintJob(0);
-    EXPECT_FALSE(client->HasOpenJob());
+    client->GetPrintJob().StartSession(file.c_str(), TPrintKind::Print, doc);
+    ASSERT_TRUE(client->GetPrintJob().HasOpenSession());
+    client->GetPrintJob().AddToSession(TPrintQuantity::FromRequest(3), 0);
+    client->GetPrintJob().AddToSession(TPrintQuantity::FromRequest(0), 0);  // nothing
+    client->GetPrintJob().AddToSession(TPrintQuantity::FromRequest(3), 0);
+    client->GetPrintJob().EndSession();
+    EXPECT_FALSE(client->GetPrintJob().HasOpenSession());
     EXPECT_EQ(RunningPrintJobs(), 0);
     const std::string printed = ReadText(file);
     EXPECT_EQ(Lines(printed, "PAGE").size(), 2u) << printed;
@@ -666,9 +666,9 @@ TEST_F(PrintJob, ASessionStartsWithItsSkippedPositions)
     doc->GetLabel()->Settings.LabelCount = {2, 2};
     doc->GetLabel()->Settings.LabelSize = {5080, 2540};
     const std::string file = out + "job.prn";
-    client->StartPrintJob(file.c_str(), 1, doc);
-    client->AddToPrintJob(2, 2);
-    client->EndPrintJob(0);
+    client->GetPrintJob().StartSession(file.c_str(), TPrintKind::Print, doc);
+    client->GetPrintJob().AddToSession(TPrintQuantity::FromRequest(2), 2);
+    client->GetPrintJob().EndSession();
     const std::string printed = ReadText(file);
     EXPECT_EQ(Lines(printed, "PAGE").size(), 1u);
     EXPECT_EQ(Serials(printed), (std::vector<std::string>{"100001", "100002"}));
@@ -682,17 +682,17 @@ TEST_F(PrintJob, AFailureOnTheLastPageStillClosesTheSession)
     doc->GetLabel()->Settings.LabelCount = {2, 1};
     doc->GetLabel()->Settings.LabelSize = {5080, 5080};
     const std::string target = out + "all.prn";
-    client->StartPrintJob((target + ",APPEND").c_str(), 1, doc);
-    ASSERT_TRUE(client->HasOpenJob());
-    client->AddToPrintJob(1, 0);  // stays on the open sheet
-    EXPECT_THROW(client->EndPrintJob(0), TXOwl);
-    EXPECT_FALSE(client->HasOpenJob());
+    client->GetPrintJob().StartSession((target + ",APPEND").c_str(), TPrintKind::Print, doc);
+    ASSERT_TRUE(client->GetPrintJob().HasOpenSession());
+    client->GetPrintJob().AddToSession(TPrintQuantity::FromRequest(1), 0);  // stays on the open sheet
+    EXPECT_THROW(client->GetPrintJob().EndSession(), TXOwl);
+    EXPECT_FALSE(client->GetPrintJob().HasOpenSession());
     EXPECT_EQ(RunningPrintJobs(), 0);
     EXPECT_FALSE(std::filesystem::exists(target));
     // The next session starts afresh.
-    client->StartPrintJob(nullptr, 1, doc);
-    EXPECT_TRUE(client->HasOpenJob());
-    client->EndPrintJob(0);
+    client->GetPrintJob().StartSession(nullptr, TPrintKind::Print, doc);
+    EXPECT_TRUE(client->GetPrintJob().HasOpenSession());
+    client->GetPrintJob().EndSession();
     EXPECT_EQ(RunningPrintJobs(), 0);
 }
 
@@ -822,7 +822,7 @@ TEST_F(PrintCommand, APrintIntoAFileSaysWhereItWent)
     for (const auto& c : cases) {
         shown.clear();
         const std::string before = log.Text();
-        frameClient->Print(1, 0, 1, 1, c.output.empty() ? nullptr : c.output.c_str(), 1, c.doc, "");
+        frameClient->GetPrintJob().Print(c.doc, PrintOrderOf(1, 0, 1, 1, c.output.c_str(), 1));
         ASSERT_TRUE(std::filesystem::exists(c.file)) << c.file;
         const std::string added = log.Text().substr(before.size());
         EXPECT_NE(added.find("Printed to the file " + c.file + "\r\n"), std::string::npos) << added;
@@ -841,7 +841,7 @@ TEST_F(PrintCommand, APrintIntoAFileSaysWhereItWent)
     // A print that fails tells of no file.
     shown.clear();
     const std::string before = log.Text();
-    frameClient->Print(1, 0, 1, 1, (out + "missing/folder/x.prn").c_str(), 1, doc, "");
+    frameClient->GetPrintJob().Print(doc, PrintOrderOf(1, 0, 1, 1, (out + "missing/folder/x.prn").c_str(), 1));
     EXPECT_EQ(log.Text().substr(before.size()).find("Printed to the file"), std::string::npos);
     EXPECT_TRUE(shown.empty());
     PublishStatusBarMessage(nullptr);
@@ -930,7 +930,7 @@ TEST_F(PrintCommand, TheVariableExportWritesTheProfileBesideItsOutput)
         std::ofstream old(out + "export.lvr");
         old << "[OLD]\n";
     }
-    frameClient->ExportVariables(view, 0, output, 1);
+    frameClient->GetPrintJob().ExportVariables(*view->GetLabel(), 0, output, true);
     const std::string profile = ReadText(out + "export.lvr");
     EXPECT_NE(profile.find("[GENERAL]"), std::string::npos) << profile;
     EXPECT_NE(profile.find("varonly"), std::string::npos);

@@ -57,7 +57,7 @@ protected:
         std::filesystem::create_directories(folder);
         TCommandHost host;
         host.DocManager = [this] { return manager.get(); };
-        host.Client = [this] { return client.get(); };
+        host.Client = [this] { return &client->GetPrintJob(); };
         commands = std::make_unique<TCommandExecutor>(host);
         SilentMode = true;
         LastErrorNumber = 0;
@@ -214,7 +214,7 @@ TEST_P(PrintRoads, ThePagesAreTheLabelsPaper)
         EXPECT_EQ(doc->GetLabel()->GetPrinter().DeviceName, PdfName);
         // The view's paper is the label's.
         EXPECT_EQ(doc->GetLabel()->Settings.PaperSize, PaperOf(c.sheet));
-        client->Print(4, 0, 1, 1, pdf.c_str(), 1, doc, "");
+        client->GetPrintJob().Print(doc, PrintOrderOf(4, 0, 1, 1, pdf.c_str(), 1));
         break;
     }
     }

@@ -105,7 +105,7 @@ protected:
     {
         const std::string target = out + "job.prn";
         std::filesystem::remove(out + "job-1.png");
-        client->Print(1, 0, 1, 1, target.c_str(), 1, doc, "");
+        client->GetPrintJob().Print(doc, PrintOrderOf(1, 0, 1, 1, target.c_str(), 1));
         printFile = ReadText(target);
         EXPECT_EQ(Lines(printFile, "PAGE").size(), 1u) << printFile;
         return QImage(QString::fromStdString(out + "job-1.png"));
@@ -180,7 +180,7 @@ TEST_P(OtherProgramsRtfToPdf, PrintTheirWordsIntoThePdf)
     ASSERT_NE(doc, nullptr);
     AddRichText(doc, RtfOf(file));
     const std::string pdf = out + "rich.pdf";
-    client->Print(1, 0, 1, 1, pdf.c_str(), 1, doc, "");
+    client->GetPrintJob().Print(doc, PrintOrderOf(1, 0, 1, 1, pdf.c_str(), 1));
     const std::string text = RunCommand("pdftotext " + pdf + " - 2>/dev/null");
     for (const std::string& word : file.words)
         EXPECT_NE(text.find(word), std::string::npos) << word << " in\n" << text;
@@ -335,7 +335,7 @@ protected:
     {
         const std::string pdf = out + name + ".pdf";
         std::filesystem::remove(pdf);
-        client->Print(1, 0, 1, 1, pdf.c_str(), 1, doc, "");
+        client->GetPrintJob().Print(doc, PrintOrderOf(1, 0, 1, 1, pdf.c_str(), 1));
         return pdf;
     }
 };

@@ -53,7 +53,7 @@ TEST_F(TextOutput, ATextIsATextLineAResidentFontElementOrAPicture)
 
         const std::string target = out + "text.prn";
         std::filesystem::remove(target);
-        client->Print(1, 0, 1, 1, target.c_str(), 1, doc, "");
+        client->GetPrintJob().Print(doc, PrintOrderOf(1, 0, 1, 1, target.c_str(), 1));
         const std::string printed = ReadText(target);
         ASSERT_EQ(Lines(printed, "PAGE").size(), 1u) << printed;
         bool textLine = false, element = false;

@@ -80,7 +80,7 @@ protected:
     std::string Print(lumoDocument* doc, int quantity)
     {
         const std::string target = out + "job.prn";
-        client->Print(quantity, 0, 1, 1, target.c_str(), 1, doc, "");
+        client->GetPrintJob().Print(doc, PrintOrderOf(quantity, 0, 1, 1, target.c_str(), 1));
         return ReadText(target);
     }
     // The texts drawn on the pages, in order.

@@ -225,7 +225,7 @@ TEST_F(ResidentFontSize, AScalableResidentFontKeepsTheSizeAskedForFromTheWizardT
 
     // Printed: the printer draws each text in its font at its size.
     const std::string target = testsupport::HomePath("resident.prn");
-    client->Print(1, 0, 1, 1, target.c_str(), 1, doc, "");
+    client->GetPrintJob().Print(doc, PrintOrderOf(1, 0, 1, 1, target.c_str(), 1));
     const std::string printed = ReadText(target);
     const auto elements = Lines(printed, "DRIVER 6115 ");
     ASSERT_EQ(elements.size(), std::size(cases)) << printed;

@@ -236,7 +236,7 @@ TEST_F(PrinterFontView, AResidentFontShowsInItsScreenFaceAsLargeAsItPrints)
         // shows the text as the window does, scale for scale, in the glyphs
         // of the twin.
         const std::string target = out + (driver ? "driver.prn" : "designer.prn");
-        client->Print(1, 0, 1, 1, target.c_str(), 1, doc, "");
+        client->GetPrintJob().Print(doc, PrintOrderOf(1, 0, 1, 1, target.c_str(), 1));
         const std::string printed = ReadText(target);
         if (driver) {
             const auto elements = Lines(printed, "DRIVER 6115 ");
