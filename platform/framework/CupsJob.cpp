@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -26,12 +27,40 @@ struct TDest {
     cups_dest_t* dest;
 };
 
+// The resolution's dots per inch across (a resolution beyond any device's
+// is kept within +-100,000: dots per centimetre as many as an int holds would
+// overflow as dots per inch); 0 for units that are neither inches nor
+// centimetres.
 int DotsPerInch(ipp_attribute_t* attribute, int index)
 {
     ipp_res_t units = IPP_RES_PER_INCH;
     int y = 0;
     const int x = ippGetResolution(attribute, index, &y, &units);
-    return units == IPP_RES_PER_CM ? int(x * 2.54 + 0.5) : x;
+    // The units are the byte the message carried: read as a number, since
+    // any other value than the two units is no value of the enumeration.
+    int unitsValue = 0;
+    static_assert(sizeof unitsValue == sizeof units);
+    std::memcpy(&unitsValue, &units, sizeof unitsValue);
+    if (unitsValue != IPP_RES_PER_INCH && unitsValue != IPP_RES_PER_CM)
+        return 0;
+    const double dpi = unitsValue == IPP_RES_PER_CM ? x * 2.54 + 0.5 : double(x);
+    return int(std::clamp(dpi, -100000.0, 100000.0));
+}
+
+// An IPP message read from memory.
+struct TMemoryReader {
+    const uint8_t* data;
+    size_t left;
+};
+
+ssize_t ReadMemory(void* context, ipp_uchar_t* buffer, size_t bytes)
+{
+    auto* in = static_cast<TMemoryReader*>(context);
+    const size_t n = std::min(bytes, in->left);
+    std::memcpy(buffer, in->data, n);
+    in->data += n;
+    in->left -= n;
+    return ssize_t(n);
 }
 
 std::string QueueError(const std::string& queue, const char* what)
@@ -50,6 +79,36 @@ std::string Number(double value)
 
 } // namespace
 
+int CupsResolutionOf(ipp_t* attributes)
+{
+    if (!attributes)
+        return 0;
+    int dpi = 0;
+    ipp_attribute_t* def = ippFindAttribute(attributes, "printer-resolution-default", IPP_TAG_ZERO);
+    if (def && ippGetValueTag(def) == IPP_TAG_RESOLUTION && ippGetCount(def) > 0)
+        dpi = DotsPerInch(def, 0);
+    if (dpi <= 0) {
+        ipp_attribute_t* all = ippFindAttribute(attributes, "printer-resolution-supported", IPP_TAG_ZERO);
+        for (int i = 0; all && ippGetValueTag(all) == IPP_TAG_RESOLUTION && i < ippGetCount(all); ++i) {
+            const int r = DotsPerInch(all, i);
+            if (r <= 1200)
+                dpi = std::max(dpi, r);
+        }
+    }
+    return dpi > 0 && dpi <= 1200 ? dpi : 0;
+}
+
+int CupsResolutionOfMessage(const uint8_t* data, size_t size)
+{
+    TMemoryReader in{data, size};
+    ipp_t* message = ippNew();
+    // Read blocking, the message comes whole or not at all.
+    const ipp_state_t state = ippReadIO(&in, ReadMemory, 1, nullptr, message);
+    const int dpi = state == IPP_STATE_DATA ? CupsResolutionOf(message) : -1;
+    ippDelete(message);
+    return dpi;
+}
+
 int CupsQueueResolution(const std::string& queue)
 {
     TDest d(queue);
@@ -58,20 +117,17 @@ int CupsQueueResolution(const std::string& queue)
     cups_dinfo_t* info = cupsCopyDestInfo(CUPS_HTTP_DEFAULT, d.dest);
     if (!info)
         return 0;
-    int dpi = 0;
-    ipp_attribute_t* def = cupsFindDestDefault(CUPS_HTTP_DEFAULT, d.dest, info, "printer-resolution");
-    if (def && ippGetValueTag(def) == IPP_TAG_RESOLUTION && ippGetCount(def) > 0)
-        dpi = DotsPerInch(def, 0);
-    if (dpi <= 0) {
-        ipp_attribute_t* all = cupsFindDestSupported(CUPS_HTTP_DEFAULT, d.dest, info, "printer-resolution");
-        for (int i = 0; all && ippGetValueTag(all) == IPP_TAG_RESOLUTION && i < ippGetCount(all); ++i) {
-            const int r = DotsPerInch(all, i);
-            if (r <= 1200)
-                dpi = std::max(dpi, r);
-        }
-    }
+    // The two attributes the resolution is read from, as the scheduler
+    // answered them.
+    ipp_t* attributes = ippNew();
+    if (ipp_attribute_t* def = cupsFindDestDefault(CUPS_HTTP_DEFAULT, d.dest, info, "printer-resolution"))
+        ippCopyAttribute(attributes, def, 0);
+    if (ipp_attribute_t* all = cupsFindDestSupported(CUPS_HTTP_DEFAULT, d.dest, info, "printer-resolution"))
+        ippCopyAttribute(attributes, all, 0);
+    const int dpi = CupsResolutionOf(attributes);
+    ippDelete(attributes);
     cupsFreeDestInfo(info);
-    return dpi > 0 && dpi <= 1200 ? dpi : 0;
+    return dpi;
 }
 
 bool CupsQueueReady(const std::string& queue, std::string* why)

@@ -18,11 +18,22 @@
 #include <vector>
 
 class QIODevice;
+struct _ipp_s;   // ipp_t of <cups/ipp.h>
 
 // The resolution a queue prints at (dots per inch): its default, else the
 // highest it supports up to 1200; 0 when it tells none (a queue without a
 // driver) or does not exist.
 int CupsQueueResolution(const std::string& queue);
+
+// The resolution that a queue's printer attributes tell (the answer to an
+// IPP Get-Printer-Attributes request): "printer-resolution-default", else
+// the highest of "printer-resolution-supported" up to 1200 dots per inch
+// (dots per centimetre are turned into dots per inch); 0 when they tell none
+// within 1..1200.
+int CupsResolutionOf(_ipp_s* attributes);
+// The same from the answer as the scheduler sends it (an IPP message); -1
+// when the bytes are no whole IPP message.
+int CupsResolutionOfMessage(const uint8_t* data, size_t size);
 
 // Whether the queue exists and accepts jobs; false with the reason (naming
 // the queue) in *why.

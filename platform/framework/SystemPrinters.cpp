@@ -24,10 +24,48 @@ QPrinterInfo InfoOf(const std::string& name)
     return QPrinterInfo::printerInfo(QString::fromStdString(name));
 }
 
-int PaperIdOf(const QPageSize& size)
+// The largest length a device mode holds, in tenths of a millimetre.
+constexpr int kMaxTenthMm = 32767;
+
+// The paper of the label's own size that every queue offers after its own:
+// a job asks the queue for its paper by its size, whatever size it is.
+constexpr const char* kLabelSizePaper = "label size";
+
+// A length in millimetres as tenths of a millimetre (rounded, or cut) within
+// lo..hi; a length that is no number counts as lo.
+int TenthMm(double mm, int lo, int hi, bool round = true)
+{
+    const double tenths = mm * 10 + (round ? 0.5 : 0.0);
+    if (!(tenths >= lo))
+        return lo;
+    if (tenths >= hi)
+        return hi;
+    return int(tenths);
+}
+
+int PaperIdOf(const TQueuePaper& paper)
+{
+    return StandardPaperId(TenthMm(paper.WidthMm, 0, kMaxTenthMm), TenthMm(paper.LengthMm, 0, kMaxTenthMm));
+}
+
+TQueuePaper PaperOf(const QPageSize& size)
 {
     const QSizeF mm = size.size(QPageSize::Millimeter);
-    return StandardPaperId(int(mm.width() * 10 + 0.5), int(mm.height() * 10 + 0.5));
+    return TQueuePaper{size.name().toStdString(), mm.width(), mm.height()};
+}
+
+// What Qt's printing support tells of the queue (without its resolution,
+// which takes a question to the scheduler of its own).
+TQueueDescription DescribeQueue(const QPrinterInfo& info)
+{
+    TQueueDescription queue;
+    for (const QPageSize& size : info.supportedPageSizes())
+        queue.Papers.push_back(PaperOf(size));
+    if (info.defaultPageSize().isValid())
+        queue.DefaultPaper = PaperOf(info.defaultPageSize());
+    queue.Smallest = PaperOf(info.minimumPhysicalPageSize());
+    queue.Largest = PaperOf(info.maximumPhysicalPageSize());
+    return queue;
 }
 
 // The queue's resolution: the one it reports, else 300 dots per inch (a
@@ -35,10 +73,14 @@ int PaperIdOf(const QPageSize& size)
 // print bars and small text too coarse).
 constexpr int kUntoldResolution = 300;
 
+int ResolutionOf(int told)
+{
+    return told > 0 ? told : kUntoldResolution;
+}
+
 std::vector<int> Resolutions(const std::string& queue)
 {
-    const int dpi = CupsQueueResolution(queue);
-    return {dpi > 0 ? dpi : kUntoldResolution};
+    return {ResolutionOf(CupsQueueResolution(queue))};
 }
 
 // A job on a queue: its pages become a PDF document (CupsJob.h) in a
@@ -218,18 +260,9 @@ public:
         const QPrinterInfo info = InfoOf(printer.Name);
         if (info.isNull())
             return false;
-        devMode = TDevModeBuffer(printer.Name.c_str());
-        DEVMODE* dm = devMode.Get();
-        dm->dmFields = DM_ORIENTATION | DM_PAPERSIZE | DM_PAPERLENGTH | DM_PAPERWIDTH | DM_COPIES;
-        dm->dmOrientation = DMORIENT_PORTRAIT;
-        const QPageSize page = info.defaultPageSize().isValid() ? info.defaultPageSize() : QPageSize(QPageSize::A4);
-        const QSizeF mm = page.size(QPageSize::Millimeter);
-        dm->dmPaperSize = short(PaperIdOf(page));
-        dm->dmPaperWidth = short(std::clamp(int(mm.width() * 10 + 0.5), 1, 32767));
-        dm->dmPaperLength = short(std::clamp(int(mm.height() * 10 + 0.5), 1, 32767));
-        dm->dmScale = 100;
-        dm->dmCopies = 1;
-        dm->dmPrintQuality = short(Resolutions(printer.Name).front());
+        TQueueDescription queue = DescribeQueue(info);
+        queue.Dpi = CupsQueueResolution(printer.Name);
+        devMode = QueueDevMode(printer.Name, queue);
         return true;
     }
 
@@ -238,75 +271,21 @@ public:
         TDevModeBuffer merged;
         if (!GetDevMode(printer, merged))
             return false;
-        DEVMODE* dm = merged.Get();
-        const DEVMODE* src = in.Get();
-        if (src) {
-            if ((src->dmFields & DM_ORIENTATION) &&
-                (src->dmOrientation == DMORIENT_PORTRAIT || src->dmOrientation == DMORIENT_LANDSCAPE))
-                dm->dmOrientation = src->dmOrientation;
-            int w = 0, l = 0;
-            if ((src->dmFields & DM_PAPERSIZE) && StandardPaperSize(src->dmPaperSize, w, l)) {
-                dm->dmPaperSize = src->dmPaperSize;
-                dm->dmPaperWidth = short(w);
-                dm->dmPaperLength = short(l);
-            } else if ((src->dmFields & DM_PAPERSIZE) && src->dmPaperSize == DMPAPER_USER &&
-                       src->dmPaperWidth > 0 && src->dmPaperLength > 0) {
-                dm->dmPaperSize = DMPAPER_USER;
-                dm->dmPaperWidth = src->dmPaperWidth;
-                dm->dmPaperLength = src->dmPaperLength;
-            }
-            if ((src->dmFields & DM_COPIES) && src->dmCopies > 0)
-                dm->dmCopies = short(std::min<int>(src->dmCopies, 999));
-        }
+        MergeQueueDevMode(in.Get(), merged);
         out = std::move(merged);
         return true;
     }
 
-    int DeviceCapabilities(const TPrinterEntry& printer, WORD capability, char* output, const DEVMODE*) override
+    int DeviceCapabilities(const TPrinterEntry& printer, WORD capability, char* output,
+                           const DEVMODE* devMode) override
     {
         const QPrinterInfo info = InfoOf(printer.Name);
         if (info.isNull())
             return -1;
-        const QList<QPageSize> sizes = info.supportedPageSizes();
-        const int count = int(sizes.size());
-        switch (capability) {
-        case DC_PAPERS:
-            for (int i = 0; output && i < count; ++i)
-                WriteLE16(output + 2 * i, uint16_t(PaperIdOf(sizes[i])));
-            return count;
-        case DC_PAPERNAMES:
-            for (int i = 0; output && i < count; ++i) {
-                std::memset(output + 64 * i, 0, 64);
-                std::strncpy(output + 64 * i, sizes[i].name().toStdString().c_str(), 63);
-            }
-            return count;
-        case DC_PAPERSIZE:
-            for (int i = 0; output && i < count; ++i) {
-                const QSizeF mm = sizes[i].size(QPageSize::Millimeter);
-                WriteLE32(output + 8 * i, uint32_t(mm.width() * 10 + 0.5));
-                WriteLE32(output + 8 * i + 4, uint32_t(mm.height() * 10 + 0.5));
-            }
-            return count;
-        case DC_MINEXTENT:
-        case DC_MAXEXTENT: {
-            const QSizeF mm = (capability == DC_MINEXTENT ? info.minimumPhysicalPageSize()
-                                                          : info.maximumPhysicalPageSize())
-                                  .size(QPageSize::Millimeter);
-            const uint32_t w = uint32_t(std::clamp(int(mm.width() * 10), 0, 32767));
-            const uint32_t l = uint32_t(std::clamp(int(mm.height() * 10), 0, 32767));
-            return int(w | (l << 16));
-        }
-        case DC_ENUMRESOLUTIONS: {
-            const std::vector<int> dpi = Resolutions(printer.Name);
-            for (size_t i = 0; output && i < dpi.size(); ++i) {
-                WriteLE32(output + 8 * i, uint32_t(dpi[i]));
-                WriteLE32(output + 8 * i + 4, uint32_t(dpi[i]));
-            }
-            return int(dpi.size());
-        }
-        default:
-            return CommonDeviceCapability(capability);
-        }
+        TQueueDescription queue = DescribeQueue(info);
+        if (capability == DC_ENUMRESOLUTIONS)
+            queue.Dpi = CupsQueueResolution(printer.Name);
+        return QueueDeviceCapability(queue, capability, output, devMode);
     }
 
     std::shared_ptr<TGdiPrinterDevice> CreateDevice(const TPrinterEntry& printer, const std::string& output,
@@ -320,12 +299,121 @@ public:
             if (given.Assign(devMode, DevModeTotalSize(devMode)))
                 MergeDevMode(printer, given, dm);
         }
-        const int dpi = Resolutions(printer.Name).front();
-        return std::make_shared<TQueueDevice>(printer.Name, *dm.Get(), dpi, output);
+        return MakeQueueDevice(printer.Name, *dm.Get(), Resolutions(printer.Name).front(), output);
     }
 };
 
 } // namespace
+
+TDevModeBuffer QueueDevMode(const std::string& queue, const TQueueDescription& queueInfo)
+{
+    TDevModeBuffer devMode(queue.c_str());
+    DEVMODE* dm = devMode.Get();
+    dm->dmFields = DM_ORIENTATION | DM_PAPERSIZE | DM_PAPERLENGTH | DM_PAPERWIDTH | DM_COPIES;
+    dm->dmOrientation = DMORIENT_PORTRAIT;
+    TQueuePaper paper = queueInfo.DefaultPaper;
+    if (!(paper.WidthMm > 0 && paper.LengthMm > 0))
+        paper = TQueuePaper{"A4", 210, 297};
+    dm->dmPaperSize = short(PaperIdOf(paper));
+    dm->dmPaperWidth = short(TenthMm(paper.WidthMm, 1, kMaxTenthMm));
+    dm->dmPaperLength = short(TenthMm(paper.LengthMm, 1, kMaxTenthMm));
+    dm->dmScale = 100;
+    dm->dmCopies = 1;
+    dm->dmPrintQuality = short(ResolutionOf(queueInfo.Dpi));
+    return devMode;
+}
+
+void MergeQueueDevMode(const DEVMODE* src, TDevModeBuffer& devMode)
+{
+    DEVMODE* dm = devMode.Get();
+    if (!src || !dm)
+        return;
+    if ((src->dmFields & DM_ORIENTATION) &&
+        (src->dmOrientation == DMORIENT_PORTRAIT || src->dmOrientation == DMORIENT_LANDSCAPE))
+        dm->dmOrientation = src->dmOrientation;
+    int w = 0, l = 0;
+    if ((src->dmFields & DM_PAPERSIZE) && StandardPaperSize(src->dmPaperSize, w, l)) {
+        dm->dmPaperSize = src->dmPaperSize;
+        dm->dmPaperWidth = short(w);
+        dm->dmPaperLength = short(l);
+    } else if ((src->dmFields & DM_PAPERSIZE) && src->dmPaperSize == DMPAPER_USER && src->dmPaperWidth > 0 &&
+               src->dmPaperLength > 0) {
+        dm->dmPaperSize = DMPAPER_USER;
+        dm->dmPaperWidth = src->dmPaperWidth;
+        dm->dmPaperLength = src->dmPaperLength;
+    }
+    if ((src->dmFields & DM_COPIES) && src->dmCopies > 0)
+        dm->dmCopies = short(std::min<int>(src->dmCopies, 999));
+}
+
+int QueueDeviceCapability(const TQueueDescription& queue, WORD capability, char* output, const DEVMODE* devMode)
+{
+    // The queue's papers, then the paper of the label's size.
+    const int listed = int(std::min<size_t>(queue.Papers.size(), 0x7FFE));
+    const int count = listed + 1;
+    switch (capability) {
+    case DC_PAPERS:
+        for (int i = 0; output && i < listed; ++i)
+            WriteLE16(output + 2 * i, uint16_t(PaperIdOf(queue.Papers[size_t(i)])));
+        if (output)
+            WriteLE16(output + 2 * listed, uint16_t(DMPAPER_USER));
+        return count;
+    case DC_PAPERNAMES:
+        for (int i = 0; output && i < count; ++i) {
+            std::memset(output + 64 * i, 0, 64);
+            std::strncpy(output + 64 * i, i < listed ? queue.Papers[size_t(i)].Name.c_str() : kLabelSizePaper, 63);
+        }
+        return count;
+    case DC_PAPERSIZE:
+        for (int i = 0; output && i < listed; ++i) {
+            const TQueuePaper& paper = queue.Papers[size_t(i)];
+            WriteLE32(output + 8 * i, uint32_t(TenthMm(paper.WidthMm, 0, kMaxTenthMm)));
+            WriteLE32(output + 8 * i + 4, uint32_t(TenthMm(paper.LengthMm, 0, kMaxTenthMm)));
+        }
+        if (output) {
+            // The label size is the one the device mode holds (the queue's
+            // default paper to start from).
+            const DEVMODE* fresh = nullptr;
+            TDevModeBuffer own;
+            if (!devMode || devMode->dmPaperWidth <= 0 || devMode->dmPaperLength <= 0) {
+                own = QueueDevMode({}, queue);
+                fresh = own.Get();
+            }
+            const DEVMODE& size = fresh ? *fresh : *devMode;
+            WriteLE32(output + 8 * listed, uint32_t(size.dmPaperWidth));
+            WriteLE32(output + 8 * listed + 4, uint32_t(size.dmPaperLength));
+        }
+        return count;
+    case DC_MINEXTENT:
+    case DC_MAXEXTENT: {
+        // A queue that tells no extents (one without a driver) takes what a
+        // device mode holds from 10 mm on, as the PDF printer does.
+        const bool smallest = capability == DC_MINEXTENT;
+        const TQueuePaper& paper = smallest ? queue.Smallest : queue.Largest;
+        uint32_t w = uint32_t(TenthMm(paper.WidthMm, 0, kMaxTenthMm, false));
+        uint32_t l = uint32_t(TenthMm(paper.LengthMm, 0, kMaxTenthMm, false));
+        if (w == 0 || l == 0)
+            w = l = smallest ? 100u : uint32_t(kMaxTenthMm);
+        return int(w | (l << 16));
+    }
+    case DC_ENUMRESOLUTIONS: {
+        const int dpi = ResolutionOf(queue.Dpi);
+        if (output) {
+            WriteLE32(output, uint32_t(dpi));
+            WriteLE32(output + 4, uint32_t(dpi));
+        }
+        return 1;
+    }
+    default:
+        return CommonDeviceCapability(capability);
+    }
+}
+
+std::shared_ptr<TGdiPrinterDevice> MakeQueueDevice(const std::string& queue, const DEVMODE& devMode, int dpi,
+                                                   const std::string& output)
+{
+    return std::make_shared<TQueueDevice>(queue, devMode, dpi, output);
+}
 
 bool TPrinterListWatch::Check()
 {

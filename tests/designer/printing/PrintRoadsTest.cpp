@@ -3,7 +3,10 @@
 // file's LABEL with the printer, its PRINTER line, the label setup (printer
 // and paper chosen in its dialog) and a stock applied in the label setup. A
 // roll label comes out one label a page of its size, a sheet label on its
-// sheet; every label's barcode on the page reads back.
+// sheet; every label's barcode on the page reads back. The label setup and
+// the stock take a label to CUPS queues too (a private scheduler's queue
+// without a driver and a 600-dpi label queue): what the queue received is
+// read the same way.
 #include "tests/designer/printing/PrintJobTestSupport.h"
 
 #include "designer/model/automation/CommandExecutor.h"
@@ -11,11 +14,14 @@
 #include "designer/model/services/TDeskTop.h"
 #include "designer/ui/wizards/TBaseLabelDlg.h"
 #include "designer/ui/wizards/TLabelWizard.h"
+#include "platform/framework/SystemPrinters.h"
 #include "platform/framework/TListBox.h"
+#include "tests/support/PrivateCups.h"
 
 #include <QApplication>
 #include <QWidget>
 
+#include <cups/cups.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -36,7 +42,20 @@ struct RoadCase {
     // The label keeps its printer's settings (the setup's "own settings"
     // off: only its paper goes to another printer).
     bool keepSettings = true;
+    // The printer the setup or the stock moves the label to: the PDF
+    // printer (null), else a CUPS queue of the private scheduler.
+    const char* queue = nullptr;
 };
+
+// The queues of the private scheduler: without a driver (it tells no
+// resolution: 300 dpi) and a label printer's at 600 dpi.
+constexpr const char* RawQueue = "raw";
+constexpr const char* LabelQueue = "label600";
+
+int QueueDpi(const char* queue)
+{
+    return std::string(queue) == LabelQueue ? 600 : 300;
+}
 
 // The paper of a case in 0.01 mm: a roll of 70 x 40 mm labels, or a sheet
 // of 90 x 60 mm holding 2 x 2 labels of 40 x 25 mm.
@@ -45,13 +64,48 @@ TSizePair PaperOf(bool sheet)
     return sheet ? TSizePair{9000, 6000} : TSizePair{7000, 4000};
 }
 
+// The private scheduler with both queues, started for the first case that
+// prints to a queue and kept for the rest of the suite.
+struct TScheduler {
+    testsupport::PrivateCups cups;
+    std::string skip;
+};
+
 class PrintRoads : public PrintJobTest, public ::testing::WithParamInterface<RoadCase> {
 protected:
+    static void TearDownTestSuite()
+    {
+        delete scheduler;
+        scheduler = nullptr;
+        // The next connection goes to the server CUPS_SERVER names again.
+        cupsSetServer(nullptr);
+    }
+
+    static TScheduler& Scheduler()
+    {
+        if (!scheduler) {
+            scheduler = new TScheduler;
+            if (!scheduler->cups.Start())
+                scheduler->skip = scheduler->cups.SkipReason();
+            else if (!scheduler->cups.AddQueue(RawQueue) || !scheduler->cups.AddLabelQueue(LabelQueue, 600))
+                scheduler->skip = "the queues cannot be added: " + scheduler->cups.ErrorLog();
+            // libcups keeps the server it first reached.
+            cupsSetServer(nullptr);
+        }
+        return *scheduler;
+    }
+
     void SetUp() override
     {
         PrintJobTest::SetUp();
         InstallLabelPrinter(LabelPrinterName);
         ASSERT_TRUE(InstallPdfPrinter(PdfName));
+        if (GetParam().queue) {
+            if (!Scheduler().skip.empty())
+                GTEST_SKIP() << "no CUPS scheduler: " << Scheduler().skip;
+            InstallSystemPrinters();
+            systemPrinters = true;
+        }
         VerifyPrinters(nullptr, false);
         folder = testsupport::HomePath("labels/");
         std::filesystem::create_directories(folder);
@@ -64,8 +118,11 @@ protected:
     }
     void TearDown() override
     {
-        commands->ReleaseCommandLabel();
+        if (commands)
+            commands->ReleaseCommandLabel();
         commands.reset();
+        if (systemPrinters)
+            RemoveSystemPrinters();
         SilentMode = false;
         PrintJobTest::TearDown();
     }
@@ -123,10 +180,11 @@ protected:
         return !outcome.Stopped;
     }
 
-    // The label setup as the user goes through it: the PDF printer chosen on
-    // the printer page, then on the paper page its "label size" paper with
-    // the paper following the labels, then Finish.
-    void BindInTheSetup(TLabel& label)
+    // The label setup as the user goes through it: the printer chosen on
+    // the printer page; on the PDF printer then its "label size" paper with
+    // the paper following the labels on the paper page (a queue is left with
+    // the paper the label brought), then Finish.
+    void BindInTheSetup(TLabel& label, const char* printer)
     {
         TLabelWizard wizard(nullptr, nullptr, &label, nullptr, 0, false);
         ASSERT_TRUE(wizard.Create());
@@ -136,19 +194,21 @@ protected:
             ASSERT_GE(index, 0) << text;
             combo->SetSelIndex(index);
         };
-        choose(wizard.PrinterCombo, PdfName);
+        choose(wizard.PrinterCombo, printer);
         wizard.PrinterSelected();
         while (wizard.CurrentPage != TLabelWizard::PagePaper) {
             const int page = wizard.CurrentPage;
             wizard.NextClicked();
             ASSERT_NE(wizard.CurrentPage, page);
         }
-        choose(wizard.PaperCombo, "label size");
-        wizard.PaperSelected();
-        ASSERT_NE(wizard.CustomPaperRadio, nullptr);
-        wizard.CustomPaperRadio->Check();
-        wizard.PaperFromListRadio->SetCheck(BF_UNCHECKED);
-        wizard.PaperModeChanged();
+        if (std::string(printer) == PdfName) {
+            choose(wizard.PaperCombo, "label size");
+            wizard.PaperSelected();
+            ASSERT_NE(wizard.CustomPaperRadio, nullptr);
+            wizard.CustomPaperRadio->Check();
+            wizard.PaperFromListRadio->SetCheck(BF_UNCHECKED);
+            wizard.PaperModeChanged();
+        }
         // KAVEX_SETUP_SHOTS names a folder for a picture of the paper page.
         if (const char* shots = std::getenv("KAVEX_SETUP_SHOTS"); shots && *shots && wizard.GetWidget()) {
             wizard.GetWidget()->show();
@@ -158,16 +218,16 @@ protected:
         ASSERT_TRUE(wizard.CanClose());
     }
 
-    // The label setup on the PDF printer applies a stock of the case's
-    // paper and labels (paper of the label size), then OK.
-    void BindByStock(TLabel& label, bool sheet)
+    // The label setup on the printer applies a stock of the case's paper
+    // and labels (paper of the label size), then OK.
+    void BindByStock(TLabel& label, bool sheet, const char* printer)
     {
         TBaseLabelDlgXfer x;
         TBaseLabelDlg dlg(nullptr, &x, TBaseLabelDlg::WizardHost);
         dlg.Label = &label;
         dlg.ReadFromLabel(&label, false);
         dlg.Printer = label.GetPrinter();
-        dlg.Printer.SelectPrinterByName(PdfName);
+        dlg.Printer.SelectPrinterByName(printer);
         dlg.FillPaperList();
         const TSizePair paper = PaperOf(sheet);
         const std::string text =
@@ -182,12 +242,18 @@ protected:
 
     std::string folder;
     std::unique_ptr<TCommandExecutor> commands;
+    bool systemPrinters = false;
+    static TScheduler* scheduler;
 };
+
+TScheduler* PrintRoads::scheduler = nullptr;
 
 TEST_P(PrintRoads, ThePagesAreTheLabelsPaper)
 {
     const RoadCase& c = GetParam();
-    const std::string pdf = out + c.name + ".pdf";
+    std::string pdf = out + c.name + ".pdf";
+    const char* printer = c.queue ? c.queue : PdfName;
+    size_t jobsBefore = 0;
     const std::string port = "PORT \"" + pdf + "\"\nPRINT 4\n";
     switch (c.road) {
     case Road::LabelFile:
@@ -208,15 +274,23 @@ TEST_P(PrintRoads, ThePagesAreTheLabelsPaper)
                                                                    dtNoAutoView));
         ASSERT_NE(doc, nullptr);
         if (c.road == Road::Setup)
-            BindInTheSetup(*doc->GetLabel());
+            BindInTheSetup(*doc->GetLabel(), printer);
         else
-            BindByStock(*doc->GetLabel(), c.sheet);
-        EXPECT_EQ(doc->GetLabel()->GetPrinter().DeviceName, PdfName);
+            BindByStock(*doc->GetLabel(), c.sheet, printer);
+        EXPECT_EQ(doc->GetLabel()->GetPrinter().DeviceName, printer);
         // The view's paper is the label's.
         EXPECT_EQ(doc->GetLabel()->Settings.PaperSize, PaperOf(c.sheet));
-        client->GetPrintJob().Print(doc, PrintOrderOf(4, 0, 1, 1, pdf.c_str(), 1));
+        if (c.queue)
+            jobsBefore = Scheduler().cups.JobFiles(c.queue, 0, 0).size();
+        // A queue's own output: the job goes to the queue.
+        client->GetPrintJob().Print(doc, PrintOrderOf(4, 0, 1, 1, c.queue ? "" : pdf.c_str(), 1));
         break;
     }
+    }
+    if (c.queue) {
+        const auto jobs = Scheduler().cups.JobFiles(c.queue, jobsBefore + 1);
+        ASSERT_EQ(jobs.size(), jobsBefore + 1) << Scheduler().cups.ErrorLog();
+        pdf = jobs.back();
     }
     const std::vector<QSizeF> pages = PdfPages(pdf);
     // A roll: four labels, four pages; a sheet holds all four.
@@ -230,7 +304,7 @@ TEST_P(PrintRoads, ThePagesAreTheLabelsPaper)
     // zbarimg names a symbol found twice in one picture once). The page is
     // cut into its quarters, which hold one label each, at twice the PDF
     // printer's resolution, so that every printer dot is two whole pixels.
-    const int across = c.sheet ? 2 : 1, dpi = 2 * PdfPrinterDpi;
+    const int across = c.sheet ? 2 : 1, dpi = 2 * (c.queue ? QueueDpi(c.queue) : PdfPrinterDpi);
     const int width = int(paper.X / 2540.0 * dpi) / across, height = int(paper.Y / 2540.0 * dpi) / across;
     std::string read;
     for (int i = 0; i < across * across; ++i) {
@@ -260,7 +334,15 @@ INSTANTIATE_TEST_SUITE_P(
                       RoadCase{"RollInTheSetup", Road::Setup, false},
                       RoadCase{"SheetInTheSetup", Road::Setup, true},
                       RoadCase{"RollByStock", Road::Stock, false},
-                      RoadCase{"SheetByStock", Road::Stock, true}),
+                      RoadCase{"SheetByStock", Road::Stock, true},
+                      RoadCase{"RollInTheSetupOnARawQueue", Road::Setup, false, true, RawQueue},
+                      RoadCase{"SheetInTheSetupOnARawQueue", Road::Setup, true, true, RawQueue},
+                      RoadCase{"RollInTheSetupOnALabelQueue", Road::Setup, false, true, LabelQueue},
+                      RoadCase{"SheetInTheSetupOnALabelQueue", Road::Setup, true, true, LabelQueue},
+                      RoadCase{"RollByStockOnARawQueue", Road::Stock, false, true, RawQueue},
+                      RoadCase{"SheetByStockOnARawQueue", Road::Stock, true, true, RawQueue},
+                      RoadCase{"RollByStockOnALabelQueue", Road::Stock, false, true, LabelQueue},
+                      RoadCase{"SheetByStockOnALabelQueue", Road::Stock, true, true, LabelQueue}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

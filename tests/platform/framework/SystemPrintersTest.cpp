@@ -1,5 +1,7 @@
 #include "platform/framework/SystemPrinters.h"
 
+#include "platform/framework/CupsJob.h"
+
 #include "platform/win/folders/Folders.h"
 #include "platform/win/printing/Spooler.h"
 #include "tests/support/PrivateCups.h"
@@ -9,6 +11,7 @@
 #include <cups/cups.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 
 namespace {
@@ -30,6 +33,128 @@ TEST(PrinterListWatch, AnnouncesChangesOfTheListOrTheDefaultOnly)
     EXPECT_FALSE(watch.Check());
     EXPECT_EQ(notices, 2);
     SetPrinterChangeHandler(nullptr);
+}
+
+ssize_t AppendBytes(void* context, ipp_uchar_t* buffer, size_t bytes)
+{
+    static_cast<std::string*>(context)->append(reinterpret_cast<const char*>(buffer), bytes);
+    return ssize_t(bytes);
+}
+
+// A scheduler's answer to Get-Printer-Attributes with these resolutions
+// (supported, and the default when it is not negative).
+std::string ResolutionAnswer(std::vector<int> supported, int defaultDpi, ipp_res_t units = IPP_RES_PER_INCH)
+{
+    ipp_t* request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
+    ipp_t* answer = ippNewResponse(request);
+    ippDelete(request);
+    ippAddString(answer, IPP_TAG_PRINTER, IPP_TAG_NAME, "printer-name", nullptr, "queue");
+    if (!supported.empty())
+        ippAddResolutions(answer, IPP_TAG_PRINTER, "printer-resolution-supported", int(supported.size()), units,
+                          supported.data(), supported.data());
+    if (defaultDpi >= 0)
+        ippAddResolution(answer, IPP_TAG_PRINTER, "printer-resolution-default", units, defaultDpi, defaultDpi);
+    std::string bytes;
+    ippSetState(answer, IPP_STATE_IDLE);
+    ippWriteIO(&bytes, AppendBytes, 1, nullptr, answer);
+    ippDelete(answer);
+    return bytes;
+}
+
+int ResolutionOf(const std::string& message)
+{
+    return CupsResolutionOfMessage(reinterpret_cast<const uint8_t*>(message.data()), message.size());
+}
+
+// The resolution is the default, else the finest supported up to 1200 dpi;
+// dots per centimetre count as dots per inch; what is no resolution of a
+// printer (too fine, in units that are neither, overflowing as dots per
+// inch) is none, and bytes that are no message are told apart.
+TEST(CupsQueueFacts, TheResolutionFromTheSchedulersAnswer)
+{
+    EXPECT_EQ(ResolutionOf(ResolutionAnswer({300, 600}, 600)), 600);
+    EXPECT_EQ(ResolutionOf(ResolutionAnswer({300, 600, 2400}, -1)), 600);
+    EXPECT_EQ(ResolutionOf(ResolutionAnswer({}, -1)), 0);                 // a queue without a driver
+    EXPECT_EQ(ResolutionOf(ResolutionAnswer({203}, 2400)), 0);            // a default beyond 1200
+    EXPECT_EQ(ResolutionOf(ResolutionAnswer({80, 118}, -1, IPP_RES_PER_CM)), 300);
+    EXPECT_EQ(ResolutionOf(ResolutionAnswer({2147483647}, 2147483647, IPP_RES_PER_CM)), 0);
+    EXPECT_EQ(ResolutionOf(ResolutionAnswer({-5}, -1)), 0);
+    std::string message = ResolutionAnswer({600}, -1);
+    EXPECT_EQ(ResolutionOf(message.substr(0, message.size() - 1)), -1);   // cut short
+    EXPECT_EQ(ResolutionOf(""), -1);
+    // Found by the fuzzer (mode byte first): a default in units of byte
+    // 0x32 is passed over; the 300 dpi supported stands.
+    const std::string units =
+        testsupport::ReadFile(std::string(KAVEX_TEST_DATA) + "/fuzz-regressions/cups-resolution-units.bin");
+    ASSERT_GT(units.size(), 1u);
+    EXPECT_EQ(ResolutionOf(units.substr(1)), 300);
+    // The same answer with its units byte made 0x32 in the supported list
+    // too: no resolution at all.
+    std::string odd = ResolutionAnswer({300}, 600);
+    for (size_t at = 0; (at = odd.find(std::string("\x01\x2c\x00\x00\x01\x2c\x03", 7), at)) != std::string::npos;)
+        odd[at + 6] = 0x32;
+    for (size_t at = 0; (at = odd.find(std::string("\x02\x58\x00\x00\x02\x58\x03", 7), at)) != std::string::npos;)
+        odd[at + 6] = 0x32;
+    EXPECT_EQ(ResolutionOf(odd), 0);
+}
+
+// A queue's description as the printing support tells it becomes sizes a
+// device mode holds, whatever the sizes: not numbers, negative, or beyond
+// any paper; a default paper without a size is A4.
+TEST(CupsQueueFacts, PaperSizesBeyondAnyDeviceModeAreKeptWithinIt)
+{
+    const double nan = std::nan(""), huge = 1e300, inf = HUGE_VAL;
+    TQueueDescription queue;
+    queue.Papers = {{"A4", 210, 297}, {"roll", 70, 40}, {"nan", nan, nan}, {"huge", huge, -huge}, {"inf", inf, -1}};
+    queue.Smallest = {"", nan, -3};
+    queue.Largest = {"", huge, inf};
+    queue.Dpi = 600;
+    TDevModeBuffer fresh = QueueDevMode("queue", queue);
+    EXPECT_EQ(fresh.Get()->dmPaperSize, DMPAPER_A4);
+    EXPECT_EQ(fresh.Get()->dmPaperWidth, 2100);
+    EXPECT_EQ(fresh.Get()->dmPaperLength, 2970);
+    EXPECT_EQ(fresh.Get()->dmPrintQuality, 600);
+    const struct {
+        TQueuePaper paper;
+        short id, width, length;
+    } defaults[] = {{{"huge", huge, inf}, DMPAPER_USER, 32767, 32767},
+                    {{"tiny", 1e-9, 50}, DMPAPER_USER, 1, 500},
+                    {{"nan", nan, 50}, DMPAPER_A4, 2100, 2970}};
+    for (const auto& d : defaults) {
+        queue.DefaultPaper = d.paper;
+        const TDevModeBuffer dm = QueueDevMode("queue", queue);
+        EXPECT_EQ(dm.Get()->dmPaperSize, d.id) << d.paper.Name;
+        EXPECT_EQ(dm.Get()->dmPaperWidth, d.width) << d.paper.Name;
+        EXPECT_EQ(dm.Get()->dmPaperLength, d.length) << d.paper.Name;
+    }
+    // The queue's papers, then "label size" of the device mode's size.
+    TDevModeBuffer roll = QueueDevMode("queue", queue);
+    roll.Get()->dmPaperSize = DMPAPER_USER;
+    roll.Get()->dmPaperWidth = 700;
+    roll.Get()->dmPaperLength = 400;
+    char ids[2 * 6] = {}, names[64 * 6] = {}, sizes[8 * 6] = {};
+    ASSERT_EQ(QueueDeviceCapability(queue, DC_PAPERS, ids, roll.Get()), 6);
+    ASSERT_EQ(QueueDeviceCapability(queue, DC_PAPERNAMES, names, roll.Get()), 6);
+    ASSERT_EQ(QueueDeviceCapability(queue, DC_PAPERSIZE, sizes, roll.Get()), 6);
+    const std::vector<std::pair<uint32_t, uint32_t>> expected{{2100, 2970}, {700, 400},     {0, 0},
+                                                              {32767, 0},   {32767, 0},     {700, 400}};
+    for (size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(ReadLE16(ids + 2 * i), i == 0 ? DMPAPER_A4 : DMPAPER_USER) << i;
+        EXPECT_EQ(ReadLE32(sizes + 8 * i), expected[i].first) << i;
+        EXPECT_EQ(ReadLE32(sizes + 8 * i + 4), expected[i].second) << i;
+    }
+    EXPECT_STREQ(names + 64 * 5, "label size");
+    // Without a device mode the label size starts from the default paper.
+    ASSERT_EQ(QueueDeviceCapability(queue, DC_PAPERSIZE, sizes), 6);
+    EXPECT_EQ(ReadLE32(sizes + 8 * 5), 2100u);
+    // Extents: none told (a queue without a driver) are 10 mm to the most a
+    // device mode holds.
+    EXPECT_EQ(QueueDeviceCapability(queue, DC_MINEXTENT, nullptr), int(100u | (100u << 16)));
+    EXPECT_EQ(QueueDeviceCapability(queue, DC_MAXEXTENT, nullptr), int(32767u | (32767u << 16)));
+    queue.Smallest = {"", 9.99, 9.9};
+    queue.Largest = {"", 304.5, 5080};
+    EXPECT_EQ(QueueDeviceCapability(queue, DC_MINEXTENT, nullptr), int(99u | (99u << 16)));
+    EXPECT_EQ(QueueDeviceCapability(queue, DC_MAXEXTENT, nullptr), int(3045u | (32767u << 16)));
 }
 
 } // namespace
