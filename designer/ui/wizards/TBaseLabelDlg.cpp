@@ -859,6 +859,12 @@ void TBaseLabelDlg::PrinterPropertiesClicked()
         SetCheck(LandscapeRadio, orientation != DMORIENT_PORTRAIT);
     }
     Landscape = orientation == DMORIENT_LANDSCAPE;
+    // The paper the driver's dialog set becomes the list's selection, a
+    // custom entry with the dialog's size, as when the list is filled:
+    // Finish binds the label to the selected entry, which would otherwise
+    // put back the size the entry had before (a label printer's fresh
+    // paper in place of the one just set).
+    SelectCurrentPaper(&Printer.GetDevMode());
     const SIZE paper = Printer.GetPaperSize();
     if (std::abs(paper.cx - oldPaper.cx) > 2 || std::abs(paper.cy - oldPaper.cy) > 2) {
         TransferGeometry(0);

@@ -19,6 +19,10 @@
 #include "platform/framework/TXOwl.h"
 #include "platform/framework/TWindow.h"
 #include "designer/model/services/Messages.h"
+#include "designer/ui/wizards/TLabelWizard.h"
+#include "components/lgood/TNumEdit.h"
+#include "platform/framework/TDialog.h"
+#include "platform/win/printing/Spooler.h"
 #include "platform/win/registry/Registry.h"
 #include "tests/designer/document/NeighbourTestSupport.h"
 #include "tests/support/WidgetApplication.h"
@@ -928,6 +932,186 @@ TEST_F(DocManagerTest, AStockKeepsItsPaperAndLayoutThroughSaveOpenEditAndSave)
         edited.gap.Y = 500;
         EXPECT_EQ(GeometryOf(*stock->GetLabel()), edited);
         manager->CloseDoc(*stock);
+    }
+}
+
+// Types a length (hundredths of a millimetre) into an edit of the label setup.
+void TypeLength(TUnitEdit* edit, int hundredthsMm)
+{
+    ASSERT_NE(edit, nullptr);
+    TUnit length = edit->GetUnit();
+    length.SetIntValue(hundredthsMm);
+    edit->SetUnit(length);
+}
+
+// The roads by which the user makes and changes a stock of 64 x 44 mm paper
+// (two labels of 30 x 40 mm across) on the virtual label printer, whose
+// fresh paper is 100 x 150 mm: File > New Stock and its label setup; a label
+// given the stock in its label setup and then saved as a stock; then on the
+// stock opened again: its label setup (the label width), its window binding
+// the printer again, the drag of a gap in its window. After every save the
+// stock read back has its paper, labels, gaps and layout.
+TEST_F(DocManagerTest, AStockKeepsItsPaperOnTheUsersRoads)
+{
+    testsupport::WidgetApplication();
+    struct TPrinterList {
+        TPrinterList() { VerifyPrinters(nullptr, false); }
+        ~TPrinterList() { LumoPrinters.Flush(); }
+    } printers;
+    struct THook {
+        ~THook()
+        {
+            TDialog::SetExecuteHook(nullptr);
+            SetDevModePromptHandler(nullptr);
+        }
+    } hook;
+    const auto open = [&](const std::string& path) {
+        auto* opened = dynamic_cast<TStockDocument*>(manager->CreateDoc(StockTemplate(), path.c_str(), nullptr, 0));
+        // Bound to its printer as its window binds it.
+        if (opened)
+            EXPECT_EQ(opened->GetLabel()->ChangePrinter(nullptr), 0);
+        return opened;
+    };
+    const auto expectGeometry = [](TLabel& label, TSizePair labelSize, TSizePair gap) {
+        const TLabelSettings& s = label.Settings;
+        EXPECT_EQ(s.PaperSize, (TSizePair{6400, 4400}));
+        EXPECT_EQ(s.LabelSize, labelSize);
+        EXPECT_EQ(s.Gap, gap);
+        EXPECT_EQ(s.LabelCount, (TSizePair{2, 1}));
+        const DEVMODE& dm = label.GetPrinter().GetDevMode();
+        EXPECT_EQ(dm.dmPaperWidth, 640);
+        EXPECT_EQ(dm.dmPaperLength, 440);
+    };
+    // The setup of the stock's paper and labels as the user makes them:
+    // the paper in the printer's properties (the driver's dialog), then the
+    // labels on it.
+    SetDevModePromptHandler([](HWND, const std::string&, TDevModeBuffer& mode) {
+        mode.Get()->dmPaperSize = DMPAPER_USER;
+        mode.Get()->dmPaperWidth = 640;
+        mode.Get()->dmPaperLength = 440;
+        return int(DOCPROP_OK);
+    });
+    const auto setUp = [&](TLabel& label) {
+        TDialog::SetExecuteHook([](TDialog& dialog) {
+            auto& wizard = dynamic_cast<TLabelWizard&>(dialog);
+            wizard.PrinterPropertiesClicked();
+            wizard.AcrossEdit->SetValue(2);
+            TypeLength(wizard.LabelWidthEdit, 3000);
+            TypeLength(wizard.LabelHeightEdit, 4000);
+            TypeLength(wizard.GapXEdit, 200);
+            TypeLength(wizard.GapYEdit, 300);
+            TypeLength(wizard.LeftEdit, 100);
+            TypeLength(wizard.TopEdit, 200);
+            wizard.UpdateGeometry();
+            return IDOK;
+        });
+        EXPECT_EQ(label.ShowLabelSetup(), TLabelWizard::Accepted);
+    };
+
+    // File > New Stock, its setup, saved.
+    const std::string made = Path("new.stk");
+    manager->CmFileNewStock();
+    auto* stock = dynamic_cast<TStockDocument*>(manager->Current);
+    ASSERT_NE(stock, nullptr);
+    setUp(*stock->GetLabel());
+    {
+        SCOPED_TRACE("new stock");
+        expectGeometry(*stock->GetLabel(), {3000, 4000}, {200, 300});
+    }
+    dialogAnswers.push_back({{made}, 1});
+    manager->SaveAsStock();
+    manager->CloseDoc(*stock);
+    stock = open(made);
+    ASSERT_NE(stock, nullptr);
+    {
+        SCOPED_TRACE("new stock read back");
+        expectGeometry(*stock->GetLabel(), {3000, 4000}, {200, 300});
+    }
+    manager->CloseDoc(*stock);
+
+    // A label given the stock in its setup, saved as a stock.
+    const std::string applied = Path("applied.stk");
+    lumoDocument* doc = NewLabel();
+    ASSERT_NE(doc, nullptr);
+    {
+        TBaseLabelDlgXfer x;
+        TBaseLabelDlg dlg(nullptr, &x, TBaseLabelDlg::WizardHost);
+        dlg.Label = doc->GetLabel();
+        dlg.ReadFromLabel(doc->GetLabel(), false);
+        dlg.Printer = doc->GetLabel()->GetPrinter();
+        dlg.FillPaperList();
+        ASSERT_TRUE(dlg.ApplyStockDefinition(
+            "StockFlags=0\r\nPaperFormat=256\r\nOrientation=1\r\nUnitType=3\r\nPaperSizeX=6400\r\n"
+            "PaperSizeY=4400\r\nSheets=0\r\nLabelSizeX=3000\r\nLabelSizeY=4000\r\nLabelOffsetX=100\r\n"
+            "LabelOffsetY=200\r\nGapX=200\r\nGapY=300\r\nWEBX=2\r\nWEBY=1\r\n"));
+        ASSERT_TRUE(dlg.CanClose());
+    }
+    {
+        SCOPED_TRACE("stock applied to a label");
+        expectGeometry(*doc->GetLabel(), {3000, 4000}, {200, 300});
+    }
+    doc->SetDocPath(Path("applied.lbl").c_str());
+    ASSERT_TRUE(doc->Commit(true)) << doc->GetLastError();
+    dialogAnswers.push_back({{applied}, 2});
+    manager->SaveAsStock();
+    stock = dynamic_cast<TStockDocument*>(manager->Current);
+    ASSERT_NE(stock, nullptr);
+    manager->CloseDoc(*stock);
+    stock = open(applied);
+    ASSERT_NE(stock, nullptr);
+    {
+        SCOPED_TRACE("stock saved from the label read back");
+        expectGeometry(*stock->GetLabel(), {3000, 4000}, {200, 300});
+    }
+    manager->CloseDoc(*stock);
+
+    // The stock opened, edited one way, saved and read back.
+    struct Edit {
+        const char* name;
+        std::function<void(TLabel&)> change;
+        TSizePair labelSize, gap;
+    };
+    const Edit edits[] = {
+        {"label width in the setup",
+         [&](TLabel& label) {
+             TDialog::SetExecuteHook([](TDialog& dialog) {
+                 TypeLength(dynamic_cast<TLabelWizard&>(dialog).LabelWidthEdit, 2900);
+                 return IDOK;
+             });
+             EXPECT_EQ(label.ShowLabelSetup(), TLabelWizard::Accepted);
+         },
+         {2900, 4000},
+         {200, 300}},
+        {"printer bound again by the window", [](TLabel& label) { EXPECT_EQ(label.ChangePrinter(nullptr), 0); },
+         {3000, 4000},
+         {200, 300}},
+        {"gap dragged in the window",
+         [](TLabel& label) {
+             label.BeginStockDrag();
+             label.Settings.Gap.Y = 500;
+             label.Settings.SetupUnits(label);
+             label.ApplyPaperSizeToDevMode();
+         },
+         {3000, 4000},
+         {200, 500}},
+    };
+    for (const std::string& path : {made, applied}) {
+        for (const Edit& e : edits) {
+            SCOPED_TRACE(path + ": " + e.name);
+            // Each edit starts from the stock as it was made.
+            const std::string copy = Path("edited.stk");
+            std::filesystem::copy_file(path, copy, std::filesystem::copy_options::overwrite_existing);
+            stock = open(copy);
+            ASSERT_NE(stock, nullptr);
+            e.change(*stock->GetLabel());
+            stock->SetDirty(true);
+            ASSERT_TRUE(stock->Commit(true)) << stock->GetLastError();
+            manager->CloseDoc(*stock);
+            stock = open(copy);
+            ASSERT_NE(stock, nullptr);
+            expectGeometry(*stock->GetLabel(), e.labelSize, e.gap);
+            manager->CloseDoc(*stock);
+        }
     }
 }
 
