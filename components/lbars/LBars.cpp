@@ -28,6 +28,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QKeyEvent>
 #include <QFormLayout>
 #include <QListWidget>
 #include <QSpinBox>
@@ -183,6 +184,7 @@ struct TLibrary {
     TLBarsBarSizeCallBack barSizeCallBack = nullptr;
     TLBarsShowInspectorCallBack showInspectorCallBack = nullptr;
     TLBarsCommandStateCallBack commandStateCallBack = nullptr;
+    TLBarsMenuHelpCallBack menuHelpCallBack = nullptr;
 
     HWND frame = nullptr;
     HWND bars[4] = {};
@@ -425,9 +427,40 @@ void AskMenuStates(QMenu* menu)
     }
 }
 
+// F1 on a highlighted item of a menu asks for its command's help: the
+// menus close and the menu-help callback gets the command, which does not run.
+class TMenuHelpKey : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* object, QEvent* e) override
+    {
+        auto* menu = qobject_cast<QMenu*>(object);
+        if (!menu || e->type() != QEvent::KeyPress || static_cast<QKeyEvent*>(e)->key() != Qt::Key_F1)
+            return false;
+        const TLBarsMenuHelpCallBack callback = Lib().menuHelpCallBack;
+        QAction* item = menu->activeAction();
+        bool ok = false;
+        const UINT id = item && !item->menu() ? item->data().toUInt(&ok) : 0;
+        if (!callback || !ok || id == 0)
+            return true;
+        while (QWidget* popup = QApplication::activePopupWidget())
+            if (!popup->close())
+                break;
+        menu->close();
+        callback(id);
+        return true;
+    }
+};
+
+void WatchHelpKey(QMenu* menu)
+{
+    menu->installEventFilter(new TMenuHelpKey(menu));
+}
+
 void WatchMenu(QMenu* menu)
 {
     QObject::connect(menu, &QMenu::aboutToShow, menu, [menu] { AskMenuStates(menu); });
+    WatchHelpKey(menu);
 }
 
 // Fills a menu bar from the menu list, with the recent files before Exit,
@@ -480,6 +513,7 @@ void FillMenuBar(QMenuBar* bar)
             menu->addSeparator();
         } else if (item.Command == 0) {
             stack.push_back(menu->addMenu(AnsiToQString(item.Text)));
+            WatchHelpKey(stack.back());
         } else {
             if (item.Command == CM_EXIT && pull == recentPull && !l.recent.empty()) {
                 for (size_t i = 0; i < l.recent.size(); ++i) {
@@ -538,6 +572,7 @@ void AddVariantMenu(QToolBar* bar, UINT kind)
         return;
     button->defaultAction()->setProperty("kavexVariantButton", true);
     auto* menu = new QMenu(button);
+    WatchHelpKey(menu);
     for (UINT variant : ToolVariants().at(kind)) {
         QAction* entry = MakeAction(menu, variant, QString::fromStdString(HintOf(variant)));
         entry->setProperty("kavexVariantEntry", true);
@@ -1107,6 +1142,14 @@ int LBarsSetBarSizeCallBack(TLBarsBarSizeCallBack callback)
     if (!Started())
         return 0;
     Lib().barSizeCallBack = callback;
+    return 1;
+}
+
+int LBarsSetMenuHelpCallBack(TLBarsMenuHelpCallBack callback)
+{
+    if (!Started())
+        return 0;
+    Lib().menuHelpCallBack = callback;
     return 1;
 }
 
@@ -1740,6 +1783,15 @@ TLBarsCommandView LBarsCommandView(UINT commandId)
         view.checked = view.checked || a->isChecked();
     }
     return view;
+}
+
+std::vector<UINT> LBarsShownCommands()
+{
+    std::vector<UINT> ids;
+    for (const auto& [id, list] : Lib().actions)
+        if (std::any_of(list.begin(), list.end(), [](const QPointer<QAction>& a) { return a && a->isVisible(); }))
+            ids.push_back(id);
+    return ids;
 }
 
 static QMenuBar* TopMenuBar()

@@ -56,6 +56,9 @@ using TLBarsShowInspectorCallBack = int (*)(int value);
 // fills enabled (0 or 1) and checkState (0 unchecked, 1 checked, 2 mixed)
 // and answers 1, or answers 0 to leave the item as it is.
 using TLBarsCommandStateCallBack = int (*)(UINT commandId, int* enabled, int* checkState);
+// Asked for the help of a command: F1 on a highlighted menu item closes the
+// menus and calls it with the item's command instead of running it.
+using TLBarsMenuHelpCallBack = int (*)(UINT commandId);
 
 // An entry of a menu handed to the library by LBarsSetMenu: Level 0 is a
 // pull-down of the menu bar, level 1 an item in the last pull-down (level 2
@@ -100,6 +103,8 @@ HWND LBarsCreateBottomBar(HWND sideWindow, HWND frameWindow);
 int LBarsSetBarSizeCallBack(TLBarsBarSizeCallBack callback);
 int LBarsSetShowInspectorCallBack(TLBarsShowInspectorCallBack callback);
 int LBarsSetCommandStateCallBack(TLBarsCommandStateCallBack callback);
+// Without a menu-help callback F1 in a menu does nothing.
+int LBarsSetMenuHelpCallBack(TLBarsMenuHelpCallBack callback);
 // Announces every bar's thickness again through the bar-size callback.
 int LBarsUpdateBarPositions(int flags);
 // The buttons and menu items of these commands are hidden.
@@ -219,6 +224,10 @@ struct TLBarsCommandView {
     bool checked = false;
 };
 TLBarsCommandView LBarsCommandView(UINT commandId);
+// Every command that a shown button or menu item sends (the menus, their
+// sub-menus, the bars and the tool box's variant lists), in number order;
+// the window list and the recent files are not commands.
+std::vector<UINT> LBarsShownCommands();
 // Texts of the menu bar's pull-downs, in order, and the items of one of
 // them (separators as "-").
 std::vector<std::string> LBarsMenuTitles();

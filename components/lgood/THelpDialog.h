@@ -1,10 +1,14 @@
 // A dialog with context help: its help button (IDHELP) and the F1 key open
 // the dialog's help topic in the general library's help file (set by
-// InitGoodiesLibrary) through the HTML Help stand-in.
+// InitGoodiesLibrary) through the HTML Help stand-in. A topic the help lacks
+// opens topic HelpUnknownTopic; without the help file a message says so.
 #pragma once
 
 #include "platform/framework/TDialog.h"
 #include "platform/framework/WindowApi.h"
+
+// The topic of the help's page for topics it has no page for.
+constexpr int HelpUnknownTopic = 9999999;
 
 class THelpDialog : public TDialog {
 public:

@@ -263,10 +263,16 @@ void SetHelpFileNames(int languageId)
     std::string folder = ProgramFolder() + "/";
     std::string hlp = folder + base + ".hlp";
     std::string chm = folder + base + ".chm";
-    if (!FileExists(hlp) && !FileExists(chm)) {
-        // Neither exists: fall back to the English name.
+    // A help is a file, or a folder of HTML pages under the file's name.
+    const auto helpThere = [](const std::string& path) {
+        std::error_code ec;
+        return FileExists(path) || std::filesystem::is_directory(path, ec);
+    };
+    if (!helpThere(hlp) && !helpThere(chm)) {
+        // Neither exists: fall back to the English name, written as the
+        // English help is (file names are case-sensitive here).
         std::string cut = base.substr(0, 15);
-        cut = cut.substr(0, cut.size() - 3) + "eng";
+        cut = cut.substr(0, cut.size() - 3) + "ENG";
         hlp = folder + cut + ".hlp";
         chm = folder + cut + ".chm";
     }

@@ -64,7 +64,9 @@ std::string SharedFilePath(const std::string& sharedFolder, const std::string& n
 std::string SharedFilePath(const std::string& name);
 
 // The help file names ("kd" + language suffix + ".hlp" / ".chm") for the
-// current language, set into the help service's globals.
+// current language, set into the help service's globals; when the language
+// has neither (a file, or a folder of HTML pages), the English names
+// ("kdENG").
 void SetHelpFileNames(int languageId);
 // The suffix of a language identifier ("ENG" for 1), or null outside 1..31.
 const char* HelpLanguageSuffix(int languageId);

@@ -73,6 +73,11 @@ int TBarsLibrary::SetCommandStateCallBack(TLBarsCommandStateCallBack callback)
     return loaded_ ? LBarsSetCommandStateCallBack(callback) : 0;
 }
 
+int TBarsLibrary::SetMenuHelpCallBack(TLBarsMenuHelpCallBack callback)
+{
+    return loaded_ ? LBarsSetMenuHelpCallBack(callback) : 0;
+}
+
 int TBarsLibrary::SetShowInspectorCallBack(TLBarsShowInspectorCallBack callback)
 {
     return loaded_ ? LBarsSetShowInspectorCallBack(callback) : 0;

@@ -29,6 +29,7 @@ public:
     int SetBarSizeCallBack(TLBarsBarSizeCallBack callback);
     int SetShowInspectorCallBack(TLBarsShowInspectorCallBack callback);
     int SetCommandStateCallBack(TLBarsCommandStateCallBack callback);
+    int SetMenuHelpCallBack(TLBarsMenuHelpCallBack callback);
     int UpdateBarPositions(int flags);
     int HideCommands(const UINT* ids, int count);
     int HideCommands(const std::vector<UINT>& ids) { return HideCommands(ids.data(), int(ids.size())); }

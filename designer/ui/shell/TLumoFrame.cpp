@@ -329,6 +329,7 @@ void TLumoFrame::SetupWindow()
         BarsLibrary.SetBarSizeCallBack(BarSizeCallback);
         BarsLibrary.SetShowInspectorCallBack(ShowInspectorCallback);
         BarsLibrary.SetCommandStateCallBack(CommandStateCallback);
+        BarsLibrary.SetMenuHelpCallBack(MenuHelpCallback);
 
         // The menu of the user-interface language, when its module has one.
         if (const auto* entries = LanguageModule ? LanguageModule->FindSection("MAINMENU") : nullptr) {
@@ -612,6 +613,20 @@ int CommandStateCallback(UINT id, int* enabled, int* checkState)
 
 int ShowInspectorCallback(int)
 {
+    return 1;
+}
+
+int MenuHelpCallback(UINT id)
+{
+    auto* app = dynamic_cast<lumoApp*>(GetApplicationObject());
+    TFrameWindow* frame = app ? app->GetMainWindow() : nullptr;
+    if (!frame || !frame->IsWindow())
+        return 0;
+    // As F1 held in an open menu does: the help-pending mark and the
+    // context-help mode, then the item chosen.
+    HelpPending = true;
+    app->ContextHelpMode = true;
+    ::PostMessage(frame->GetHandle(), WM_COMMAND, MAKEWPARAM(WORD(id), 0), 0);
     return 1;
 }
 

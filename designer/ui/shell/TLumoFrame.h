@@ -186,6 +186,9 @@ int BarSizeCallback(int side, int size);
 // The state of a menu item's command, asked by the bars as its pull-down opens.
 int CommandStateCallback(UINT id, int* enabled, int* checkState);
 int ShowInspectorCallback(int value);
+// F1 on a highlighted menu item: the item's command is chosen in
+// context-help mode, so it shows its help topic instead of running.
+int MenuHelpCallback(UINT id);
 
 // The entries of the main accelerator table (table 100), in order, and the
 // process-wide table built from them that the start-up gives to the frame.

@@ -3,6 +3,7 @@
 #include "designer/ui/shell/DialogTexts.h"
 
 #include "components/lgood/LGood.h"
+#include "components/lgood/THelpDialog.h"
 #include "components/lprint/LPrint.h"
 #include "designer/model/automation/CommandExecutor.h"
 #include "designer/model/automation/TAutoLabel.h"
@@ -52,6 +53,7 @@
 #include "platform/util/TextUtil.h"
 #include "platform/win/folders/Folders.h"
 #include "platform/win/registry/Registry.h"
+#include "platform/win/shell/HelpViewer.h"
 #include "platform/win/shell/MessageBox.h"
 #include "platform/win/shell/Process.h"
 
@@ -163,7 +165,9 @@ void StartHelpAndLibraries(lumoApp* app)
         DeskTop.UiFontName = LoadStringById(LanguageResourceModule, TextUiFontName, face) > 0 ? face : "MS Sans Serif";
     }
 
-    InitGoodiesLibrary(WinHelpFileName, app, LanguageResourceModule);
+    // The library's dialogs open their topics through HTML help: they get
+    // its file when it is there.
+    InitGoodiesLibrary(HtmlHelpLibrary ? HtmlHelpFileName : WinHelpFileName, app, LanguageResourceModule);
     RunLog("....Goodies Initialized\r\n");
     InitLPrinter(LanguageResourceModule);
     RunLog("....LPrinter Initialized\r\n");
@@ -363,6 +367,8 @@ lumoApp::~lumoApp()
     Mailer.reset();
     delete HtmlHelpLibrary;
     HtmlHelpLibrary = nullptr;
+    // The help window does not outlive the program's windows.
+    CloseHelpViewer();
     delete FormConverterProxy;
     FormConverterProxy = nullptr;
     FormConverterText.clear();
@@ -690,6 +696,20 @@ bool lumoApp::CanClose()
 }
 
 // ---------------------------------------------------------------- help keys
+namespace {
+
+// The dialog window (a dialog that is not a child window) holding a window,
+// or null.
+TDialog* DialogHolding(HWND hwnd)
+{
+    for (TWindow* w = GetWindowPtr(hwnd); w; w = w->GetParentO())
+        if (auto* dialog = dynamic_cast<TDialog*>(w); dialog && !(dialog->GetStyle() & WS_CHILD))
+            return dialog;
+    return nullptr;
+}
+
+} // namespace
+
 bool lumoApp::ProcessAppMsg(MSG& msg)
 {
     const bool f1Down = GetKeyState(VK_F1) < 0;
@@ -711,6 +731,16 @@ bool lumoApp::ProcessAppMsg(MSG& msg)
         break;
     case WM_KEYDOWN:
         if (msg.wParam == VK_F1) {
+            // F1 in a dialog asks for the dialog's help: a help dialog
+            // shows its own topic (the filter passes the key on to it),
+            // another dialog the topic of its resource, or the contents.
+            if (TDialog* dialog = DialogHolding(msg.hwnd)) {
+                if (dynamic_cast<THelpDialog*>(dialog))
+                    return TApplication::ProcessAppMsg(msg);
+                const int topic = dialog->GetResId();
+                ShowHelp(dialog->GetHandle(), topic > 0 ? HELP_CONTEXT : HELP_FINDER, topic > 0 ? DWORD_PTR(topic) : 0);
+                return true;
+            }
             if (GetKeyState(VK_SHIFT) < 0) {
                 ContextHelpMode = true;
                 HelpCursor = LoadCursor(nullptr, MAKEINTRESOURCE(HelpCursorId));

@@ -8,9 +8,12 @@
 #include "components/lgood/TWizzard.h"
 #include "platform/framework/TEdit.h"
 #include "platform/win/shell/HtmlHelp.h"
+#include "platform/win/shell/MessageBox.h"
 #include "tests/support/TestHome.h"
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 using namespace fwtest;
 
@@ -207,6 +210,36 @@ TEST_F(WizardTest, HelpButtonOpensThePageTopic)
     wizard.NextClicked();
     static_cast<TButton*>(wizard.GetDlgItem(IDHELP))->Click();
     EXPECT_NE(LastHelpUrl().find("#501"), std::string::npos) << LastHelpUrl();
+    InitGoodiesLibrary("", nullptr, nullptr);
+}
+
+// A topic the help has no page for opens the help's page for unknown
+// topics; a help file that is not there is said, naming it.
+TEST_F(WizardTest, HelpWithoutThePageOrTheFileSaysSo)
+{
+    const std::string folder = testsupport::HomePath("kdENG.chm");
+    testsupport::WriteFile(folder + "/topics.map", "9999999 unknown.html\n");
+    testsupport::WriteFile(folder + "/unknown.html", "<html></html>");
+    InitGoodiesLibrary(folder.c_str(), nullptr, nullptr);
+    std::vector<std::u16string> boxes;
+    SetMessageBoxHook([&](const TMessageBoxRecord& box) {
+        boxes.push_back(box.text);
+        return IDOK;
+    });
+    TTestWizard wizard;
+    ASSERT_TRUE(wizard.Create());
+    static_cast<TButton*>(wizard.GetDlgItem(IDHELP))->Click();
+    EXPECT_NE(LastHelpUrl().find("/unknown.html"), std::string::npos) << LastHelpUrl();
+    EXPECT_TRUE(boxes.empty());
+
+    const std::string gone = testsupport::HomePath("gone/kdENG.chm");
+    InitGoodiesLibrary(gone.c_str(), nullptr, nullptr);
+    static_cast<TButton*>(wizard.GetDlgItem(IDHELP))->Click();
+    ASSERT_EQ(boxes.size(), 1u);
+    const std::string text(boxes[0].begin(), boxes[0].end());
+    EXPECT_NE(text.find("help file cannot be found"), std::string::npos) << text;
+    EXPECT_NE(text.find(gone), std::string::npos) << text;
+    SetMessageBoxHook(nullptr);
     InitGoodiesLibrary("", nullptr, nullptr);
 }
 

@@ -34,14 +34,19 @@
 #include "platform/win/shell/SessionEnd.h"
 #include "platform/framework/FrameworkIds.h"
 #include "platform/framework/KeyboardInput.h"
+#include "platform/framework/TControl.h"
 #include "platform/framework/TDialog.h"
+#include "platform/framework/TEdit.h"
+#include "platform/framework/TListBox.h"
 #include "platform/framework/MessageQueue.h"
 #include "platform/framework/TFrameWindow.h"
+#include "platform/win/folders/Folders.h"
 #include "platform/win/registry/Registry.h"
 #include "platform/win/shell/HtmlHelp.h"
 #include "platform/win/shell/MessageBox.h"
 #include "designer/model/services/TIApplicationProxy.h"
 #include "tests/designer/DocDialogTestSupport.h"
+#include "tests/designer/shell/HelpPages.h"
 #include "tests/designer/wizards/WizardAnswers.h"
 #include "tests/designer/automation/RecordingServer.h"
 #include "tests/platform/framework/FrameworkTestSupport.h"
@@ -49,13 +54,18 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QImage>
+#include <QMenu>
 #include <QTimer>
+#include <QUrl>
 
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 
 #include <filesystem>
+#include <set>
 
 #include <string>
 #include <vector>
@@ -1002,11 +1012,24 @@ TEST_F(DesignerStartup, ASessionEndWithoutARestartAsksToSaveAsClosingDoes)
     EXPECT_FALSE(std::filesystem::exists(RestartManagerIniPath()));
 }
 
+// The help the build installs beside the program, taken away for a run that
+// must find none: the program then has no HTML help library and its help
+// files name files that are not there.
+void ForgetInstalledHelp()
+{
+    delete HtmlHelpLibrary;
+    HtmlHelpLibrary = nullptr;
+    const std::string missing = testsupport::HomePath("no-help") + "/kdENG";
+    std::snprintf(HtmlHelpFileName, sizeof HtmlHelpFileName, "%s.chm", missing.c_str());
+    std::snprintf(WinHelpFileName, sizeof WinHelpFileName, "%s.hlp", missing.c_str());
+}
+
 // F1 and the help commands without a help file say so, naming the file.
 TEST_F(DesignerStartup, HelpWithoutItsFileSaysSo)
 {
     lumoApp app;
     TAfterStartup step([&] {
+        ForgetInstalledHelp();
         MSG f1{};
         f1.message = WM_KEYDOWN;
         f1.wParam = VK_F1;
@@ -1036,6 +1059,7 @@ TEST_F(DesignerStartup, ASilentRunShowsNoBoxAndLogsTheMessage)
         bool silentMode = false;
         TAfterStartup step([&] {
             silentMode = SilentMode;
+            ForgetInstalledHelp();
             MSG f1{};
             f1.message = WM_KEYDOWN;
             f1.wParam = VK_F1;
@@ -1174,6 +1198,159 @@ TEST_F(DesignerStartup, ShiftF1ThenACommandShowsItsHelpInsteadOfRunningIt)
     EXPECT_FALSE(app.ContextHelpMode);
     EXPECT_FALSE(app.ProcessAppMsg(escape));
     EXPECT_FALSE(app.ProcessAppMsg(command));
+}
+
+// A field of a dialog that takes typed keys (the first edit or list found,
+// on the pages too), else the dialog itself.
+QWidget* KeyboardTarget(TWindow& dialog)
+{
+    std::function<TWindow*(TWindow&)> find = [&](TWindow& w) -> TWindow* {
+        for (TWindow* child : w.GetChildren()) {
+            if ((dynamic_cast<TEdit*>(child) || dynamic_cast<TListBox*>(child)) && child->GetWidget())
+                return child;
+            if (TWindow* inner = find(*child))
+                return inner;
+        }
+        return nullptr;
+    };
+    TWindow* field = find(dialog);
+    return field ? field->GetWidget() : dialog.GetWidget();
+}
+
+// The file and section a help page's URL names ("label-wizard.html#printer").
+std::string HelpPageOf(const std::string& url)
+{
+    const QUrl page(QString::fromStdString(url));
+    std::string name = page.fileName().toStdString();
+    if (page.hasFragment())
+        name += "#" + page.fragment().toStdString();
+    return name;
+}
+
+// The keys as a user presses them: F1 over the main window, in a wizard and
+// in dialogs (one with help of its own, one without), the dialog's Help
+// button, Shift+F1 followed by a click on a tool-bar button, and F1 on a
+// highlighted item of an open menu; each opens the help's page for where it
+// was pressed, from the help beside the program.
+TEST_F(DesignerStartup, F1OpensTheHelpOfTheMainWindowOfAWizardAndOfADialog)
+{
+    std::vector<std::string> opened;
+    SetHelpOpener([&](const std::string& url) {
+        opened.push_back(HelpPageOf(url));
+        return true;
+    });
+    TDialog::SetExecuteHook([&](TDialog& dialog) {
+        fwtest::KeyClick(KeyboardTarget(dialog), Qt::Key_F1);
+        if (dynamic_cast<TLangDialog*>(&dialog))
+            if (auto* help = dynamic_cast<TButton*>(dialog.GetDlgItem(IDHELP)))
+                help->Click();
+        return IDCANCEL;
+    });
+    lumoApp app;
+    std::vector<std::string> mainWindow, wizard, zoom, language, contextHelp, menuItem;
+    bool helpBeside = false;
+    int docsBeforeMenu = -1, docsAfterMenu = -1;
+    bool modeAfterMenu = true;
+    // A command as a menu item or a button sends it: posted to the frame.
+    auto choose = [&app](UINT command) {
+        ::PostMessage(app.GetMainWindow()->GetHandle(), WM_COMMAND, MAKEWPARAM(WORD(command), 0), 0);
+        fwtest::Pump();
+    };
+    TAfterStartup step([&] {
+        helpBeside = HtmlHelpLibrary && std::string(HtmlHelpFileName) == ProgramFolder() + "/kdENG.chm";
+        // The open wizard of the start took F1 already (its page is checked
+        // with the other wizards').
+        opened.clear();
+        QWidget* client = app.GetMdiClient()->GetWidget();
+        client->setFocus();
+        fwtest::KeyClick(client, Qt::Key_F1);
+        mainWindow.swap(opened);
+
+        app.GetDocManager()->CreateDoc(LabelTemplate(), nullptr, nullptr, dtNewDoc);
+        fwtest::Pump();
+        opened.clear();
+        choose(CM_LABELSETUP);
+        wizard.swap(opened);
+        choose(CM_ZOOMDIALOG);
+        zoom.swap(opened);
+        choose(CM_LANGUAGE);
+        language.swap(opened);
+
+        client->setFocus();
+        fwtest::KeyClick(client, Qt::Key_F1, Qt::ShiftModifier);
+        LBarsTrigger(CM_FILENEW);
+        fwtest::Pump();
+        contextHelp.swap(opened);
+
+        // The File menu open, New highlighted, F1.
+        QMenu* file = nullptr;
+        for (QWidget* w : QApplication::allWidgets())
+            if (auto* menu = qobject_cast<QMenu*>(w); menu && menu->title() == "&File")
+                file = menu;
+        ASSERT_NE(file, nullptr);
+        file->popup(QPoint(10, 10));
+        fwtest::Pump();
+        for (QAction* item : file->actions())
+            if (item->data().toUInt() == CM_FILENEW)
+                file->setActiveAction(item);
+        docsBeforeMenu = app.GetDocManager()->GetDocList().Count();
+        fwtest::KeyClick(file, Qt::Key_F1);
+        fwtest::Pump();
+        docsAfterMenu = app.GetDocManager()->GetDocList().Count();
+        modeAfterMenu = app.ContextHelpMode || HelpPending;
+        menuItem.swap(opened);
+
+        while (TDocument* doc = app.GetDocManager()->GetDocList().Next(nullptr)) {
+            doc->SetDirty(false);
+            app.GetDocManager()->CloseDoc(*doc);
+        }
+        app.GetMainWindow()->CloseWindow();
+    });
+    app.Run();
+    SetHelpOpener(nullptr);
+    EXPECT_TRUE(helpBeside);
+    EXPECT_EQ(mainWindow, std::vector<std::string>{"index.html"});
+    ASSERT_EQ(wizard.size(), 1u);
+    EXPECT_EQ(wizard[0].rfind("label-wizard.html#", 0), 0u) << wizard[0];
+    EXPECT_EQ(zoom, std::vector<std::string>{"zoom-dialog.html"});
+    EXPECT_EQ(language, (std::vector<std::string>{"language.html", "language.html"}));
+    EXPECT_EQ(contextHelp, std::vector<std::string>{"file-new.html"});
+    EXPECT_EQ(menuItem, std::vector<std::string>{"file-new.html"});
+    EXPECT_EQ(docsAfterMenu, docsBeforeMenu) << "the command did not run";
+    EXPECT_FALSE(modeAfterMenu);
+    EXPECT_TRUE(boxes.empty());
+}
+
+// Every command that the menus, the bars and the context menus show finds a
+// page of its own in the help beside the program.
+TEST_F(DesignerStartup, EveryCommandOfTheMenusAndBarsHasAHelpPage)
+{
+    lumoApp app;
+    std::set<UINT> ids;
+    TAfterStartup step([&] {
+        for (UINT id : LBarsShownCommands())
+            ids.insert(id);
+        // The context menus of the label window and of the text boxes.
+        std::function<void(const std::string&)> walk = [&](const std::string& section) {
+            const auto* entries = CurrentLanguageModule ? CurrentLanguageModule->FindSection(section) : nullptr;
+            ASSERT_NE(entries, nullptr) << section;
+            for (const auto& [key, value] : *entries) {
+                if (key.rfind("POPUP ", 0) == 0)
+                    walk(key.substr(6));
+                else if (!key.empty() && std::all_of(key.begin(), key.end(), [](char c) { return c >= '0' && c <= '9'; }))
+                    ids.insert(UINT(std::stoul(key)));
+            }
+        };
+        for (const char* menu : {"MENU 650", "MENU 651", "MENU 652", "MENU 32405", "MENU 654"})
+            walk(menu);
+        app.GetMainWindow()->CloseWindow();
+    });
+    app.Run();
+    EXPECT_GT(ids.size(), 100u);
+    EXPECT_TRUE(ids.count(CM_FILENEW) && ids.count(CM_TEXTBAR_BOLD) && ids.count(CM_ALIGNBAR_TOPS) &&
+                ids.count(CM_OBJECTPROPERTIES));
+    for (UINT id : ids)
+        EXPECT_EQ(helptest::PageFault(id), "") << "command " << id;
 }
 
 }  // namespace

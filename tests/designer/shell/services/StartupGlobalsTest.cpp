@@ -227,12 +227,14 @@ TEST(StartupHelpers, HelpNamesAndLanguageIndex)
         const char* s = HelpLanguageSuffix(c.id);
         EXPECT_EQ(s ? std::string(s) : "", c.suffix ? c.suffix : "") << c.id;
     }
-    // No help file is installed: the names fall back to English.
+    // German has no help of its own: the names fall back to the English
+    // help, which the build installs beside the program as a folder of pages.
     SetHelpFileNames(4);
-    EXPECT_EQ(fs::path(WinHelpFileName).filename(), "kdeng.hlp");
-    EXPECT_EQ(fs::path(HtmlHelpFileName).filename(), "kdeng.chm");
+    EXPECT_EQ(fs::path(WinHelpFileName).filename(), "kdENG.hlp");
+    EXPECT_EQ(fs::path(HtmlHelpFileName).filename(), "kdENG.chm");
+    EXPECT_TRUE(fs::is_directory(HtmlHelpFileName)) << HtmlHelpFileName;
     SetHelpFileNames(99);
-    EXPECT_EQ(fs::path(HtmlHelpFileName).filename(), "kdeng.chm");
+    EXPECT_EQ(fs::path(HtmlHelpFileName).filename(), "kdENG.chm");
 
     for (auto [id, index] : {std::pair{1034, 6}, {3082, 6}, {1041, 21}, {1058, 22}, {1033, 0}, {0, 0}})
         EXPECT_EQ(SystemLanguageToIndex(id), index) << id;
