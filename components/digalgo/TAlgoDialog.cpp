@@ -17,7 +17,8 @@ constexpr int ListWidth = 220;
 constexpr int LabelX = Margin + ListWidth + 12;
 constexpr int LabelWidth = 190;
 constexpr int FieldX = LabelX + LabelWidth + 6;
-constexpr int FieldWidth = 250;
+// Wide enough for the longest entry ("the digit sums of the products").
+constexpr int FieldWidth = 300;
 constexpr int RowHeight = 24;
 constexpr int RowStep = 30;
 constexpr int Rows = 14;

@@ -28,6 +28,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QEvent>
 #include <QKeyEvent>
 #include <QFormLayout>
 #include <QListWidget>
@@ -44,6 +45,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -242,6 +244,8 @@ bool Started()
 
 void RebuildBar(int position);
 void AnnounceThickness(int position);
+// Tells the bar's new thickness as the program asked to be told.
+void AnnounceBarSize(int position);
 
 // ---------------------------------------------------------------- tool variants
 // The tool-box kinds with variants: the kind's own tool first, then its
@@ -782,6 +786,56 @@ void AddPickers(QToolBar* text)
                      [](bool down) { Lib().justification = down; });
 }
 
+// The standard bar and the text bar share the top row while the window is
+// wide enough for both; in a narrower one the text bar takes a row of its
+// own below, so that neither hides its buttons behind an overflow arrow.
+// A change of rows is announced (the frame gives the bar its new height).
+class TBarRows : public QObject {
+public:
+    TBarRows(QWidget* holder, QToolBar* first, QToolBar* second, QBoxLayout* top, QBoxLayout* bottom,
+             std::function<void()> changed)
+        : QObject(holder), Holder(holder), First(first), Second(second), Top(top), Bottom(bottom),
+          Changed(std::move(changed))
+    {
+        holder->installEventFilter(this);
+    }
+
+    // Puts the second bar on the row the holder's width allows.
+    void Place()
+    {
+        if (!Holder || !First || !Second || Holder->width() <= 0)
+            return;
+        const int both = First->sizeHint().width() + Top->spacing() + Second->sizeHint().width();
+        const bool wrap = both > Holder->width();
+        if (wrap == Wrapped)
+            return;
+        Wrapped = wrap;
+        (wrap ? Top : Bottom)->removeWidget(Second);
+        if (wrap)
+            Bottom->insertWidget(0, Second);
+        else
+            Top->insertWidget(1, Second);
+        // Not from inside the resize that asked: the frame resizes the bar.
+        QMetaObject::invokeMethod(this, [this] { if (Changed) Changed(); }, Qt::QueuedConnection);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest)
+            Place();
+        return false;
+    }
+
+private:
+    QPointer<QWidget> Holder;
+    QPointer<QToolBar> First, Second;
+    QBoxLayout* Top;
+    QBoxLayout* Bottom;
+    std::function<void()> Changed;
+    bool Wrapped = false;
+};
+
 class TBarWindow : public TWindow {
 public:
     TBarWindow(TWindow* side, int position) : TWindow(side), Position(position)
@@ -871,6 +925,12 @@ public:
             row->addWidget(text);
             row->addStretch(1);
             outer->addLayout(row);
+            auto* second = new QHBoxLayout;
+            second->setContentsMargins(0, 0, 0, 0);
+            second->setSpacing(2);
+            second->addStretch(1);
+            outer->addLayout(second);
+            new TBarRows(Holder, standard, text, row, second, [] { AnnounceBarSize(0); });
         } else if (Position == 1) {
             QToolBar* box = NewToolBar(Holder, Qt::Vertical);
             auto* group = new QActionGroup(box);
@@ -951,6 +1011,17 @@ void AnnounceThickness(int position)
     if (!bar || !bar->GetParent())
         return;
     ::SendMessage(bar->GetParent()->GetHandle(), WM_LBARS_BARSIZE, WPARAM(bar->Thickness()), 0);
+}
+
+void AnnounceBarSize(int position)
+{
+    TBarWindow* bar = BarAt(position);
+    if (!bar)
+        return;
+    if (Lib().barSizeCallBack)
+        Lib().barSizeCallBack(position, bar->Thickness());
+    else
+        AnnounceThickness(position);
 }
 
 HWND CreateBar(int position, HWND side, HWND frame)
@@ -1173,15 +1244,8 @@ int LBarsUpdateBarPositions(int)
 {
     if (!Started())
         return 0;
-    for (int i = 0; i < 4; ++i) {
-        TBarWindow* bar = BarAt(i);
-        if (!bar)
-            continue;
-        if (Lib().barSizeCallBack)
-            Lib().barSizeCallBack(i, bar->Thickness());
-        else
-            AnnounceThickness(i);
-    }
+    for (int i = 0; i < 4; ++i)
+        AnnounceBarSize(i);
     return 1;
 }
 

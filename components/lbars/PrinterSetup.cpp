@@ -4,8 +4,15 @@
 #include "platform/framework/TControl.h"
 #include "platform/framework/TEdit.h"
 #include "platform/framework/TListBox.h"
+#include "platform/win/codepage/CodePage.h"
 #include "platform/win/printing/Spooler.h"
 #include "platform/win/shell/MessageBox.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QStyle>
+#include <QStyleOptionComboBox>
+#include <QStyleOptionFrame>
 
 #include <algorithm>
 #include <strings.h>
@@ -70,19 +77,53 @@ TInstallPrinterDialog::TInstallPrinterDialog(TWindow* parent) : TDialog(parent, 
 void TInstallPrinterDialog::SetupWindow()
 {
     TDialog::SetupWindow();
-    for (const std::string& driver : EnumPrinterDriverNames())
+    std::vector<std::string> names;
+    for (const std::string& driver : EnumPrinterDriverNames()) {
         DriverBox->AddString(driver.c_str());
+        names.push_back(SuggestPrinterName(driver));
+    }
     if (DriverBox->GetCount() > 0)
         DriverBox->SetSelIndex(0);
     CmDriverChanged();
     OutputEdit->SetText("FILE:");
+    // The drivers' names and the names suggested for them are shown whole:
+    // the combo box and the name field are made as wide as the longest of
+    // them (the fields share their column).
+    const auto widest = [](const QWidget* w, const std::vector<std::string>& texts) {
+        int most = 0;
+        for (const std::string& text : texts)
+            most = std::max(most, w->fontMetrics().horizontalAdvance(AnsiToQString(text)));
+        return most;
+    };
+    if (auto* combo = qobject_cast<QComboBox*>(DriverBox->GetWidget())) {
+        std::vector<std::string> drivers;
+        for (int i = 0; i < DriverBox->GetCount(); ++i)
+            drivers.push_back(DriverBox->GetString(i));
+        QStyleOptionComboBox option;
+        option.initFrom(combo);
+        const QSize text(widest(combo, drivers), combo->fontMetrics().height());
+        combo->setMinimumWidth(combo->style()->sizeFromContents(QStyle::CT_ComboBox, &option, text, combo).width());
+    }
+    if (auto* edit = qobject_cast<QLineEdit*>(NameEdit->GetWidget())) {
+        QStyleOptionFrame option;
+        option.initFrom(edit);
+        // The edit's own margins beside the text (two pixels each side),
+        // and room for the cursor.
+        const QMargins margins = edit->textMargins();
+        const QSize text(widest(edit, names) + 4 + margins.left() + margins.right() + 2, edit->fontMetrics().height());
+        edit->setMinimumWidth(edit->style()->sizeFromContents(QStyle::CT_LineEdit, &option, text, edit).width());
+    }
 }
 
 void TInstallPrinterDialog::CmDriverChanged()
 {
     const int i = DriverBox->GetSelIndex();
-    if (i >= 0)
-        NameEdit->SetText(SuggestPrinterName(DriverBox->GetString(i)).c_str());
+    if (i < 0)
+        return;
+    NameEdit->SetText(SuggestPrinterName(DriverBox->GetString(i)).c_str());
+    // A name wider than the field still shows its start.
+    if (auto* edit = qobject_cast<QLineEdit*>(NameEdit->GetWidget()))
+        edit->setCursorPosition(0);
 }
 
 bool TInstallPrinterDialog::CanClose()

@@ -30,7 +30,11 @@
 #include "platform/win/types/GlobalMemory.h"
 
 #include <functional>
+#include <memory>
 #include <string>
+
+class QFileDialog;
+class QWidget;
 
 constexpr int LDIBL_OK = 0;
 constexpr int LDIBL_ERR_ARGUMENT = 1;    // a null handle, path or buffer
@@ -140,6 +144,10 @@ struct OpenRequest {
     std::string currentFile;
     int languageId = 0;
 };
+// The picture open dialog for a request, ready to run: Qt's own file dialog
+// with the picture beside the file list and, unless for clip art, the
+// clip-art button when the program installed one.
+std::unique_ptr<QFileDialog> MakeOpenDialog(const OpenRequest& request, QWidget* parent = nullptr);
 // Stands in for the user: answers true and the chosen native path, or false
 // when cancelled.
 using PictureChooser = std::function<bool(const OpenRequest&, std::string* chosen)>;

@@ -10,14 +10,17 @@
 #include <QFileDialog>
 #include <QFrame>
 #include <QGridLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPixmap>
 #include <QPushButton>
 #include <QString>
+#include <QTreeView>
 #include <QVBoxLayout>
 
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -80,39 +83,28 @@ void AddPreview(QFileDialog& dialog, QGridLayout& grid, const std::string& initi
     dialog.resize(dialog.sizeHint().expandedTo(QSize(820, 460)));
 }
 
+// The file list's size and type columns as wide as their texts, the name
+// column taking what room is left: beside the preview the list is narrower
+// than the dialog's own column widths assume.
+void FitFileColumns(QFileDialog& dialog)
+{
+    auto* files = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+    if (!files)
+        return;
+    QHeaderView* header = files->header();
+    header->setStretchLastSection(false);
+    header->setSectionResizeMode(QHeaderView::ResizeToContents);
+    header->setSectionResizeMode(0, QHeaderView::Stretch);
+}
+
 bool ShowDialog(const ldibl::OpenRequest& request, std::string* chosen)
 {
     if (MessageBoxesSuppressed() || !CanShowDialogs())
         return false;
-    const std::string& start = request.currentFile.empty() ? request.startFolder : request.currentFile;
-    QFileDialog dialog(QApplication::activeWindow(),
-                       request.clipart ? QStringLiteral("Open Clip Art") : QStringLiteral("Open Picture"),
-                       QString::fromStdString(start), QString::fromLatin1(kPictureFilter));
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    // The preview and the clip-art button need the dialog's own layout,
-    // which only Qt's dialog (not a native one) has.
-    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
-    auto* grid = qobject_cast<QGridLayout*>(dialog.layout());
-    if (grid)
-        AddPreview(dialog, *grid, request.currentFile);
-    if (!request.clipart && ClipArt()) {
-        if (grid) {
-            auto* button = new QPushButton(QStringLiteral("Clip &Art..."), &dialog);
-            grid->addWidget(button, grid->rowCount(), 0);
-            const HWND owner = request.owner;
-            QObject::connect(button, &QPushButton::clicked, &dialog, [&dialog, owner] {
-                std::string picture;
-                if (!ldibl::PressClipArtButton(owner, &picture))
-                    return;
-                dialog.selectFile(QString::fromStdString(picture));
-                static_cast<QDialog&>(dialog).accept();
-            });
-        }
-    }
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    const std::unique_ptr<QFileDialog> dialog = ldibl::MakeOpenDialog(request, QApplication::activeWindow());
+    if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
         return false;
-    *chosen = dialog.selectedFiles().first().toStdString();
+    *chosen = dialog->selectedFiles().first().toStdString();
     return !chosen->empty();
 }
 
@@ -129,6 +121,38 @@ int RunOpenDialog(const ldibl::OpenRequest& request, std::string& path)
 }
 
 } // namespace
+
+std::unique_ptr<QFileDialog> ldibl::MakeOpenDialog(const OpenRequest& request, QWidget* parent)
+{
+    const std::string& start = request.currentFile.empty() ? request.startFolder : request.currentFile;
+    auto owned = std::make_unique<QFileDialog>(
+        parent, request.clipart ? QStringLiteral("Open Clip Art") : QStringLiteral("Open Picture"),
+        QString::fromStdString(start), QString::fromLatin1(kPictureFilter));
+    QFileDialog& dialog = *owned;
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    // The preview and the clip-art button need the dialog's own layout,
+    // which only Qt's dialog (not a native one) has.
+    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    auto* grid = qobject_cast<QGridLayout*>(dialog.layout());
+    if (grid)
+        AddPreview(dialog, *grid, request.currentFile);
+    FitFileColumns(dialog);
+    if (!request.clipart && ClipArt() && grid) {
+        auto* button = new QPushButton(QStringLiteral("Clip &Art..."), &dialog);
+        grid->addWidget(button, grid->rowCount(), 0);
+        const HWND owner = request.owner;
+        QFileDialog* target = &dialog;
+        QObject::connect(button, &QPushButton::clicked, target, [target, owner] {
+            std::string picture;
+            if (!ldibl::PressClipArtButton(owner, &picture))
+                return;
+            target->selectFile(QString::fromStdString(picture));
+            static_cast<QDialog*>(target)->accept();
+        });
+    }
+    return owned;
+}
 
 QImage ldibl::PreviewPicture(const std::string& path, int box, QSize* pixels)
 {

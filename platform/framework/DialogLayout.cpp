@@ -103,8 +103,9 @@ public:
     // shown at a time).
     void AddAlternate(TControl* field, int row) { Grid->addWidget(field->GetWidget(), row, 1); }
 
-    // Answers the row of a one-line field, -1 for a tall one.
-    int AddField(TControl* field, QLabel* caption)
+    // Answers the row of a one-line field, -1 for a tall one. A field with
+    // an alignment keeps its own width there instead of filling the column.
+    int AddField(TControl* field, QLabel* caption, Qt::Alignment alignment = {})
     {
         QWidget* w = field->GetWidget();
         if (field->Attr.H > 0)
@@ -119,7 +120,7 @@ public:
         }
         if (caption)
             Grid->addWidget(caption, Row, 0);
-        Grid->addWidget(w, Row, 1);
+        Grid->addWidget(w, Row, 1, alignment);
         LastFieldRow = Row++;
         return LastFieldRow;
     }
@@ -298,6 +299,16 @@ QBoxLayout* BuildControlLayout(TWindow* container, bool buttonRow, bool install,
                 named.push_back(s);
                 continue;
             }
+        }
+        // A push button with a caption of its own (a choice made by
+        // pressing it, such as a unit that each press changes) stands in a
+        // field's row, its caption in front, at the button's own width.
+        if (dynamic_cast<TButton*>(c) && !dynamic_cast<TCheckBox*>(c) && !c->GetCaptionText().empty()) {
+            auto* caption = new QLabel(AnsiToQString(c->GetCaptionText()), host);
+            caption->setProperty("kavexOwnCaption", true);
+            AttachCaption(c->GetWidget(), caption);
+            builder.AddField(c, caption, Qt::AlignLeft);
+            continue;
         }
         if (dynamic_cast<TButton*>(c) && !dynamic_cast<TCheckBox*>(c))
             builder.AddButton(c);

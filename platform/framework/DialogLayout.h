@@ -11,6 +11,8 @@
 //   above it and grows with the window;
 // - a push button that picks the field's value ("Font...") made just
 //   after the field stands at the end of the field's row;
+// - a push button given a caption text (a choice that each press changes)
+//   takes a row with its caption in front of it, at its own width;
 // - check boxes, radio buttons, other statics, lone buttons and the like
 //   take a row of their own;
 // - a group box holds the controls made after it up to the next group box;

@@ -345,7 +345,7 @@ int TDialog::Execute()
             w->adjustSize();
             QScreen* screen = owner ? owner->screen() : QGuiApplication::primaryScreen();
             const QRect area = screen ? screen->availableGeometry() : QRect();
-            w->move(DialogPlace(w->size(), owner ? owner->frameGeometry() : area, area));
+            w->move(DialogPlace(w->size(), owner ? DialogOwnerRect(*owner) : area, area));
         }
         w->show();
         w->raise();
@@ -456,6 +456,13 @@ WORD TDialog::IsDlgButtonChecked(int id) const
 {
     auto* box = dynamic_cast<TCheckBox*>(GetDlgItem(id));
     return box ? box->GetCheck() : BF_UNCHECKED;
+}
+
+QRect DialogOwnerRect(const QWidget& owner)
+{
+    if (owner.isMaximized() && owner.screen())
+        return owner.screen()->availableGeometry();
+    return owner.frameGeometry();
 }
 
 QPoint DialogPlace(const QSize& dialog, const QRect& owner, const QRect& screenArea)

@@ -57,6 +57,12 @@ using TDialogTextLoader = std::function<bool(int resId, const std::string& key, 
 // the screen's free area without one), then moved into that area so that
 // no edge is off the screen (its top left stays inside when it is larger).
 QPoint DialogPlace(const QSize& dialog, const QRect& owner, const QRect& screenArea);
+// The rectangle a dialog is centred over for an owner window: the window's
+// frame; for a maximised window its screen's free area, which it fills once
+// the window system has carried the maximising out (a dialog opened just
+// after a maximised start would otherwise be centred over the window's size
+// from before).
+QRect DialogOwnerRect(const QWidget& owner);
 
 class TDialog : public TWindow {
 public:

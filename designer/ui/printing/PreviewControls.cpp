@@ -7,12 +7,15 @@
 #include "platform/win/gdi/GdiQt.h"
 
 #include <QApplication>
+#include <QColor>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QIcon>
 #include <QPainter>
 #include <QStyle>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -20,27 +23,30 @@
 namespace {
 
 // A layout picture the program draws itself when its bitmap is missing: a
-// page (tall or wide) with an arrow for the feed direction, turned for the
-// rotated pictures.
+// page (tall or wide) with a letter that shows which way up the output
+// comes, turned for the rotated pictures. The corner pixel is the key
+// colour that the control leaves out.
 QImage DrawnLayoutPicture(int index)
 {
-    QImage image(48, 48, QImage::Format_RGB32);
+    constexpr int Side = 96;
+    QImage image(Side, Side, QImage::Format_RGB32);
     image.fill(QColor(255, 0, 255));
     QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing, false);
     const bool wide = index == 1 || index == 3;
     const bool turned = index >= 2;
-    const QRect page = wide ? QRect(4, 12, 40, 24) : QRect(12, 4, 24, 40);
+    const QRect page = wide ? QRect(6, 22, 84, 52) : QRect(22, 6, 52, 84);
     p.fillRect(page, Qt::white);
-    p.setPen(Qt::black);
-    p.drawRect(page.adjusted(0, 0, -1, -1));
-    // The letter on the page shows which way up the output comes.
+    p.setPen(QPen(Qt::black, 2));
+    p.drawRect(page.adjusted(1, 1, -1, -1));
     QFont font = p.font();
-    font.setPixelSize(14);
+    font.setPixelSize(36);
+    font.setBold(true);
     p.setFont(font);
     p.translate(page.center());
     if (turned)
         p.rotate(180);
-    p.drawText(QRect(-8, -8, 16, 16), Qt::AlignCenter, "A");
+    p.drawText(QRect(-20, -22, 40, 44), Qt::AlignCenter, QStringLiteral("A"));
     return image;
 }
 
@@ -64,6 +70,13 @@ QImage ImageOfDC(HDC dc, int width, int height)
 }
 
 } // namespace
+
+QColor PreviewPageColour()
+{
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        return QGuiApplication::palette().color(QPalette::Window);
+    return QColor(239, 239, 239);
+}
 
 QImage RenderLabelPaper(const TLabel& label, int w, int h, bool crossed)
 {
@@ -104,6 +117,18 @@ QImage RenderLabelPaper(const TLabel& label, int w, int h, bool crossed)
     return image;
 }
 
+QRectF PreviewPageRect(int32_t pageWidth, int32_t pageHeight, int width, int height)
+{
+    constexpr int Margin = 4;
+    const double room = std::min(width, height) > 2 * Margin + 2 ? Margin : 0;
+    const double w = width - 2 * room, h = height - 2 * room;
+    if (pageWidth <= 0 || pageHeight <= 0 || w <= 0 || h <= 0)
+        return QRectF();
+    const double scale = std::min(w / pageWidth, h / pageHeight);
+    const double pw = std::max(1.0, std::round(pageWidth * scale)), ph = std::max(1.0, std::round(pageHeight * scale));
+    return QRectF(std::round((width - pw) / 2), std::round((height - ph) / 2), pw, ph);
+}
+
 QImage DrawCentredTransparent(const QImage& canvasImage, const QImage& picture)
 {
     const int width = canvasImage.width(), height = canvasImage.height();
@@ -132,12 +157,13 @@ QImage RenderSetupPreview(TLabel& label, int w, int h, bool crossed)
 {
     w = std::max(w, 1);
     h = std::max(h, 1);
-    QImage black(w, h, QImage::Format_RGB32);
-    black.fill(Qt::black);
+    const QColor pageColour = PreviewPageColour();
+    QImage empty(w, h, QImage::Format_RGB32);
+    empty.fill(pageColour);
     const TLabelSettings& s = label.Settings;
     const int32_t pw = s.PaperSize.X, ph = s.PaperSize.Y;
     if (pw <= 0 || ph <= 0)
-        return black;
+        return empty;
     // The drawing area: the paper over the whole of the longer ratio.
     const double rx = double(pw) / w, ry = double(ph) / h;
     int left = 0, top = 0;
@@ -155,12 +181,16 @@ QImage RenderSetupPreview(TLabel& label, int w, int h, bool crossed)
     if (!bitmap) {
         if (screen)
             DeleteDC(screen);
-        return black;
+        return empty;
     }
     TMemoryDC memory;
     HGDIOBJ oldBitmap = memory.SelectObject(bitmap);
-    HGDIOBJ oldBrush = memory.SelectStockObject(BLACK_BRUSH);
+    // The labels stand on the colour of the page that shows the preview.
+    HBRUSH background = CreateSolidBrush(RGB(pageColour.red(), pageColour.green(), pageColour.blue()));
+    HGDIOBJ oldBrush = memory.SelectObject(background);
+    HGDIOBJ oldPen = memory.SelectStockObject(NULL_PEN);
     ::Rectangle(memory, 0, 0, w + 1, h + 1);
+    memory.SelectObject(oldPen);
 
     const TXY savedScreen = label.ScreenScale;
     const TXY savedMemory = label.MemoryScale;
@@ -205,10 +235,11 @@ QImage RenderSetupPreview(TLabel& label, int w, int h, bool crossed)
     }
     memory.SelectObject(oldBrush);
     memory.SelectObject(oldBitmap);
+    DeleteObject(background);
     QImage out = BitmapToQImage(bitmap).convertToFormat(QImage::Format_RGB32);
     DeleteObject(bitmap);
     DeleteDC(screen);
-    return out.isNull() ? black : out;
+    return out.isNull() ? empty : out;
 }
 
 void DrawTransparentBitmap(HDC target, int x, int y, int width, int height, HDC source, int sx, int sy,
@@ -280,11 +311,15 @@ TPrinterLayout::TPrinterLayout(TWindow* parent, int id, int firstBitmap, TLabel*
 QImage TPrinterLayout::Render(int width, int height)
 {
     QImage out(width, height, QImage::Format_RGB32);
-    out.fill(Qt::lightGray);
+    out.fill(PreviewPageColour());
     LastIndex = PrinterLayoutBitmapIndex(Rotated, Landscape, FeedMode);
-    const QImage& bitmap = Bitmaps[size_t(LastIndex)];
+    QImage bitmap = Bitmaps[size_t(LastIndex)];
     if (bitmap.isNull())
         return out;
+    // A printer without a feed mode has no pictures of turned output of its
+    // own: its picture is shown turned when the output is.
+    if (FeedMode == -1 && Rotated != 0)
+        bitmap = bitmap.mirrored(true, true);
     return DrawCentredTransparent(out, bitmap);
 }
 
@@ -332,14 +367,18 @@ void TLabelPreview::SetLandscape(bool landscape)
 
 QImage TLabelPreview::Render(int W, int H)
 {
-    QImage out(W, H, QImage::Format_RGB32);
-    out.fill(Qt::lightGray);
+    QImage out(std::max(W, 1), std::max(H, 1), QImage::Format_RGB32);
+    out.fill(PreviewPageColour());
     QPainter p(&out);
-    p.setPen(QPen(Qt::white, 1));
-    p.setBrush(Qt::lightGray);
-    const QRect outline = PageWidth > PageHeight ? QRect(QPoint(0, H / 6), QPoint(W, H - H / 6))
-                                                 : QRect(QPoint(W / 6, 0), QPoint(W - W / 6, H));
-    p.drawRoundedRect(outline, W / 6 / 2.0, H / 6 / 2.0);
+    // The page in proportion, as large as the control allows, centred.
+    const QRectF page = PreviewPageRect(PageWidth, PageHeight, W, H);
+    if (!page.isEmpty()) {
+        p.setPen(QPen(QColor(96, 96, 96), 1));
+        p.setBrush(Qt::white);
+        const double corner = std::min(page.width(), page.height()) / 12;
+        // The outline on the page's own outermost pixels.
+        p.drawRoundedRect(page.adjusted(0, 0, -1, -1), corner, corner);
+    }
     if (!Bitmap.isNull())
         p.drawImage((W - Bitmap.width()) / 2, (H - Bitmap.height()) / 2, Bitmap);
     return out;

@@ -8,7 +8,9 @@
 #include "platform/framework/TControl.h"
 #include "platform/win/gdi/Gdi.h"
 
+#include <QColor>
 #include <QImage>
+#include <QRectF>
 
 #include <array>
 #include <cstdint>
@@ -22,12 +24,21 @@ class TLabel;
 QImage RenderLabelPaper(const TLabel& label, int width, int height, bool crossed);
 
 // The label drawn by its own painter (paper, labels, background picture and
-// objects) into a picture of w x h pixels: black around the paper, the paper
+// objects) into a picture of w x h pixels on the page colour, the paper
 // fitted into the picture and centred along the other axis, at one dot per
 // millimetre and the zoom that fits the paper; a red cross over everything
-// when crossed. Only the black background for a paper without a width or
-// length. The label's scales and drawing origin are left as they were.
+// when crossed. Only the page colour for a paper without a width or length.
+// The label's scales and drawing origin are left as they were.
 QImage RenderSetupPreview(TLabel& label, int width, int height, bool crossed);
+
+// The colour of the dialog pages that the previews stand on (the
+// application's window colour).
+QColor PreviewPageColour();
+
+// Where a page of the given size (any unit) is drawn in a picture of
+// width x height pixels: in proportion, as large as fits within a small
+// margin, centred. Empty for a page without a width or height.
+QRectF PreviewPageRect(int32_t pageWidth, int32_t pageHeight, int width, int height);
 
 // The canvas with the picture drawn centred on it, the colour of the
 // picture's pixel (1, 1) left out.
@@ -44,10 +55,15 @@ void DrawTransparentBitmap(HDC target, int x, int y, int width, int height, HDC 
 // mode (-1 none, 1 the other pairing): 0 to 3.
 int PrinterLayoutBitmapIndex(int rotated, bool landscape, int feedMode);
 
+// The orientation, rotation and feed picture: the bitmap of
+// PrinterLayoutBitmapIndex centred on the page colour. Without a feed mode
+// there are only the two upright pictures; a turned output then shows its
+// picture turned by 180 degrees.
 class TPrinterLayout : public TControl {
 public:
     // Loads bitmaps firstBitmap .. firstBitmap + 3 from module (the parent's
-    // when none); a missing bitmap is drawn by the control itself.
+    // when none); a missing bitmap is drawn by the control itself: the page
+    // tall or wide, with a letter turned for the turned pictures.
     TPrinterLayout(TWindow* parent, int id, int firstBitmap, TLabel* label, HINSTANCE module = nullptr);
 
     void SetRotated(int rotated) { Rotated = rotated; }
@@ -74,6 +90,9 @@ private:
     int FeedMode = -1;
 };
 
+// The picture of the paper: a white page in the proportion of the page
+// size, as large as the control allows, with the module's picture in its
+// middle when there is one.
 class TLabelPreview : public TControl {
 public:
     // The module's bitmap the preview shows centred on the page outline.

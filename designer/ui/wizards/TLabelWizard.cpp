@@ -109,6 +109,8 @@ TLabelWizard::TLabelWizard(TWindow* parent, TWindow* view, TLabel* label, const 
     // The label page: the unit first, then its fields in groups (group
     // boxes and buttons take no part in the transfer record).
     UnitButton = new TButton(sizes, IdUnitButton, "");
+    // The button shows the unit and changes it: captioned as the choice.
+    UnitButton->SetCaptionText(Text(UnitCaptionString).c_str());
     group(sizes, IdGapsGroup, Text(7589));
     note(sizes, IdGapsNote, std::string());
     GapXEdit = unitEdit(sizes, IdGapX);
@@ -134,6 +136,9 @@ TLabelWizard::TLabelWizard(TWindow* parent, TWindow* view, TLabel* label, const 
     StockNameCombo = new TComboBox(stock, IdStockName, 0, 0, 0, 0, CBS_DROPDOWNLIST, 255);
     StockLinkBox = new TCheckBox(stock, IdStockLink, Text(7593).c_str());
     DescriptionEdit = new TEdit(stock, IdStockDescription, 8192);
+    // The stock's summary, one item a line, read from its first line on.
+    DescriptionEdit->Attr.Style |= ES_MULTILINE | ES_AUTOVSCROLL | ES_READONLY | WS_VSCROLL;
+    DescriptionEdit->Attr.Style &= ~ES_AUTOHSCROLL;
     StockTextStatic = note(stock, IdStockText, std::string());
     StockManagerButton = new TButton(stock, IdStockManager, Text(7594).c_str());
     StockApplyButton = new TButton(stock, IdStockApply, Text(7595).c_str());

@@ -21,6 +21,8 @@ public:
     static constexpr int ResourceId = 44;
     enum Page { PagePrinter, PageStock, PagePaper, PageLayout, PageLabel };
     static constexpr int IdPreview = 227, IdStockPreview = 887, IdUnitButton = 128, IdRadio1 = 893, IdRadio2 = 894;
+    // The caption in front of the unit button.
+    static constexpr unsigned UnitCaptionString = 9232;
     // The group boxes of the label page.
     static constexpr int IdGapsGroup = 27130, IdCountsGroup = 27131, IdSizeGroup = 27132, IdMarginsGroup = 27133,
                          IdCornersGroup = 27134;

@@ -6,6 +6,7 @@
 #include "components/lbars/CommandIds.h"
 #include "platform/framework/MessageQueue.h"
 #include "platform/framework/TFrameWindow.h"
+#include "platform/framework/WindowApi.h"
 #include "platform/win/registry/Registry.h"
 
 #include <gtest/gtest.h>
@@ -15,7 +16,9 @@
 #include <QCoreApplication>
 #include <QImage>
 #include <QMenu>
+#include <QToolBar>
 #include <QToolButton>
+#include <QWidget>
 
 #include <algorithm>
 #include <cstring>
@@ -127,6 +130,40 @@ TEST_F(LBars, BarsAnnounceTheirThicknessToTheirSideWindows)
     EXPECT_GT(sides_[0]->Thickness, 20);
 }
 
+// In a main window of its default width (780 pixels) the standard bar and
+// the text bar do not fit side by side: the text bar goes to a row of its
+// own, so that neither hides buttons behind an overflow arrow; a wide window
+// has them in one row again. The bar announces its new thickness each time.
+TEST_F(LBars, TheTextBarTakesARowOfItsOwnWhenTheWindowIsNarrow)
+{
+    MakeBars();
+    QWidget* top = GetWindowPtr(bars_[0])->GetWidget();
+    ASSERT_NE(top, nullptr);
+    frame_->GetWidget()->show();
+    std::vector<QToolBar*> rows;
+    for (QToolBar* bar : top->findChildren<QToolBar*>())
+        if (bar->orientation() == Qt::Horizontal)
+            rows.push_back(bar);
+    ASSERT_EQ(rows.size(), 2u) << "the standard and the text bar";
+    const auto widthTo = [&](int width) {
+        top->resize(width, std::max(top->height(), 80));
+        Drain();
+        top->resize(width, sides_[0]->Thickness);
+        Drain();
+    };
+    widthTo(1600);
+    const int oneRow = sides_[0]->Thickness;
+    EXPECT_EQ(rows[0]->geometry().top(), rows[1]->geometry().top()) << "side by side";
+    widthTo(780);
+    for (QToolBar* bar : rows)
+        EXPECT_GE(bar->width(), bar->sizeHint().width()) << "every button shown";
+    EXPECT_GT(rows[1]->geometry().top(), rows[0]->geometry().top()) << "the text bar below";
+    EXPECT_GT(sides_[0]->Thickness, oneRow) << "the bar is a row taller";
+    widthTo(1600);
+    EXPECT_EQ(rows[0]->geometry().top(), rows[1]->geometry().top());
+    EXPECT_EQ(sides_[0]->Thickness, oneRow);
+}
+
 TEST_F(LBars, NothingIsMadeOrKeptBeforeTheStart)
 {
     LBarsCloseBars();
@@ -183,6 +220,32 @@ TEST_F(LBars, EveryBarButtonShowsItsPicture)
                     201u, 204u, 202u, 203u, 206u, 207u, 214u, 205u})
         EXPECT_TRUE(LBarsButtonHasPicture(id)) << id;
     EXPECT_FALSE(LBarsButtonHasPicture(99999));
+}
+
+// The text bar's last button, the printer's justification, shows its
+// picture like the others: no bare letter.
+TEST_F(LBars, TheJustificationButtonShowsItsPicture)
+{
+    MakeBars();
+    QToolButton* found = nullptr;
+    for (QWidget* w : QApplication::allWidgets())
+        if (auto* b = qobject_cast<QToolButton*>(w);
+            b && b->defaultAction() && b->defaultAction()->toolTip() == "Printer justification")
+            found = b;
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found->toolButtonStyle(), Qt::ToolButtonIconOnly);
+    const QImage picture = found->defaultAction()->icon().pixmap(16, 16).toImage();
+    ASSERT_FALSE(picture.isNull());
+    int ink = 0;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            ink += qAlpha(picture.pixel(x, y)) > 128;
+    EXPECT_GT(ink, 30);
+    EXPECT_TRUE(found->isCheckable());
+    found->click();
+    EXPECT_EQ(LBarsJustificationOn(), 1);
+    found->click();
+    EXPECT_EQ(LBarsJustificationOn(), 0);
 }
 
 TEST_F(LBars, HiddenCommandsAreHiddenInMenusAndBars)

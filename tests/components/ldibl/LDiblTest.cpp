@@ -4,13 +4,24 @@
 #include "components/ldibl/PictureOps.h"
 #include "platform/win/gdi/Dib.h"
 #include "tests/support/TestHome.h"
+#include "tests/support/WidgetApplication.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QFileDialog>
+#include <QHeaderView>
 #include <QImageWriter>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QStyle>
+#include <QTest>
+#include <QTreeView>
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -491,6 +502,52 @@ TEST(LDibl, OpenDialogsHandTheChosenPathBack)
     // Without a display no dialog is shown.
     ldibl::SetPictureChooser({});
     EXPECT_EQ(ldibl4OpenClipart(nullptr, kept, LDIBL_INTERFACE_LEVEL, 0), 0);
+}
+
+// Beside the preview the file list is narrower than Qt's own dialog has it:
+// its size and type columns still show their texts whole ("879 bytes",
+// "PNG image"), the name column taking the room that is left.
+TEST(LDibl, TheOpenDialogsFileColumnsShowSizeAndTypeWhole)
+{
+    testsupport::WidgetApplication();
+    // Qt's dialog keeps its columns in the user's settings: the test's own,
+    // empty ones, so that the dialog starts from Qt's column widths.
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+                       QString::fromStdString(testsupport::HomePath("config")));
+    const std::string folder = testsupport::HomePath("pictures");
+    std::filesystem::create_directories(folder);
+    ASSERT_TRUE(Photo().save(QString::fromStdString(folder + "/a-rather-long-name-of-a-picture.png")));
+    ldibl::OpenRequest request;
+    request.startFolder = folder;
+    std::unique_ptr<QFileDialog> dialog = ldibl::MakeOpenDialog(request);
+    dialog->show();
+    auto* files = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
+    ASSERT_NE(files, nullptr);
+    QAbstractItemModel* model = files->model();
+    QModelIndex row;
+    for (int tries = 0; tries < 200 && !row.isValid(); ++tries) {
+        QTest::qWait(20);
+        const QModelIndex root = files->rootIndex();
+        if (model->rowCount(root) > 0 && !model->index(0, 1, root).data().toString().isEmpty())
+            row = model->index(0, 0, root);
+    }
+    ASSERT_TRUE(row.isValid()) << "the folder was listed";
+    QApplication::processEvents();
+    // An item view's cell shows its text between margins of the style's
+    // focus frame and one pixel.
+    const int margin = files->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, files) + 1;
+    for (int column : {1, 2}) {
+        const QString text = model->index(row.row(), column, row.parent()).data().toString();
+        ASSERT_FALSE(text.isEmpty()) << column;
+        EXPECT_GE(files->header()->sectionSize(column), files->fontMetrics().horizontalAdvance(text) + 2 * margin)
+            << text.toStdString();
+        EXPECT_FALSE(files->isColumnHidden(column));
+    }
+    EXPECT_GT(files->header()->sectionSize(0), 0);
+    dialog->hide();
+    dialog.reset();
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+                       QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
 }
 
 // The open dialog's preview: a picture larger than the box is made smaller

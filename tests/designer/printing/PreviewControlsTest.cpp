@@ -72,23 +72,37 @@ int WhiteIn(const QImage& image, int column, int row)
     return n;
 }
 
-TEST(LabelPreview, ASquarePageHasTheTallOutline)
+// The paper's picture is the page in its own proportion, as large as the
+// control allows and centred: a square page square, a page twice as wide
+// as tall twice as wide; turned to landscape, width and height change
+// places.
+TEST(LabelPreview, ThePageIsDrawnInItsProportion)
 {
     TLabelPreview preview(nullptr, 1379, nullptr);
+    const auto page = [&](int w, int h) {
+        const QImage picture = preview.Render(w, h);
+        QRect drawn;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                if ((picture.pixel(x, y) & 0xffffff) != (PreviewPageColour().rgb() & 0xffffff))
+                    drawn |= QRect(x, y, 1, 1);
+        return drawn;
+    };
     preview.SetPageSize(100, 100);
-    const QImage square = preview.Render(60, 60);
-    EXPECT_GT(WhiteIn(square, 10, -1), 30) << "its left side at W / 6";
-    EXPECT_LT(WhiteIn(square, -1, 10), 10) << "no top side at H / 6";
-    preview.SetPageSize(200, 100);
-    const QImage wide = preview.Render(60, 60);
-    EXPECT_GT(WhiteIn(wide, -1, 10), 30) << "the wide outline's top side at H / 6";
+    EXPECT_EQ(page(120, 60), QRect(34, 4, 52, 52)) << "square, centred";
+    EXPECT_EQ(WhiteIn(preview.Render(120, 60), 60, -1), 50) << "a white page inside its outline";
+    preview.SetPageSize(2100, 1000);
+    EXPECT_EQ(page(120, 60), QRect(6, 4, 109, 52)) << "wide, as large as the control allows";
     preview.SetLandscape(true);
-    EXPECT_EQ(preview.GetPageWidth(), 100) << "turned";
+    EXPECT_EQ(preview.GetPageWidth(), 1000) << "turned";
+    EXPECT_EQ(page(120, 60), QRect(48, 4, 25, 52));
+    preview.SetPageSize(0, 100);
+    EXPECT_TRUE(page(120, 60).isEmpty()) << "no page without a width";
 }
 
 // The setup preview through the label's own painter: the paper fills the
 // longer ratio of the picture, centred along the other axis; a red cross
-// when the layout does not fit; black alone without a paper.
+// when the layout does not fit; the page colour alone without a paper.
 struct SetupPreviewCase {
     const char* name;
     int32_t paperW, paperH;
@@ -109,14 +123,18 @@ TEST_P(SetupPreview, FitsThePaperAndLeavesTheLabelsScalesAsTheyWere)
     TXY* current = label.CurrentScale;
     const QImage image = RenderSetupPreview(label, 200, 200, false);
     ASSERT_EQ(image.size(), QSize(200, 200));
-    const auto black = [&](int x, int y) { return (image.pixel(x, y) & 0xffffff) == 0; };
+    // Around the paper the picture has the colour of the page it stands on.
+    const QRgb page = PreviewPageColour().rgb() & 0xffffff;
+    const auto onPage = [&](int x, int y) { return (image.pixel(x, y) & 0xffffff) == page; };
     if (c.paper.isEmpty()) {
-        EXPECT_TRUE(black(100, 100));
+        EXPECT_TRUE(onPage(100, 100));
+        EXPECT_TRUE(onPage(0, 0));
         return;
     }
-    EXPECT_FALSE(black(c.paper.center().x(), c.paper.center().y())) << "the label in the middle";
-    EXPECT_FALSE(black(c.paper.left() + 3, c.paper.top() + 3)) << "the paper's corner";
-    EXPECT_TRUE(black(c.outside.x(), c.outside.y())) << "outside the paper";
+    EXPECT_FALSE(onPage(c.paper.center().x(), c.paper.center().y())) << "the label in the middle";
+    EXPECT_FALSE(onPage(c.paper.left() + 3, c.paper.top() + 3)) << "the paper's corner";
+    EXPECT_TRUE(onPage(c.outside.x(), c.outside.y())) << "outside the paper";
+    EXPECT_TRUE(onPage(0, 0)) << "the picture's corner";
     EXPECT_EQ(label.ScreenScale.zoom, screen.zoom);
     EXPECT_EQ(label.CurrentScale, current);
     const QImage crossed = RenderSetupPreview(label, 200, 200, true);

@@ -61,6 +61,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpression>
+#include <QStyle>
+#include <QStyleOptionComboBox>
+#include <QStyleOptionFrame>
 
 #include <algorithm>
 #include <functional>
@@ -120,6 +123,35 @@ QStringList TextsOf(QWidget* w)
         for (int i = 0; i < combo->count(); ++i)
             texts << combo->itemText(i);
     return texts;
+}
+
+// The width a combo box needs to show its current entry whole, and a
+// one-line edit its text, by the style's own measure of a field around a
+// text of that width (0 for other widgets and for empty texts).
+int WidthForText(QWidget* w)
+{
+    const QFontMetrics metrics = w->fontMetrics();
+    if (auto* combo = qobject_cast<QComboBox*>(w)) {
+        if (combo->currentText().isEmpty())
+            return 0;
+        QStyleOptionComboBox option;
+        option.initFrom(combo);
+        option.editable = combo->isEditable();
+        const QSize text(metrics.horizontalAdvance(combo->currentText()), metrics.height());
+        return combo->style()->sizeFromContents(QStyle::CT_ComboBox, &option, text, combo).width();
+    }
+    if (auto* line = qobject_cast<QLineEdit*>(w); line && line->echoMode() == QLineEdit::Normal) {
+        if (line->text().isEmpty())
+            return 0;
+        QStyleOptionFrame option;
+        option.initFrom(line);
+        // The edit's margins beside its text (two pixels each side).
+        const QMargins margins = line->textMargins();
+        const QSize text(metrics.horizontalAdvance(line->text()) + 4 + margins.left() + margins.right(),
+                         metrics.height());
+        return line->style()->sizeFromContents(QStyle::CT_LineEdit, &option, text, line).width();
+    }
+    return 0;
 }
 
 bool IsPlainField(QWidget* w)
@@ -245,6 +277,10 @@ public:
                 Fault(where, id + " is cut (" + std::to_string(w->width()) + "x" + std::to_string(w->height()) +
                                  " of " + std::to_string(w->minimumSizeHint().width()) + "x" +
                                  std::to_string(w->minimumSizeHint().height()) + ")");
+            // A field shows its text whole.
+            if (const int needed = WidthForText(w); needed > w->width())
+                Fault(where, id + " cuts its text (" + std::to_string(w->width()) + " of " + std::to_string(needed) +
+                                 " pixels)");
             for (const QString& text : TextsOf(w))
                 if (IsBadText(text))
                     Fault(where, id + " shows \"" + text.toStdString() + "\"");
@@ -384,6 +420,12 @@ TEST_F(DesignerWindows, EveryWindowIsLaidOutCaptionedAndWorded)
         label->AddObject(text, false);
         TTextWizard wizard(nullptr, label.get(), text, true);
         Look("TextWizard", wizard);
+        // The date and the time page with their offsets shown.
+        for (const auto& [kind, name] : {std::pair{3, "TextWizardDate"}, std::pair{4, "TextWizardTime"}}) {
+            TTextWizard clock(nullptr, label.get(), text, true);
+            clock.SetToolSubKind(kind);
+            Look(name, clock);
+        }
     }
     {
         TBarcode* barcode = TBarcode::TBarcodeAt(label.get(), label->NextObjectId(), 1000, 1000);
@@ -503,8 +545,37 @@ TEST_F(DesignerWindows, EveryWindowIsLaidOutCaptionedAndWorded)
         TBarcodeDefineDialog dialog(nullptr, data, xy, TUnit::Millimetres, false, {});
         Look("BarcodeDefinition", dialog);
     }
-    EXPECT_EQ(looked, 26) << "every window was looked at";
+    EXPECT_EQ(looked, 28) << "every window was looked at";
     EXPECT_EQ(faults.str(), "");
+}
+
+// The label page's unit reads as a choice: "Unit:" in front of the button
+// that shows the unit and changes it.
+TEST_F(DesignerWindows, TheLabelPagesUnitIsCaptionedAsAChoice)
+{
+    TLabelWizard wizard(nullptr, nullptr, label.get(), nullptr, 0, true);
+    ASSERT_TRUE(wizard.Create());
+    QWidget* top = wizard.GetWidget();
+    top->show();
+    wizard.PreviousPage = wizard.CurrentPage = TLabelWizard::PageLabel;
+    wizard.ChangeProperty();
+    fwtest::Pump();
+    auto* unit = qobject_cast<QAbstractButton*>(wizard.GetDlgItem(TLabelWizard::IdUnitButton)->GetWidget());
+    ASSERT_NE(unit, nullptr);
+    const std::set<QString> units = {"cm", "in", "dots", "mm"};
+    EXPECT_TRUE(units.count(unit->text())) << unit->text().toStdString();
+    QLabel* caption = CaptionOf(unit);
+    ASSERT_NE(caption, nullptr);
+    EXPECT_EQ(caption->text(), QStringLiteral("Unit:"));
+    EXPECT_TRUE(caption->isVisibleTo(top));
+    const QRect c = RectIn(caption, top), u = RectIn(unit, top);
+    EXPECT_LE(c.right(), u.left()) << "in front of the button";
+    EXPECT_TRUE(c.top() <= u.center().y() && u.center().y() <= c.bottom()) << "on its row";
+    EXPECT_LT(u.width(), top->width() / 3) << "a button of its own width";
+    const QString before = unit->text();
+    unit->click();
+    EXPECT_NE(unit->text(), before) << "a press shows the next unit";
+    wizard.Destroy();
 }
 
 } // namespace

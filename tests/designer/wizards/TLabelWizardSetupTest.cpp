@@ -8,6 +8,7 @@
 
 #include "components/lgood/TNumEdit.h"
 #include "components/stockman/StockManagerServer.h"
+#include "designer/ui/printing/PreviewControls.h"
 #include "designer/model/services/TIStockManagerProxy.h"
 #include "designer/model/services/Utilities.h"
 #include "platform/framework/TEdit.h"
@@ -20,6 +21,9 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTextBlock>
 #include <QTest>
 #include <QWidget>
 
@@ -199,3 +203,99 @@ TEST_F(WizardOnPrinter, TwoLabelsAcrossTypedInEnableTheHorizontalGap)
 }
 
 } // namespace
+
+namespace {
+
+// The box round the pixels of a picture that are not of the background
+// colour.
+QRect Drawn(const QImage& image, QColor background)
+{
+    QRect box;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if ((image.pixel(x, y) & 0xffffff) != (background.rgb() & 0xffffff))
+                box |= QRect(x, y, 1, 1);
+    return box;
+}
+
+} // namespace
+
+// The pictures of the setup show what is chosen: the stock on the page's
+// colour with its description from the first line, the paper in the
+// proportion that the custom paper takes from the labels, the orientation
+// and the turned output in the layout picture.
+TEST_F(WizardOnPrinter, ThePicturesFollowWhatIsChosen)
+{
+    TLabel label;
+    Bind(label, "Label printer");
+    testsupport::TMessageRecorder messages;
+    TLabelWizard wizard(nullptr, nullptr, &label, nullptr, 0, true);
+    ASSERT_TRUE(wizard.Create());
+    wizard.GetWidget()->show();
+    const QColor page = PreviewPageColour();
+
+    wizard.NextClicked();
+    ASSERT_EQ(wizard.CurrentPage, TLabelWizard::PageStock);
+    Choose(wizard.StockCategoryCombo, "Roll labels");
+    wizard.StockCategoryChanged();
+    Choose(wizard.StockNameCombo, "Address 2 across 50 x 25 mm");
+    wizard.StockChanged();
+    const QImage stock = wizard.PreviewButton->GetPicture();
+    ASSERT_FALSE(stock.isNull());
+    EXPECT_EQ(stock.pixel(0, 0) & 0xffffff, page.rgb() & 0xffffff) << "not on black";
+    EXPECT_EQ(stock.pixel(stock.width() / 4, stock.height() / 2) & 0xffffff, 0xffffffu) << "the first label";
+    auto* description = qobject_cast<QPlainTextEdit*>(wizard.DescriptionEdit->GetWidget());
+    ASSERT_NE(description, nullptr) << "a summary of several lines";
+    EXPECT_EQ(description->verticalScrollBar()->value(), 0);
+    EXPECT_EQ(description->cursorForPosition(QPoint(4, 4)).block().text().trimmed().toStdString(),
+              description->document()->firstBlock().text().trimmed().toStdString())
+        << "shown from its first line";
+    Choose(wizard.StockNameCombo, wizard.StockNameCombo->GetString(0));
+    wizard.StockChanged();
+
+    // The paper page: the printer's custom paper, then a paper that follows
+    // the labels; the picture takes its proportion.
+    wizard.NextClicked();
+    ASSERT_EQ(wizard.CurrentPage, TLabelWizard::PagePaper);
+    ASSERT_TRUE(wizard.CustomPaperRadio->GetWidget()->isEnabled());
+    const auto paperPicture = [&] {
+        const QImage picture = wizard.PaperPreview->Render(200, 120);
+        return Drawn(picture, page);
+    };
+    wizard.PaperFromListRadio->SetCheck(BF_CHECKED);
+    wizard.CustomPaperRadio->SetCheck(BF_UNCHECKED);
+    wizard.PaperModeChanged();
+    const QRect fromList = paperPicture();
+    EXPECT_EQ(wizard.PaperPreview->GetPageWidth(), wizard.GetTransfer().PaperWidth.GetIntValue());
+    wizard.CustomPaperRadio->SetCheck(BF_CHECKED);
+    wizard.PaperFromListRadio->SetCheck(BF_UNCHECKED);
+    wizard.PaperModeChanged();
+    wizard.TransferGeometry(0);
+    wizard.GetTransfer().LabelWidth.SetIntValue(6000);
+    wizard.GetTransfer().LabelHeight.SetIntValue(2000);
+    wizard.TransferGeometry(1);
+    wizard.UpdateGeometry();
+    const int32_t pw = wizard.GetTransfer().PaperWidth.GetIntValue(), ph = wizard.GetTransfer().PaperHeight.GetIntValue();
+    EXPECT_EQ(wizard.PaperPreview->GetPageWidth(), pw);
+    EXPECT_EQ(wizard.PaperPreview->GetPageHeight(), ph);
+    const QRect custom = paperPicture();
+    EXPECT_NE(custom, fromList) << "the picture follows the custom paper";
+    ASSERT_GT(custom.height(), 0);
+    EXPECT_NEAR(double(custom.width()) / custom.height(), double(pw) / ph, 0.1) << "in proportion";
+
+    // The layout page: portrait, landscape and turned are three pictures.
+    wizard.NextClicked();
+    ASSERT_EQ(wizard.CurrentPage, TLabelWizard::PageLayout);
+    wizard.PortraitClicked();
+    const QImage portrait = wizard.Layout->Render(160, 110);
+    wizard.LandscapeClicked();
+    const QImage landscape = wizard.Layout->Render(160, 110);
+    wizard.RotateBox->SetCheck(BF_CHECKED);
+    wizard.Rotate180Clicked();
+    const QImage turned = wizard.Layout->Render(160, 110);
+    EXPECT_NE(portrait, landscape);
+    EXPECT_NE(landscape, turned) << "the turned output shows";
+    EXPECT_EQ(turned, landscape.mirrored(true, true)) << "the same page turned by 180 degrees";
+    EXPECT_EQ(portrait.pixel(0, 0) & 0xffffff, page.rgb() & 0xffffff);
+    EXPECT_TRUE(messages.Shown.empty());
+}

@@ -10,6 +10,8 @@
 #include "platform/framework/TListBox.h"
 
 #include <QLabel>
+#include <QScreen>
+#include <QWidget>
 
 using namespace fwtest;
 
@@ -165,6 +167,24 @@ TEST(DialogPlace, CentredOverTheOwnerAndKeptOnTheScreen)
     };
     for (const Case& c : cases)
         EXPECT_EQ(DialogPlace(c.dialog, c.owner, screen), c.at) << c.owner.x() << "," << c.owner.y();
+}
+
+// A main window started maximised still has its size from before while the
+// window system carries the maximising out: a dialog opened then (the open
+// wizard at start) is centred over the screen's free area that the window
+// is about to fill, not over that old size in the screen's corner.
+TEST(DialogPlace, AMaximisedOwnerCountsAsItsScreensFreeArea)
+{
+    App();
+    QWidget owner;
+    owner.setGeometry(0, 0, 640, 480);
+    ASSERT_TRUE(owner.screen());
+    const QRect area = owner.screen()->availableGeometry();
+    EXPECT_EQ(DialogOwnerRect(owner), owner.frameGeometry()) << "a window of its own size";
+    owner.setWindowState(Qt::WindowMaximized);
+    EXPECT_EQ(DialogOwnerRect(owner), area);
+    const QPoint at = DialogPlace(QSize(400, 300), DialogOwnerRect(owner), area);
+    EXPECT_EQ(at, QPoint(area.x() + (area.width() - 400) / 2, area.y() + (area.height() - 300) / 2));
 }
 
 } // namespace
