@@ -2,6 +2,8 @@
 
 #include "downloader/TfrmMain.h"
 
+#include <algorithm>
+
 namespace {
 
 IFontItem* Font(const TCardItem& item)
@@ -62,6 +64,18 @@ QString ItemName(const TCardItem& item)
     if (item)
         CheckPlugin(item->GetName(text), "GetName");
     return FromWide(text);
+}
+
+QString ItemShownName(const TCardItem& item)
+{
+    const QString row = ItemRowText(item);
+    if (!Picture(item))
+        return row;
+    const QString name = ItemName(item);
+    if (!name.isEmpty())
+        return name;
+    // The file's own name, whichever separator its folders use.
+    return row.mid(std::max(row.lastIndexOf(u'/'), row.lastIndexOf(u'\\')) + 1);
 }
 
 int32_t ItemEstimatedSize(const TCardItem& item)

@@ -14,6 +14,9 @@ int ItemKind(const TCardItem& item);
 // The list text: a font's GetName, a picture's GetFileName.
 QString ItemRowText(const TCardItem& item);
 QString ItemName(const TCardItem& item);
+// What a picture's row shows: the picture's name (GetName), else the last
+// part of its file; a font's row shows its row text.
+QString ItemShownName(const TCardItem& item);
 int32_t ItemEstimatedSize(const TCardItem& item);
 int32_t ItemDataSize(const TCardItem& item);
 void SetItemDataSize(const TCardItem& item, int32_t bytes);

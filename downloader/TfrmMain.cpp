@@ -19,11 +19,27 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QScrollArea>
+#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
+
+// Shows a row as RowShownText has it: a picture by its name, while the row
+// keeps its file as the text by which its item is found.
+class TShownNameDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        option->text = RowShownText(index);
+    }
+};
 
 std::u16string Wide(const QString& text)
 {
@@ -121,6 +137,7 @@ void TfrmMain::BuildWindow()
         box->addWidget(new QLabel(TranslateGlobalText(QString::fromLatin1(caption)), panel));
         list = new QListWidget(panel);
         list->setSelectionMode(QAbstractItemView::ExtendedSelection);
+        list->setItemDelegate(new TShownNameDelegate(list));
         box->addWidget(list);
         lists->addWidget(panel);
     };
@@ -161,15 +178,21 @@ void TfrmMain::BuildWindow()
     status->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto* bar = new QHBoxLayout(status);
     bar->setContentsMargins(2, 0, 2, 0);
-    const int widths[5] = {250, 150, 100, 50, 50};
+    // The printer's name and type, then the three sizes, each as wide as
+    // its caption and the largest size it shows ("9999 KB"), so that the
+    // bar keeps still while the sizes change and fits the window's least
+    // width.
+    const int widths[5] = {200, 100, 0, 0, 0};
     for (int i = 0; i < 5; ++i) {
-        StatusPanels[size_t(i)] = new QLabel(status);
-        StatusPanels[size_t(i)]->setMinimumWidth(widths[i]);
-        bar->addWidget(StatusPanels[size_t(i)]);
+        QLabel* panel = new QLabel(status);
+        const int text = i >= 2 ? panel->fontMetrics().horizontalAdvance(StatusSizeText(i, 9999999)) + 4 : 0;
+        panel->setMinimumWidth(std::max(widths[i], text));
+        StatusPanels[size_t(i)] = panel;
+        bar->addWidget(panel);
     }
     StatusMessage = new QLabel(status);
     StatusMessage->setObjectName(QStringLiteral("StatusMessage"));
-    StatusMessage->setMinimumWidth(50);
+    StatusMessage->setMinimumWidth(0);
     StatusMessage->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     bar->addWidget(StatusMessage, 1);
     layout->addWidget(status);
@@ -327,7 +350,7 @@ void TfrmMain::ShowPrinterStatus()
         int32_t used = 0;
         PluginStatus status = PluginOk;
         CheckPlugin(Plugin->GetMemoryUsed(used, status), status, "GetMemoryUsed");
-        StatusPanels[3]->setText(FormatByteSize(used));
+        StatusPanels[3]->setText(StatusSizeText(3, used));
     } else {
         StatusPanels[3]->clear();
     }

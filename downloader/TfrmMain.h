@@ -15,6 +15,7 @@
 #include "drivers/CardPluginApi.h"
 #include "platform/vcl/Forms.h"
 
+#include <QModelIndex>
 #include <QString>
 #include <QStringList>
 
@@ -24,6 +25,7 @@
 #include <stdexcept>
 
 class QAction;
+class QListWidgetItem;
 class QPoint;
 class QComboBox;
 class QMenu;
@@ -81,6 +83,20 @@ bool CommandLinePrinterName(const QStringList& words, QString& name);
 // The status-bar hint for a position across the five panels (their
 // widths 250, 150, 100, 50, 50); empty right of the last one.
 QString StatusPanelHint(int x);
+// The text of a size panel of the status bar (2 selected, 3 downloaded, 4
+// the card's capacity): the size after a short translated caption that
+// says which size it is.
+QString StatusSizeText(int panel, int64_t bytes);
+
+// A list row holds its item's row text (the key by which the item is found
+// again); a picture's row shows, in place of that file, the picture's name
+// kept under this role, and the file as its tool tip.
+constexpr int RowShownNameRole = Qt::UserRole + 1;
+// What a row of the font or picture list shows.
+QString RowShownText(const QModelIndex& row);
+// Gives a row its item: the row text, and for a picture the name shown and
+// the file as tool tip.
+void SetRowItem(QListWidgetItem& row, const TCardItem& item);
 
 // The web link: the reseller's when the machine's OTHER key says so.
 struct TWebLinkSettings {

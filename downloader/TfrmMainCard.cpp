@@ -111,7 +111,9 @@ void TfrmMain::LoadCardIntoLists()
     slot->Description = QString::fromStdU16String(description);
     for (const TCardItem& item : CollectionItems(*Items)) {
         const bool font = ItemKind(item) == CardItemFont;
-        (font ? lbFonts : lbGraphics)->addItem(ItemRowText(item));
+        auto* row = new QListWidgetItem;
+        SetRowItem(*row, item);
+        (font ? lbFonts : lbGraphics)->addItem(row);
         if (ItemSelected(item)) {
             SelectedTotal += ItemEstimatedSize(item);
             if (ItemDownloaded(item))
@@ -120,9 +122,9 @@ void TfrmMain::LoadCardIntoLists()
     }
     RepaintFontList();
     RepaintPictureList();
-    StatusPanels[2]->setText(FormatByteSize(SelectedTotal));
-    StatusPanels[3]->setText(FormatByteSize(DownloadedTotal));
-    StatusPanels[4]->setText(FormatByteSize(slot->CardSize));
+    StatusPanels[2]->setText(StatusSizeText(2, SelectedTotal));
+    StatusPanels[3]->setText(StatusSizeText(3, DownloadedTotal));
+    StatusPanels[4]->setText(StatusSizeText(4, slot->CardSize));
 }
 
 bool TfrmMain::StoreCard()
@@ -426,7 +428,7 @@ void TfrmMain::actCardInformationExecute()
     const int size = dialog.cmbSize->currentText().trimmed().toInt(&number);
     if (number && size <= INT32_MAX / 1000 && size >= INT32_MIN / 1000)
         slot->CardSize = size * 1000;
-    StatusPanels[4]->setText(FormatByteSize(slot->CardSize));
+    StatusPanels[4]->setText(StatusSizeText(4, slot->CardSize));
     std::shared_ptr<ICardSlot> pluginSlot = SlotOf(*Plugin);
     CheckPlugin(pluginSlot->SetCardSize(slot->CardSize), "SetCardSize");
     CheckPlugin(pluginSlot->SetDescription(Wide(slot->Description)), "SetDescription");
@@ -544,7 +546,7 @@ void TfrmMain::actCardFormatExecute()
         }
         RepaintFontList();
         RepaintPictureList();
-        StatusPanels[3]->setText(FormatByteSize(0));
+        StatusPanels[3]->setText(StatusSizeText(3, 0));
         StoreCard();
     }
     RefreshItemInfo();

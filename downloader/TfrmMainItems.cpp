@@ -117,6 +117,25 @@ QImage LoadPreview(const QString& file, QSize size)
 
 } // namespace
 
+QString RowShownText(const QModelIndex& row)
+{
+    const QString shown = row.data(RowShownNameRole).toString();
+    return shown.isEmpty() ? row.data(Qt::DisplayRole).toString() : shown;
+}
+
+void SetRowItem(QListWidgetItem& row, const TCardItem& item)
+{
+    const QString text = ItemRowText(item);
+    row.setText(text);
+    if (ItemKind(item) == CardItemPicture) {
+        row.setData(RowShownNameRole, ItemShownName(item));
+        row.setToolTip(text);
+    } else {
+        row.setData(RowShownNameRole, QVariant());
+        row.setToolTip(QString());
+    }
+}
+
 const TfrmMain::TFamily& TfrmMain::Fonts() const
 {
     static const TFamily family{CardItemFont,
@@ -173,13 +192,13 @@ const TfrmMain::TFamily& TfrmMain::Pictures() const
 void TfrmMain::AddToSelectedTotal(int32_t estimatedSize, int32_t dataSize)
 {
     SelectedTotal += dataSize != 0 ? dataSize : estimatedSize;
-    StatusPanels[2]->setText(FormatByteSize(SelectedTotal));
+    StatusPanels[2]->setText(StatusSizeText(2, SelectedTotal));
 }
 
 void TfrmMain::AddToDownloadedTotal(int32_t estimatedSize, int32_t dataSize)
 {
     DownloadedTotal += dataSize != 0 ? dataSize : estimatedSize;
-    StatusPanels[3]->setText(FormatByteSize(DownloadedTotal));
+    StatusPanels[3]->setText(StatusSizeText(3, DownloadedTotal));
 }
 
 // ---------------------------------------------------------------- rows
@@ -360,7 +379,9 @@ void TfrmMain::AddItem(const TFamily& f)
     }
     QListWidget* list = this->*f.List;
     const QString text = ItemRowText(item);
-    list->addItem(text);
+    auto* row = new QListWidgetItem;
+    SetRowItem(*row, item);
+    list->addItem(row);
     (this->*f.Other)->clearSelection();
     list->clearSelection();
     list->item(list->count() - 1)->setSelected(true);
@@ -516,7 +537,7 @@ void TfrmMain::EditItem(const TFamily& f)
         AddToSelectedTotal(-kept, -kept);
         const int32_t estimated = ItemEstimatedSize(item);
         AddToSelectedTotal(estimated, estimated);
-        list->item(rows.front())->setText(ItemRowText(item));
+        SetRowItem(*list->item(rows.front()), item);
         list->clearSelection();
         list->item(rows.front())->setSelected(true);
         (this->*f.ShowInfo)(item);

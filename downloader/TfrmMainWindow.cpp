@@ -2,6 +2,7 @@
 #include "downloader/TfrmMain.h"
 
 #include "LSuite/Common/MultLang.h"
+#include "LSuite/Common/SysProc.h"
 #include "downloader/DriverChannel.h"
 #include "downloader/HelpCommands.h"
 #include "downloader/Languages.h"
@@ -92,6 +93,15 @@ QString StatusPanelHint(int x)
             return x < 0 ? QString() : TranslateGlobalText(QString::fromLatin1(hints[i]));
     }
     return QString();
+}
+
+QString StatusSizeText(int panel, int64_t bytes)
+{
+    static const char* const captions[5] = {nullptr, nullptr, "Selected:", "Downloaded:", "Capacity:"};
+    const QString size = FormatByteSize(bytes);
+    if (panel < 0 || panel >= 5 || !captions[panel])
+        return size;
+    return TranslateGlobalText(QString::fromLatin1(captions[panel])) + u' ' + size;
 }
 
 TWebLinkSettings ReadWebLinkSettings()

@@ -29,6 +29,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QStyleOptionViewItem>
 
 #include <gtest/gtest.h>
 
@@ -276,6 +277,16 @@ TEST_F(CardRoad, FreshInstallationRunsTheWholeCardRoad)
     ASSERT_EQ(w.lbFonts->count(), 1);
     ASSERT_EQ(w.lbGraphics->count(), 1);
     EXPECT_EQ(w.lbGraphics->item(0)->text(), Home("made/logo.png"));
+    // The row shows the picture by its name; the file is its tool tip.
+    const QModelIndex row = w.lbGraphics->model()->index(0, 0);
+    EXPECT_EQ(RowShownText(row), QStringLiteral("logo"));
+    EXPECT_EQ(w.lbGraphics->item(0)->toolTip(), Home("made/logo.png"));
+    QStyleOptionViewItem option;
+    option.initFrom(w.lbGraphics);
+    EXPECT_LT(w.lbGraphics->itemDelegate()->sizeHint(option, row).width(),
+              w.lbGraphics->fontMetrics().horizontalAdvance(Home("made/logo.png")))
+        << "the list draws the name, not the file";
+    EXPECT_EQ(w.StatusPanels[4]->text(), QStringLiteral("Capacity: 2048 KB"));
     ExpectCardHoldsTheLists(false, false, "added");
     EXPECT_EQ(DriverLog().find("CARD DOWNLOAD"), std::string::npos);
 

@@ -244,8 +244,11 @@ TEST(DownloaderWindows, MainWindowIsLaidOutCaptionedAndWorded)
         EXPECT_TRUE(window.FormShow());
         window.FormActivate();
         faults = Inspect("Main", &window);
-        // The lists of fonts and pictures, as a card shows them.
+        // The lists of fonts and pictures, as a card shows them, with the
+        // sizes of a large card in the status bar.
         window.pnlMain->show();
+        for (int panel = 2; panel < 5; ++panel)
+            window.StatusPanels[size_t(panel)]->setText(StatusSizeText(panel, 9999999));
         faults += Inspect("MainWithLists", &window);
     }
     SetMessageBoxHook(nullptr);

@@ -37,6 +37,7 @@
 
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -86,6 +87,19 @@ TEST(StatusBarHint, WalksThePanelWidths)
                                                  {600, ""}};
     for (const auto& [x, hint] : cases)
         EXPECT_EQ(StatusPanelHint(x), QString::fromLatin1(hint)) << x;
+}
+
+// The three sizes of the status bar say which size each is.
+TEST(StatusBarSizes, EachSizeHasItsCaption)
+{
+    dltest::App();
+    const std::tuple<int, int64_t, const char*> cases[] = {{2, 99999, "Selected: 99999 B"},
+                                                           {3, 100000, "Downloaded: 100 KB"},
+                                                           {4, 1024000, "Capacity: 1024 KB"},
+                                                           {3, 0, "Downloaded: 0 B"},
+                                                           {1, 5, "5 B"}};
+    for (const auto& [panel, bytes, text] : cases)
+        EXPECT_EQ(StatusSizeText(panel, bytes), QString::fromLatin1(text)) << panel;
 }
 
 // ---------------------------------------------------------------- the web link
