@@ -26,11 +26,7 @@
 #include <algorithm>
 #include <filesystem>
 
-namespace {
-
-// Shows a message; a message server that cannot be reached leaves the
-// message in the run log.
-void Tell(int id, const std::string& parameter = std::string())
+void TellPrintMessage(int id, const std::string& parameter)
 {
     RunLog("....Print message %d %s\r\n", id, parameter.c_str());
     try {
@@ -38,6 +34,13 @@ void Tell(int id, const std::string& parameter = std::string())
     } catch (const std::exception& e) {
         RunLog("....Message %d not shown: %s\r\n", id, e.what());
     }
+}
+
+namespace {
+
+void Tell(int id, const std::string& parameter = std::string())
+{
+    TellPrintMessage(id, parameter);
 }
 
 // The text of the status bar and the run log after a print into a file.

@@ -139,6 +139,10 @@ public:
     virtual void RepaintViews() = 0;
 };
 
+// Shows a message of printing; a message server that cannot be reached
+// leaves the message in the run log.
+void TellPrintMessage(int id, const std::string& parameter = std::string());
+
 // Writes the label's variables into the variable profile file path
 // (section "GENERAL", keys "varonly..."), replacing an older one.
 bool WriteVariableProfile(TLabel& label, const std::string& path, std::string* error = nullptr);

@@ -28,18 +28,6 @@
 
 namespace {
 
-// Shows a message; a message server that cannot be reached leaves the
-// message in the run log.
-void Tell(int id, const std::string& parameter = std::string())
-{
-    RunLog("....Print message %d %s\r\n", id, parameter.c_str());
-    try {
-        ShowMessageById(nullptr, id, nullptr, parameter.empty() ? nullptr : parameter.c_str());
-    } catch (const std::exception& e) {
-        RunLog("....Message %d not shown: %s\r\n", id, e.what());
-    }
-}
-
 // The folder of the last file chosen in the print-to-file dialog.
 std::string& LastPrintToFileFolder()
 {
@@ -177,7 +165,7 @@ void lumoClient::CmAdvancedExport()
     if (!label)
         return;
     if (const int error = label->CheckObjectsSupport(3)) {
-        Tell(error);
+        TellPrintMessage(error);
         return;
     }
     const TFunctionCapsRecord caps = label->GetSVisor().GetFunctionCaps();
@@ -220,7 +208,7 @@ void lumoClient::CmAdvancedExport()
     }
     // A target the driver does not list is refused.
     if (target < 0 || target >= int(TFunctionCapsRecord::MaxTargets) || (count > 1 && target >= count)) {
-        Tell(MessageExportTargetRefused, std::to_string(target));
+        TellPrintMessage(MessageExportTargetRefused, std::to_string(target));
         return;
     }
     Job.ExportVariables(*label, target, std::string(), false);
