@@ -280,6 +280,11 @@ void TLabelEditor::DrawSelectionImage(TDC& dc, const RECT& deviceRect)
         const POINT origin = label_.GetDrawOrigin();
         RECT area{origin.x, origin.y, width + origin.x, height + origin.y};
         label_.Paint(target, area);
+        // The objects being moved or resized: Paint leaves them out on the
+        // memory scale, so their drag images go on top here, or a resize
+        // would show nothing until the button is released.
+        label_.PaintDragImages(target, DeviceToLogicalRect(*label_.CurrentScale, area.left, area.top,
+                                                            area.right, area.bottom));
     }
     label_.ViewMargin = savedMargin;
     label_.MemoryScale = savedMemory;

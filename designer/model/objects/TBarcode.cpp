@@ -374,6 +374,12 @@ void TBarcode::Process()
     ResizeData.UnitKind = ResizeUnitDots;
     ResizeData.TurnsWithObject = 1;
     HandleMask = Data.HandleMask;
+    // The allowed sizes in label units are those of what was just measured:
+    // a drag of a handle steps through this barcode's widths (new data, a
+    // variable's sample, change the symbol's width in modules).
+    ResizeData.HorizontalSizes.Update(ResizeData.HorizontalAxis, ResizeData.UnitKind);
+    ResizeData.VerticalSizes.Update(ResizeData.VerticalAxis, ResizeData.UnitKind);
+    UpdateSizePositions();
 }
 
 void TBarcode::UpdatePrinterMetrics()

@@ -277,11 +277,13 @@ void TRuler::Paint(TDC& dc, bool, RECT&)
                            HGDIOBJ(faceBrush), HGDIOBJ(paperBrush), HGDIOBJ(font)})
         DeleteObject(object);
 
-    // The marker: a line is drawn again across the inner band; a band is
-    // forgotten (the picture under it is new).
+    // The marker: a line is drawn again across the inner band where its
+    // place on the label now lies, and is taken away from there by the next
+    // move; a band is forgotten (the picture under it is new).
     if (PositionMarkerDrawn) {
         if (MarkerExtent <= 1) {
             const int p = MarkerAbsolute - s;
+            MarkerPosition = p;
             const int oldRop = dc.SetROP2(R2_NOT);
             if (h) {
                 dc.MoveTo(p, inner.top);

@@ -9,6 +9,7 @@
 #include "designer/model/services/ShowHelp.h"
 #include "designer/model/services/TDeskTop.h"
 #include "designer/ui/view/TRuler.h"
+#include "designer/ui/view/lumoView.h"
 #include "platform/framework/DragOverlay.h"
 #include "platform/framework/TDC.h"
 #include "platform/framework/TScroller.h"
@@ -55,6 +56,9 @@ TStockView::TStockView(TStockDocument& doc, TWindow* parent)
     Unit = DeskTop.CurrentUnit;
     if (TLabel* label = GetLabel())
         label->Window = this;
+    // The program installs the view hooks at start-up (the rulers follow the
+    // label's scrolling through them); a view made without it installs them.
+    InstallViewHooks();
 }
 
 TStockView::~TStockView()
@@ -115,6 +119,18 @@ void TStockView::ZoomToLabel()
     }
     if (IsWindow())
         Invalidate(true);
+}
+
+void TStockView::UpdateRulers(long hPos, long vPos)
+{
+    auto* child = dynamic_cast<lumoChild*>(GetChild());
+    const TScroller* scroller = GetScroller();
+    if (!child || !scroller)
+        return;
+    if (TRuler* ruler = child->GetHorizontalRuler())
+        ruler->SetOrigin(-int(hPos * scroller->GetXUnit()));
+    if (TRuler* ruler = child->GetVerticalRuler())
+        ruler->SetOrigin(-int(vPos * scroller->GetYUnit()));
 }
 
 int TStockView::ChangePrinterAndRedraw()

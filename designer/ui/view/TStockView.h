@@ -40,6 +40,9 @@ public:
     // Fits the paper, or one label, into the view.
     void ZoomToPaper();
     void ZoomToLabel();
+    // The rulers take the view's new scroll position (the label sets it
+    // when it fits or zooms the view).
+    void UpdateRulers(long hPos, long vPos);
     // Binds the label to its printer again and redraws; 0, or the message
     // number of the failure.
     int ChangePrinterAndRedraw();

@@ -70,11 +70,14 @@ void InstallViewHooks()
         TLabelHooks::StartOnScreenEdit = [](TLabel& label, TObject& text) -> TOnScreenEditLink* {
             return new TOnScreenEdit(&label, &text, true);
         };
-    // The rulers follow every new scroll range and position the label sets.
+    // The rulers follow every new scroll range and position the label sets,
+    // in a label window and in a stock window alike.
     if (!TLabelHooks::UpdateRulers)
         TLabelHooks::UpdateRulers = [](TLabel& label, long hRange, long vRange, long hPos, long vPos) {
             if (auto* view = dynamic_cast<lumoView*>(label.Window))
                 view->UpdateRulers(hRange, vRange, hPos, vPos);
+            else if (auto* stock = dynamic_cast<TStockView*>(label.Window))
+                stock->UpdateRulers(hPos, vPos);
         };
     // An editor opening at a double click leaves the view in the pointer
     // mode that suits the selection.
@@ -379,5 +382,8 @@ void lumoView::Paint(TDC& dc, bool, RECT& rect)
         return;
     }
     PaintLabelSheet(dc, ViewData.GetLabel(false), rect);
+    // An object that changed its size was painted anew: bands on the
+    // rulers that mark the selection follow it.
+    RulersFollowSelection();
 }
 

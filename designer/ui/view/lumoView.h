@@ -377,8 +377,16 @@ private:
     void ShowToolButton(UINT id);
     bool EndOnScreenEdit();
     void RulersShowRect(const RECT& clientRect);
+    // The selection's extent on the rulers, shifted by an offset (a move's
+    // outline).
+    void RulersShowSelection(POINT offset = POINT{0, 0});
     void RulersShowPoint(POINT clientPoint);
     void ResetRulerMarkers();
+    // Bands on the rulers that mark the selection's extent take its present
+    // size and place (after a drag, a barcode's new data, an undo ...); a
+    // ruler showing a line or nothing is left alone, and nothing changes
+    // while a drag draws its own bands.
+    void RulersFollowSelection();
     TRuler* Ruler(bool horizontal) const;
     // Drag feedback on the overlay.
     HDC BeginFeedback();
@@ -454,6 +462,8 @@ private:
     RECT ShownBand{};
     bool OutlineShown = false;
     POINT ShownOutline{};
+    // The rulers' bands mark the selection (not a rubber band).
+    bool RulerBandsMarkSelection = false;
     int CursorIndex = -1;
     HCURSOR ShownCursor = nullptr;
 

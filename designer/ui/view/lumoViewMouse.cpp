@@ -257,22 +257,55 @@ void lumoView::SetContextObject(TObject* object, POINT clientPoint)
 
 void lumoView::RulersShowRect(const RECT& clientRect)
 {
+    RulerBandsMarkSelection = false;
     if (TRuler* h = Ruler(true))
         h->ShowPosition(clientRect.left, clientRect.right - clientRect.left, true);
     if (TRuler* v = Ruler(false))
         v->ShowPosition(clientRect.top, clientRect.bottom - clientRect.top, true);
 }
 
+void lumoView::RulersShowSelection(POINT offset)
+{
+    RECT r = SelectionClientRect(false);
+    OffsetRect(&r, offset.x, offset.y);
+    RulersShowRect(r);
+    RulerBandsMarkSelection = true;
+}
+
 void lumoView::RulersShowPoint(POINT clientPoint)
 {
+    RulerBandsMarkSelection = false;
     if (TRuler* h = Ruler(true))
         h->ShowPosition(clientPoint.x, 0, true);
     if (TRuler* v = Ruler(false))
         v->ShowPosition(clientPoint.y, 0, true);
 }
 
+void lumoView::RulersFollowSelection()
+{
+    if (!RulerBandsMarkSelection || IsRubberBandMode(Mode) || Mode == ViewModeMoving || Mode == ViewModeResizing ||
+        DropState != DropNone)
+        return;
+    TRuler* h = Ruler(true);
+    TRuler* v = Ruler(false);
+    const auto showsBand = [](const TRuler* ruler) {
+        return ruler && ruler->PositionMarkerDrawn && ruler->GetMarkedExtent() > 1;
+    };
+    if (!showsBand(h) && !showsBand(v))
+        return;
+    const RECT r = SelectionClientRect(false);
+    if (IsRectEmpty(&r)) {
+        ResetRulerMarkers();
+        return;
+    }
+    if ((h && (h->GetMarkedPosition() != r.left || h->GetMarkedExtent() != r.right - r.left)) ||
+        (v && (v->GetMarkedPosition() != r.top || v->GetMarkedExtent() != r.bottom - r.top)))
+        RulersShowSelection();
+}
+
 void lumoView::ResetRulerMarkers()
 {
+    RulerBandsMarkSelection = false;
     for (bool horizontal : {true, false})
         if (TRuler* ruler = Ruler(horizontal)) {
             ruler->ShowPosition(-1, 0, true);
@@ -681,7 +714,7 @@ void lumoView::PressOnSelection(TLabel& label, POINT point, POINT device, bool s
         label.StartDragSelection();
         UpdateWindow();
         MarkModified();
-        RulersShowRect(SelectionClientRect(false));
+        RulersShowSelection();
     } else if (HandleCode >= 3 && HandleCode <= 11) {
         InvalidateSelection();
         label.StartResizeSelection(device);
@@ -878,7 +911,7 @@ void lumoView::EvMouseMove(UINT modKeys, const POINT& pointIn)
         TClientDC dc(*this);
         label->ResizeSelectionStep(dc, POINT{point.x - DragStart.x, point.y - DragStart.y});
         DragPoint = point;
-        RulersShowRect(SelectionClientRect(false));
+        RulersShowSelection();
         break;
     }
     case ViewModeText:
@@ -979,7 +1012,7 @@ void lumoView::MoveSelectionOutline(TLabel& label, UINT modKeys, POINT point, bo
             OutlineShown = false;
         }
         DragPoint = DragStart;
-        RulersShowRect(SelectionClientRect(false));
+        RulersShowSelection();
         TrackDropTarget(modKeys, point);
         return;
     }
@@ -1001,9 +1034,7 @@ void lumoView::MoveSelectionOutline(TLabel& label, UINT modKeys, POINT point, bo
         ShownOutline = offset;
         DragPoint = point;
     }
-    RECT r = SelectionClientRect(false);
-    OffsetRect(&r, ShownOutline.x, ShownOutline.y);
-    RulersShowRect(r);
+    RulersShowSelection(ShownOutline);
 }
 
 // ---------------------------------------------------------------- left button up
@@ -1158,6 +1189,9 @@ void lumoView::FinishLeftDrag(UINT modKeys, POINT point)
         DropState = DropNone;
         RulersShowPoint(point);
     }
+    // A resized barcode takes its module's width at the end: the bands
+    // follow.
+    RulersFollowSelection();
     label->ShowSelectionStatus(true);
     HandleCode = label->HitTestStockHandle(ToLabelDevice(point));
     RefreshCursor();

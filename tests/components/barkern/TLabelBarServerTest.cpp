@@ -322,6 +322,36 @@ TEST_F(BarServer, ResizingToItsOwnSizeChangesNothing)
     }
 }
 
+// A drag of a barcode's side handle changes its width alone: the module
+// width follows the wanted width and the height stays as it was, whatever
+// module the new width takes (the text line grows with the module, so the
+// bars give way to it).
+TEST_F(BarServer, AWiderSizeKeepsTheHeight)
+{
+    const struct {
+        int Kind;
+        const char16_t* Text;
+    } cases[] = {{18, u"400638133393"}, {24, u"KX-4711"}, {26, u"(01)09501101530003(10)ABC"}};
+    for (const int dpi : {203, 300, 600})
+    for (const auto& c : cases) {
+        xy = Scale(dpi);
+        for (const double wider : {1.2, 1.6, 2.4}) {
+            SCOPED_TRACE(::testing::Message() << "kind " << c.Kind << " x" << wider << " at " << dpi);
+            TBarcodeData d = Make(c.Kind);
+            TLSize size;
+            ASSERT_EQ(Process(d, c.Text, &size), 0);
+            const TLSize wanted{LONG(size.cx * wider), size.cy};
+            ASSERT_EQ(server.ResizeBarcode(xy, d, wanted), 0);
+            TLSize got;
+            ASSERT_EQ(Process(d, c.Text, &got), 0);
+            EXPECT_EQ(LogicalToDevice(xy, got.cy, false), LogicalToDevice(xy, size.cy, false));
+            EXPECT_LE(got.cx, wanted.cx);
+            if (wider >= 1.6)
+                EXPECT_GT(got.cx, size.cx) << "a module more fits";
+        }
+    }
+}
+
 TEST_F(BarServer, StandardCheckNamesTooSmallAndTooLarge)
 {
     struct Case {

@@ -117,6 +117,34 @@ TEST_F(Barcodes, ContentsAreProcessedIntoTheEnginesSize)
     EXPECT_LE(std::abs(after.y - centre.y), 1);
 }
 
+// The widths a drag of a handle steps through are those of the data the
+// barcode holds now, also when new data came without a size recalculation
+// (a variable's value, the sample shown for a bound variable): its own
+// width is one of them, and a resize to the next one makes it that wide.
+TEST_F(Barcodes, TheAllowedWidthsFollowTheData)
+{
+    auto barcode = Make(24);
+    ASSERT_TRUE(barcode->SetContents(TLumoContents("AB"), -1, 0));
+    barcode->RecalcSize();
+    ASSERT_TRUE(barcode->SetContents(TLumoContents("ABCDEFGHIJKLMNOP-0123456789"), -1, 0));
+    const TWAxisData& widths = barcode->ResizeData.HorizontalSizes;
+    ASSERT_GT(widths.Count, 2);
+    ASSERT_GE(widths.Index, 0);
+    ASSERT_LT(size_t(widths.Index + 1), widths.Sizes.size());
+    EXPECT_NEAR(widths.Sizes[size_t(widths.Index)], barcode->GetWidth(), 1);
+    const int32_t next = widths.Sizes[size_t(widths.Index + 1)];
+    barcode->ActiveHandle = 5;
+    barcode->SaveRectForResize();
+    POINT delta{next - barcode->GetWidth(), 0};
+    barcode->DragResize(delta);
+    EXPECT_EQ(barcode->GetWidth(), next);
+    ASSERT_EQ(label->GetBarServer()->ResizeBarcode(label->PrinterScale, barcode->Data,
+                                                   TLSize{barcode->GetWidth(), barcode->GetHeight()}),
+              0);
+    barcode->RecalcSize();
+    EXPECT_NEAR(barcode->GetWidth(), next, 1) << "the width the drag showed";
+}
+
 TEST_F(Barcodes, RefusedContentsKeepTheOldOnesAndExplainWhy)
 {
     auto barcode = Make(18); // EAN-13: digits only

@@ -8,6 +8,7 @@
 #include "components/lbars/CommandIds.h"
 #include "drivers/VirtualCardPrinter.h"
 #include "tests/designer/document/NeighbourTestSupport.h"
+#include "platform/framework/TDialog.h"
 
 #include <QImage>
 #include <QTest>
@@ -138,6 +139,33 @@ protected:
         return doc;
     }
 
+    // A new document shown maximized in a label window of its own (the
+    // view becomes the fixture's); null when it cannot be made.
+    lumoDocument* ShowNewDocument(bool driver)
+    {
+        lumoDocument* doc = NewDocument(driver);
+        if (!doc)
+            return nullptr;
+        view = new lumoView(*doc);
+        auto* child = new TMDIChild(*frameClient, "label", view);
+        child->Create();
+        child->ShowWindow(SW_SHOWMAXIMIZED);
+        fwtest::Pump();
+        return doc;
+    }
+    // A text in the printer's own font "Kavex 4", 20 points, on the label.
+    TText* AddResidentText(TLabel& label, const char* contents)
+    {
+        auto* resident = new TText(&label, label.NextObjectId(), 300, 300);
+        SetLogFontFace(&resident->Font, "Kavex 4");
+        resident->FontHeight = 200;
+        resident->SetContents(TLumoContents(contents), -1, -1);
+        resident->UpdatePrinterMetrics();
+        resident->RecalcSize();
+        label.AddObject(resident, false);
+        return resident;
+    }
+
     // The label's area of the window's picture, in the window's pixels.
     RECT Shown(const TLabel& label, const RECT& frame) const
     {
@@ -165,24 +193,13 @@ TEST_F(PrinterFontView, AResidentFontShowsInItsScreenFaceAsLargeAsItPrints)
 {
     for (const bool driver : {false, true}) {
         SCOPED_TRACE(driver ? "through the driver" : "drawn by the designer");
-        lumoDocument* doc = NewDocument(driver);
+        lumoDocument* doc = ShowNewDocument(driver);
         ASSERT_NE(doc, nullptr);
         TLabel& label = *doc->GetLabel();
-        view = new lumoView(*doc);
-        auto* child = new TMDIChild(*frameClient, "label", view);
-        child->Create();
-        child->ShowWindow(SW_SHOWMAXIMIZED);
-        fwtest::Pump();
 
         // A text in the printer's own font; its twin below is set in the
         // outline face that stands for that font on the screen.
-        auto* resident = new TText(&label, label.NextObjectId(), 300, 300);
-        SetLogFontFace(&resident->Font, "Kavex 4");
-        resident->FontHeight = 200;
-        resident->SetContents(TLumoContents("Kav"), -1, -1);
-        resident->UpdatePrinterMetrics();
-        resident->RecalcSize();
-        label.AddObject(resident, false);
+        TText* resident = AddResidentText(label, "Kav");
         ASSERT_TRUE(resident->PrinterFont);
         EXPECT_EQ(resident->FontHeight, 200) << "the size asked for";
 
@@ -266,6 +283,61 @@ TEST_F(PrinterFontView, AResidentFontShowsInItsScreenFaceAsLargeAsItPrints)
         EXPECT_NEAR(onPage.Height(), twinOnPage.Height(), 2);
         EXPECT_LT(UnmatchedGlyphs(page, onPage, page, twinOnPage), onPage.Dots / 8) << "printed in the screen face";
         EXPECT_EQ(resident->Contents.wide(), u"Kavex Label") << "printing leaves the text as it was";
+        manager->CloseDoc(*doc);
+        view = nullptr;
+    }
+}
+
+// While the text's wizard is open over the window (a double click on the
+// text), a repaint of part of the text draws it as the whole window shows
+// it: in the screen face of the printer's font, not in another face.
+TEST_F(PrinterFontView, APartialRepaintUnderAWizardDrawsTheScreenFace)
+{
+    for (const bool driver : {false, true}) {
+        SCOPED_TRACE(driver ? "through the driver" : "drawn by the designer");
+        lumoDocument* doc = ShowNewDocument(driver);
+        ASSERT_NE(doc, nullptr);
+        TLabel& label = *doc->GetLabel();
+        TText* resident = AddResidentText(label, "Kavex Label");
+        ASSERT_TRUE(resident->PrinterFont);
+        const QImage whole = Grab();
+        const RECT at = Shown(label, resident->Rect);
+        const TInk ink = InkIn(whole, at);
+        ASSERT_GT(ink.Dots, 100);
+
+        // The right half of the text is painted again while the wizard runs.
+        const RECT half{(at.left + at.right) / 2, at.top - 2, at.right + 2, at.bottom + 2};
+        QImage underWizard, wholeUnderWizard;
+        bool ran = false;
+        TDialog::SetExecuteHook([&](TDialog&) {
+            ran = true;
+            view->InvalidateRect(half, true);
+            fwtest::Pump();
+            underWizard = view->GetClientWidget()->grab().toImage();
+            wholeUnderWizard = Grab();
+            return IDCANCEL;
+        });
+        view->HandleMessage(WM_COMMAND, CM_TOOL_SELECT, 0);
+        const QPoint inside((at.left + at.right) / 2, (at.top + at.bottom) / 2);
+        QWidget* w = view->GetClientWidget();
+        QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, inside);
+        QTest::mouseDClick(w, Qt::LeftButton, Qt::NoModifier, inside);
+        fwtest::Pump();
+        TDialog::SetExecuteHook(nullptr);
+        ASSERT_TRUE(ran) << "the wizard opened";
+        // The part painted again against the whole window painted at once,
+        // and the glyphs against those shown before the wizard.
+        const TInk part = InkIn(underWizard, half);
+        const TInk full = InkIn(wholeUnderWizard, half);
+        ASSERT_GT(full.Dots, 30);
+        EXPECT_EQ(part.Left, full.Left);
+        EXPECT_EQ(part.Right, full.Right);
+        EXPECT_EQ(UnmatchedGlyphs(underWizard, part, wholeUnderWizard, full), 0);
+        EXPECT_EQ(UnmatchedGlyphs(wholeUnderWizard, full, underWizard, part), 0);
+        const RECT glyphs{half.left, at.top + 6, at.right - 20, at.bottom - 6};
+        const TInk now = InkIn(underWizard, glyphs);
+        const TInk shown = InkIn(whole, glyphs);
+        EXPECT_LT(UnmatchedGlyphs(underWizard, now, whole, shown), shown.Dots / 10);
         manager->CloseDoc(*doc);
         view = nullptr;
     }

@@ -209,10 +209,22 @@ TEST_F(StockViewTest, ZoomCommandsAndScrollingWithTheRulers)
     EXPECT_EQ(label->GetZoom(), zoom);
     view->HandleMessage(WM_COMMAND, CM_ZOOMIN, 0);
     view->HandleMessage(WM_COMMAND, CM_ZOOMIN, 0);
+    // The rulers' zero stands where the view draws the label's corner
+    // after each fit, which scrolls the view.
+    const auto rulersAgree = [&] {
+        for (TRuler* ruler : {child->GetHorizontalRuler(), child->GetVerticalRuler()}) {
+            const bool h = ruler->GetOrientation() == TRuler::Horizontal;
+            const int inRuler = (h ? label->ViewMargin.x : label->ViewMargin.y) - ruler->GetScrollOffset();
+            const int inView = -(h ? label->GetDrawOrigin().x : label->GetDrawOrigin().y);
+            EXPECT_EQ(inRuler, inView) << (h ? "horizontal" : "vertical");
+        }
+    };
     view->HandleMessage(WM_COMMAND, CM_ZOOMTOLABEL, 0);
+    rulersAgree();
     const int labelZoom = label->GetZoom();
     view->HandleMessage(WM_COMMAND, CM_ZOOMTOPAPER, 0);
     EXPECT_LT(label->GetZoom(), labelZoom);
+    rulersAgree();
 
     view->HandleMessage(WM_COMMAND, CM_ZOOMIN, 0);
     view->HandleMessage(WM_COMMAND, CM_ZOOMIN, 0);

@@ -3,6 +3,7 @@
 // keys; undo brings the label back.
 #include "designer/ui/view/lumoView.h"
 
+#include "components/barkern/TBarServerBase.h"
 #include "components/lbars/CommandIds.h"
 
 #include "components/lgood/TNumEdit.h"
@@ -12,6 +13,7 @@
 #include "designer/model/document/TLabelUndo.h"
 #include "designer/model/document/lumoDocManager.h"
 #include "designer/model/document/lumoDocument.h"
+#include "designer/model/objects/TBarcode.h"
 #include "designer/model/objects/TGroup.h"
 #include "designer/model/objects/TRectangle.h"
 #include "designer/model/objects/TText.h"
@@ -19,14 +21,18 @@
 #include "designer/model/services/LanguageModule.h"
 #include "designer/model/services/Messages.h"
 #include "designer/model/services/ShowHelp.h"
+#include "designer/model/services/StartupGlobals.h"
 #include "designer/model/services/TDeskTop.h"
+#include "designer/ui/shell/lumoChild.h"
 #include "designer/ui/view/TAlignDialog.h"
 #include "designer/ui/view/TOnScreenEdit.h"
 #include "designer/ui/view/TRuler.h"
 #include "designer/ui/view/TZoomDialog.h"
 #include "platform/framework/DragOverlay.h"
 #include "platform/framework/KeyboardInput.h"
+#include "platform/framework/TDecoratedFrame.h"
 #include "platform/framework/TDialog.h"
+#include "platform/framework/TMDIClient.h"
 #include "platform/framework/TMenu.h"
 #include "platform/framework/TScroller.h"
 #include "platform/win/gdi/GdiQt.h"
@@ -115,14 +121,19 @@ protected:
         v->Attr.H = 400;
         v->Create();
         v->ShowWindow(SW_SHOW);
-        TLabel* l = d->GetLabel();
-        l->SetLabelSize(40000, 30000);
-        l->ScreenScale.SetFromResolution(254, 254);
-        l->ScreenScale.zoom = 100;
-        l->ViewMargin = POINT{0, 0};
-        l->ViewScroll = POINT{0, 0};
+        Unscaled(*d->GetLabel());
         Pump();
         return v;
+    }
+    // A label of 40 x 30 cm at 10 label units a pixel, its corner at the
+    // client's.
+    static void Unscaled(TLabel& l)
+    {
+        l.SetLabelSize(40000, 30000);
+        l.ScreenScale.SetFromResolution(254, 254);
+        l.ScreenScale.zoom = 100;
+        l.ViewMargin = POINT{0, 0};
+        l.ViewScroll = POINT{0, 0};
     }
     // A box of the label at a frame given in pixels.
     TObject* Box(RECT px, const char* name = "Box", uint32_t type = ObjectBox)
@@ -142,6 +153,28 @@ protected:
     RECT Px(const TObject* o) const
     {
         return RECT{o->Rect.left / 10, o->Rect.top / 10, o->Rect.right / 10, o->Rect.bottom / 10};
+    }
+    // A new label window in its child frame with the rulers, on the frame
+    // given; it becomes the window the steps below work on.
+    lumoChild* FramedView(TDecoratedMDIFrame& frame)
+    {
+        frame.Attr.W = 900;
+        frame.Attr.H = 700;
+        frame.Create();
+        frame.ShowWindow(SW_SHOW);
+        lumoDocument* framed = MakeDoc();
+        view = new lumoView(*framed);
+        label = framed->GetLabel();
+        auto* child = new lumoChild(*frame.GetMDIClient(), "label", view);
+        child->Create();
+        view->SetChild(child);
+        child->SetLabel(label);
+        child->Layout(true);
+        child->ShowWindow(SW_SHOWMAXIMIZED);
+        Unscaled(*label);
+        label->PrinterScale.SetFromResolution(203, 203);
+        Pump();
+        return child;
     }
     QWidget* W(lumoView* v = nullptr) const { return (v ? v : view)->GetClientWidget(); }
     void Press(POINT p, Qt::KeyboardModifiers m = Qt::NoModifier, lumoView* v = nullptr)
@@ -458,6 +491,186 @@ INSTANTIATE_TEST_SUITE_P(Handles, Resize,
                                            HandleCase{{97, 152}, 9, {107, 100, 200, 172}},
                                            HandleCase{{150, 152}, 10, {100, 100, 200, 172}},
                                            HandleCase{{202, 152}, 11, {100, 100, 212, 172}}));
+
+// Dark pixels of the window's picture in a rectangle of its pixels.
+int DarkIn(const QImage& shown, RECT area, int below = 160)
+{
+    int dark = 0;
+    for (int y = area.top; y < area.bottom; ++y)
+        for (int x = area.left; x < area.right; ++x)
+            if (shown.valid(x, y) && qGray(shown.pixel(x, y)) < below)
+                ++dark;
+    return dark;
+}
+
+// While a handle is dragged the window shows the resized object at each
+// step, and still shows it while the pointer rests: its picture stretched
+// to the new frame, with the frame and handles of the resize around it.
+TEST_F(ViewInput, AResizedObjectShowsWhileItsHandleIsDragged)
+{
+    TObject* box = Box(RECT{100, 100, 200, 150});
+    label->SetObjectSelected(box, true);
+    Command(CM_TOOL_SELECT);
+    view->UpdateWindow();
+    Pump();
+    const RECT newRightEdge{254, 104, 270, 146};
+    ASSERT_EQ(DarkIn(W()->grab().toImage(), newRightEdge), 0);
+    Press(POINT{202, 125});
+    ASSERT_EQ(view->GetMode(), ViewModeResizing);
+    Move(POINT{230, 125});
+    Move(POINT{262, 125});
+    Pump();
+    const QImage dragging = W()->grab().toImage();
+    EXPECT_GT(DarkIn(dragging, newRightEdge), 30) << "the right edge follows the pointer";
+    EXPECT_GT(DarkIn(dragging, RECT{96, 104, 104, 146}), 30) << "the left edge stays";
+    EXPECT_GT(DarkIn(dragging, RECT{120, 96, 240, 104}), 60) << "the top edge spans the new width";
+    // Nothing moves: the picture stays as it is.
+    Pump();
+    view->Invalidate();
+    Pump();
+    EXPECT_GT(DarkIn(W()->grab().toImage(), newRightEdge), 30) << "a repaint during the drag shows it too";
+    Release(POINT{262, 125});
+    EXPECT_EQ(Px(box).right, 262);
+}
+
+// A barcode's side handle: its bars follow the pointer while it is
+// dragged; at the release its width becomes the nearest the module width
+// allows below the pointer and its height stays; the rulers' bands show
+// the width it took, and follow it again when its data make it wider.
+TEST_F(ViewInput, ABarcodeFollowsItsHandleAndTheRulersFollowTheBarcode)
+{
+    TBarServerBase engine(1, "", false, nullptr, false, 12);
+    TBarServerBase* savedEngine = BarServer;
+    BarServer = &engine;
+    TDecoratedMDIFrame frame("designer");
+    lumoChild* child = FramedView(frame);
+    TRuler* h = child->GetHorizontalRuler();
+    TRuler* v = child->GetVerticalRuler();
+    // The barcode in the window's pixels.
+    const auto shown = [&](const TObject* o) {
+        RECT r = label->LabelToDeviceRect(o->Rect);
+        const POINT scroll = view->GetScrollOffset();
+        OffsetRect(&r, -scroll.x, -scroll.y);
+        return r;
+    };
+    const auto bandsShow = [&](const RECT& r) {
+        EXPECT_TRUE(h->PositionMarkerDrawn);
+        EXPECT_EQ(h->GetMarkedPosition(), r.left);
+        EXPECT_EQ(h->GetMarkedExtent(), r.right - r.left);
+        EXPECT_EQ(v->GetMarkedPosition(), r.top);
+        EXPECT_EQ(v->GetMarkedExtent(), r.bottom - r.top);
+    };
+
+    auto* barcode = new TBarcode(label, label->NextObjectId());
+    barcode->Data.Kind = 26;
+    barcode->Data.FormatId = 0;
+    barcode->Rect = RECT{1000, 1000, 3000, 2500};
+    ASSERT_TRUE(barcode->SetContents(TLumoContents("(21)100001"), -1, 0));
+    barcode->RecalcSize();
+    label->AddObject(barcode, false);
+    label->SetObjectSelected(barcode, true);
+    Command(CM_TOOL_SELECT);
+    view->UpdateWindow();
+    Pump();
+    const RECT before = shown(barcode);
+    const LONG module = barcode->Data.ModuleWidth;
+    const POINT handle{before.right + 2, (before.top + before.bottom) / 2};
+
+    // A pull by a third of the width: the width goes by the module's
+    // steps, the nearest one, and the picture follows.
+    Press(handle);
+    ASSERT_EQ(view->GetMode(), ViewModeResizing);
+    const int pulled = (before.right - before.left) / 3;
+    Move(POINT{handle.x + pulled / 2, handle.y});
+    Move(POINT{handle.x + pulled, handle.y});
+    Pump();
+    const RECT during = shown(barcode);
+    ASSERT_GT(during.right, before.right + pulled / 2);
+    const QImage dragging = W()->grab().toImage();
+    const RECT added{before.right + 4, before.top + 4, during.right - 4, before.bottom - 4};
+    EXPECT_GT(DarkIn(dragging, added), (added.right - added.left) * (added.bottom - added.top) / 5)
+        << "the bars are stretched to the new width";
+    bandsShow(during);
+
+    Release(POINT{handle.x + pulled, handle.y});
+    const RECT after = shown(barcode);
+    EXPECT_GT(barcode->Data.ModuleWidth, module);
+    EXPECT_EQ(after.left, before.left);
+    EXPECT_NEAR(after.right, during.right, 1) << "the width the drag showed";
+    EXPECT_EQ(after.bottom - after.top, before.bottom - before.top) << "the height stays";
+    bandsShow(after);
+
+    // New data, as the barcode's wizard gives them: the bands follow at
+    // the repaint.
+    ASSERT_TRUE(barcode->SetContents(TLumoContents("(21)100001(10)ABC123"), -1, 0));
+    barcode->RecalcSize();
+    view->Invalidate();
+    Pump();
+    const RECT longer = shown(barcode);
+    ASSERT_GT(longer.right, after.right);
+    bandsShow(longer);
+    // A pointer move turns the bands into lines, and later changes leave
+    // the lines alone.
+    Move(POINT{300, 300}, Qt::NoModifier, nullptr, Qt::NoButton);
+    EXPECT_EQ(h->GetMarkedExtent(), 0);
+    ASSERT_TRUE(barcode->SetContents(TLumoContents("(21)1"), -1, 0));
+    barcode->RecalcSize();
+    view->Invalidate();
+    Pump();
+    EXPECT_EQ(h->GetMarkedExtent(), 0);
+    EXPECT_EQ(h->GetMarkedPosition(), 300);
+    child->SetClientWindow(nullptr);
+    child->SetLabel(nullptr);
+    BarServer = savedEngine;
+}
+
+// The pointer's line on a ruler stays one line when the view scrolls under
+// it (here by hand with Space): a repaint of the ruler draws it where the
+// next pointer move takes it away, so no stale lines are left.
+TEST_F(ViewInput, TheRulersPointerLineStaysOneLineWhenTheViewScrolls)
+{
+    TDecoratedMDIFrame frame("designer");
+    lumoChild* child = FramedView(frame);
+    TRuler* v = child->GetVerticalRuler();
+    const auto picture = [&] {
+        Pump();
+        return v->GetClientWidget()->grab().toImage();
+    };
+    const auto fresh = [&] {
+        v->Invalidate(true);
+        return picture();
+    };
+    // Pixels that differ between two pictures of the ruler.
+    const auto differ = [](const QImage& a, const QImage& b) {
+        int n = 0;
+        for (int y = 0; y < std::min(a.height(), b.height()); ++y)
+            for (int x = 0; x < std::min(a.width(), b.width()); ++x)
+                n += a.pixel(x, y) != b.pixel(x, y);
+        return n;
+    };
+    Move(POINT{300, 200}, Qt::NoModifier, nullptr, Qt::NoButton);
+    Move(POINT{300, 220}, Qt::NoModifier, nullptr, Qt::NoButton);
+    ASSERT_TRUE(v->PositionMarkerDrawn);
+    EXPECT_EQ(differ(picture(), fresh()), 0);
+    // Space and a drag pan the view up by 60 pixels.
+    fwtest::Key(W(), QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, " ");
+    ASSERT_TRUE(view->IsHandMode());
+    const long before = view->GetScroller()->GetYPos();
+    Press(POINT{300, 220});
+    Move(POINT{300, 190});
+    Move(POINT{300, 160});
+    Release(POINT{300, 160});
+    fwtest::Key(W(), QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier, " ");
+    ASSERT_NE(view->GetScroller()->GetYPos(), before) << "the view scrolled";
+    Pump();  // the ruler is painted at the new scroll position
+    Move(POINT{320, 120}, Qt::NoModifier, nullptr, Qt::NoButton);
+    Move(POINT{330, 110}, Qt::NoModifier, nullptr, Qt::NoButton);
+    EXPECT_EQ(v->GetMarkedPosition(), 110);
+    const QImage moved = picture();
+    EXPECT_EQ(differ(moved, fresh()), 0) << "one line, at the pointer";
+    child->SetClientWindow(nullptr);
+    child->SetLabel(nullptr);
+}
 
 TEST_F(ViewInput, RubberBandsSelectExtendWithShiftAndSmallBandsToggle)
 {
