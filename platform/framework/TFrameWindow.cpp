@@ -5,6 +5,8 @@
 #include "platform/win/codepage/CodePage.h"
 
 #include <QAction>
+#include <QIcon>
+#include <QWidget>
 
 #include <algorithm>
 #include <cstring>
@@ -77,8 +79,24 @@ void TFrameWindow::SetIconId(int largeIcon, int smallIcon)
 {
     LargeIconId = largeIcon;
     SmallIconId = smallIcon;
-    // The program has one picture for all its icons: the application's
-    // window icon, which Qt shows for frames and MDI children alike.
+    ShowIcon();
+}
+
+void TFrameWindow::ShowIcon()
+{
+    QWidget* widget = GetWidget();
+    if (!widget || (!LargeIconId && !SmallIconId))
+        return;
+    // One picture of both icon resources: the window system takes the size
+    // it shows (an MDI child's caption the small one).
+    QIcon picture;
+    for (int id : {LargeIconId, SmallIconId}) {
+        const QIcon part = IconPicture(id ? LoadIcon(nullptr, MAKEINTRESOURCE(id)) : nullptr);
+        for (const QSize& size : part.availableSizes())
+            picture.addPixmap(part.pixmap(size));
+    }
+    if (!picture.isNull())
+        widget->setWindowIcon(picture);
 }
 
 bool TFrameWindow::SetMenu(HMENU menu)
@@ -90,6 +108,7 @@ bool TFrameWindow::SetMenu(HMENU menu)
 void TFrameWindow::SetupWindow()
 {
     TWindow::SetupWindow();
+    ShowIcon();
     if (ClientWnd && ClientWnd->IsWindow())
         ClientWnd->MoveWindow(GetClientRect());
 }

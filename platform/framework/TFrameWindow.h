@@ -58,7 +58,9 @@ public:
     HACCEL GetAcceleratorTable() const { return HAccel; }
 
     // The frame's icons: resource numbers of the program's large and small
-    // icon (0: none). The window shows the program's picture for either.
+    // icon (0: none), registered icon resources (LoadIcon). The window shows
+    // them from its creation on; a number not registered shows nothing of
+    // its own (the application's icon).
     void SetIconId(int largeIcon, int smallIcon = 0);
     int GetLargeIconId() const { return LargeIconId; }
     int GetSmallIconId() const { return SmallIconId; }
@@ -98,6 +100,8 @@ protected:
     void EvSetFocus(HWND lostFocus);
     // The Exit command: closes the application's main window.
     void CmExit();
+    // Gives the window the pictures of its icon resources.
+    void ShowIcon();
 
     TWindow* ClientWnd = nullptr;
     HACCEL HAccel = nullptr;

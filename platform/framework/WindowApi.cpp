@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QIcon>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPalette>
@@ -27,6 +28,10 @@
 struct HCURSOR__ {
     QCursor shape;
     bool shared = false;  // system and resource cursors are never destroyed
+};
+
+struct HICON__ {
+    QIcon picture;
 };
 
 namespace {
@@ -126,6 +131,12 @@ std::string ResourceKey(const char* name)
 std::map<std::string, std::unique_ptr<HCURSOR__>>& CursorResources()
 {
     static std::map<std::string, std::unique_ptr<HCURSOR__>> resources;
+    return resources;
+}
+
+std::map<std::string, std::unique_ptr<HICON__>>& IconResources()
+{
+    static std::map<std::string, std::unique_ptr<HICON__>> resources;
     return resources;
 }
 
@@ -900,6 +911,33 @@ BOOL SetCursorPos(int x, int y)
     QCursor::setPos(x, y);
     NoteCursorPos(x, y);
     return TRUE;
+}
+
+// ================================================================ icons
+
+HICON LoadIcon(HINSTANCE, const char* name)
+{
+    if (!name)
+        return nullptr;
+    auto& resources = IconResources();
+    auto it = resources.find(ResourceKey(name));
+    return it == resources.end() ? nullptr : it->second.get();
+}
+
+void RegisterIconResource(const char* name, const QIcon& picture)
+{
+    if (!name)
+        return;
+    auto& slot = IconResources()[ResourceKey(name)];
+    if (slot)
+        slot->picture = picture;
+    else
+        slot.reset(new HICON__{picture});
+}
+
+QIcon IconPicture(HICON icon)
+{
+    return icon ? icon->picture : QIcon();
 }
 
 // ================================================================ caret

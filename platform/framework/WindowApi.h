@@ -14,6 +14,7 @@
 #include <cstdint>
 
 class QCursor;
+class QIcon;
 class TWindow;
 
 struct HCURSOR__;
@@ -144,6 +145,15 @@ HCURSOR GetCursor();
 QCursor CursorShape(HCURSOR cursor);
 BOOL GetCursorPos(POINT* point);
 BOOL SetCursorPos(int x, int y);
+
+// ---------------------------------------------------------------- icons
+// The icon resources of the program (by name or MAKEINTRESOURCE number),
+// registered by the program before its windows ask for them; LoadIcon
+// answers null for one not registered. Icons are never destroyed.
+HICON LoadIcon(HINSTANCE module, const char* name);
+void RegisterIconResource(const char* name, const QIcon& picture);
+// The picture of an icon (an empty one for null).
+QIcon IconPicture(HICON icon);
 
 // ---------------------------------------------------------------- caret
 // One caret at a time, owned by a window: a solid block width x height (a

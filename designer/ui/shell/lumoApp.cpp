@@ -24,6 +24,7 @@
 #include "designer/model/services/LanguageModule.h"
 #include "designer/model/services/Messages.h"
 #include "designer/model/services/ProgramFlags.h"
+#include "designer/ui/shell/ProgramIcons.h"
 #include "designer/ui/shell/ProgramMain.h"
 #include "designer/model/services/RunLog.h"
 #include "designer/model/services/ShowHelp.h"
@@ -77,14 +78,6 @@ constexpr UINT HelpCursorId = 24000;
 constexpr UINT TextUiFontName = 11000;
 constexpr UINT TextFirstFormatName = 7598;
 constexpr UINT DialogAddPrinter = 307;
-// The icons of the main frame and of the label and stock children: large,
-// and small with the 3D look.
-constexpr int IconProgram = 1001;
-constexpr int IconProgramSmall = 1004;
-constexpr int IconLabel = 1002;
-constexpr int IconLabelSmall = 1005;
-constexpr int IconStock = 1003;
-constexpr int IconStockSmall = 1006;
 
 // An error of the start-up: its message identifier (0 when it has none) and
 // its text.
@@ -608,6 +601,9 @@ bool lumoApp::BuildFrame()
 
 void lumoApp::DecorateFrame(TLumoFrame& frame)
 {
+    // The main frame, the label and stock children: large icons, and
+    // small ones with the 3D look.
+    RegisterProgramIcons();
     frame.SetIconId(IconProgram, Ctl3dEnabled ? IconProgramSmall : 0);
     RunLog("....Icons Set\r\n");
     frame.SetAcceleratorTable(MainAccelerators());

@@ -20,6 +20,7 @@
 #include "components/lbars/LBars.h"
 #include "designer/ui/shell/TLangDialog.h"
 #include "designer/ui/shell/lumoChild.h"
+#include "designer/ui/shell/ProgramIcons.h"
 #include "designer/ui/view/lumoView.h"
 #include "designer/model/services/Installation.h"
 #include "designer/model/services/LanguageModule.h"
@@ -492,6 +493,47 @@ TEST_F(DesignerStartup, NewLabelsAreFramedFirstMaximizedThenAsTheActiveChildIs)
     for (const char* step : {"...EvNewView BEGIN", "...Label", "...child create", "...before change printer",
                              "...after change printer", "...file label setup", "...Progress hidden"})
         EXPECT_GE(Find(lines, step), 0) << step;
+}
+
+// The frame shows the program's icon, a label window the label's and a
+// stock window the stock's, in their caption (not the toolkit's logo); the
+// program's icon is the application's too, for its dialogs.
+TEST_F(DesignerStartup, FramesAndChildrenShowTheProgramsIcons)
+{
+    lumoApp app;
+    const auto picture = [](const QIcon& icon) { return icon.pixmap(16, 16).toImage(); };
+    const auto resource = [&](int id) { return picture(IconPicture(LoadIcon(nullptr, MAKEINTRESOURCE(id)))); };
+    std::vector<QImage> shown;
+    TAfterStartup step([&] {
+        lumoDocManager* manager = app.GetDocManager();
+        lumoClient* client = app.GetMdiClient();
+        shown.push_back(picture(app.GetMainWindow()->GetWidget()->windowIcon()));
+        for (TDocTemplate* kind : {LabelTemplate(), StockTemplate()}) {
+            manager->CreateDoc(kind, nullptr, nullptr, dtNewDoc);
+            fwtest::Pump();
+            // The new child is the active one.
+            TMDIChild* child = client->GetActiveMDIChild();
+            ASSERT_NE(child, nullptr);
+            shown.push_back(picture(child->GetWidget()->windowIcon()));
+        }
+        shown.push_back(picture(QApplication::windowIcon()));
+        while (TDocument* doc = manager->GetDocList().Next(nullptr)) {
+            doc->SetDirty(false);
+            manager->CloseDoc(*doc);
+        }
+        app.GetMainWindow()->CloseWindow();
+    });
+    app.Run();
+    ASSERT_EQ(shown.size(), 4u);
+    for (const QImage& image : shown)
+        ASSERT_FALSE(image.isNull());
+    // The frame is decorated before the 3D look is on: its large icon.
+    EXPECT_EQ(shown[0], resource(IconProgram));
+    EXPECT_EQ(shown[1], resource(IconLabelSmall));
+    EXPECT_EQ(shown[2], resource(IconStockSmall));
+    EXPECT_EQ(shown[3], resource(IconProgramSmall));
+    EXPECT_NE(shown[1], shown[0]);
+    EXPECT_NE(shown[2], shown[1]);
 }
 
 TEST_F(DesignerStartup, ALabelWhosePrinterCannotBeBoundLeavesNoChild)
