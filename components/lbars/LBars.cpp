@@ -778,7 +778,10 @@ void AddPickers(QToolBar* text)
     text->addWidget(gBarcodeBox);
     FillBarcodeBox();
 
-    gJustifyAction = text->addAction(QStringLiteral("J"));
+    // The printer's own justification of texts and barcodes bound to a
+    // variable: a toggle shown with its picture, as the other buttons.
+    gJustifyAction = text->addAction(QIcon(QStringLiteral(":/icons/printer-justification.png")),
+                                     QStringLiteral("Printer justification"));
     gJustifyAction->setCheckable(true);
     gJustifyAction->setChecked(Lib().justification);
     gJustifyAction->setToolTip(QStringLiteral("Printer justification"));

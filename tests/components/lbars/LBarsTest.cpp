@@ -222,6 +222,32 @@ TEST_F(LBars, EveryBarButtonShowsItsPicture)
     EXPECT_FALSE(LBarsButtonHasPicture(99999));
 }
 
+// The text bar's last button, the printer's justification, shows its
+// picture like the others: no bare letter.
+TEST_F(LBars, TheJustificationButtonShowsItsPicture)
+{
+    MakeBars();
+    QToolButton* found = nullptr;
+    for (QWidget* w : QApplication::allWidgets())
+        if (auto* b = qobject_cast<QToolButton*>(w);
+            b && b->defaultAction() && b->defaultAction()->toolTip() == "Printer justification")
+            found = b;
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found->toolButtonStyle(), Qt::ToolButtonIconOnly);
+    const QImage picture = found->defaultAction()->icon().pixmap(16, 16).toImage();
+    ASSERT_FALSE(picture.isNull());
+    int ink = 0;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            ink += qAlpha(picture.pixel(x, y)) > 128;
+    EXPECT_GT(ink, 30);
+    EXPECT_TRUE(found->isCheckable());
+    found->click();
+    EXPECT_EQ(LBarsJustificationOn(), 1);
+    found->click();
+    EXPECT_EQ(LBarsJustificationOn(), 0);
+}
+
 TEST_F(LBars, HiddenCommandsAreHiddenInMenusAndBars)
 {
     MakeBars();
