@@ -363,8 +363,8 @@ public:
     // Sends side, face and form to the status bar's file-name field.
     void ShowSideStatus();
     // The text ShowPrinterName sends: "none" for a label without printer,
-    // else the device name, marked " (Windows)" unless the program's own
-    // driver runs the printer; empty when no printer is named.
+    // else the device name (at most 255 characters); empty when no printer
+    // is named.
     std::string GetPrinterText() const;
     // The path shown by ShowSideStatus (set by the document).
     void SetFilePath(const std::string& path) { filePath_ = path; }

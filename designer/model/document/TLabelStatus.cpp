@@ -37,10 +37,11 @@ std::string TLabel::GetPrinterText() const
     if (printer_.DeviceName.empty())
         return std::string();
     // A label that names no printer says so, even while a printer is bound
-    // for its drawing.
+    // for its drawing. A printer is shown by its name alone, whichever
+    // driver runs it: every printer, the label printers' driver or not, is
+    // reached through the program's own printer layer, so there is no
+    // system driver to mark.
     std::string text = NoPrinter ? std::string("none") : printer_.DeviceName;
-    if (!NoPrinter && !printer_.IsLumoDriver())
-        text += " (Windows)";
     if (text.size() > PrinterTextSize)
         text.resize(PrinterTextSize);
     return text;

@@ -50,7 +50,7 @@ struct PrinterCase {
 
 class PrinterText : public StatusTexts, public ::testing::WithParamInterface<PrinterCase> {};
 
-TEST_P(PrinterText, NamesThePrinterAndItsKind)
+TEST_P(PrinterText, NamesThePrinterWhicheverDriverRunsIt)
 {
     const PrinterCase& c = GetParam();
     label->GetPrinter().DeviceName = c.device;
@@ -68,7 +68,7 @@ TEST_P(PrinterText, NamesThePrinterAndItsKind)
 INSTANTIATE_TEST_SUITE_P(
     Cases, PrinterText,
     ::testing::Values(PrinterCase{"NoDevice", "", false, false, ""},
-                      PrinterCase{"Windows", "Office", false, false, "Office (Windows)"},
+                      PrinterCase{"OtherDriver", "Office", false, false, "Office"},
                       PrinterCase{"OwnDriver", "Kavex 4", true, false, "Kavex 4"},
                       PrinterCase{"NotDefined", "Office", false, true, "none"},
                       PrinterCase{"LongName", std::string(300, 'P'), true, false, std::string(255, 'P')}),
