@@ -6,7 +6,7 @@
 #include "designer/model/devices/VerifyPrinters.h"
 #include "designer/model/services/RunLog.h"
 #include "designer/model/services/ShowHelp.h"
-#include "designer/ui/shell/TLangDialog.h"
+#include "designer/ui/frame/TLangDialog.h"
 #include "designer/model/services/Utilities.h"
 #include "designer/model/services/ApplicationState.h"
 #include "designer/ui/view/TStockView.h"

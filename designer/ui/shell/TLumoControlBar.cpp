@@ -3,7 +3,7 @@
 #include "designer/model/services/LanguageModule.h"
 #include "designer/model/services/TBarsLibrary.h"
 #include "designer/model/services/TDeskTop.h"
-#include "designer/ui/shell/TExBarEnabler.h"
+#include "designer/ui/frame/TExBarEnabler.h"
 #include "designer/ui/shell/TLumoFrame.h"
 
 #include <algorithm>

@@ -13,9 +13,9 @@
 #include "designer/ui/shell/TAlignControlBar.h"
 #include "designer/model/services/TBarsLibrary.h"
 #include "designer/model/services/TDeskTop.h"
-#include "designer/ui/shell/TExBarEnabler.h"
+#include "designer/ui/frame/TExBarEnabler.h"
 #include "designer/ui/shell/TSideBarWindow.h"
-#include "designer/ui/shell/lumoChild.h"
+#include "designer/ui/frame/lumoChild.h"
 #include "designer/model/services/ApplicationState.h"
 #include "designer/ui/shell/TTextControlBar.h"
 #include "designer/ui/shell/lumoApp.h"
@@ -302,6 +302,23 @@ TLumoControlBar* TLumoFrame::GetControlBar(int slot) const
 TTextControlBar* TLumoFrame::GetTextBar() const
 {
     return dynamic_cast<TTextControlBar*>(ControlBars[0]);
+}
+
+TViewHost::TTextToggles TLumoFrame::TextBarToggles() const
+{
+    TTextToggles toggles;
+    if (const TTextControlBar* bar = GetTextBar()) {
+        toggles.Bold = bar->Bold;
+        toggles.Italic = bar->Italic;
+        toggles.Underline = bar->Underline;
+    }
+    return toggles;
+}
+
+void TLumoFrame::PostToTextBar(UINT command)
+{
+    if (TTextControlBar* bar = GetTextBar(); bar && bar->IsWindow())
+        bar->PostMessage(WM_COMMAND, command, 0);
 }
 
 TAlignControlBar* TLumoFrame::GetAlignBar() const

@@ -14,7 +14,8 @@
 
 #include "components/lbars/CommandIds.h"
 #include "components/lbars/LBars.h"
-#include "designer/ui/shell/TLumoStatusBar.h"
+#include "designer/ui/frame/TLumoStatusBar.h"
+#include "designer/ui/frame/TViewHost.h"
 #include "platform/framework/TAccelTable.h"
 #include "platform/framework/TDecoratedFrame.h"
 
@@ -54,7 +55,7 @@ constexpr int FixedHiddenCommandCount = 120;
 // Room the post-start command has for further hidden commands.
 constexpr int ExtraHiddenCommandRoom = 7;
 
-class TLumoFrame : public TDecoratedMDIFrame {
+class TLumoFrame : public TDecoratedMDIFrame, public TViewHost {
 public:
     // client null: the frame makes a lumoClient. menu: a menu resource id
     // (0: none; the tool-bar library draws the menu). Loads the language
@@ -75,6 +76,10 @@ public:
     void ShowSelectionInBars(TLabel* label);
     TTextControlBar* GetTextBar() const;
     TAlignControlBar* GetAlignBar() const;
+    // The text bar as the label views ask for it.
+    bool HasTextBar() const override { return GetTextBar() != nullptr; }
+    TTextToggles TextBarToggles() const override;
+    void PostToTextBar(UINT command) override;
 
     // ---- side windows: 0 top, 1 left, 2 right, 3 bottom (null in
     // automation runs and before SetupWindow)

@@ -9,7 +9,7 @@
 #include "designer/model/devices/TLumoPrintDC.h"
 #include "designer/ui/shell/TextBarFonts.h"
 #include "designer/ui/shell/TLumoFrame.h"
-#include "designer/ui/shell/TLumoStatusBar.h"
+#include "designer/ui/frame/TLumoStatusBar.h"
 #include "designer/model/services/Messages.h"
 #include "designer/model/services/TBarsLibrary.h"
 #include "designer/model/services/TDeskTop.h"

@@ -255,19 +255,3 @@ TDocTemplate* GetStockTemplate();
 // Sets the starting folder of the label file template.
 void SetLabelTemplateDirectory(const char* directory);
 
-// Tool-box routines: each presses one tool of the tool box.
-void CheckToolboxSelect();
-void CheckToolboxBarcode();
-void CheckToolboxGraphics();
-void CheckToolboxText();
-void CheckToolboxInverse();
-void CheckToolboxLine();
-void CheckToolboxRectangle();
-void CheckToolboxParagraph();
-void CheckToolboxRichText();
-void CheckToolboxEllipse();
-void CheckToolboxCurvedText();
-void CheckToolboxFreeLine();
-// The tool-box button of a kind with variants shows the variant a tool
-// command chose (and starts it when clicked again).
-void ShowToolboxVariant(UINT command);

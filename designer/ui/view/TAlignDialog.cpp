@@ -1,6 +1,6 @@
 #include "designer/ui/view/TAlignDialog.h"
 
-#include "designer/ui/shell/DialogTexts.h"
+#include "designer/ui/frame/DialogTexts.h"
 #include "designer/model/services/TDeskTop.h"
 
 namespace {

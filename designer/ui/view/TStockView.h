@@ -7,6 +7,7 @@
 // millimetres.
 #pragma once
 
+#include "designer/ui/frame/TFramedView.h"
 #include "designer/ui/view/TCommonViewData.h"
 #include "platform/framework/TView.h"
 #include "platform/win/types/WinTypes.h"
@@ -18,14 +19,20 @@ class TStockDocument;
 class TLabel;
 class TMDIChild;
 
-class TStockView : public TWindowView {
+class TStockView : public TWindowView, public TFramedView {
 public:
     explicit TStockView(TStockDocument& doc, TWindow* parent = nullptr);
     ~TStockView() override;
 
     const char* GetViewName() override { return "stockView"; }
 
-    TLabel* GetLabel(bool refresh = false) { return ViewData.GetLabel(refresh); }
+    TLabel* GetLabel(bool refresh = false) override { return ViewData.GetLabel(refresh); }
+    // The stock's label is edited through the stock's own dialogs, never
+    // from the rulers or the pickers.
+    bool IsLabelView() const override { return false; }
+    bool CanEditLabel(bool, bool) override { return false; }
+    LRESULT EvColorSelected(WPARAM, LPARAM) override { return 0; }
+    LRESULT EvBarcodeSelected(WPARAM, LPARAM) override { return 0; }
     void SetChild(TMDIChild* child) { ViewData.SetChild(child); }
     TMDIChild* GetChild() const { return ViewData.GetChild(); }
 
@@ -35,8 +42,8 @@ public:
     // Unit of the status bar's position: 0 centimetres, 1 inches, 2 printer
     // dots, 3 millimetres; -2 takes the label's unit. The position is shown
     // again.
-    void SetUnit(int unit);
-    int GetUnit() const { return Unit; }
+    void SetUnit(int unit) override;
+    int GetUnit() const override { return Unit; }
     // Fits the paper, or one label, into the view.
     void ZoomToPaper();
     void ZoomToLabel();

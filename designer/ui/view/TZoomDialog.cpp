@@ -1,7 +1,7 @@
 #include "designer/ui/view/TZoomDialog.h"
 
 #include "components/lgood/TNumEdit.h"
-#include "designer/ui/shell/DialogTexts.h"
+#include "designer/ui/frame/DialogTexts.h"
 
 DEFINE_RESPONSE_TABLE1(TZoomDialog, TDialog)
     EV_COMMAND(TZoomDialog::Id100, Cm100),

@@ -18,6 +18,7 @@
 // screen scale.
 #pragma once
 
+#include "designer/ui/frame/TFramedView.h"
 #include "designer/ui/view/TCommonViewData.h"
 #include "platform/framework/TView.h"
 #include "platform/win/types/WinTypes.h"
@@ -84,7 +85,7 @@ void FreeViewCursors(std::array<HCURSOR, CursorCount>& cursors);
 // The program calls it at start-up.
 void InstallViewHooks();
 
-class lumoView : public TWindowView {
+class lumoView : public TWindowView, public TFramedView {
 public:
     explicit lumoView(lumoDocument& doc, TWindow* parent = nullptr);
     ~lumoView() override;
@@ -96,15 +97,16 @@ public:
     uint8_t SetupMark = 0;
 
     // The label (see TCommonViewData::GetLabel).
-    TLabel* GetLabel(bool refresh = false) { return ViewData.GetLabel(refresh); }
+    TLabel* GetLabel(bool refresh = false) override { return ViewData.GetLabel(refresh); }
+    bool IsLabelView() const override { return true; }
     void SetChild(TMDIChild* child) { ViewData.SetChild(child); }
     TMDIChild* GetChild() const;
     lumoDocument& GetLumoDocument() const { return Doc; }
 
     // Unit: -2 the label's unit, -1 the next unit (0 to 3 in turn), else 0
     // to 3. Sets the view's unit and the label's, and refreshes the status.
-    void SetUnit(int unit);
-    int GetUnit() const { return Unit; }
+    void SetUnit(int unit) override;
+    int GetUnit() const override { return Unit; }
     // Binds the label to its printer again (keeping its settings) and
     // redraws; 0, or the message number of the failure.
     int ChangePrinterAndRedraw();
@@ -115,14 +117,14 @@ public:
     // True when the label may be changed now: not while an on-screen edit
     // runs (unless force), not in stock editing, on a locked label or a
     // read-only document (unless ignoreLock), never while a print job runs.
-    bool CanEditLabel(bool force, bool ignoreLock);
+    bool CanEditLabel(bool force, bool ignoreLock) override;
     // The tool-bar library's messages (also passed on by the child frame).
     static constexpr UINT ColorSelectedMessage = 1526;
     static constexpr UINT BarcodeSelectedMessage = 1527;
     // Message 1526 of the tool-bar library: a colour was picked. Answers 0.
-    LRESULT EvColorSelected(WPARAM colorIndex, LPARAM);
+    LRESULT EvColorSelected(WPARAM colorIndex, LPARAM) override;
     // Message 1527: a barcode kind was picked. Answers 0.
-    LRESULT EvBarcodeSelected(WPARAM kind, LPARAM variant);
+    LRESULT EvBarcodeSelected(WPARAM kind, LPARAM variant) override;
     // The desk colour around the label.
     void SetBkgndColor(TColor color);
     // A setting changed ("devices", "windows", "clear cache", ...): the MDI

@@ -17,10 +17,10 @@
 #include "designer/model/objects/TGroup.h"
 #include "designer/model/objects/TObject.h"
 #include "designer/model/objects/TRectangle.h"
-#include "designer/ui/printing/lumoClient.h"
-#include "designer/ui/shell/TLumoFrame.h"
-#include "designer/ui/shell/lumoApp.h"
-#include "designer/ui/shell/lumoChild.h"
+#include "platform/framework/TMDIClient.h"
+#include "designer/ui/frame/Toolbox.h"
+#include "platform/framework/TApplication.h"
+#include "designer/ui/frame/lumoChild.h"
 #include "designer/model/services/ApplicationState.h"
 #include "designer/model/services/Messages.h"
 #include "designer/model/services/ShowHelp.h"
@@ -29,7 +29,7 @@
 #include "designer/model/variables/TVar.h"
 #include "designer/ui/view/TAlignDialog.h"
 #include "designer/ui/view/TOnScreenEdit.h"
-#include "designer/ui/view/TRuler.h"
+#include "designer/ui/frame/TRuler.h"
 #include "designer/ui/view/TZoomDialog.h"
 #include "platform/framework/KeyboardInput.h"
 #include "platform/framework/TScroller.h"
@@ -398,7 +398,7 @@ void lumoView::CmToggleFit()
 void lumoView::CmPrint()
 {
     // The MDI client prints the active label.
-    if (auto* client = dynamic_cast<lumoClient*>(GetChild() ? GetChild()->GetParent() : nullptr))
+    if (auto* client = dynamic_cast<TMDIClient*>(GetChild() ? GetChild()->GetParent() : nullptr))
         client->HandleMessage(WM_COMMAND, CM_PRINTACTIVE, 0);
 }
 
@@ -1180,8 +1180,8 @@ void lumoView::CmContextObjectVariable()
     label->SetObjectSelected(object, true);
     InvalidateObject(object);
     SetModeBySelection();
-    // The frame's variables window takes the command.
-    if (auto* frame = dynamic_cast<TLumoFrame*>(GetApplication() ? GetApplication()->GetMainWindow() : nullptr))
+    // The main frame's variables window takes the command.
+    if (TWindow* frame = GetApplication() ? GetApplication()->GetMainWindow() : nullptr)
         frame->HandleMessage(WM_COMMAND, CM_VARIABLES403, 0);
 }
 
@@ -1415,17 +1415,17 @@ void lumoView::CeAlwaysEnabled(TCommandEnabler& ce)
 
 namespace {
 
-lumoClient* ClientOf(lumoView& view)
+TMDIClient* ClientOf(lumoView& view)
 {
     TWindow* child = view.GetChild();
-    return child ? dynamic_cast<lumoClient*>(child->GetParent()) : nullptr;
+    return child ? dynamic_cast<TMDIClient*>(child->GetParent()) : nullptr;
 }
 
 // The frame's window that carries commands 503 and 506: the first window
 // of the main frame whose own table answers them; null when there is none.
 TWindow* FrameToolWindow(lumoView& view)
 {
-    auto* frame = dynamic_cast<TLumoFrame*>(view.GetApplication() ? view.GetApplication()->GetMainWindow() : nullptr);
+    TWindow* frame = view.GetApplication() ? view.GetApplication()->GetMainWindow() : nullptr;
     if (!frame)
         return nullptr;
     for (TWindow* child : frame->GetChildren())
@@ -1438,13 +1438,13 @@ TWindow* FrameToolWindow(lumoView& view)
 
 void lumoView::CmPassToClient(UINT id)
 {
-    if (lumoClient* client = ClientOf(*this))
+    if (TMDIClient* client = ClientOf(*this))
         client->HandleMessage(WM_COMMAND, id, 0);
 }
 
 void lumoView::CePassToClient(TCommandEnabler& ce)
 {
-    if (lumoClient* client = ClientOf(*this))
+    if (TMDIClient* client = ClientOf(*this))
         client->EvCommandEnable(ce);
 }
 

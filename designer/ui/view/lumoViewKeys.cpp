@@ -7,10 +7,10 @@
 #include "designer/model/document/TLabel.h"
 #include "designer/model/document/lumoDocument.h"
 #include "designer/model/objects/TObject.h"
-#include "designer/ui/shell/TLumoFrame.h"
-#include "designer/ui/shell/TTextControlBar.h"
-#include "designer/ui/shell/lumoApp.h"
-#include "designer/ui/shell/lumoChild.h"
+#include "designer/ui/frame/TViewHost.h"
+#include "designer/ui/frame/Toolbox.h"
+#include "designer/model/services/ApplicationState.h"
+#include "designer/ui/frame/lumoChild.h"
 #include "designer/model/services/ShowHelp.h"
 #include "designer/model/services/TDeskTop.h"
 #include "designer/ui/view/TOnScreenEdit.h"
@@ -224,23 +224,23 @@ void lumoView::KeyboardMove(POINT offset)
 
 void lumoView::FormattingShortcuts()
 {
-    auto* frame = dynamic_cast<TLumoFrame*>(GetApplication() ? GetApplication()->GetMainWindow() : nullptr);
-    TTextControlBar* bar = frame ? frame->GetTextBar() : nullptr;
-    if (!bar)
+    TViewHost* host = ViewHostOf(GetApplication());
+    if (!host || !host->HasTextBar())
         return;
+    const TViewHost::TTextToggles bar = host->TextBarToggles();
     UINT command = 0;
     if (Down('B'))
-        command = bar->Bold == 1 ? CM_TEXTBAR_BOLDOFF : CM_TEXTBAR_BOLD;
+        command = bar.Bold == 1 ? CM_TEXTBAR_BOLDOFF : CM_TEXTBAR_BOLD;
     else if (Down('U'))
-        command = bar->Underline == 1 ? CM_TEXTBAR_UNDERLINEOFF : CM_TEXTBAR_UNDERLINE;
+        command = bar.Underline == 1 ? CM_TEXTBAR_UNDERLINEOFF : CM_TEXTBAR_UNDERLINE;
     else if (Down('I'))
-        command = bar->Italic == 1 ? CM_TEXTBAR_ITALICOFF : CM_TEXTBAR_ITALIC;
+        command = bar.Italic == 1 ? CM_TEXTBAR_ITALICOFF : CM_TEXTBAR_ITALIC;
     else if (Down(VkKeyScanA('<') & 0xFF))
         command = CM_TEXTBAR_SIZEDOWN;
     else if (Down(VkKeyScanA('>') & 0xFF))
         command = CM_TEXTBAR_SIZEUP;
-    if (command && bar->IsWindow())
-        bar->PostMessage(WM_COMMAND, command, 0);
+    if (command)
+        host->PostToTextBar(command);
 }
 
 void lumoView::EvKeyUp(UINT key, UINT, UINT)

@@ -8,7 +8,7 @@
 #include "designer/model/document/TLabel.h"
 #include "designer/model/document/TStockDefinitionText.h"
 #include "designer/model/objects/TGraphics.h"
-#include "designer/ui/printing/PreviewControls.h"
+#include "designer/ui/frame/PreviewControls.h"
 #include "designer/model/devices/TEpson.h"
 #include "designer/model/devices/TLumoPrintDC.h"
 #include "designer/model/document/TSVisor.h"

@@ -3,7 +3,7 @@
 #include "components/lgood/TGoodControls.h"
 #include "components/lgood/TNumEdit.h"
 #include "designer/model/document/TLabel.h"
-#include "designer/ui/printing/PreviewControls.h"
+#include "designer/ui/frame/PreviewControls.h"
 #include "designer/model/devices/TLumoPrinter.h"
 #include "designer/model/document/TSVisor.h"
 #include "designer/model/services/LanguageModule.h"

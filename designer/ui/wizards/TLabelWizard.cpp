@@ -3,7 +3,7 @@
 #include "components/lgood/TNumEdit.h"
 #include "designer/model/document/TLabel.h"
 #include "designer/model/objects/TGraphics.h"
-#include "designer/ui/printing/PreviewControls.h"
+#include "designer/ui/frame/PreviewControls.h"
 #include "designer/model/services/LanguageModule.h"
 #include "designer/model/services/TDeskTop.h"
 #include "drivers/DriverInterface.h"

@@ -1,4 +1,4 @@
-#include "designer/ui/printing/PreviewControls.h"
+#include "designer/ui/frame/PreviewControls.h"
 
 #include "designer/model/document/TLabel.h"
 #include "platform/win/gdi/GdiQt.h"

@@ -16,6 +16,7 @@
 #include "designer/model/services/TMailer.h"
 #include "designer/model/services/TNTSecurity.h"
 #include "designer/model/services/Utilities.h"
+#include "designer/ui/frame/Toolbox.h"
 #include "designer/ui/shell/lumoApp.h"
 #include "designer/model/services/TIApplicationProxy.h"
 #include "platform/framework/TDocTemplate.h"

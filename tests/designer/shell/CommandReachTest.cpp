@@ -14,7 +14,7 @@
 #include "designer/ui/shell/PostStartCommand.h"
 #include "designer/ui/shell/TLumoFrame.h"
 #include "designer/ui/shell/lumoApp.h"
-#include "designer/ui/shell/lumoChild.h"
+#include "designer/ui/frame/lumoChild.h"
 #include "designer/ui/view/TStockView.h"
 #include "designer/ui/view/lumoView.h"
 #include "designer/ui/variables/TLumoEdit.h"

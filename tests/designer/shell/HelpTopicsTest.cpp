@@ -14,7 +14,7 @@
 #include "designer/ui/printing/AddPrinterDialog.h"
 #include "designer/ui/printing/TSelectPrinter.h"
 #include "designer/ui/printing/TSimulateDialog.h"
-#include "designer/ui/shell/TLangDialog.h"
+#include "designer/ui/frame/TLangDialog.h"
 #include "designer/ui/view/PropertiesDialog.h"
 #include "designer/ui/view/TAlignDialog.h"
 #include "designer/ui/view/TZoomDialog.h"

@@ -8,7 +8,7 @@
 #include "designer/ui/printing/lumoClient.h"
 #include "designer/ui/shell/ProbeDownloader.h"
 #include "designer/ui/shell/TAlignControlBar.h"
-#include "designer/ui/shell/TExBarEnabler.h"
+#include "designer/ui/frame/TExBarEnabler.h"
 #include "designer/ui/shell/TSideBarWindow.h"
 #include "designer/ui/shell/TTextControlBar.h"
 #include "designer/ui/shell/lumoApp.h"

@@ -1,6 +1,6 @@
 // The status bar: the texts of its gadgets, the rule that only the active
 // view writes, and the double clicks that open printer and file settings.
-#include "designer/ui/shell/TLumoStatusBar.h"
+#include "designer/ui/frame/TLumoStatusBar.h"
 
 #include "platform/framework/TDecoratedFrame.h"
 #include "platform/win/codepage/CodePage.h"

@@ -2,17 +2,17 @@
 // and dimensions bar; automation mode; the hot keys that follow the active
 // window; the status bar on activation; the zoom pick; and the quarter turn
 // of the label with its objects, anchors and printer settings.
-#include "designer/ui/shell/lumoChild.h"
+#include "designer/ui/frame/lumoChild.h"
 
 #include "components/lgood/TGoodControls.h"
 #include "designer/model/document/TLabel.h"
 #include "designer/model/document/TLabelUndo.h"
 #include "designer/model/objects/TObject.h"
 #include "designer/model/services/ProgramFlags.h"
-#include "designer/ui/shell/TLumoStatusBar.h"
+#include "designer/ui/frame/TLumoStatusBar.h"
 #include "designer/ui/shell/lumoApp.h"
-#include "designer/ui/view/TDimensionsDialog.h"
-#include "designer/ui/view/TRuler.h"
+#include "designer/ui/frame/TDimensionsDialog.h"
+#include "designer/ui/frame/TRuler.h"
 #include "platform/framework/KeyboardInput.h"
 #include "platform/framework/TDecoratedFrame.h"
 #include "platform/framework/TMDIClient.h"

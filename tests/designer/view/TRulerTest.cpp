@@ -2,7 +2,7 @@
 // unit, zoom and scroll (negative ranges too), units cycled by SetUnit, the
 // line and band markers that leave the picture as it was, and the click
 // handed to the view.
-#include "designer/ui/view/TRuler.h"
+#include "designer/ui/frame/TRuler.h"
 
 #include "designer/model/document/TLabel.h"
 #include "tests/platform/framework/FrameworkTestSupport.h"

@@ -5,12 +5,12 @@
 // and icon buttons), and the dialogs' texts from the language module.
 #include "designer/ui/view/PropertiesDialog.h"
 #include "designer/ui/view/TAlignDialog.h"
-#include "designer/ui/view/TDimensionsDialog.h"
+#include "designer/ui/frame/TDimensionsDialog.h"
 #include "designer/ui/view/TZoomDialog.h"
 
 #include "components/lgood/TNumEdit.h"
 #include "designer/model/document/TLabel.h"
-#include "designer/ui/printing/PreviewControls.h"
+#include "designer/ui/frame/PreviewControls.h"
 #include "designer/model/services/LanguageModule.h"
 #include "designer/model/services/TDeskTop.h"
 #include "platform/framework/TEdit.h"

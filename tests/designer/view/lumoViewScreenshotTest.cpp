@@ -18,7 +18,7 @@
 #include "designer/model/objects/TText.h"
 #include "designer/model/services/StartupGlobals.h"
 #include "designer/ui/view/TOnScreenEdit.h"
-#include "designer/ui/view/TRuler.h"
+#include "designer/ui/frame/TRuler.h"
 #include "platform/framework/TDC.h"
 #include "tests/designer/document/NeighbourTestSupport.h"
 #include "tests/platform/framework/FrameworkTestSupport.h"

@@ -8,7 +8,7 @@
 
 #include "components/lgood/TNumEdit.h"
 #include "components/stockman/StockManagerServer.h"
-#include "designer/ui/printing/PreviewControls.h"
+#include "designer/ui/frame/PreviewControls.h"
 #include "designer/model/services/TIStockManagerProxy.h"
 #include "designer/model/services/Utilities.h"
 #include "platform/framework/TEdit.h"

@@ -1,4 +1,4 @@
-#include "designer/ui/shell/TLangDialog.h"
+#include "designer/ui/frame/TLangDialog.h"
 
 #include "designer/model/services/LanguageModule.h"
 #include "designer/model/services/TDeskTop.h"

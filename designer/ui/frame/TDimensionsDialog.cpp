@@ -1,8 +1,8 @@
-#include "designer/ui/view/TDimensionsDialog.h"
+#include "designer/ui/frame/TDimensionsDialog.h"
 
 #include "components/lgood/TNumEdit.h"
 #include "designer/model/document/TLabel.h"
-#include "designer/ui/shell/DialogTexts.h"
+#include "designer/ui/frame/DialogTexts.h"
 #include "platform/framework/DialogLayout.h"
 
 #include <QGridLayout>

@@ -1,7 +1,7 @@
-#include "designer/ui/view/TRuler.h"
+#include "designer/ui/frame/TRuler.h"
 
 #include "designer/model/document/TLabel.h"
-#include "designer/ui/view/lumoView.h"
+#include "designer/ui/frame/TFramedView.h"
 #include "platform/framework/TDC.h"
 #include "platform/win/gdi/Gdi.h"
 
@@ -382,7 +382,7 @@ void TRuler::EvLButtonDown(UINT modKeys, const POINT&)
 {
     if (!Label)
         return;
-    auto* view = dynamic_cast<lumoView*>(Label->Window);
-    if (view && view->CanEditLabel(false, false))
-        view->HandleMessage(WM_LBUTTONDOWN, modKeys, 0);
+    TFramedView* view = FramedViewOf(Label->Window);
+    if (view && view->IsLabelView() && view->CanEditLabel(false, false))
+        Label->Window->HandleMessage(WM_LBUTTONDOWN, modKeys, 0);
 }

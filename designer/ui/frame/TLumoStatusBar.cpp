@@ -1,4 +1,4 @@
-#include "designer/ui/shell/TLumoStatusBar.h"
+#include "designer/ui/frame/TLumoStatusBar.h"
 #include "designer/model/services/ApplicationState.h"
 
 #include "components/lgood/FileSpec.h"

@@ -1,4 +1,4 @@
-#include "designer/ui/shell/TExBarEnabler.h"
+#include "designer/ui/frame/TExBarEnabler.h"
 
 #include "designer/model/services/TBarsLibrary.h"
 

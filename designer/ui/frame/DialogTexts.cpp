@@ -1,4 +1,4 @@
-#include "designer/ui/shell/DialogTexts.h"
+#include "designer/ui/frame/DialogTexts.h"
 
 #include "components/lgood/TPagedDialog.h"
 #include "designer/model/services/LanguageModule.h"

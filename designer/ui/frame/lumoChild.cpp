@@ -1,20 +1,21 @@
-#include "designer/ui/shell/lumoChild.h"
+#include "designer/ui/frame/lumoChild.h"
 
 #include "components/lgood/TGoodControls.h"
 #include "designer/model/document/TLabel.h"
-#include "designer/model/document/lumoDocManager.h"
-#include "designer/model/document/lumoDocument.h"
 #include "designer/model/objects/TObject.h"
-#include "designer/ui/printing/lumoClient.h"
+#include "designer/model/services/ApplicationState.h"
 #include "designer/model/services/ProgramFlags.h"
 #include "designer/model/services/TBarsLibrary.h"
-#include "designer/ui/shell/TExBarEnabler.h"
-#include "designer/ui/shell/TLumoStatusBar.h"
-#include "designer/ui/shell/lumoApp.h"
-#include "designer/ui/view/TDimensionsDialog.h"
-#include "designer/ui/view/TRuler.h"
-#include "designer/ui/view/TStockView.h"
-#include "designer/ui/view/lumoView.h"
+#include "designer/ui/frame/TDimensionsDialog.h"
+#include "designer/ui/frame/TExBarEnabler.h"
+#include "designer/ui/frame/TFramedView.h"
+#include "designer/ui/frame/TLumoStatusBar.h"
+#include "designer/ui/frame/TRuler.h"
+#include "platform/framework/TApplication.h"
+#include "platform/framework/TDocManager.h"
+#include "platform/framework/TDocument.h"
+#include "platform/framework/TMDIClient.h"
+#include "platform/framework/TView.h"
 
 #include <algorithm>
 
@@ -29,11 +30,17 @@ constexpr UINT VirtualKey1 = '1';
 // The label shown by a view of either kind, or null.
 TLabel* LabelOfView(TWindow* view)
 {
-    if (auto* label = dynamic_cast<lumoView*>(view))
-        return label->GetLabel();
-    if (auto* stock = dynamic_cast<TStockView*>(view))
-        return stock->GetLabel();
-    return nullptr;
+    TFramedView* framed = FramedViewOf(view);
+    return framed ? framed->GetLabel() : nullptr;
+}
+
+// The label view a window or a document's view is, or null (a stock
+// view, no view).
+template <class Window>
+TFramedView* LabelViewOf(Window* window)
+{
+    TFramedView* framed = FramedViewOf(window);
+    return framed && framed->IsLabelView() ? framed : nullptr;
 }
 
 // Shows or hides a window, also before it exists (then only its style).
@@ -122,7 +129,7 @@ void lumoChild::Layout(bool showDimensions)
     if (showDimensions) {
         // A label view shows the bar when the label asks for it; a stock
         // view shows it at once.
-        if (dynamic_cast<lumoView*>(view))
+        if (LabelViewOf(view))
             return;
         DimensionsBar->EnableWindow(true);
         ShowPart(DimensionsBar, true);
@@ -171,7 +178,7 @@ void lumoChild::SetUnit(int unit)
 {
     HRuler->SetUnit(unit);
     VRuler->SetUnit(unit);
-    if (auto* view = dynamic_cast<lumoView*>(GetClientWindow()))
+    if (TFramedView* view = LabelViewOf(GetClientWindow()))
         view->SetUnit(unit);
     UpdateDimensions();
 }
@@ -219,14 +226,11 @@ void lumoChild::StatusBarSetMessage(const char* text)
 
 void lumoChild::ReportPrinterToBars()
 {
-    lumoApp* app = GetLumoApp();
-    lumoDocManager* manager = app ? app->GetDocManager() : nullptr;
-    if (!manager)
-        return;
-    auto* document = dynamic_cast<lumoDocument*>(manager->GetCurrentDoc());
+    TDocManager* manager = TDocManager::ForApplication(GetApplication());
+    TDocument* document = manager ? manager->GetCurrentDoc() : nullptr;
     if (!document)
         return;
-    auto* view = dynamic_cast<lumoView*>(document->GetViewList());
+    TFramedView* view = LabelViewOf(document->GetViewList());
     if (!view)
         return;
     TLabel* label = view->GetLabel(true);
@@ -287,8 +291,7 @@ void lumoChild::EvMDIActivate(HWND hWndActivated, HWND hWndDeactivated)
     }
 
     // While a print job runs the bars stay as they are.
-    lumoApp* app = GetLumoApp();
-    if (hWndActivated != self || (app && app->PrintJobCount != 0))
+    if (hWndActivated != self || RunningPrintJobs() != 0)
         return;
     BarsLibrary.SetActiveMDIChild(self);
     ReportPrinterToBars();
@@ -308,14 +311,14 @@ void lumoChild::EvMDIActivate(HWND hWndActivated, HWND hWndDeactivated)
 
 LRESULT lumoChild::EvColorPicked(WPARAM wParam, LPARAM lParam)
 {
-    if (auto* view = dynamic_cast<lumoView*>(GetClientWindow()))
+    if (TFramedView* view = LabelViewOf(GetClientWindow()))
         return view->EvColorSelected(wParam, lParam);
     return 0;
 }
 
 LRESULT lumoChild::EvBarcodePicked(WPARAM wParam, LPARAM lParam)
 {
-    if (auto* view = dynamic_cast<lumoView*>(GetClientWindow()))
+    if (TFramedView* view = LabelViewOf(GetClientWindow()))
         return view->EvBarcodeSelected(wParam, lParam);
     return 0;
 }
@@ -437,7 +440,7 @@ void lumoChild::CmTurnLabel()
     label.ChangePrinter(nullptr);
 
     // The view's 180-degree rotation button shows the new setting.
-    if (auto* client = dynamic_cast<lumoClient*>(GetParentO())) {
+    if (auto* client = dynamic_cast<TMDIClient*>(GetParentO())) {
         TExBarEnabler enabler(CM_ROTATE180, nullptr);
         client->RouteCommandEnable(view && view->IsWindow() ? view->GetHandle() : client->GetHandle(), enabler);
     }
@@ -457,6 +460,6 @@ void lumoChild::InvalidateRulers(int unit)
     }
     // The position in the status bar is read against the rulers: it takes
     // their unit too.
-    if (auto* view = dynamic_cast<lumoView*>(GetClientWindow()); view && view->GetUnit() != unit)
+    if (TFramedView* view = LabelViewOf(GetClientWindow()); view && view->GetUnit() != unit)
         view->SetUnit(unit);
 }

@@ -1,0 +1,30 @@
+// What a label view asks of the main frame around it: the text bar, whose
+// formatting toggles the view's shortcuts (Ctrl+B, Ctrl+I, Ctrl+U) turn.
+// The program's main frame implements it; a view whose application has
+// another main window (or none) finds no host and leaves the keys alone.
+#pragma once
+
+#include "platform/win/types/WinTypes.h"
+
+class TApplication;
+
+class TViewHost {
+public:
+    virtual ~TViewHost() = default;
+
+    // The text bar's toggles as they stand (1 on, 0 off).
+    struct TTextToggles {
+        int Bold = 0;
+        int Italic = 0;
+        int Underline = 0;
+    };
+    // Whether the frame has a text bar; its toggles.
+    virtual bool HasTextBar() const = 0;
+    virtual TTextToggles TextBarToggles() const = 0;
+    // Posts a text-bar command to the bar once its window exists.
+    virtual void PostToTextBar(UINT command) = 0;
+};
+
+// The host of the views of an application: its main window when that
+// implements TViewHost, else null.
+TViewHost* ViewHostOf(TApplication* application);
