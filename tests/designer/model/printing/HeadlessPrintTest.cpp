@@ -3,7 +3,7 @@
 // its own (no document manager, no view) and prints it through TPrintJob as
 // a command file would: a request, a session, a print to file without a
 // chosen file, and a simulation, which needs a window and is refused.
-#include "tests/designer/printing/PrinterTestSupport.h"
+#include "tests/designer/PrinterTestSupport.h"
 #include "tests/support/GuiApplication.h"
 #include "tests/support/TestHome.h"
 

@@ -1,0 +1,1681 @@
+// The designer's application object: start-up sequence and its trace, the
+// language choice, the main window's placement, closing, the help keys and
+// the setting-change notices.
+#include "designer/ui/document/lumoDocCommands.h"
+#include "designer/ui/shell/lumoApp.h"
+
+#include "designer/model/document/DocTemplates.h"
+#include "components/ldibl/LDibl.h"
+#include "designer/model/document/TStockDocument.h"
+#include "designer/model/objects/TObject.h"
+#include "designer/model/document/TLabel.h"
+#include "designer/model/document/lumoDocManager.h"
+#include "designer/model/document/lumoDocument.h"
+#include "designer/model/document/TLabelHooks.h"
+#include "designer/model/automation/RichTextEditorServer.h"
+#include "designer/model/objects/TGraphics.h"
+#include "designer/model/objects/TText.h"
+#include "designer/model/objects/TRectangle.h"
+#include "designer/ui/printing/lumoClient.h"
+#include "components/lbars/LBars.h"
+#include "designer/ui/frame/TLangDialog.h"
+#include "designer/ui/frame/lumoChild.h"
+#include "designer/ui/shell/ProgramIcons.h"
+#include "designer/ui/view/lumoView.h"
+#include "designer/model/services/Installation.h"
+#include "designer/model/services/LanguageModule.h"
+#include "designer/model/services/Messages.h"
+#include "designer/ui/shell/ProgramMain.h"
+#include "designer/model/services/RunLog.h"
+#include "designer/model/services/TDeskTop.h"
+#include "designer/ui/shell/TLumoFrame.h"
+#include "designer/ui/frame/TLumoStatusBar.h"
+#include "designer/model/services/ShowHelp.h"
+#include "designer/ui/shell/TRestartManager.h"
+#include "platform/win/shell/SessionEnd.h"
+#include "platform/framework/FrameworkIds.h"
+#include "platform/framework/KeyboardInput.h"
+#include "platform/framework/TControl.h"
+#include "platform/framework/TDialog.h"
+#include "platform/framework/TEdit.h"
+#include "platform/framework/TListBox.h"
+#include "platform/framework/MessageQueue.h"
+#include "platform/framework/TFrameWindow.h"
+#include "platform/win/folders/Folders.h"
+#include "platform/win/registry/Registry.h"
+#include "platform/win/shell/HtmlHelp.h"
+#include "platform/win/shell/MessageBox.h"
+#include "designer/model/services/TIApplicationProxy.h"
+#include "tests/designer/ui/shell/DocDialogTestSupport.h"
+#include "tests/designer/ui/shell/HelpPages.h"
+#include "tests/designer/WizardAnswers.h"
+#include "tests/designer/RecordingServer.h"
+#include "tests/platform/framework/FrameworkTestSupport.h"
+#include "tests/support/TestHome.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QMenu>
+#include <QTimer>
+#include <QUrl>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+
+#include <filesystem>
+#include <set>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using testsupport::Home;
+using testsupport::ReadFile;
+
+constexpr const char* MainWindowKey = "Software\\KavexTechnologies\\KavexDesigner\\2.0\\MainWindow";
+constexpr const char* LanguageKey = "Software\\KavexTechnologies\\KavexDesigner\\2.0\\LANGUAGE";
+
+// The lines of the run log, line ends and the time stamps taken off.
+std::vector<std::string> LogLines(const std::string& file)
+{
+    std::vector<std::string> lines;
+    std::string text = ReadFile(file);
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        std::string line = text.substr(start, end - start);
+        while (!line.empty() && (line.back() == '\r'))
+            line.pop_back();
+        // "H:MM:SS:mmmm:*elapsed* text"
+        size_t star = line.find("* ");
+        if (star != std::string::npos)
+            line = line.substr(star + 2);
+        lines.push_back(line);
+        start = end + 1;
+    }
+    return lines;
+}
+
+// Index of the first line equal to text at or after from; -1 when absent.
+int Find(const std::vector<std::string>& lines, const std::string& text, int from = 0)
+{
+    for (int i = from; i < int(lines.size()); ++i)
+        if (lines[i] == text)
+            return i;
+    return -1;
+}
+
+void WriteDword(const char* keyPath, const char* name, DWORD value)
+{
+    TRegistryKey key(HKEY_CURRENT_USER, keyPath, KEY_READ | KEY_WRITE, true);
+    ASSERT_TRUE(key.IsOpen());
+    key.SetDword(name, value);
+}
+
+DWORD ReadDword(const char* keyPath, const char* name, DWORD fallback = 0xFFFFFFFF)
+{
+    TRegistryKey key(HKEY_CURRENT_USER, keyPath, KEY_READ);
+    DWORD value = fallback;
+    if (key.IsOpen())
+        key.GetDword(name, value);
+    return value;
+}
+
+// A one-shot timer that dies with its scope, so that a test that ends
+// before its timer fired leaves nothing behind for the next test.
+class TTestTimer {
+public:
+    TTestTimer(int ms, std::function<void()> action)
+    {
+        timer_.setSingleShot(true);
+        QObject::connect(&timer_, &QTimer::timeout, std::move(action));
+        timer_.start(ms);
+    }
+
+private:
+    QTimer timer_;
+};
+
+// Runs an action once the application has started: its main window exists
+// and the messages the start-up posted (the post-start command among them)
+// have been handled. Looked at on every turn of the event loop instead of
+// after a fixed time, so tests wait no longer than the start-up takes. Dies
+// with its scope like TTestTimer.
+class TAfterStartup {
+public:
+    explicit TAfterStartup(std::function<void()> action) : action_(std::move(action))
+    {
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            TApplication* app = GetApplicationObject();
+            TFrameWindow* main = app ? app->GetMainWindow() : nullptr;
+            const bool settled = main && main->IsWindow() && TMessageQueue::Instance().Pending() == 0;
+            // Two quiet turns in a row: what the last message posted has run too.
+            quietTurns_ = settled ? quietTurns_ + 1 : 0;
+            if (quietTurns_ < 2)
+                return;
+            timer_.stop();
+            action_();
+        });
+        timer_.start(1);
+    }
+
+private:
+    std::function<void()> action_;
+    QTimer timer_;
+    int quietTurns_ = 0;
+};
+
+void SetKeyStateForTest(int vk, bool down)
+{
+    BYTE state[256] = {};
+    GetKeyboardState(state);
+    state[vk] = down ? 0x80 : 0;
+    SetKeyboardState(state);
+}
+
+class DesignerStartup : public fwtest::FrameworkTest {
+protected:
+    void SetUp() override
+    {
+        fwtest::FrameworkTest::SetUp();
+        AnalyseCommandLine({"Design"});
+        EnsureInstallation();
+        RegisterMessageServers();
+        logFile = SwitchRunLogOn(Home());
+        SetMessageBoxHook([this](const TMessageBoxRecord& box) {
+            boxes.emplace_back(box.text.begin(), box.text.end());
+            return IDOK;
+        });
+        TDialog::SetExecuteHook([](TDialog&) { return IDCANCEL; });
+    }
+    void TearDown() override
+    {
+        SetMessageBoxHook(nullptr);
+        TDialog::SetExecuteHook(nullptr);
+        RunLogFileName.clear();
+        fwtest::FrameworkTest::TearDown();
+    }
+
+    // Runs the application until its main window was closed once it started.
+    int RunAndClose(lumoApp& app)
+    {
+        TAfterStartup step([&app] {
+            if (TFrameWindow* main = app.GetMainWindow())
+                main->CloseWindow();
+        });
+        return app.Run();
+    }
+
+    // Runs a start of the designer and answers the documents it opened (path
+    // and modified mark, sorted), closing them unsaved.
+    std::vector<std::pair<std::string, bool>> NextStartReopens()
+    {
+        lumoApp app;
+        std::vector<std::pair<std::string, bool>> reopened;
+        TAfterStartup step([&] {
+            for (TDocument* doc = nullptr; (doc = app.GetDocManager()->GetDocList().Next(doc));)
+                reopened.emplace_back(doc->GetDocPath() ? doc->GetDocPath() : "", doc->IsDirty());
+            while (TDocument* doc = app.GetDocManager()->GetDocList().Next(nullptr)) {
+                doc->SetDirty(false);
+                app.GetDocManager()->CloseDoc(*doc);
+            }
+            app.GetMainWindow()->CloseWindow();
+        });
+        app.Run();
+        std::sort(reopened.begin(), reopened.end());
+        return reopened;
+    }
+
+    // Runs a start of the designer that makes a new document with the
+    // command, lets fill change it, saves it as file and closes.
+    void SaveNewDocument(UINT command, const std::string& file, const std::function<void(TDocument&)>& fill)
+    {
+        designertest::SetDocFileDialogs([&](TDocFileDialogRequest& request) {
+            request.Path = file;
+            return true;
+        });
+        {
+            lumoApp app;
+            TAfterStartup step([&] {
+                app.GetMainWindow()->HandleMessage(WM_COMMAND, command, 0);
+                fwtest::Pump();
+                if (TDocument* doc = app.GetDocManager()->GetCurrentDoc())
+                    fill(*doc);
+                app.GetMainWindow()->HandleMessage(WM_COMMAND, CM_FILESAVEAS, 0);
+                fwtest::Pump();
+                app.GetMainWindow()->CloseWindow();
+            });
+            app.Run();
+        }
+        designertest::SetDocFileDialogs(nullptr);
+    }
+
+    std::string logFile;
+    std::vector<std::string> boxes;
+};
+
+TEST_F(DesignerStartup, LogsTheStartupStepsInOrderAndClosesCleanly)
+{
+    lumoApp app;
+    EXPECT_EQ(RunAndClose(app), 0);
+    EXPECT_FALSE(app.QuitRequested());
+    const std::vector<std::string> lines = LogLines(logFile);
+    const char* const order[] = {
+        "..InitInstance BEGIN",      "...InitMainWindow BEGIN",    "....StartupInfo set",
+        "....LabelDir & StockDir Set", "....mdiClient Created",     "....Frame Created",
+        "....ResourceModule Got",    "....Goodies Initialized",   "....LPrinter Initialized",
+        "....Icons Set",             "....StatusBar Created",     "....StatusBar Initialized",
+        "....Docking Initialized",   "....MainWindow Set",        "....MenuDescr Set",
+        "....Getting global formats", "...InitMainWindow END",    "...MainWindow Created",
+        "..InitInstance END",
+    };
+    int at = 0;
+    for (const char* step : order) {
+        int found = Find(lines, step, at);
+        EXPECT_GE(found, 0) << "missing or out of order: " << step;
+        if (found >= 0)
+            at = found + 1;
+    }
+    // The form converter is not installed: logged, not shown.
+    bool bindLogged = false;
+    for (const std::string& l : lines)
+        bindLogged |= l.rfind(".....Bind error for FormExportBridge.Application:", 0) == 0;
+    EXPECT_TRUE(bindLogged);
+    EXPECT_TRUE(boxes.empty());
+    // Closing wrote the placement: a normal window.
+    EXPECT_EQ(ReadDword(MainWindowKey, "CmdShow"), DWORD(SW_SHOW));
+    EXPECT_NE(ReadDword(MainWindowKey, "Right"), 0xFFFFFFFFu);
+}
+
+TEST_F(DesignerStartup, AnInstalledFormConverterIsInitialisedAndItsTextKept)
+{
+    testsupport::TRecordingClass converter(FormConverterProgId);
+    converter.Server->Answers[1] = TAutoValue::FromI4(0);
+    converter.Server->Answers[3] = TAutoValue::FromBStr(u"Forms 2.0");
+    lumoApp app;
+    bool bound = false;
+    std::string text;
+    TAfterStartup step([&] {
+        bound = FormConverterProxy != nullptr;
+        text = FormConverterText;
+        app.GetMainWindow()->CloseWindow();
+    });
+    EXPECT_EQ(app.Run(), 0);
+    EXPECT_TRUE(bound);
+    const auto& calls = converter.Server->Calls;
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0].dispid, 1);
+    EXPECT_EQ(calls[0].args, "I4 6|I4 " + std::to_string(CurrentLanguageId) + "|BStr ");
+    EXPECT_EQ(calls[1].dispid, 3);
+    EXPECT_EQ(calls[1].kind, DISPATCH_PROPERTYGET);
+    EXPECT_EQ(text, "Forms 2.0");
+    for (const std::string& l : LogLines(logFile))
+        EXPECT_EQ(l.find("Bind error for FormExportBridge"), std::string::npos) << l;
+}
+
+TEST_F(DesignerStartup, MainFrameHasSideWindowsStatusBarAndAccelerators)
+{
+    lumoApp app;
+    TLumoFrame* frame = nullptr;
+    TAfterStartup step([&] {
+        frame = dynamic_cast<TLumoFrame*>(app.GetMainWindow());
+        ASSERT_NE(frame, nullptr);
+        EXPECT_EQ(frame->GetCaption(), "KavexDesigner");
+        EXPECT_NE(frame->GetAcceleratorTable(), nullptr);
+        EXPECT_NE(StatusBar, nullptr);
+        EXPECT_NE(app.GetMdiClient(), nullptr);
+        EXPECT_EQ(frame->GetClientWindow(), static_cast<TWindow*>(app.GetMdiClient()));
+        frame->CloseWindow();
+    });
+    EXPECT_EQ(app.Run(), 0);
+}
+
+TEST_F(DesignerStartup, TheStatusBarAndLanguageModuleAreForgottenWithTheMainWindow)
+{
+    {
+        lumoApp app;
+        TAfterStartup step([&] {
+            EXPECT_NE(StatusBar, nullptr);
+            EXPECT_NE(LanguageResourceModule, nullptr);
+            app.GetMainWindow()->CloseWindow();
+        });
+        app.Run();
+    }
+    EXPECT_EQ(StatusBar, nullptr);
+    EXPECT_EQ(CurrentLanguageModule, nullptr);
+}
+
+TEST_F(DesignerStartup, StoredPlacementIsCorrectedAndMaximizedRunsStayMaximized)
+{
+    // A window at the screen edge and narrower than 50 pixels.
+    WriteDword(MainWindowKey, "Left", DWORD(-8));
+    WriteDword(MainWindowKey, "Top", 10);
+    WriteDword(MainWindowKey, "Right", 20);
+    WriteDword(MainWindowKey, "Bottom", 500);
+    TWindowPlacementSetting p = ReadMainWindowPlacement();
+    EXPECT_EQ(p.Left, 0);
+    EXPECT_EQ(p.Top, 10);
+    EXPECT_EQ(p.Right, 900);
+    EXPECT_EQ(p.Bottom, 500);
+    EXPECT_EQ(p.CmdShow, SW_SHOW);
+
+    // Started maximized: the choice is stored, the window opens maximized.
+    lumoApp app;
+    app.nCmdShow = SW_SHOWMAXIMIZED;
+    bool zoomed = false;
+    TAfterStartup step([&] {
+        zoomed = app.GetMainWindow() && app.GetMainWindow()->IsZoomed();
+        app.GetMainWindow()->CloseWindow();
+    });
+    app.Run();
+    EXPECT_TRUE(zoomed);
+    EXPECT_EQ(ReadDword(MainWindowKey, "CmdShow"), DWORD(SW_SHOWMAXIMIZED));
+}
+
+TEST_F(DesignerStartup, TheStoredPlacementIsRestoredAndWrittenBackOnClosing)
+{
+    WriteDword(MainWindowKey, "Left", 100);
+    WriteDword(MainWindowKey, "Top", 50);
+    WriteDword(MainWindowKey, "Right", 700);
+    WriteDword(MainWindowKey, "Bottom", 550);
+    lumoApp app;
+    RECT shown{};
+    TAfterStartup step([&] {
+        shown = app.GetMainWindow()->GetWindowRect();
+        app.GetMainWindow()->MoveWindow(120, 60, 640, 480, true);
+        app.GetMainWindow()->CloseWindow();
+    });
+    app.Run();
+    EXPECT_EQ(shown.left, 100);
+    EXPECT_EQ(shown.top, 50);
+    EXPECT_EQ(shown.right, 700);
+    EXPECT_EQ(shown.bottom, 550);
+    EXPECT_EQ(ReadDword(MainWindowKey, "Left"), 120u);
+    EXPECT_EQ(ReadDword(MainWindowKey, "Top"), 60u);
+    EXPECT_EQ(ReadDword(MainWindowKey, "Right"), 760u);
+    EXPECT_EQ(ReadDword(MainWindowKey, "Bottom"), 540u);
+    EXPECT_EQ(ReadDword(MainWindowKey, "CmdShow"), DWORD(SW_SHOW));
+}
+
+TEST_F(DesignerStartup, ClosingIsRefusedWhilePrintingAndWritesNothing)
+{
+    lumoApp app;
+    bool refused = false;
+    TAfterStartup step([&] {
+        TRegistryKey(HKEY_CURRENT_USER, MainWindowKey, KEY_READ | KEY_WRITE, true).DeleteValue("CmdShow");
+        app.PrintJobCount = 1;
+        refused = !app.CanClose();
+        app.PrintJobCount = 0;
+        app.GetMainWindow()->CloseWindow();
+    });
+    app.Run();
+    EXPECT_TRUE(refused);
+    // The refused attempt wrote nothing; the later close did.
+    EXPECT_EQ(ReadDword(MainWindowKey, "CmdShow"), DWORD(SW_SHOW));
+}
+
+TEST_F(DesignerStartup, WithoutPrintersTheNoticeEndsTheProgramWithoutMainWindow)
+{
+    // No installation: no printer is configured.
+    TRegistryKey printers;
+    if (printers.Open(HKEY_LOCAL_MACHINE, "System\\CurrentControlSet\\Control\\Print", KEY_READ | KEY_WRITE) == 0)
+        printers.DeleteTree("Printers");
+    int notices = 0;
+    TDialog::SetExecuteHook([&](TDialog&) {
+        ++notices;
+        return IDCANCEL;
+    });
+    lumoApp app;
+    EXPECT_EQ(app.Run(), 0);
+    EXPECT_TRUE(app.QuitRequested());
+    EXPECT_EQ(notices, 1);
+    EXPECT_GE(Find(LogLines(logFile), "....No printers installed"), 0);
+    EXPECT_EQ(Find(LogLines(logFile), "...InitMainWindow END"), -1);
+}
+
+TEST_F(DesignerStartup, MissingLanguageModuleEndsTheStartupWithItsError)
+{
+    TRegistryKey key(HKEY_CURRENT_USER, LanguageKey, KEY_READ | KEY_WRITE, true);
+    key.SetString("Current Module", "RESXYZ.DLL");
+    key.SetString("Module1", "RESXYZ.DLL");
+    lumoApp app;
+    EXPECT_EQ(app.Run(), 0);
+    EXPECT_TRUE(app.QuitRequested());
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], "Error loading language resources!");
+    EXPECT_EQ(Find(LogLines(logFile), "....Frame Created"), -1);
+}
+
+// ---------------------------------------------------------------- new views
+TEST_F(DesignerStartup, NewLabelsAreFramedFirstMaximizedThenAsTheActiveChildIs)
+{
+    lumoApp app;
+    std::vector<bool> maximized;
+    int openViews = -1;
+    TAfterStartup step([&] {
+        lumoDocManager* manager = app.GetDocManager();
+        lumoClient* client = app.GetMdiClient();
+        manager->CreateDoc(LabelTemplate(), nullptr, nullptr, dtNewDoc);
+        fwtest::Pump();
+        // The first child of an empty designer opens maximized; once it is
+        // restored, the next one opens in normal size.
+        std::vector<TMDIChild*> children = client->GetChildrenInWindowOrder();
+        ASSERT_EQ(children.size(), 1u);
+        maximized.push_back(children[0]->IsZoomed());
+        children[0]->ShowWindow(SW_RESTORE);
+        manager->CreateDoc(LabelTemplate(), nullptr, nullptr, dtNewDoc);
+        fwtest::Pump();
+        for (TMDIChild* child : client->GetChildrenInWindowOrder())
+            if (child != children[0])
+                maximized.push_back(child->IsZoomed());
+        openViews = client->OpenViewCount;
+        // Closing the documents lowers the count again.
+        while (TDocument* doc = manager->GetDocList().Next(nullptr)) {
+            doc->SetDirty(false);
+            manager->CloseDoc(*doc);
+        }
+        EXPECT_EQ(client->OpenViewCount, 0);
+        app.GetMainWindow()->CloseWindow();
+    });
+    app.Run();
+    EXPECT_EQ(maximized, (std::vector<bool>{true, false}));
+    EXPECT_EQ(openViews, 2);
+    // A new label without Shift asks for the label setup once it is shown.
+    const std::vector<std::string> lines = LogLines(logFile);
+    int setup = Find(lines, "....Label setup asked for");
+    EXPECT_GT(setup, Find(lines, "...EvNewView END"));
+    for (const char* step : {"...EvNewView BEGIN", "...Label", "...child create", "...before change printer",
+                             "...after change printer", "...file label setup", "...Progress hidden"})
+        EXPECT_GE(Find(lines, step), 0) << step;
+}
+
+// The frame shows the program's icon, a label window the label's and a
+// stock window the stock's, in their caption (not the toolkit's logo); the
+// program's icon is the application's too, for its dialogs.
+TEST_F(DesignerStartup, FramesAndChildrenShowTheProgramsIcons)
+{
+    lumoApp app;
+    const auto picture = [](const QIcon& icon) { return icon.pixmap(16, 16).toImage(); };
+    const auto resource = [&](int id) { return picture(IconPicture(LoadIcon(nullptr, MAKEINTRESOURCE(id)))); };
+    std::vector<QImage> shown;
+    TAfterStartup step([&] {
+        lumoDocManager* manager = app.GetDocManager();
+        lumoClient* client = app.GetMdiClient();
+        shown.push_back(picture(app.GetMainWindow()->GetWidget()->windowIcon()));
+        for (TDocTemplate* kind : {LabelTemplate(), StockTemplate()}) {
+            manager->CreateDoc(kind, nullptr, nullptr, dtNewDoc);
+            fwtest::Pump();
+            // The new child is the active one.
+            TMDIChild* child = client->GetActiveMDIChild();
+            ASSERT_NE(child, nullptr);
+            shown.push_back(picture(child->GetWidget()->windowIcon()));
+        }
+        shown.push_back(picture(QApplication::windowIcon()));
+        while (TDocument* doc = manager->GetDocList().Next(nullptr)) {
+            doc->SetDirty(false);
+            manager->CloseDoc(*doc);
+        }
+        app.GetMainWindow()->CloseWindow();
+    });
+    app.Run();
+    ASSERT_EQ(shown.size(), 4u);
+    for (const QImage& image : shown)
+        ASSERT_FALSE(image.isNull());
+    // The frame is decorated before the 3D look is on: its large icon.
+    EXPECT_EQ(shown[0], resource(IconProgram));
+    EXPECT_EQ(shown[1], resource(IconLabelSmall));
+    EXPECT_EQ(shown[2], resource(IconStockSmall));
+    EXPECT_EQ(shown[3], resource(IconProgramSmall));
+    EXPECT_NE(shown[1], shown[0]);
+    EXPECT_NE(shown[2], shown[1]);
+}
+
+TEST_F(DesignerStartup, ALabelWhosePrinterCannotBeBoundLeavesNoChild)
+{
+    lumoApp app;
+    size_t children = 99;
+    TAfterStartup step([&] {
+        auto* label = new TLabel();
+        label->GetPrinter().DeviceName = "Printer That Is Not Installed";
+        PendingLabel = label;
+        app.GetDocManager()->CreateDoc(LabelTemplate(), nullptr, nullptr, dtNewDoc);
+        fwtest::Pump();
+        children = app.GetMdiClient()->GetChildrenInWindowOrder().size();
+        app.GetMainWindow()->CloseWindow();
+    });
+    app.Run();
+    EXPECT_EQ(children, 0u);
+    EXPECT_GE(Find(LogLines(logFile), "...change printer failed"), 0);
+    EXPECT_EQ(Find(LogLines(logFile), "...after change printer"), -1);
+}
+
+TEST_F(DesignerStartup, ToolCommandsFollowTheActiveLabelWindowAndChildrenActivateOnRequest)
+{
+    lumoApp app;
+    bool enabledWithout = true, enabledWith = false, secondActivated = false, firstActivated = false;
+    TAfterStartup step([&] {
+        TCommandEnabler before(CM_TOOL_TEXT);
+        app.CmToolEnable(before);
+        enabledWithout = before.GetEnabled();
+
+        lumoDocManager* manager = app.GetDocManager();
+        manager->CreateDoc(LabelTemplate(), nullptr, nullptr, dtNewDoc);
+        manager->CreateDoc(LabelTemplate(), nullptr, nullptr, dtNewDoc);
+        fwtest::Pump();
+        TCommandEnabler after(CM_TOOL_TEXT);
+        app.CmToolEnable(after);
+        enabledWith = after.GetEnabled();
+
+        // The tool-bar library's window menu asks for a child by its handle.
+        std::vector<TMDIChild*> children = app.GetMdiClient()->GetChildrenInWindowOrder();
+        ASSERT_EQ(children.size(), 2u);
+        TMDIChild* other = app.GetMdiClient()->GetActiveMDIChild() == children[0] ? children[1] : children[0];
+        app.EvActivateChild(WPARAM(other->GetHandle()), 0);
+        fwtest::Pump();
+        secondActivated = app.GetMdiClient()->GetActiveMDIChild() == other;
+        TMDIChild* first = other == children[0] ? children[1] : children[0];
+        app.EvActivateChild(WPARAM(first->GetHandle()), 0);
+        fwtest::Pump();
+        firstActivated = app.GetMdiClient()->GetActiveMDIChild() == first;
+
+        while (TDocument* doc = manager->GetDocList().Next(nullptr)) {
+            doc->SetDirty(false);
+            manager->CloseDoc(*doc);
+        }
+        app.GetMainWindow()->CloseWindow();
+    });
+    app.Run();
+    EXPECT_FALSE(enabledWithout);
+    EXPECT_TRUE(enabledWith);
+    EXPECT_TRUE(secondActivated);
+    EXPECT_TRUE(firstActivated);
+}
+
+TEST_F(DesignerStartup, KeysOfTheMainAcceleratorsReachTheirCommands)
+{
+    lumoApp app;
+    size_t afterCtrlN = 0;
+    TAfterStartup step([&] {
+        QWidget* target = app.GetMdiClient()->GetWidget();
+        target->setFocus();
+        // Ctrl+N (the control character 14) is File New.
+        fwtest::KeyClick(target, Qt::Key_N, Qt::ControlModifier, QString(QChar(14)));
+        fwtest::Pump();
+        afterCtrlN = app.GetDocManager()->GetDocList().Count();
+        while (TDocument* doc = app.GetDocManager()->GetDocList().Next(nullptr)) {
+            doc->SetDirty(false);
+            app.GetDocManager()->CloseDoc(*doc);
+        }
+        app.GetMainWindow()->CloseWindow();
+    });
+    app.Run();
+    EXPECT_EQ(afterCtrlN, 1u);
+}
+
+TEST_F(DesignerStartup, ANewLabelIsSavedClosedAndOpenedAgainFromTheCommandLine)
+{
+    const std::string file = testsupport::HomePath("labels/first.lbl");
+    SaveNewDocument(CM_FILENEW, file, [](TDocument&) {});
+    ASSERT_TRUE(std::filesystem::exists(file));
+
+    // The next start opens it: one child frame, titled after the file.
+    AnalyseCommandLine({"Design", file});
+    lumoApp app;
+    std::string title;
+    size_t children = 0;
+    TAfterStartup step([&] {
+        children = app.GetMdiClient()->GetChildrenInWindowOrder().size();
+        if (TDocument* doc = app.GetDocManager()->GetCurrentDoc())
+            title = doc->GetTitle();
+        app.GetMainWindow()->CloseWindow();
+    });
+    app.Run();
+    EXPECT_EQ(children, 1u);
+    EXPECT_NE(title.find("first.lbl"), std::string::npos) << title;
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(DesignerStartup, AChangedLabelThatRefusesToCloseKeepsTheProgramOpenButThePlacementIsWritten)
+{
+    lumoApp app;
+    bool firstClose = true;
+    DWORD placementAfterRefusal = 0;
+    int questions = 0;
+    TAfterStartup step([&] {
+        app.GetMainWindow()->HandleMessage(WM_COMMAND, CM_FILENEW, 0);
+        fwtest::Pump();
+        app.GetDocManager()->GetDocList().Next(nullptr)->SetDirty(true);
+        TRegistryKey(HKEY_CURRENT_USER, MainWindowKey, KEY_READ | KEY_WRITE, true).DeleteValue("CmdShow");
+        // The user cancels the question to save.
+        SetMessageBoxHook([&](const TMessageBoxRecord&) {
+            ++questions;
+            return IDCANCEL;
+        });
+        firstClose = app.GetMainWindow()->CloseWindow();
+        placementAfterRefusal = ReadDword(MainWindowKey, "CmdShow");
+        // Then does not save it.
+        SetMessageBoxHook([&](const TMessageBoxRecord&) {
+            ++questions;
+            return IDNO;
+        });
+        app.GetMainWindow()->CloseWindow();
+    });
+    app.Run();
+    EXPECT_FALSE(firstClose);
+    EXPECT_EQ(placementAfterRefusal, DWORD(SW_SHOW));
+    EXPECT_EQ(questions, 2);
+}
+
+TEST_F(DesignerStartup, TheBarsOfferTheCommandsAndAClickRunsItOnce)
+{
+    lumoApp app;
+    bool triggered = false;
+    size_t docs = 0;
+    std::vector<std::string> menus;
+    bool newVisible = false;
+    TAfterStartup step([&] {
+        menus = LBarsMenuTitles();
+        newVisible = LBarsCommandView(CM_FILENEW).visible;
+        triggered = LBarsTrigger(CM_FILENEW);
+        fwtest::Pump();
+        docs = size_t(app.GetDocManager()->GetDocList().Count());
+        while (TDocument* doc = app.GetDocManager()->GetDocList().Next(nullptr)) {
+            doc->SetDirty(false);
+            app.GetDocManager()->CloseDoc(*doc);
+        }
+        app.GetMainWindow()->CloseWindow();
+    });
+    app.Run();
+    EXPECT_FALSE(menus.empty());
+    EXPECT_TRUE(newVisible);
+    EXPECT_TRUE(triggered);
+    EXPECT_EQ(docs, 1u);
+}
+
+// What the pull-downs and buttons offer follows the label windows: with no
+// label the label commands are off, with one they are on, and they are
+// off again once the last label has closed.
+TEST_F(DesignerStartup, MenusAndButtonsFollowWhetherALabelIsOpen)
+{
+    lumoApp app;
+    struct TSeen {
+        bool zoomIn, fitLabel, selectTexts, lock, textTool, print, save;
+    };
+    std::vector<TSeen> seen;
+    std::vector<std::string> edit, view;
+    const auto look = [&] {
+        // Two idle periods run the button poll; opening the pull-downs asks
+        // for the states of their items.
+        for (int i = 0; i < 4; ++i)
+            app.GetMainWindow()->IdleAction(0);
+        const std::vector<std::string> titles = LBarsMenuTitles();
+        for (size_t i = 0; i < titles.size(); ++i)
+            LBarsOpenPulldown(int(i));
+        seen.push_back(TSeen{LBarsCommandView(CM_ZOOMIN).enabled, LBarsCommandView(CM_ZOOMTOLABEL).enabled,
+                             LBarsCommandView(CM_SELECTALLTEXTS).enabled, LBarsCommandView(CM_LOCKOBJECTS).enabled,
+                             LBarsCommandView(CM_TOOL_TEXT).enabled, LBarsCommandView(CM_PRINTACTIVE).enabled,
+                             LBarsCommandView(CM_FILESAVE).enabled});
+    };
+    TAfterStartup step([&] {
+        const std::vector<std::string> titles = LBarsMenuTitles();
+        for (size_t i = 0; i < titles.size(); ++i) {
+            if (titles[i] == "&Edit")
+                edit = LBarsMenuItems(int(i));
+            if (titles[i] == "&View")
+                view = LBarsMenuItems(int(i));
+        }
+        look();
+        app.GetMainWindow()->HandleMessage(WM_COMMAND, CM_FILENEW, 0);
+        fwtest::Pump();
+        if (TDocument* doc = app.GetDocManager()->GetCurrentDoc()) {
+            TLabel* label = dynamic_cast<lumoDocument*>(doc)->GetLabel();
+            auto* text = new TText(label, label->NextObjectId(), 1000, 1000);
+            text->SetContents(TLumoContents("Kavex"), -1, -1);
+            label->AddObject(text, false);
+        }
+        look();
+        while (TDocument* doc = app.GetDocManager()->GetDocList().Next(nullptr)) {
+            doc->SetDirty(false);
+            app.GetDocManager()->CloseDoc(*doc);
+        }
+        fwtest::Pump();
+        look();
+        app.GetMainWindow()->CloseWindow();
+    });
+    app.Run();
+
+    const auto has = [](const std::vector<std::string>& items, const char* text) {
+        return std::find(items.begin(), items.end(), text) != items.end();
+    };
+    EXPECT_TRUE(has(edit, "&Lock")) << "Edit";
+    EXPECT_TRUE(has(edit, "Select All &Of Kind")) << "Edit";
+    EXPECT_TRUE(has(view, "Zoom &Out")) << "View";
+    EXPECT_TRUE(has(view, "Fit &Label")) << "View";
+    ASSERT_EQ(seen.size(), 3u);
+    for (size_t i : {size_t(0), size_t(2)}) {
+        EXPECT_FALSE(seen[i].zoomIn) << i;
+        EXPECT_FALSE(seen[i].fitLabel) << i;
+        EXPECT_FALSE(seen[i].selectTexts) << i;
+        EXPECT_FALSE(seen[i].lock) << i;
+        EXPECT_FALSE(seen[i].textTool) << i;
+        EXPECT_FALSE(seen[i].print) << i;
+        EXPECT_FALSE(seen[i].save) << i;
+    }
+    EXPECT_TRUE(seen[1].zoomIn);
+    EXPECT_TRUE(seen[1].fitLabel);
+    EXPECT_TRUE(seen[1].selectTexts);
+    EXPECT_TRUE(seen[1].textTool);
+    EXPECT_TRUE(seen[1].print);
+}
+
+// The align bar's buttons align the selection of the active label: they
+// are on while objects are selected and a click moves them.
+TEST_F(DesignerStartup, TheAlignBarAlignsTheSelection)
+{
+    lumoApp app;
+    bool enabled = false, triggered = false;
+    RECT first{}, second{};
+    TAfterStartup step([&] {
+        app.GetMainWindow()->HandleMessage(WM_COMMAND, CM_FILENEW, 0);
+        fwtest::Pump();
+        auto* doc = dynamic_cast<lumoDocument*>(app.GetDocManager()->GetCurrentDoc());
+        if (doc) {
+            TLabel* label = doc->GetLabel();
+            auto* a = new TRectangle(label, label->NextObjectId(), 500, 500, 1000, 500, false, false, false);
+            auto* b = new TRectangle(label, label->NextObjectId(), 2000, 1500, 1000, 500, false, false, false);
+            label->AddObject(a, false);
+            label->AddObject(b, false);
+            label->SetObjectSelected(a, true);
+            label->SetObjectSelected(b, true);
+            for (int i = 0; i < 4; ++i)
+                app.GetMainWindow()->IdleAction(0);
+            enabled = LBarsCommandView(CM_ALIGNBAR_LEFTS).enabled;
+            triggered = LBarsTrigger(CM_ALIGNBAR_LEFTS);
+            fwtest::Pump();
+            first = a->Rect;
+            second = b->Rect;
+            doc->SetDirty(false);
+            app.GetDocManager()->CloseDoc(*doc);
+        }
+        app.GetMainWindow()->CloseWindow();
+    });
+    app.Run();
+    EXPECT_TRUE(enabled);
+    EXPECT_TRUE(triggered);
+    EXPECT_EQ(first.left, second.left) << "left edges aligned";
+}
+
+TEST_F(DesignerStartup, ADamagedLabelOnTheCommandLineIsReportedAndLeftAsItWas)
+{
+    const std::string file = testsupport::HomePath("labels/damaged.lbl");
+    const std::string bytes = "not a label file at all\x01\x02";
+    testsupport::WriteFile(file, bytes);
+    AnalyseCommandLine({"Design", file});
+    lumoApp app;
+    size_t children = 99;
+    TAfterStartup step([&] {
+        children = app.GetMdiClient()->GetChildrenInWindowOrder().size();
+        app.GetMainWindow()->CloseWindow();
+    });
+    EXPECT_EQ(app.Run(), 0);
+    EXPECT_EQ(children, 0u);
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_NE(boxes[0].find("The label cannot be opened."), std::string::npos) << boxes[0];
+    EXPECT_EQ(ReadFile(file), bytes);
+}
+
+TEST_F(DesignerStartup, FileExitEndsTheProgramThroughItsClosingRules)
+{
+    lumoApp app;
+    bool refusedWhilePrinting = false;
+    TAfterStartup step([&] {
+        app.PrintJobCount = 1;
+        app.GetMainWindow()->HandleMessage(WM_COMMAND, CM_EXIT, 0);
+        refusedWhilePrinting = app.GetMainWindow() && app.GetMainWindow()->IsWindow();
+        app.PrintJobCount = 0;
+        app.GetMainWindow()->HandleMessage(WM_COMMAND, CM_EXIT, 0);
+    });
+    // A safety net: the test fails rather than hangs when Exit does nothing.
+    bool closedBySafetyNet = false;
+    TTestTimer safetyNet(3000, [&] {
+        if (app.GetMainWindow() && app.GetMainWindow()->IsWindow()) {
+            closedBySafetyNet = true;
+            app.GetMainWindow()->CloseWindow();
+        }
+    });
+    EXPECT_EQ(app.Run(), 0);
+    EXPECT_TRUE(refusedWhilePrinting);
+    EXPECT_FALSE(closedBySafetyNet);
+}
+
+TEST_F(DesignerStartup, ContextHelpThenAClickInTheBarsShowsHelpInsteadOfRunningTheCommand)
+{
+    lumoApp app;
+    int docsAfterHelpClick = -1, docsAfterPlainClick = -1;
+    bool modeAfter = true;
+    TAfterStartup step([&] {
+        QWidget* target = app.GetMdiClient()->GetWidget();
+        target->setFocus();
+        fwtest::KeyClick(target, Qt::Key_F1, Qt::ShiftModifier);
+        fwtest::Pump();
+        LBarsTrigger(CM_FILENEW);
+        fwtest::Pump();
+        docsAfterHelpClick = app.GetDocManager()->GetDocList().Count();
+        modeAfter = app.ContextHelpMode;
+        LBarsTrigger(CM_FILENEW);
+        fwtest::Pump();
+        docsAfterPlainClick = app.GetDocManager()->GetDocList().Count();
+        while (TDocument* doc = app.GetDocManager()->GetDocList().Next(nullptr)) {
+            doc->SetDirty(false);
+            app.GetDocManager()->CloseDoc(*doc);
+        }
+        app.GetMainWindow()->CloseWindow();
+    });
+    app.Run();
+    EXPECT_EQ(docsAfterHelpClick, 0);
+    EXPECT_FALSE(modeAfter);
+    EXPECT_EQ(docsAfterPlainClick, 1);
+}
+
+TEST_F(DesignerStartup, WindowAndCloseCommandsWorkOnTheLabelWindows)
+{
+    lumoApp app;
+    bool tiledSideBySide = false;
+    size_t childrenAfterClose = 0;
+    int viewsAfterClose = -1;
+    TAfterStartup step([&] {
+        TFrameWindow* main = app.GetMainWindow();
+        main->HandleMessage(WM_COMMAND, CM_FILENEW, 0);
+        main->HandleMessage(WM_COMMAND, CM_FILENEW, 0);
+        fwtest::Pump();
+        main->HandleMessage(WM_COMMAND, CM_TILECHILDREN, 0);
+        fwtest::Pump();
+        std::vector<TMDIChild*> children = app.GetMdiClient()->GetChildrenInWindowOrder();
+        if (children.size() == 2) {
+            RECT a = children[0]->GetWindowRect(), b = children[1]->GetWindowRect();
+            tiledSideBySide = !children[0]->IsZoomed() && !children[1]->IsZoomed() &&
+                              (a.right <= b.left || b.right <= a.left || a.bottom <= b.top || b.bottom <= a.top);
+        }
+        // File Close closes the active label; its window goes with it.
+        app.GetDocManager()->GetCurrentDoc()->SetDirty(false);
+        main->HandleMessage(WM_COMMAND, CM_FILECLOSE, 0);
+        fwtest::Pump();
+        childrenAfterClose = app.GetMdiClient()->GetChildrenInWindowOrder().size();
+        viewsAfterClose = app.GetMdiClient()->OpenViewCount;
+        while (TDocument* doc = app.GetDocManager()->GetDocList().Next(nullptr)) {
+            doc->SetDirty(false);
+            app.GetDocManager()->CloseDoc(*doc);
+        }
+        main->CloseWindow();
+    });
+    app.Run();
+    EXPECT_TRUE(tiledSideBySide);
+    EXPECT_EQ(childrenAfterClose, 1u);
+    EXPECT_EQ(viewsAfterClose, 1);
+}
+
+TEST_F(DesignerStartup, LabelsSavedForTheRestartManagerOpenAgainInTheNextRun)
+{
+    const std::string file = testsupport::HomePath("labels/kept.lbl");
+    designertest::SetDocFileDialogs([&](TDocFileDialogRequest& request) {
+        request.Path = file;
+        return true;
+    });
+    {
+        lumoApp app;
+        TAfterStartup step([&] {
+            TFrameWindow* main = app.GetMainWindow();
+            main->HandleMessage(WM_COMMAND, CM_FILENEW, 0);
+            fwtest::Pump();
+            main->HandleMessage(WM_COMMAND, CM_FILESAVEAS, 0);
+            app.GetDocManager()->GetCurrentDoc()->SetDirty(true);
+            main->HandleMessage(WM_COMMAND, CM_FILENEW, 0);  // an untitled one
+            fwtest::Pump();
+            // The session ends for the restart manager: nothing is asked.
+            EXPECT_EQ(main->HandleMessage(WM_QUERYENDSESSION, 0, ENDSESSION_CLOSEAPP), 1);
+            main->CloseWindow();
+        });
+        app.Run();
+    }
+    designertest::SetDocFileDialogs(nullptr);
+
+    AnalyseCommandLine({"Design", "/restartmanager"});
+    std::vector<std::pair<std::string, bool>> reopened = NextStartReopens();
+    ASSERT_EQ(reopened.size(), 2u);
+    EXPECT_EQ(reopened[0], (std::pair<std::string, bool>{"", false}));  // untitled and unchanged
+    EXPECT_EQ(reopened[1], (std::pair<std::string, bool>{file, true}));
+    EXPECT_FALSE(std::filesystem::exists(RestartManagerIniPath()));
+}
+
+// The desktop's session manager, standing in: what the designer tells it and
+// whether it lets the designer ask the user.
+class TTestSessionManager : public TSessionManagerRequest {
+public:
+    explicit TTestSessionManager(bool grants) : grants_(grants) {}
+    bool AllowsInteraction() override { return grants_; }
+    void Release() override {}
+    void Cancel() override { ++cancelled; }
+    void SetRestartCommand(const std::vector<std::string>& c) override { command = c; }
+    void SetRestartHint(TRestartHint h) override { hint = h; }
+
+    int cancelled = 0;
+    std::vector<std::string> command;
+    TRestartHint hint = TRestartHint::IfRunning;
+
+private:
+    bool grants_;
+};
+
+// The end of a session with the restart registered: the labels are kept
+// without a question, the session manager gets the restart command, and the
+// next start opens them again, also a normal start that nobody restarted.
+TEST_F(DesignerStartup, ASessionEndKeepsTheLabelsForTheRestartAndANormalStartOpensThemAgain)
+{
+    PrepareCrashHandling();
+    RemoveCrashHandler();
+    const std::string file = testsupport::HomePath("labels/kept.lbl");
+    designertest::SetDocFileDialogs([&](TDocFileDialogRequest& request) {
+        request.Path = file;
+        return true;
+    });
+    TTestSessionManager manager(true);
+    bool mayEnd = false;
+    {
+        lumoApp app;
+        TAfterStartup step([&] {
+            TFrameWindow* main = app.GetMainWindow();
+            main->HandleMessage(WM_COMMAND, CM_FILENEW, 0);
+            fwtest::Pump();
+            main->HandleMessage(WM_COMMAND, CM_FILESAVEAS, 0);
+            app.GetDocManager()->GetCurrentDoc()->SetDirty(true);
+            main->HandleMessage(WM_COMMAND, CM_FILENEW, 0);  // an untitled one
+            fwtest::Pump();
+            mayEnd = CommitSessionEnd(manager);
+            main->CloseWindow();  // asks nothing: the labels are kept
+        });
+        app.Run();
+    }
+    designertest::SetDocFileDialogs(nullptr);
+    UnregisterApplicationRestart();
+    EXPECT_TRUE(mayEnd);
+    EXPECT_EQ(manager.command, (std::vector<std::string>{ProgramFilePath(), "/restartmanager"}));
+    EXPECT_EQ(manager.hint, TRestartHint::IfRunning);
+    EXPECT_EQ(manager.cancelled, 0);
+    EXPECT_TRUE(boxes.empty());
+    ASSERT_TRUE(std::filesystem::exists(RestartManagerIniPath()));
+
+    AnalyseCommandLine({"Design"});
+    std::vector<std::pair<std::string, bool>> reopened = NextStartReopens();
+    ASSERT_EQ(reopened.size(), 2u);
+    EXPECT_EQ(reopened[0], (std::pair<std::string, bool>{"", false}));
+    EXPECT_EQ(reopened[1], (std::pair<std::string, bool>{file, true}));
+    EXPECT_FALSE(std::filesystem::exists(RestartManagerIniPath()));
+    EXPECT_TRUE(boxes.empty());
+}
+
+// Without a restart the session end asks to save, as closing does: Cancel
+// keeps the session, No lets it end; nothing is kept for a restart.
+TEST_F(DesignerStartup, ASessionEndWithoutARestartAsksToSaveAsClosingDoes)
+{
+    UnregisterApplicationRestart();
+    int answer = IDCANCEL;
+    SetMessageBoxHook([&](const TMessageBoxRecord& box) {
+        boxes.emplace_back(box.text.begin(), box.text.end());
+        return answer;
+    });
+    lumoApp app;
+    TTestSessionManager cancelled(true), ended(true);
+    bool firstMayEnd = true, secondMayEnd = false;
+    size_t asked = 0;
+    TAfterStartup step([&] {
+        TFrameWindow* main = app.GetMainWindow();
+        main->HandleMessage(WM_COMMAND, CM_FILENEW, 0);
+        fwtest::Pump();
+        app.GetDocManager()->GetCurrentDoc()->SetDirty(true);
+        firstMayEnd = CommitSessionEnd(cancelled);
+        asked = boxes.size();
+        answer = IDNO;
+        secondMayEnd = CommitSessionEnd(ended);
+        main->CloseWindow();
+    });
+    app.Run();
+    EXPECT_FALSE(firstMayEnd);
+    EXPECT_EQ(cancelled.cancelled, 1);
+    EXPECT_EQ(asked, 1u);
+    EXPECT_TRUE(secondMayEnd);
+    EXPECT_EQ(ended.cancelled, 0);
+    EXPECT_EQ(cancelled.hint, TRestartHint::Never);
+    EXPECT_FALSE(std::filesystem::exists(RestartManagerIniPath()));
+}
+
+// The help the build installs beside the program, taken away for a run that
+// must find none: the program then has no HTML help library and its help
+// files name files that are not there.
+void ForgetInstalledHelp()
+{
+    delete HtmlHelpLibrary;
+    HtmlHelpLibrary = nullptr;
+    const std::string missing = testsupport::HomePath("no-help") + "/kdENG";
+    std::snprintf(HtmlHelpFileName, sizeof HtmlHelpFileName, "%s.chm", missing.c_str());
+    std::snprintf(WinHelpFileName, sizeof WinHelpFileName, "%s.hlp", missing.c_str());
+}
+
+// F1 and the help commands without a help file say so, naming the file.
+TEST_F(DesignerStartup, HelpWithoutItsFileSaysSo)
+{
+    lumoApp app;
+    TAfterStartup step([&] {
+        ForgetInstalledHelp();
+        MSG f1{};
+        f1.message = WM_KEYDOWN;
+        f1.wParam = VK_F1;
+        app.ProcessAppMsg(f1);
+        app.GetMainWindow()->HandleMessage(WM_COMMAND, CM_HELPCONTENTS, 0);
+        app.GetMainWindow()->HandleMessage(WM_COMMAND, CM_HELPINDEX, 0);
+        app.GetMainWindow()->CloseWindow();
+    });
+    app.Run();
+    ASSERT_EQ(boxes.size(), 3u);
+    for (const std::string& text : boxes) {
+        EXPECT_NE(text.find("help file cannot be found"), std::string::npos) << text;
+        EXPECT_NE(text.find(HtmlHelpFileName), std::string::npos) << text;
+    }
+    EXPECT_FALSE(app.HelpUsed);
+}
+
+// A silent run shows no box at all: F1 without a help file goes to the run
+// log and the last-error record.
+TEST_F(DesignerStartup, ASilentRunShowsNoBoxAndLogsTheMessage)
+{
+    AnalyseCommandLine({"Design", "-silent"});
+    logFile = SwitchRunLogOn(Home());
+    LastErrorNumber = 0;
+    {
+        lumoApp app;
+        bool silentMode = false;
+        TAfterStartup step([&] {
+            silentMode = SilentMode;
+            ForgetInstalledHelp();
+            MSG f1{};
+            f1.message = WM_KEYDOWN;
+            f1.wParam = VK_F1;
+            app.ProcessAppMsg(f1);
+            app.GetMainWindow()->CloseWindow();
+        });
+        app.Run();
+        EXPECT_TRUE(silentMode);
+    }
+    EXPECT_FALSE(SilentMode);  // the run switched it off again at its end
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(LastErrorNumber, SilentMessageBoxNumber);
+    EXPECT_NE(LastErrorText.find("help file cannot be found"), std::string::npos);
+    EXPECT_NE(ReadFile(logFile).find("Message not shown (silent run): KavexDesigner Help: Help is not available"),
+              std::string::npos);
+    DeskTop.Silent = false;
+    LastErrorNumber = 0;
+}
+
+TEST_F(DesignerStartup, TheLanguageCommandOpensTheLanguageDialogOrItsHelp)
+{
+    int languageDialogs = 0;
+    TDialog::SetExecuteHook([&](TDialog& dialog) {
+        languageDialogs += dynamic_cast<TLangDialog*>(&dialog) != nullptr;
+        return IDCANCEL;
+    });
+    lumoApp app;
+    int afterMenu = -1, afterHelp = -1;
+    TAfterStartup step([&] {
+        EXPECT_TRUE(LBarsTrigger(CM_LANGUAGE));
+        fwtest::Pump();
+        afterMenu = languageDialogs;
+        HelpPending = true;
+        app.GetMainWindow()->HandleMessage(WM_COMMAND, CM_LANGUAGE, 0);
+        afterHelp = languageDialogs;
+        app.GetMainWindow()->CloseWindow();
+    });
+    app.Run();
+    EXPECT_EQ(afterMenu, 1);
+    EXPECT_EQ(afterHelp, 1);
+    EXPECT_FALSE(HelpPending);
+}
+
+TEST_F(DesignerStartup, SettingChangesRecheckPrintersOrReachTheViews)
+{
+    lumoApp app;
+    uint8_t printerMark = 0;
+    std::vector<std::string> seen;
+    TAfterStartup step([&] {
+        app.GetDocManager()->CreateDoc(LabelTemplate(), nullptr, nullptr, dtNewDoc);
+        fwtest::Pump();
+        lumoClient* client = app.GetMdiClient();
+        app.EvWinIniChange("Devices");
+        printerMark = client->PrinterChanged;
+        app.EvWinIniChange("intl");
+        app.CmClearCaches();
+        for (TWindow* view : client->GetViews())
+            if (auto* label = dynamic_cast<lumoView*>(view))
+                seen = label->GetSettingChanges();
+        while (TDocument* doc = app.GetDocManager()->GetDocList().Next(nullptr)) {
+            doc->SetDirty(false);
+            app.GetDocManager()->CloseDoc(*doc);
+        }
+        app.GetMainWindow()->CloseWindow();
+    });
+    app.Run();
+    EXPECT_EQ(printerMark, 1);
+    EXPECT_EQ(seen, (std::vector<std::string>{"intl", "clear cache"}));
+}
+
+// ---------------------------------------------------------------- language choice
+struct LanguageCase {
+    const char* name;
+    const char* currentModule;
+    const char* code;
+    int expectedIndex;
+    const char* expectedModule;
+};
+
+void PrintTo(const LanguageCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class LanguageChoice : public ::testing::TestWithParam<LanguageCase> {};
+
+TEST_P(LanguageChoice, PicksTheModule)
+{
+    const LanguageCase& c = GetParam();
+    DeskTop.LanguageCount = 2;
+    DeskTop.LanguageModules[0] = "RESENG.DLL";
+    DeskTop.LanguageModules[1] = "RESDEU.DLL";
+    DeskTop.CurrentModule = c.currentModule;
+    DeskTop.CurrentLanguage = 1;
+    ChooseLanguage(c.code);
+    EXPECT_EQ(DeskTop.CurrentLanguage, c.expectedIndex);
+    EXPECT_EQ(DeskTop.CurrentModule, c.expectedModule);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, LanguageChoice,
+    ::testing::Values(LanguageCase{"CodeWinsOverCurrentModule", "RESENG.DLL", "DEU", 2, "RESDEU.DLL"},
+                      LanguageCase{"CodeMatchingNothingKeepsCurrent", "RESDEU.DLL", "XYZ", 2, "RESDEU.DLL"},
+                      LanguageCase{"NoCodeCaseIgnored", "resdeu.dll", "", 2, "RESDEU.DLL"},
+                      LanguageCase{"UnknownCurrentTakesFirst", "RESFRA.DLL", "", 1, "RESENG.DLL"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------- help keys
+TEST_F(DesignerStartup, ShiftF1ThenACommandShowsItsHelpInsteadOfRunningIt)
+{
+    lumoApp app;
+    MSG keyDown;
+    keyDown.message = WM_KEYDOWN;
+    keyDown.wParam = VK_F1;
+    SetKeyStateForTest(VK_SHIFT, true);
+    EXPECT_TRUE(app.ProcessAppMsg(keyDown));
+    SetKeyStateForTest(VK_SHIFT, false);
+    EXPECT_TRUE(app.ContextHelpMode);
+
+    HelpPending = true;
+    MSG command;
+    command.message = WM_COMMAND;
+    command.wParam = CM_TOOL_TEXT;
+    EXPECT_TRUE(app.ProcessAppMsg(command));
+    EXPECT_FALSE(app.ContextHelpMode);
+    EXPECT_FALSE(HelpPending);
+
+    // Shift+F1, then Esc: the mode ends and nothing more is consumed.
+    SetKeyStateForTest(VK_SHIFT, true);
+    app.ProcessAppMsg(keyDown);
+    SetKeyStateForTest(VK_SHIFT, false);
+    MSG escape;
+    escape.message = WM_KEYDOWN;
+    escape.wParam = VK_ESCAPE;
+    EXPECT_TRUE(app.ProcessAppMsg(escape));
+    EXPECT_FALSE(app.ContextHelpMode);
+    EXPECT_FALSE(app.ProcessAppMsg(escape));
+    EXPECT_FALSE(app.ProcessAppMsg(command));
+}
+
+// A field of a dialog that takes typed keys (the first edit or list found,
+// on the pages too), else the dialog itself.
+QWidget* KeyboardTarget(TWindow& dialog)
+{
+    std::function<TWindow*(TWindow&)> find = [&](TWindow& w) -> TWindow* {
+        for (TWindow* child : w.GetChildren()) {
+            if ((dynamic_cast<TEdit*>(child) || dynamic_cast<TListBox*>(child)) && child->GetWidget())
+                return child;
+            if (TWindow* inner = find(*child))
+                return inner;
+        }
+        return nullptr;
+    };
+    TWindow* field = find(dialog);
+    return field ? field->GetWidget() : dialog.GetWidget();
+}
+
+// The file and section a help page's URL names ("label-wizard.html#printer").
+std::string HelpPageOf(const std::string& url)
+{
+    const QUrl page(QString::fromStdString(url));
+    std::string name = page.fileName().toStdString();
+    if (page.hasFragment())
+        name += "#" + page.fragment().toStdString();
+    return name;
+}
+
+// The keys as a user presses them: F1 over the main window, in a wizard and
+// in dialogs (one with help of its own, one without), the dialog's Help
+// button, Shift+F1 followed by a click on a tool-bar button, and F1 on a
+// highlighted item of an open menu; each opens the help's page for where it
+// was pressed, from the help beside the program.
+TEST_F(DesignerStartup, F1OpensTheHelpOfTheMainWindowOfAWizardAndOfADialog)
+{
+    std::vector<std::string> opened;
+    SetHelpOpener([&](const std::string& url) {
+        opened.push_back(HelpPageOf(url));
+        return true;
+    });
+    TDialog::SetExecuteHook([&](TDialog& dialog) {
+        fwtest::KeyClick(KeyboardTarget(dialog), Qt::Key_F1);
+        if (dynamic_cast<TLangDialog*>(&dialog))
+            if (auto* help = dynamic_cast<TButton*>(dialog.GetDlgItem(IDHELP)))
+                help->Click();
+        return IDCANCEL;
+    });
+    lumoApp app;
+    std::vector<std::string> mainWindow, wizard, zoom, language, contextHelp, menuItem;
+    bool helpBeside = false;
+    int docsBeforeMenu = -1, docsAfterMenu = -1;
+    bool modeAfterMenu = true;
+    // A command as a menu item or a button sends it: posted to the frame.
+    auto choose = [&app](UINT command) {
+        ::PostMessage(app.GetMainWindow()->GetHandle(), WM_COMMAND, MAKEWPARAM(WORD(command), 0), 0);
+        fwtest::Pump();
+    };
+    TAfterStartup step([&] {
+        helpBeside = HtmlHelpLibrary && std::string(HtmlHelpFileName) == ProgramFolder() + "/kdENG.chm";
+        // The open wizard of the start took F1 already (its page is checked
+        // with the other wizards').
+        opened.clear();
+        QWidget* client = app.GetMdiClient()->GetWidget();
+        client->setFocus();
+        fwtest::KeyClick(client, Qt::Key_F1);
+        mainWindow.swap(opened);
+
+        app.GetDocManager()->CreateDoc(LabelTemplate(), nullptr, nullptr, dtNewDoc);
+        fwtest::Pump();
+        opened.clear();
+        choose(CM_LABELSETUP);
+        wizard.swap(opened);
+        choose(CM_ZOOMDIALOG);
+        zoom.swap(opened);
+        choose(CM_LANGUAGE);
+        language.swap(opened);
+
+        client->setFocus();
+        fwtest::KeyClick(client, Qt::Key_F1, Qt::ShiftModifier);
+        LBarsTrigger(CM_FILENEW);
+        fwtest::Pump();
+        contextHelp.swap(opened);
+
+        // The File menu open, New highlighted, F1.
+        QMenu* file = nullptr;
+        for (QWidget* w : QApplication::allWidgets())
+            if (auto* menu = qobject_cast<QMenu*>(w); menu && menu->title() == "&File")
+                file = menu;
+        ASSERT_NE(file, nullptr);
+        file->popup(QPoint(10, 10));
+        fwtest::Pump();
+        for (QAction* item : file->actions())
+            if (item->data().toUInt() == CM_FILENEW)
+                file->setActiveAction(item);
+        docsBeforeMenu = app.GetDocManager()->GetDocList().Count();
+        fwtest::KeyClick(file, Qt::Key_F1);
+        fwtest::Pump();
+        docsAfterMenu = app.GetDocManager()->GetDocList().Count();
+        modeAfterMenu = app.ContextHelpMode || HelpPending;
+        menuItem.swap(opened);
+
+        while (TDocument* doc = app.GetDocManager()->GetDocList().Next(nullptr)) {
+            doc->SetDirty(false);
+            app.GetDocManager()->CloseDoc(*doc);
+        }
+        app.GetMainWindow()->CloseWindow();
+    });
+    app.Run();
+    SetHelpOpener(nullptr);
+    EXPECT_TRUE(helpBeside);
+    EXPECT_EQ(mainWindow, std::vector<std::string>{"index.html"});
+    ASSERT_EQ(wizard.size(), 1u);
+    EXPECT_EQ(wizard[0].rfind("label-wizard.html#", 0), 0u) << wizard[0];
+    EXPECT_EQ(zoom, std::vector<std::string>{"zoom-dialog.html"});
+    EXPECT_EQ(language, (std::vector<std::string>{"language.html", "language.html"}));
+    EXPECT_EQ(contextHelp, std::vector<std::string>{"file-new.html"});
+    EXPECT_EQ(menuItem, std::vector<std::string>{"file-new.html"});
+    EXPECT_EQ(docsAfterMenu, docsBeforeMenu) << "the command did not run";
+    EXPECT_FALSE(modeAfterMenu);
+    EXPECT_TRUE(boxes.empty());
+}
+
+// Every command that the menus, the bars and the context menus show finds a
+// page of its own in the help beside the program.
+TEST_F(DesignerStartup, EveryCommandOfTheMenusAndBarsHasAHelpPage)
+{
+    lumoApp app;
+    std::set<UINT> ids;
+    TAfterStartup step([&] {
+        for (UINT id : LBarsShownCommands())
+            ids.insert(id);
+        // The context menus of the label window and of the text boxes.
+        std::function<void(const std::string&)> walk = [&](const std::string& section) {
+            const auto* entries = CurrentLanguageModule ? CurrentLanguageModule->FindSection(section) : nullptr;
+            ASSERT_NE(entries, nullptr) << section;
+            for (const auto& [key, value] : *entries) {
+                if (key.rfind("POPUP ", 0) == 0)
+                    walk(key.substr(6));
+                else if (!key.empty() && std::all_of(key.begin(), key.end(), [](char c) { return c >= '0' && c <= '9'; }))
+                    ids.insert(UINT(std::stoul(key)));
+            }
+        };
+        for (const char* menu : {"MENU 650", "MENU 651", "MENU 652", "MENU 32405", "MENU 654"})
+            walk(menu);
+        app.GetMainWindow()->CloseWindow();
+    });
+    app.Run();
+    EXPECT_GT(ids.size(), 100u);
+    EXPECT_TRUE(ids.count(CM_FILENEW) && ids.count(CM_TEXTBAR_BOLD) && ids.count(CM_ALIGNBAR_TOPS) &&
+                ids.count(CM_OBJECTPROPERTIES));
+    for (UINT id : ids)
+        EXPECT_EQ(helptest::PageFault(id), "") << "command " << id;
+}
+
+}  // namespace
+
+namespace {
+
+// The 1-based position, in a dialog's filter text ("description|pattern|…"),
+// of the pattern naming an extension.
+int FilterIndexOf(const std::string& filter, const std::string& extension)
+{
+    std::vector<std::string> parts;
+    size_t start = 0;
+    for (size_t bar; (bar = filter.find('|', start)) != std::string::npos; start = bar + 1)
+        parts.push_back(filter.substr(start, bar - start));
+    for (size_t i = 1; i < parts.size(); i += 2)
+        if (parts[i].find("*." + extension) != std::string::npos)
+            return int(i / 2) + 1;
+    return 0;
+}
+
+std::vector<uint32_t> TypesOf(const TLabel& label)
+{
+    std::vector<uint32_t> types;
+    for (const TObject* object : label.GetObjects())
+        types.push_back(object->Type);
+    std::sort(types.begin(), types.end());
+    return types;
+}
+
+} // namespace
+
+// A user draws a box, a text, a picture and a barcode, saves the label,
+// closes it, opens it again from the recent-file list, and saves it as a
+// text label and then as a stock.
+TEST_F(DesignerStartup, ALabelDrawnSavedClosedAndReopenedFromTheRecentListKeepsItsObjects)
+{
+    const std::string folder = testsupport::HomePath("labels");
+    const std::string picture = testsupport::HomePath("pictures/logo.bmp");
+    std::filesystem::create_directories(folder);
+    std::filesystem::create_directories(std::filesystem::path(picture).parent_path());
+    QImage image(40, 20, QImage::Format_RGB32);
+    image.fill(Qt::black);
+    ASSERT_TRUE(image.save(QString::fromStdString(picture), "BMP"));
+    ldibl::SetPictureChooser([&](const ldibl::OpenRequest&, std::string* chosen) {
+        *chosen = picture;
+        return true;
+    });
+    const bool savedOse = DeskTop.DefaultOSE;
+    const bool savedLbt = DeskTop.EnableLBTFiles;
+    std::string target;
+    designertest::SetDocFileDialogs([&](TDocFileDialogRequest& request) {
+        request.Path = target;
+        request.FilterIndex = FilterIndexOf(request.Filter, std::filesystem::path(target).extension().string().substr(1));
+        return request.FilterIndex > 0;
+    });
+
+    const std::vector<uint32_t> drawn = {ObjectText, ObjectBox, ObjectPicture, ObjectBarcode};
+    std::vector<uint32_t> made, reopened, fromText;
+    bool reopenedFromFile = false, stock = false, stockEmpty = false;
+    {
+        lumoApp app;
+        TAfterStartup step([&] {
+            TFrameWindow* main = app.GetMainWindow();
+            lumoDocManager* manager = app.GetDocManager();
+            // From here on every wizard is accepted; texts are made by their
+            // wizard, keeping a fixed text.
+            TDialog::SetExecuteHook([](TDialog& dialog) {
+                testsupport::AnswerTextWizardWithFixedText(dialog);
+                testsupport::AnswerBarcodeWizardWithFixedContents(dialog);
+                return IDOK;
+            });
+            // The preferences the start-up read: text labels may be written.
+            DeskTop.DefaultOSE = false;
+            DeskTop.EnableLBTFiles = true;
+            main->HandleMessage(WM_COMMAND, CM_FILENEW, 0);
+            fwtest::Pump();
+            auto* doc = dynamic_cast<lumoDocument*>(manager->GetCurrentDoc());
+            ASSERT_NE(doc, nullptr);
+            TLabel* label = doc->GetLabel();
+            // The text, picture and barcode by their tools; then a box around
+            // the text, through the box wizard.
+            int x = 20;
+            for (uint32_t type : {ObjectText, ObjectPicture, ObjectBarcode}) {
+                EXPECT_EQ(label->CreateObject(type, POINT{x, 20}, 0, 0), 0) << type;
+                x += 60;
+            }
+            for (TObject* object : label->GetObjects())
+                label->SetObjectSelected(object, object->Type == ObjectText);
+            EXPECT_EQ(label->CreateObject(ObjectBox, POINT{20, 20}, TLabel::CreateNoSizing, 0), 0);
+            made = TypesOf(*label);
+
+            target = folder + "/drawn.lbl";
+            main->HandleMessage(WM_COMMAND, CM_FILESAVEAS, 0);
+            fwtest::Pump();
+            main->HandleMessage(WM_COMMAND, CM_FILECLOSE, 0);
+            fwtest::Pump();
+            EXPECT_EQ(manager->GetDocList().Count(), 0);
+
+            // The most recent entry of the list is the saved label.
+            app.CmRecentFile(0, 0);
+            fwtest::Pump();
+            if (auto* again = dynamic_cast<lumoDocument*>(manager->GetCurrentDoc())) {
+                reopenedFromFile = again->GetDocPath() && std::string(again->GetDocPath()) == target;
+                reopened = TypesOf(*again->GetLabel());
+            }
+
+            target = folder + "/drawn.lbt";
+            main->HandleMessage(WM_COMMAND, CM_FILESAVEAS, 0);
+            fwtest::Pump();
+            target = folder + "/drawn.stk";
+            main->HandleMessage(WM_COMMAND, CM_FILESAVEAS, 0);
+            fwtest::Pump();
+            if (auto* now = dynamic_cast<TStockDocument*>(manager->GetCurrentDoc())) {
+                stock = true;
+                stockEmpty = now->GetLabel()->GetObjects().empty();
+            }
+            while (TDocument* open = manager->GetDocList().Next(nullptr)) {
+                open->SetDirty(false);
+                manager->CloseDoc(*open);
+            }
+            // The text label opens with every object.
+            const std::string textFile = folder + "/drawn.lbt";
+            if (auto* text = dynamic_cast<lumoDocument*>(
+                    manager->CreateDoc(TextLabelTemplate(), textFile.c_str(), nullptr, 0))) {
+                fromText = TypesOf(*text->GetLabel());
+                manager->CloseDoc(*text);
+            }
+            main->CloseWindow();
+        });
+        app.Run();
+    }
+    designertest::SetDocFileDialogs(nullptr);
+    ldibl::SetPictureChooser(nullptr);
+    DeskTop.DefaultOSE = savedOse;
+    DeskTop.EnableLBTFiles = savedLbt;
+
+    std::vector<uint32_t> expected = drawn;
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(made, expected);
+    EXPECT_TRUE(reopenedFromFile);
+    EXPECT_EQ(reopened, expected);
+    EXPECT_EQ(fromText, expected);
+    EXPECT_TRUE(stock);
+    EXPECT_TRUE(stockEmpty);
+    for (const char* name : {"drawn.lbl", "drawn.lbt", "drawn.stk"})
+        EXPECT_TRUE(std::filesystem::exists(folder + "/" + name)) << name;
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+}
+
+// The label calls into its windows through hooks; the program's own
+// start-up sets every one of them, before any label window exists.
+TEST_F(DesignerStartup, TheStartUpSetsEveryHookOfTheLabelIntoItsWindows)
+{
+    // Hooks an earlier test or window set do not count.
+    TLabelHooks::StartOnScreenEdit = nullptr;
+    TLabelHooks::EditTextObject = nullptr;
+    TLabelHooks::SetViewMode = nullptr;
+    TLabelHooks::UpdateRulers = nullptr;
+    TLabelHooks::RunNewObjectWizard = nullptr;
+    TLabelHooks::RunEditObjectWizard = nullptr;
+    TLabelHooks::RunBarcodeEditWizard = nullptr;
+    TLabelHooks::RunLabelSetup = nullptr;
+    TLabelHooks::ChooseLabelToInsert = nullptr;
+    TLabelHooks::SelectPrinterForModel = nullptr;
+    TLabelHooks::MakeDocTemplates = nullptr;
+    TRTFText::OwnEditor = nullptr;
+    SetRichTextEditFunction(nullptr);
+    lumoApp app;
+    std::vector<std::string> unset{"not run"};
+    bool richTextEditor = false;
+    TAfterStartup step([&] {
+        unset = TLabelHooks::Unset();
+        richTextEditor = HasRichTextEditFunction();
+        app.GetMainWindow()->CloseWindow();
+    });
+    EXPECT_EQ(app.Run(), 0);
+    EXPECT_TRUE(unset.empty()) << testing::PrintToString(unset);
+    EXPECT_TRUE(richTextEditor);
+    for (const std::string& l : LogLines(logFile))
+        EXPECT_EQ(l.find("Label hook"), std::string::npos) << l;
+}
+
+// A label whose picture file went away: the question offers Ignore, Discard
+// and Browse; Browse opens the picture dialog and the chosen file takes the
+// old picture's place.
+TEST_F(DesignerStartup, BrowsingForAMissingPictureTakesTheChosenFile)
+{
+    const std::string file = testsupport::HomePath("labels/picture.lbl");
+    const std::string gone = testsupport::HomePath("pictures/gone.png");
+    const std::string found = testsupport::HomePath("pictures/found.png");
+    std::filesystem::create_directories(testsupport::HomePath("pictures"));
+    QImage image(40, 20, QImage::Format_RGB32);
+    image.fill(Qt::black);
+    ASSERT_TRUE(image.save(QString::fromStdString(gone)));
+    ASSERT_TRUE(image.save(QString::fromStdString(found)));
+    SaveNewDocument(CM_FILENEW, file, [&](TDocument& document) {
+        auto* doc = dynamic_cast<lumoDocument*>(&document);
+        ASSERT_TRUE(doc);
+        TLabel* label = doc->GetLabel();
+        label->AddObject(TGraphics::TGraphicsFromFile(label, label->NextObjectId(), 500, 700, gone.c_str()), false);
+    });
+    ASSERT_TRUE(std::filesystem::exists(file));
+    std::filesystem::remove(gone);
+
+    std::vector<std::u16string> captions;
+    SetMessageBoxHook([&](const TMessageBoxRecord& box) {
+        boxes.emplace_back(box.text.begin(), box.text.end());
+        if (box.captions.size() == 3) {
+            captions = box.captions;
+            return IDIGNORE; // the third button: Browse
+        }
+        return IDOK;
+    });
+    int asked = 0;
+    ldibl::SetPictureChooser([&](const ldibl::OpenRequest&, std::string* chosen) {
+        ++asked;
+        *chosen = found;
+        return true;
+    });
+    AnalyseCommandLine({"Design", file});
+    lumoApp app;
+    std::vector<std::string> pictures;
+    TAfterStartup step([&] {
+        if (auto* doc = dynamic_cast<lumoDocument*>(app.GetDocManager()->GetCurrentDoc()))
+            for (TObject* object : doc->GetLabel()->GetObjects())
+                if (auto* picture = dynamic_cast<TGraphics*>(object))
+                    pictures.push_back(picture->FileName.narrow() + " at " + std::to_string(picture->Rect.left) +
+                                       "," + std::to_string(picture->Rect.top));
+        app.GetMainWindow()->CloseWindow();
+    });
+    app.Run();
+    ldibl::SetPictureChooser(nullptr);
+    EXPECT_EQ(captions, (std::vector<std::u16string>{u"&Ignore", u"&Discard", u"&Browse..."}));
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_NE(boxes[0].find("gone.png"), std::string::npos) << boxes[0];
+    EXPECT_EQ(boxes[0].find("Message not found"), std::string::npos) << boxes[0];
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(pictures, std::vector<std::string>{found + " at 500,700"}); // in the old picture's place
+}
+
+// A stock saved by the designer, opened from the command line and saved
+// again: its paper stays, in the file and in the window.
+TEST_F(DesignerStartup, AStockOpenedAndSavedKeepsItsPaper)
+{
+    const std::string file = testsupport::HomePath("labels/sheet.stk");
+    SaveNewDocument(CM_FILENEWSTOCK, file, [](TDocument& document) {
+        auto* stock = dynamic_cast<TStockDocument*>(&document);
+        ASSERT_TRUE(stock);
+        TLabel& label = *stock->GetLabel();
+        // A sheet of 90 x 60 mm with four labels, as the stock setup leaves
+        // it.
+        TDevModeBuffer mode = label.GetPrinter().CopyDevMode();
+        ASSERT_TRUE(mode.Get());
+        mode.Get()->dmPaperSize = DMPAPER_USER;
+        mode.Get()->dmPaperWidth = 900;
+        mode.Get()->dmPaperLength = 600;
+        label.GetPrinter().SetDevMode(mode);
+        label.Settings.Sheets = 1;
+        ASSERT_EQ(label.ChangePrinter(nullptr, 0, 0), 0);
+        label.Settings.LabelSize = {4000, 2500};
+        label.Settings.LabelOffset = {300, 200};
+        label.Settings.Gap = {200, 400};
+        label.Settings.LabelCount = {2, 2};
+        label.Settings.SetupUnits(label);
+        EXPECT_EQ(label.Settings.PaperSize, (TSizePair{9000, 6000}));
+        stock->SetDirty(true);
+    });
+    ASSERT_TRUE(std::filesystem::exists(file));
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        AnalyseCommandLine({"Design", file});
+        lumoApp app;
+        TSizePair paper;
+        TAfterStartup step([&] {
+            if (auto* stock = dynamic_cast<TStockDocument*>(app.GetDocManager()->GetCurrentDoc())) {
+                paper = stock->GetLabel()->Settings.PaperSize;
+                stock->SetDirty(true);
+                app.GetMainWindow()->HandleMessage(WM_COMMAND, CM_FILESAVE, 0);
+                fwtest::Pump();
+            }
+            app.GetMainWindow()->CloseWindow();
+        });
+        app.Run();
+        EXPECT_EQ(paper, (TSizePair{9000, 6000}));
+    }
+}
