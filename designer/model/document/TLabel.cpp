@@ -193,7 +193,7 @@ void TLabel::InvalidateObjectArea(const TObject& object)
     r.right -= origin.x - 11;
     r.top -= origin.y + 11;
     r.bottom -= origin.y - 11;
-    Window->InvalidateRect(r);
+    Views.Changed(r);
 }
 
 void TLabel::ClearForStock()

@@ -14,6 +14,7 @@
 #include "components/lgood/TDeviceScale.h"
 #include "components/lgood/TLumoContents.h"
 #include "designer/model/document/TLabelSettings.h"
+#include "designer/model/document/TLabelViews.h"
 #include "designer/model/devices/TLumoPrinter.h"
 #include "designer/model/document/TProductionParams.h"
 #include "designer/model/document/TSVisor.h"
@@ -289,8 +290,11 @@ public:
     // setup (the application clears it for a new label when Shift is held).
     uint8_t NewLabel = 1;
     // The window showing the label (its parent is the label's MDI child
-    // frame), or null.
+    // frame), or null: what the label reads of its view (its size, scroller
+    // and handle as the owner of messages).
     TWindow* Window = nullptr;
+    // The views that show the label: the label tells them what changed.
+    TLabelViews Views{*this};
 
     // Gives a new label its default setup: 100 x 50 mm on the user's default
     // printer (the first installed printer when no default is set; no

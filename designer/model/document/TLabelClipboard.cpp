@@ -358,8 +358,6 @@ void TLabel::DropAt(POINT devicePoint)
     DragCopy = true;
     const POINT at = DeviceToLabelPoint(devicePoint);
     PasteFromClipboard(0, &at, false);
-    if (Window && Window->IsWindow()) {
-        Window->InvalidateRect(before, true);
-        Window->InvalidateRect(GetSelectionViewRect(true), true);
-    }
+    Views.Changed(before);
+    Views.Changed(GetSelectionViewRect(true));
 }

@@ -370,8 +370,7 @@ int TLabelEditor::CreateText(int32_t id, POINT at, unsigned flags, bool notNew, 
     if (RunNewObjectWizard(label_, *text, notNew) == TLabelHooks::WizardAccepted) {
         AddSelected(text.release());
         label_.ApplyVariableValues();
-        if (label_.Window && label_.Window->IsWindow())
-            label_.Window->Invalidate();
+        label_.Views.Changed();
     } else {
         GiveBackId();
     }
@@ -547,8 +546,7 @@ int TLabelEditor::CreateBarcode(int32_t id, POINT at, unsigned flags, bool notNe
     barcode->SetSelected(true);
     AddMade(barcode.release());
     label_.ApplyVariableValues();
-    if (label_.Window && label_.Window->IsWindow())
-        label_.Window->Invalidate();
+    label_.Views.Changed();
     return 0;
 }
 
@@ -656,9 +654,9 @@ void TLabelEditor::EditObjectAt(POINT devicePoint, bool all, int barcodeWizardFl
     editorRan_ = false;
 
     CloseOnScreenEdit();
-    if (TLabelHooks::SetViewMode) {
+    {
         const RECT selection = label_.GetSelectionDeviceRect(false);
-        TLabelHooks::SetViewMode(label_, IsRectEmpty(&selection) ? 1 : 3);
+        label_.Views.EditorOpened(IsRectEmpty(&selection) ? 1 : 3);
     }
 
     bool found = false;
@@ -729,8 +727,7 @@ void TLabelEditor::EditObjectAt(POINT devicePoint, bool all, int barcodeWizardFl
             if (r == TLabelHooks::WizardAccepted) {
                 label_.SaveUndoForObject(UndoModify, copy.get());
                 object->RecalcSize();
-                if (label_.Window && label_.Window->IsWindow())
-                    label_.Window->Invalidate();
+                label_.Views.Changed();
             }
             label_.AddObject(object, false);
             if (r == TLabelHooks::WizardAccepted) {
@@ -777,8 +774,8 @@ void TLabelEditor::EditObjectAt(POINT devicePoint, bool all, int barcodeWizardFl
         if (!all)
             break;
     }
-    if (!IsRectEmpty(&repaint) && label_.Window && label_.Window->IsWindow())
-        label_.Window->InvalidateRect(repaint);
+    if (!IsRectEmpty(&repaint))
+        label_.Views.Changed(repaint);
 
     if (!found && !all) {
         label_.LabelSetupPending = 0;

@@ -345,14 +345,14 @@ void TLabel::SetStockMode(bool on)
     if (on) {
         ZoomToFit(2);
         UpdateScrollRange(2);
-        ApplyDimensionsBar(Window ? Window->GetParent() : nullptr, this, DimensionsBarShow);
+        Views.DimensionsBar(TDimensionsBarChange::Show);
     } else {
-        ApplyDimensionsBar(Window ? Window->GetParent() : nullptr, this, DimensionsBarHide);
+        Views.DimensionsBar(TDimensionsBarChange::Hide);
     }
 }
 
 void TLabel::RefreshDimensionsBar()
 {
     if (ViewData)
-        ApplyDimensionsBar(Window ? Window->GetParent() : nullptr, this, DimensionsBarUpdate);
+        Views.DimensionsBar(TDimensionsBarChange::Update);
 }

@@ -100,8 +100,7 @@ void TLabelEditor::SetRefPointFromHandle(POINT devicePoint)
                 text->Alignment = ByColumn[((refPoint % 3) + 3) % 3];
         }
         object->RefPointChanged(refPoint);
-        if (label_.Window && label_.Window->IsWindow())
-            label_.Window->InvalidateRect(Inflated(label_.LabelToDeviceRect(object->Rect), 11));
+        label_.Views.Changed(Inflated(label_.LabelToDeviceRect(object->Rect), 11));
         return;
     }
 }

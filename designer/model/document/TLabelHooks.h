@@ -1,8 +1,7 @@
 // Every call of the label model into the program's windows: the object
 // wizards and the label setup, the dialogs the label opens (the label to
 // insert, the printer for a model the label names), the views the document
-// templates make, keeping the rulers in step with the view's scrolling,
-// completing a new paragraph or rich text after the drag that sized it (an
+// templates make, completing a new paragraph or rich text after the drag that sized it (an
 // empty hook: the label's own completion runs), starting the in-place text
 // editor, and the editors of the text kinds that have no wizard.
 //
@@ -82,13 +81,6 @@ struct TLabelHooks {
     // picture or further text kind (types 307 to 312) at a double click;
     // answers 1 when the user accepted it. An empty hook: no editor opens.
     static inline std::function<int(TLabel& label, TObject& object)> EditTextObject;
-    // Sets the view's mouse mode (1 pointer with nothing selected, 3 with a
-    // selection) when an editor opens at a double click.
-    static inline std::function<void(TLabel& label, int mode)> SetViewMode;
-    // Gives the view's rulers the scroll range and position (in scroll
-    // units) after the label set its view's scroller anew (zoom, fit).
-    static inline std::function<void(TLabel& label, long hRange, long vRange, long hPos, long vPos)> UpdateRulers;
-
     // The names of the hooks above that the program's windows must set at
     // start-up and that are still empty (the completion of new texts is
     // not among them: empty, the label completes them itself).
@@ -115,10 +107,6 @@ struct TLabelHooks {
             names.emplace_back("StartOnScreenEdit");
         if (!EditTextObject)
             names.emplace_back("EditTextObject");
-        if (!SetViewMode)
-            names.emplace_back("SetViewMode");
-        if (!UpdateRulers)
-            names.emplace_back("UpdateRulers");
         return names;
     }
 };

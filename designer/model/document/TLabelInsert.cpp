@@ -124,8 +124,7 @@ bool TLabel::InsertLabel(int side)
         PasteFromClipboard(0, nullptr, true);
     DeselectAll();
     self->SetDirty(true);
-    if (Window && Window->IsWindow())
-        Window->Invalidate();
+    Views.Changed();
     closeOpened();
     Settings.CurrentSide = savedSide;
     return copied;

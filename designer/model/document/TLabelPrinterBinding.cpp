@@ -573,8 +573,7 @@ void TLabelPrinterBinder::MeasureObjects(std::shared_ptr<TLumoPrintDC> dc, bool 
     if (!failed.empty()) {
         if (!quiet) {
             ShowMessageById(label_.Window ? label_.Window->GetHandle() : nullptr, msg::ObjectsTakenOutForPrinter);
-            if (label_.Window)
-                label_.Window->Invalidate();
+            label_.Views.Changed();
         }
         for (TObject* object : failed) {
             label_.DroppedObjectNames.push_back(object->GetName());

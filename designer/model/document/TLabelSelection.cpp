@@ -254,7 +254,7 @@ void TLabel::SelectNextObject(bool backwards)
             r.right -= origin.x;
             r.top -= origin.y;
             r.bottom -= origin.y;
-            Window->InvalidateRect(r);
+            Views.Changed(r);
         }
     }
     ShowSelectionStatus(false);
@@ -372,7 +372,7 @@ void TLabel::DeleteSelection()
             r.right -= origin.x;
             r.top -= origin.y;
             r.bottom -= origin.y;
-            Window->InvalidateRect(r);
+            Views.Changed(r);
         }
         return;
     }
@@ -437,8 +437,8 @@ void TLabel::DeleteSelection()
         RemoveObject(object, true);
     }
 
-    if (rfidTag_ && rfidTag_->RecheckRfidObjects(nullptr) && Window && Window->IsWindow())
-        Window->Invalidate();
+    if (rfidTag_ && rfidTag_->RecheckRfidObjects(nullptr))
+        Views.Changed();
     RefreshObjects();
     ShowSelectionStatus(false);
 }

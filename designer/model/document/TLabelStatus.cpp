@@ -50,8 +50,8 @@ std::string TLabel::GetPrinterText() const
 void TLabel::ShowPrinterName()
 {
     const std::string text = GetPrinterText();
-    if (!text.empty() && Window)
-        ShowPrinterNameInStatusBar(Window->GetParent(), text.c_str());
+    if (!text.empty())
+        Views.StatusChanged(TLabelStatusText::PrinterName, text.c_str());
 }
 
 // ---------------------------------------------------------------- side, face and form
@@ -89,8 +89,7 @@ std::string TLabel::GetSideStatusText() const
 
 void TLabel::ShowSideStatus()
 {
-    if (Window)
-        ShowFileNameInStatusBar(Window->GetParent(), GetSideStatusText().c_str());
+    Views.StatusChanged(TLabelStatusText::SideText, GetSideStatusText().c_str());
 }
 
 // ---------------------------------------------------------------- selection
@@ -142,13 +141,13 @@ int TLabel::GetSelectionColor(TColor& color) const
 
 void TLabel::ShowSelectionStatus(bool updateBars)
 {
-    if (!Window)
+    if (Views.Empty())
         return;
-    ShowMessageInStatusBar(Window->GetParent(), AnsiToUtf8(GetSelectionStatusText()).c_str());
+    Views.StatusChanged(TLabelStatusText::Message, AnsiToUtf8(GetSelectionStatusText()).c_str());
     if (!updateBars)
         return;
-    // Only the program's frame has panes and tool bars to update.
-    if (!UpdateFramePanes(this))
+    // Only a view in the program's frame has panes and tool bars to update.
+    if (!Views.SelectionChanged())
         return;
     TColor color;
     const bool mixed = GetSelectionColor(color) == SelectionColorMixed;
@@ -157,6 +156,5 @@ void TLabel::ShowSelectionStatus(bool updateBars)
 
 void TLabel::NotifyFramePanes()
 {
-    if (Window)
-        UpdateFramePanes(this);
+    Views.SelectionChanged();
 }

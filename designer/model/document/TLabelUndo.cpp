@@ -447,8 +447,8 @@ void TLabel::ApplyUndoEntry(TUndoData& entry)
         break;
     }
 
-    if (rfidTag_ && rfidTag_->RecheckRfidObjects(nullptr) && Window && Window->IsWindow())
-        Window->Invalidate();
+    if (rfidTag_ && rfidTag_->RecheckRfidObjects(nullptr))
+        Views.Changed();
     ShowSelectionStatus(false);
     if (applyValues)
         ApplyVariableValues();

@@ -367,7 +367,7 @@ bool TLabel::FitVariableLength(bool interactive)
     if ((interactive || replayRun) && Window && Window->IsWindow()) {
         if (FitMode && !replayRun)
             UpdateScrollRange(0);
-        Window->Invalidate();
+        Views.Changed();
     }
     return true;
 }

@@ -153,13 +153,11 @@ void TLabel::UpdateScrollRange(int centring)
         scroller->SetRange(rangeX, rangeY);
         scroller->ScrollTo(positionX, positionY);
         ViewScroll = POINT{int32_t(scroller->GetXPos() * g.xUnit), int32_t(scroller->GetYPos() * g.yUnit)};
-        if (TLabelHooks::UpdateRulers)
-            TLabelHooks::UpdateRulers(*this, scroller->GetXRange(), scroller->GetYRange(), scroller->GetXPos(),
-                                      scroller->GetYPos());
+        Views.Scrolled(scroller->GetXRange(), scroller->GetYRange(), scroller->GetXPos(), scroller->GetYPos());
     } else {
         ViewScroll = POINT{int32_t(std::min(positionX, rangeX) * g.xUnit), int32_t(std::min(positionY, rangeY) * g.yUnit)};
     }
-    Window->Invalidate();
+    Views.Changed();
 
     // Texts and barcodes measure themselves again at the new zoom.
     for (TObject* object : objects_)
@@ -241,7 +239,7 @@ int TLabel::ShowLabelSetup()
         RefitAfterSetup(labelSize, printableSize, paperSize);
         if (Document)
             Document->SetDirty(true);
-        RefreshAfterLabelSetup(Window ? Window->GetParent() : nullptr, GetUnitType());
+        Views.SetupApplied(GetUnitType());
     }
     ShowSideStatus();
     RefreshObjects();

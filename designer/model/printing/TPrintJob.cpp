@@ -61,8 +61,8 @@ void TellPrintedFile(TLabel* label, const std::string& file)
     if (at != std::string::npos)
         text.replace(at, 2, file);
     RunLog("....Printed to the file %s\r\n", file.c_str());
-    if (label && label->Window)
-        ShowMessageInStatusBar(label->Window->GetParent(), text.c_str());
+    if (label)
+        label->Views.StatusChanged(TLabelStatusText::Message, text.c_str());
 }
 
 // The temporary file an APPEND print goes to before it is added to its

@@ -9,12 +9,6 @@ int PreselectedVariableKind = -1;
 namespace {
 
 int* printJobCounter = nullptr;
-TStatusBarText printerNameText;
-TStatusBarText fileNameText;
-TStatusBarText messageText;
-TLabelSetupRefresh labelSetupRefresh;
-TFramePanesUpdate framePanesUpdate;
-TDimensionsBarAction dimensionsBarAction;
 TViewClosingHook viewClosing;
 
 } // namespace
@@ -36,70 +30,6 @@ void CountPrintJobs(int delta)
     *printJobCounter += delta;
     if (*printJobCounter < 0)
         *printJobCounter = 0;
-}
-
-void PublishStatusBarTexts(TStatusBarText printerName, TStatusBarText fileName)
-{
-    printerNameText = std::move(printerName);
-    fileNameText = std::move(fileName);
-}
-
-void ShowPrinterNameInStatusBar(const void* view, const char* text)
-{
-    if (printerNameText)
-        printerNameText(view, text);
-}
-
-void PublishLabelSetupRefresh(TLabelSetupRefresh refresh)
-{
-    labelSetupRefresh = std::move(refresh);
-}
-
-void RefreshAfterLabelSetup(TWindow* child, int unit)
-{
-    if (labelSetupRefresh)
-        labelSetupRefresh(child, unit);
-}
-
-void PublishStatusBarMessage(TStatusBarText message)
-{
-    messageText = std::move(message);
-}
-
-void ShowMessageInStatusBar(const void* view, const char* text)
-{
-    if (messageText)
-        messageText(view, text);
-}
-
-void ShowFileNameInStatusBar(const void* view, const char* text)
-{
-    if (fileNameText)
-        fileNameText(view, text);
-}
-
-void PublishFramePanesUpdate(TFramePanesUpdate update)
-{
-    framePanesUpdate = std::move(update);
-}
-
-bool UpdateFramePanes(TLabel* label)
-{
-    if (!framePanesUpdate)
-        return false;
-    framePanesUpdate(label);
-    return true;
-}
-
-void PublishDimensionsBar(TDimensionsBarAction action)
-{
-    dimensionsBarAction = std::move(action);
-}
-
-void ApplyDimensionsBar(TWindow* child, TLabel* label, int action)
-{
-    if (dimensionsBarAction)
-        dimensionsBarAction(child, label, action);
 }
 
 void PublishViewClosing(TViewClosingHook hook)

@@ -1,8 +1,8 @@
 // State of the running application that the subsystems below it read or
 // change without knowing the application: the help-pending and
-// command-file flags, the count of running print jobs, and the status bar's
-// texts of a view. The application publishes its counter and status bar
-// here; without them the count is 0 and status texts go nowhere.
+// command-file flags and the count of running print jobs. The application
+// publishes its counter here; without it the count is 0. (What a label
+// tells the windows that show it goes through its views: TLabelViews.)
 #pragma once
 
 #include <functional>
@@ -34,41 +34,7 @@ int RunningPrintJobs();
 // Adds delta to the count; the count never goes below 0.
 void CountPrintJobs(int delta);
 
-// The status bar's printer-name and file-name texts of a view.
-using TStatusBarText = std::function<void(const void* view, const char* text)>;
-void PublishStatusBarTexts(TStatusBarText printerName, TStatusBarText fileName);
-void ShowPrinterNameInStatusBar(const void* view, const char* text);
-void ShowFileNameInStatusBar(const void* view, const char* text);
-// After an accepted label setup: the view's child window repaints its
-// rulers in the label's unit, and the frame repaints its side bars.
 class TWindow;
-using TLabelSetupRefresh = std::function<void(TWindow* child, int unit)>;
-void PublishLabelSetupRefresh(TLabelSetupRefresh refresh);
-void RefreshAfterLabelSetup(TWindow* child, int unit);
-
-// The status bar's information and message text of a view, in UTF-8 (it
-// may name a file in any script); the printer and file-name texts above
-// are in the code page.
-void PublishStatusBarMessage(TStatusBarText message);
-void ShowMessageInStatusBar(const void* view, const char* text);
-
-// The main frame's docked panes: the frame publishes how they take a label
-// for a selection update. False when no frame is published (the main
-// window is not the program's frame).
-class TLabel;
-using TFramePanesUpdate = std::function<void(TLabel* label)>;
-void PublishFramePanesUpdate(TFramePanesUpdate update);
-bool UpdateFramePanes(TLabel* label);
-
-// The dimensions bar of a view's child window: shown for a label, hidden,
-// or its values shown again.
-constexpr int DimensionsBarShow = 1;
-constexpr int DimensionsBarHide = 2;
-constexpr int DimensionsBarUpdate = 3;
-using TDimensionsBarAction = std::function<void(TWindow* child, TLabel* label, int action)>;
-void PublishDimensionsBar(TDimensionsBarAction action);
-void ApplyDimensionsBar(TWindow* child, TLabel* label, int action);
-
 // A label view is being destroyed: the application's bars forget it.
 using TViewClosingHook = std::function<void(TWindow* view)>;
 void PublishViewClosing(TViewClosingHook hook);

@@ -6,6 +6,7 @@
 #include "designer/model/document/TLabelHooks.h"
 #include "designer/model/document/TStockDocument.h"
 #include "designer/model/document/lumoDocument.h"
+#include "designer/model/automation/RichTextEditorServer.h"
 #include "designer/model/objects/TObject.h"
 #include "designer/model/services/ApplicationState.h"
 #include "designer/model/objects/TRTFText.h"
@@ -146,6 +147,14 @@ int SelectPrinterForModel(char* device, const TLumoContents& model)
 }
 
 } // namespace
+
+std::vector<std::string> UnsetLabelWindowCalls()
+{
+    std::vector<std::string> names = TLabelHooks::Unset();
+    if (!HasRichTextEditFunction())
+        names.emplace_back("RichTextEditFunction");
+    return names;
+}
 
 void InstallLabelWindowCalls()
 {

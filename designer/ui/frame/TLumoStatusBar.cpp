@@ -50,20 +50,6 @@ TLumoStatusBar::TLumoStatusBar(TWindow* parent, const char* faceName)
     TGadgetWindow::Insert(*gadget(IDG_LUMO_PRINTER), Before, message);
     TStatusBar::Insert(*gadget(IDG_LUMO_POSITION), After);
     TStatusBar::Insert(*gadget(IDG_LUMO_MODIFIED), After);
-    // Label documents show their texts through the published status bar.
-    PublishStatusBarTexts(
-        [](const void* view, const char* text) {
-            if (StatusBar)
-                StatusBar->SetPrinterName(view, text);
-        },
-        [](const void* view, const char* text) {
-            if (StatusBar)
-                StatusBar->SetFileName(view, text);
-        });
-    PublishStatusBarMessage([](const void* view, const char* text) {
-        if (StatusBar)
-            StatusBar->SetMessage(view, text);
-    });
 }
 
 TLumoStatusBar::~TLumoStatusBar()

@@ -3,7 +3,30 @@
 #include "platform/framework/TApplication.h"
 #include "platform/framework/TFrameWindow.h"
 
+namespace {
+
+TViewHost*& RegisteredHost()
+{
+    static TViewHost* host = nullptr;
+    return host;
+}
+
+} // namespace
+
 TViewHost* ViewHostOf(TApplication* application)
 {
-    return application ? dynamic_cast<TViewHost*>(application->GetMainWindow()) : nullptr;
+    if (auto* host = application ? dynamic_cast<TViewHost*>(application->GetMainWindow()) : nullptr)
+        return host;
+    return RegisteredHost();
+}
+
+void RegisterViewHost(TViewHost* host)
+{
+    RegisteredHost() = host;
+}
+
+void UnregisterViewHost(TViewHost* host)
+{
+    if (RegisteredHost() == host)
+        RegisteredHost() = nullptr;
 }

@@ -208,47 +208,18 @@ TLumoFrame::TLumoFrame(TLanguageModule* languageModule, const char* title, int, 
     ButtonStates = MakeButtonStates(PolledCommands, PolledCommandCount);
     HiddenCommands.reserve(FixedHiddenCommandCount + ExtraHiddenCommandRoom);
     HiddenCommands.assign(FixedHiddenCommands, FixedHiddenCommands + FixedHiddenCommandCount);
-    PublishLabelSetupRefresh([this](TWindow* child, int unit) {
-        if (auto* frame = dynamic_cast<lumoChild*>(child))
-            frame->InvalidateRulers(unit);
-        for (TSideBarWindow* side : SideWindows)
-            if (side && side->IsWindow())
-                side->Invalidate();
-        // The printer or its fonts may have changed: the bars refill.
-        for (TLumoControlBar* bar : ControlBars)
-            if (bar)
-                bar->MarkStale();
-    });
+    RegisterViewHost(this);
     PublishViewClosing([this](TWindow*) {
         for (TLumoControlBar* bar : ControlBars)
             if (bar)
                 bar->DetachView();
     });
-    // The side bars show the selection of the active label.
-    PublishFramePanesUpdate([this](TLabel*) {
-        for (TSideBarWindow* side : SideWindows)
-            if (side && side->IsWindow())
-                side->Invalidate();
-    });
-    PublishDimensionsBar([](TWindow* child, TLabel* label, int action) {
-        auto* frame = dynamic_cast<lumoChild*>(child);
-        if (!frame)
-            return;
-        if (action == DimensionsBarShow)
-            frame->ShowDimensions(label);
-        else if (action == DimensionsBarHide)
-            frame->HideDimensions();
-        else
-            frame->UpdateDimensions();
-    });
 }
 
 TLumoFrame::~TLumoFrame()
 {
-    PublishLabelSetupRefresh(nullptr);
-    PublishFramePanesUpdate(nullptr);
-    PublishDimensionsBar(nullptr);
     PublishViewClosing(nullptr);
+    UnregisterViewHost(this);
     Destroy();
     // The module published for the whole program goes with the frame.
     if (CurrentLanguageModule == LanguageModule)
@@ -266,7 +237,7 @@ void TLumoFrame::SetControlBar(int slot, TLumoControlBar* bar)
     ControlBars[slot] = bar;
     // The panes of the frame, the control bars with them, show the
     // selection of the active label.
-    PublishFramePanesUpdate([this](TLabel* label) { ShowSelectionInBars(label); });
+    BarsShowSelection = true;
     if (bar && bar->GetParent() != this)
         bar->SetParent(this);
     if (bar && IsWindow())
@@ -319,6 +290,27 @@ void TLumoFrame::PostToTextBar(UINT command)
 {
     if (TTextControlBar* bar = GetTextBar(); bar && bar->IsWindow())
         bar->PostMessage(WM_COMMAND, command, 0);
+}
+
+void TLumoFrame::ShowSelectionInPanes(TLabel* label)
+{
+    if (BarsShowSelection) {
+        ShowSelectionInBars(label);
+        return;
+    }
+    for (TSideBarWindow* side : SideWindows)
+        if (side && side->IsWindow())
+            side->Invalidate();
+}
+
+void TLumoFrame::RefreshAfterLabelSetup()
+{
+    for (TSideBarWindow* side : SideWindows)
+        if (side && side->IsWindow())
+            side->Invalidate();
+    for (TLumoControlBar* bar : ControlBars)
+        if (bar)
+            bar->MarkStale();
 }
 
 TAlignControlBar* TLumoFrame::GetAlignBar() const

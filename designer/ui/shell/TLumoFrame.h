@@ -80,6 +80,8 @@ public:
     bool HasTextBar() const override { return GetTextBar() != nullptr; }
     TTextToggles TextBarToggles() const override;
     void PostToTextBar(UINT command) override;
+    void ShowSelectionInPanes(TLabel* label) override;
+    void RefreshAfterLabelSetup() override;
 
     // ---- side windows: 0 top, 1 left, 2 right, 3 bottom (null in
     // automation runs and before SetupWindow)
@@ -166,6 +168,8 @@ private:
     TLanguageModule* LanguageModule = nullptr;
     TLumoControlBar* ControlBars[4] = {};
     bool ShowingSelection = false;
+    // Set once a control bar is placed: the bars show the selection too.
+    bool BarsShowSelection = false;
     TSideBarWindow* SideWindows[4] = {};
     TWindow* Pads[4] = {};
     std::vector<TBarButtonState> ButtonStates;

@@ -546,16 +546,17 @@ bool lumoApp::InstallGlobalState()
     // The global state.
     try {
         ConstructGlobals();
-        // The editors of paragraphs and rich texts at a double click, and
-        // the label's other ways into its view.
+        // The editors of paragraphs and rich texts at a double click and
+        // the view's in-place editor of new texts; the dialogs' texts.
         InstallTextObjectEditors();
         InstallViewHooks();
         InstallDialogTextLoaders();
         // The label model's calls into the windows (wizards, dialogs, the
-        // views of the document templates), set when the application was
-        // made. None may stay empty: a label model without them would drop
-        // what the user draws or opens, so the program does not start.
-        const std::vector<std::string> unset = TLabelHooks::Unset();
+        // views of the document templates, the editors above), the first
+        // set when the application was made. None may stay empty: a label
+        // model without them would drop what the user draws or opens, so
+        // the program does not start.
+        const std::vector<std::string> unset = UnsetLabelWindowCalls();
         if (!unset.empty()) {
             std::string names;
             for (const std::string& name : unset) {

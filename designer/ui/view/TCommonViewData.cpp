@@ -2,7 +2,7 @@
 
 #include "designer/model/document/TCommonDocData.h"
 #include "designer/model/document/TLabel.h"
-#include "designer/model/services/ApplicationState.h"
+#include "designer/ui/frame/TLumoStatusBar.h"
 #include "platform/win/codepage/CodePage.h"
 
 TCommonViewData::TCommonViewData(TCommonDocData* data)
@@ -32,20 +32,20 @@ void TCommonViewData::Clear()
 
 void TCommonViewData::ShowStatusText(const char* text) const
 {
-    if (Child)
-        ShowMessageInStatusBar(Child, AnsiToUtf8(text ? text : "").c_str());
+    if (Child && StatusBar)
+        StatusBar->SetMessage(Child, AnsiToUtf8(text ? text : "").c_str());
 }
 
 void TCommonViewData::ShowStatusFileName(const char* text) const
 {
-    if (Child)
-        ShowFileNameInStatusBar(Child, text);
+    if (Child && StatusBar)
+        StatusBar->SetFileName(Child, text);
 }
 
 void TCommonViewData::ShowStatusMessage(const char* text) const
 {
-    if (Child)
-        ShowMessageInStatusBar(Child, AnsiToUtf8(text ? text : "").c_str());
+    if (Child && StatusBar)
+        StatusBar->SetMessage(Child, AnsiToUtf8(text ? text : "").c_str());
 }
 
 TLabel* TCommonViewData::GetLabel(bool refresh) const

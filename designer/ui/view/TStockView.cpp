@@ -41,7 +41,7 @@ DEFINE_RESPONSE_TABLE1(TStockView, TWindowView)
 END_RESPONSE_TABLE;
 
 TStockView::TStockView(TStockDocument& doc, TWindow* parent)
-    : TWindowView(doc, parent), Doc(doc), ViewData(&doc.GetData())
+    : TWindowView(doc, parent), TLabelViewObserver(static_cast<TWindow&>(*this)), Doc(doc), ViewData(&doc.GetData())
 {
     Attr.Style |= WS_HSCROLL | WS_VSCROLL | WS_CLIPCHILDREN | WS_CLIPSIBLINGS;
     // A scroller of 10 pixels per unit and 100 units each way, which the
@@ -55,10 +55,7 @@ TStockView::TStockView(TStockDocument& doc, TWindow* parent)
     SetScroller(scroller);
     Unit = DeskTop.CurrentUnit;
     if (TLabel* label = GetLabel())
-        label->Window = this;
-    // The program installs the view hooks at start-up (the rulers follow the
-    // label's scrolling through them); a view made without it installs them.
-    InstallViewHooks();
+        ShowLabel(*label);
 }
 
 TStockView::~TStockView()
@@ -69,11 +66,9 @@ TStockView::~TStockView()
             ClearOverlay(*this);
     }
     if (IsOK())
-        if (TLabel* label = GetLabel(); label && label->Window == this) {
-            label->Window = nullptr;
-            if (label->ViewData == &ViewData)
-                label->ViewData = nullptr;
-        }
+        if (TLabel* label = GetLabel(); label && label->ViewData == &ViewData)
+            label->ViewData = nullptr;
+    LeaveLabel();
 }
 
 void TStockView::SetupWindow()
@@ -81,7 +76,7 @@ void TStockView::SetupWindow()
     TWindowView::SetupWindow();
     // The label draws into this view from now on.
     if (TLabel* label = GetLabel()) {
-        label->Window = this;
+        ShowLabel(*label);
         label->ViewData = &ViewData;
     }
 }

@@ -9,6 +9,7 @@
 
 #include "designer/ui/frame/TFramedView.h"
 #include "designer/ui/view/TCommonViewData.h"
+#include "designer/ui/view/TLabelViewObserver.h"
 #include "platform/framework/TView.h"
 #include "platform/win/types/WinTypes.h"
 
@@ -19,7 +20,7 @@ class TStockDocument;
 class TLabel;
 class TMDIChild;
 
-class TStockView : public TWindowView, public TFramedView {
+class TStockView : public TWindowView, public TFramedView, public TLabelViewObserver {
 public:
     explicit TStockView(TStockDocument& doc, TWindow* parent = nullptr);
     ~TStockView() override;
@@ -30,6 +31,8 @@ public:
     // The stock's label is edited through the stock's own dialogs, never
     // from the rulers or the pickers.
     bool IsLabelView() const override { return false; }
+    // The rulers follow the label's scrolling.
+    void LabelScrolled(TLabel&, long, long, long hPos, long vPos) override { UpdateRulers(hPos, vPos); }
     bool CanEditLabel(bool, bool) override { return false; }
     LRESULT EvColorSelected(WPARAM, LPARAM) override { return 0; }
     LRESULT EvBarcodeSelected(WPARAM, LPARAM) override { return 0; }

@@ -71,28 +71,12 @@ void InstallViewHooks()
         TLabelHooks::StartOnScreenEdit = [](TLabel& label, TObject& text) -> TOnScreenEditLink* {
             return new TOnScreenEdit(&label, &text, true);
         };
-    // The rulers follow every new scroll range and position the label sets,
-    // in a label window and in a stock window alike.
-    if (!TLabelHooks::UpdateRulers)
-        TLabelHooks::UpdateRulers = [](TLabel& label, long hRange, long vRange, long hPos, long vPos) {
-            if (auto* view = dynamic_cast<lumoView*>(label.Window))
-                view->UpdateRulers(hRange, vRange, hPos, vPos);
-            else if (auto* stock = dynamic_cast<TStockView*>(label.Window))
-                stock->UpdateRulers(hPos, vPos);
-        };
-    // An editor opening at a double click leaves the view in the pointer
-    // mode that suits the selection.
-    if (!TLabelHooks::SetViewMode)
-        TLabelHooks::SetViewMode = [](TLabel& label, int mode) {
-            if (auto* view = dynamic_cast<lumoView*>(label.Window))
-                view->TakeEditorMode(mode);
-        };
 }
 
 // ---------------------------------------------------------------- lumoView
 
 lumoView::lumoView(lumoDocument& doc, TWindow* parent)
-    : TWindowView(doc, parent), Doc(doc), ViewData(&doc.GetData())
+    : TWindowView(doc, parent), TLabelViewObserver(static_cast<TWindow&>(*this)), Doc(doc), ViewData(&doc.GetData())
 {
     LoadViewCursors(Cursors);
     // The program installs the hooks at start-up; a view made without the
@@ -109,7 +93,7 @@ lumoView::lumoView(lumoDocument& doc, TWindow* parent)
     scroller->AutoOrg = false;
     SetScroller(scroller);
     if (TLabel* label = GetLabel()) {
-        label->Window = this;
+        ShowLabel(*label);
         label->ViewData = &ViewData;
         Unit = label->GetUnitType();
     }
@@ -127,10 +111,10 @@ lumoView::~lumoView()
             label->OnScreenEdit = nullptr;
             delete editor;
         }
-        label->Window = nullptr;
         if (label->ViewData == &ViewData)
             label->ViewData = nullptr;
     }
+    LeaveLabel();
     FreeViewCursors(Cursors);
 }
 
@@ -145,7 +129,7 @@ void lumoView::SetupWindow()
 {
     TWindowView::SetupWindow();
     if (TLabel* label = GetLabel()) {
-        label->Window = this;
+        ShowLabel(*label);
         label->ViewData = &ViewData;
     }
 }

@@ -20,6 +20,7 @@
 
 #include "designer/ui/frame/TFramedView.h"
 #include "designer/ui/view/TCommonViewData.h"
+#include "designer/ui/view/TLabelViewObserver.h"
 #include "platform/framework/TView.h"
 #include "platform/win/types/WinTypes.h"
 
@@ -85,7 +86,7 @@ void FreeViewCursors(std::array<HCURSOR, CursorCount>& cursors);
 // The program calls it at start-up.
 void InstallViewHooks();
 
-class lumoView : public TWindowView, public TFramedView {
+class lumoView : public TWindowView, public TFramedView, public TLabelViewObserver {
 public:
     explicit lumoView(lumoDocument& doc, TWindow* parent = nullptr);
     ~lumoView() override;
@@ -99,6 +100,13 @@ public:
     // The label (see TCommonViewData::GetLabel).
     TLabel* GetLabel(bool refresh = false) override { return ViewData.GetLabel(refresh); }
     bool IsLabelView() const override { return true; }
+    // What the label announces beyond the common views' part: its
+    // scrolling (the rulers follow) and an editor opened at a double click.
+    void LabelScrolled(TLabel&, long hRange, long vRange, long hPos, long vPos) override
+    {
+        UpdateRulers(hRange, vRange, hPos, vPos);
+    }
+    void LabelEditorOpened(TLabel&, int mode) override { TakeEditorMode(mode); }
     void SetChild(TMDIChild* child) { ViewData.SetChild(child); }
     TMDIChild* GetChild() const;
     lumoDocument& GetLumoDocument() const { return Doc; }

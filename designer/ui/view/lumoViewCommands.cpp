@@ -18,6 +18,7 @@
 #include "designer/model/objects/TObject.h"
 #include "designer/model/objects/TRectangle.h"
 #include "platform/framework/TMDIClient.h"
+#include "designer/ui/frame/TViewHost.h"
 #include "designer/ui/frame/Toolbox.h"
 #include "platform/framework/TApplication.h"
 #include "designer/ui/frame/lumoChild.h"
@@ -1532,7 +1533,8 @@ LRESULT lumoView::EvBindDroppedParts(WPARAM, LPARAM)
 void lumoView::EvTextBarNotify()
 {
     // The frame's panes take the label.
-    UpdateFramePanes(GetLabel());
+    if (TViewHost* host = ViewHostOf(GetApplication()))
+        host->ShowSelectionInPanes(GetLabel());
 }
 
 LRESULT lumoView::EvDocumentCommitted(WPARAM, LPARAM)

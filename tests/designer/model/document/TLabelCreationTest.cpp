@@ -4,6 +4,7 @@
 // object counter on every road; pictures fitted to the label; pasting
 // texts, pictures and rich texts; completing new paragraphs and rich texts;
 // the editor opened per type and the label setup on empty space.
+#include "tests/designer/model/LabelViewRecorder.h"
 #include "tests/support/WidgetApplication.h"
 #include "tests/designer/model/EditingTestSupport.h"
 #include "tests/designer/WizardAnswers.h"
@@ -106,7 +107,6 @@ protected:
         ldibl::SetPictureChooser(nullptr);
         TLabelHooks::StartOnScreenEdit = nullptr;
         TLabelHooks::EditTextObject = nullptr;
-        TLabelHooks::SetViewMode = nullptr;
         TRTFText::ExternalEditor = nullptr;
         TLabel::LastPictureFolder.clear();
         DeskTop.DefaultOSE = savedOse;
@@ -931,8 +931,8 @@ TEST_F(Creation, DoubleClickingEmptySpaceOpensTheLabelSetup)
     label->AddObject(box, false);
     label->SetObjectSelected(box, true);
     answer = IDCANCEL;
-    std::vector<int> modes;
-    TLabelHooks::SetViewMode = [&](TLabel&, int mode) { modes.push_back(mode); };
+    TLabelViewRecorder shown(*label);
+    const std::vector<int>& modes = shown.EditorModes;
     label->EditObjectAt(POINT{2000, 2000}, false, 0);
     EXPECT_EQ(opened, std::vector<TOpened>{TOpened::LabelSetup});
     EXPECT_EQ(modes, std::vector<int>{3});

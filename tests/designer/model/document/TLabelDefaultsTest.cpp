@@ -1,6 +1,7 @@
 // The geometry of a new label from LUMO.INI, and stock editing: the handle
 // under a point, the drag of each handle with its limits, and the paper
 // put into the device mode at the release.
+#include "tests/designer/model/LabelViewRecorder.h"
 #include "tests/designer/model/EditingTestSupport.h"
 
 #include "designer/model/services/ApplicationState.h"
@@ -320,11 +321,8 @@ TEST_F(StockEdit, TheVirtualPrinterReportsItsLargestPaperToTheDrag)
 
 TEST_F(StockEdit, StockModeShowsAndHidesTheDimensionsBar)
 {
-    std::vector<int> actions;
-    PublishDimensionsBar([&](TWindow*, TLabel* l, int action) {
-        EXPECT_EQ(l, label.get());
-        actions.push_back(action);
-    });
+    TLabelViewRecorder shown(*label);
+    const std::vector<TDimensionsBarChange>& actions = shown.DimensionsBar;
     // Without a view only the mode changes.
     label->SetStockMode(false);
     EXPECT_EQ(label->StockEditing, 0);
@@ -336,9 +334,9 @@ TEST_F(StockEdit, StockModeShowsAndHidesTheDimensionsBar)
     EXPECT_EQ(label->StockEditing, 1);
     label->RefreshDimensionsBar();
     label->SetStockMode(false);
-    EXPECT_EQ(actions, (std::vector<int>{DimensionsBarShow, DimensionsBarUpdate, DimensionsBarHide}));
+    EXPECT_EQ(actions, (std::vector<TDimensionsBarChange>{TDimensionsBarChange::Show, TDimensionsBarChange::Update,
+                                                          TDimensionsBarChange::Hide}));
     label->ViewData = nullptr;
-    PublishDimensionsBar(nullptr);
 }
 
 } // namespace

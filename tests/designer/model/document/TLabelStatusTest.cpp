@@ -2,7 +2,7 @@
 // form, the selection message and the selection's colour for the tool bars.
 #include "tests/designer/model/EditingTestSupport.h"
 
-#include "designer/model/services/ApplicationState.h"
+#include "tests/designer/model/LabelViewRecorder.h"
 #include "platform/framework/TWindow.h"
 
 
@@ -21,21 +21,18 @@ protected:
         CurrentLanguageModule = module.get();
         window = std::make_unique<TWindow>(nullptr, "view");
         label->Window = window.get();
-        PublishStatusBarTexts([this](const void*, const char* text) { printerTexts.push_back(text); },
-                              [this](const void*, const char* text) { sideTexts.push_back(text); });
-        PublishStatusBarMessage([this](const void*, const char* text) { messages.push_back(text); });
+        view = std::make_unique<TLabelViewRecorder>(*label);
     }
     void TearDown() override
     {
-        PublishStatusBarTexts(nullptr, nullptr);
-        PublishStatusBarMessage(nullptr);
-        PublishFramePanesUpdate(nullptr);
+        view.reset();
         label->Window = nullptr;
         window.reset();
         EditFixture::TearDown();
     }
     std::unique_ptr<TWindow> window;
-    std::vector<std::string> printerTexts, sideTexts, messages;
+    // The label's view: the status texts it was told.
+    std::unique_ptr<TLabelViewRecorder> view;
 };
 
 // ---------------------------------------------------------------- printer
@@ -58,11 +55,11 @@ TEST_P(PrinterText, NamesThePrinterWhicheverDriverRunsIt)
     label->NoPrinter = c.notDefined;
     label->ShowPrinterName();
     if (c.shown.empty()) {
-        EXPECT_TRUE(printerTexts.empty());
+        EXPECT_TRUE(view->PrinterNames.empty());
         return;
     }
-    ASSERT_EQ(printerTexts.size(), 1u);
-    EXPECT_EQ(printerTexts[0], c.shown);
+    ASSERT_EQ(view->PrinterNames.size(), 1u);
+    EXPECT_EQ(view->PrinterNames[0], c.shown);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -98,8 +95,8 @@ TEST_P(SideText, CountsSidesAndFaces)
     s.CurrentFace = c.face;
     s.FormName = "C:\\Forms\\Box.frm";
     label->ShowSideStatus();
-    ASSERT_EQ(sideTexts.size(), 1u);
-    EXPECT_EQ(sideTexts[0], std::string(c.text) + "C:\\Forms\\Box.frm");
+    ASSERT_EQ(view->SideTexts.size(), 1u);
+    EXPECT_EQ(view->SideTexts[0], std::string(c.text) + "C:\\Forms\\Box.frm");
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SideText,
@@ -144,15 +141,16 @@ TEST_F(StatusTexts, SelectionMessages)
 
     // The panes hear of it only when asked to update the bars.
     int panes = 0;
-    PublishFramePanesUpdate([&](TLabel* l) {
-        EXPECT_EQ(l, label.get());
+    view->HasPanes = true;
+    view->OnSelection = [&](TLabel& l) {
+        EXPECT_EQ(&l, label.get());
         ++panes;
-    });
+    };
     label->ShowSelectionStatus(false);
     label->ShowSelectionStatus(true);
     EXPECT_EQ(panes, 1);
-    ASSERT_EQ(messages.size(), 2u);
-    EXPECT_EQ(messages[1], "2 objects selected");
+    ASSERT_EQ(view->Messages.size(), 2u);
+    EXPECT_EQ(view->Messages[1], "2 objects selected");
 }
 
 struct ColorCase {

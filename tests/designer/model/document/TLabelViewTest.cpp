@@ -2,6 +2,7 @@
 // allowance and the zoom bounds, the scroll range and position of the
 // canvas (never negative, always ending), the scroll origin, and the label
 // setup wizard with the refit after it.
+#include "tests/designer/model/LabelViewRecorder.h"
 #include "tests/support/WidgetApplication.h"
 #include "tests/designer/model/EditingTestSupport.h"
 
@@ -262,8 +263,7 @@ TEST_F(ViewFit, TheSetupOfASecondSideWorksOnUnmirroredOffsetsAndRefreshesTheFram
     s.SaveOffsets();
     s.MirrorHorizontalOffset();
     ASSERT_EQ(s.LabelOffset, (TSizePair{20000 - 15000 - 1000 - 1000, 700}));
-    int refreshedUnit = -1;
-    PublishLabelSetupRefresh([&](TWindow*, int unit) { refreshedUnit = unit; });
+    TLabelViewRecorder shown(*label);
     TSizePair seen;
     TDialog::SetExecuteHook([&](TDialog& dialog) {
         seen = label->Settings.LabelOffset;
@@ -273,14 +273,13 @@ TEST_F(ViewFit, TheSetupOfASecondSideWorksOnUnmirroredOffsetsAndRefreshesTheFram
     EXPECT_EQ(label->ShowLabelSetup(), TLabelWizard::Accepted);
     EXPECT_EQ(seen, (TSizePair{1000, 700}));
     EXPECT_EQ(s.LabelOffset, (TSizePair{20000 - 15000 - 1000 - 1200, 700}));
-    EXPECT_EQ(refreshedUnit, label->GetUnitType());
+    EXPECT_EQ(shown.SetupUnits, std::vector<int>{label->GetUnitType()});
     // Back to the first side: the offsets the user set.
     s.CurrentSide = 1;
     s.RestoreOffsets();
     EXPECT_EQ(s.LabelOffset, (TSizePair{1200, 700}));
     s.RestoreOffsets(); // only once
     EXPECT_EQ(s.LabelOffset, (TSizePair{1200, 700}));
-    PublishLabelSetupRefresh(nullptr);
 }
 
 TEST_F(ViewFit, ACancelledSetupLeavesThePrinterContextMade)

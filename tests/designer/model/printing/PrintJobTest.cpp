@@ -2,6 +2,7 @@
 // virtual label printer (its print file and page pictures) and to the PDF
 // printer, with copies, skipped positions, output files, driver records and
 // print sessions.
+#include "tests/designer/model/LabelViewRecorder.h"
 #include "tests/designer/PrintJobTestSupport.h"
 
 #include "designer/model/printing/APXPrintOut.h"
@@ -804,8 +805,9 @@ TEST_F(PrintCommand, ARunWithoutUserInterfacePrintsTheDefaultQuantityOnce)
 TEST_F(PrintCommand, APrintIntoAFileSaysWhereItWent)
 {
     neighbourtest::TRunLogCapture log;
-    std::vector<std::pair<const void*, std::string>> shown;
-    PublishStatusBarMessage([&](const void* window, const char* text) { shown.emplace_back(window, text); });
+    // What the label tells its views (its status bar among them).
+    TLabelViewRecorder told(*doc->GetLabel());
+    std::vector<std::string>& shown = told.Messages;
     ASSERT_TRUE(InstallPdfPrinter("Paper", out + "paper.pdf"));
     lumoDocument* paper = NewDocument("Paper", false);
     ASSERT_NE(paper, nullptr);
@@ -834,8 +836,7 @@ TEST_F(PrintCommand, APrintIntoAFileSaysWhereItWent)
         EXPECT_EQ(told, 1u) << added;
         if (c.doc == doc) {
             ASSERT_EQ(shown.size(), 1u) << c.file;
-            EXPECT_EQ(shown[0].first, doc->GetLabel()->Window->GetParent());
-            EXPECT_NE(shown[0].second.find(c.file), std::string::npos) << shown[0].second;
+            EXPECT_NE(shown[0].find(c.file), std::string::npos) << shown[0];
         }
     }
     // A print that fails tells of no file.
@@ -844,7 +845,6 @@ TEST_F(PrintCommand, APrintIntoAFileSaysWhereItWent)
     frameClient->GetPrintJob().Print(doc, PrintOrderOf(1, 0, 1, 1, (out + "missing/folder/x.prn").c_str(), 1));
     EXPECT_EQ(log.Text().substr(before.size()).find("Printed to the file"), std::string::npos);
     EXPECT_TRUE(shown.empty());
-    PublishStatusBarMessage(nullptr);
     manager->CloseDoc(*paper);
 }
 
@@ -864,8 +864,8 @@ TEST_F(PrintCommand, PrintToFileTakesNamesInAnyScript)
         {"It's here/Bob's label.lbl", "It's here/Bob's print.prn"},
     };
     neighbourtest::TRunLogCapture log;
-    std::vector<std::string> shown;
-    PublishStatusBarMessage([&](const void*, const char* text) { shown.emplace_back(text); });
+    TLabelViewRecorder told(*doc->GetLabel());
+    std::vector<std::string>& shown = told.Messages;
     // The dialog keeps "Print to file" for later prints: put back after.
     const auto savedSettings = DeskTop.ExpressPrintSettings;
     for (const TCase& c : cases) {
@@ -902,7 +902,6 @@ TEST_F(PrintCommand, PrintToFileTakesNamesInAnyScript)
         ASSERT_EQ(shown.size(), 1u);
         EXPECT_NE(shown[0].find(chosen), std::string::npos) << shown[0];
     }
-    PublishStatusBarMessage(nullptr);
     DeskTop.ExpressPrintSettings = savedSettings;
     // The printer's own print file was not written.
     EXPECT_FALSE(std::filesystem::exists(out + "job.prn"));

@@ -3,6 +3,7 @@
 // window; the status bar on activation; the zoom pick; and the quarter turn
 // of the label with its objects, anchors and printer settings.
 #include "designer/ui/frame/lumoChild.h"
+#include "designer/ui/view/TLabelViewObserver.h"
 
 #include "components/lgood/TGoodControls.h"
 #include "designer/model/document/TLabel.h"
@@ -336,7 +337,12 @@ TEST_F(LumoChild, ActivationShowsTheLabelsPrinter)
     TLabel label;
     label.GetPrinter().DeviceName = "Shelf printer";
     label.GetPrinter().SetLumoDriver(true);
-    label.Window = a->GetClientWindow();
+    // The child's window shows the label as a view does.
+    struct TShowingWindow : TLabelViewObserver {
+        using TLabelViewObserver::TLabelViewObserver;
+        using TLabelViewObserver::ShowLabel;
+    } shown(*a->GetClientWindow());
+    shown.ShowLabel(label);
     a->SetLabel(&label);
     Make("b");
     client->MDIActivate(*a);

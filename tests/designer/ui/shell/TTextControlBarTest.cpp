@@ -156,7 +156,7 @@ TEST_F(TextBar, FontBoxIsRefilledOnlyForANewOrStaleView)
     EXPECT_FALSE(text->IsStale());
     // An accepted label setup marks the bars stale too.
     BarsLibrary.TextBarAddFont("mark", 0);
-    RefreshAfterLabelSetup(child, 0);
+    label->Views.SetupApplied(0);
     EXPECT_TRUE(text->IsStale());
     Poll();
     EXPECT_EQ(BarsLibrary.TextBarGetCount(), count);

@@ -1,6 +1,7 @@
 // The designer's application object: start-up sequence and its trace, the
 // language choice, the main window's placement, closing, the help keys and
 // the setting-change notices.
+#include "designer/ui/document/LabelWindowCalls.h"
 #include "designer/ui/document/lumoDocCommands.h"
 #include "designer/ui/shell/lumoApp.h"
 
@@ -1549,8 +1550,6 @@ TEST_F(DesignerStartup, TheStartUpSetsEveryHookOfTheLabelIntoItsWindows)
     // Hooks an earlier test or window set do not count.
     TLabelHooks::StartOnScreenEdit = nullptr;
     TLabelHooks::EditTextObject = nullptr;
-    TLabelHooks::SetViewMode = nullptr;
-    TLabelHooks::UpdateRulers = nullptr;
     TLabelHooks::RunNewObjectWizard = nullptr;
     TLabelHooks::RunEditObjectWizard = nullptr;
     TLabelHooks::RunBarcodeEditWizard = nullptr;
@@ -1564,7 +1563,7 @@ TEST_F(DesignerStartup, TheStartUpSetsEveryHookOfTheLabelIntoItsWindows)
     std::vector<std::string> unset{"not run"};
     bool richTextEditor = false;
     TAfterStartup step([&] {
-        unset = TLabelHooks::Unset();
+        unset = UnsetLabelWindowCalls();
         richTextEditor = HasRichTextEditFunction();
         app.GetMainWindow()->CloseWindow();
     });

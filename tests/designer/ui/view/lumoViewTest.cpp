@@ -273,6 +273,21 @@ TEST_F(LabelView, ThePositionIsInTheRulersUnit)
     child->SetLabel(nullptr);
 }
 
+TEST_F(LabelView, AClosedViewNoLongerHearsItsLabel)
+{
+    TLabel* label = doc->GetLabel();
+    ASSERT_EQ(label->Window, view);
+    EXPECT_FALSE(label->Views.Empty());
+    delete view;
+    view = nullptr;
+    EXPECT_EQ(label->Window, nullptr);
+    EXPECT_TRUE(label->Views.Empty());
+    // What the label announces now goes nowhere.
+    label->Views.Changed();
+    label->ShowSelectionStatus(true);
+    label->ShowPrinterName();
+}
+
 TEST_F(LabelView, StockViewShowsItsLabelToo)
 {
     auto* stock = dynamic_cast<TStockDocument*>(
@@ -281,6 +296,7 @@ TEST_F(LabelView, StockViewShowsItsLabelToo)
     auto* stockView = new TStockView(*stock);
     EXPECT_EQ(stockView->GetLabel(), stock->GetLabel());
     EXPECT_EQ(stock->GetLabel()->Window, stockView);
+    EXPECT_FALSE(stock->GetLabel()->Views.Empty());
     stockView->SetEditMode(-2);
     EXPECT_EQ(stockView->GetEditMode(), 0);
     EXPECT_EQ(stockView->ChangePrinterAndRedraw(), 0);

@@ -1,0 +1,99 @@
+#include "designer/ui/view/TLabelViewObserver.h"
+
+#include "designer/model/document/TLabel.h"
+#include "designer/ui/frame/TLumoStatusBar.h"
+#include "designer/ui/frame/TViewHost.h"
+#include "designer/ui/frame/lumoChild.h"
+#include "platform/framework/TApplication.h"
+#include "platform/framework/TWindow.h"
+
+void TLabelViewObserver::ShowLabel(TLabel& label)
+{
+    if (Shown && Shown != &label)
+        LeaveLabel();
+    label.Window = &View;
+    label.Views.Add(this);
+    Shown = &label;
+}
+
+void TLabelViewObserver::LeaveLabel()
+{
+    if (!Shown)
+        return;
+    Shown->Views.Remove(this);
+    if (Shown->Window == &View)
+        Shown->Window = nullptr;
+    Shown = nullptr;
+}
+
+void TLabelViewObserver::LabelGoing(TLabel& label)
+{
+    if (Shown == &label)
+        Shown = nullptr;
+}
+
+void TLabelViewObserver::LabelChanged(TLabel&, const RECT* area, bool erase)
+{
+    if (!View.IsWindow())
+        return;
+    if (area)
+        View.InvalidateRect(*area, erase);
+    else
+        View.Invalidate(erase);
+}
+
+void TLabelViewObserver::LabelStatusChanged(TLabel&, TLabelStatusText which, const char* text)
+{
+    // The status bar shows a window's texts while that window is active:
+    // they are kept for the view's child window.
+    TWindow* child = View.GetParent();
+    if (!StatusBar || !child)
+        return;
+    switch (which) {
+    case TLabelStatusText::PrinterName:
+        StatusBar->SetPrinterName(child, text);
+        break;
+    case TLabelStatusText::SideText:
+        StatusBar->SetFileName(child, text);
+        break;
+    case TLabelStatusText::Message:
+        StatusBar->SetMessage(child, text);
+        break;
+    }
+}
+
+bool TLabelViewObserver::LabelSelectionChanged(TLabel& label)
+{
+    // Only the program's main frame has panes and bars.
+    TViewHost* host = ViewHostOf(View.GetApplication());
+    if (!host)
+        return false;
+    host->ShowSelectionInPanes(&label);
+    return true;
+}
+
+void TLabelViewObserver::LabelDimensionsBar(TLabel& label, TDimensionsBarChange change)
+{
+    auto* child = dynamic_cast<lumoChild*>(View.GetParent());
+    if (!child)
+        return;
+    switch (change) {
+    case TDimensionsBarChange::Show:
+        child->ShowDimensions(&label);
+        break;
+    case TDimensionsBarChange::Hide:
+        child->HideDimensions();
+        break;
+    case TDimensionsBarChange::Update:
+        child->UpdateDimensions();
+        break;
+    }
+}
+
+void TLabelViewObserver::LabelSetupApplied(TLabel&, int unit)
+{
+    if (auto* child = dynamic_cast<lumoChild*>(View.GetParent()))
+        child->InvalidateRulers(unit);
+    if (TViewHost* host = ViewHostOf(View.GetApplication()))
+        host->RefreshAfterLabelSetup();
+}
