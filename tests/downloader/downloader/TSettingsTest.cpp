@@ -77,6 +77,10 @@ TEST_F(SettingsTest, NoValuesAnywhere)
     EXPECT_FALSE(QFileInfo::exists(UserSettingsFile()));
 }
 
+// The cases stay in this file: other test files of this executable have
+// case types of the same names.
+namespace {
+
 struct LanguageCase {
     const char* lang;     // the user's locale
     const char* user;     // the user's value, or null
@@ -84,6 +88,8 @@ struct LanguageCase {
     int32_t expected;
 };
 class SettingsLanguage : public SettingsTest, public ::testing::WithParamInterface<LanguageCase> {};
+
+} // namespace
 
 TEST_P(SettingsLanguage, UserThenMachineThenTheWindowsLanguage)
 {
@@ -113,12 +119,16 @@ INSTANTIATE_TEST_SUITE_P(
                       LanguageCase{"pt_BR.UTF-8", nullptr, nullptr, 1}, LanguageCase{"tr_TR.UTF-8", nullptr, nullptr, 1},
                       LanguageCase{"zh_CN.UTF-8", nullptr, nullptr, 22}));
 
+namespace {
+
 struct PathCase {
     const char* user;
     const char* machine;
     const char* expected; // null: the documents folder
 };
 class SettingsPath : public SettingsTest, public ::testing::WithParamInterface<PathCase> {};
+
+} // namespace
 
 TEST_P(SettingsPath, TheUsersValueWinsWhenItIsNotEmpty)
 {
