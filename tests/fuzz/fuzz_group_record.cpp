@@ -8,6 +8,7 @@
 #include "components/lgood/TProfileIO.h"
 #include "designer/model/document/GroupList.h"
 #include "designer/model/document/TLabel.h"
+#include "designer/model/document/TLabelEditor.h"
 #include "designer/model/objects/TGroup.h"
 #include "designer/model/objects/TObject.h"
 #include "tests/fuzz/FuzzSupport.h"
@@ -87,8 +88,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         POINT delta{int32_t(mode) - 100, 37 - int32_t(mode)};
         group->DragResize(delta);
         group->RecalcSize();
-        label->RotateSelection90();
-        label->AlignSelection(0x1000 | 0x11);
+        TLabelEditor(*label).RotateSelection90();
+        TLabelEditor(*label).AlignSelection(0x1000 | 0x11);
     }
     label->SelectAllOfType(ObjectBase);
     label->DeleteSelection();

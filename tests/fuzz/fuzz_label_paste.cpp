@@ -13,6 +13,7 @@
 #include "tests/fuzz/FuzzVarSupport.h"
 
 #include "designer/model/document/TLabel.h"
+#include "designer/model/document/TLabelEditor.h"
 #include "designer/model/objects/TObject.h"
 #include "designer/model/variables/TOperator.h"
 #include "platform/framework/TDC.h"
@@ -133,10 +134,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         label->PasteFromClipboard(int(CF_UNICODETEXT), at, false);
         break;
     case 2:
-        label->CreateObject(ObjectRichText, device, TLabel::CreateFromClipboard, 0);
+        TLabelEditor(*label).CreateObject(ObjectRichText, device, TLabelEditor::CreateFromClipboard, 0);
         break;
     default:
-        label->CreateObject(ObjectPicture, device, TLabel::CreateFromClipboard, pictureFormat);
+        TLabelEditor(*label).CreateObject(ObjectPicture, device, TLabelEditor::CreateFromClipboard, pictureFormat);
         break;
     }
 

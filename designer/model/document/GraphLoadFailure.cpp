@@ -2,6 +2,7 @@
 // picture-load exception: keep it with the placeholder, discard it, browse
 // for another file, or report the failure.
 #include "designer/model/document/TLabel.h"
+#include "designer/model/document/TLabelEditor.h"
 #include "designer/model/objects/TGraphics.h"
 #include "designer/model/services/DocumentFolders.h"
 #include "designer/model/services/Messages.h"
@@ -43,7 +44,7 @@ bool HandleGraphLoadFailure(TLabel& label, TGraphics* object, const TXGraphLoad&
         const bool saved = DeskTop.PictureCreationByReader;
         DeskTop.PictureCreationByReader = true;
         try {
-            label.CreateObject(ObjectPicture, POINT{at.left, at.top}, 0, 0);
+            TLabelEditor(label).CreateObject(ObjectPicture, POINT{at.left, at.top}, 0, 0);
         } catch (...) {
             DeskTop.PictureCreationByReader = saved;
             throw;

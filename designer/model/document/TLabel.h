@@ -506,42 +506,10 @@ public:
     // The object of the last creation or resize sized by a drag (not owned).
     TObject* UndoLastObject = nullptr;
 
-    // ---- moving, resizing and aligning (TLabelEditor: TLabelEditing.cpp) ----
-    void SetRefPointFromHandle(POINT devicePoint);
-    // Starts a resize: (-1, -1) and (-2, -2) from the keyboard (width and
-    // height), any other point with the mouse on a handle.
-    void StartResizeSelection(POINT point);
-    void StartDragSelection();
-    bool CanMoveSelectionTo(POINT deviceOffset);
-    void MoveSelectionStep(TDC& dc, POINT deviceOffset);
-    void ResizeSelectionStep(TDC& dc, POINT deviceOffset);
-    void DrawSelectionImage(TDC& dc, const RECT& deviceRect);
-    void FinishDrag(TDC& dc);
-    void RotateSelection90();
-    void AlignSelection(unsigned flags);
-    // The selection rectangle when a move or resize began (label units).
+    // The selection rectangle when a move or resize began (label units);
+    // moving, resizing, turning and aligning the selection, making new
+    // objects and opening their editors are TLabelEditor's (TLabelEditor.h).
     RECT DragStartRect{};
-
-    // ---- object creation and editing (TLabelEditor: TLabelCreation.cpp) -----
-    // Flags of CreateObject.
-    static constexpr unsigned CreateNoSizing = 0x1;      // no drag or on-screen edit; a box takes the selection's size
-    static constexpr unsigned CreateFromClipboard = 0x2; // contents from the clipboard in the given format
-    static constexpr unsigned CreateClipart = 0x4;       // pictures: a clip-art file
-    static constexpr unsigned CreateMarked = 0x8;        // texts and barcodes: mark value 450
-    static constexpr unsigned CreateOnScreen = 0x10;     // texts: edited on screen
-    // Makes a new object of a type at a screen point: through its wizard,
-    // the on-screen editor or a drag that sizes it. 0, or -1 when nothing
-    // was made (refused, failed, or too long for the clipboard).
-    int CreateObject(uint32_t type, POINT devicePoint, unsigned flags, int clipboardFormat);
-    // Opens the editor of the selected object under a screen point (of
-    // every selected object with all), or the label setup on empty space;
-    // labelPoint, when given, replaces the screen point.
-    void EditObjectAt(POINT devicePoint, bool all, int barcodeWizardFlag, const POINT* labelPoint = nullptr);
-    // Completes a new paragraph or rich text after the drag that sized it:
-    // its editor runs and it is removed when the user leaves it empty.
-    void CompleteNewTextObject(TObject& object);
-    // Ends and forgets a running on-screen editor.
-    void CloseOnScreenEdit();
     // The folder of the last picture chosen for a new picture (program-wide).
     static inline std::string LastPictureFolder;
 

@@ -6,6 +6,7 @@
 // variables, functions and objects of the selection in their clipboard
 // forms, the objects placed relative to the origin and unanchored.
 #include "designer/model/document/TLabel.h"
+#include "designer/model/document/TLabelEditor.h"
 
 #include "components/lgood/TIO.h"
 #include "designer/model/document/TLabelUndo.h"
@@ -222,7 +223,7 @@ void TLabel::PasteFromClipboard(int format, const POINT* at, bool atOriginalPlac
             const RECT r = LabelToDeviceRect(RECT{at->x, at->y, at->x, at->y});
             device = POINT{r.left, r.top};
         }
-        CreateObject(ObjectText, device, CreateFromClipboard, format);
+        TLabelEditor(*this).CreateObject(ObjectText, device, TLabelEditor::CreateFromClipboard, format);
         return;
     }
 

@@ -213,7 +213,7 @@ int TLabelEditor::CreateObject(uint32_t type, POINT devicePoint, unsigned flags,
     if (!knownType)
         return 0;
     const int32_t id = label_.NextObjectId();
-    const bool notNew = (flags & TLabel::CreateNoSizing) != 0;
+    const bool notNew = (flags & TLabelEditor::CreateNoSizing) != 0;
     const bool ctrl = CtrlHeld();
 
     int result = 0;
@@ -323,10 +323,10 @@ int TLabelEditor::CreateText(int32_t id, POINT at, unsigned flags, bool notNew, 
 {
     auto text = std::make_unique<TText>(&label_, id, at.x, at.y);
     PrepareText(*text, true);
-    if (flags & TLabel::CreateMarked)
+    if (flags & TLabelEditor::CreateMarked)
         text->DataSource = DataSourceRfid;
     CloseOnScreenEdit();
-    if (flags & TLabel::CreateFromClipboard) {
+    if (flags & TLabelEditor::CreateFromClipboard) {
         const TLumoContents value = TLumoContents::FromClipboard();
         if (value.length() > TextMaxStoredLength) {
             // More than a text keeps: nothing is pasted, and the message
@@ -342,7 +342,7 @@ int TLabelEditor::CreateText(int32_t id, POINT at, unsigned flags, bool notNew, 
     }
     bool onScreen = DeskTop.DefaultOSE;
     bool forceWizard = (DeskTop.WizardUsageFlags & WizardText) != 0;
-    if (flags & TLabel::CreateOnScreen) {
+    if (flags & TLabelEditor::CreateOnScreen) {
         onScreen = true;
         forceWizard = false;
     }
@@ -352,7 +352,7 @@ int TLabelEditor::CreateText(int32_t id, POINT at, unsigned flags, bool notNew, 
         else
             onScreen = !onScreen;
     }
-    if (!text->Contents.empty() || (flags & (TLabel::CreateMarked | TLabel::CreateNoSizing)))
+    if (!text->Contents.empty() || (flags & (TLabelEditor::CreateMarked | TLabelEditor::CreateNoSizing)))
         onScreen = false;
     if (onScreen && !forceWizard && TLabelHooks::StartOnScreenEdit) {
         text->UpdatePrinterMetrics();
@@ -380,7 +380,7 @@ int TLabelEditor::CreateText(int32_t id, POINT at, unsigned flags, bool notNew, 
 int TLabelEditor::CreateBox(int32_t id, POINT at, unsigned flags, bool notNew, bool ctrl)
 {
     SIZE size = NewShapeSize();
-    if (flags & TLabel::CreateNoSizing) {
+    if (flags & TLabelEditor::CreateNoSizing) {
         const RECT s = label_.GetSelectionRect(false);
         size.cx = s.right - s.left;
         size.cy = s.bottom - s.top;
@@ -400,7 +400,7 @@ int TLabelEditor::CreateBox(int32_t id, POINT at, unsigned flags, bool notNew, b
     label_.PushUndo(UndoIdSnapshot);
     label_.DeselectAll();
     if (label_.NoObjectWizard || !ctrl) {
-        if (!(flags & TLabel::CreateNoSizing)) {
+        if (!(flags & TLabelEditor::CreateNoSizing)) {
             StartSizing(*box, 8);
             AddSized(box.release());
             return 0;
@@ -465,7 +465,7 @@ int TLabelEditor::CreateEllipse(int32_t id, POINT at, bool notNew, bool ctrl)
 int TLabelEditor::CreatePicture(int32_t id, POINT at, unsigned flags, int clipboardFormat)
 {
     std::unique_ptr<TGraphics> picture;
-    if (flags & TLabel::CreateFromClipboard) {
+    if (flags & TLabelEditor::CreateFromClipboard) {
         // The view passes 1 for a metafile format, 2 for a bitmap.
         TClipboard clipboard;
         const int wanted = clipboardFormat == 1 ? PictureMetafile : clipboardFormat == 2 ? PictureDib : 0;
@@ -488,7 +488,7 @@ int TLabelEditor::CreatePicture(int32_t id, POINT at, unsigned flags, int clipbo
 
     std::string path;
     const int languageId = DeskTop.CurrentLanguage;
-    if (flags & TLabel::CreateClipart) {
+    if (flags & TLabelEditor::CreateClipart) {
         if (!ldibl4OpenClipart(OwnerOf(label_), path, LDIBL_INTERFACE_LEVEL, languageId)) {
             GiveBackId();
             return 0;
@@ -532,7 +532,7 @@ int TLabelEditor::CreateBarcode(int32_t id, POINT at, unsigned flags, bool notNe
     std::unique_ptr<TBarcode> barcode(TBarcode::TBarcodeAt(&label_, id, at.x, at.y));
     barcode->RotationMode = RotationQuarterTurns;
     barcode->UnitsFromRect();
-    if (flags & TLabel::CreateMarked)
+    if (flags & TLabelEditor::CreateMarked)
         barcode->DataSource = DataSourceRfid;
     label_.PushUndo(UndoIdSnapshot);
     label_.DeselectAll();
@@ -569,7 +569,7 @@ int TLabelEditor::CreateRichText(int32_t id, POINT at, unsigned flags)
     auto rich = std::make_unique<TRTFText>(&label_, id, at.x, at.y);
     PrepareText(*rich, false);
     CloseOnScreenEdit();
-    if (flags & TLabel::CreateFromClipboard) {
+    if (flags & TLabelEditor::CreateFromClipboard) {
         const TLumoContents value = ClipboardRichText();
         if (value.length() > RichTextMaxLength) {
             rich.reset();
@@ -823,22 +823,6 @@ bool TLabelEditor::EditPicture(TGraphics& picture, TObject& copy)
 
 // ---------------------------------------------------------------- the label's operations
 
-void TLabel::CloseOnScreenEdit()
-{
-    TLabelEditor(*this).CloseOnScreenEdit();
-}
 
-int TLabel::CreateObject(uint32_t type, POINT devicePoint, unsigned flags, int clipboardFormat)
-{
-    return TLabelEditor(*this).CreateObject(type, devicePoint, flags, clipboardFormat);
-}
 
-void TLabel::CompleteNewTextObject(TObject& object)
-{
-    TLabelEditor(*this).CompleteNewTextObject(object);
-}
 
-void TLabel::EditObjectAt(POINT devicePoint, bool all, int barcodeWizardFlag, const POINT* labelPoint)
-{
-    TLabelEditor(*this).EditObjectAt(devicePoint, all, barcodeWizardFlag, labelPoint);
-}

@@ -506,52 +506,12 @@ void TLabelEditor::AlignSelection(unsigned flags)
 
 // ---------------------------------------------------------------- the label's operations
 
-void TLabel::SetRefPointFromHandle(POINT devicePoint)
-{
-    TLabelEditor(*this).SetRefPointFromHandle(devicePoint);
-}
 
-void TLabel::StartResizeSelection(POINT point)
-{
-    TLabelEditor(*this).StartResizeSelection(point);
-}
 
-void TLabel::StartDragSelection()
-{
-    TLabelEditor(*this).StartDragSelection();
-}
 
-bool TLabel::CanMoveSelectionTo(POINT deviceOffset)
-{
-    return TLabelEditor(*this).CanMoveSelectionTo(deviceOffset);
-}
 
-void TLabel::MoveSelectionStep(TDC& dc, POINT deviceOffset)
-{
-    TLabelEditor(*this).MoveSelectionStep(dc, deviceOffset);
-}
 
-void TLabel::ResizeSelectionStep(TDC& dc, POINT deviceOffset)
-{
-    TLabelEditor(*this).ResizeSelectionStep(dc, deviceOffset);
-}
 
-void TLabel::DrawSelectionImage(TDC& dc, const RECT& deviceRect)
-{
-    TLabelEditor(*this).DrawSelectionImage(dc, deviceRect);
-}
 
-void TLabel::FinishDrag(TDC& dc)
-{
-    TLabelEditor(*this).FinishDrag(dc);
-}
 
-void TLabel::RotateSelection90()
-{
-    TLabelEditor(*this).RotateSelection90();
-}
 
-void TLabel::AlignSelection(unsigned flags)
-{
-    TLabelEditor(*this).AlignSelection(flags);
-}

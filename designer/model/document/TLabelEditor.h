@@ -1,9 +1,9 @@
 // The editing of a label's objects: moving, resizing, turning and aligning
 // the selection (TLabelEditing.cpp), making new objects and opening the
-// editor of an object (TLabelCreation.cpp). The label's editing operations
-// (TLabel::CreateObject, EditObjectAt, FinishDrag and the others) call an
-// editor made for the label; it works through the label's public interface
-// and keeps nothing between calls.
+// editor of an object (TLabelCreation.cpp). The views, the tool bars and the
+// tests make an editor for the label where they edit it
+// (TLabelEditor(label).FinishDrag(dc)); it works through the label's public
+// interface and keeps nothing between calls.
 #pragma once
 
 #include "platform/win/types/WinTypes.h"
@@ -19,8 +19,10 @@ class TLabelEditor {
 public:
     explicit TLabelEditor(TLabel& label) : label_(label) {}
 
-    // See the TLabel operations of the same names.
+    // ---- moving, resizing and aligning (TLabelEditing.cpp)
     void SetRefPointFromHandle(POINT devicePoint);
+    // Starts a resize: (-1, -1) and (-2, -2) from the keyboard (width and
+    // height), any other point with the mouse on a handle.
     void StartResizeSelection(POINT point);
     void StartDragSelection();
     bool CanMoveSelectionTo(POINT deviceOffset);
@@ -30,10 +32,25 @@ public:
     void FinishDrag(TDC& dc);
     void RotateSelection90();
     void AlignSelection(unsigned flags);
-
+    // ---- object creation and editing (TLabelCreation.cpp)
+    // Flags of CreateObject.
+    static constexpr unsigned CreateNoSizing = 0x1;      // no drag or on-screen edit; a box takes the selection's size
+    static constexpr unsigned CreateFromClipboard = 0x2; // contents from the clipboard in the given format
+    static constexpr unsigned CreateClipart = 0x4;       // pictures: a clip-art file
+    static constexpr unsigned CreateMarked = 0x8;        // texts and barcodes: mark value 450
+    static constexpr unsigned CreateOnScreen = 0x10;     // texts: edited on screen
+    // Makes a new object of a type at a screen point: through its wizard,
+    // the on-screen editor or a drag that sizes it. 0, or -1 when nothing
+    // was made (refused, failed, or too long for the clipboard).
     int CreateObject(uint32_t type, POINT devicePoint, unsigned flags, int clipboardFormat);
-    void EditObjectAt(POINT devicePoint, bool all, int barcodeWizardFlag, const POINT* labelPoint);
+    // Opens the editor of the selected object under a screen point (of
+    // every selected object with all), or the label setup on empty space;
+    // labelPoint, when given, replaces the screen point.
+    void EditObjectAt(POINT devicePoint, bool all, int barcodeWizardFlag, const POINT* labelPoint = nullptr);
+    // Completes a new paragraph or rich text after the drag that sized it:
+    // its editor runs and it is removed when the user leaves it empty.
     void CompleteNewTextObject(TObject& object);
+    // Ends and forgets a running on-screen editor.
     void CloseOnScreenEdit();
 
 private:

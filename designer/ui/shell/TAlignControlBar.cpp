@@ -3,6 +3,7 @@
 #include "platform/framework/TMDIChild.h"
 #include "platform/framework/TMDIClient.h"
 #include "designer/model/document/TLabel.h"
+#include "designer/model/document/TLabelEditor.h"
 #include "designer/model/document/lumoDocument.h"
 #include "designer/ui/shell/TLumoFrame.h"
 #include "designer/ui/view/lumoView.h"
@@ -73,7 +74,7 @@ void TAlignControlBar::CmAlign(UINT command)
     const bool toLabel = (GetKeyState(VK_CONTROL) & 0x8000) != 0;
     if (view->IsWindow())
         view->InvalidateRect(label->GetSelectionViewRect(true), false);
-    label->AlignSelection(unsigned(code) | (toLabel ? 0x1000u : 0u));
+    TLabelEditor(*label).AlignSelection(unsigned(code) | (toLabel ? 0x1000u : 0u));
     label->RepositionAnchoredObjects(false);
     if (view->IsWindow())
         view->InvalidateRect(label->GetSelectionViewRect(true), false);

@@ -2,6 +2,7 @@
 
 #include "components/lbars/CommandIds.h"
 #include "designer/model/document/TLabel.h"
+#include "designer/model/document/TLabelEditor.h"
 #include "designer/model/document/TStockDocument.h"
 #include "designer/ui/frame/TLumoStatusBar.h"
 #include "designer/ui/frame/lumoChild.h"
@@ -305,7 +306,7 @@ void TStockView::EvLButtonUp(UINT, const POINT& point)
 void TStockView::EvLButtonDblClk(UINT, const POINT& point)
 {
     if (TLabel* label = GetLabel())
-        label->EditObjectAt(ToLabelDevice(point), false, 0, nullptr);
+        TLabelEditor(*label).EditObjectAt(ToLabelDevice(point), false, 0, nullptr);
     ShowModifiedMark();
 }
 

@@ -10,6 +10,7 @@
 
 #include "components/barkern/TLabelBarServer.h"
 #include "designer/model/document/TLabel.h"
+#include "designer/model/document/TLabelEditor.h"
 #include "designer/model/document/TLabelUndo.h"
 #include "designer/model/document/lumoDocument.h"
 #include "designer/model/objects/TBarcode.h"
@@ -611,7 +612,7 @@ void lumoView::DoPaste(bool atContextPoint)
         if (!richFormat.empty() && !labelData) {
             // Rich text from another program becomes a rich-text object
             // where the context menu was opened.
-            label->CreateObject(ObjectRichText, ToLabelDevice(ContextPoint), TLabel::CreateFromClipboard,
+            TLabelEditor(*label).CreateObject(ObjectRichText, ToLabelDevice(ContextPoint), TLabelEditor::CreateFromClipboard,
                                 int(RegisterClipboardFormat(richFormat.c_str())));
         } else if (labelData) {
             label->PasteFromClipboard(0, at, false);
@@ -623,7 +624,7 @@ void lumoView::DoPaste(bool atContextPoint)
         // no embedded parts here), at the insertion place of the view or
         // where the context menu was opened.
         const POINT device = atContextPoint ? ToLabelDevice(ContextPoint) : InsertPosition();
-        label->CreateObject(ObjectPicture, device, TLabel::CreateFromClipboard, pictureFormat);
+        TLabelEditor(*label).CreateObject(ObjectPicture, device, TLabelEditor::CreateFromClipboard, pictureFormat);
     } else {
         // Nothing the label reads: the framework's object paste, which
         // this system does not offer.
@@ -902,7 +903,7 @@ void lumoView::CmRotateSelection()
         if (object->RotationMode == 0)
             return;
     InvalidateSelection();
-    label->RotateSelection90();
+    TLabelEditor(*label).RotateSelection90();
     InvalidateSelection();
     CheckToolboxSelect();
     StickyMode = 0;
@@ -930,7 +931,7 @@ void lumoView::CmAlignDialog()
     if (dialog.Execute() != IDOK)
         return;
     InvalidateSelection();
-    label->AlignSelection(unsigned(flags));
+    TLabelEditor(*label).AlignSelection(unsigned(flags));
     InvalidateSelection();
     MarkModified();
 }
@@ -1136,7 +1137,7 @@ void lumoView::CmContextObjectProperties()
     ContextObject = nullptr;
     if (!Listed(label, object))
         return;
-    label->EditObjectAt(ToLabelDevice(ContextPoint), false, 0, nullptr);
+    TLabelEditor(*label).EditObjectAt(ToLabelDevice(ContextPoint), false, 0, nullptr);
     if (auto* child = dynamic_cast<lumoChild*>(GetChild()))
         child->StatusBarSetModified(Doc.IsDirty());
 }
@@ -1157,7 +1158,7 @@ void lumoView::CmContextBarcodeProperties()
     ContextObject = nullptr;
     if (!Listed(label, object) || object->Type != ObjectBarcode)
         return;
-    label->EditObjectAt(ToLabelDevice(ContextPoint), false, 1, nullptr);
+    TLabelEditor(*label).EditObjectAt(ToLabelDevice(ContextPoint), false, 1, nullptr);
     if (auto* child = dynamic_cast<lumoChild*>(GetChild()))
         child->StatusBarSetModified(Doc.IsDirty());
 }
@@ -1229,7 +1230,7 @@ void lumoView::CmBoxAroundSelection()
     const RECT device = label->LabelToDeviceRect(around);
     const POINT scroll = GetScrollOffset();
     const int result =
-        label->CreateObject(ObjectBox, POINT{device.left + scroll.x, device.top + scroll.y}, TLabel::CreateNoSizing, 0);
+        TLabelEditor(*label).CreateObject(ObjectBox, POINT{device.left + scroll.x, device.top + scroll.y}, TLabelEditor::CreateNoSizing, 0);
     label->NoObjectWizard = noWizard;
     Mode = ViewModePointer;
     if (result < 0)
@@ -1270,8 +1271,8 @@ void lumoView::CmBoxAroundEachObject()
         InvalidateSelection();
         const RECT device = label->LabelToDeviceRect(label->GetSelectionRect(false));
         const POINT scroll = GetScrollOffset();
-        if (label->CreateObject(ObjectBox, POINT{device.left + scroll.x, device.top + scroll.y},
-                                TLabel::CreateNoSizing, 0) < 0) {
+        if (TLabelEditor(*label).CreateObject(ObjectBox, POINT{device.left + scroll.x, device.top + scroll.y},
+                                TLabelEditor::CreateNoSizing, 0) < 0) {
             failed = true;
             break;
         }

@@ -5,6 +5,7 @@
 #include "designer/ui/view/lumoView.h"
 
 #include "designer/model/document/TLabel.h"
+#include "designer/model/document/TLabelEditor.h"
 #include "designer/model/document/lumoDocument.h"
 #include "designer/model/objects/TObject.h"
 #include "designer/ui/frame/TViewHost.h"
@@ -190,15 +191,15 @@ void lumoView::KeyboardResize(POINT offset)
         return;
     TClientDC dc(*this);
     InvalidateSelection();
-    label->StartResizeSelection(offset.x != 0 ? POINT{-1, -1} : POINT{-2, -2});
+    TLabelEditor(*label).StartResizeSelection(offset.x != 0 ? POINT{-1, -1} : POINT{-2, -2});
     const RECT before = label->GetSelectionDeviceRect(false);
     const POINT requested = offset;
-    label->ResizeSelectionStep(dc, requested);
+    TLabelEditor(*label).ResizeSelectionStep(dc, requested);
     const RECT after = label->GetSelectionDeviceRect(false);
     // What the label could not apply (grid snapping) waits for the next key.
     const POINT applied{offset.x != 0 ? after.right - before.right : 0, offset.x != 0 ? 0 : after.bottom - before.bottom};
     ResizeRemainder = POINT{requested.x - applied.x, offset.x != 0 ? requested.y : requested.y - applied.y};
-    label->FinishDrag(dc);
+    TLabelEditor(*label).FinishDrag(dc);
     InvalidateSelection();
     MarkModified();
 }
@@ -213,10 +214,10 @@ void lumoView::KeyboardMove(POINT offset)
     const bool snap = DeskTop.SnapToGrid;
     if (Down(VK_CONTROL))
         DeskTop.SnapToGrid = false;
-    label->StartDragSelection();
-    if (label->CanMoveSelectionTo(offset))
-        label->MoveSelectionStep(dc, offset);
-    label->FinishDrag(dc);
+    TLabelEditor(*label).StartDragSelection();
+    if (TLabelEditor(*label).CanMoveSelectionTo(offset))
+        TLabelEditor(*label).MoveSelectionStep(dc, offset);
+    TLabelEditor(*label).FinishDrag(dc);
     DeskTop.SnapToGrid = snap;
     InvalidateSelection();
     MarkModified();

@@ -7,6 +7,7 @@
 
 #include "components/lgood/TMyUIHandle.h"
 #include "designer/model/document/TLabel.h"
+#include "designer/model/document/TLabelEditor.h"
 #include "designer/model/document/lumoDocument.h"
 #include "designer/model/objects/TGroup.h"
 #include "designer/model/objects/TObject.h"
@@ -610,7 +611,7 @@ void lumoView::CreateByTool(uint32_t type, POINT devicePoint, unsigned flags)
     // A creation counts when the label took a new object or started an
     // edit in place (a cancelled wizard leaves the label as it was).
     const size_t before = label->GetObjects().size();
-    if (label->CreateObject(type, devicePoint, flags, 0) < 0 ||
+    if (TLabelEditor(*label).CreateObject(type, devicePoint, flags, 0) < 0 ||
         (label->GetObjects().size() == before && !label->OnScreenEdit)) {
         Mode = ModeAfterFailure();
         RefreshCursor();
@@ -711,13 +712,13 @@ void lumoView::PressOnSelection(TLabel& label, POINT point, POINT device, bool s
         }
     } else if (HandleCode == 1) {
         InvalidateSelection();
-        label.StartDragSelection();
+        TLabelEditor(label).StartDragSelection();
         UpdateWindow();
         MarkModified();
         RulersShowSelection();
     } else if (HandleCode >= 3 && HandleCode <= 11) {
         InvalidateSelection();
-        label.StartResizeSelection(device);
+        TLabelEditor(label).StartResizeSelection(device);
         UpdateWindow();
         // The drag starts on the handle's edges.
         const POINT start = HandleDragStart(HandleCode, SelectionClientRect(false), point);
@@ -803,7 +804,7 @@ void lumoView::PressWithShapeTool(TLabel& label, POINT point, POINT device)
     // The new object becomes the selection: the handles of the old one go.
     InvalidateSelection();
     const size_t before = label.GetObjects().size();
-    if (label.CreateObject(type, device, flags, 0) < 0 || label.GetObjects().size() == before) {
+    if (TLabelEditor(label).CreateObject(type, device, flags, 0) < 0 || label.GetObjects().size() == before) {
         Mode = ModeAfterFailure();
         return;
     }
@@ -909,7 +910,7 @@ void lumoView::EvMouseMove(UINT modKeys, const POINT& pointIn)
         break;
     case ViewModeResizing: {
         TClientDC dc(*this);
-        label->ResizeSelectionStep(dc, POINT{point.x - DragStart.x, point.y - DragStart.y});
+        TLabelEditor(*label).ResizeSelectionStep(dc, POINT{point.x - DragStart.x, point.y - DragStart.y});
         DragPoint = point;
         RulersShowSelection();
         break;
@@ -1021,7 +1022,7 @@ void lumoView::MoveSelectionOutline(TLabel& label, UINT modKeys, POINT point, bo
         RefreshCursor();
     }
     const POINT offset{point.x - DragStart.x, point.y - DragStart.y};
-    if (!label.CanMoveSelectionTo(offset)) {
+    if (!TLabelEditor(label).CanMoveSelectionTo(offset)) {
         // A refused move: the pointer goes back where it was.
         POINT screen{0, 0};
         GetCursorPos(&screen);
@@ -1104,7 +1105,7 @@ void lumoView::FinishLeftDrag(UINT modKeys, POINT point)
             if (OutlineShown)
                 DrawMoveOutline(ShownOutline);
             const POINT offset{point.x - DragStart.x, point.y - DragStart.y};
-            if (label->CanMoveSelectionTo(offset)) {
+            if (TLabelEditor(*label).CanMoveSelectionTo(offset)) {
                 moveBy = offset;
                 applyMove = true;
             } else if (OutlineShown) {
@@ -1145,10 +1146,10 @@ void lumoView::FinishLeftDrag(UINT modKeys, POINT point)
         InvalidateSelection();
         TClientDC dc(*this);
         if (Mode == ViewModeResizing)
-            label->ResizeSelectionStep(dc, POINT{point.x - DragStart.x, point.y - DragStart.y});
+            TLabelEditor(*label).ResizeSelectionStep(dc, POINT{point.x - DragStart.x, point.y - DragStart.y});
         else if (applyMove && (moveBy.x || moveBy.y))
-            label->MoveSelectionStep(dc, moveBy);
-        label->FinishDrag(dc);
+            TLabelEditor(*label).MoveSelectionStep(dc, moveBy);
+        TLabelEditor(*label).FinishDrag(dc);
         InvalidateSelection();
         Mode = StickyMode ? StickyMode : ViewModeSelected;
         if (label->GetSelection().empty() && !StickyMode)
@@ -1218,7 +1219,7 @@ void lumoView::EvLButtonDblClk(UINT modKeys, const POINT& point)
         if (!ole->GetPart() || !ole->GetPart()->CanEdit())
             ShowMessageById(GetHandle(), MessageNoOleServer);
     } else {
-        label->EditObjectAt(device, false, (modKeys & 0x1000) ? 1 : 0, nullptr);
+        TLabelEditor(*label).EditObjectAt(device, false, (modKeys & 0x1000) ? 1 : 0, nullptr);
         SetModeBySelection();
     }
     if (auto* child = dynamic_cast<lumoChild*>(GetChild()))

@@ -5,6 +5,7 @@
 // texts, pictures and rich texts; completing new paragraphs and rich texts;
 // the editor opened per type and the label setup on empty space.
 #include "tests/designer/model/LabelViewRecorder.h"
+#include "designer/model/document/TLabelEditor.h"
 #include "tests/support/WidgetApplication.h"
 #include "tests/designer/model/EditingTestSupport.h"
 #include "tests/designer/WizardAnswers.h"
@@ -184,7 +185,7 @@ TEST_P(NewText, TakesTheRoadOfFlagsCtrlAndPreferences)
     SetCtrl(c.ctrl);
     const int32_t counter = label->GetObjectCounter();
     const int undo = label->GetUndoCount();
-    ASSERT_EQ(label->CreateObject(ObjectText, POINT{300, 400}, c.flags, 0), 0);
+    ASSERT_EQ(TLabelEditor(*label).CreateObject(ObjectText, POINT{300, 400}, c.flags, 0), 0);
     if (c.road == TRoad::OnScreen) {
         ASSERT_NE(editor, nullptr);
         EXPECT_EQ(label->OnScreenEdit, editor);
@@ -202,7 +203,7 @@ TEST_P(NewText, TakesTheRoadOfFlagsCtrlAndPreferences)
         EXPECT_EQ(text->Id, counter);
         EXPECT_EQ(Selected(), std::vector<std::string>{text->Name});
         EXPECT_EQ(text->RotationMode, RotationFree);
-        EXPECT_EQ(text->DataSource, (c.flags & TLabel::CreateMarked) ? DataSourceRfid : DataSourceOwn);
+        EXPECT_EQ(text->DataSource, (c.flags & TLabelEditor::CreateMarked) ? DataSourceRfid : DataSourceOwn);
         EXPECT_EQ(NewEntryKinds(undo), std::vector<int>{UndoCreate});
     }
 }
@@ -215,11 +216,11 @@ INSTANTIATE_TEST_SUITE_P(
                       TextCase{"oseOffCtrl", 0, false, false, true, TRoad::OnScreen},
                       TextCase{"alwaysWizard", 0, true, true, false, TRoad::Wizard},
                       TextCase{"alwaysWizardCtrl", 0, true, true, true, TRoad::OnScreen},
-                      TextCase{"onScreenTool", TLabel::CreateOnScreen, false, true, false, TRoad::OnScreen},
-                      TextCase{"onScreenToolCtrl", TLabel::CreateOnScreen, true, true, true, TRoad::Wizard},
-                      TextCase{"noSizing", TLabel::CreateNoSizing, true, false, false, TRoad::Wizard},
-                      TextCase{"marked", TLabel::CreateMarked, true, false, false, TRoad::Wizard},
-                      TextCase{"markedOnScreenTool", TLabel::CreateMarked | TLabel::CreateOnScreen, true, false,
+                      TextCase{"onScreenTool", TLabelEditor::CreateOnScreen, false, true, false, TRoad::OnScreen},
+                      TextCase{"onScreenToolCtrl", TLabelEditor::CreateOnScreen, true, true, true, TRoad::Wizard},
+                      TextCase{"noSizing", TLabelEditor::CreateNoSizing, true, false, false, TRoad::Wizard},
+                      TextCase{"marked", TLabelEditor::CreateMarked, true, false, false, TRoad::Wizard},
+                      TextCase{"markedOnScreenTool", TLabelEditor::CreateMarked | TLabelEditor::CreateOnScreen, true, false,
                                false, TRoad::Wizard}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -229,7 +230,7 @@ TEST_F(Creation, ACancelledTextWizardLeavesTheLabelAndTheCounterAsTheyWere)
     answer = IDCANCEL;
     const int32_t counter = label->GetObjectCounter();
     const int undo = label->GetUndoCount();
-    EXPECT_EQ(label->CreateObject(ObjectText, POINT{10, 10}, 0, 0), 0);
+    EXPECT_EQ(TLabelEditor(*label).CreateObject(ObjectText, POINT{10, 10}, 0, 0), 0);
     EXPECT_EQ(opened, std::vector<TOpened>{TOpened::Text});
     EXPECT_TRUE(label->GetObjects().empty());
     EXPECT_EQ(label->GetObjectCounter(), counter);
@@ -240,7 +241,7 @@ TEST_F(Creation, WithoutAnOnScreenEditorTheTextWizardRuns)
 {
     DeskTop.DefaultOSE = true;
     DeskTop.WizardUsageFlags = 0;
-    EXPECT_EQ(label->CreateObject(ObjectText, POINT{10, 10}, 0, 0), 0);
+    EXPECT_EQ(TLabelEditor(*label).CreateObject(ObjectText, POINT{10, 10}, 0, 0), 0);
     EXPECT_EQ(opened, std::vector<TOpened>{TOpened::Text});
     EXPECT_EQ(label->GetObjects().size(), 1u);
 }
@@ -258,13 +259,13 @@ TEST_F(Creation, TheVariableToolsSubKindChoosesTheWizardsStartPage)
     };
     const Case cases[] = {
         {ObjectText, 0, 2, TTextWizard::PageGeneral},
-        {ObjectText, TLabel::CreateNoSizing, 1, TTextWizard::PagePrompt},
-        {ObjectText, TLabel::CreateNoSizing, 2, TTextWizard::PageCounter},
-        {ObjectText, TLabel::CreateNoSizing, 4, TTextWizard::PageClock},
-        {ObjectText, TLabel::CreateNoSizing, -1, TTextWizard::PageKind},
+        {ObjectText, TLabelEditor::CreateNoSizing, 1, TTextWizard::PagePrompt},
+        {ObjectText, TLabelEditor::CreateNoSizing, 2, TTextWizard::PageCounter},
+        {ObjectText, TLabelEditor::CreateNoSizing, 4, TTextWizard::PageClock},
+        {ObjectText, TLabelEditor::CreateNoSizing, -1, TTextWizard::PageKind},
         {ObjectBarcode, 0, 3, TBarcodeWizard::PageGeneral},
-        {ObjectBarcode, TLabel::CreateNoSizing, 3, TBarcodeWizard::PageClock},
-        {ObjectBarcode, TLabel::CreateNoSizing, 5, TBarcodeWizard::PageKind},
+        {ObjectBarcode, TLabelEditor::CreateNoSizing, 3, TBarcodeWizard::PageClock},
+        {ObjectBarcode, TLabelEditor::CreateNoSizing, 5, TBarcodeWizard::PageKind},
     };
     DeskTop.DefaultOSE = false;
     const int saved = PreselectedVariableKind;
@@ -278,7 +279,7 @@ TEST_F(Creation, TheVariableToolsSubKindChoosesTheWizardsStartPage)
             return IDCANCEL;
         });
         PreselectedVariableKind = c.kind;
-        EXPECT_EQ(label->CreateObject(c.type, POINT{10, 10}, c.flags, 0), 0);
+        EXPECT_EQ(TLabelEditor(*label).CreateObject(c.type, POINT{10, 10}, c.flags, 0), 0);
         EXPECT_EQ(page, c.page) << c.type << " flags " << c.flags << " kind " << c.kind;
     }
     PreselectedVariableKind = saved;
@@ -288,7 +289,7 @@ TEST_F(Creation, ARunningOnScreenEditorIsEndedBeforeANewText)
 {
     auto* running = new TFakeEditor(nullptr);
     label->OnScreenEdit = running;
-    EXPECT_EQ(label->CreateObject(ObjectText, POINT{10, 10}, TLabel::CreateNoSizing, 0), 0);
+    EXPECT_EQ(TLabelEditor(*label).CreateObject(ObjectText, POINT{10, 10}, TLabelEditor::CreateNoSizing, 0), 0);
     EXPECT_EQ(running->EndMode, 2);
     EXPECT_EQ(label->OnScreenEdit, nullptr);
     delete running;
@@ -298,7 +299,7 @@ TEST_F(Creation, OtherTypesMakeNothing)
 {
     const int32_t counter = label->GetObjectCounter();
     for (uint32_t type : {ObjectText320, ObjectGroup, ObjectOle, 0u, 99999u})
-        EXPECT_EQ(label->CreateObject(type, POINT{10, 10}, 0, 0), 0);
+        EXPECT_EQ(TLabelEditor(*label).CreateObject(type, POINT{10, 10}, 0, 0), 0);
     EXPECT_TRUE(opened.empty());
     EXPECT_TRUE(label->GetObjects().empty());
     EXPECT_EQ(label->GetObjectCounter(), counter);
@@ -330,7 +331,7 @@ TEST_P(NewShape, IsSizedByADragOrMadeByItsWizard)
     SetCtrl(c.ctrl);
     const int32_t counter = label->GetObjectCounter();
     const int undo = label->GetUndoCount();
-    ASSERT_EQ(label->CreateObject(c.type, POINT{1000, 500}, c.flags, 0), 0);
+    ASSERT_EQ(TLabelEditor(*label).CreateObject(c.type, POINT{1000, 500}, c.flags, 0), 0);
     EXPECT_EQ(opened, c.wizard == TOpened::None ? std::vector<TOpened>{} : std::vector<TOpened>{c.wizard});
     if (c.end == TShapeEnd::Gone) {
         EXPECT_TRUE(label->GetObjects().empty());
@@ -373,7 +374,7 @@ INSTANTIATE_TEST_SUITE_P(
         ShapeCase{"boxCtrl", ObjectBox, 0, true, false, IDOK, TOpened::Rect, TShapeEnd::Selected, 0},
         ShapeCase{"boxCtrlCancelled", ObjectBox, 0, true, false, IDCANCEL, TOpened::Rect, TShapeEnd::Gone, 0},
         ShapeCase{"boxCtrlNoWizard", ObjectBox, 0, true, true, IDOK, TOpened::None, TShapeEnd::Sizing, 8},
-        ShapeCase{"boxFrame", ObjectBox, TLabel::CreateNoSizing, false, true, IDOK, TOpened::None, TShapeEnd::Idle, 0},
+        ShapeCase{"boxFrame", ObjectBox, TLabelEditor::CreateNoSizing, false, true, IDOK, TOpened::None, TShapeEnd::Idle, 0},
         ShapeCase{"line", ObjectLine, 0, false, false, IDOK, TOpened::None, TShapeEnd::Sizing, 5},
         ShapeCase{"lineCtrl", ObjectLine, 0, true, false, IDOK, TOpened::None, TShapeEnd::Sizing, 5},
         ShapeCase{"inverse", ObjectInverseBox, 0, false, false, IDOK, TOpened::None, TShapeEnd::Sizing, 8},
@@ -386,12 +387,12 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(Creation, AShapeSizedByADragIsOneUndoStep)
 {
     const int undo = label->GetUndoCount();
-    ASSERT_EQ(label->CreateObject(ObjectBox, POINT{100, 100}, 0, 0), 0);
+    ASSERT_EQ(TLabelEditor(*label).CreateObject(ObjectBox, POINT{100, 100}, 0, 0), 0);
     TObject* box = label->UndoLastObject;
     ASSERT_NE(box, nullptr);
     TCanvas canvas;
-    label->ResizeSelectionStep(*canvas, POINT{300, 200});
-    label->FinishDrag(*canvas);
+    TLabelEditor(*label).ResizeSelectionStep(*canvas, POINT{300, 200});
+    TLabelEditor(*label).FinishDrag(*canvas);
     EXPECT_EQ(box->GetWidth(), 2000 + 300);
     EXPECT_EQ(box->EditState, EditSelected);
     EXPECT_EQ(NewEntryKinds(undo), std::vector<int>{UndoCreate});
@@ -413,7 +414,7 @@ TEST_F(Creation, ShapesTakeTheirThicknessesFromThePrinterLimitedTo100)
     put(sv.PrinterLineCaps.data(), ShapeCaps::MaxThickness, 6);
     put(sv.PrinterEllipseCaps.data(), ShapeCaps::MaxThickness, 8);
 
-    ASSERT_EQ(label->CreateObject(ObjectBox, POINT{0, 0}, 0, 0), 0);
+    ASSERT_EQ(TLabelEditor(*label).CreateObject(ObjectBox, POINT{0, 0}, 0, 0), 0);
     auto* box = dynamic_cast<TRectangle*>(label->UndoLastObject);
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->EdgeHeight, 100);
@@ -423,12 +424,12 @@ TEST_F(Creation, ShapesTakeTheirThicknessesFromThePrinterLimitedTo100)
     EXPECT_EQ(box->GetWidth(), 2000);
     EXPECT_EQ(box->GetHeight(), 1000);
 
-    ASSERT_EQ(label->CreateObject(ObjectLine, POINT{0, 0}, 0, 0), 0);
+    ASSERT_EQ(TLabelEditor(*label).CreateObject(ObjectLine, POINT{0, 0}, 0, 0), 0);
     auto* line = dynamic_cast<TRectangle*>(label->UndoLastObject);
     ASSERT_NE(line, nullptr);
     EXPECT_EQ(line->OutlineWidth, 60);
 
-    ASSERT_EQ(label->CreateObject(ObjectEllipse, POINT{0, 0}, 0, 0), 0);
+    ASSERT_EQ(TLabelEditor(*label).CreateObject(ObjectEllipse, POINT{0, 0}, 0, 0), 0);
     auto* ellipse = dynamic_cast<TRectangle*>(label->UndoLastObject);
     ASSERT_NE(ellipse, nullptr);
     EXPECT_EQ(ellipse->OutlineWidth, 80);
@@ -444,7 +445,7 @@ TEST_F(Creation, AFrameAroundTheSelectionTakesItsSizeAndThinLines)
     label->SetObjectSelected(a, true);
     label->SetObjectSelected(b, true);
     label->NoObjectWizard = true;
-    ASSERT_EQ(label->CreateObject(ObjectBox, POINT{100, 200}, TLabel::CreateNoSizing, 0), 0);
+    ASSERT_EQ(TLabelEditor(*label).CreateObject(ObjectBox, POINT{100, 200}, TLabelEditor::CreateNoSizing, 0), 0);
     TRectangle* frame = nullptr;
     for (TObject* o : label->GetObjects())
         if (o->Type == ObjectBox)
@@ -473,7 +474,7 @@ TEST_P(NewBarcode, IsAddedOnlyWhenItsWizardIsAccepted)
     answer = c.answer;
     const int32_t counter = label->GetObjectCounter();
     const int undo = label->GetUndoCount();
-    ASSERT_EQ(label->CreateObject(ObjectBarcode, POINT{50, 60}, c.flags, 0), 0);
+    ASSERT_EQ(TLabelEditor(*label).CreateObject(ObjectBarcode, POINT{50, 60}, c.flags, 0), 0);
     EXPECT_EQ(opened, std::vector<TOpened>{TOpened::Barcode});
     if (!c.added) {
         EXPECT_TRUE(label->GetObjects().empty());
@@ -485,7 +486,7 @@ TEST_P(NewBarcode, IsAddedOnlyWhenItsWizardIsAccepted)
     TObject* barcode = label->GetObjects()[0];
     EXPECT_EQ(barcode->Type, ObjectBarcode);
     EXPECT_EQ(barcode->EditState, EditSelected);
-    EXPECT_EQ(barcode->DataSource, (c.flags & TLabel::CreateMarked) ? DataSourceRfid : DataSourceOwn);
+    EXPECT_EQ(barcode->DataSource, (c.flags & TLabelEditor::CreateMarked) ? DataSourceRfid : DataSourceOwn);
     EXPECT_EQ(NewEntryKinds(undo), std::vector<int>{UndoCreate});
     // Undo takes it off again.
     ASSERT_EQ(label->Undo(true), 1);
@@ -494,9 +495,9 @@ TEST_P(NewBarcode, IsAddedOnlyWhenItsWizardIsAccepted)
 
 INSTANTIATE_TEST_SUITE_P(Answers, NewBarcode,
                          ::testing::Values(BarcodeCase{"accepted", 0, IDOK, true},
-                                           BarcodeCase{"marked", TLabel::CreateMarked, IDOK, true},
+                                           BarcodeCase{"marked", TLabelEditor::CreateMarked, IDOK, true},
                                            BarcodeCase{"cancelled", 0, IDCANCEL, false},
-                                           BarcodeCase{"otherAnswer", TLabel::CreateNoSizing, 7, false}),
+                                           BarcodeCase{"otherAnswer", TLabelEditor::CreateNoSizing, 7, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------- pictures
@@ -509,7 +510,7 @@ TEST_F(Creation, ALargePictureIsScaledToTheLabelWidthAtTheClick)
     label->LastPictureFolder = "/start/here";
     const int32_t counter = label->GetObjectCounter();
     const int undo = label->GetUndoCount();
-    ASSERT_EQ(label->CreateObject(ObjectPicture, POINT{0, 0}, 0, 0), 0);
+    ASSERT_EQ(TLabelEditor(*label).CreateObject(ObjectPicture, POINT{0, 0}, 0, 0), 0);
     EXPECT_FALSE(request.clipart);
     EXPECT_EQ(request.startFolder, "/start/here");
     EXPECT_EQ(TLabel::LastPictureFolder, std::filesystem::path(file).parent_path().string());
@@ -530,7 +531,7 @@ TEST_F(Creation, ALargePictureIsScaledToTheLabelWidthAtTheClick)
 TEST_F(Creation, APictureThatFitsKeepsItsNaturalSize)
 {
     ChoosePicture(PictureFile("small.bmp", 100, 50));
-    ASSERT_EQ(label->CreateObject(ObjectPicture, POINT{2000, 1000}, 0, 0), 0);
+    ASSERT_EQ(TLabelEditor(*label).CreateObject(ObjectPicture, POINT{2000, 1000}, 0, 0), 0);
     ASSERT_EQ(label->GetObjects().size(), 1u);
     TObject* picture = label->GetObjects()[0];
     EXPECT_EQ(picture->GetWidth(), 1000);
@@ -543,7 +544,7 @@ TEST_F(Creation, APictureThatFitsKeepsItsNaturalSize)
 TEST_F(Creation, AHighPictureIsScaledToTheLabelHeight)
 {
     ChoosePicture(PictureFile("high.bmp", 500, 1000));
-    ASSERT_EQ(label->CreateObject(ObjectPicture, POINT{0, 0}, 0, 0), 0);
+    ASSERT_EQ(TLabelEditor(*label).CreateObject(ObjectPicture, POINT{0, 0}, 0, 0), 0);
     ASSERT_EQ(label->GetObjects().size(), 1u);
     TObject* picture = label->GetObjects()[0];
     EXPECT_EQ(picture->GetHeight(), 5000 - 3);
@@ -572,9 +573,9 @@ TEST_P(PictureRefused, GivesTheIdBackAndAddsNothing)
     ChoosePicture(path, &asked, &request);
     const int32_t counter = label->GetObjectCounter();
     const int undo = label->GetUndoCount();
-    EXPECT_EQ(label->CreateObject(ObjectPicture, POINT{0, 0}, c.flags, 0), 0);
+    EXPECT_EQ(TLabelEditor(*label).CreateObject(ObjectPicture, POINT{0, 0}, c.flags, 0), 0);
     EXPECT_TRUE(asked);
-    EXPECT_EQ(request.clipart, (c.flags & TLabel::CreateClipart) != 0);
+    EXPECT_EQ(request.clipart, (c.flags & TLabelEditor::CreateClipart) != 0);
     EXPECT_TRUE(label->GetObjects().empty());
     EXPECT_EQ(label->GetObjectCounter(), counter);
     EXPECT_EQ(label->GetUndoCount(), undo);
@@ -583,7 +584,7 @@ TEST_P(PictureRefused, GivesTheIdBackAndAddsNothing)
 
 INSTANTIATE_TEST_SUITE_P(Roads, PictureRefused,
                          ::testing::Values(PictureFailureCase{"cancelled", 0, nullptr},
-                                           PictureFailureCase{"clipartCancelled", TLabel::CreateClipart, nullptr},
+                                           PictureFailureCase{"clipartCancelled", TLabelEditor::CreateClipart, nullptr},
                                            PictureFailureCase{"damaged", 0, "broken.bmp"},
                                            PictureFailureCase{"unknownKind", 0, "broken.xyz"}),
                          [](const auto& info) { return std::string(info.param.name); });
@@ -594,7 +595,7 @@ TEST_F(Creation, PastedTextIsAddedSelectedWithItsCreation)
 {
     QGuiApplication::clipboard()->setText(QStringLiteral("Pasted"));
     const int undo = label->GetUndoCount();
-    ASSERT_EQ(label->CreateObject(ObjectText, POINT{200, 300}, TLabel::CreateFromClipboard, 1), 0);
+    ASSERT_EQ(TLabelEditor(*label).CreateObject(ObjectText, POINT{200, 300}, TLabelEditor::CreateFromClipboard, 1), 0);
     EXPECT_TRUE(opened.empty());
     ASSERT_EQ(label->GetObjects().size(), 1u);
     auto* text = dynamic_cast<TText*>(label->GetObjects()[0]);
@@ -610,7 +611,7 @@ TEST_F(Creation, APastedPictureIsAddedSelected)
     image.fill(Qt::black);
     QGuiApplication::clipboard()->setImage(image);
     const int undo = label->GetUndoCount();
-    ASSERT_EQ(label->CreateObject(ObjectPicture, POINT{70, 80}, TLabel::CreateFromClipboard, 2), 0);
+    ASSERT_EQ(TLabelEditor(*label).CreateObject(ObjectPicture, POINT{70, 80}, TLabelEditor::CreateFromClipboard, 2), 0);
     ASSERT_EQ(label->GetObjects().size(), 1u);
     TObject* picture = label->GetObjects()[0];
     EXPECT_EQ(picture->Type, ObjectPicture);
@@ -628,7 +629,7 @@ TEST_F(Creation, PastedTextLongerThanATextKeepsIsRefused)
         TDetailRecorder messages;
         QGuiApplication::clipboard()->setText(QString(length, QLatin1Char('t')));
         const int32_t counter = label->GetObjectCounter();
-        const int result = label->CreateObject(ObjectText, POINT{200, 300}, TLabel::CreateFromClipboard, 1);
+        const int result = TLabelEditor(*label).CreateObject(ObjectText, POINT{200, 300}, TLabelEditor::CreateFromClipboard, 1);
         if (length == TextMaxStoredLength) {
             EXPECT_EQ(result, 0);
             ASSERT_EQ(label->GetObjects().size(), 1u);
@@ -652,7 +653,7 @@ TEST_F(Creation, PastingWithoutAPictureFailsAndGivesTheIdBack)
     TDetailRecorder messages;
     QGuiApplication::clipboard()->setText(QStringLiteral("no picture"));
     const int32_t counter = label->GetObjectCounter();
-    EXPECT_EQ(label->CreateObject(ObjectPicture, POINT{0, 0}, TLabel::CreateFromClipboard, 2), -1);
+    EXPECT_EQ(TLabelEditor(*label).CreateObject(ObjectPicture, POINT{0, 0}, TLabelEditor::CreateFromClipboard, 2), -1);
     EXPECT_TRUE(label->GetObjects().empty());
     EXPECT_EQ(label->GetObjectCounter(), counter);
     ASSERT_EQ(messages.Shown.size(), 1u);
@@ -684,7 +685,7 @@ TEST_P(RichPaste, TakesTextsUpToTheRichTextLimitWithAVariable)
     QGuiApplication::clipboard()->setMimeData(data);
     const int32_t counter = label->GetObjectCounter();
     const int undo = label->GetUndoCount();
-    const int result = label->CreateObject(ObjectRichText, POINT{100, 200}, TLabel::CreateFromClipboard, 1);
+    const int result = TLabelEditor(*label).CreateObject(ObjectRichText, POINT{100, 200}, TLabelEditor::CreateFromClipboard, 1);
     if (!c.added) {
         EXPECT_EQ(result, -1);
         EXPECT_TRUE(label->GetObjects().empty());
@@ -750,13 +751,13 @@ TEST_P(CompleteNew, IsEditedAfterItsDragAndRemovedOnlyWhenLeftEmpty)
             return true;
         };
     }
-    ASSERT_EQ(label->CreateObject(c.type, POINT{100, 100}, 0, 0), 0);
+    ASSERT_EQ(TLabelEditor(*label).CreateObject(c.type, POINT{100, 100}, 0, 0), 0);
     TObject* made = label->UndoLastObject;
     ASSERT_NE(made, nullptr);
     EXPECT_EQ(made->Type, c.type);
     EXPECT_EQ(made->EditState, EditResizing);
     TCanvas canvas;
-    label->FinishDrag(*canvas);
+    TLabelEditor(*label).FinishDrag(*canvas);
     EXPECT_EQ(edited, c.editor ? 1 : 0);
     // Never the label setup; without the outside editor a rich text opens
     // our own rich-edit dialog.
@@ -796,10 +797,10 @@ TEST_F(Creation, ANewRichTextWithCtrlIsEditedAtItsCornerWithoutAVariable)
         ADD_FAILURE() << "the outside editor runs only without Ctrl";
         return true;
     };
-    ASSERT_EQ(label->CreateObject(ObjectRichText, POINT{100, 100}, 0, 0), 0);
+    ASSERT_EQ(TLabelEditor(*label).CreateObject(ObjectRichText, POINT{100, 100}, 0, 0), 0);
     SetCtrl(true);
     TCanvas canvas;
-    label->FinishDrag(*canvas);
+    TLabelEditor(*label).FinishDrag(*canvas);
     EXPECT_EQ(edited, 1);
     ASSERT_EQ(label->GetObjects().size(), 1u);
     EXPECT_EQ(label->GetVariables().size(), 0u);
@@ -849,7 +850,7 @@ TEST_P(EditAt, OpensTheEditorOfTheTypeAndNeverTheLabelSetup)
         ++hooked;
         return 2;
     };
-    label->EditObjectAt(POINT{150, 150}, false, 0);
+    TLabelEditor(*label).EditObjectAt(POINT{150, 150}, false, 0);
     EXPECT_EQ(opened, c.dialog == TOpened::None ? std::vector<TOpened>{} : std::vector<TOpened>{c.dialog});
     EXPECT_EQ(hooked, c.hook ? 1 : 0);
     EXPECT_EQ(label->FindObjectById(50), object);
@@ -894,7 +895,7 @@ TEST_P(PictureEdit, TakesTheChosenFileOrKeepsTheOldOne)
     ldibl::OpenRequest request;
     ChoosePicture(path, nullptr, &request);
     const int undo = label->GetUndoCount();
-    label->EditObjectAt(POINT{150, 150}, false, 0);
+    TLabelEditor(*label).EditObjectAt(POINT{150, 150}, false, 0);
     // The dialog starts at the picture's own file.
     EXPECT_EQ(request.currentFile, old);
     EXPECT_TRUE(opened.empty());
@@ -921,7 +922,7 @@ TEST_F(Creation, ATextKindWithoutAnEditorOpensNothingAtADoubleClick)
     auto* paragraph = new TParagraph(label.get(), 60, 100, 100);
     label->AddObject(paragraph, false);
     label->SetObjectSelected(paragraph, true);
-    label->EditObjectAt(POINT{150, 150}, false, 0);
+    TLabelEditor(*label).EditObjectAt(POINT{150, 150}, false, 0);
     EXPECT_TRUE(opened.empty());
 }
 
@@ -933,13 +934,13 @@ TEST_F(Creation, DoubleClickingEmptySpaceOpensTheLabelSetup)
     answer = IDCANCEL;
     TLabelViewRecorder shown(*label);
     const std::vector<int>& modes = shown.EditorModes;
-    label->EditObjectAt(POINT{2000, 2000}, false, 0);
+    TLabelEditor(*label).EditObjectAt(POINT{2000, 2000}, false, 0);
     EXPECT_EQ(opened, std::vector<TOpened>{TOpened::LabelSetup});
     EXPECT_EQ(modes, std::vector<int>{3});
     EXPECT_EQ(label->LabelSetupPending, 0);
     // With the all flag every selected object is edited and the setup stays shut.
     opened.clear();
-    label->EditObjectAt(POINT{2000, 2000}, true, 0);
+    TLabelEditor(*label).EditObjectAt(POINT{2000, 2000}, true, 0);
     EXPECT_EQ(opened, std::vector<TOpened>{TOpened::Rect});
 }
 
@@ -956,7 +957,7 @@ TEST_F(Creation, AnAcceptedTextWizardIsOneUndoStepBackToTheOldText)
     });
     const int undo = label->GetUndoCount();
     const POINT inLabel{120, 120};
-    label->EditObjectAt(POINT{0, 0}, false, 0, &inLabel);
+    TLabelEditor(*label).EditObjectAt(POINT{0, 0}, false, 0, &inLabel);
     EXPECT_EQ(opened, std::vector<TOpened>{TOpened::Text});
     EXPECT_EQ(NewEntryKinds(undo), std::vector<int>{UndoModify});
     ASSERT_EQ(label->Undo(true), 1);

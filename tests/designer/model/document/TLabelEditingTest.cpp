@@ -3,6 +3,7 @@
 // end of a drag, the quarter turn, aligning and distributing, and the
 // reference point chosen from a handle.
 #include "tests/support/WidgetApplication.h"
+#include "designer/model/document/TLabelEditor.h"
 #include "tests/designer/model/EditingTestSupport.h"
 
 #include "designer/model/objects/TText.h"
@@ -56,7 +57,7 @@ TEST_P(KeyboardResize, DrivesEveryFreeObjectByOneEdge)
     TObject* locked = Add(2, "Locked", RECT{400, 100, 500, 200});
     locked->Locked = true;
     label->SelectAllOfType(ObjectBase);
-    label->StartResizeSelection(c.point);
+    TLabelEditor(*label).StartResizeSelection(c.point);
     EXPECT_EQ(a->EditState, EditResizing);
     EXPECT_EQ(a->ActiveHandle, c.handle);
     EXPECT_TRUE(SameRect(a->StartRect, RECT{100, 100, 300, 200}));
@@ -66,10 +67,10 @@ TEST_P(KeyboardResize, DrivesEveryFreeObjectByOneEdge)
     EXPECT_EQ(label->GetUndoEntry(0)->Kind, UndoModify);
     EXPECT_EQ(label->GetUndoEntry(0)->SavedIds, (std::vector<int32_t>{2, 1}));
 
-    label->ResizeSelectionStep(*canvas, POINT{50, 30});
+    TLabelEditor(*label).ResizeSelectionStep(*canvas, POINT{50, 30});
     EXPECT_TRUE(SameRect(a->Rect, c.resized));
     EXPECT_TRUE(SameRect(locked->Rect, RECT{400, 100, 500, 200}));
-    label->FinishDrag(*canvas);
+    TLabelEditor(*label).FinishDrag(*canvas);
     EXPECT_EQ(a->EditState, EditSelected);
     EXPECT_EQ(a->Bitmap, nullptr);
     EXPECT_EQ(a->UnitsStale, 0);
@@ -95,7 +96,7 @@ TEST_P(MouseResize, AGroupDrivesItsMembersByTheBottomOrRightHandles)
     TGroup* g = Group(3, "G", {a, b});
     Add(4, "Other", RECT{600, 100, 700, 200});
     label->SelectAllOfType(ObjectBase);
-    label->StartResizeSelection(HandlePoint(g->Rect, c.groupHandle));
+    TLabelEditor(*label).StartResizeSelection(HandlePoint(g->Rect, c.groupHandle));
     EXPECT_EQ(g->EditState, EditResizing);
     EXPECT_EQ(g->ActiveHandle, c.groupHandle);
     for (TObject* m : {a, b}) {
@@ -123,26 +124,26 @@ TEST_F(Editing, AMouseResizeStartsOnAHandleOfAFreeObjectOnly)
     label->SelectAllOfType(ObjectBase);
     // Inside the frame, or on the handle of a locked object: nothing but
     // the cleared selection.
-    label->StartResizeSelection(POINT{200, 150});
+    TLabelEditor(*label).StartResizeSelection(POINT{200, 150});
     EXPECT_TRUE(label->GetSelection().empty());
     label->SelectAllOfType(ObjectBase);
-    label->StartResizeSelection(HandlePoint(locked->Rect, 8));
+    TLabelEditor(*label).StartResizeSelection(HandlePoint(locked->Rect, 8));
     EXPECT_TRUE(label->GetSelection().empty());
     EXPECT_EQ(label->GetUndoCount(), 0);
 
     label->SelectAllOfType(ObjectBase);
-    label->StartResizeSelection(HandlePoint(a->Rect, 8));
+    TLabelEditor(*label).StartResizeSelection(HandlePoint(a->Rect, 8));
     EXPECT_EQ(Selected(), std::vector<std::string>{"A"});
     EXPECT_EQ(a->ActiveHandle, 8);
     ASSERT_EQ(label->GetUndoCount(), 1);
     EXPECT_EQ(Names(label->GetUndoEntry(0)->Objects), std::vector<std::string>{"A"});
     // A resize step that makes A the largest moves it to the end of the
     // list.
-    label->ResizeSelectionStep(*canvas, POINT{200, 100});
+    TLabelEditor(*label).ResizeSelectionStep(*canvas, POINT{200, 100});
     EXPECT_TRUE(SameRect(a->Rect, RECT{100, 100, 500, 300}));
     EXPECT_EQ(Names(label->GetObjects()), (std::vector<std::string>{"Locked", "A"}));
     EXPECT_EQ(Names(label->GetZOrder()), (std::vector<std::string>{"A", "Locked"}));
-    label->FinishDrag(*canvas);
+    TLabelEditor(*label).FinishDrag(*canvas);
     // Undo gives the size back and selects what was selected before.
     ASSERT_EQ(label->Undo(true), 1);
     EXPECT_TRUE(SameRect(ById(1)->Rect, RECT{100, 100, 300, 200}));
@@ -158,17 +159,17 @@ TEST_F(Editing, MoveStepsGoFromTheStartAndKeepTheOrder)
     TObject* fixed = Add(3, "Fixed", RECT{600, 100, 700, 200});
     fixed->MarkerLine = true;
     label->SelectAllOfType(ObjectBase);
-    label->StartDragSelection();
+    TLabelEditor(*label).StartDragSelection();
     EXPECT_EQ(small->EditState, EditMoving);
     EXPECT_EQ(fixed->EditState, EditSelected);
-    EXPECT_TRUE(label->CanMoveSelectionTo(POINT{40, 25}));
-    label->MoveSelectionStep(*canvas, POINT{40, 25});
-    label->MoveSelectionStep(*canvas, POINT{10, -5});
+    EXPECT_TRUE(TLabelEditor(*label).CanMoveSelectionTo(POINT{40, 25}));
+    TLabelEditor(*label).MoveSelectionStep(*canvas, POINT{40, 25});
+    TLabelEditor(*label).MoveSelectionStep(*canvas, POINT{10, -5});
     EXPECT_TRUE(SameRect(small->Rect, RECT{110, 95, 160, 145}));
     EXPECT_TRUE(SameRect(large->Rect, RECT{310, 95, 510, 295}));
     EXPECT_TRUE(SameRect(fixed->Rect, RECT{600, 100, 700, 200}));
     EXPECT_EQ(Names(label->GetObjects()), (std::vector<std::string>{"Small", "Fixed", "Large"}));
-    label->FinishDrag(*canvas);
+    TLabelEditor(*label).FinishDrag(*canvas);
     EXPECT_EQ(small->EditState, EditSelected);
     ASSERT_EQ(label->Undo(true), 1);
     EXPECT_TRUE(SameRect(ById(1)->Rect, RECT{100, 100, 150, 150}));
@@ -194,9 +195,9 @@ TEST_P(FinishNew, ANewObjectSizedByADragIsRecordedAndCompleted)
     };
     label->SetObjectSelected(made, true);
     label->UndoLastObject = made;
-    label->StartResizeSelection(POINT{-1, -1});
+    TLabelEditor(*label).StartResizeSelection(POINT{-1, -1});
     const int before = label->GetUndoCount();
-    label->FinishDrag(*canvas);
+    TLabelEditor(*label).FinishDrag(*canvas);
     EXPECT_EQ(label->UndoLastObject, nullptr);
     EXPECT_EQ(label->GetUndoCount(), before + (c.createEntry ? 1 : 0));
     if (c.createEntry) {
@@ -215,9 +216,9 @@ TEST_F(Editing, AResizedGroupIsSelectedAgainWithItsNewBounds)
     TObject* b = Add(2, "B", RECT{300, 300, 400, 400});
     TGroup* g = Group(3, "G", {a, b});
     label->SetObjectSelected(g, true);
-    label->StartResizeSelection(HandlePoint(g->Rect, 8));
-    label->ResizeSelectionStep(*canvas, POINT{150, 150});
-    label->FinishDrag(*canvas);
+    TLabelEditor(*label).StartResizeSelection(HandlePoint(g->Rect, 8));
+    TLabelEditor(*label).ResizeSelectionStep(*canvas, POINT{150, 150});
+    TLabelEditor(*label).FinishDrag(*canvas);
     EXPECT_TRUE(SameRect(a->Rect, RECT{100, 100, 250, 250}));
     EXPECT_TRUE(SameRect(b->Rect, RECT{400, 400, 550, 550}));
     EXPECT_TRUE(SameRect(g->Rect, RECT{100, 100, 550, 550}));
@@ -248,14 +249,14 @@ TEST_F(Editing, TurningTheSelectionGoesRoundTheSelectionsCentre)
     label->OnScreenEdit = &link;
     label->SetObjectSelected(a, true);
     label->SetObjectSelected(b, true);
-    label->RotateSelection90();
+    TLabelEditor(*label).RotateSelection90();
     EXPECT_EQ(link.Calls, "hrs");
     EXPECT_EQ(a->GetWidth(), 50);
     EXPECT_EQ(a->GetHeight(), 100);
     EXPECT_EQ(edited->GetWidth(), 100);
     // Four turns bring every object back.
     for (int i = 0; i < 3; ++i)
-        label->RotateSelection90();
+        TLabelEditor(*label).RotateSelection90();
     label->OnScreenEdit = nullptr;
     EXPECT_TRUE(SameRect(a->Rect, RECT{0, 0, 100, 50}));
     EXPECT_TRUE(SameRect(b->Rect, RECT{200, 0, 300, 100}));
@@ -287,7 +288,7 @@ TEST_P(Align, PutsEveryFreeObjectOnTheReference)
     for (TObject* o : {a, b, cc})
         label->SetObjectSelected(o, true);
     label->LastSelectionBounds = RECT{};
-    label->AlignSelection(c.flags);
+    TLabelEditor(*label).AlignSelection(c.flags);
     const std::vector<TObject*> objects{a, b, cc};
     for (size_t i = 0; i < objects.size(); ++i)
         EXPECT_TRUE(SameRect(objects[i]->Rect, c.after[i])) << objects[i]->Name;
@@ -318,7 +319,7 @@ TEST_F(Editing, DistributingThreeWidthsLeavesEqualGaps)
     TObject* b = Add(2, "B", RECT{50, 0, 70, 10});
     for (TObject* o : {a, b, c})
         label->SetObjectSelected(o, true);
-    label->AlignSelection(0x80);
+    TLabelEditor(*label).AlignSelection(0x80);
     EXPECT_EQ(a->Rect.left, 0);
     EXPECT_EQ(b->Rect.left, 30);
     EXPECT_EQ(c->Rect.left, 70);
@@ -328,15 +329,15 @@ TEST_F(Editing, ASingleObjectAlignedToItselfStaysAndAllLockedChangesNothing)
 {
     TObject* a = Add(1, "A", RECT{100, 100, 200, 150});
     label->SetObjectSelected(a, true);
-    label->AlignSelection(0x22);
+    TLabelEditor(*label).AlignSelection(0x22);
     EXPECT_TRUE(SameRect(a->Rect, RECT{100, 100, 200, 150}));
     // The last selection bounds, when set, are the reference.
     label->LastSelectionBounds = RECT{0, 0, 1000, 1000};
-    label->AlignSelection(0x44);
+    TLabelEditor(*label).AlignSelection(0x44);
     EXPECT_TRUE(SameRect(a->Rect, RECT{900, 950, 1000, 1000}));
     EXPECT_EQ(label->GetUndoCount(), 2);
     a->Locked = true;
-    label->AlignSelection(0x11);
+    TLabelEditor(*label).AlignSelection(0x11);
     EXPECT_EQ(label->GetUndoCount(), 2);
     EXPECT_TRUE(SameRect(a->Rect, RECT{900, 950, 1000, 1000}));
 }
@@ -360,7 +361,7 @@ TEST_P(RefPoint, TheClickedHandleBecomesTheReferencePoint)
     text->Rotation = c.rotation;
     label->AddObject(text, false);
     label->SetObjectSelected(text, true);
-    label->SetRefPointFromHandle(HandlePoint(text->Rect, c.handle));
+    TLabelEditor(*label).SetRefPointFromHandle(HandlePoint(text->Rect, c.handle));
     EXPECT_EQ(text->RefPoint, c.refPoint);
     EXPECT_EQ(text->Alignment, c.justification);
 }
@@ -375,10 +376,10 @@ TEST_F(Editing, TheCentreAndLockedObjectsKeepTheirReferencePoint)
     TObject* a = Add(1, "A", RECT{100, 100, 300, 200});
     a->RefPoint = 4;
     label->SetObjectSelected(a, true);
-    label->SetRefPointFromHandle(POINT{200, 150});
+    TLabelEditor(*label).SetRefPointFromHandle(POINT{200, 150});
     EXPECT_EQ(a->RefPoint, 4);
     a->Locked = true;
-    label->SetRefPointFromHandle(HandlePoint(a->Rect, 0));
+    TLabelEditor(*label).SetRefPointFromHandle(HandlePoint(a->Rect, 0));
     EXPECT_EQ(a->RefPoint, 4);
 }
 

@@ -10,6 +10,7 @@
 #include "designer/model/document/TStockDocument.h"
 #include "designer/model/objects/TObject.h"
 #include "designer/model/document/TLabel.h"
+#include "designer/model/document/TLabelEditor.h"
 #include "designer/model/document/lumoDocManager.h"
 #include "designer/model/document/lumoDocument.h"
 #include "designer/model/document/TLabelHooks.h"
@@ -1477,12 +1478,12 @@ TEST_F(DesignerStartup, ALabelDrawnSavedClosedAndReopenedFromTheRecentListKeepsI
             // the text, through the box wizard.
             int x = 20;
             for (uint32_t type : {ObjectText, ObjectPicture, ObjectBarcode}) {
-                EXPECT_EQ(label->CreateObject(type, POINT{x, 20}, 0, 0), 0) << type;
+                EXPECT_EQ(TLabelEditor(*label).CreateObject(type, POINT{x, 20}, 0, 0), 0) << type;
                 x += 60;
             }
             for (TObject* object : label->GetObjects())
                 label->SetObjectSelected(object, object->Type == ObjectText);
-            EXPECT_EQ(label->CreateObject(ObjectBox, POINT{20, 20}, TLabel::CreateNoSizing, 0), 0);
+            EXPECT_EQ(TLabelEditor(*label).CreateObject(ObjectBox, POINT{20, 20}, TLabelEditor::CreateNoSizing, 0), 0);
             made = TypesOf(*label);
 
             target = folder + "/drawn.lbl";

@@ -8,6 +8,7 @@
 #include "components/lgood/TIO.h"
 #include "designer/model/document/DocTemplates.h"
 #include "designer/model/document/TLabel.h"
+#include "designer/model/document/TLabelEditor.h"
 #include "designer/model/document/TLabelHooks.h"
 #include "designer/model/document/lumoDocManager.h"
 #include "designer/model/document/lumoDocument.h"
@@ -72,11 +73,11 @@ protected:
     // point and a drag of the given size.
     TObject* Draw(uint32_t type, POINT at, POINT drag)
     {
-        EXPECT_EQ(label->CreateObject(type, at, 0, 0), 0);
+        EXPECT_EQ(TLabelEditor(*label).CreateObject(type, at, 0, 0), 0);
         TObject* made = label->UndoLastObject;
         TClientDC dc(*view);
-        label->ResizeSelectionStep(dc, drag);
-        label->FinishDrag(dc);
+        TLabelEditor(*label).ResizeSelectionStep(dc, drag);
+        TLabelEditor(*label).FinishDrag(dc);
         fwtest::Pump();
         return made;
     }

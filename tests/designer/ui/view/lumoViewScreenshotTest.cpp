@@ -10,6 +10,7 @@
 #include "components/barkern/TBarServerBase.h"
 #include "designer/model/document/DocTemplates.h"
 #include "designer/model/document/TLabel.h"
+#include "designer/model/document/TLabelEditor.h"
 #include "designer/model/document/lumoDocManager.h"
 #include "designer/model/document/lumoDocument.h"
 #include "designer/model/objects/TBarcode.h"
@@ -110,7 +111,7 @@ TEST(ViewScreenshot, ALabelWithFourKindsAndASelection)
         {
             TClientDC dc(*view);
             const RECT client = view->GetClientRect();
-            label->DrawSelectionImage(dc, client);
+            TLabelEditor(*label).DrawSelectionImage(dc, client);
             for (TObject* object : label->GetSelection())
                 object->DrawOverlay(dc);
         }

@@ -2,6 +2,7 @@
 
 #include "designer/model/document/DocTemplates.h"
 #include "designer/model/document/TLabel.h"
+#include "designer/model/document/TLabelEditor.h"
 #include "designer/model/document/TStockDocument.h"
 #include "designer/model/document/lumoDocManager.h"
 #include "designer/model/document/lumoDocument.h"
@@ -128,10 +129,10 @@ TEST_F(LabelView, ASelectionDraggedInTheViewComesBackWithUndo)
 
     // The drag the view makes of a mouse move: 20 pixels right, 10 down.
     TClientDC dc(*view);
-    label->StartDragSelection();
-    ASSERT_TRUE(label->CanMoveSelectionTo(POINT{20, 10}));
-    label->MoveSelectionStep(dc, POINT{20, 10});
-    label->FinishDrag(dc);
+    TLabelEditor(*label).StartDragSelection();
+    ASSERT_TRUE(TLabelEditor(*label).CanMoveSelectionTo(POINT{20, 10}));
+    TLabelEditor(*label).MoveSelectionStep(dc, POINT{20, 10});
+    TLabelEditor(*label).FinishDrag(dc);
     fwtest::Pump();
     const RECT moved = label->GetSelection().empty() ? RECT{} : label->GetSelection().front()->Rect;
     EXPECT_GT(moved.left, 500);

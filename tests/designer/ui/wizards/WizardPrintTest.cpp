@@ -2,6 +2,7 @@
 // wizards, printed on the virtual label printer: a counter the program
 // keeps, the date, a counter the printer keeps, a prompted barcode.
 #include "tests/designer/PrintJobTestSupport.h"
+#include "designer/model/document/TLabelEditor.h"
 
 #include "designer/model/objects/TBarcode.h"
 #include "designer/model/objects/TText.h"
@@ -44,7 +45,7 @@ protected:
     // Draws a new object of type with the variable tool's sub-command kind;
     // answer fills the wizard's pages as a user would before Finish.
     TObject* Draw(TLabel& label, uint32_t type, int kind, const std::function<void(TObjectWizard&)>& answer,
-                  unsigned flags = TLabel::CreateNoSizing)
+                  unsigned flags = TLabelEditor::CreateNoSizing)
     {
         PreselectedVariableKind = kind;
         TDialog::SetExecuteHook([&](TDialog& dialog) {
@@ -58,7 +59,7 @@ protected:
         const size_t before = label.GetObjects().size();
         // At 4 mm from the label's corner, wherever the view stands.
         const RECT at = label.LabelToDeviceRect(RECT{400, 400, 400, 400});
-        EXPECT_EQ(label.CreateObject(type, POINT{at.left, at.top}, flags, 0), 0);
+        EXPECT_EQ(TLabelEditor(label).CreateObject(type, POINT{at.left, at.top}, flags, 0), 0);
         TDialog::SetExecuteHook(nullptr);
         for (const auto& box : boxes)
             ADD_FAILURE() << "message: " << QString::fromStdU16String(box.text).toStdString();
@@ -233,7 +234,7 @@ TEST_P(WizardBarcodePrint, ReadsBackWhatItsSourceGave)
             }
             }
         },
-        c.source == 0 ? 0u : TLabel::CreateNoSizing);
+        c.source == 0 ? 0u : TLabelEditor::CreateNoSizing);
     ASSERT_NE(barcode, nullptr);
     EXPECT_EQ(static_cast<TBarcode*>(barcode)->Data.Kind, c.kind);
     if (c.source == 1)
