@@ -5,6 +5,7 @@
 #include "components/lgood/TIO.h"
 #include "designer/model/document/LabelStream.h"
 #include "designer/model/document/TLabel.h"
+#include "designer/model/document/TLabelFile.h"
 #include "designer/model/document/lumoDocument.h"
 #include "designer/model/services/TDeskTop.h"
 #include "designer/model/objects/TBarcode.h"
@@ -100,10 +101,10 @@ bool SaveFile(TLabel& label, const std::string& path)
         if (!LabelStreamWritten(slot))
             continue;
         streams.push_back(file->Root().CreateStream(LabelStreamName(slot)));
-        label.AttachOutStream(streams.back().get(), slot);
+        label.File().GetIO().AttachOutStream(slot, streams.back().get());
     }
-    const bool saved = label.Save();
-    label.GetIO().DetachAll();
+    const bool saved = label.File().Write();
+    label.File().GetIO().DetachAll();
     streams.clear();
     return saved && file->Commit(&error);
 }
@@ -120,10 +121,10 @@ bool OpenFile(TLabel& label, const std::string& path)
         if (!name || !file->Root().HasStream(name))
             continue;
         streams.push_back(file->Root().OpenStreamForRead(name));
-        label.AttachInStream(streams.back().get(), slot);
+        label.File().GetIO().AttachInStream(slot, streams.back().get());
     }
-    const bool read = label.Load();
-    label.GetIO().DetachAll();
+    const bool read = label.File().Read();
+    label.File().GetIO().DetachAll();
     return read;
 }
 

@@ -14,6 +14,7 @@
 #include "components/barkern/TBarServerBase.h"
 #include "designer/model/document/DocTemplates.h"
 #include "designer/model/document/TLabel.h"
+#include "designer/model/document/TLabelPrinterBinder.h"
 #include "designer/model/document/lumoDocManager.h"
 #include "designer/model/document/lumoDocument.h"
 #include "designer/model/objects/TBarcode.h"
@@ -110,7 +111,7 @@ lumoDocument* SampleOn(const char* printer)
         return nullptr;
     doc->GetLabel()->Settings.BarcodePrinting = false;
     TLumoPrinter chosen;
-    if (!chosen.Bind(printer) || doc->GetLabel()->ChangePrinter(&chosen) != 0)
+    if (!chosen.Bind(printer) || TLabelPrinterBinder(*doc->GetLabel()).ChangePrinter(&chosen) != 0)
         return nullptr;
     return doc;
 }
@@ -169,7 +170,7 @@ void Driver(benchmark::State& state)
     TLabel& label = *doc->GetLabel();
     label.Settings.BarcodePrinting = true;
     TLumoPrinter chosen;
-    if (!chosen.Bind("Shelf") || label.ChangePrinter(&chosen) != 0) {
+    if (!chosen.Bind("Shelf") || TLabelPrinterBinder(label).ChangePrinter(&chosen) != 0) {
         state.SkipWithError("the driver dialogue cannot be bound");
         return;
     }

@@ -8,6 +8,7 @@
 #include "components/lgood/TIO.h"
 #include "designer/model/document/LabelStream.h"
 #include "designer/model/document/TLabel.h"
+#include "designer/model/document/TLabelFile.h"
 #include "designer/model/objects/TBarcode.h"
 #include "designer/model/objects/TGraphics.h"
 #include "designer/model/objects/TGroup.h"
@@ -55,38 +56,38 @@ struct TStore {
 inline bool Write(TLabel& label, Form form, TStore& store)
 {
     bool ok = false;
-    label.GetIO().DetachAll();
+    label.File().GetIO().DetachAll();
     switch (form) {
     case Form::Slots:
         for (int slot = 0; slot < TIO::MaxStreams; ++slot) {
             if (!LabelStreamWritten(slot))
                 continue;
             store.slots[slot] = std::make_unique<std::stringstream>();
-            label.AttachOutStream(store.slots[slot].get(), slot);
+            label.File().GetIO().AttachOutStream(slot, store.slots[slot].get());
         }
-        ok = label.Save();
+        ok = label.File().Write();
         break;
     case Form::Single:
         store.single.str(std::string());
-        label.AttachSingleOutStream(&store.single);
-        ok = label.Save();
+        label.File().GetIO().AttachSingleOutStream(&store.single);
+        ok = label.File().Write();
         break;
     case Form::Text:
         label.SetProfileForm(true);
-        label.SetProfilePath(store.path);
-        ok = label.Save();
+        label.File().SetProfilePath(store.path);
+        ok = label.File().Write();
         label.SetProfileForm(false);
-        label.SetProfilePath(std::string());
+        label.File().SetProfilePath(std::string());
         break;
     }
-    label.GetIO().DetachAll();
+    label.File().GetIO().DetachAll();
     return ok;
 }
 
 inline bool Read(TLabel& label, Form form, TStore& store)
 {
     bool ok = false;
-    label.GetIO().DetachAll();
+    label.File().GetIO().DetachAll();
     switch (form) {
     case Form::Slots:
         for (auto& [slot, stream] : store.slots) {
@@ -94,25 +95,25 @@ inline bool Read(TLabel& label, Form form, TStore& store)
                 continue;
             stream->clear();
             stream->seekg(0);
-            label.AttachInStream(stream.get(), slot);
+            label.File().GetIO().AttachInStream(slot, stream.get());
         }
-        ok = label.Load();
+        ok = label.File().Read();
         break;
     case Form::Single:
         store.single.clear();
         store.single.seekg(0);
-        label.AttachSingleInStream(&store.single);
-        ok = label.Load();
+        label.File().GetIO().AttachSingleInStream(&store.single);
+        ok = label.File().Read();
         break;
     case Form::Text:
         label.SetProfileForm(true);
-        label.SetProfilePath(store.path);
-        ok = label.Load();
+        label.File().SetProfilePath(store.path);
+        ok = label.File().Read();
         label.SetProfileForm(false);
-        label.SetProfilePath(std::string());
+        label.File().SetProfilePath(std::string());
         break;
     }
-    label.GetIO().DetachAll();
+    label.File().GetIO().DetachAll();
     return ok;
 }
 

@@ -12,6 +12,7 @@
 #include "components/barkern/TBarServerBase.h"
 #include "designer/model/document/DocTemplates.h"
 #include "designer/model/document/TLabel.h"
+#include "designer/model/document/TLabelPrinterBinder.h"
 #include "designer/model/document/lumoDocManager.h"
 #include "designer/model/document/lumoDocument.h"
 #include "designer/model/objects/TBarcode.h"
@@ -231,7 +232,7 @@ protected:
         TLabel& label = *doc->GetLabel();
         label.Settings.BarcodePrinting = attach;
         TLumoPrinter chosen;
-        if (!chosen.Bind(printer.c_str()) || label.ChangePrinter(&chosen) != 0)
+        if (!chosen.Bind(printer.c_str()) || TLabelPrinterBinder(label).ChangePrinter(&chosen) != 0)
             return nullptr;
         if (label.GetSVisor().IsAttached() != attach)
             return nullptr;

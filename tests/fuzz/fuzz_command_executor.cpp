@@ -18,6 +18,7 @@
 #include "designer/model/automation/CommandLanguage.h"
 #include "designer/model/document/DocTemplates.h"
 #include "designer/model/document/TLabel.h"
+#include "designer/model/document/TLabelPrinterBinder.h"
 #include "designer/model/document/lumoDocManager.h"
 #include "designer/model/document/lumoDocument.h"
 #include "designer/model/objects/TText.h"
@@ -60,7 +61,7 @@ bool MakeShelfLabel(const std::string& path)
         return false;
     TLabel& label = *doc->GetLabel();
     TLumoPrinter printer;
-    if (!printer.Bind("Shelf") || label.ChangePrinter(&printer) != 0)
+    if (!printer.Bind("Shelf") || TLabelPrinterBinder(label).ChangePrinter(&printer) != 0)
         return false;
     label.SetLabelSize(10160, 5080);
     label.Settings.LabelCount = {1, 1};

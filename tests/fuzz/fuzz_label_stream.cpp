@@ -7,6 +7,7 @@
 // bytes (as the named streams of a label file).
 #include "components/lgood/TIO.h"
 #include "designer/model/document/TLabel.h"
+#include "designer/model/document/TLabelFile.h"
 #include "tests/fuzz/FuzzSupport.h"
 #include "tests/fuzz/FuzzVarSupport.h"
 
@@ -25,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::string_view rest = input.Rest();
 
     std::map<int, std::unique_ptr<std::istringstream>> streams;
-    TIO& io = label->GetIO();
+    TIO& io = label->File().GetIO();
     if (slots) {
         size_t at = 0;
         while (at + 3 <= rest.size()) {
@@ -43,19 +44,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     bool read = false;
     try {
-        read = label->Load();
+        read = label->File().Read();
     } catch (const std::exception&) {
         read = false;
     }
     io.DetachAll();
     if (read) {
         std::ostringstream out;
-        label->AttachSingleOutStream(&out);
+        label->File().GetIO().AttachSingleOutStream(&out);
         try {
-            label->Save();
+            label->File().Write();
         } catch (const std::exception&) {
         }
-        label->GetIO().DetachAll();
+        label->File().GetIO().DetachAll();
     }
     return 0;
 }

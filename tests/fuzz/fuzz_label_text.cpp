@@ -3,6 +3,7 @@
 //
 // Input: a mode byte (bit 0: a stock), then the file.
 #include "designer/model/document/TLabel.h"
+#include "designer/model/document/TLabelFile.h"
 #include "tests/fuzz/FuzzSupport.h"
 #include "tests/fuzz/FuzzVarSupport.h"
 
@@ -17,10 +18,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::string path = fuzz::ScratchFile("label.lbt", input.Rest());
     auto label = stock ? std::make_unique<TLabel>(LabelKindStock) : fuzz::MakeLabel();
     label->SetProfileForm(true);
-    label->SetProfilePath(path);
+    label->File().SetProfilePath(path);
     bool read = false;
     try {
-        read = label->Load();
+        read = label->File().Read();
     } catch (const std::exception&) {
         read = false;
     }
@@ -28,9 +29,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const std::string copy = fuzz::ScratchFolder() + "/label-copy.lbt";
         std::error_code error;
         std::filesystem::remove(copy, error);
-        label->SetProfilePath(copy);
+        label->File().SetProfilePath(copy);
         try {
-            label->Save();
+            label->File().Write();
         } catch (const std::exception&) {
         }
     }

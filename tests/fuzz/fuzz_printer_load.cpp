@@ -7,6 +7,7 @@
 #include "tests/fuzz/FuzzSupport.h"
 
 #include "designer/model/document/TLabel.h"
+#include "designer/model/document/TLabelPrinterBinder.h"
 #include "designer/model/document/TLabelDriverParameter.h"
 #include "designer/model/devices/VerifyPrinters.h"
 #include "designer/model/services/TDeskTop.h"
@@ -51,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     label.Settings.UseDefaultPrinter = (flags & 8) ? 1 : 0;
     label.Settings.PaperId = (flags & 16) ? 256 : 9;
     const bool stock = (flags & 32) != 0;
-    label.BindPrinterOnLoad("", true, stock ? std::vector<uint8_t>() : stored,
+    TLabelPrinterBinder(label).BindPrinterOnLoad("", true, stock ? std::vector<uint8_t>() : stored,
                             stock ? stored : std::vector<uint8_t>());
     const TDevModeBuffer& dm = label.GetPrinter().GetSetup().GetDevModeBuffer();
     if (dm.Empty() || DevModeTotalSize(dm.Get()) > dm.Size())

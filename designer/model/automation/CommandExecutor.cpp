@@ -5,6 +5,7 @@
 #include "designer/model/document/LabelFileLibrary.h"
 #include "designer/model/document/TCommonDocData.h"
 #include "designer/model/document/TLabel.h"
+#include "designer/model/document/TLabelPrinterBinder.h"
 #include "designer/model/document/lumoDocManager.h"
 #include "designer/model/document/lumoDocument.h"
 #include "designer/model/printing/APXPrintOut.h"
@@ -639,7 +640,7 @@ bool TCommandExecutor::Printer(const CommandRecord& r)
 {
     if (!NeedsLabel())
         return false;
-    if (TheLabel()->SetPrinterByName(r.Text1))
+    if (TLabelPrinterBinder(*TheLabel()).SetPrinterByName(r.Text1))
         return true;
     if (!IgnoreErrors) {
         ExtLumoError().AddMessage(TLumoContents(r.Text1), TLumoContents(""));

@@ -4,6 +4,8 @@
 #include "designer/model/document/DocTemplates.h"
 #include "designer/model/document/LabelFileLibrary.h"
 #include "designer/model/document/TLabel.h"
+#include "designer/model/document/TLabelFile.h"
+#include "designer/model/document/TLabelPrinterBinder.h"
 #include "designer/model/document/lumoDocManager.h"
 #include "designer/model/document/TStockDocument.h"
 #include "designer/model/document/lumoDocument.h"
@@ -286,7 +288,7 @@ bool TAutoLabel::SetPrinter(const std::string& printer)
         ShowQuietly(MessageCommandNoLabel);
         return false;
     }
-    return Label()->SetPrinterByName(printer);
+    return TLabelPrinterBinder(*Label()).SetPrinterByName(printer);
 }
 
 bool TAutoLabel::SetVariable(const std::string& name, const std::u16string& value, int step, int count)
@@ -878,17 +880,17 @@ bool WriteTextLabel(TLabel& label, const std::string& path)
         ~TForm()
         {
             L.SetProfileForm(false);
-            L.SetProfilePath(std::string());
+            L.File().SetProfilePath(std::string());
         }
     } form{label};
     label.SetFilePath(path);
     label.SetProfileForm(true);
-    label.SetProfilePath(temporary);
+    label.File().SetProfilePath(temporary);
     std::error_code ec;
     std::filesystem::remove(temporary, ec);
     bool written = false;
     try {
-        written = label.Save();
+        written = label.File().Write();
     } catch (const std::exception& e) {
         RunLog("....The text label %s was not written: %s\r\n", path.c_str(), e.what());
     }
@@ -929,7 +931,7 @@ int TLabelHandles::ConvertStockToText(const std::string& stockFile, const std::s
             }
             // The label is bound to its printer again as it stands (a
             // printer that is not installed leaves the names it has).
-            label->ChangePrinter();
+            TLabelPrinterBinder(*label).ChangePrinter();
             result = WriteTextLabel(*label, target) ? 0 : -1;
         }
     } catch (const std::exception& e) {

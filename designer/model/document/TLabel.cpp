@@ -1,6 +1,7 @@
 #include "designer/model/document/TLabel.h"
 
 #include "components/barkern/TLabelBarServer.h"
+#include "designer/model/objects/TGraphics.h"
 #include "designer/model/objects/TObject.h"
 #include "designer/model/document/TRFIDTag.h"
 #include "designer/model/services/ApplicationState.h"

@@ -307,15 +307,6 @@ public:
     // Sets the extent; values below 1 or above 10 m are refused (false).
     bool SetLabelSize(int32_t width, int32_t height);
 
-    // Binds the label to its printer again (to printer's device name and
-    // device mode when one is given, else to the name the label holds),
-    // keeping the label's layout, and runs the whole binding below (quiet
-    // without a view). 0 when bound; otherwise the message
-    // number of the failure (PrinterNotInstalled when no printer of that
-    // name is installed, NoPrinterName when the label names none).
-    int ChangePrinter(TLumoPrinter* printer = nullptr, int = 0, int = 0);
-    static constexpr int PrinterNotInstalled = 1609;
-    static constexpr int NoPrinterName = 1610;
 
     // Re-measures the objects whose layout changed, lays the label out again
     // (anchors, variable length) and sets every checked object's state and
@@ -680,24 +671,12 @@ public:
     // TStockDefinition.cpp)
     // The current stream version, and the oldest one read.
     static constexpr int32_t StreamVersion = 29;
-    // The label's stream: 57 input and 57 output slots (0 the main stream).
-    TIO& GetIO();
-    // Put a stream (or null) into a slot of the label's stream.
-    void AttachInStream(std::istream* stream, int slot);
-    void AttachOutStream(std::ostream* stream, int slot);
-    // One plain stream for every slot (stock files).
-    void AttachSingleInStream(std::istream* stream);
-    void AttachSingleOutStream(std::ostream* stream);
-    // The file the text form is read from and written to; empty: the
-    // label's file path.
-    void SetProfilePath(const std::string& path);
-    // Reads the whole label from the attached streams (or, in the text
-    // form, from the profile file). False when reading was refused or failed;
-    // LastStreamError then says why and LastStreamMessage names the message
-    // shown (0 when none). TXOwl for a failure the callers report.
-    bool Load();
-    // Writes the whole label; false when a list could not be written.
-    bool Save();
+    // The label's file: the stream slots it is read from and written to, the
+    // text form's path and the reading and writing of the whole label
+    // (TLabelFile.h); made on first use.
+    TLabelFile& File();
+    // What the last read refused or failed on (LastStreamError) and the
+    // message shown for it (0 when none).
     std::string LastStreamError;
     int32_t LastStreamMessage = 0;
     // The lists in the order variables, functions, objects (binary, text,
@@ -718,7 +697,7 @@ public:
     // The background picture: its object (owned by the label; also in
     // Background), placement mode (1 centred, 3 stretched, 4 fitted), path
     // and clipping to the label.
-    TGraphics* GetBackgroundPicture() const;
+    TGraphics* GetBackgroundPicture() const { return backgroundPicture_.get(); }
     void SetBackgroundPicture(std::unique_ptr<TGraphics> picture);
     int32_t BackgroundMode = 0;
     std::string BackgroundPath;
@@ -750,23 +729,6 @@ public:
     // ---- binding to the printer (TLabelPrinterBinder: TLabelPrinterBinding.cpp,
     // TLabelPrinterByName.cpp, TLabelPrinterLoad.cpp; TLabelPageGeometry.cpp,
     // TLabelCutter.cpp) ----
-    // Binds the label to its printer object as it stands: page geometry,
-    // driver records, sides and faces, paper flags, the layout fitted to the
-    // page, the objects measured again (those that fail are dropped), the
-    // store location looked up again. adoptResolution: units and objects take
-    // the printer's resolution keeping their values (else converted);
-    // resetBarcodePictures: barcodes forget their stored pictures; quiet (also
-    // in automation mode): no messages, zoom or status texts. Raises TXOwl
-    // 1011 (no default printer), 1012 (printer not listed).
-    void ChangePrinter(bool adoptResolution, bool resetBarcodePictures, bool quiet);
-    // Binds the label to the installed printer of that name (or
-    // \\server\share); false, with a message, when it is not usable, not
-    // installed or its device mode cannot be copied.
-    bool SetPrinterByName(std::string name);
-    // The system's printer settings changed: follows a new default printer
-    // when the label uses the default, corrects the port, or moves to the
-    // default printer when the printer is gone.
-    void CheckPrinterChange();
     // The printer's own cutter settings into the label, and the label's into
     // the printer's device mode (dc: a context of the printer, or null).
     void ReadCutterSettings(TLumoPrinter& printer);
@@ -785,12 +747,6 @@ public:
     // Side conversions of all objects: face 1 becomes side 2, and back.
     void ConvertSidesToTwoSided();
     void ConvertSidesToSingle();
-    // Binds the printer object while the label is read: the stored names and
-    // device mode (storedDevMode: the stream's bytes, null for the text form
-    // or an old version) against the printers of this machine. False when
-    // the label is refused (the reason shown unless the user cancelled).
-    bool BindPrinterOnLoad(const std::string& modelName, bool readsStoredDevMode,
-                           const std::vector<uint8_t>& storedDevMode, const std::vector<uint8_t>& stockDevMode);
     // The label's printer context of the last binding (owned), or null.
     TLumoPrintDC* GetPrnDC() const { return prnDC_.get(); }
     void DeletePrnDC() { prnDC_.reset(); }
@@ -985,13 +941,13 @@ private:
     int32_t recallPrinting_ = 0;
     TProductionState* production_ = nullptr;
 
-    // The label's file: its stream slots, the background picture and the
-    // state of a read or write (TLabelFile.h); made on first use, destroyed
-    // first.
+    // The background picture (also in Background) and the label's file with
+    // its stream slots and the state of a read or write (TLabelFile.h),
+    // destroyed first.
+    std::unique_ptr<TGraphics> backgroundPicture_;
     struct TFileDeleter {
         void operator()(TLabelFile* file) const;
     };
-    TLabelFile& File();
     std::unique_ptr<TLabelFile, TFileDeleter> file_;
     // The binding's printer context (a shared owner, so that the type may
     // stay incomplete here) and whether the program's own driver was bound.

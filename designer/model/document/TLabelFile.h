@@ -1,13 +1,12 @@
 // The label's file: the stream slots the label is read from and written to
 // (the compound label file's main stream and its named streams, a stock
-// file's one plain stream, or the text form's file), the background picture
-// read with it, and the reading and writing of the whole label
-// (TLabelStream.cpp). Each label has one, made on first use; the label's
-// stream operations (TLabel::Load, TLabel::Save and the slots) call it.
+// file's one plain stream, or the text form's file) and the reading and
+// writing of the whole label (TLabelStream.cpp). Each label has one, made on
+// first use: the documents, the stock files, the clipboard and the tests
+// attach their streams to label.File().GetIO() and call Read or Write.
 #pragma once
 
 #include "components/lgood/TIO.h"
-#include "designer/model/objects/TGraphics.h"
 
 #include <cstdint>
 #include <memory>
@@ -27,16 +26,17 @@ public:
     // The file the text form is read from and written to; empty: the
     // label's file path.
     void SetProfilePath(const std::string& path) { profilePath_ = path; }
-    // The background picture read with the label (owned here).
-    TGraphics* GetBackgroundPicture() const { return background_.get(); }
-    void SetBackgroundPicture(std::unique_ptr<TGraphics> picture);
     // A read or write of the label's own file is running: the variable
     // state file beside it goes with the variables.
     bool IsRunning() const { return running_; }
 
-    // Reads the whole label (see TLabel::Load).
+    // Reads the whole label from the attached streams (or, in the text
+    // form, from the profile file). False when reading was refused or
+    // failed; the label's LastStreamError then says why and
+    // LastStreamMessage names the message shown (0 when none). TXOwl for a
+    // failure the callers report.
     bool Read();
-    // Writes the whole label (see TLabel::Save).
+    // Writes the whole label; false when a list could not be written.
     bool Write();
 
 private:
@@ -64,7 +64,6 @@ private:
 
     TLabel& label_;
     TIO io_;
-    std::unique_ptr<TGraphics> background_;
     std::string profilePath_;
     bool running_ = false;
 };

@@ -3,10 +3,9 @@
 // changed printer settings (TLabelPrinterBinding.cpp, TLabelPrinterLoad.cpp,
 // TLabelPrinterByName.cpp). It decides the page, the resolution of every
 // unit and object, the driver records the label sees and the printer
-// context the objects measure with. The label's printer operations
-// (TLabel::ChangePrinter, BindPrinterOnLoad, SetPrinterByName,
-// CheckPrinterChange) call a binder made for the label; it keeps nothing of
-// its own between calls.
+// context the objects measure with. Callers make a binder for the label
+// where they bind it (TLabelPrinterBinder(label).ChangePrinter(printer)); it
+// keeps nothing of its own between calls.
 #pragma once
 
 #include <cstdint>
@@ -22,12 +21,37 @@ class TLabelPrinterBinder {
 public:
     explicit TLabelPrinterBinder(TLabel& label) : label_(label) {}
 
-    // See the TLabel operations of the same names.
-    int ChangePrinter(TLumoPrinter* printer);
+    // Binds the label to its printer again (to printer's device name and
+    // device mode when one is given, else to the name the label holds),
+    // keeping the label's layout, and runs the whole binding below (quiet
+    // without a view). 0 when bound; otherwise the message number of the
+    // failure (PrinterNotInstalled when no printer of that name is
+    // installed, NoPrinterName when the label names none).
+    int ChangePrinter(TLumoPrinter* printer = nullptr);
+    static constexpr int PrinterNotInstalled = 1609;
+    static constexpr int NoPrinterName = 1610;
+    // Binds the label to its printer object as it stands: page geometry,
+    // driver records, sides and faces, paper flags, the layout fitted to the
+    // page, the objects measured again (those that fail are dropped), the
+    // store location looked up again. adoptResolution: units and objects take
+    // the printer's resolution keeping their values (else converted);
+    // resetBarcodePictures: barcodes forget their stored pictures; quiet (also
+    // in automation mode): no messages, zoom or status texts. Raises TXOwl
+    // 1011 (no default printer), 1012 (printer not listed).
     void ChangePrinter(bool adoptResolution, bool resetBarcodePictures, bool quiet);
+    // Binds the printer object while the label is read: the stored names and
+    // device mode (storedDevMode: the stream's bytes, null for the text form
+    // or an old version) against the printers of this machine. False when
+    // the label is refused (the reason shown unless the user cancelled).
     bool BindPrinterOnLoad(const std::string& modelName, bool readsStoredDevMode,
                            const std::vector<uint8_t>& storedDevMode, const std::vector<uint8_t>& stockDevMode);
+    // Binds the label to the installed printer of that name (or
+    // \\server\share); false, with a message, when it is not usable, not
+    // installed or its device mode cannot be copied.
     bool SetPrinterByName(std::string name);
+    // The system's printer settings changed: follows a new default printer
+    // when the label uses the default, corrects the port, or moves to the
+    // default printer when the printer is gone.
     void CheckPrinterChange();
 
 private:

@@ -220,10 +220,10 @@ int TLabelPrinterBinder::ChangePrinter(TLumoPrinter* printer)
     const bool other = printer && printer != &own;
     const std::string name = other ? printer->DeviceName : own.DeviceName;
     if (name.empty())
-        return TLabel::NoPrinterName;
+        return TLabelPrinterBinder::NoPrinterName;
     TLumoPrinter bound = own;
     if (!bound.Bind(name.c_str()))
-        return TLabel::PrinterNotInstalled;
+        return TLabelPrinterBinder::PrinterNotInstalled;
     if (other)
         bound.SetDevMode(printer->CopyDevMode());
     // The label as it is, to go back to when the new printer cannot be
@@ -252,7 +252,7 @@ int TLabelPrinterBinder::ChangePrinter(TLumoPrinter* printer)
     try {
         ChangePrinter(true, false, label_.Window == nullptr);
     } catch (const TXOwl& error) {
-        const int failure = error.GetErrorCode() ? int(error.GetErrorCode()) : TLabel::PrinterNotInstalled;
+        const int failure = error.GetErrorCode() ? int(error.GetErrorCode()) : TLabelPrinterBinder::PrinterNotInstalled;
         RunLog("...ChangePrinter to %s failed (%d): back to %s\r\n", name.c_str(), failure,
                previous.DeviceName.c_str());
         label_.Settings = previousSettings;
@@ -622,14 +622,4 @@ void TLabelPrinterBinder::FinishBinding(bool firstBinding, bool quiet)
             details.AddMessage(TLumoContents(text), TLumoContents());
         ShowMessageById(label_.Window ? label_.Window->GetHandle() : nullptr, msg::LabelSuitedToPrinter);
     }
-}
-
-int TLabel::ChangePrinter(TLumoPrinter* printer, int, int)
-{
-    return TLabelPrinterBinder(*this).ChangePrinter(printer);
-}
-
-void TLabel::ChangePrinter(bool adoptResolution, bool resetBarcodePictures, bool quiet)
-{
-    TLabelPrinterBinder(*this).ChangePrinter(adoptResolution, resetBarcodePictures, quiet);
 }

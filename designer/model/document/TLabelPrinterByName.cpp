@@ -148,13 +148,3 @@ void TLabelPrinterBinder::CheckPrinterChange()
     label_.SetInitialZoomDone(false);
     ChangePrinter(false, false, false);
 }
-
-bool TLabel::SetPrinterByName(std::string name)
-{
-    return TLabelPrinterBinder(*this).SetPrinterByName(std::move(name));
-}
-
-void TLabel::CheckPrinterChange()
-{
-    TLabelPrinterBinder(*this).CheckPrinterChange();
-}

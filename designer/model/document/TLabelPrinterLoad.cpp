@@ -424,9 +424,3 @@ void TLabelPrinterBinder::KeepEpsonLayout()
         }
     }
 }
-
-bool TLabel::BindPrinterOnLoad(const std::string& modelName, bool readsStoredDevMode,
-                               const std::vector<uint8_t>& storedDevMode, const std::vector<uint8_t>& stockDevMode)
-{
-    return TLabelPrinterBinder(*this).BindPrinterOnLoad(modelName, readsStoredDevMode, storedDevMode, stockDevMode);
-}

@@ -10,6 +10,7 @@
 #include "components/lgood/TXmlIO.h"
 #include "designer/model/document/SummaryProperties.h"
 #include "designer/model/document/TLabel.h"
+#include "designer/model/document/TLabelFile.h"
 #include "designer/model/document/lumoDocument.h"
 #include "designer/model/services/TDeskTop.h"
 #include "designer/model/services/Utilities.h"
@@ -655,7 +656,7 @@ void TLabelSettings::Write(TIO& stream, TLabel& label)
     WriteText(io, LegacyAuthor);
     // The summary texts go into the property sets of the label's compound
     // file; a failure there does not keep the label from being saved.
-    if (!textForm && !xml && &stream == &label.GetIO())
+    if (!textForm && !xml && &stream == &label.File().GetIO())
         TransferSummaryProperties(dynamic_cast<lumoDocument*>(label.Document), true);
     WriteMainPart(io, *this, label, version);
 
@@ -681,7 +682,7 @@ void TLabelSettings::Read(TIO& stream, TLabel& label)
     LegacyTitle = ReadText(io);
     LegacyComments = ReadText(io);
     LegacyAuthor = ReadText(io);
-    if (!textForm && dynamic_cast<TXmlIO*>(&stream) == nullptr && &stream == &label.GetIO())
+    if (!textForm && dynamic_cast<TXmlIO*>(&stream) == nullptr && &stream == &label.File().GetIO())
         TransferSummaryProperties(dynamic_cast<lumoDocument*>(label.Document), false);
     if (Title.empty())
         Title = LegacyTitle;

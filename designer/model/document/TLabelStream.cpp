@@ -2,8 +2,8 @@
 // pair serves the compound label file (slot 0 the main stream, slot n its
 // named stream n), the stock file (one plain stream for every slot) and the
 // text form (the same items through a TProfileIO over the label's text
-// file). The label's own stream operations (TLabel::Load, TLabel::Save and
-// the slots) call the label's file.
+// file). Callers attach their streams to label.File().GetIO() and call
+// Read or Write.
 //
 // The printer items bind the label's printer to a printer of this machine
 // as they are read (TLabelPrinterLoad.cpp): the names, resolutions and the
@@ -13,9 +13,11 @@
 #include "components/lgood/TProfileIO.h"
 #include "designer/model/document/LabelStream.h"
 #include "designer/model/document/TLabel.h"
+#include "designer/model/document/TLabelPrinterBinder.h"
 #include "designer/model/document/TLabelFile.h"
 #include "designer/model/document/TStockDefinitionText.h"
 #include "designer/model/objects/ReadPictureFile.h"
+#include "designer/model/objects/TGraphics.h"
 #include "designer/model/objects/TObject.h"
 #include "designer/model/document/TRFIDTag.h"
 #include "designer/model/services/Messages.h"
@@ -139,11 +141,6 @@ struct TLabelFile::TStockKeys {
 
 // ---------------------------------------------------------------- background picture
 
-void TLabelFile::SetBackgroundPicture(std::unique_ptr<TGraphics> picture)
-{
-    background_ = std::move(picture);
-    label_.Background = background_.get();
-}
 
 // ---------------------------------------------------------------- reading
 
@@ -531,7 +528,7 @@ bool TLabelFile::ReadPrinter(TIO& io, const TStockKeys& stock, int32_t version, 
     std::vector<uint8_t> stockDevMode;
     if (stock.named && stock.usesStock && stock.Int("HasPrnSettings", 0) != 0 && (stock.flags & 0x2) != 0)
         stockDevMode = ReadStockDevMode(stock.Text("DevMode", ""));
-    if (!label_.BindPrinterOnLoad(label_.StoredModelName, storedDevMode, devModeBytes, stockDevMode))
+    if (!TLabelPrinterBinder(label_).BindPrinterOnLoad(label_.StoredModelName, storedDevMode, devModeBytes, stockDevMode))
         return false;
     RunLog("...labelbarserver set printer from Load\r\n");
     if (label_.GetBarServer())
@@ -868,52 +865,8 @@ TLabelFile& TLabel::File()
     return *file_;
 }
 
-TIO& TLabel::GetIO()
-{
-    return File().GetIO();
-}
-
-void TLabel::AttachInStream(std::istream* stream, int slot)
-{
-    GetIO().AttachInStream(slot, stream);
-}
-
-void TLabel::AttachOutStream(std::ostream* stream, int slot)
-{
-    GetIO().AttachOutStream(slot, stream);
-}
-
-void TLabel::AttachSingleInStream(std::istream* stream)
-{
-    GetIO().AttachSingleInStream(stream);
-}
-
-void TLabel::AttachSingleOutStream(std::ostream* stream)
-{
-    GetIO().AttachSingleOutStream(stream);
-}
-
-void TLabel::SetProfilePath(const std::string& path)
-{
-    File().SetProfilePath(path);
-}
-
-TGraphics* TLabel::GetBackgroundPicture() const
-{
-    return file_ ? file_->GetBackgroundPicture() : nullptr;
-}
-
 void TLabel::SetBackgroundPicture(std::unique_ptr<TGraphics> picture)
 {
-    File().SetBackgroundPicture(std::move(picture));
-}
-
-bool TLabel::Load()
-{
-    return File().Read();
-}
-
-bool TLabel::Save()
-{
-    return File().Write();
+    backgroundPicture_ = std::move(picture);
+    Background = backgroundPicture_.get();
 }

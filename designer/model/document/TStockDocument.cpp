@@ -1,6 +1,7 @@
 #include "designer/model/document/TStockDocument.h"
 
 #include "designer/model/document/TLabel.h"
+#include "designer/model/document/TLabelFile.h"
 #include "designer/model/document/lumoDocManager.h"
 #include "designer/model/devices/TLumoPrinter.h"
 #include "designer/model/services/Messages.h"
@@ -130,15 +131,15 @@ bool TStockDocument::ReadStock(const char* path)
         return true;
     // The stock is the main stream of a stock label, in one plain stream.
     std::istringstream stream(record);
-    label->GetIO().DetachAll();
-    label->AttachSingleInStream(&stream);
+    label->File().GetIO().DetachAll();
+    label->File().GetIO().AttachSingleInStream(&stream);
     bool read = false;
     try {
-        read = label->Load();
+        read = label->File().Read();
     } catch (const std::exception& e) {
         label->LastStreamError = e.what();
     }
-    label->GetIO().DetachAll();
+    label->File().GetIO().DetachAll();
     if (!read) {
         LastError = label->LastStreamError.empty() ? "The file is not a stock file." : label->LastStreamError;
         RunLog("....Stock document \"%s\" not opened: %s\r\n", path ? path : "", LastError.c_str());
@@ -182,15 +183,15 @@ bool TStockDocument::Commit(bool force)
         return false;
     }
     std::ostringstream stream;
-    label->GetIO().DetachAll();
-    label->AttachSingleOutStream(&stream);
+    label->File().GetIO().DetachAll();
+    label->File().GetIO().AttachSingleOutStream(&stream);
     bool written = false;
     try {
-        written = label->Save();
+        written = label->File().Write();
     } catch (const std::exception& e) {
         LastError = std::string("The stock cannot be written: ") + e.what();
     }
-    label->GetIO().DetachAll();
+    label->File().GetIO().DetachAll();
     if (!written) {
         out->Discard();
         if (LastError.empty())

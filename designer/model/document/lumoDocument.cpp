@@ -3,6 +3,7 @@
 #include "components/lgood/TIO.h"
 #include "designer/model/document/LabelStream.h"
 #include "designer/model/document/TLabel.h"
+#include "designer/model/document/TLabelFile.h"
 #include "designer/model/objects/TGraphics.h"
 #include "designer/model/objects/TObject.h"
 #include "designer/model/document/lumoDocManager.h"
@@ -40,7 +41,7 @@ struct TProfileFormScope {
     ~TProfileFormScope()
     {
         label.SetProfileForm(false);
-        label.SetProfilePath(std::string());
+        label.File().SetProfilePath(std::string());
     }
 };
 
@@ -305,7 +306,7 @@ bool lumoDocument::ReadLabel()
     label->SetFilePath(GetDocPath() ? GetDocPath() : "");
     label->Document = this;
     std::vector<std::unique_ptr<std::istream>> streams;
-    TIO& io = label->GetIO();
+    TIO& io = label->File().GetIO();
     io.DetachAll();
     // With "135Version" on, only the main stream and "V30 Data" are read.
     const bool onlyFirst = DeskTop.Version135;
@@ -317,7 +318,7 @@ bool lumoDocument::ReadLabel()
         if (streams.back())
             io.AttachInStream(slot, streams.back().get());
     }
-    const bool read = label->Load();
+    const bool read = label->File().Read();
     io.DetachAll();
     if (!read) {
         LastError = label->LastStreamError.empty() ? "The label cannot be read." : label->LastStreamError;
@@ -350,7 +351,7 @@ bool lumoDocument::ReadTextLabel()
     bool read = false;
     {
         TProfileFormScope form(*label);
-        read = label->Load();
+        read = label->File().Read();
     }
     if (!read) {
         LastError = label->LastStreamError.empty() ? "The text label cannot be read." : label->LastStreamError;
@@ -383,8 +384,8 @@ bool lumoDocument::CommitTextLabel(bool force)
     bool written = false;
     try {
         TProfileFormScope form(*label);
-        label->SetProfilePath(temporary);
-        written = label->Save();
+        label->File().SetProfilePath(temporary);
+        written = label->File().Write();
     } catch (const std::exception& e) {
         LastError = e.what();
         written = false;
@@ -432,7 +433,7 @@ bool lumoDocument::WriteLabel()
     // Every stream of the label file is made again, whether or not the
     // label puts anything into it.
     std::vector<std::unique_ptr<std::ostream>> streams;
-    TIO& io = label->GetIO();
+    TIO& io = label->File().GetIO();
     io.DetachAll();
     for (int slot = 0; slot < TIO::MaxStreams; ++slot) {
         // Streams of older files that are only read are dropped.
@@ -450,7 +451,7 @@ bool lumoDocument::WriteLabel()
     }
     bool written = false;
     try {
-        written = label->Save();
+        written = label->File().Write();
     } catch (const std::exception& e) {
         LastError = std::string("The label cannot be written: ") + e.what();
     }

@@ -2,6 +2,7 @@
 
 #include "components/lgood/TGoodControls.h"
 #include "designer/model/document/TLabel.h"
+#include "designer/model/document/TLabelPrinterBinder.h"
 #include "designer/model/objects/TObject.h"
 #include "designer/model/services/ApplicationState.h"
 #include "designer/model/services/ProgramFlags.h"
@@ -437,7 +438,7 @@ void lumoChild::CmTurnLabel()
     // The next view update fits the zoom again; the label binds to its
     // printer with the changed device mode.
     label.SetInitialZoomDone(false);
-    label.ChangePrinter(nullptr);
+    TLabelPrinterBinder(label).ChangePrinter(nullptr);
 
     // The view's 180-degree rotation button shows the new setting.
     if (auto* client = dynamic_cast<TMDIClient*>(GetParentO())) {

@@ -2,6 +2,7 @@
 
 #include "designer/model/document/TCommonDocData.h"
 #include "designer/model/document/TLabel.h"
+#include "designer/model/document/TLabelPrinterBinder.h"
 #include "designer/ui/frame/TLumoStatusBar.h"
 #include "platform/win/codepage/CodePage.h"
 
@@ -66,5 +67,5 @@ void TCommonViewData::NoteSettingChange(const char* section)
 int TCommonViewData::ChangePrinter()
 {
     TLabel* label = GetLabel();
-    return label ? label->ChangePrinter(nullptr, 0, 0) : TLabel::NoPrinterName;
+    return label ? TLabelPrinterBinder(*label).ChangePrinter(nullptr) : TLabelPrinterBinder::NoPrinterName;
 }

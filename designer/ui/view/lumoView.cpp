@@ -3,6 +3,7 @@
 
 #include "components/barkern/TLabelBarServer.h"
 #include "designer/model/document/TLabel.h"
+#include "designer/model/document/TLabelPrinterBinder.h"
 #include "designer/model/document/TLabelHooks.h"
 #include "designer/model/document/TLabelUndo.h"
 #include "designer/model/objects/TObject.h"
@@ -338,7 +339,7 @@ void lumoView::SettingChanged(const char* section)
     const auto is = [&](const char* text) { return strcasecmp(name.c_str(), text) == 0; };
     if (label && (is("devices") || is("windows"))) {
         try {
-            label->CheckPrinterChange();
+            TLabelPrinterBinder(*label).CheckPrinterChange();
         } catch (const TXOwl& error) {
             if (!EnumPrinters().empty()) {
                 ShowMessageById(GetHandle(), error.GetErrorCode() ? int32_t(error.GetErrorCode()) : msg::PrinterNotFound);
@@ -349,7 +350,7 @@ void lumoView::SettingChanged(const char* section)
             }
         }
     } else if (label && is("clear cache")) {
-        label->ChangePrinter(nullptr, 0, 0);
+        TLabelPrinterBinder(*label).ChangePrinter(nullptr);
     }
     if (IsWindow())
         Invalidate();

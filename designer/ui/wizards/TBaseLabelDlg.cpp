@@ -6,6 +6,7 @@
 #include "components/lgood/TWizzard.h"
 #include "designer/model/services/TIStockManagerProxy.h"
 #include "designer/model/document/TLabel.h"
+#include "designer/model/document/TLabelPrinterBinder.h"
 #include "designer/model/document/TStockDefinitionText.h"
 #include "designer/model/objects/TGraphics.h"
 #include "designer/ui/frame/PreviewControls.h"
@@ -638,7 +639,7 @@ bool TBaseLabelDlg::CanClose()
         dm->dmOrientation = short(Landscape ? DMORIENT_LANDSCAPE : DMORIENT_PORTRAIT);
         Printer.SetDevMode(copy);
     }
-    if (const int failure = Label->ChangePrinter(&Printer))
+    if (const int failure = TLabelPrinterBinder(*Label).ChangePrinter(&Printer))
         ShowMessage(failure);
     Label->LastSetupPage = GetCurrentPage();
     return true;

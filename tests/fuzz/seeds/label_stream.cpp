@@ -6,6 +6,7 @@
 #include "components/lgood/TIO.h"
 #include "designer/model/document/LabelStream.h"
 #include "designer/model/document/TLabel.h"
+#include "designer/model/document/TLabelFile.h"
 #include "designer/model/document/VariableStateFile.h"
 #include "designer/model/objects/TGroup.h"
 #include "designer/model/objects/TRectangle.h"
@@ -57,9 +58,9 @@ KAVEX_FUZZ_SEEDS(label_stream)
     for (int kind : {LabelKindLabel, LabelKindStock}) {
         auto label = SeedLabel(kind);
         std::ostringstream out;
-        label->AttachSingleOutStream(&out);
-        label->Save();
-        label->GetIO().DetachAll();
+        label->File().GetIO().AttachSingleOutStream(&out);
+        label->File().Write();
+        label->File().GetIO().DetachAll();
         fuzz::WriteSeed(folder, kind == LabelKindStock ? "stock" : "single", std::string(1, char(kind)) + out.str());
     }
     // The slots of a label file, each slot byte, length and bytes.
@@ -67,9 +68,9 @@ KAVEX_FUZZ_SEEDS(label_stream)
     std::map<int, std::ostringstream> slots;
     for (int slot = 0; slot < TIO::MaxStreams; ++slot)
         if (LabelStreamWritten(slot))
-            label->AttachOutStream(&slots[slot], slot);
-    label->Save();
-    label->GetIO().DetachAll();
+            label->File().GetIO().AttachOutStream(slot, &slots[slot]);
+    label->File().Write();
+    label->File().GetIO().DetachAll();
     std::string seed(1, char(2));
     for (auto& [slot, stream] : slots) {
         const std::string bytes = stream.str().substr(0, 0xFFFF);
@@ -88,8 +89,8 @@ KAVEX_FUZZ_SEEDS(label_text)
         const std::string path = fuzz::ScratchFolder() + "/seed.lbt";
         std::remove(path.c_str());
         label->SetProfileForm(true);
-        label->SetProfilePath(path);
-        label->Save();
+        label->File().SetProfilePath(path);
+        label->File().Write();
         label->SetProfileForm(false);
         fuzz::WriteSeed(folder, kind == LabelKindStock ? "stock" : "label",
                         std::string(1, char(kind)) + fuzz::ReadWholeFile(path));

@@ -1,6 +1,7 @@
 // The command executor against labels on the virtual label printer: LABEL,
 // SET, PRINT with PORT, sessions, PRINTER, the file commands and the
 // messages of silent runs.
+#include "designer/model/document/TLabelFile.h"
 #include "designer/model/automation/CommandExecutor.h"
 
 #include "tests/designer/NeighbourTestSupport.h"
@@ -782,7 +783,7 @@ TEST_F(LabelHandles, StockFilesBecomeTextLabelsWithTheirBackgroundBeside)
     TLabel text(LabelKindStock);
     text.SetFilePath(target);
     text.SetProfileForm(true);
-    ASSERT_TRUE(text.Load()) << text.LastStreamError;
+    ASSERT_TRUE(text.File().Read()) << text.LastStreamError;
     EXPECT_EQ(text.BackgroundPath, folder + "roll.bmp");
     EXPECT_FALSE(text.BackgroundEmbedded);
     EXPECT_EQ(text.GetLabelWidth(), 4200);
@@ -791,7 +792,7 @@ TEST_F(LabelHandles, StockFilesBecomeTextLabelsWithTheirBackgroundBeside)
     // A stock that cannot be read, and a target that cannot be written.
     EXPECT_EQ(handles->ConvertStockToText(folder + "missing.stk", target), -2);
     EXPECT_EQ(handles->ConvertStockToText(stockFile, folder + "no/such/folder/x.lbt"), -1);
-    EXPECT_TRUE(text.Load()) << "the written target stays";
+    EXPECT_TRUE(text.File().Read()) << "the written target stays";
     EXPECT_EQ(manager->GetDocList().Count(), 0);
     EXPECT_FALSE(SilentMode);
 }

@@ -5,6 +5,7 @@
 #include "designer/model/devices/TLumoPrintDC.h"
 #include "designer/model/devices/TLumoPrinter.h"
 #include "designer/model/document/TLabel.h"
+#include "designer/model/document/TLabelPrinterBinder.h"
 #include "designer/model/services/TLumoProfile.h"
 #include "designer/model/services/TRegProfile.h"
 #include "platform/framework/TXOwl.h"
@@ -198,7 +199,7 @@ TEST_F(EpsonLayouts, AFailedPrinterChangeLeavesTheLabelAsItWas)
     label.SetDefaultSetup();
     TLumoPrinter shelf;
     ASSERT_TRUE(shelf.Bind("Shelf"));
-    ASSERT_EQ(label.ChangePrinter(&shelf), 0);
+    ASSERT_EQ(TLabelPrinterBinder(label).ChangePrinter(&shelf), 0);
     TLabelSettings& s = label.Settings;
     s.LabelSize = {4000, 2500};
     s.Gap = {0, 300};
@@ -211,7 +212,7 @@ TEST_F(EpsonLayouts, AFailedPrinterChangeLeavesTheLabelAsItWas)
     TEpsonLibrary::Instance().Unload();
     TLumoPrinter receipts;
     ASSERT_TRUE(receipts.Bind("Receipts"));
-    EXPECT_NE(label.ChangePrinter(&receipts), 0);
+    EXPECT_NE(TLabelPrinterBinder(label).ChangePrinter(&receipts), 0);
     EXPECT_EQ(label.GetPrinter().DeviceName, "Shelf");
     EXPECT_TRUE(label.GetPrinter().IsLumoDriver());
     EXPECT_EQ(std::memcmp(&label.GetPrinter().GetDevMode(), &modeBefore, sizeof modeBefore), 0);
@@ -224,7 +225,7 @@ TEST_F(EpsonLayouts, AFailedPrinterChangeLeavesTheLabelAsItWas)
     EXPECT_EQ(label.GetResolutionX(), resolution);
     EXPECT_NE(label.MakePrinterContext(), nullptr) << "the label measures on its printer again";
     // The printer it kept still binds.
-    EXPECT_EQ(label.ChangePrinter(nullptr), 0);
+    EXPECT_EQ(TLabelPrinterBinder(label).ChangePrinter(nullptr), 0);
     EXPECT_EQ(label.GetPrinter().DeviceName, "Shelf");
 }
 

@@ -4,6 +4,7 @@
 #include "designer/model/document/DocTemplates.h"
 #include "designer/model/document/LabelStream.h"
 #include "designer/model/document/TLabel.h"
+#include "designer/model/document/TLabelFile.h"
 #include "designer/model/document/TStockDocument.h"
 #include "designer/model/document/lumoDocManager.h"
 #include "designer/model/document/lumoDocument.h"
@@ -202,9 +203,9 @@ TEST_F(LabelFiles, AReportedReadFailureIsShownOnce)
     TLabel label(LabelKindStock);
     label.SetFileVersion(20);
     std::ostringstream out;
-    label.AttachSingleOutStream(&out);
-    ASSERT_TRUE(label.Save());
-    label.GetIO().DetachAll();
+    label.File().GetIO().AttachSingleOutStream(&out);
+    ASSERT_TRUE(label.File().Write());
+    label.File().GetIO().DetachAll();
     // The reserved count before the (empty) variable lists becomes 1.
     std::string bytes = out.str();
     const std::string zero("\x03\x00\x00\x00\x00", 5);

@@ -1,5 +1,6 @@
 // The document data holder: the two hand-over slots, each serving its own
 // kind once, and the view data reaching the label.
+#include "designer/model/document/TLabelPrinterBinder.h"
 #include "designer/model/document/TCommonDocData.h"
 
 #include "designer/model/document/TLabel.h"
@@ -93,7 +94,7 @@ TEST_F(HandOver, ViewDataOutlivingItsHolderHoldsNoLabel)
     }
     EXPECT_EQ(view.GetData(), nullptr);
     EXPECT_EQ(view.GetLabel(true), nullptr);
-    EXPECT_EQ(view.ChangePrinter(), TLabel::NoPrinterName);
+    EXPECT_EQ(view.ChangePrinter(), TLabelPrinterBinder::NoPrinterName);
 }
 
 } // namespace

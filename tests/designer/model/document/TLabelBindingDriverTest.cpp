@@ -1,6 +1,7 @@
 // The binding reads the driver's records after the page, and objects that
 // name a variable the label lost show sample contents.
 #include "designer/model/document/TLabel.h"
+#include "designer/model/document/TLabelPrinterBinder.h"
 
 #include "tests/designer/BindingTestSupport.h"
 
@@ -25,7 +26,7 @@ TEST_F(BindingTest, TheDriversRecordsAreReadWithThePage)
     InstallTest({"Shelf"}, "Shelf");
     TLabel label;
     Bind(label, "Shelf");
-    label.ChangePrinter(true, false, true);
+    TLabelPrinterBinder(label).ChangePrinter(true, false, true);
     const TSVisor& visor = label.GetSVisor();
     EXPECT_TRUE(visor.IsActive());
     EXPECT_EQ(visor.GetPrinterLanguageId(), 231);
@@ -52,7 +53,7 @@ TEST_P(MissingVariable, ObjectsShowSampleContents)
     InstallTest({"Shelf"}, "Shelf");
     TLabel label;
     Bind(label, "Shelf");
-    label.ChangePrinter(true, false, true);
+    TLabelPrinterBinder(label).ChangePrinter(true, false, true);
     auto* var = new TVar(&label, 5);
     label.GetVariables().Add(var);
     TObject* object = nullptr;
@@ -71,7 +72,7 @@ TEST_P(MissingVariable, ObjectsShowSampleContents)
     object->Var = c.hasVar ? var : nullptr;
     label.AddObject(object, false);
     label.SetMissingVariable(c.mark);
-    label.ChangePrinter(true, false, true);
+    TLabelPrinterBinder(label).ChangePrinter(true, false, true);
     if (c.hasVar) {
         // The binding ends by putting the variable's own text into it.
         TLumoContents shown;

@@ -4,6 +4,7 @@
 #include "tests/designer/model/LabelViewRecorder.h"
 #include "tests/designer/model/EditingTestSupport.h"
 
+#include "designer/model/document/TLabelPrinterBinder.h"
 #include "designer/model/services/ApplicationState.h"
 #include "designer/model/services/TLumoProfile.h"
 #include "designer/ui/view/TCommonViewData.h"
@@ -309,7 +310,7 @@ TEST_F(StockEdit, TheVirtualPrinterReportsItsLargestPaperToTheDrag)
     profile.MaxLength = 30000;
     ASSERT_TRUE(InstallVirtualLabelPrinter("Roll", profile));
     VerifyPrinters(nullptr, false);
-    ASSERT_TRUE(label->SetPrinterByName("Roll"));
+    ASSERT_TRUE(TLabelPrinterBinder(*label).SetPrinterByName("Roll"));
     label->Settings.Sheets = 0;
     label->BeginStockDrag();
     EXPECT_EQ(label->MaxPaperExtent.cx, 10400);

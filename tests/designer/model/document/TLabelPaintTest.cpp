@@ -8,6 +8,7 @@
 #include "tests/designer/model/EditingTestSupport.h"
 
 #include "components/lgood/TIO.h"
+#include "designer/model/document/TLabelFile.h"
 #include "designer/model/document/TLabelPaint.h"
 #include "designer/model/document/TLumoLoader.h"
 #include "designer/model/objects/ReadPictureFile.h"
@@ -825,9 +826,9 @@ TEST_F(Painting, StockHeadCarriesItsPreview)
     stock->Settings.LabelSize = TSizePair{5000, 3000};
     stock->Settings.PhysicalSize = TSizePair{12000, 8000};
     std::ostringstream out;
-    stock->AttachSingleOutStream(&out);
-    ASSERT_TRUE(stock->Save());
-    stock->AttachSingleOutStream(nullptr);
+    stock->File().GetIO().AttachSingleOutStream(&out);
+    ASSERT_TRUE(stock->File().Write());
+    stock->File().GetIO().AttachSingleOutStream(nullptr);
     const std::string s = out.str();
     std::istringstream in(s);
     TIO io;
@@ -850,9 +851,9 @@ TEST_F(Painting, StockHeadCarriesItsPreview)
     // And it reads back.
     auto back = std::make_unique<TLabel>(LabelKindStock);
     std::istringstream again(s);
-    back->AttachSingleInStream(&again);
-    EXPECT_TRUE(back->Load());
-    back->AttachSingleInStream(nullptr);
+    back->File().GetIO().AttachSingleInStream(&again);
+    EXPECT_TRUE(back->File().Read());
+    back->File().GetIO().AttachSingleInStream(nullptr);
     EXPECT_EQ(back->Settings.LabelSize.X, 5000);
 }
 

@@ -1,4 +1,5 @@
 #include "designer/model/document/TLabel.h"
+#include "designer/model/document/TLabelPrinterBinder.h"
 
 #include "tests/designer/BindingTestSupport.h"
 #include "tests/designer/NeighbourTestSupport.h"
@@ -40,7 +41,7 @@ TEST_P(Geometry, TakesThePageAndTheDevModePaperFromThePrinter)
     InstallTest({"Shelf"}, "Shelf");
     TLabel label;
     Bind(label, "Shelf");
-    label.ChangePrinter(true, false, true);
+    TLabelPrinterBinder(label).ChangePrinter(true, false, true);
     EXPECT_EQ(label.Settings.PaperSize, c.paper) << c.what;
     EXPECT_EQ(label.Settings.PhysicalSize, c.physical) << c.what;
     EXPECT_EQ(label.Settings.PrintingOffset, (TSizePair{200, 300})) << c.what;
@@ -70,7 +71,7 @@ TEST_F(BindingTest, ANewLabelTakesThePageAndCountsItsColumnsEvenWithoutWidth)
     Bind(fresh, "Shelf");
     fresh.NewLabel = 1;
     fresh.Settings.LabelCount = TSizePair{-1, -1};
-    fresh.ChangePrinter(true, false, true);
+    TLabelPrinterBinder(fresh).ChangePrinter(true, false, true);
     EXPECT_EQ(fresh.Settings.LabelSize, (TSizePair{10000, 15000}));
     EXPECT_EQ(fresh.Settings.LabelOffset, (TSizePair{}));
     EXPECT_EQ(fresh.Settings.LabelCount, (TSizePair{1, 1}));
@@ -82,7 +83,7 @@ TEST_F(BindingTest, ANewLabelTakesThePageAndCountsItsColumnsEvenWithoutWidth)
     thin.Settings.LabelSize = TSizePair{0, 0};
     thin.Settings.Gap = TSizePair{0, 0};
     thin.Settings.LabelCount = TSizePair{-1, -1};
-    thin.ChangePrinter(true, false, true);
+    TLabelPrinterBinder(thin).ChangePrinter(true, false, true);
     EXPECT_EQ(thin.Settings.LabelCount, (TSizePair{1, 1}));
 
     // A printer that reports no page leaves the layout as it was.
@@ -90,7 +91,7 @@ TEST_F(BindingTest, ANewLabelTakesThePageAndCountsItsColumnsEvenWithoutWidth)
     TLabel blank;
     Bind(blank, "Shelf");
     blank.Settings.LabelSize = TSizePair{3000, 2000};
-    blank.ChangePrinter(true, false, true);
+    TLabelPrinterBinder(blank).ChangePrinter(true, false, true);
     EXPECT_EQ(blank.Settings.LabelSize, (TSizePair{3000, 2000}));
 }
 
@@ -115,7 +116,7 @@ TEST_P(Fitting, CutsWhatOverflowsThePageBeyondItsTolerance)
     label.Settings.LabelOffset = TSizePair{};
     label.Settings.Gap = TSizePair{c.gap, 0};
     label.Settings.LabelCount = TSizePair{c.columns, 1};
-    label.ChangePrinter(true, false, true);
+    TLabelPrinterBinder(label).ChangePrinter(true, false, true);
     EXPECT_EQ(label.Settings.LabelSize.X, c.expectedWidth) << c.what;
     EXPECT_EQ(label.Settings.LabelCount.X, c.expectedColumns) << c.what;
 }
@@ -134,7 +135,7 @@ TEST_F(BindingTest, ASpanOverPagesWidensThePage)
     label.Settings.MultibandPrinting = true;
     label.Settings.BandCount = 2;
     label.Settings.BandOverlap = 500;
-    label.ChangePrinter(true, false, true);
+    TLabelPrinterBinder(label).ChangePrinter(true, false, true);
     EXPECT_EQ(label.Settings.PhysicalSize.X, 19500);
 }
 
@@ -394,7 +395,7 @@ TEST_P(StoreOnBinding, LooksTheSavedStoreLocationUpAgain)
     label.SetStoreLocationName(c.saved);
     const TFunctionCapsRecord caps = Targets(int(c.targets.size()), c.targets);
     driver->Records[DriverCmd::ExportTargets].assign(caps.Bytes, caps.Bytes + TFunctionCapsRecord::Size);
-    label.ChangePrinter(true, false, true);
+    TLabelPrinterBinder(label).ChangePrinter(true, false, true);
     EXPECT_EQ(label.GetStoreLocation(), c.index) << c.what;
     EXPECT_EQ(label.GetCurrentStoreLocation(), c.index) << c.what;
     EXPECT_EQ(label.GetStoreLocationName(), c.name) << c.what;
@@ -441,7 +442,7 @@ TEST_F(BindingTest, LosingTwoFacesKeepsTheSecondFaceReachable)
         auto* back = new TObject(&label, label.NextObjectId());
         back->Pass = 1;
         label.AddObject(back, false);
-        label.ChangePrinter(true, false, true);
+        TLabelPrinterBinder(label).ChangePrinter(true, false, true);
         EXPECT_FALSE(label.Settings.TwoFaceMode);
         EXPECT_EQ(back->Side, 2) << leading;
         EXPECT_EQ(back->Pass, 0) << leading;
@@ -456,10 +457,10 @@ TEST_F(BindingTest, SetPrinterByNameRefusesWithTheRightMessage)
     InstallTest({"Shelf", "Desk"}, "Shelf");
     TLabel label;
     Bind(label, "Shelf");
-    EXPECT_FALSE(label.SetPrinterByName("Nowhere"));
+    EXPECT_FALSE(TLabelPrinterBinder(label).SetPrinterByName("Nowhere"));
     EXPECT_TRUE(HasBox("PrinterName=Nowhere"));
     EXPECT_EQ(label.GetPrinter().DeviceName, "Shelf");
-    EXPECT_TRUE(label.SetPrinterByName("desk"));
+    EXPECT_TRUE(TLabelPrinterBinder(label).SetPrinterByName("desk"));
     EXPECT_EQ(label.GetPrinter().DeviceName, "Desk");
     EXPECT_NE(label.GetPrnDC(), nullptr);
 }
@@ -486,7 +487,7 @@ TEST_P(ByName, CarriesTheOrientationOverAndRefitsOnATurn)
     label.GetPrinter().SetDevMode(dm);
     driver->MergeOrientation = c.driverTakesOrientation;
     label.FitMode = 0;
-    ASSERT_TRUE(label.SetPrinterByName("Desk"));
+    ASSERT_TRUE(TLabelPrinterBinder(label).SetPrinterByName("Desk"));
     EXPECT_EQ(label.GetPrinter().GetDevMode().dmOrientation, c.orientation) << c.what;
     EXPECT_EQ(label.FitMode, c.fitMode) << c.what;
 }
@@ -506,14 +507,14 @@ TEST_F(BindingTest, CheckPrinterChangeFollowsTheDefaultOrAGonePrinter)
     Bind(stays, "Shelf");
     ASSERT_TRUE(SetDefaultPrinter("Desk"));
     VerifyPrinters(nullptr, false);
-    follows.CheckPrinterChange();
-    stays.CheckPrinterChange();
+    TLabelPrinterBinder(follows).CheckPrinterChange();
+    TLabelPrinterBinder(stays).CheckPrinterChange();
     EXPECT_EQ(follows.GetPrinter().DeviceName, "Desk");
     EXPECT_EQ(stays.GetPrinter().DeviceName, "Shelf");
 
     ASSERT_TRUE(DeletePrinterEntry("Shelf"));
     VerifyPrinters(nullptr, false);
-    stays.CheckPrinterChange();
+    TLabelPrinterBinder(stays).CheckPrinterChange();
     EXPECT_EQ(stays.GetPrinter().DeviceName, "Desk");
 }
 
@@ -615,7 +616,7 @@ TEST_F(BindingTest, ObjectsThatFailOnThePrinterAreDroppedAndNamedEvenQuietly)
         label.AddObject(fine, false);
         boxes.clear();
         neighbourtest::TRunLogCapture log;
-        label.ChangePrinter(true, false, quiet);
+        TLabelPrinterBinder(label).ChangePrinter(true, false, quiet);
         ASSERT_EQ(label.GetObjects().size(), 1u) << quiet;
         EXPECT_EQ(label.GetObjects().front(), fine) << quiet;
         EXPECT_EQ(label.DroppedObjectNames, std::vector<std::string>{"Broken"}) << quiet;

@@ -1,4 +1,5 @@
 #include "designer/model/document/TLabel.h"
+#include "designer/model/document/TLabelPrinterBinder.h"
 
 #include "tests/designer/BindingTestSupport.h"
 #include "tests/designer/LabelStreamTestSupport.h"
@@ -62,7 +63,7 @@ TEST_P(PrinterOnLoad, BindsTheNamedTheChosenOrTheDefaultPrinter)
             list->SetSelString("Shelf");
         return c.dialog ? c.dialog : IDCANCEL;
     });
-    EXPECT_EQ(label.BindPrinterOnLoad("Model", false, {}, {}), c.bound) << c.what;
+    EXPECT_EQ(TLabelPrinterBinder(label).BindPrinterOnLoad("Model", false, {}, {}), c.bound) << c.what;
     EXPECT_EQ(asked, c.dialog != 0) << c.what;
     if (c.bound)
         EXPECT_EQ(label.GetPrinter().DeviceName, c.device) << c.what;
@@ -174,7 +175,7 @@ TEST_P(PageOnLoad, FitsTheStoredPageSetupToThePrinter)
     if (c.stored == Short)
         bytes.resize(100);
 
-    ASSERT_TRUE(label.BindPrinterOnLoad("", true, bytes, {})) << c.what;
+    ASSERT_TRUE(TLabelPrinterBinder(label).BindPrinterOnLoad("", true, bytes, {})) << c.what;
     const DEVMODE& dm = label.GetPrinter().GetDevMode();
     EXPECT_EQ(label.GetPrinter().DeviceName, c.device) << c.what;
     EXPECT_EQ(dm.dmOrientation, c.orientation) << c.what;
@@ -216,7 +217,7 @@ TEST_F(BindingTest, AStoredDeviceModeOfTheSameSizeReplacesThePrintersByteForByte
     TDevModeBuffer stored = driver->Make(TPrinterEntry{"Shelf", "", ""});
     stored.Bytes()[170] = 0x5A;
     const std::vector<uint8_t> bytes(stored.Bytes(), stored.Bytes() + stored.Size());
-    ASSERT_TRUE(label.BindPrinterOnLoad("", true, bytes, {}));
+    ASSERT_TRUE(TLabelPrinterBinder(label).BindPrinterOnLoad("", true, bytes, {}));
     const TDevModeBuffer& now = label.GetPrinter().GetSetup().GetDevModeBuffer();
     EXPECT_EQ(std::vector<uint8_t>(now.Bytes(), now.Bytes() + now.Size()), bytes);
     DeskTop.MergeDevMode = true;
@@ -231,7 +232,7 @@ TEST_F(BindingTest, WithoutAStoredDeviceModeThePaperComesFromTheSettings)
     label.Settings.PaperSize = TSizePair{5000, 3000};
     label.Settings.PrintQuality = 300;
     label.Settings.ResolutionY = 300;
-    ASSERT_TRUE(label.BindPrinterOnLoad("", false, {}, {}));
+    ASSERT_TRUE(TLabelPrinterBinder(label).BindPrinterOnLoad("", false, {}, {}));
     const DEVMODE& dm = label.GetPrinter().GetDevMode();
     EXPECT_EQ(dm.dmPaperWidth, 500);
     EXPECT_EQ(dm.dmPaperLength, 300);
@@ -242,7 +243,7 @@ TEST_F(BindingTest, WithoutAStoredDeviceModeThePaperComesFromTheSettings)
     TLabel none;
     none.NoPrinter = true;
     none.GetPrinter().SetLumoDriver(true);
-    ASSERT_TRUE(none.BindPrinterOnLoad("", false, {}, {}));
+    ASSERT_TRUE(TLabelPrinterBinder(none).BindPrinterOnLoad("", false, {}, {}));
     EXPECT_FALSE(none.GetPrinter().IsLumoDriver());
 }
 
@@ -263,7 +264,7 @@ TEST_F(BindingTest, AStocksOwnDeviceModeStandsInForTheStoredOne)
     TDevModeBuffer stored = driver->Make(TPrinterEntry{"Shelf", "", ""});
     stored.Get()->dmPaperWidth = 1234;
     const std::vector<uint8_t> storedBytes(stored.Bytes(), stored.Bytes() + stored.Size());
-    ASSERT_TRUE(label.BindPrinterOnLoad("", true, storedBytes, stockBytes));
+    ASSERT_TRUE(TLabelPrinterBinder(label).BindPrinterOnLoad("", true, storedBytes, stockBytes));
     EXPECT_EQ(label.GetPrinter().GetDevMode().dmPaperWidth, 4321);
     DeskTop.MergeDevMode = true;
 }

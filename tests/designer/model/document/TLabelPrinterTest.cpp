@@ -1,4 +1,5 @@
 #include "designer/model/document/TLabel.h"
+#include "designer/model/document/TLabelPrinterBinder.h"
 
 #include "tests/designer/NeighbourTestSupport.h"
 
@@ -11,7 +12,7 @@ TEST(TLabelPrinter, DefaultSetupTakesTheDefaultOrTheFirstPrinter)
     TLabel none;
     none.SetDefaultSetup();
     EXPECT_EQ(none.GetPrinter().DeviceName, "");
-    EXPECT_EQ(none.ChangePrinter(), TLabel::NoPrinterName);
+    EXPECT_EQ(TLabelPrinterBinder(none).ChangePrinter(), TLabelPrinterBinder::NoPrinterName);
 
     InstallPrinter("Beta");
     InstallPrinter("Alpha");
@@ -34,7 +35,7 @@ TEST(TLabelPrinter, ChangePrinterBindsKeepingTheSettingsOrFailsWithAMessage)
     label.SetDefaultSetup();
     label.SetLabelSize(3000, 2000);
     label.PrinterFailure = 1;
-    ASSERT_EQ(label.ChangePrinter(), 0);
+    ASSERT_EQ(TLabelPrinterBinder(label).ChangePrinter(), 0);
     EXPECT_TRUE(label.GetPrinter().IsBound());
     EXPECT_EQ(label.GetPrinter().DriverName, "Kavex Label Printer");
     EXPECT_EQ(label.GetPrinter().PortName, "FILE:");
@@ -49,13 +50,13 @@ TEST(TLabelPrinter, ChangePrinterBindsKeepingTheSettingsOrFailsWithAMessage)
     TDevModeBuffer mode("Office");
     mode.Get()->dmOrientation = 2;
     office.SetDevMode(mode);
-    ASSERT_EQ(label.ChangePrinter(&office), 0);
+    ASSERT_EQ(TLabelPrinterBinder(label).ChangePrinter(&office), 0);
     EXPECT_EQ(label.GetPrinter().DeviceName, "Office");
     EXPECT_EQ(label.GetPrinter().GetDevMode().dmOrientation, 2);
 
     // A printer that is not installed leaves the label as it was.
     label.GetPrinter().DeviceName = "Gone";
-    EXPECT_EQ(label.ChangePrinter(), TLabel::PrinterNotInstalled);
+    EXPECT_EQ(TLabelPrinterBinder(label).ChangePrinter(), TLabelPrinterBinder::PrinterNotInstalled);
     EXPECT_EQ(label.GetPrinter().DriverName, "Kavex Label Printer");
 }
 

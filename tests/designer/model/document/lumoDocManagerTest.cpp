@@ -7,6 +7,7 @@
 
 #include "designer/model/document/DocTemplates.h"
 #include "designer/model/document/TLabel.h"
+#include "designer/model/document/TLabelPrinterBinder.h"
 #include "designer/model/document/TStockDocument.h"
 #include "designer/model/devices/TLumoPrinter.h"
 #include "designer/model/devices/VerifyPrinters.h"
@@ -872,7 +873,7 @@ TEST_F(DocManagerTest, AStockKeepsItsPaperAndLayoutThroughSaveOpenEditAndSave)
         mode.Get()->dmPaperLength = 440;
         mode.Get()->dmFields |= DM_PAPERSIZE | DM_PAPERWIDTH | DM_PAPERLENGTH;
         chosen.SetDevMode(mode);
-        ASSERT_EQ(label->ChangePrinter(&chosen), 0);
+        ASSERT_EQ(TLabelPrinterBinder(*label).ChangePrinter(&chosen), 0);
         TLabelSettings& s = label->Settings;
         s.LabelSize = {3000, 4000};
         s.LabelOffset = {100, 200};
@@ -902,7 +903,7 @@ TEST_F(DocManagerTest, AStockKeepsItsPaperAndLayoutThroughSaveOpenEditAndSave)
             auto* opened = dynamic_cast<TStockDocument*>(
                 manager->CreateDoc(StockTemplate(), stockPath.c_str(), nullptr, 0));
             if (opened)
-                EXPECT_EQ(opened->GetLabel()->ChangePrinter(nullptr), 0);
+                EXPECT_EQ(TLabelPrinterBinder(*opened->GetLabel()).ChangePrinter(nullptr), 0);
             return opened;
         };
         // Opened and saved unchanged: the same geometry, and on its own
@@ -969,7 +970,7 @@ TEST_F(DocManagerTest, AStockKeepsItsPaperOnTheUsersRoads)
         auto* opened = dynamic_cast<TStockDocument*>(manager->CreateDoc(StockTemplate(), path.c_str(), nullptr, 0));
         // Bound to its printer as its window binds it.
         if (opened)
-            EXPECT_EQ(opened->GetLabel()->ChangePrinter(nullptr), 0);
+            EXPECT_EQ(TLabelPrinterBinder(*opened->GetLabel()).ChangePrinter(nullptr), 0);
         return opened;
     };
     const auto expectGeometry = [](TLabel& label, TSizePair labelSize, TSizePair gap) {
@@ -1082,7 +1083,7 @@ TEST_F(DocManagerTest, AStockKeepsItsPaperOnTheUsersRoads)
          },
          {2900, 4000},
          {200, 300}},
-        {"printer bound again by the window", [](TLabel& label) { EXPECT_EQ(label.ChangePrinter(nullptr), 0); },
+        {"printer bound again by the window", [](TLabel& label) { EXPECT_EQ(TLabelPrinterBinder(label).ChangePrinter(nullptr), 0); },
          {3000, 4000},
          {200, 300}},
         {"gap dragged in the window",

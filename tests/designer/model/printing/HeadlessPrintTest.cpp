@@ -9,6 +9,7 @@
 
 #include "designer/model/devices/TLumoPrinter.h"
 #include "designer/model/document/TLabel.h"
+#include "designer/model/document/TLabelPrinterBinder.h"
 #include "designer/model/document/lumoDocument.h"
 #include "designer/model/printing/TPrintJob.h"
 
@@ -61,7 +62,7 @@ protected:
         // Bound to the printer its file names, as the program binds it.
         TLumoPrinter printer;
         ASSERT_TRUE(printer.Bind("Kavex Virtual Printer"));
-        ASSERT_EQ(doc->GetLabel()->ChangePrinter(&printer), 0);
+        ASSERT_EQ(TLabelPrinterBinder(*doc->GetLabel()).ChangePrinter(&printer), 0);
     }
     void TearDown() override
     {

@@ -5,6 +5,8 @@
 // and page pictures. The same for a stock file.
 #include "tests/designer/PrintJobTestSupport.h"
 
+#include "designer/model/document/TLabelPrinterBinder.h"
+#include "designer/model/document/TLabelFile.h"
 #include "designer/model/document/TStockDocument.h"
 #include "designer/model/objects/TGraphics.h"
 #include "designer/model/devices/VerifyPrinters.h"
@@ -66,7 +68,7 @@ protected:
     {
         auto* doc = dynamic_cast<lumoDocument*>(manager->CreateDoc(tpl, path.c_str(), nullptr, dtNoAutoView));
         if (doc)
-            EXPECT_EQ(doc->GetLabel()->ChangePrinter(nullptr, 0, 0), 0);
+            EXPECT_EQ(TLabelPrinterBinder(*doc->GetLabel()).ChangePrinter(nullptr), 0);
         return doc;
     }
 
@@ -454,10 +456,10 @@ namespace {
 std::string StockText(TLabel& label, const std::string& path)
 {
     label.SetProfileForm(true);
-    label.SetProfilePath(path);
-    const bool written = label.Save();
+    label.File().SetProfilePath(path);
+    const bool written = label.File().Write();
     label.SetProfileForm(false);
-    label.SetProfilePath(std::string());
+    label.File().SetProfilePath(std::string());
     EXPECT_TRUE(written);
     return ReadText(path);
 }
@@ -499,7 +501,7 @@ TEST_P(StockRoundTrip, AStockKeepsWhatItHoldsThroughOpeningAndSaving)
         mode.Get()->dmPaperWidth = short(paper.X / 10);
         mode.Get()->dmPaperLength = short(paper.Y / 10);
         chosen.SetDevMode(mode);
-        ASSERT_EQ(label.ChangePrinter(&chosen), 0);
+        ASSERT_EQ(TLabelPrinterBinder(label).ChangePrinter(&chosen), 0);
         TLabelSettings& s = label.Settings;
         s.Sheets = sheets ? 1 : 0;
         ASSERT_EQ(s.PaperSize, paper);
@@ -521,7 +523,7 @@ TEST_P(StockRoundTrip, AStockKeepsWhatItHoldsThroughOpeningAndSaving)
         stock = dynamic_cast<TStockDocument*>(manager->CreateDoc(StockTemplate(), path.c_str(), nullptr, dtNoAutoView));
         ASSERT_NE(stock, nullptr);
         TLabel& label = *stock->GetLabel();
-        EXPECT_EQ(label.ChangePrinter(nullptr, 0, 0), 0);
+        EXPECT_EQ(TLabelPrinterBinder(label).ChangePrinter(nullptr), 0);
         EXPECT_EQ(label.Settings.PaperSize, paper);
         ExpectSame(first, StockText(label, out + "stock-" + std::to_string(round) + ".txt"), "the stock");
         stock->SetDirty(true);

@@ -5,6 +5,7 @@
 #include "tests/designer/model/LabelViewRecorder.h"
 #include "tests/designer/PrintJobTestSupport.h"
 
+#include "designer/model/document/TLabelPrinterBinder.h"
 #include "designer/model/printing/APXPrintOut.h"
 #include "designer/model/printing/PrintRequest.h"
 #include "designer/model/document/TRFIDTag.h"
@@ -137,7 +138,7 @@ TEST_F(PrintJob, ALabelOnThePdfPrinterComesOutOnPagesOfItsPaper)
     TLabel& label = *doc->GetLabel();
     TLumoPrinter virtualPrinter;
     ASSERT_TRUE(virtualPrinter.Bind("Kavex Virtual Printer"));
-    ASSERT_EQ(label.ChangePrinter(&virtualPrinter), 0);
+    ASSERT_EQ(TLabelPrinterBinder(label).ChangePrinter(&virtualPrinter), 0);
     TBarcode* barcode = nullptr;
     for (TObject* object : label.GetObjects())
         if (auto* b = dynamic_cast<TBarcode*>(object))
@@ -146,7 +147,7 @@ TEST_F(PrintJob, ALabelOnThePdfPrinterComesOutOnPagesOfItsPaper)
     const LONG module = barcode->Data.ModuleWidth;
 
     // As a command file's PRINTER binds it.
-    ASSERT_TRUE(label.SetPrinterByName("Paper"));
+    ASSERT_TRUE(TLabelPrinterBinder(label).SetPrinterByName("Paper"));
     EXPECT_FALSE(label.Settings.Sheets);
     EXPECT_EQ(barcode->Data.ModuleWidth, module) << "the barcode keeps its module on 200 dpi";
     const std::string roll = out + "roll.pdf";
@@ -184,7 +185,7 @@ TEST_F(PrintJob, ALabelOnThePdfPrinterComesOutOnPagesOfItsPaper)
         mode.Get()->dmPaperWidth = 900;
         mode.Get()->dmPaperLength = 600;
         chosen.SetDevMode(mode);
-        ASSERT_EQ(label.ChangePrinter(&chosen), 0);
+        ASSERT_EQ(TLabelPrinterBinder(label).ChangePrinter(&chosen), 0);
     }
     TLabelSettings& s = label.Settings;
     s.Sheets = 1;
@@ -723,7 +724,7 @@ TEST_F(PrintJob, TheShippedSampleLabelPrints)
     EXPECT_FALSE(doc->GetLabel()->Settings.BarcodePrinting);
     TLumoPrinter chosen;
     ASSERT_TRUE(chosen.Bind("Kavex Virtual Printer"));
-    ASSERT_EQ(doc->GetLabel()->ChangePrinter(&chosen), 0);
+    ASSERT_EQ(TLabelPrinterBinder(*doc->GetLabel()).ChangePrinter(&chosen), 0);
     const std::string printed = PrintTo(doc, 2);
     EXPECT_EQ(Serials(printed), (std::vector<std::string>{"100001", "100002"})) << printed;
     EXPECT_EQ(RunCommand("zbarimg -q --raw " + out + "job-2.png 2>/dev/null"), "21100002\n");

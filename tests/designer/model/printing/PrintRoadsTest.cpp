@@ -9,6 +9,7 @@
 // read the same way.
 #include "tests/designer/PrintJobTestSupport.h"
 
+#include "designer/model/document/TLabelPrinterBinder.h"
 #include "designer/model/automation/CommandExecutor.h"
 #include "designer/model/services/ApplicationState.h"
 #include "designer/model/services/TDeskTop.h"
@@ -146,7 +147,7 @@ protected:
         mode.Get()->dmPaperLength = short(paper.Y / 10);
         mode.Get()->dmFields |= DM_PAPERSIZE | DM_PAPERWIDTH | DM_PAPERLENGTH;
         chosen.SetDevMode(mode);
-        EXPECT_EQ(label.ChangePrinter(&chosen), 0);
+        EXPECT_EQ(TLabelPrinterBinder(label).ChangePrinter(&chosen), 0);
         TLabelSettings& s = label.Settings;
         s.Sheets = sheet ? 1 : 0;
         s.LabelSize = sheet ? TSizePair{4000, 2500} : TSizePair{7000, 4000};

@@ -7,6 +7,7 @@
 // whole through both label forms and printed at its sizes.
 #include "tests/designer/PrintJobTestSupport.h"
 
+#include "designer/model/document/TLabelPrinterBinder.h"
 #include "designer/model/objects/RichTextFormat.h"
 #include "designer/model/objects/TRTFText.h"
 #include "platform/win/gdi/GdiQt.h"
@@ -223,7 +224,7 @@ TEST_F(RichTextPrint, TheDesignersOwnRichTextPrintsAfterSavingAndOpening)
         ASSERT_NE(doc, nullptr) << extension;
         TLumoPrinter chosen;
         ASSERT_TRUE(chosen.Bind("Shelf"));
-        ASSERT_EQ(doc->GetLabel()->ChangePrinter(&chosen), 0);
+        ASSERT_EQ(TLabelPrinterBinder(*doc->GetLabel()).ChangePrinter(&chosen), 0);
         auto* object = dynamic_cast<TRTFText*>(doc->GetLabel()->GetObjects().empty()
                                                    ? nullptr
                                                    : doc->GetLabel()->GetObjects().front());
@@ -321,7 +322,7 @@ protected:
         if (!opened)
             return nullptr;
         TLumoPrinter chosen;
-        if (!chosen.Bind("Paper") || opened->GetLabel()->ChangePrinter(&chosen) != 0)
+        if (!chosen.Bind("Paper") || TLabelPrinterBinder(*opened->GetLabel()).ChangePrinter(&chosen) != 0)
             return nullptr;
         return opened;
     }

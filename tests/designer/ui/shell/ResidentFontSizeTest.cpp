@@ -6,6 +6,7 @@
 #include "tests/designer/ui/shell/TLumoFrameTestSupport.h"
 
 #include "components/lbars/CommandIds.h"
+#include "designer/model/document/TLabelPrinterBinder.h"
 #include "designer/ui/shell/TTextControlBar.h"
 #include "designer/ui/wizards/TTextWizard.h"
 #include "drivers/VirtualCardPrinter.h"
@@ -157,7 +158,7 @@ TEST_F(ResidentFontSize, AScalableResidentFontKeepsTheSizeAskedForFromTheWizardT
     label->Settings.BarcodePrinting = true;
     TLumoPrinter chosen;
     ASSERT_TRUE(chosen.Bind(FreshVirtualPrinterName));
-    ASSERT_EQ(label->ChangePrinter(&chosen), 0);
+    ASSERT_EQ(TLabelPrinterBinder(*label).ChangePrinter(&chosen), 0);
     ASSERT_TRUE(label->GetSVisor().IsAttached()) << "the label goes through the driver";
     label->SetLabelSize(10160, 5080);
     label->Settings.LabelCount = {1, 1};

@@ -10,6 +10,7 @@
 #include "designer/model/document/TStockDocument.h"
 #include "designer/model/objects/TObject.h"
 #include "designer/model/document/TLabel.h"
+#include "designer/model/document/TLabelPrinterBinder.h"
 #include "designer/model/document/TLabelEditor.h"
 #include "designer/model/document/lumoDocManager.h"
 #include "designer/model/document/lumoDocument.h"
@@ -1651,7 +1652,7 @@ TEST_F(DesignerStartup, AStockOpenedAndSavedKeepsItsPaper)
         mode.Get()->dmPaperLength = 600;
         label.GetPrinter().SetDevMode(mode);
         label.Settings.Sheets = 1;
-        ASSERT_EQ(label.ChangePrinter(nullptr, 0, 0), 0);
+        ASSERT_EQ(TLabelPrinterBinder(label).ChangePrinter(nullptr), 0);
         label.Settings.LabelSize = {4000, 2500};
         label.Settings.LabelOffset = {300, 200};
         label.Settings.Gap = {200, 400};

@@ -130,7 +130,7 @@ protected:
         TLabel& label = *doc->GetLabel();
         label.Settings.BarcodePrinting = driver;
         TLumoPrinter chosen;
-        if (!chosen.Bind(FreshVirtualPrinterName) || label.ChangePrinter(&chosen) != 0 ||
+        if (!chosen.Bind(FreshVirtualPrinterName) || TLabelPrinterBinder(label).ChangePrinter(&chosen) != 0 ||
             label.GetSVisor().IsAttached() != driver)
             return nullptr;
         label.SetLabelSize(10160, 5080);

@@ -1,3 +1,4 @@
+#include "designer/model/document/TLabelPrinterBinder.h"
 #include "designer/ui/view/lumoView.h"
 
 #include "designer/model/document/DocTemplates.h"
@@ -195,7 +196,7 @@ TEST_F(LabelView, ToolCommandsAreEnabledWhileTheLabelMayBeEdited)
         EXPECT_FALSE(ce.GetEnabled()) << id;
     }
     EXPECT_FALSE(view->CanEditLabel(true, true));
-    EXPECT_EQ(view->ChangePrinterAndRedraw(), TLabel::NoPrinterName);
+    EXPECT_EQ(view->ChangePrinterAndRedraw(), TLabelPrinterBinder::NoPrinterName);
 }
 
 TEST_F(LabelView, ChangePrinterAndRedrawReportsAPrinterThatIsGone)
@@ -203,7 +204,7 @@ TEST_F(LabelView, ChangePrinterAndRedrawReportsAPrinterThatIsGone)
     EXPECT_EQ(view->ChangePrinterAndRedraw(), 0);
     EXPECT_TRUE(doc->GetLabel()->GetPrinter().IsBound());
     ASSERT_TRUE(DeletePrinterEntry("Kavex Virtual Printer"));
-    EXPECT_EQ(view->ChangePrinterAndRedraw(), TLabel::PrinterNotInstalled);
+    EXPECT_EQ(view->ChangePrinterAndRedraw(), TLabelPrinterBinder::PrinterNotInstalled);
 }
 
 TEST_F(LabelView, UnitFollowsTheLabelOrStepsOn)
