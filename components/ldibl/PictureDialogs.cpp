@@ -2,6 +2,7 @@
 #include "components/ldibl/LDibl.h"
 
 #include "components/ldibl/PictureOps.h"
+#include "platform/util/FileDialogColumns.h"
 #include "platform/win/codepage/CodePage.h"
 #include "platform/win/files/AtomicFile.h"
 #include "platform/win/folders/Folders.h"
@@ -10,12 +11,10 @@
 #include <QFileDialog>
 #include <QFrame>
 #include <QGridLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QPixmap>
 #include <QPushButton>
 #include <QString>
-#include <QTreeView>
 #include <QVBoxLayout>
 
 #include <cstring>
@@ -83,20 +82,6 @@ void AddPreview(QFileDialog& dialog, QGridLayout& grid, const std::string& initi
     dialog.resize(dialog.sizeHint().expandedTo(QSize(820, 460)));
 }
 
-// The file list's size and type columns as wide as their texts, the name
-// column taking what room is left: beside the preview the list is narrower
-// than the dialog's own column widths assume.
-void FitFileColumns(QFileDialog& dialog)
-{
-    auto* files = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
-    if (!files)
-        return;
-    QHeaderView* header = files->header();
-    header->setStretchLastSection(false);
-    header->setSectionResizeMode(QHeaderView::ResizeToContents);
-    header->setSectionResizeMode(0, QHeaderView::Stretch);
-}
-
 bool ShowDialog(const ldibl::OpenRequest& request, std::string* chosen)
 {
     if (MessageBoxesSuppressed() || !CanShowDialogs())
@@ -137,7 +122,7 @@ std::unique_ptr<QFileDialog> ldibl::MakeOpenDialog(const OpenRequest& request, Q
     auto* grid = qobject_cast<QGridLayout*>(dialog.layout());
     if (grid)
         AddPreview(dialog, *grid, request.currentFile);
-    FitFileColumns(dialog);
+    FitFileDialogColumns(dialog);
     if (!request.clipart && ClipArt() && grid) {
         auto* button = new QPushButton(QStringLiteral("Clip &Art..."), &dialog);
         grid->addWidget(button, grid->rowCount(), 0);

@@ -1,5 +1,6 @@
 #include "platform/framework/TOpenSaveDialog.h"
 
+#include "platform/util/FileDialogColumns.h"
 #include "platform/win/codepage/CodePage.h"
 
 #include <QFileDialog>
@@ -8,6 +9,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -206,10 +208,10 @@ QString Utf8ToQString(const std::string& text)
 
 } // namespace
 
-int TOpenSaveDialog::DoExecute()
+std::unique_ptr<QFileDialog> TOpenSaveDialog::MakeDialog()
 {
-    Data.Error = 0;
-    QFileDialog dialog(OwnerWidget(), AnsiToQString(Title));
+    auto owned = std::make_unique<QFileDialog>(OwnerWidget(), AnsiToQString(Title));
+    QFileDialog& dialog = *owned;
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
     dialog.setAcceptMode(Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     if (Save)
@@ -238,6 +240,16 @@ int TOpenSaveDialog::DoExecute()
         QObject::connect(&dialog, &QFileDialog::currentChanged, &dialog,
                          [this](const QString& path) { FileSelectionChanged(path.toStdString()); });
     }
+    FitFileDialogColumns(dialog);
+    return owned;
+}
+
+int TOpenSaveDialog::DoExecute()
+{
+    Data.Error = 0;
+    const std::unique_ptr<QFileDialog> owned = MakeDialog();
+    QFileDialog& dialog = *owned;
+    const QStringList filters = QtFilters(Data);
     if (dialog.exec() != QDialog::Accepted)
         return IDCANCEL;
     const QStringList chosen = dialog.selectedFiles();

@@ -20,9 +20,12 @@
 
 #include <QStringList>
 
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
+
+class QFileDialog;
 
 constexpr DWORD OFN_READONLY = 0x00000001;
 constexpr DWORD OFN_OVERWRITEPROMPT = 0x00000002;
@@ -94,6 +97,9 @@ public:
 
     // The Qt name filters of a data's filter ("Labels (*.lbl *.lbx)").
     static QStringList QtFilters(const TData& data);
+    // The dialog Execute shows, made from the data: title, filters, folder,
+    // file name, the extra widget and the file list's columns fitted.
+    std::unique_ptr<QFileDialog> MakeDialog();
 
 protected:
     int DoExecute() override;

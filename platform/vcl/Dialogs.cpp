@@ -1,5 +1,6 @@
 #include "platform/vcl/Dialogs.h"
 
+#include "platform/util/FileDialogColumns.h"
 #include "platform/win/shell/MessageBox.h"
 
 #include <QDir>
@@ -33,6 +34,30 @@ QString QtFilter(const QString& filter)
     return filters.join(QStringLiteral(";;"));
 }
 
+// Shows a file dialog for one file (an existing one to open) and answers
+// the path chosen, or an empty text when the user cancelled.
+QString RunFileDialog(QWidget* owner, const QString& title, const QString& start, const QString& filter,
+                      QFileDialog::AcceptMode mode, QFileDialog::Options options)
+{
+    QFileDialog dialog(owner, title);
+    dialog.setOptions(options);
+    dialog.setAcceptMode(mode);
+    dialog.setFileMode(mode == QFileDialog::AcceptSave ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    dialog.setNameFilter(filter);
+    const QFileInfo file(start);
+    if (file.isDir()) {
+        dialog.setDirectory(start);
+    } else if (!start.isEmpty()) {
+        if (!file.path().isEmpty())
+            dialog.setDirectory(file.absolutePath());
+        dialog.selectFile(file.fileName());
+    }
+    FitFileDialogColumns(dialog);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return QString();
+    return dialog.selectedFiles().constFirst();
+}
+
 } // namespace
 
 void SetSaveDialogHook(TSaveDialogHook hook)
@@ -54,7 +79,7 @@ bool TSaveDialog::Execute()
         if (!(Options & ofOverwritePrompt))
             options |= QFileDialog::DontConfirmOverwrite;
         const QString start = InitialDir.isEmpty() ? FileName : QDir(InitialDir).filePath(FileName);
-        chosen = QFileDialog::getSaveFileName(owner_, Title, start, QtFilter(Filter), nullptr, options);
+        chosen = RunFileDialog(owner_, Title, start, QtFilter(Filter), QFileDialog::AcceptSave, options);
         if (Options & ofNoChangeDir)
             QDir::setCurrent(folder);
         if (chosen.isEmpty())
@@ -81,7 +106,7 @@ bool TOpenDialog::Execute()
         if (!CanShowDialogs())
             return false;
         const QString start = InitialDir.isEmpty() ? FileName : QDir(InitialDir).filePath(FileName);
-        chosen = QFileDialog::getOpenFileName(owner_, Title, start, QtFilter(Filter));
+        chosen = RunFileDialog(owner_, Title, start, QtFilter(Filter), QFileDialog::AcceptOpen, {});
         if (chosen.isEmpty())
             return false;
     }

@@ -3,6 +3,17 @@
 #include "FrameworkTestSupport.h"
 
 #include "platform/framework/TOpenSaveDialog.h"
+#include "tests/support/TestHome.h"
+
+#include <QAbstractItemModel>
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QStyle>
+#include <QTreeView>
+
+#include <filesystem>
 
 using namespace fwtest;
 
@@ -95,6 +106,57 @@ TEST_F(OpenSaveDialogTest, HookAnswersForTheUser)
     TFileSaveDialog save(nullptr, data, "Save");
     EXPECT_EQ(save.Execute(), IDCANCEL);
     EXPECT_STREQ(data.FileName, "/tmp/chosen.lbl");
+}
+
+// The dialog File > Open and Save As show: the file list's size, type and
+// date columns show their texts whole ("67.5 KiB", "OLE2 compound document
+// storage", a date with its time), and the name column its name whole: the
+// dialog grows to hold them.
+TEST_F(OpenSaveDialogTest, TheFileListShowsSizeTypeAndDateWhole)
+{
+    // Qt's dialog keeps its columns in the user's settings: the test's own,
+    // empty ones, so that the dialog starts from Qt's column widths.
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+                       QString::fromStdString(testsupport::HomePath("config")));
+    const std::string folder = testsupport::HomePath("labels");
+    std::filesystem::create_directories(folder);
+    // A label file begins as a compound file does, which names its type.
+    const std::string name = "Etikett-Größe mit langem Namen.lbl";
+    testsupport::WriteFile(folder + "/" + name, std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) +
+                                                    std::string(69112, '\0'));
+    for (bool save : {false, true}) {
+        TOpenSaveDialog::TData data(OFN_FILEMUSTEXIST, "Labels|*.lbl|All|*.*|", nullptr, folder.c_str(), "lbl");
+        TOpenSaveDialog dialog(nullptr, data, save ? "Save As" : "Open", save);
+        const std::unique_ptr<QFileDialog> shown = dialog.MakeDialog();
+        shown->show();
+        auto* files = shown->findChild<QTreeView*>(QStringLiteral("treeView"));
+        ASSERT_NE(files, nullptr);
+        QAbstractItemModel* model = files->model();
+        QModelIndex row;
+        PumpUntil([&] {
+            const QModelIndex root = files->rootIndex();
+            if (model->rowCount(root) > 0 && !model->index(0, 3, root).data().toString().isEmpty())
+                row = model->index(0, 0, root);
+            return row.isValid();
+        });
+        ASSERT_TRUE(row.isValid()) << "the folder was listed";
+        Pump();
+        // An item view's cell shows its text between margins of the style's
+        // focus frame and one pixel.
+        const int margin = files->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, files) + 1;
+        for (int column : {1, 2, 3}) {
+            const QString text = model->index(row.row(), column, row.parent()).data().toString();
+            ASSERT_FALSE(text.isEmpty()) << column;
+            EXPECT_GE(files->header()->sectionSize(column), files->fontMetrics().horizontalAdvance(text) + 2 * margin)
+                << text.toStdString() << (save ? " (Save As)" : " (Open)");
+        }
+        const QString shownName = model->index(row.row(), 0, row.parent()).data().toString();
+        EXPECT_EQ(shownName.toStdString(), name);
+        EXPECT_GE(files->header()->sectionSize(0), files->fontMetrics().horizontalAdvance(shownName) + 2 * margin)
+            << (save ? "Save As" : "Open");
+    }
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+                       QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
 }
 
 TEST_F(OpenSaveDialogTest, OtherCommonDialogsUseTheHook)
