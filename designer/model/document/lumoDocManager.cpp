@@ -789,11 +789,13 @@ TDocument* lumoDocManager::ReplaceDocument(TDocument& doc, TDocTemplate& tpl, bo
     }
     label->SetInitialZoomDone(false);
     // The new document is made before the old one goes, so that a failed
-    // creation gives the label back to the document it came from.
+    // creation gives the label back to the document it came from. Its window
+    // opens once it has its name: a window opened on an untitled label
+    // offers the label setup, as for a new label.
     slot = label;
     TDocument* replacement = nullptr;
     try {
-        replacement = CreateDoc(&tpl, nullptr, nullptr, dtNewDoc);
+        replacement = CreateDoc(&tpl, nullptr, nullptr, dtNewDoc | dtNoAutoView);
     } catch (...) {
         replacement = nullptr;
     }
@@ -813,6 +815,7 @@ TDocument* lumoDocManager::ReplaceDocument(TDocument& doc, TDocTemplate& tpl, bo
     replacement->SetDocPath(newPath.c_str());
     if (auto* replacementLabel = dynamic_cast<lumoDocument*>(replacement); replacementLabel && !sourcePath.empty())
         replacementLabel->SetSourcePath(sourcePath.c_str());
+    CreateView(*replacement);
     return replacement;
 }
 

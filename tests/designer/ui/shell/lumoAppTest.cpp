@@ -1416,6 +1416,17 @@ int FilterIndexOf(const std::string& filter, const std::string& extension)
     return 0;
 }
 
+// The document file dialogs answer target (as it stands at each dialog), in
+// the file form of its extension.
+void AnswerFileDialogsWith(const std::string& target)
+{
+    designertest::SetDocFileDialogs([&target](TDocFileDialogRequest& request) {
+        request.Path = target;
+        request.FilterIndex = FilterIndexOf(request.Filter, std::filesystem::path(target).extension().string().substr(1));
+        return request.FilterIndex > 0;
+    });
+}
+
 std::vector<uint32_t> TypesOf(const TLabel& label)
 {
     std::vector<uint32_t> types;
@@ -1446,11 +1457,7 @@ TEST_F(DesignerStartup, ALabelDrawnSavedClosedAndReopenedFromTheRecentListKeepsI
     const bool savedOse = DeskTop.DefaultOSE;
     const bool savedLbt = DeskTop.EnableLBTFiles;
     std::string target;
-    designertest::SetDocFileDialogs([&](TDocFileDialogRequest& request) {
-        request.Path = target;
-        request.FilterIndex = FilterIndexOf(request.Filter, std::filesystem::path(target).extension().string().substr(1));
-        return request.FilterIndex > 0;
-    });
+    AnswerFileDialogsWith(target);
 
     const std::vector<uint32_t> drawn = {ObjectText, ObjectBox, ObjectPicture, ObjectBarcode};
     std::vector<uint32_t> made, reopened, fromText;
@@ -1543,6 +1550,73 @@ TEST_F(DesignerStartup, ALabelDrawnSavedClosedAndReopenedFromTheRecentListKeepsI
     for (const char* name : {"drawn.lbl", "drawn.lbt", "drawn.stk"})
         EXPECT_TRUE(std::filesystem::exists(folder + "/" + name)) << name;
     EXPECT_TRUE(boxes.empty()) << boxes.front();
+}
+
+// A save opens no other window: Save As of a label read from a file, into
+// either file form, whether the document stays or gives its label to a new
+// document of the other form (a text label saved as a label file opened the
+// label setup, as a new label does).
+TEST_F(DesignerStartup, SaveAsOpensNoOtherWindow)
+{
+    const std::string folder = testsupport::HomePath("labels");
+    std::filesystem::create_directories(folder);
+    std::filesystem::copy_file(std::string(KAVEX_TEST_DATA) + "/labels/example.lbt", folder + "/example.lbt");
+    const bool savedLbt = DeskTop.EnableLBTFiles;
+    std::string target;
+    AnswerFileDialogsWith(target);
+    struct TCase {
+        const char* opened;
+        const char* savedAs;
+    };
+    const TCase cases[] = {
+        {"example.lbt", "Größe aus Text.lbl"},
+        {"Größe aus Text.lbl", "zweite Größe.lbl"},
+        {"zweite Größe.lbl", "wieder Text.lbt"},
+    };
+    std::vector<std::string> shown;
+    std::vector<std::string> titles;
+    {
+        lumoApp app;
+        TAfterStartup step([&] {
+            TFrameWindow* main = app.GetMainWindow();
+            lumoDocManager* manager = app.GetDocManager();
+            DeskTop.EnableLBTFiles = true;
+            TDialog::SetExecuteHook([&](TDialog& dialog) {
+                shown.push_back(typeid(dialog).name());
+                return IDCANCEL;
+            });
+            for (const TCase& c : cases) {
+                const std::string path = folder + "/" + c.opened;
+                const bool text = std::filesystem::path(path).extension() == ".lbt";
+                TDocument* opened =
+                    manager->CreateDoc(text ? TextLabelTemplate() : LabelTemplate(), path.c_str(), nullptr, 0);
+                ASSERT_NE(opened, nullptr) << c.opened;
+                fwtest::Pump();
+                TMessageQueue::Instance().DeliverAll();
+                target = folder + "/" + c.savedAs;
+                main->HandleMessage(WM_COMMAND, CM_FILESAVEAS, 0);
+                for (int i = 0; i < 3; ++i) {
+                    fwtest::Pump();
+                    TMessageQueue::Instance().DeliverAll();
+                }
+                EXPECT_TRUE(std::filesystem::exists(target)) << c.savedAs;
+                TDocument* current = manager->GetCurrentDoc();
+                ASSERT_NE(current, nullptr) << c.savedAs;
+                EXPECT_EQ(current->GetDocPath() ? std::string(current->GetDocPath()) : std::string(), target);
+                while (TDocument* open = manager->GetDocList().Next(nullptr)) {
+                    open->SetDirty(false);
+                    manager->CloseDoc(*open);
+                }
+                fwtest::Pump();
+            }
+            TDialog::SetExecuteHook(nullptr);
+            main->CloseWindow();
+        });
+        app.Run();
+    }
+    designertest::SetDocFileDialogs(nullptr);
+    DeskTop.EnableLBTFiles = savedLbt;
+    EXPECT_TRUE(shown.empty()) << testing::PrintToString(shown);
 }
 
 // The label calls into its windows through hooks; the program's own
