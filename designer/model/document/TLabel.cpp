@@ -274,7 +274,7 @@ POINT TLabel::GetDrawOrigin() const
 TExportDef* TLabel::GetExportDef()
 {
     if (!exportDef_) {
-        auto def = std::make_unique<TExportDef>(this);
+        auto def = std::make_unique<TExportDef>(&svisor_);
         if (!def->Load())
             def->SetDefaults();
         exportDef_ = std::move(def);

@@ -741,7 +741,7 @@ void TBarcode::Save(TIO& io, bool defaults)
         io.WriteString(nullptr, Contents.narrow().substr(0, 4095));
         WriteInStream(io, StreamWideContents, [&] { io.WriteContents(nullptr, Contents); });
     }
-    const int version = Label ? Label->GetFileVersion() : CurrentLabelFileVersion;
+    const int version = RecordVersion();
     if (version > 6) {
         Data.Save(io, version > 9);
         if (TLabelBarServer* server = Server(Label))
@@ -758,7 +758,7 @@ void TBarcode::Load(TIO& io, bool defaults, bool fromClipboard)
         if (ReadInStream(io, StreamWideContents, [&] { wide = io.ReadContents(); }))
             Contents = wide;
     }
-    const int version = Label ? Label->GetFileVersion() : CurrentLabelFileVersion;
+    const int version = RecordVersion();
     if (version > 6) {
         Data.Load(io, version > 9);
         if (TLabelBarServer* server = Server(Label))

@@ -6,7 +6,6 @@
 
 #include "components/ldibl/LDibl.h"
 #include "components/lgood/TIO.h"
-#include "designer/model/document/TLabel.h"
 #include "designer/model/services/DocumentFolders.h"
 #include "designer/model/variables/TVar.h"
 #include "designer/model/services/Messages.h"
@@ -26,11 +25,6 @@ constexpr int StreamFileName = 19;
 constexpr int StreamFoundPath = 29;
 constexpr int StreamPng = 37;
 constexpr int StreamEmbedded = 39;
-
-int RecordVersion(const TLabel* label)
-{
-    return label ? label->GetFileVersion() : CurrentLabelFileVersion;
-}
 
 std::vector<uint8_t> BlockBytes(HGLOBAL block)
 {
@@ -168,7 +162,7 @@ void LoadPictureFile(TGraphics& g)
 void TGraphics::Save(TIO& io, bool defaults)
 {
     TObject::Save(io, defaults);
-    const int version = RecordVersion(Label);
+    const int version = RecordVersion();
     if (DeskTop.EmbedGraphics)
         FileName = Var ? TLumoContents("??????") : TLumoContents();
     if (!defaults) {
@@ -248,7 +242,7 @@ void TGraphics::Save(TIO& io, bool defaults)
 void TGraphics::Load(TIO& io, bool defaults, bool fromClipboard)
 {
     TObject::Load(io, defaults, fromClipboard);
-    const int version = RecordVersion(Label);
+    const int version = RecordVersion();
     if (!defaults) {
         char buffer[512] = {};
         io.ReadCString(buffer, sizeof buffer);

@@ -164,6 +164,9 @@ public:
     // and Save call the base first and then handle their own part.
     virtual void Load(TIO& io, bool defaults, bool fromClipboard);
     virtual void Save(TIO& io, bool defaults);
+    // The stream version of the label file being read or written (the
+    // current version for an object without a label).
+    int RecordVersion() const;
     virtual TColor GetShadeColor(TColor color, int level);
     virtual HBRUSH CreateFillBrush(TColor color, int pattern);
     virtual HPEN CreateLinePen(TColor color, int width, int style);

@@ -36,17 +36,10 @@ constexpr int StreamJustified = 45;
 constexpr int StreamMarkerLine = 49;
 constexpr size_t FillerSize = 64;
 
-// The version of the label being read or written.
-int RecordVersion(const TLabel* label)
-{
-    return label ? label->GetFileVersion() : CurrentLabelFileVersion;
-}
-
 bool ProfileForm(const TLabel* label)
 {
     return label && label->UsesProfileForm();
 }
-
 
 // Keeps the label at the current version and in the binary form while a
 // class image is read or written: the image belongs to the program, not to
@@ -231,11 +224,16 @@ void ReadPassAndSource(TIO& io, TObject& o, bool defaults)
 
 } // namespace
 
+int TObject::RecordVersion() const
+{
+    return Label ? Label->GetFileVersion() : CurrentLabelFileVersion;
+}
+
 // ---------------------------------------------------------------- writing
 
 void TObject::Save(TIO& io, bool defaults)
 {
-    const int version = RecordVersion(Label);
+    const int version = RecordVersion();
     const bool profile = ProfileForm(Label);
 
     io.WriteUInt(nullptr, Type);
@@ -300,7 +298,7 @@ void TObject::Save(TIO& io, bool defaults)
 
 void TObject::Load(TIO& io, bool defaults, bool fromClipboard)
 {
-    const int version = RecordVersion(Label);
+    const int version = RecordVersion();
     const bool profile = ProfileForm(Label);
     const bool textKind = Type == ObjectText || Type == ObjectText320;
 

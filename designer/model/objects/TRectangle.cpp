@@ -29,11 +29,6 @@ bool ShiftHeld()
     return (GetKeyState(VK_SHIFT) & 0x8000) != 0;
 }
 
-int RecordVersion(const TLabel* label)
-{
-    return label ? label->GetFileVersion() : CurrentLabelFileVersion;
-}
-
 bool IsEmptyRect(const RECT& r)
 {
     return r.right <= r.left || r.bottom <= r.top;
@@ -462,7 +457,7 @@ void TRectangle::Save(TIO& io, bool defaults)
     TObject::Save(io, defaults);
     io.WriteLong(nullptr, EdgeHeight);
     io.WriteLong(nullptr, EdgeWidth);
-    if (RecordVersion(Label) > ShapeUnitsVersion) {
+    if (RecordVersion() > ShapeUnitsVersion) {
         io.WriteDouble(nullptr, EdgeHeightUnit.Value);
         io.WriteDouble(nullptr, EdgeWidthUnit.Value);
     }
@@ -493,7 +488,7 @@ void TRectangle::Load(TIO& io, bool defaults, bool fromClipboard)
     const auto length = [&io] { return std::clamp(io.ReadLong(), -MaxObjectCoordinate, MaxObjectCoordinate); };
     EdgeHeight = length();
     EdgeWidth = length();
-    if (RecordVersion(Label) > ShapeUnitsVersion) {
+    if (RecordVersion() > ShapeUnitsVersion) {
         EdgeHeightUnit.Value = io.ReadDouble();
         EdgeHeightUnit.UnitType = unit;
         EdgeWidthUnit.Value = io.ReadDouble();

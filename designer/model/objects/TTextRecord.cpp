@@ -73,17 +73,12 @@ void ReadFontBytes(TIO& io, LOGFONT& f)
         *b = io.ReadByte();
 }
 
-int32_t RecordVersion(const TLabel* label)
-{
-    return label ? label->GetFileVersion() : CurrentLabelFileVersion;
-}
-
 } // namespace
 
 void TText::Save(TIO& io, bool defaults)
 {
     TObject::Save(io, defaults);
-    const int32_t version = RecordVersion(Label);
+    const int32_t version = RecordVersion();
     const bool faceAsText = FaceAsText(Label, defaults);
 
     if (!defaults) {
@@ -149,7 +144,7 @@ void TText::Save(TIO& io, bool defaults)
 void TText::Load(TIO& io, bool defaults, bool fromClipboard)
 {
     TObject::Load(io, defaults, fromClipboard);
-    const int32_t version = RecordVersion(Label);
+    const int32_t version = RecordVersion();
     const bool faceAsText = FaceAsText(Label, defaults);
 
     if (!defaults) {

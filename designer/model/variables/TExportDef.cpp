@@ -1,6 +1,5 @@
 #include "designer/model/variables/TExportDef.h"
 
-#include "designer/model/document/TLabel.h"
 #include "designer/model/document/TSVisor.h"
 #include "designer/model/services/Messages.h"
 #include "designer/model/services/TDeskTop.h"
@@ -41,7 +40,7 @@ const char* ExportCapabilityCode(int32_t capability)
     return kCapabilityCodes[capability - 1];
 }
 
-TExportDef::TExportDef(TLabel* label) : Owner(label) {}
+TExportDef::TExportDef(const TSVisor* supervisor) : Supervisor(supervisor) {}
 
 TExportDef::~TExportDef()
 {
@@ -87,11 +86,11 @@ bool TExportDef::Load(const char* file)
         // no function capabilities.
         bool reported = false;
         TFunctionCapsRecord caps;
-        if (Owner) {
-            TLimitsRecord limits = Owner->GetSVisor().GetLimits();
+        if (Supervisor) {
+            TLimitsRecord limits = Supervisor->GetLimits();
             reported = (limits.GetCapabilities() & TLimitsRecord::ReportsFunctionCaps) != 0;
             if (reported)
-                caps = Owner->GetSVisor().GetFunctionCaps();
+                caps = Supervisor->GetFunctionCaps();
         }
         for (int n = 1; n <= ExportCapabilityCount; ++n)
             target->Flags[n - 1] = reported ? int32_t(caps.GetCapabilityFlag(n)) : 1;
@@ -148,17 +147,17 @@ const TExportTarget* TExportDef::FindPrinterTarget() const
 
 int32_t TExportDef::GetPrinterTargetCount(int32_t kind) const
 {
-    if (kind != ExportLimitationPrinter || !Owner || !FindPrinterTarget())
+    if (kind != ExportLimitationPrinter || !Supervisor || !FindPrinterTarget())
         return 1;
-    int32_t count = Owner->GetSVisor().GetFunctionCaps().GetTargetCount();
+    int32_t count = Supervisor->GetFunctionCaps().GetTargetCount();
     return count > 0 ? count : 1;
 }
 
 bool TExportDef::GetPrinterTargetNames(int32_t kind, char* names) const
 {
-    if (kind != ExportLimitationPrinter || !names || !Owner || !FindPrinterTarget())
+    if (kind != ExportLimitationPrinter || !names || !Supervisor || !FindPrinterTarget())
         return false;
-    TFunctionCapsRecord caps = Owner->GetSVisor().GetFunctionCaps();
+    TFunctionCapsRecord caps = Supervisor->GetFunctionCaps();
     int32_t count = caps.GetTargetCount();
     if (count < 1 || count > MaxPrinterExportTargets)
         return false;

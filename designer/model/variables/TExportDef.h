@@ -18,7 +18,7 @@
 #include <cstdint>
 #include <memory>
 
-class TLabel;
+class TSVisor;
 
 // The function capabilities, numbered as the kinds of functions ask for
 // them; each has a three-letter code in "export.def".
@@ -59,9 +59,9 @@ struct TExportTarget {
 
 class TExportDef {
 public:
-    // Starts without targets. The label (may be null: no printer driver) gives the
-    // driver supervisor whose records a Printer target reads.
-    explicit TExportDef(TLabel* label);
+    // Starts without targets. supervisor: the label's driver supervisor,
+    // whose records a Printer target reads (null: no printer driver).
+    explicit TExportDef(const TSVisor* supervisor);
     ~TExportDef();
     TExportDef(const TExportDef&) = delete;
     TExportDef& operator=(const TExportDef&) = delete;
@@ -102,6 +102,6 @@ private:
     void AddTarget(std::unique_ptr<TExportTarget> target);
     const TExportTarget* FindPrinterTarget() const;
 
-    TLabel* Owner;
+    const TSVisor* Supervisor;
     std::unique_ptr<TExportTarget> Targets;
 };

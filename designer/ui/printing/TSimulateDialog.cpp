@@ -1,6 +1,6 @@
 #include "designer/ui/printing/TSimulateDialog.h"
 
-#include "designer/model/document/TLabel.h"
+#include "designer/model/document/TLabelSettings.h"
 #include "designer/model/printing/TProduction.h"
 #include "designer/model/document/TProductionParams.h"
 #include "designer/model/services/Messages.h"
@@ -40,12 +40,12 @@ DEFINE_RESPONSE_TABLE1(TSimulateDialog, THelpDialog)
     EV_COMMAND(IDCANCEL, CmCancel),
 END_RESPONSE_TABLE;
 
-TSimulateDialog::TSimulateDialog(TWindow* parent, TLabel* label, uint8_t windowOption, int32_t count,
+TSimulateDialog::TSimulateDialog(TWindow* parent, const TLabelSettings* settings, uint8_t windowOption, int32_t count,
                                  int32_t previousCount, int32_t labelsOnPage, TProductionParams* params,
                                  TProduction* production, uint8_t* automatic, TSimulatePosition* position,
                                  int32_t mode, int resId)
     : THelpDialog(parent, resId, nullptr, "Simulation"), Count(count), PreviousCount(previousCount),
-      LabelsOnPage(labelsOnPage), Label(label), Automatic(automatic), Position(position), Params(params),
+      LabelsOnPage(labelsOnPage), Settings(settings), Automatic(automatic), Position(position), Params(params),
       WindowOption(windowOption), Mode(mode), Production(production)
 {
     Attr.W = 360;
@@ -69,10 +69,10 @@ TSimulateDialog::~TSimulateDialog()
     StopTimer();
 }
 
-std::string TSimulateDialog::StepText(const TLabel& label, const TProduction* production, int32_t count,
+std::string TSimulateDialog::StepText(const TLabelSettings& settings, const TProduction* production, int32_t count,
                                       int32_t previousCount, int32_t labelsOnPage, bool& first)
 {
-    const TLabelSettings& s = label.Settings;
+    const TLabelSettings& s = settings;
     const int32_t f = count;
     int32_t g = previousCount + 1;
     if (f < 1 && g < 1)
@@ -127,14 +127,14 @@ std::string TSimulateDialog::StepText(const TLabel& label, const TProduction* pr
     return Format("%d - %d", g, last);
 }
 
-bool TSimulateDialog::IsLastStep(const TLabel& label, const TProduction* production, const TProductionParams& params,
+bool TSimulateDialog::IsLastStep(const TLabelSettings& settings, const TProduction* production, const TProductionParams& params,
                                  int32_t count, int32_t mode)
 {
     if (mode == 3 || !production)
         return false;
     if (params.ProdKind != 0)
         return production->EndPending && params.ProdKind == 2;
-    const TLabelSettings& s = label.Settings;
+    const TLabelSettings& s = settings;
     const bool headerOrTrailer = s.LeadingSide || s.TrailingSide;
     if (s.CurrentSide < s.SideCount && !headerOrTrailer)
         return false;
@@ -182,15 +182,15 @@ int TSimulateDialog::ShowStep(int32_t count, int32_t previousCount, int32_t labe
 void TSimulateDialog::ApplyStep()
 {
     bool first = false;
-    if (Label)
-        StepStatic->SetText(StepText(*Label, Production, Count, PreviousCount, LabelsOnPage, first).c_str());
+    if (Settings)
+        StepStatic->SetText(StepText(*Settings, Production, Count, PreviousCount, LabelsOnPage, first).c_str());
 
     const bool fixed = Params && Params->ProdKind == 0;
     QuantityStatic->ShowWindow(fixed ? SW_SHOW : SW_HIDE);
     QuantityCaption->ShowWindow(fixed ? SW_SHOW : SW_HIDE);
     if (fixed)
         QuantityStatic->SetText(std::to_string(Params->Quantity).c_str());
-    const bool last = Label && Params && IsLastStep(*Label, Production, *Params, Count, Mode);
+    const bool last = Settings && Params && IsLastStep(*Settings, Production, *Params, Count, Mode);
     std::string text;
     StopButton->SetWindowText(last && LoadStringById(nullptr, StringLastStep, text) > 0 ? text.c_str()
                                                                                         : StopCaption.c_str());

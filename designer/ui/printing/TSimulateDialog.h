@@ -14,7 +14,7 @@
 #include <string>
 
 class TButton;
-class TLabel;
+class TLabelSettings;
 class TProduction;
 class TStatic;
 struct TProductionParams;
@@ -44,7 +44,8 @@ public:
     static constexpr int StringLastStep = 7848;
     static constexpr int StringStopAutomatic = 7829;
 
-    TSimulateDialog(TWindow* parent, TLabel* label, uint8_t windowOption, int32_t count, int32_t previousCount,
+    // settings: the label's settings (its layout of labels on the page).
+    TSimulateDialog(TWindow* parent, const TLabelSettings* settings, uint8_t windowOption, int32_t count, int32_t previousCount,
                     int32_t labelsOnPage, TProductionParams* params, TProduction* production, uint8_t* automatic,
                     TSimulatePosition* position, int32_t mode, int resId = ResourceId);
     ~TSimulateDialog() override;
@@ -55,10 +56,10 @@ public:
     int ShowStep(int32_t count, int32_t previousCount, int32_t labelsOnPage);
 
     // The step text of static 201 and whether the step is the first one.
-    static std::string StepText(const TLabel& label, const TProduction* production, int32_t count,
+    static std::string StepText(const TLabelSettings& settings, const TProduction* production, int32_t count,
                                 int32_t previousCount, int32_t labelsOnPage, bool& first);
     // Whether the step shown is the last one of the job.
-    static bool IsLastStep(const TLabel& label, const TProduction* production, const TProductionParams& params,
+    static bool IsLastStep(const TLabelSettings& settings, const TProduction* production, const TProductionParams& params,
                            int32_t count, int32_t mode);
 
     bool IsAutomaticRunning() const { return TimerId != 0; }
@@ -88,7 +89,7 @@ private:
     int32_t Count;
     int32_t PreviousCount;
     int32_t LabelsOnPage;
-    TLabel* Label;
+    const TLabelSettings* Settings;
     uint8_t* Automatic;
     TSimulatePosition* Position;
     UINT_PTR TimerId = 0;

@@ -362,7 +362,7 @@ void TSimulationRun::ShowSide(const TSimulationStep& newStep)
     for (;;) {
         const TSimulationStep& step = History[History.size() - 1 - cursor];
         if (!Dialog)
-            Dialog = std::make_unique<TSimulateDialog>(View, &Label, Window, step.counted, step.countBefore,
+            Dialog = std::make_unique<TSimulateDialog>(View, &Label.Settings, Window, step.counted, step.countBefore,
                                                        step.labelsOnPage, &Params, Run.get(), &Automatic,
                                                        &Position, Type);
         const int result = Dialog->ShowStep(step.counted, step.countBefore, step.labelsOnPage);

@@ -108,7 +108,7 @@ TEST_P(ExportLimitation, GivesTheTargetItsCapabilities)
 {
     const auto& c = GetParam();
     WriteExportDef(c.limitation, c.items);
-    TExportDef def(&label_);
+    TExportDef def(&label_.GetSVisor());
     ASSERT_TRUE(def.Load());
     ASSERT_NE(def.GetFirstTarget(), nullptr);
     EXPECT_EQ(def.GetFirstTarget()->Number, 0);
@@ -140,7 +140,7 @@ TEST_F(ExportDefinition, FileTargetWithoutItsUnsupportedSectionSupportsEverythin
 {
     testsupport::WriteFile(DeskTop.SystemDirectory + "/export.def", "[Export0]\r\nLimitation=File\r\n");
     DropProfileCache();
-    TExportDef def(&label_);
+    TExportDef def(&label_.GetSVisor());
     ASSERT_TRUE(def.Load());
     EXPECT_EQ(Supported(def), AllBut({}));
 }
@@ -156,7 +156,7 @@ TEST_P(UnknownLimitation, IsReportedAndGivesNoTarget)
 {
     testsupport::WriteFile(DeskTop.SystemDirectory + "/export.def", GetParam().file);
     DropProfileCache();
-    TExportDef def(&label_);
+    TExportDef def(&label_.GetSVisor());
     EXPECT_TRUE(def.Load());
     EXPECT_EQ(def.GetFirstTarget(), nullptr);
     EXPECT_TRUE(Supported(def).empty());
@@ -177,7 +177,7 @@ TEST_F(ExportDefinition, SilentRunsReportAnUnknownLimitationWithoutABox)
 {
     WriteExportDef("Disk");
     SilentMode = true;
-    TExportDef def(&label_);
+    TExportDef def(&label_.GetSVisor());
     bool loaded = def.Load();
     SilentMode = false;
     EXPECT_TRUE(loaded);
@@ -212,7 +212,7 @@ TEST_F(ExportDefinition, CapabilityCodesAreNumberedOneToFifteen)
 
 TEST_F(ExportDefinition, UnreadableFileLoadsNothingAndDefaultsSupportNothing)
 {
-    TExportDef def(&label_);
+    TExportDef def(&label_.GetSVisor());
     EXPECT_FALSE(def.Load()); // no export.def at all
     EXPECT_EQ(def.GetFirstTarget(), nullptr);
     std::filesystem::create_directories(DeskTop.SystemDirectory + "/export.def"); // a folder of that name
@@ -247,7 +247,7 @@ TEST_F(ExportDefinition, TheLabelMakesItsDefinitionOnce)
 TEST_F(ExportDefinition, AnotherLoadPutsItsTargetInFront)
 {
     WriteExportDef("None");
-    TExportDef def(&label_);
+    TExportDef def(&label_.GetSVisor());
     def.SetDefaults();
     ASSERT_TRUE(def.Load());
     ASSERT_NE(def.GetFirstTarget(), nullptr);
@@ -274,7 +274,7 @@ TEST_P(PrinterTarget, TakesItsLimitsFromTheDriver)
     const auto& c = GetParam();
     Answer(label_, c.driver);
     WriteExportDef("Printer");
-    TExportDef def(&label_);
+    TExportDef def(&label_.GetSVisor());
     ASSERT_TRUE(def.Load());
     EXPECT_EQ(Supported(def), c.supported) << c.what;
     EXPECT_EQ(def.GetPrinterTargetCount(ExportLimitationPrinter), c.count) << c.what;
@@ -317,12 +317,12 @@ TEST_F(ExportDefinition, WithoutAPrinterTargetThereIsOneTargetAndNoNames)
     char names[8 * 64] = {};
     for (const char* limitation : {"None", "File"}) {
         WriteExportDef(limitation);
-        TExportDef def(&label_);
+        TExportDef def(&label_.GetSVisor());
         ASSERT_TRUE(def.Load());
         EXPECT_EQ(def.GetPrinterTargetCount(ExportLimitationPrinter), 1) << limitation;
         EXPECT_FALSE(def.GetPrinterTargetNames(ExportLimitationPrinter, names)) << limitation;
     }
-    TExportDef empty(&label_);
+    TExportDef empty(&label_.GetSVisor());
     EXPECT_EQ(empty.GetPrinterTargetCount(ExportLimitationPrinter), 1);
     EXPECT_FALSE(empty.GetPrinterTargetNames(ExportLimitationPrinter, names));
 }

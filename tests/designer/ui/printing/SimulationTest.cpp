@@ -279,7 +279,7 @@ TEST_F(Simulation, StepTexts)
         run.AllocLabelStates(1);
         run.SetLabelState(0, c.header ? LabelStateHeader : LabelStateData);
         bool first = !c.first;
-        EXPECT_EQ(TSimulateDialog::StepText(*label, &run, c.count, c.previous, c.onPage, first), c.text);
+        EXPECT_EQ(TSimulateDialog::StepText(label->Settings, &run, c.count, c.previous, c.onPage, first), c.text);
         EXPECT_EQ(first, c.first) << c.text;
     }
 }
@@ -308,7 +308,7 @@ TEST_F(Simulation, WindowButtonsSetPrintStateAndTheTimerSteps)
             d.HandleMessage(WM_COMMAND, WPARAM(c.command), 0);
             return d.GetResult();
         });
-        TSimulateDialog window(nullptr, label.get(), 1, 12, 8, 4, &params, &run, &automatic, &position, 2);
+        TSimulateDialog window(nullptr, &label->Settings, 1, 12, 8, 4, &params, &run, &automatic, &position, 2);
         EXPECT_EQ(window.Execute(), c.result);
         EXPECT_EQ(params.PrintState, c.printState) << c.command;
     }
@@ -327,7 +327,7 @@ TEST_F(Simulation, WindowButtonsSetPrintStateAndTheTimerSteps)
         w.HandleMessage(WM_TIMER, WPARAM(w.GetTimerId()), 0);
         return w.GetResult();
     });
-    TSimulateDialog last(nullptr, label.get(), 1, 12, 8, 4, &params, &run, &automatic, &position, 2);
+    TSimulateDialog last(nullptr, &label->Settings, 1, 12, 8, 4, &params, &run, &automatic, &position, 2);
     EXPECT_EQ(last.Execute(), Next);
     EXPECT_FALSE(nextEnabled);
     EXPECT_FALSE(automaticEnabled);

@@ -526,7 +526,7 @@ TEST_F(DesignerWindows, EveryWindowIsLaidOutCaptionedAndWorded)
         run.PositionsFilled = 10;
         uint8_t automatic = 0;
         TSimulatePosition position;
-        TSimulateDialog window(nullptr, label.get(), 1, 12, 8, 4, &params, &run, &automatic, &position, 2);
+        TSimulateDialog window(nullptr, &label->Settings, 1, 12, 8, 4, &params, &run, &automatic, &position, 2);
         Look("Simulation", window);
     }
     {
