@@ -307,7 +307,6 @@ public:
     // Sets the extent; values below 1 or above 10 m are refused (false).
     bool SetLabelSize(int32_t width, int32_t height);
 
-
     // Re-measures the objects whose layout changed, lays the label out again
     // (anchors, variable length) and sets every checked object's state and
     // flag text: 1 with the reason when it cannot print or leaves the label,

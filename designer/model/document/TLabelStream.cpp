@@ -139,9 +139,6 @@ struct TLabelFile::TStockKeys {
     double Decimal(const char* key) const { return definition ? definition->Decimal(key, 0.0) : 0.0; }
 };
 
-// ---------------------------------------------------------------- background picture
-
-
 // ---------------------------------------------------------------- reading
 
 namespace {
@@ -851,7 +848,7 @@ void TLabelFile::WriteLabelRecords(TIO& io, TProfileIO* profile)
     });
 }
 
-// ---------------------------------------------------------------- the label's stream operations
+// ---------------------------------------------------------------- the label's file and background picture
 
 void TLabel::TFileDeleter::operator()(TLabelFile* file) const
 {
