@@ -11,6 +11,7 @@
 #include "platform/framework/TControl.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -279,8 +280,13 @@ void APXProdDialog::FillRows()
             var->Format->AttachValidator(*edit, var->MultiLine, false, false);
         SetRowText(*edit, Texts[size_t(index)]);
         edit->ClearModify();
+        // A variable without a prompt text is asked for by its name, so that
+        // no row stands without a caption.
         auto* prompt = dynamic_cast<TPromptVar*>(var);
-        caption->SetText(prompt ? prompt->Prompt.c_str() : "");
+        std::string text = prompt ? prompt->Prompt : std::string();
+        if (text.empty())
+            text = !var->LongName.empty() ? var->LongName : std::string(var->Name, strnlen(var->Name, sizeof var->Name));
+        caption->SetText(text.c_str());
     }
 }
 

@@ -22,6 +22,7 @@
 #include <QTest>
 #include <QWidget>
 
+#include <cstring>
 #include <functional>
 
 using vartest::TTestObject;
@@ -94,6 +95,27 @@ protected:
     uint8_t dialogSwitch = 0;
     int32_t savedOptions = 0;
 };
+
+// A variable whose prompt text is empty (a label made elsewhere, the shipped
+// sample's serial) is asked for by its long name, else its short name.
+TEST_F(PrintDialog, AVariableWithoutAPromptIsAskedForByItsName)
+{
+    TPromptVar* prompted = Prompt("prompted");
+    TPromptVar* named = Prompt("Serial number");
+    named->Prompt.clear();
+    TPromptVar* shortName = Prompt("");
+    shortName->Prompt.clear();
+    std::strcpy(shortName->Name, "Serial");
+    Show(prompted, 0, 0);
+    Show(named, 0, 60);
+    Show(shortName, 0, 120);
+    std::vector<std::string> captions;
+    Run([&](APXProdDialog& d) {
+        captions = Captions(d);
+        return IDCANCEL;
+    });
+    EXPECT_EQ(captions, (std::vector<std::string>{"Enter prompted", "Serial number", "Serial"}));
+}
 
 TEST_F(PrintDialog, AsksInTheOrderTheObjectsStandOnTheLabel)
 {
