@@ -38,9 +38,9 @@ bool TakeResolution(HDC dc, TXY& scale)
 } // namespace
 
 TLabel::TLabel(int kind)
-    : svisor_(this), variables_(std::make_unique<TVars>(this, true)), operators_(std::make_unique<TOperators>(this)),
-      fileVersion_(CurrentLabelFileVersion)
 {
+    svisor_.SetLabel(this);
+    fileVersion_ = CurrentLabelFileVersion;
     // A stock takes the orientation of its printer's device mode.
     Orientation = 0;
     if (kind == LabelKindStock)
@@ -144,14 +144,6 @@ TLabel::~TLabel()
 
 // ---------------------------------------------------------------- objects
 
-TObject* TLabel::FindObjectById(int32_t id) const
-{
-    for (TObject* object : objects_)
-        if (object->Id == id)
-            return object;
-    return nullptr;
-}
-
 void TLabel::RepositionAnchoredObjects(bool repaint)
 {
     for (TObject* object : objects_)
@@ -172,29 +164,6 @@ void TLabel::RepositionAnchoredObjects(bool repaint)
             placed = true;
         }
     }
-}
-
-TFormat* TLabel::FindFormat(int32_t id) const
-{
-    if (TFormat* format = FindFormatById(formats_, id))
-        return format;
-    return FindFormatById(GlobalFormats, id);
-}
-
-void TLabel::InvalidateObjectArea(const TObject& object)
-{
-    if (!Window || !Window->IsWindow())
-        return;
-    RECT r = LogicalToDeviceRect(ScreenScale, object.Rect.left, object.Rect.top, object.Rect.right, object.Rect.bottom);
-    const TXY* saved = CurrentScale;
-    CurrentScale = &ScreenScale;
-    const POINT origin = GetDrawOrigin();
-    CurrentScale = const_cast<TXY*>(saved);
-    r.left -= origin.x + 11;
-    r.right -= origin.x - 11;
-    r.top -= origin.y + 11;
-    r.bottom -= origin.y - 11;
-    Views.Changed(r);
 }
 
 void TLabel::ClearForStock()
@@ -223,54 +192,6 @@ bool TLabel::RectMeets(const RECT& first, const RECT& second, bool touch)
            second.bottom <= first.bottom;
 }
 
-int TLabel::GetResolutionX() const
-{
-    return PrinterScale.dotsPerInchX > 0 ? PrinterScale.dotsPerInchX : Settings.ResolutionX;
-}
-
-int TLabel::GetResolutionY() const
-{
-    return PrinterScale.dotsPerInchY > 0 ? PrinterScale.dotsPerInchY : Settings.ResolutionY;
-}
-
-namespace {
-
-// Device coordinates moved by the drawing origin stay within what a device
-// context takes (27 bits), so that a length that saturated when converted
-// (a huge label at a large zoom) is neither moved past the 32-bit range nor
-// overflows the pens and shadows drawn a few dots around it.
-constexpr int64_t MaxOutputCoordinate = (int64_t(1) << 27) - 1;
-
-int32_t Moved(int32_t device, int32_t origin)
-{
-    return int32_t(std::clamp<int64_t>(int64_t(device) - origin, -MaxOutputCoordinate, MaxOutputCoordinate));
-}
-
-} // namespace
-
-RECT TLabel::ToOutputRect(const TXY& scale, const RECT& r) const
-{
-    const RECT d = LogicalToDeviceRect(scale, r.left, r.top, r.right, r.bottom);
-    const POINT origin = GetDrawOrigin();
-    return RECT{Moved(d.left, origin.x), Moved(d.top, origin.y), Moved(d.right, origin.x), Moved(d.bottom, origin.y)};
-}
-
-POINT TLabel::ToOutputPoint(const TXY& scale, int32_t x, int32_t y) const
-{
-    const POINT p = LogicalToDevicePoint(scale, x, y);
-    const POINT origin = GetDrawOrigin();
-    return POINT{Moved(p.x, origin.x), Moved(p.y, origin.y)};
-}
-
-POINT TLabel::GetDrawOrigin() const
-{
-    if (CurrentScale == &PrinterScale)
-        return POINT{-DrawingOrigin.x - PrintOffset.x, -DrawingOrigin.y - PrintOffset.y};
-    if (CurrentScale == &MemoryScale || (CurrentScale->dotsPerMmX == 1.0 && CurrentScale->dotsPerMmY == 1.0))
-        return POINT{-ViewMargin.x, -ViewMargin.y};
-    return POINT{ViewScroll.x - ViewMargin.x, ViewScroll.y - ViewMargin.y};
-}
-
 TExportDef* TLabel::GetExportDef()
 {
     if (!exportDef_) {
@@ -280,26 +201,6 @@ TExportDef* TLabel::GetExportDef()
         exportDef_ = std::move(def);
     }
     return exportDef_.get();
-}
-
-void TLabel::SetRFIDTag(std::unique_ptr<TRFIDTag> tag)
-{
-    rfidTag_ = std::move(tag);
-}
-
-int32_t TLabel::GetSavedProgramMajorVersion() const
-{
-    if (savedProgramVersion_.empty() || !std::isdigit(static_cast<unsigned char>(savedProgramVersion_[0])))
-        return -1;
-    int32_t major = 0;
-    for (char c : savedProgramVersion_) {
-        if (!std::isdigit(static_cast<unsigned char>(c)))
-            break;
-        major = major * 10 + (c - '0');
-        if (major > 100000)
-            break;
-    }
-    return major;
 }
 
 // ---------------------------------------------------------------- printer binding, size, view and status
@@ -324,16 +225,6 @@ void TLabel::SetDefaultSetup()
     }
     printer_.DeviceName = name;
     printer_.SetBound(false);
-}
-
-int32_t TLabel::GetLabelWidth() const
-{
-    return Settings.LabelSize.X;
-}
-
-int32_t TLabel::GetLabelHeight() const
-{
-    return Settings.LabelSize.Y;
 }
 
 bool TLabel::SetLabelSize(int32_t width, int32_t height)

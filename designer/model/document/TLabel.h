@@ -1,9 +1,10 @@
 // The label model: one label (or one stock, a label shown as a sheet of
-// labels) with its objects, their selection and drawing order, its
-// variables, functions and formats, its settings, the printer it is bound to
-// with the driver supervisor and barcode server of that printer, the three
-// output scales, the view state and the transient flags of the operations in
-// progress.
+// labels). What its objects, variables and functions read of it (its
+// printer, formats, variables, functions and objects, settings, output
+// scales and the flags of the operation in progress) is its context
+// (TLabelContext.h); the label adds the selection and drawing order of its
+// objects, their editing and undo, painting, the view state, the file and
+// the binding to the printer.
 //
 // The label owns its objects (through the object list, kept in ascending
 // area of their frames, ties by id), variables, functions, formats, the
@@ -11,14 +12,10 @@
 // order only refer to objects of the object list.
 #pragma once
 
-#include "components/lgood/TDeviceScale.h"
 #include "components/lgood/TLumoContents.h"
-#include "designer/model/document/TLabelSettings.h"
+#include "designer/model/document/TLabelContext.h"
 #include "designer/model/document/TLabelViews.h"
-#include "designer/model/devices/TLumoPrinter.h"
 #include "designer/model/document/TProductionParams.h"
-#include "designer/model/document/TSVisor.h"
-#include "designer/model/variables/TFormat.h"
 
 #include <array>
 #include <cstdint>
@@ -63,11 +60,7 @@ struct TZoomState {
     TZoomState(int32_t z, POINT p) : x(p.x), y(p.y), zoom(z) {}
 };
 
-// Kinds of label.
-constexpr int LabelKindLabel = 0;
-constexpr int LabelKindStock = 1;
-
-class TLabel {
+class TLabel : public TLabelContext {
     // The binding to the printer works on the label's private page layout
     // and printer context (TLabelPrinterBinder.h).
     friend class TLabelPrinterBinder;
@@ -83,35 +76,11 @@ public:
     TLabel(const TLabel&) = delete;
     TLabel& operator=(const TLabel&) = delete;
 
-    // The formats the label's variables are checked against, owned by the
-    // label: the global formats and those of the label's printer driver.
-    TFormatList& GetFormats() { return formats_; }
-    const TFormatList& GetFormats() const { return formats_; }
-
-    // The driver supervisor of the label's printer.
-    TSVisor& GetSVisor() { return svisor_; }
-    const TSVisor& GetSVisor() const { return svisor_; }
-
-    // The label's printer.
-    TLumoPrinter& GetPrinter() { return printer_; }
-    const TLumoPrinter& GetPrinter() const { return printer_; }
-
     // The label's export definition, made on first use: read from
     // "export.def", or the default target that supports nothing when that
     // file cannot be read. Owned by the label.
     TExportDef* GetExportDef();
 
-    // The label's variables (the list owns them); new function outputs are
-    // appended to it.
-    TVars& GetVariables() { return *variables_; }
-    const TVars& GetVariables() const { return *variables_; }
-    // The label's functions (owned by the label).
-    TOperators& GetOperators() { return *operators_; }
-    const TOperators& GetOperators() const { return *operators_; }
-    // ---- objects
-    // The label's objects (owned by the label), in ascending area of their
-    // frames, ties by ascending id.
-    const std::vector<TObject*>& GetObjects() const { return objects_; }
     // The selected objects, in the same order.
     const std::vector<TObject*>& GetSelection() const { return selection_; }
     // Every object in drawing order, first drawn first.
@@ -128,41 +97,11 @@ public:
     // drawing order, remembering its position in its ZOrder; with destroy it
     // is deleted and the positions of the rest are renumbered.
     void RemoveObject(TObject* object, bool destroy);
-    // The object of that name (letter case ignored), or null; the object
-    // of the in-place editor counts as well.
-    TObject* FindObjectByName(const std::string& name) const;
-    // The object of that id, or null.
-    TObject* FindObjectById(int32_t id) const;
-    // The names of the objects that refer to an object being deleted (each
-    // once), joined by ", " for the message that refuses the deletion.
-    void AddDependentName(const std::string& name);
-    std::vector<std::string>& GetDependentNames() { return dependentNames_; }
-    std::string JoinDependentNames() const;
-    void ClearDependentNames() { dependentNames_.clear(); }
-    // The names of objects whose stored values a reader had to change.
-    std::vector<std::string>& GetAdjustedObjects() { return adjustedObjects_; }
-    // The running source of object ids: the next id, then one more.
-    int32_t NextObjectId() { return objectCounter_++; }
-    int32_t GetObjectCounter() const { return objectCounter_; }
-    void SetObjectCounter(int32_t counter) { objectCounter_ = counter; }
     // Places every anchored object from its targets, pass after pass, in
     // the order of their dependencies. The passes end when a pass positions
     // nothing new, so anchors that lead in a circle leave their objects
     // where they are. With repaint the moved objects are invalidated.
     void RepositionAnchoredObjects(bool repaint);
-    // The label's format of that id; the program's global formats stand in
-    // for the label's list where it does not hold the id.
-    TFormat* FindFormat(int32_t id) const;
-    // An object record named a variable (id above 9999) that the label
-    // does not have.
-    bool HasMissingVariable() const { return missingVariable_; }
-    void SetMissingVariable(bool on) { missingVariable_ = on; }
-    // The next new object does not take its class defaults (once).
-    bool GetSkipDefaultsOnce() const { return skipDefaultsOnce_; }
-    void SetSkipDefaultsOnce(bool on) { skipDefaultsOnce_ = on; }
-    // Repaints the screen area of one object (its frame inflated by 11
-    // pixels for the handles) in the label's view.
-    void InvalidateObjectArea(const TObject& object);
     // Turns the label into an empty stock: no functions, variables, formats
     // or objects.
     void ClearForStock();
@@ -170,46 +109,8 @@ public:
     // lies inside the first.
     static bool RectMeets(const RECT& first, const RECT& second, bool touch);
 
-    // ---- kind, scales and drawing origins
-    int GetKind() const { return kind_; }
-    bool IsStock() const { return kind_ == LabelKindStock; }
-    // The screen view, the bound printer and memory bitmaps; the current
-    // scale is one of the three.
-    TXY ScreenScale;
-    TXY PrinterScale;
-    TXY MemoryScale;
-    TXY* CurrentScale = &ScreenScale;
-    bool IsAtPrinterScale() const { return CurrentScale == &PrinterScale; }
-    // The printer's resolution in dots per inch (the printer scale's, else
-    // the one the settings keep; 0 when neither is known).
-    int GetResolutionX() const;
-    int GetResolutionY() const;
-    // The point subtracted from converted label co-ordinates for the
-    // current output: on the printer scale minus the drawing origin minus
-    // the print offset; on the memory scale, or a scale of one dot per
-    // millimetre, minus the view margin; on the screen the view's scroll
-    // position (in pixels) minus the view margin.
-    POINT GetDrawOrigin() const;
-    // A label rectangle (or point) in device units of scale, moved by the
-    // drawing origin of the current output: where the objects draw it.
-    RECT ToOutputRect(const TXY& scale, const RECT& r) const;
-    POINT ToOutputPoint(const TXY& scale, int32_t x, int32_t y) const;
-    POINT ViewMargin{100, 100};
-    POINT DrawingOrigin{};
-    POINT PrintOffset{};
-    POINT PrinterDrawingOrigin{};
-    // The view's scroll position times its scroll unit, in pixels.
-    POINT ViewScroll{};
-    POINT ScrollOrigin{};
-    // The current side (1 front, 2 back) and pass (0, 1).
-    int GetCurrentSide() const { return Settings.CurrentSide; }
-    int GetCurrentPass() const { return Settings.CurrentPass; }
-    // The label's barcode server, null without the program's barcode engine.
-    TLabelBarServer* GetBarServer() const { return barServer_.get(); }
-
     // ---- view, document and transient state
     TCommonViewData* ViewData = nullptr;
-    TDocument* Document = nullptr;
     uint8_t StockEditing = 0;
     int32_t FitMode = 0;
     bool LoadedFromFile = false;
@@ -220,17 +121,6 @@ public:
     int32_t LastSetupPage = 0;
     bool NoPrinter = false;
     bool NoObjectWizard = false;
-    // Objects are drawn for output (printer, preview), not for the design
-    // view: no grid, no design marks.
-    bool OutputRendering = false;
-    // Flags the picture objects read: the label prints in colour passes,
-    // bitmaps are scaled with halftoning, variable values are being put into
-    // the objects; and the label's printer device context while one is open
-    // (not owned).
-    bool ColorPrinting = false;
-    bool HalftoneScaling = false;
-    bool ApplyingValues = false;
-    HDC PrinterDC = nullptr;
     // Makes a context for the bound printer when there is none (the label
     // owns the contexts it makes), and drops it (when the printer changes or
     // the label setup may change it).
@@ -240,48 +130,6 @@ public:
     int32_t DataMode = -1;
     TColor LabelColor;
 
-    // The RFID tag data of the label, or null.
-    TRFIDTag* GetRFIDTag() const { return rfidTag_.get(); }
-    void SetRFIDTag(std::unique_ptr<TRFIDTag> tag);
-
-    // The file version of the label being read or written (the version of
-    // labels written now after construction); it gates record items.
-    int32_t GetFileVersion() const { return fileVersion_; }
-    void SetFileVersion(int32_t version) { fileVersion_ = version; }
-    // The version text of the program that saved the label, kept with the
-    // label settings; its leading number is the program's major version (-1
-    // when the text has none: the label was not read from a file).
-    const std::string& GetSavedProgramVersion() const { return savedProgramVersion_; }
-    void SetSavedProgramVersion(const std::string& version) { savedProgramVersion_ = version; }
-    int32_t GetSavedProgramMajorVersion() const;
-
-    // True while the label is read or written in the text form.
-    bool UsesProfileForm() const { return profileForm_; }
-    void SetProfileForm(bool on) { profileForm_ = on; }
-    // True while the label is written through the XML form.
-    bool IsXmlMode() const { return xmlMode_; }
-    void SetXmlMode(bool on) { xmlMode_ = on; }
-    // True while the label puts the design values of its variables into its
-    // objects.
-    bool IsShowingDesignValues() const { return showingDesignValues_; }
-    void SetShowingDesignValues(bool on) { showingDesignValues_ = on; }
-    // True while the label renders its document preview picture.
-    bool IsRenderingPreview() const { return renderingPreview_; }
-    void SetRenderingPreview(bool on) { renderingPreview_ = on; }
-    // True while the label's current drawing context is the screen.
-    bool IsDrawingOnScreen() const { return drawingOnScreen_; }
-    void SetDrawingOnScreen(bool on) { drawingOnScreen_ = on; }
-    // True while a print job of the label is being prepared.
-    bool IsPreparingPrint() const { return preparingPrint_; }
-    void SetPreparingPrint(bool on) { preparingPrint_ = on; }
-    // 1 while the label prints from a stored stock location.
-    int32_t GetRecallPrinting() const { return recallPrinting_; }
-    void SetRecallPrinting(int32_t mode) { recallPrinting_ = mode; }
-
-    // The label's running production, or null (not owned).
-    TProductionState* GetProduction() const { return production_; }
-    void SetProduction(TProductionState* production) { production_ = production; }
-
     // ---- printer binding, size, view and status --------------------------
     // Set to 1 when binding to the printer failed while a view was framed or
     // the document was opened; label painting tests it.
@@ -289,10 +137,6 @@ public:
     // 1 after construction; cleared by loading from a file and by the label
     // setup (the application clears it for a new label when Shift is held).
     uint8_t NewLabel = 1;
-    // The window showing the label (its parent is the label's MDI child
-    // frame), or null: what the label reads of its view (its size, scroller
-    // and handle as the owner of messages).
-    TWindow* Window = nullptr;
     // The views that show the label: the label tells them what changed.
     TLabelViews Views{*this};
 
@@ -300,10 +144,6 @@ public:
     // printer (the first installed printer when no default is set; no
     // printer name when none is installed).
     void SetDefaultSetup();
-    // The label's extent in hundredths of a millimetre (the label size of
-    // Settings).
-    int32_t GetLabelWidth() const;
-    int32_t GetLabelHeight() const;
     // Sets the extent; values below 1 or above 10 m are refused (false).
     bool SetLabelSize(int32_t width, int32_t height);
 
@@ -364,16 +204,8 @@ public:
     void SetFilePath(const std::string& path) { filePath_ = path; }
     const std::string& GetFilePath() const { return filePath_; }
 
-    // The label's measurement unit type (0 to 3).
-    int GetUnitType() const { return unitType_; }
-    void SetUnitType(int unit) { unitType_ = (unit >= 0 && unit <= 3) ? unit : 0; }
 
     // ---- Orientation and settings ------------------------------------------
-    // The label's size settings (paper, label, margins, gaps, counts).
-    TLabelSettings Settings;
-    // The orientation of the label's printer device mode: 0 for a new
-    // label, 1 portrait, 2 landscape.
-    int Orientation = 0;
     // The background picture object, or null. Not owned: the object it
     // points at belongs to whoever set it (the object list, or the document
     // that loaded the picture), which clears it before deleting the object.
@@ -444,8 +276,6 @@ public:
     RECT LastSelectionBounds{};
     // The label holds objects that take their data from the RFID tag.
     bool RfidObjectsPresent = false;
-    // The in-place text editor running on the label, or null (not owned).
-    TOnScreenEditLink* OnScreenEdit = nullptr;
     // A point of the screen (device pixels, as the view gets them) in label
     // units, and back.
     POINT DeviceToLabelPoint(POINT devicePoint) const;
@@ -535,9 +365,6 @@ public:
     // after on dc (the caller finishes with FinishDrag).
     void StepSelectionFontSize(TDC& dc, bool up);
     bool HasObjectOfType(uint32_t type) const;
-    // The first object of list whose name is name (letter case ignored),
-    // else the in-place editor's object when its name is name, else null.
-    TObject* FindObjectInList(const std::vector<TObject*>& list, const std::string& name) const;
     // The selection's rectangle noted by BeginSelectionChange.
     RECT SavedSelectionRect{};
     // Set while the label holds the hidden marker-line object the printer
@@ -869,12 +696,7 @@ public:
     void AddPastedObjects(std::vector<TObject*>& objects, TVars& vars, TOperators& functions);
     void RefreshPastedContents(std::vector<TObject*>& objects);
     bool CopyInProgress = false;
-    bool PasteInProgress = false;
     bool DragCopy = false;
-    // While a paste reads its data, the pasted variables that its functions
-    // and objects refer to.
-    TVars* PasteVariables = nullptr;
-    TVars& GetCurrentVariables() { return PasteInProgress && PasteVariables ? *PasteVariables : GetVariables(); }
 
 private:
     void ReadLabelDefaults();
@@ -906,39 +728,14 @@ private:
     std::string runStoreLocationName_;
     int zoom_ = 100;
     bool initialZoomDone_ = false;
-    int unitType_ = 0;
     std::string filePath_;
 
 private:
-    int kind_ = LabelKindLabel;
     bool printerDCOwned_ = false;
-    std::vector<std::string> dependentNames_;
-    std::vector<std::string> adjustedObjects_;
-    std::vector<TObject*> objects_;
     std::vector<TObject*> selection_;
     std::vector<TObject*> zOrder_;
-    int32_t objectCounter_ = 1;
-    bool missingVariable_ = false;
-    bool skipDefaultsOnce_ = false;
-    std::unique_ptr<TLabelBarServer> barServer_;
-    TFormatList formats_;
-    TSVisor svisor_;
-    TLumoPrinter printer_;
     std::unique_ptr<TExportDef> exportDef_;
     std::unique_ptr<TProductionParams> keptPrintParams_;
-    std::unique_ptr<TVars> variables_;
-    std::unique_ptr<TOperators> operators_;
-    std::unique_ptr<TRFIDTag> rfidTag_;
-    int32_t fileVersion_;
-    std::string savedProgramVersion_;
-    bool profileForm_ = false;
-    bool xmlMode_ = false;
-    bool showingDesignValues_ = false;
-    bool renderingPreview_ = false;
-    bool drawingOnScreen_ = false;
-    bool preparingPrint_ = false;
-    int32_t recallPrinting_ = 0;
-    TProductionState* production_ = nullptr;
 
     // The background picture (also in Background) and the label's file with
     // its stream slots and the state of a read or write (TLabelFile.h),
@@ -959,3 +756,13 @@ private:
     void FitLayoutToPage(bool adoptResolution);
     void TakeStoreLocation();
 };
+
+inline TLabel& TLabelContext::AsLabel()
+{
+    return static_cast<TLabel&>(*this);
+}
+
+inline const TLabel& TLabelContext::AsLabel() const
+{
+    return static_cast<const TLabel&>(*this);
+}

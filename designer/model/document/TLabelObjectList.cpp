@@ -17,11 +17,6 @@
 
 namespace {
 
-bool SameName(const std::string& a, const std::string& b)
-{
-    return CompareNoCase(a, b) == 0;
-}
-
 bool ByArea(const TObject* a, const TObject* b)
 {
     return TObject::CompareByArea(*a, *b);
@@ -117,22 +112,6 @@ bool TLabel::HasObjectOfType(uint32_t type) const
     return std::any_of(objects_.begin(), objects_.end(), [&](const TObject* o) { return o->Type == type; });
 }
 
-TObject* TLabel::FindObjectInList(const std::vector<TObject*>& list, const std::string& name) const
-{
-    for (TObject* object : list)
-        if (SameName(object->Name, name))
-            return object;
-    if (OnScreenEdit)
-        if (TObject* edited = OnScreenEdit->GetEditedObject(); edited && SameName(edited->Name, name))
-            return edited;
-    return nullptr;
-}
-
-TObject* TLabel::FindObjectByName(const std::string& name) const
-{
-    return FindObjectInList(objects_, name);
-}
-
 // ---------------------------------------------------------------- text-bar changes
 
 void TLabel::BeginSelectionChange()
@@ -166,19 +145,3 @@ void TLabel::StepSelectionFontSize(TDC& dc, bool up)
 
 // ---------------------------------------------------------------- deletion check
 
-void TLabel::AddDependentName(const std::string& name)
-{
-    if (std::find(dependentNames_.begin(), dependentNames_.end(), name) == dependentNames_.end())
-        dependentNames_.push_back(name);
-}
-
-std::string TLabel::JoinDependentNames() const
-{
-    std::string joined;
-    for (const std::string& name : dependentNames_) {
-        if (!joined.empty())
-            joined += ", ";
-        joined += name;
-    }
-    return joined;
-}

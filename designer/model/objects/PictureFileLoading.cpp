@@ -5,7 +5,7 @@
 #include "designer/model/objects/TGraphics.h"
 
 #include "designer/model/document/LabelFileLibrary.h"
-#include "designer/model/document/TLabel.h"
+#include "designer/model/document/TLabelContext.h"
 #include "designer/model/document/lumoDocManager.h"
 #include "designer/model/document/lumoDocument.h"
 #include "designer/model/devices/PrintJobFlags.h"

@@ -4,7 +4,7 @@
 #include "components/barkern/TLabelBarServer.h"
 #include "components/lgood/TIO.h"
 #include "components/lgood/TUnit.h"
-#include "designer/model/document/TLabel.h"
+#include "designer/model/document/TLabelContext.h"
 #include "designer/model/objects/MarkerBitmaps.h"
 #include "designer/model/objects/TGroup.h"
 #include "designer/model/objects/TText.h"
@@ -36,7 +36,7 @@ constexpr int BarcodeElementCommand = 6097;
 constexpr UINT StringBarcode = 7614;
 
 // The barcode server and scale of the label (null server: nothing to ask).
-TLabelBarServer* Server(const TLabel* label)
+TLabelBarServer* Server(const TLabelContext* label)
 {
     return label ? label->GetBarServer() : nullptr;
 }
@@ -83,7 +83,7 @@ int BarcodeErrorMessage(int engineResult)
 
 // ---------------------------------------------------------------- construction
 
-TBarcode::TBarcode(TLabel* label, int32_t id) : TObject(label, id)
+TBarcode::TBarcode(TLabelContext* label, int32_t id) : TObject(label, id)
 {
     Type = ObjectBarcode;
     if (TLabelBarServer* server = Server(label))
@@ -91,7 +91,7 @@ TBarcode::TBarcode(TLabel* label, int32_t id) : TObject(label, id)
     SetDefaultName(nullptr, false, nullptr);
 }
 
-TBarcode* TBarcode::TBarcodeAt(TLabel* label, int32_t id, int32_t x, int32_t y)
+TBarcode* TBarcode::TBarcodeAt(TLabelContext* label, int32_t id, int32_t x, int32_t y)
 {
     auto* barcode = new TBarcode(label, id);
     barcode->Rect = RECT{x, y, x, y};

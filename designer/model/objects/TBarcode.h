@@ -17,9 +17,9 @@
 
 class TBarcode : public TObject {
 public:
-    TBarcode(TLabel* label, int32_t id);
+    TBarcode(TLabelContext* label, int32_t id);
     // A new barcode at a position (size 0 until it is processed).
-    static TBarcode* TBarcodeAt(TLabel* label, int32_t id, int32_t x, int32_t y);
+    static TBarcode* TBarcodeAt(TLabelContext* label, int32_t id, int32_t x, int32_t y);
     TBarcode(const TBarcode& other);
     ~TBarcode() override;
 

@@ -4,7 +4,7 @@
 // clipboard.
 #include "designer/model/objects/TGraphics.h"
 
-#include "designer/model/document/TLabel.h"
+#include "designer/model/document/TLabelContext.h"
 #include "designer/model/objects/TGroup.h"
 #include "designer/model/devices/PrintJobFlags.h"
 #include "designer/model/document/TProductionState.h"
@@ -162,7 +162,7 @@ TPalette* TPalette::FromDib(const TDib& dib)
 
 // ---------------------------------------------------------------- construction
 
-TGraphics::TGraphics(TLabel* label, int32_t id) : TObject(label, id)
+TGraphics::TGraphics(TLabelContext* label, int32_t id) : TObject(label, id)
 {
     InitPicture();
 }
@@ -198,7 +198,7 @@ TGraphics::TGraphics(const TGraphics& other)
 
 TGraphics::~TGraphics() = default;
 
-TGraphics* TGraphics::TGraphicsFromFile(TLabel* label, int32_t id, int32_t x, int32_t y, const char* fileName)
+TGraphics* TGraphics::TGraphicsFromFile(TLabelContext* label, int32_t id, int32_t x, int32_t y, const char* fileName)
 {
     auto* object = new TGraphics(label, id);
     object->Rect = RECT{x, y, x + object->GetWidth(), y + object->GetHeight()};
@@ -215,7 +215,7 @@ TGraphics* TGraphics::TGraphicsFromFile(TLabel* label, int32_t id, int32_t x, in
     return object;
 }
 
-TGraphics* TGraphics::TGraphicsFromDib(TLabel* label, int32_t id, int32_t x, int32_t y, TClipboard& clipboard,
+TGraphics* TGraphics::TGraphicsFromDib(TLabelContext* label, int32_t id, int32_t x, int32_t y, TClipboard& clipboard,
                                        int wantedKind)
 {
     auto object = std::make_unique<TGraphics>(label, id);

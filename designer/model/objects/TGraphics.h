@@ -23,6 +23,7 @@
 #include <memory>
 #include <string>
 
+class TLabel;
 class TClipboard;
 
 // Picture kinds.
@@ -147,17 +148,17 @@ std::string ResolveGraphicsFilePath(const std::string& name, const std::string& 
 
 class TGraphics : public TObject {
 public:
-    TGraphics(TLabel* label, int32_t id);
+    TGraphics(TLabelContext* label, int32_t id);
     TGraphics(const TGraphics& other);
     TGraphics& operator=(const TGraphics&) = delete;
     // Made from a picture file at (x, y) taking its natural size; a file
     // that cannot be loaded leaves the object without a picture and name.
     // fileName: UTF-8, as the file system has it.
-    static TGraphics* TGraphicsFromFile(TLabel* label, int32_t id, int32_t x, int32_t y, const char* fileName);
+    static TGraphics* TGraphicsFromFile(TLabelContext* label, int32_t id, int32_t x, int32_t y, const char* fileName);
     // Made from the clipboard's picture at (x, y); wantedKind 0 takes any
     // format, 1 bitmaps, 2 metafiles, 4 enhanced metafiles. Throws TXOwl
     // 1014 when the clipboard holds none of them.
-    static TGraphics* TGraphicsFromDib(TLabel* label, int32_t id, int32_t x, int32_t y, TClipboard& clipboard,
+    static TGraphics* TGraphicsFromDib(TLabelContext* label, int32_t id, int32_t x, int32_t y, TClipboard& clipboard,
                                        int wantedKind);
 
     // ---- the overridden operations of TObject

@@ -20,7 +20,7 @@ namespace {
 // The object's frame in device pixels of the label's current output.
 RECT OutputRect(const TObject& object)
 {
-    const TLabel* label = object.Label;
+    const TLabelContext* label = object.Label;
     return label->ToOutputRect(*label->CurrentScale, object.Rect);
 }
 
@@ -41,7 +41,7 @@ bool LeftOutOfDragImage(uint32_t type)
 
 } // namespace
 
-TGroup::TGroup(TLabel* label, int32_t id) : TObject(label, id)
+TGroup::TGroup(TLabelContext* label, int32_t id) : TObject(label, id)
 {
     Type = ObjectGroup;
     ResizeData.KeepAspectCorners = 1;
@@ -257,15 +257,15 @@ void TGroup::DragResize(POINT& delta)
         }
         member->EditState = EditIdle;
         if (Label)
-            Label->RemoveObject(member, false);
+            Label->AsLabel().RemoveObject(member, false);
         member->MoveFromSaved(POINT{int32_t(moveX), int32_t(moveY)});
         POINT grow{int32_t(growX), int32_t(growY)};
         member->DragResize(grow);
         if (Label)
-            Label->AddObject(member, false);
+            Label->AsLabel().AddObject(member, false);
         member->EditState = EditResizing;
         if (Label)
-            Label->AddToSelectionList(member);
+            Label->AsLabel().AddToSelectionList(member);
     }
     NeedsRecalc = 1;
 }
@@ -328,9 +328,9 @@ void TGroup::SetSelected(bool selected)
         member->SetSelected(selected);
         if (Label) {
             if (selected)
-                Label->AddToSelectionList(member);
+                Label->AsLabel().AddToSelectionList(member);
             else
-                Label->RemoveFromSelectionList(member);
+                Label->AsLabel().RemoveFromSelectionList(member);
         }
     }
 }

@@ -14,7 +14,7 @@
 
 class TGroup : public TObject {
 public:
-    TGroup(TLabel* label, int32_t id);
+    TGroup(TLabelContext* label, int32_t id);
     // A copy has no members; it takes over the names of the source's
     // members (of a source without members, its member names).
     TGroup(const TGroup& other);

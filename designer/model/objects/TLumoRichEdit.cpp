@@ -1,7 +1,7 @@
 // The rich-edit control of the rich-text object and its two searches.
 #include "designer/model/objects/TLumoRichEdit.h"
 
-#include "designer/model/document/TLabel.h"
+#include "designer/model/document/TLabelContext.h"
 #include "designer/model/objects/RichTextFormat.h"
 #include "designer/model/objects/TRTFText.h"
 #include "platform/win/gdi/Gdi.h"

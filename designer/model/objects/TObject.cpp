@@ -1,7 +1,7 @@
 #include "designer/model/objects/TObject.h"
 #include "designer/model/services/MessageIds.h"
 
-#include "designer/model/document/TLabel.h"
+#include "designer/model/document/TLabelContext.h"
 #include "designer/model/objects/TGroup.h"
 #include "designer/model/document/TProductionState.h"
 #include "designer/model/services/LanguageModule.h"
@@ -77,12 +77,12 @@ int32_t Clamp(int32_t value, int32_t minimum, int32_t maximum)
 
 // ---------------------------------------------------------------- construction
 
-TObject::TObject(TLabel* label, int32_t id) : Id(id), ResizeData(label), Anchor(label, this), Label(label)
+TObject::TObject(TLabelContext* label, int32_t id) : Id(id), ResizeData(label), Anchor(label, this), Label(label)
 {
     InitFromLabel();
 }
 
-TObject::TObject(TLabel* label, int32_t id, int32_t x, int32_t y, int32_t w, int32_t h)
+TObject::TObject(TLabelContext* label, int32_t id, int32_t x, int32_t y, int32_t w, int32_t h)
     : Id(id), Rect{x, y, x + w, y + h}, ResizeData(label), Anchor(label, this), Label(label)
 {
     InitFromLabel();

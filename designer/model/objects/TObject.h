@@ -30,7 +30,7 @@ class TDC;
 class TFormat;
 class TGroup;
 class TIO;
-class TLabel;
+class TLabelContext;
 class TVar;
 
 // Object type codes (the Type field and the first value of every record).
@@ -90,8 +90,8 @@ struct TPassEntry {
 
 class TObject {
 public:
-    TObject(TLabel* label, int32_t id);
-    TObject(TLabel* label, int32_t id, int32_t x, int32_t y, int32_t w, int32_t h);
+    TObject(TLabelContext* label, int32_t id);
+    TObject(TLabelContext* label, int32_t id, int32_t x, int32_t y, int32_t w, int32_t h);
     // The copy that every kind's Clone makes: same Id and Name, shared
     // variable and format, own resize data and anchor; no units, error text,
     // value cache, bitmap, saved anchor or group.
@@ -301,7 +301,7 @@ public:
     std::unique_ptr<TObjectAnchor> SavedAnchor;
     uint8_t Positioned = 0;
     HBITMAP Bitmap = nullptr;
-    TLabel* Label = nullptr;
+    TLabelContext* Label = nullptr;
     int32_t DataSource = DataSourceOwn;
     int32_t RfidField = 0;
     int32_t RfidFormat = 0;

@@ -1,7 +1,7 @@
 #include "designer/model/objects/TObjectAnchor.h"
 
 #include "components/lgood/TIO.h"
-#include "designer/model/document/TLabel.h"
+#include "designer/model/document/TLabelContext.h"
 #include "designer/model/objects/TObject.h"
 #include "designer/model/variables/TVar.h"
 
@@ -34,7 +34,7 @@ bool EdgeOf(const RECT& r, int32_t edge, int32_t& value)
     }
 }
 
-RECT LabelRect(const TLabel* label)
+RECT LabelRect(const TLabelContext* label)
 {
     return label ? RECT{0, 0, label->GetLabelWidth(), label->GetLabelHeight()} : RECT{};
 }
@@ -42,7 +42,7 @@ RECT LabelRect(const TLabel* label)
 // While a print run is attached, or the label is drawn into a preview, a
 // target bound to a variable whose value is empty lends its reference point
 // instead of its edge.
-bool TargetValueIsEmpty(const TLabel* label, TObject* target)
+bool TargetValueIsEmpty(const TLabelContext* label, TObject* target)
 {
     if (!label || !target || !target->Var)
         return false;
@@ -59,7 +59,7 @@ bool TargetValueIsEmpty(const TLabel* label, TObject* target)
 
 } // namespace
 
-TObjectAnchor::TObjectAnchor(TLabel* label, TObject* owner) : Owner(owner), Label(label)
+TObjectAnchor::TObjectAnchor(TLabelContext* label, TObject* owner) : Owner(owner), Label(label)
 {
     Clear();
 }

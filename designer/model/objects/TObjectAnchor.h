@@ -23,7 +23,7 @@
 #include <vector>
 
 class TIO;
-class TLabel;
+class TLabelContext;
 class TObject;
 
 enum TAnchorKind : int32_t {
@@ -46,7 +46,7 @@ class TObjectAnchor {
 public:
     // The empty anchor; with a label, the offsets are 0 in the label's
     // display unit at its resolution.
-    TObjectAnchor(TLabel* label, TObject* owner);
+    TObjectAnchor(TLabelContext* label, TObject* owner);
     ~TObjectAnchor() = default;
     TObjectAnchor(const TObjectAnchor&) = delete;
     TObjectAnchor& operator=(const TObjectAnchor&) = delete;
@@ -94,7 +94,7 @@ public:
     void ChangeResolution();
 
     TObject* GetOwner() const { return Owner; }
-    TLabel* GetLabel() const { return Label; }
+    TLabelContext* GetLabel() const { return Label; }
 
     int32_t HorizontalKind = akNone;
     int32_t VerticalKind = akNone;
@@ -111,5 +111,5 @@ private:
     bool DependsOnLabelEnd(std::vector<const TObject*>& visited) const;
 
     TObject* Owner = nullptr;
-    TLabel* Label = nullptr;
+    TLabelContext* Label = nullptr;
 };

@@ -5,12 +5,12 @@
 // bitmap and the download of that bitmap to the driver (command 6116).
 //
 // Device rectangles are label rectangles converted at a scale of the label
-// and shifted by the label's drawing origin (TLabel::GetDrawOrigin).
+// and shifted by the label's drawing origin (TLabelContext::GetDrawOrigin).
 #include "designer/model/objects/TObject.h"
 
 #include "components/ldibl/LDibl.h"
 #include "components/lgood/TMyUIHandle.h"
-#include "designer/model/document/TLabel.h"
+#include "designer/model/document/TLabelContext.h"
 #include "designer/model/objects/MarkerBitmaps.h"
 #include "designer/model/objects/ReadPictureFile.h"
 #include "designer/model/devices/CompressBits.h"
@@ -64,7 +64,7 @@ RECT DeviceRect(const TObject& object, const TXY& scale)
 // run: the marks and tags are shown then.
 bool ShowsDesignMarks(const TObject& object)
 {
-    const TLabel* label = object.Label;
+    const TLabelContext* label = object.Label;
     return label && !label->OutputRendering && !label->GetProduction() && !label->IsAtPrinterScale() &&
            (object.EditState == EditIdle || object.EditState == EditSelected);
 }

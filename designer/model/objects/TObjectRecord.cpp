@@ -11,7 +11,7 @@
 #include "designer/model/objects/TObject.h"
 
 #include "components/lgood/TIO.h"
-#include "designer/model/document/TLabel.h"
+#include "designer/model/document/TLabelContext.h"
 #include "designer/model/services/StartupGlobals.h"
 #include "designer/model/services/TDeskTop.h"
 #include "designer/model/variables/TFormat.h"
@@ -36,7 +36,7 @@ constexpr int StreamJustified = 45;
 constexpr int StreamMarkerLine = 49;
 constexpr size_t FillerSize = 64;
 
-bool ProfileForm(const TLabel* label)
+bool ProfileForm(const TLabelContext* label)
 {
     return label && label->UsesProfileForm();
 }
@@ -48,7 +48,7 @@ bool ProfileForm(const TLabel* label)
 // or in its text form.
 class ClassImageScope {
 public:
-    explicit ClassImageScope(TLabel* label) : label_(label)
+    explicit ClassImageScope(TLabelContext* label) : label_(label)
     {
         if (label_) {
             savedVersion_ = label_->GetFileVersion();
@@ -68,7 +68,7 @@ public:
     ClassImageScope& operator=(const ClassImageScope&) = delete;
 
 private:
-    TLabel* label_;
+    TLabelContext* label_;
     int32_t savedVersion_ = 0;
     bool savedProfile_ = false;
 };

@@ -18,7 +18,7 @@ constexpr int MaxPartName = 255;
 
 } // namespace
 
-TOleObject::TOleObject(TLabel* label, int32_t id) : TObject(label, id)
+TOleObject::TOleObject(TLabelContext* label, int32_t id) : TObject(label, id)
 {
     Type = ObjectOle;
     SetDefaultName(nullptr, false, nullptr);
@@ -75,10 +75,10 @@ void TOleObject::UpdateFromPart()
     const bool listed = Label && std::find(Label->GetObjects().begin(), Label->GetObjects().end(), this) !=
                                      Label->GetObjects().end();
     if (listed)
-        Label->RemoveObject(this, false);
+        Label->AsLabel().RemoveObject(this, false);
     Rect = RECT{pos.x * 10, pos.y * 10, (pos.x + size.cx) * 10, (pos.y + size.cy) * 10};
     if (listed)
-        Label->AddObject(this, false);
+        Label->AsLabel().AddObject(this, false);
 }
 
 void TOleObject::UpdatePart()

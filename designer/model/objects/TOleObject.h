@@ -23,7 +23,7 @@ struct TlumoPart {
 
 class TOleObject : public TObject {
 public:
-    TOleObject(TLabel* label, int32_t id);
+    TOleObject(TLabelContext* label, int32_t id);
     // Shares the source's holder.
     TOleObject(const TOleObject& other);
     ~TOleObject() override;

@@ -5,7 +5,7 @@
 #include "designer/model/objects/TParagraph.h"
 
 #include "components/lgood/TIO.h"
-#include "designer/model/document/TLabel.h"
+#include "designer/model/document/TLabelContext.h"
 #include "designer/model/devices/PrintJobFlags.h"
 #include "designer/model/document/TSVisor.h"
 #include "designer/model/services/LanguageModule.h"
@@ -42,13 +42,13 @@ std::string FaceOf(const LOGFONT& font)
 
 } // namespace
 
-TParagraph::TParagraph(TLabel* label, int32_t id)
+TParagraph::TParagraph(TLabelContext* label, int32_t id)
     : TText(label, id), WidthIndexAxis(label, true), HeightIndexAxis(label, false)
 {
     InitParagraph();
 }
 
-TParagraph::TParagraph(TLabel* label, int32_t id, int32_t x, int32_t y)
+TParagraph::TParagraph(TLabelContext* label, int32_t id, int32_t x, int32_t y)
     : TText(label, id, x, y), WidthIndexAxis(label, true), HeightIndexAxis(label, false)
 {
     InitParagraph();

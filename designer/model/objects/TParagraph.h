@@ -16,9 +16,9 @@
 
 class TParagraph : public TText {
 public:
-    TParagraph(TLabel* label, int32_t id);
+    TParagraph(TLabelContext* label, int32_t id);
     // A paragraph with its top-left corner at (x, y), 2000 x 2000 units.
-    TParagraph(TLabel* label, int32_t id, int32_t x, int32_t y);
+    TParagraph(TLabelContext* label, int32_t id, int32_t x, int32_t y);
     TParagraph(const TParagraph& other);
 
     // ---- the virtual operations the paragraph overrides

@@ -6,7 +6,7 @@
 #include "components/lgood/TIO.h"
 #include "designer/model/services/AutomationClient.h"
 #include "designer/model/services/TIRichEditorProxy.h"
-#include "designer/model/document/TLabel.h"
+#include "designer/model/document/TLabelContext.h"
 #include "designer/model/objects/TGroup.h"
 #include "designer/model/objects/TLumoRichEdit.h"
 #include "designer/model/devices/PrintJobFlags.h"
@@ -86,13 +86,13 @@ void KeepRichTextValue(TRTFText& object)
 
 // ---------------------------------------------------------------- construction
 
-TRTFText::TRTFText(TLabel* label, int32_t id)
+TRTFText::TRTFText(TLabelContext* label, int32_t id)
     : TText(label, id), WidthIndexAxis(label, true), HeightIndexAxis(label, false)
 {
     InitRichText();
 }
 
-TRTFText::TRTFText(TLabel* label, int32_t id, int32_t x, int32_t y)
+TRTFText::TRTFText(TLabelContext* label, int32_t id, int32_t x, int32_t y)
     : TText(label, id, x, y), WidthIndexAxis(label, true), HeightIndexAxis(label, false)
 {
     InitRichText();

@@ -16,9 +16,9 @@
 
 class TRTFText : public TText {
 public:
-    TRTFText(TLabel* label, int32_t id);
+    TRTFText(TLabelContext* label, int32_t id);
     // A rich text with its top-left corner at (x, y), 2000 x 2000 units.
-    TRTFText(TLabel* label, int32_t id, int32_t x, int32_t y);
+    TRTFText(TLabelContext* label, int32_t id, int32_t x, int32_t y);
     TRTFText(const TRTFText& other);
     ~TRTFText() override;
 

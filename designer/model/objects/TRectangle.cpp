@@ -3,7 +3,7 @@
 #include "designer/model/objects/TRectangle.h"
 
 #include "components/lgood/TIO.h"
-#include "designer/model/document/TLabel.h"
+#include "designer/model/document/TLabelContext.h"
 #include "designer/model/objects/TGroup.h"
 #include "designer/model/objects/TShapeElements.h"
 #include "designer/model/services/LanguageModule.h"
@@ -39,7 +39,7 @@ bool IsEmptyRect(const RECT& r)
 
 // ---------------------------------------------------------------- construction
 
-TRectangle::TRectangle(TLabel* label, int32_t id) : TObject(label, id)
+TRectangle::TRectangle(TLabelContext* label, int32_t id) : TObject(label, id)
 {
     Type = ObjectBox;
     RotationMode = RotationQuarterTurns;
@@ -47,7 +47,7 @@ TRectangle::TRectangle(TLabel* label, int32_t id) : TObject(label, id)
     SetDefaultName(nullptr, false, nullptr);
 }
 
-TRectangle::TRectangle(TLabel* label, int32_t id, int32_t left, int32_t top, int32_t width, int32_t height,
+TRectangle::TRectangle(TLabelContext* label, int32_t id, int32_t left, int32_t top, int32_t width, int32_t height,
                        bool line, bool inverse, bool ellipse)
     : TObject(label, id, left, top, width, height)
 {

@@ -29,10 +29,10 @@ constexpr int32_t PassTypeInverseBoxes = 315;
 class TRectangle : public TObject {
 public:
     // A box, for records read right after and for the defaults handling.
-    TRectangle(TLabel* label, int32_t id);
+    TRectangle(TLabelContext* label, int32_t id);
     // A shape at a frame; the flags choose line, else inverse box, else
     // ellipse, else box.
-    TRectangle(TLabel* label, int32_t id, int32_t left, int32_t top, int32_t width, int32_t height, bool line,
+    TRectangle(TLabelContext* label, int32_t id, int32_t left, int32_t top, int32_t width, int32_t height, bool line,
                bool inverse, bool ellipse);
     // Copies every field but the run-time ones of a drag.
     TRectangle(const TRectangle& other);

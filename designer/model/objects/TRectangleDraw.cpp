@@ -2,7 +2,7 @@
 // and the screen mark of a shape that the printer draws itself.
 #include "designer/model/objects/TRectangle.h"
 
-#include "designer/model/document/TLabel.h"
+#include "designer/model/document/TLabelContext.h"
 #include "designer/model/objects/MarkerBitmaps.h"
 #include "designer/model/document/TSVisor.h"
 #include "designer/model/services/TDeskTop.h"
@@ -19,7 +19,7 @@ constexpr long double Pi = std::numbers::pi_v<long double>;
 
 // A label rectangle in device units of scale, moved by the label's draw
 // origin.
-RECT ToDevice(const TLabel& label, const TXY& scale, int32_t left, int32_t top, int32_t right, int32_t bottom)
+RECT ToDevice(const TLabelContext& label, const TXY& scale, int32_t left, int32_t top, int32_t right, int32_t bottom)
 {
     return label.ToOutputRect(scale, RECT{left, top, right, bottom});
 }

@@ -1,6 +1,6 @@
 #include "designer/model/objects/TResizeData.h"
 
-#include "designer/model/document/TLabel.h"
+#include "designer/model/document/TLabelContext.h"
 #include "designer/model/objects/TObject.h"
 
 #include <cmath>
@@ -24,7 +24,7 @@ int32_t Nearest(double value)
 
 } // namespace
 
-TWAxisData::TWAxisData(TLabel* label, bool horizontal) : Label(label), Horizontal(horizontal ? 1 : 0) {}
+TWAxisData::TWAxisData(TLabelContext* label, bool horizontal) : Label(label), Horizontal(horizontal ? 1 : 0) {}
 
 void TWAxisData::Update(const TAxisData& a, int32_t unitKind)
 {
@@ -76,7 +76,7 @@ int32_t TWAxisData::NearestIndex(int32_t value) const
     return best;
 }
 
-TResizeData::TResizeData(TLabel* label)
+TResizeData::TResizeData(TLabelContext* label)
     : HorizontalSizes(label, true), VerticalSizes(label, false), Label(label)
 {
 }

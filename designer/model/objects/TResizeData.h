@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <vector>
 
-class TLabel;
+class TLabelContext;
 
 // Unit kinds of a size description.
 constexpr int32_t ResizeUnitDots = 2;        // printer dots at the label's resolution
@@ -20,7 +20,7 @@ constexpr int32_t ResizeUnitLabel = 6;       // label units (and every other val
 // One axis of allowed sizes, in label units (hundredths of a millimetre).
 class TWAxisData {
 public:
-    TWAxisData(TLabel* label, bool horizontal);
+    TWAxisData(TLabelContext* label, bool horizontal);
 
     // Recomputes Minimum, Maximum and Sizes from a size description:
     // Minimum = (a0 + a2 + a3) x factor when a0 > 0, else 0; Maximum =
@@ -44,13 +44,13 @@ public:
     int32_t Count = 0;   // 0: free size
     int32_t Index = 0;   // the chosen entry, or the free size itself
     int32_t SavedIndex = 0;
-    TLabel* Label = nullptr;
+    TLabelContext* Label = nullptr;
     uint8_t Horizontal = 1;
 };
 
 class TResizeData {
 public:
-    explicit TResizeData(TLabel* label);
+    explicit TResizeData(TLabelContext* label);
     TResizeData(const TResizeData& other);
     TResizeData& operator=(const TResizeData& other);
 
@@ -69,5 +69,5 @@ public:
     uint8_t TurnsWithObject = 1;
     TWAxisData HorizontalSizes;
     TWAxisData VerticalSizes;
-    TLabel* Label = nullptr;
+    TLabelContext* Label = nullptr;
 };

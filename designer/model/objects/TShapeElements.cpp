@@ -8,7 +8,7 @@
 // the top and bottom edges with the vertical one.
 #include "designer/model/objects/TRectangle.h"
 
-#include "designer/model/document/TLabel.h"
+#include "designer/model/document/TLabelContext.h"
 #include "designer/model/objects/TShapeElements.h"
 #include "designer/model/document/TSVisor.h"
 #include "designer/model/services/TDeskTop.h"
@@ -22,7 +22,7 @@ namespace {
 
 // Sends one element record to the driver; the answer is not looked at.
 template <typename T>
-int SendElement(TLabel& label, TDC& dc, int command, T element)
+int SendElement(TLabelContext& label, TDC& dc, int command, T element)
 {
     return label.GetSVisor().SendCommand(dc.GetHDC(), command, int(sizeof element), &element, nullptr);
 }

@@ -3,7 +3,7 @@
 #include "designer/model/objects/TText.h"
 
 #include "components/llog/LLogServer.h"
-#include "designer/model/document/TLabel.h"
+#include "designer/model/document/TLabelContext.h"
 #include "designer/model/objects/TGroup.h"
 #include "designer/model/devices/PrintJobFlags.h"
 #include "designer/model/document/TProductionState.h"
@@ -43,12 +43,12 @@ bool ShiftDown()
 
 // ---------------------------------------------------------------- construction
 
-TText::TText(TLabel* label, int32_t id) : TObject(label, id)
+TText::TText(TLabelContext* label, int32_t id) : TObject(label, id)
 {
     InitText();
 }
 
-TText::TText(TLabel* label, int32_t id, int32_t x, int32_t y) : TObject(label, id, x, y, 100, 100)
+TText::TText(TLabelContext* label, int32_t id, int32_t x, int32_t y) : TObject(label, id, x, y, 100, 100)
 {
     InitText();
 }

@@ -29,7 +29,7 @@
 class TDC;
 class TIO;
 class TFCInfo;
-class TLabel;
+class TLabelContext;
 
 // Font kinds of a text.
 constexpr int32_t FontKindPrinterList = 1; // printer font with lists of widths and heights
@@ -84,7 +84,7 @@ enum TLineTableEntry : int {
 // label), its state saved and given back, and deleted when it was made here.
 class TTextMeasureDC {
 public:
-    explicit TTextMeasureDC(TLabel* label);
+    explicit TTextMeasureDC(TLabelContext* label);
     ~TTextMeasureDC();
     TTextMeasureDC(const TTextMeasureDC&) = delete;
     TTextMeasureDC& operator=(const TTextMeasureDC&) = delete;
@@ -100,9 +100,9 @@ class TText : public TObject {
 public:
     // The plain constructor: a default frame, every field at its default,
     // 10 points in the default face of the label's printer.
-    TText(TLabel* label, int32_t id);
+    TText(TLabelContext* label, int32_t id);
     // TTextAt: the same with a frame of 100 x 100 from (x, y).
-    TText(TLabel* label, int32_t id, int32_t x, int32_t y);
+    TText(TLabelContext* label, int32_t id, int32_t x, int32_t y);
     // TTextCopy: the copy of Clone; no advances until the next measurement.
     TText(const TText& other);
 
@@ -283,7 +283,7 @@ private:
 
 // The face of a new text object: the resident font of the printer's
 // language (203 "Kavex 4", 231 "Kavex Hlv (4-0)"), else "KAVEX 0".
-std::string GetDefaultTextFontName(const TLabel* label);
+std::string GetDefaultTextFontName(const TLabelContext* label);
 // The size of a new text object in tenths of a point.
 int32_t GetDefaultFontSize();
 // The code page of a font charset for narrow output; 1 and unknown

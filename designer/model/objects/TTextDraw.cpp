@@ -4,7 +4,7 @@
 // an off-screen bitmap, a printer-resident font shown in its screen face.
 #include "designer/model/objects/TText.h"
 
-#include "designer/model/document/TLabel.h"
+#include "designer/model/document/TLabelContext.h"
 #include "designer/model/objects/MarkerBitmaps.h"
 #include "designer/model/document/TSVisor.h"
 #include "designer/model/services/TDeskTop.h"
@@ -58,7 +58,7 @@ private:
 
     TText& t;
     TDC& dc;
-    TLabel& label;
+    TLabelContext& label;
     const TXY& scale;
     POINT origin{};
 

@@ -6,7 +6,7 @@
 // from the printer once.
 #include "designer/model/objects/TText.h"
 
-#include "designer/model/document/TLabel.h"
+#include "designer/model/document/TLabelContext.h"
 #include "designer/model/objects/TFontCache.h"
 #include "designer/model/objects/TGroup.h"
 #include "designer/model/document/TSVisor.h"
@@ -572,7 +572,7 @@ void TText::RecalcSize()
 
 // ---------------------------------------------------------------- measuring context
 
-TTextMeasureDC::TTextMeasureDC(TLabel* label)
+TTextMeasureDC::TTextMeasureDC(TLabelContext* label)
 {
     if (label) {
         Dc = label->GetSVisor().GetMeasureDC(Owned);

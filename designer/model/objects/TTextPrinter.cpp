@@ -6,7 +6,7 @@
 #include "designer/model/objects/TText.h"
 
 #include "components/ashape/AShape.h"
-#include "designer/model/document/TLabel.h"
+#include "designer/model/document/TLabelContext.h"
 #include "designer/model/devices/PrintJobFlags.h"
 #include "designer/model/document/TSVisor.h"
 #include "designer/model/services/TDeskTop.h"
@@ -34,7 +34,7 @@ void PutWord(std::vector<uint8_t>& record, size_t at, int32_t value)
 
 } // namespace
 
-std::string GetDefaultTextFontName(const TLabel* label)
+std::string GetDefaultTextFontName(const TLabelContext* label)
 {
     const int id = label ? label->GetSVisor().GetPrinterLanguageId() : 0;
     if (id == 203)

@@ -5,7 +5,7 @@
 #include "designer/model/objects/TText.h"
 
 #include "components/lgood/TIO.h"
-#include "designer/model/document/TLabel.h"
+#include "designer/model/document/TLabelContext.h"
 #include "designer/model/variables/TVar.h"
 #include "platform/framework/TXOwl.h"
 
@@ -29,7 +29,7 @@ constexpr int32_t MaxSpacing = 1000000;
 
 // A face is written as a C string in the text form of a label (not in a
 // defaults image), else as a 32-byte buffer.
-bool FaceAsText(const TLabel* label, bool defaults)
+bool FaceAsText(const TLabelContext* label, bool defaults)
 {
     return label && label->UsesProfileForm() && !defaults;
 }

@@ -19,7 +19,7 @@ int AlgorithmId(const std::string& name)
 
 } // namespace
 
-TAlgoOperator::TAlgoOperator(TLabel& label, int32_t id) : TOperator(label, id)
+TAlgoOperator::TAlgoOperator(TLabelContext& label, int32_t id) : TOperator(label, id)
 {
     OperatorKind = OperatorCheckDigit;
 }
@@ -29,7 +29,7 @@ TAlgoOperator::TAlgoOperator(const TOperator& bare) : TOperator(bare)
     OperatorKind = OperatorCheckDigit;
 }
 
-TAlgoOperator::TAlgoOperator(TLabel& label, int32_t id, TVars& list, bool create) : TAlgoOperator(label, id)
+TAlgoOperator::TAlgoOperator(TLabelContext& label, int32_t id, TVars& list, bool create) : TAlgoOperator(label, id)
 {
     if (create)
         CreateOutput(list, "DigAlgo");

@@ -9,11 +9,11 @@
 
 class TAlgoOperator : public TOperator {
 public:
-    TAlgoOperator(TLabel& label, int32_t id);
+    TAlgoOperator(TLabelContext& label, int32_t id);
     explicit TAlgoOperator(const TOperator& bare);
     // A new function; with create set, its output variable "DigAlgo" is made
     // and appended to list (no output when it cannot be made).
-    TAlgoOperator(TLabel& label, int32_t id, TVars& list, bool create);
+    TAlgoOperator(TLabelContext& label, int32_t id, TVars& list, bool create);
 
     bool Load(TIO& io, TVars& list) override;
     bool Save(TIO& io) override;

@@ -2,11 +2,11 @@
 // variables show and print their picture.
 #include "designer/model/variables/TClockVar.h"
 
-#include "designer/model/document/TLabel.h"
+#include "designer/model/document/TLabelContext.h"
 #include "designer/model/services/TDeskTop.h"
 #include "designer/model/variables/TPicture.h"
 
-TClockVar::TClockVar(TLabel* label) : TVar(label)
+TClockVar::TClockVar(TLabelContext* label) : TVar(label)
 {
 }
 

@@ -8,7 +8,7 @@
 class TClockVar : public TVar {
 public:
     // A clock variable of the label; its moment is now.
-    explicit TClockVar(TLabel* label);
+    explicit TClockVar(TLabelContext* label);
     // The base copy with the source's kind; its moment is now.
     explicit TClockVar(const TVar& other);
     TClockVar(const TClockVar& other) : TClockVar(static_cast<const TVar&>(other)) {}

@@ -4,7 +4,7 @@
 #include "components/lgood/TIO.h"
 #include "components/lgood/TProfileIO.h"
 #include "components/lgood/TXmlIO.h"
-#include "designer/model/document/TLabel.h"
+#include "designer/model/document/TLabelContext.h"
 #include "designer/model/services/TDeskTop.h"
 #include "designer/model/services/TExtLumoError.h"
 #include "designer/model/variables/TPicture.h"
@@ -25,7 +25,7 @@ constexpr int DecodedSeparatorLimit = 10;
 
 } // namespace
 
-TConcOperator::TConcOperator(TLabel& label, int32_t id) : TOperator(label, id)
+TConcOperator::TConcOperator(TLabelContext& label, int32_t id) : TOperator(label, id)
 {
     OperatorKind = OperatorConcatenation;
     Positions.fill(-1);
@@ -37,7 +37,7 @@ TConcOperator::TConcOperator(const TOperator& bare) : TOperator(bare)
     Positions.fill(-1);
 }
 
-TConcOperator::TConcOperator(TLabel& label, int32_t id, TVars& list, bool create) : TConcOperator(label, id)
+TConcOperator::TConcOperator(TLabelContext& label, int32_t id, TVars& list, bool create) : TConcOperator(label, id)
 {
     if (create && !CreateOutput(list, "Concatenate"))
         throw TXOwl(UINT(OperatorOutOfMemory));

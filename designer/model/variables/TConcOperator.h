@@ -16,12 +16,12 @@ public:
     static constexpr int MaxSeparatorLength = 5;
 
     // An empty concatenation (no output).
-    TConcOperator(TLabel& label, int32_t id);
+    TConcOperator(TLabelContext& label, int32_t id);
     // The kind's object for a bare function read by the list reader.
     explicit TConcOperator(const TOperator& bare);
     // A new function; with create set, its output variable "Concatenate" is
     // made and appended to list (TXOwl 32761 when it cannot be made).
-    TConcOperator(TLabel& label, int32_t id, TVars& list, bool create);
+    TConcOperator(TLabelContext& label, int32_t id, TVars& list, bool create);
 
     TOperator* Clone(TVars& list) override;
     bool Load(TIO& io, TVars& list) override;

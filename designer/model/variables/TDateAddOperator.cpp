@@ -1,7 +1,7 @@
 #include "designer/model/variables/TDateAddOperator.h"
 
 #include "components/lgood/TIO.h"
-#include "designer/model/document/TLabel.h"
+#include "designer/model/document/TLabelContext.h"
 #include "designer/model/variables/TDatePicture.h"
 #include "designer/model/variables/TFormat.h"
 #include "designer/model/variables/TPicture.h"
@@ -25,7 +25,7 @@ TVar* ByName(const TVars& list, const std::string& name)
 
 } // namespace
 
-TDateAddOperator::TDateAddOperator(TLabel& label, int32_t id) : TOperator(label, id)
+TDateAddOperator::TDateAddOperator(TLabelContext& label, int32_t id) : TOperator(label, id)
 {
     OperatorKind = OperatorDateAddition;
 }
@@ -35,7 +35,7 @@ TDateAddOperator::TDateAddOperator(const TOperator& bare) : TOperator(bare)
     OperatorKind = OperatorDateAddition;
 }
 
-TDateAddOperator::TDateAddOperator(TLabel& label, int32_t id, TVars& list, bool create)
+TDateAddOperator::TDateAddOperator(TLabelContext& label, int32_t id, TVars& list, bool create)
     : TDateAddOperator(label, id)
 {
     if (!create)

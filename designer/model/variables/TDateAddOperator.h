@@ -10,12 +10,12 @@
 
 class TDateAddOperator : public TOperator {
 public:
-    TDateAddOperator(TLabel& label, int32_t id);
+    TDateAddOperator(TLabelContext& label, int32_t id);
     explicit TDateAddOperator(const TOperator& bare);
     // A new function; with create set, its output variable "DateAddition"
     // is made (date format 6, input picture "MM/DD/YY", default date output
     // picture) and appended to list (no output when it cannot be made).
-    TDateAddOperator(TLabel& label, int32_t id, TVars& list, bool create);
+    TDateAddOperator(TLabelContext& label, int32_t id, TVars& list, bool create);
 
     bool Load(TIO& io, TVars& list) override;
     bool Save(TIO& io) override;

@@ -3,7 +3,7 @@
 #include "components/lgood/TIO.h"
 #include "components/lgood/TProfileIO.h"
 #include "components/lgood/TXmlIO.h"
-#include "designer/model/document/TLabel.h"
+#include "designer/model/document/TLabelContext.h"
 #include "designer/model/document/TProductionState.h"
 #include "designer/model/services/TDeskTop.h"
 #include "designer/model/services/TExtLumoError.h"
@@ -113,7 +113,7 @@ bool IsValidDate(const TLumoContents& value)
 // The value of an element's variable as Compute uses it: a printer clock
 // stands for a reference that the printer fills in while a production other
 // than a sample or an export runs; otherwise the print value.
-TLumoContents ElementValue(TLabel* label, TVar* v)
+TLumoContents ElementValue(TLabelContext* label, TVar* v)
 {
     TLumoContents value;
     TProductionState* production = label ? label->GetProduction() : nullptr;
@@ -198,7 +198,7 @@ TOperator* MakeEan128Operator(TOperator& bare)
 
 } // namespace
 
-TEan128Operator::TEan128Operator(TLabel& label, int32_t id, TVars& list, bool createOutputs)
+TEan128Operator::TEan128Operator(TLabelContext& label, int32_t id, TVars& list, bool createOutputs)
     : TOperator(label, id)
 {
     OperatorKind = OperatorGs1128;
@@ -304,7 +304,7 @@ bool TEan128Operator::AppendElement(TLumoContents& out, const TAppID& entry, con
     return true;
 }
 
-int TEan128Operator::ValidateElement(TLabel* label, const TAppID& entry, const TLumoContents& value,
+int TEan128Operator::ValidateElement(TLabelContext* label, const TAppID& entry, const TLumoContents& value,
                                      TVar* variable, int32_t multiplier) const
 {
     if (DeskTop.ExportingToPrinter)

@@ -44,7 +44,7 @@ public:
     // unique in list) with character-set format 2006, and TextEAN named
     // "TextEAN" (made unique); both are appended to the outputs and to list.
     // Without it the function has no outputs.
-    TEan128Operator(TLabel& label, int32_t id, TVars& list, bool createOutputs);
+    TEan128Operator(TLabelContext& label, int32_t id, TVars& list, bool createOutputs);
     // The function list reader's object for a bare function just read: the
     // common fields copied (the stored kind, 5 or 10, is kept), no elements,
     // no outputs, separators '(' and ')'.
@@ -88,7 +88,7 @@ public:
                        bool human) const;
     // Checks one value against its entry: 0, or 1580 after adding details.
     // Nothing is checked while function definitions go to the printer.
-    int ValidateElement(TLabel* label, const TAppID& entry, const TLumoContents& value, TVar* variable,
+    int ValidateElement(TLabelContext* label, const TAppID& entry, const TLumoContents& value, TVar* variable,
                         int32_t multiplier) const;
 
     // The kind's part of the function record, after the common part:

@@ -3,7 +3,7 @@
 #include "components/lgood/TIO.h"
 #include "components/lgood/TProfileIO.h"
 #include "components/lgood/TXmlIO.h"
-#include "designer/model/document/TLabel.h"
+#include "designer/model/document/TLabelContext.h"
 #include "designer/model/services/StartupGlobals.h"
 
 #include <algorithm>
@@ -58,7 +58,7 @@ const TEuroCurrency* FindEuroCurrency(const std::string& name)
     return nullptr;
 }
 
-TEuroOperator::TEuroOperator(TLabel& label, int32_t id) : TOperator(label, id)
+TEuroOperator::TEuroOperator(TLabelContext& label, int32_t id) : TOperator(label, id)
 {
     OperatorKind = OperatorCurrency;
     Currencies.reserve(10);

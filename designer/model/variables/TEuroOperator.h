@@ -60,7 +60,7 @@ public:
 class TEuroOperator : public TOperator {
 public:
     // A new function: kind 8, no currencies, Rounding 0, no output variable.
-    TEuroOperator(TLabel& label, int32_t id);
+    TEuroOperator(TLabelContext& label, int32_t id);
     // The function list reader's object for a bare function just read:
     // the common fields copied, kind 8, no currencies, Rounding 0.
     explicit TEuroOperator(const TOperator& bare);

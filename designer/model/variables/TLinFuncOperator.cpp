@@ -30,7 +30,7 @@ TVar* ByName(const TVars& list, const std::string& name)
 
 } // namespace
 
-TLinFuncOperator::TLinFuncOperator(TLabel& label, int32_t id) : TOperator(label, id)
+TLinFuncOperator::TLinFuncOperator(TLabelContext& label, int32_t id) : TOperator(label, id)
 {
     OperatorKind = OperatorLinear;
 }
@@ -40,7 +40,7 @@ TLinFuncOperator::TLinFuncOperator(const TOperator& bare) : TOperator(bare)
     OperatorKind = OperatorLinear;
 }
 
-TLinFuncOperator::TLinFuncOperator(TLabel& label, int32_t id, TVars& list, bool create)
+TLinFuncOperator::TLinFuncOperator(TLabelContext& label, int32_t id, TVars& list, bool create)
     : TLinFuncOperator(label, id)
 {
     if (create)

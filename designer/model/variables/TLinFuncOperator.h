@@ -9,11 +9,11 @@
 
 class TLinFuncOperator : public TOperator {
 public:
-    TLinFuncOperator(TLabel& label, int32_t id);
+    TLinFuncOperator(TLabelContext& label, int32_t id);
     explicit TLinFuncOperator(const TOperator& bare);
     // A new function; with create set, its output variable "LinearF" is made
     // and appended to list (no output when it cannot be made).
-    TLinFuncOperator(TLabel& label, int32_t id, TVars& list, bool create);
+    TLinFuncOperator(TLabelContext& label, int32_t id, TVars& list, bool create);
 
     bool Load(TIO& io, TVars& list) override;
     bool Save(TIO& io) override;

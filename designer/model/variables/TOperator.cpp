@@ -3,7 +3,7 @@
 #include "components/lgood/TIO.h"
 #include "components/lgood/TProfileIO.h"
 #include "components/lgood/TXmlIO.h"
-#include "designer/model/document/TLabel.h"
+#include "designer/model/document/TLabelContext.h"
 #include "designer/model/objects/TObject.h"
 #include "designer/model/services/TDeskTop.h"
 #include "designer/model/services/TExtLumoError.h"
@@ -33,7 +33,7 @@
 
 // ================================================================ base
 
-TOperator::TOperator(TLabel& label, int32_t id) : ID(id), Label(&label)
+TOperator::TOperator(TLabelContext& label, int32_t id) : ID(id), Label(&label)
 {
 }
 
@@ -295,7 +295,7 @@ bool TOperator::IsPrinterEvaluated()
     return false;
 }
 
-int TOperator::VariableHook(TLabel*, int32_t, TVar*)
+int TOperator::VariableHook(TLabelContext*, int32_t, TVar*)
 {
     return 0;
 }
@@ -619,7 +619,7 @@ struct TBlockWriter {
 };
 
 struct TBlockReader {
-    TLabel& label;
+    TLabelContext& label;
     TOperators& list;
     TVars& vars;
     TIO& io;
@@ -697,7 +697,7 @@ TOperator* MakeOperatorOfKind(int32_t kind, TOperator& bare)
     }
 }
 
-bool SaveOperatorList(TLabel& label, const TOperators& list, TIO& io, bool clipboard, bool stock)
+bool SaveOperatorList(TLabelContext& label, const TOperators& list, TIO& io, bool clipboard, bool stock)
 {
     auto* xml = dynamic_cast<TXmlIO*>(&io);
     auto* profile = clipboard ? nullptr : dynamic_cast<TProfileIO*>(&io);
@@ -737,7 +737,7 @@ bool SaveOperatorList(TLabel& label, const TOperators& list, TIO& io, bool clipb
     return true;
 }
 
-int LoadOperatorList(TLabel& label, TOperators& list, TVars& vars, TIO& io, bool clipboard, bool stock)
+int LoadOperatorList(TLabelContext& label, TOperators& list, TVars& vars, TIO& io, bool clipboard, bool stock)
 {
     auto* profile = clipboard ? nullptr : dynamic_cast<TProfileIO*>(&io);
     std::unique_ptr<TProfileIO> sections;

@@ -21,7 +21,7 @@
 #include <vector>
 
 class TIO;
-class TLabel;
+class TLabelContext;
 
 // Kind codes of functions.
 constexpr int32_t OperatorConcatenation = 1;
@@ -64,7 +64,7 @@ class TOperator {
 public:
     // ID as given, kind 0, empty name and description, empty lists (that own
     // no variable), Quantity -1.
-    TOperator(TLabel& label, int32_t id);
+    TOperator(TLabelContext& label, int32_t id);
     // Copies ID, kind, name, description, owner, both lists (the same
     // variables), Quantity, BasedOnQuantity and Review; ReferencesSaved off.
     // Each kind's constructor from a bare function runs this copy.
@@ -107,7 +107,7 @@ public:
     virtual bool IsPrinterEvaluated();
     // The hook a variable calls on every function of its label
     // (TVar::NotifyConsumerHook); 0.
-    virtual int VariableHook(TLabel* label, int32_t arg, TVar* variable);
+    virtual int VariableHook(TLabelContext* label, int32_t arg, TVar* variable);
     // "FuncName=<Name>\r\n" after the buffer's text when prefix is set: 0
     // when copied, else the length needed (the buffer is left alone).
     virtual int GetDescriptionText(char* buffer, unsigned size, bool prefix);
@@ -119,14 +119,14 @@ public:
     // Refreshes the objects of the label bound to the variable.
     void UpdateObjects(TVar* var);
 
-    TLabel* GetLabel() const { return Label; }
+    TLabelContext* GetLabel() const { return Label; }
 
     // ------------------------------------------------------------ fields
     int32_t ID = 0;
     int32_t OperatorKind = 0;
     char Name[OperatorNameLimit + 1] = {};
     std::string Description;
-    TLabel* Label = nullptr;
+    TLabelContext* Label = nullptr;
     // Input and output variables in order; the lists own none of them.
     TVars InVars{nullptr, false};
     TVars OutVars{nullptr, false};
@@ -215,8 +215,8 @@ TOperator* MakeOperatorOfKind(int32_t kind, TOperator& bare);
 
 // Writes the functions of list as the label's function block. stock: a
 // stock file (no currency and external groups). Always true.
-bool SaveOperatorList(TLabel& label, const TOperators& list, TIO& io, bool clipboard, bool stock = false);
+bool SaveOperatorList(TLabelContext& label, const TOperators& list, TIO& io, bool clipboard, bool stock = false);
 // Reads a function block into list, resolving variables in vars. Answers 0,
 // or 1514 when the block holds a reserved or external function (the
 // functions read before stay in list). Stream errors pass to the caller.
-int LoadOperatorList(TLabel& label, TOperators& list, TVars& vars, TIO& io, bool clipboard, bool stock = false);
+int LoadOperatorList(TLabelContext& label, TOperators& list, TVars& vars, TIO& io, bool clipboard, bool stock = false);

@@ -1,7 +1,7 @@
 #include "designer/model/variables/TPicture.h"
 
 #include "components/lgood/TIO.h"
-#include "designer/model/document/TLabel.h"
+#include "designer/model/document/TLabelContext.h"
 #include "designer/model/devices/SamplePrint.h"
 #include "designer/model/services/StartupGlobals.h"
 #include "designer/model/services/TDeskTop.h"
@@ -102,7 +102,7 @@ int TPicture::Convert(const TLumoContents& source, TLumoContents& out, TPicture*
     return 0;
 }
 
-int TPicture::FillPictureCombo(TComboBoxData& combo, bool printerPictures, TLabel* label, bool withOutputOnly)
+int TPicture::FillPictureCombo(TComboBoxData& combo, bool printerPictures, TLabelContext* label, bool withOutputOnly)
 {
     combo.Clear();
     if (!printerPictures || !IsClockKind(Type) || !label) {
@@ -118,7 +118,7 @@ int TPicture::FillPictureCombo(TComboBoxData& combo, bool printerPictures, TLabe
     return combo.Count();
 }
 
-bool TPicture::FillPictureComboForFormat(TComboBoxData& combo, bool printerPictures, TLabel* label,
+bool TPicture::FillPictureComboForFormat(TComboBoxData& combo, bool printerPictures, TLabelContext* label,
                                          bool withOutputOnly, int32_t formatId, int length)
 {
     if (!label)
@@ -171,7 +171,7 @@ bool TPicture::Save(TIO& io, bool inputPicture)
     return true;
 }
 
-bool TPicture::IsPrinterPicture(const char* text, TLabel* label)
+bool TPicture::IsPrinterPicture(const char* text, TLabelContext* label)
 {
     if (!label)
         return true;
@@ -186,7 +186,7 @@ bool TPicture::IsPrinterPicture(const char* text, TLabel* label)
     return false;
 }
 
-int TPicture::GetPrinterPictures(const TPrinterPicture*& list, TLabel* label)
+int TPicture::GetPrinterPictures(const TPrinterPicture*& list, TLabelContext* label)
 {
     list = nullptr;
     if (!label || !IsClockKind(Type))

@@ -29,7 +29,7 @@
 
 class TComboBoxData;
 class TIO;
-class TLabel;
+class TLabelContext;
 
 enum TPictureType : uint32_t {
     PictureText = 0,
@@ -123,13 +123,13 @@ public:
     // the label's printer reports them, else the default pictures of the
     // kind (those for output only when withOutputOnly is set). Answers the
     // number of entries.
-    virtual int FillPictureCombo(TComboBoxData& combo, bool printerPictures, TLabel* label, bool withOutputOnly);
+    virtual int FillPictureCombo(TComboBoxData& combo, bool printerPictures, TLabelContext* label, bool withOutputOnly);
     // The same, keeping only the default pictures whose sample value the
     // label's format formatId accepts and, unless length is 0, whose text
     // has length characters. False, leaving combo alone, without a label or
     // when the label has no such format; otherwise true when an entry was
     // added.
-    virtual bool FillPictureComboForFormat(TComboBoxData& combo, bool printerPictures, TLabel* label,
+    virtual bool FillPictureComboForFormat(TComboBoxData& combo, bool printerPictures, TLabelContext* label,
                                            bool withOutputOnly, int32_t formatId, int length);
 
     // Reads the picture text and the auto-fill flag (the kind was read by
@@ -143,10 +143,10 @@ public:
     // Whether the printer's clock can write values of this picture text
     // itself: without a label true; for date and time pictures whether text
     // is one of the printer's pictures of the kind; else false.
-    virtual bool IsPrinterPicture(const char* text, TLabel* label);
+    virtual bool IsPrinterPicture(const char* text, TLabelContext* label);
     // The printer's pictures of this kind (date or time) and their number;
     // 0 and none without a label or for the other kinds.
-    virtual int GetPrinterPictures(const TPrinterPicture*& list, TLabel* label);
+    virtual int GetPrinterPictures(const TPrinterPicture*& list, TLabelContext* label);
 
     // Direction of a step by a variable's increment type: +1 for 1 and 3,
     // -1 for 2, 0 for any other value.

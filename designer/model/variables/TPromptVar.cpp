@@ -9,13 +9,13 @@
 
 #include <cstring>
 
-TPromptVar::TPromptVar(TLabel* label) : TVar(label)
+TPromptVar::TPromptVar(TLabelContext* label) : TVar(label)
 {
     InputType = VarPrompted;
     ValueRequired = true;
 }
 
-TPromptVar::TPromptVar(TLabel* label, int32_t id) : TVar(label, id)
+TPromptVar::TPromptVar(TLabelContext* label, int32_t id) : TVar(label, id)
 {
 }
 

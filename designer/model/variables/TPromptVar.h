@@ -14,10 +14,10 @@ constexpr int32_t DefaultFixed = 2;   // DefaultValue is the value; not prompted
 class TPromptVar : public TVar {
 public:
     // A prompted variable of the label: kind 1, a value is required.
-    explicit TPromptVar(TLabel* label);
+    explicit TPromptVar(TLabelContext* label);
     // A variable with the ID; kind 0 until the caller sets it, the prompt
     // fields all 0, false or empty.
-    TPromptVar(TLabel* label, int32_t id);
+    TPromptVar(TLabelContext* label, int32_t id);
     // The base copy, kind 1, the prompt fields and the default value; no last
     // value.
     TPromptVar(const TPromptVar& other);

@@ -13,7 +13,7 @@ constexpr int DelimitedStream = 4;
 
 } // namespace
 
-TSubsetOperator::TSubsetOperator(TLabel& label, int32_t id) : TOperator(label, id)
+TSubsetOperator::TSubsetOperator(TLabelContext& label, int32_t id) : TOperator(label, id)
 {
     OperatorKind = OperatorSubset;
 }
@@ -23,7 +23,7 @@ TSubsetOperator::TSubsetOperator(const TOperator& bare) : TOperator(bare)
     OperatorKind = OperatorSubset;
 }
 
-TSubsetOperator::TSubsetOperator(TLabel& label, int32_t id, TVars& list, bool create) : TSubsetOperator(label, id)
+TSubsetOperator::TSubsetOperator(TLabelContext& label, int32_t id, TVars& list, bool create) : TSubsetOperator(label, id)
 {
     if (create)
         CreateOutput(list, "Subset");

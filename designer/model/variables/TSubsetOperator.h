@@ -6,11 +6,11 @@
 
 class TSubsetOperator : public TOperator {
 public:
-    TSubsetOperator(TLabel& label, int32_t id);
+    TSubsetOperator(TLabelContext& label, int32_t id);
     explicit TSubsetOperator(const TOperator& bare);
     // A new function; with create set, its output variable "Subset" is made
     // and appended to list (no output when it cannot be made).
-    TSubsetOperator(TLabel& label, int32_t id, TVars& list, bool create);
+    TSubsetOperator(TLabelContext& label, int32_t id, TVars& list, bool create);
 
     bool Load(TIO& io, TVars& list) override;
     bool Save(TIO& io) override;

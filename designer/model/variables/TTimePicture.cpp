@@ -345,7 +345,7 @@ int TTimePicture::Convert(const TLumoContents& source, TLumoContents& out, TPict
     return 0;
 }
 
-int TTimePicture::FillPictureCombo(TComboBoxData& combo, bool printerPictures, TLabel* label, bool withOutputOnly)
+int TTimePicture::FillPictureCombo(TComboBoxData& combo, bool printerPictures, TLabelContext* label, bool withOutputOnly)
 {
     TPicture::FillPictureCombo(combo, printerPictures, label, withOutputOnly);
     if (combo.Find(Text) < 0)

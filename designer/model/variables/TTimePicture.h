@@ -73,7 +73,7 @@ public:
     int Convert(const TLumoContents& source, TLumoContents& out, TPicture* sourcePicture) override;
     // The base list, and the picture's own text at its end when the list
     // does not hold it.
-    int FillPictureCombo(TComboBoxData& combo, bool printerPictures, TLabel* label, bool withOutputOnly) override;
+    int FillPictureCombo(TComboBoxData& combo, bool printerPictures, TLabelContext* label, bool withOutputOnly) override;
 
     // ------------------------------------------------------------ fields
     int32_t Hour = 0;

@@ -2,7 +2,7 @@
 // and the lookups in it.
 #include "designer/model/variables/TVar.h"
 
-#include "designer/model/document/TLabel.h"
+#include "designer/model/document/TLabelContext.h"
 #include "designer/model/objects/ReadPictureFile.h"
 #include "designer/model/variables/PictureCopy.h"
 #include "designer/model/variables/TFormat.h"
@@ -15,7 +15,7 @@
 
 // ---------------------------------------------------------------- TVars
 
-TVars::TVars(TLabel* owner, bool ownsItems) : Owner(owner), owns_(ownsItems)
+TVars::TVars(TLabelContext* owner, bool ownsItems) : Owner(owner), owns_(ownsItems)
 {
 }
 
@@ -50,12 +50,12 @@ void TVars::Clear()
 
 // ---------------------------------------------------------------- TVar
 
-TVar::TVar(TLabel* label) : TVar(label, -1)
+TVar::TVar(TLabelContext* label) : TVar(label, -1)
 {
     PromptOrder = label ? FirstFreeVarId(label->GetVariables(), 0) + 1000 : 1000;
 }
 
-TVar::TVar(TLabel* label, int32_t id)
+TVar::TVar(TLabelContext* label, int32_t id)
     : Label(label), ID(id), Consumers(std::make_unique<TOperators>(this)), PromptOrder(id + 1000)
 {
     InitPictures();

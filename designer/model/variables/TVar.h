@@ -21,7 +21,7 @@
 class TDib;
 class TFormat;
 class TIO;
-class TLabel;
+class TLabelContext;
 class TObject;
 class TOperator;
 class TOperators;
@@ -108,7 +108,7 @@ constexpr int32_t CurrentLabelFileVersion = 29;
 // functions and of temporary holders do not.
 class TVars {
 public:
-    explicit TVars(TLabel* owner = nullptr, bool ownsItems = true);
+    explicit TVars(TLabelContext* owner = nullptr, bool ownsItems = true);
     ~TVars();
     TVars(const TVars&) = delete;
     TVars& operator=(const TVars&) = delete;
@@ -128,7 +128,7 @@ public:
     void Clear();
 
     bool OwnsItems() const { return owns_; }
-    TLabel* Owner;
+    TLabelContext* Owner;
 
 private:
     std::vector<TVar*> items_;
@@ -138,8 +138,8 @@ private:
 class TVar {
 public:
     // A variable of the label (may be null), ID -1.
-    explicit TVar(TLabel* label);
-    TVar(TLabel* label, int32_t id);
+    explicit TVar(TLabelContext* label);
+    TVar(TLabelContext* label, int32_t id);
     TVar(const TVar& other);
     TVar& operator=(const TVar&) = delete;
     virtual ~TVar();
@@ -166,7 +166,7 @@ public:
     virtual void WrapLines(TLumoContents& text);
     virtual int CheckPrinterSupport();
     virtual bool IsGs1Output();
-    virtual int NotifyConsumerHook(TLabel* label, int32_t arg, int32_t& out1, int32_t& out2);
+    virtual int NotifyConsumerHook(TLabelContext* label, int32_t arg, int32_t& out1, int32_t& out2);
     virtual int DescribeForError(char* buffer, unsigned size, bool append);
     virtual bool NeedsDesignerValue();
     // The nine hooks a label object forwards for printer elements.
@@ -183,11 +183,11 @@ public:
     virtual bool IsWeekRollover(const TDate& date, const TDate& lastDate);
     virtual bool IsTimeRollover(const TDate& lastDate, const TDate& today, const TTime& rolloverTime,
                                 const TTime& now);
-    virtual bool HasPlainBoundObject(TLabel* label);
-    virtual bool IsPrintedByPrinter(TLabel* label);
-    virtual bool FeedsPrinterConcat(TLabel* label);
-    virtual bool FeedsFunction(TLabel* label, TOperator* function);
-    virtual bool FeedsPrinterFunction(TLabel* label);
+    virtual bool HasPlainBoundObject(TLabelContext* label);
+    virtual bool IsPrintedByPrinter(TLabelContext* label);
+    virtual bool FeedsPrinterConcat(TLabelContext* label);
+    virtual bool FeedsFunction(TLabelContext* label, TOperator* function);
+    virtual bool FeedsPrinterFunction(TLabelContext* label);
     virtual bool IsPrinterConcatOutput();
     virtual bool IsFixedDefaultPrompt();
     virtual int GetBoundAlignment();
@@ -212,12 +212,12 @@ public:
     TOperator* GetSourceOperator() const;
     bool IsDownstreamOf(TOperator* function);
     bool IsUsed(bool anyConsumer);
-    bool IsBoundToObject(TLabel* label) const;
+    bool IsBoundToObject(TLabelContext* label) const;
     bool IsFixedForJob();
     bool IsExternallyStepped() const { return false; }
     int32_t GetCounterSourceId();
-    bool IsPrinterBound(TLabel* label);
-    bool AllBoundObjectsUsePrinterVar(TLabel* label) const;
+    bool IsPrinterBound(TLabelContext* label);
+    bool AllBoundObjectsUsePrinterVar(TLabelContext* label) const;
     bool IsDriverSteppedOnly();
     bool IsDateInConcat() const;
     bool IsCounterInConcat() const;
@@ -254,7 +254,7 @@ public:
     std::vector<TLumoContents> QueueValues;
     std::vector<int32_t> QueueLifetimes;
     int32_t QueueCount = 0;
-    TLabel* Label = nullptr;
+    TLabelContext* Label = nullptr;
     int32_t ID = -1;
     char Name[13] = {};
     std::string LongName;
@@ -364,7 +364,7 @@ private:
     // concatenation writes while the printer keeps variables.
     bool IsPrinterEvaluatedConcatOutput();
     bool IsDownstreamOfAt(TOperator* function, int depth);
-    bool FeedsFunctionAt(TLabel* label, TOperator* function, int depth);
+    bool FeedsFunctionAt(TLabelContext* label, TOperator* function, int depth);
     int32_t GetCounterSourceIdAt(int depth);
     void ReadRecord(TIO& io);
     void WriteRecord(TIO& io);

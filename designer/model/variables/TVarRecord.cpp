@@ -7,7 +7,7 @@
 #include "components/lgood/TIO.h"
 #include "components/lgood/TProfileIO.h"
 #include "components/lgood/TXmlIO.h"
-#include "designer/model/document/TLabel.h"
+#include "designer/model/document/TLabelContext.h"
 #include "designer/model/services/LanguageModule.h"
 #include "designer/model/services/Utilities.h"
 #include "designer/model/variables/PictureFactory.h"
@@ -175,7 +175,7 @@ void ReadRolloverStreams(TIO& io, TVar& v)
 // A custom format that the label does not know yet is made from the
 // variable's sequence. The label's list holds the formats of the global
 // list: the new format goes into both.
-void AddCustomFormat(TVar& v, TLabel& label)
+void AddCustomFormat(TVar& v, TLabelContext& label)
 {
     std::string name;
     LoadStringById(nullptr, CustomFormatNameString, name);

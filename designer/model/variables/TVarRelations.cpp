@@ -3,7 +3,7 @@
 // what the printer does with it.
 #include "designer/model/variables/TVar.h"
 
-#include "designer/model/document/TLabel.h"
+#include "designer/model/document/TLabelContext.h"
 #include "designer/model/objects/TObject.h"
 #include "designer/model/document/TProductionParams.h"
 #include "designer/model/document/TProductionState.h"
@@ -40,12 +40,12 @@ bool IsInputOfKind(const TVar* var, int32_t kind)
     return false;
 }
 
-bool PrinterKeepsVariables(const TLabel* label)
+bool PrinterKeepsVariables(const TLabelContext* label)
 {
     return label && label->GetSVisor().PrinterKeepsVariables();
 }
 
-WORD ClockFlags(const TLabel* label)
+WORD ClockFlags(const TLabelContext* label)
 {
     if (!label)
         return 0;
@@ -54,7 +54,7 @@ WORD ClockFlags(const TLabel* label)
     return caps.Flags;
 }
 
-bool RfidLinked(TLabel* label, const TVar* var)
+bool RfidLinked(TLabelContext* label, const TVar* var)
 {
     return DeskTop.ExportingToPrinter && label->GetRFIDTag() && label->GetRFIDTag()->IsVariableUsed(var);
 }
@@ -122,7 +122,7 @@ bool TVar::IsUsedAt(bool anyConsumer, int depth)
     return false;
 }
 
-bool TVar::IsBoundToObject(TLabel* label) const
+bool TVar::IsBoundToObject(TLabelContext* label) const
 {
     if (!label)
         return false;
@@ -191,7 +191,7 @@ int32_t TVar::GetCounterSourceIdAt(int depth)
     return InputType == VarPrompted ? ID : -1;
 }
 
-int TVar::NotifyConsumerHook(TLabel* label, int32_t arg, int32_t& out1, int32_t& out2)
+int TVar::NotifyConsumerHook(TLabelContext* label, int32_t arg, int32_t& out1, int32_t& out2)
 {
     out1 = 0;
     out2 = 0;
@@ -203,7 +203,7 @@ int TVar::NotifyConsumerHook(TLabel* label, int32_t arg, int32_t& out1, int32_t&
 
 // ---------------------------------------------------------------- printer-side queries
 
-bool TVar::IsPrinterBound(TLabel* label)
+bool TVar::IsPrinterBound(TLabelContext* label)
 {
     if (!label)
         return false;
@@ -224,7 +224,7 @@ bool TVar::IsPrintedThrough(const TVar* bound, int depth) const
     return false;
 }
 
-bool TVar::IsPrintedByPrinter(TLabel* label)
+bool TVar::IsPrintedByPrinter(TLabelContext* label)
 {
     if (!label)
         return false;
@@ -240,7 +240,7 @@ bool TVar::IsPrintedByPrinter(TLabel* label)
     return RfidLinked(label, this);
 }
 
-bool TVar::HasPlainBoundObject(TLabel* label)
+bool TVar::HasPlainBoundObject(TLabelContext* label)
 {
     if (!label)
         return false;
@@ -255,7 +255,7 @@ bool TVar::HasPlainBoundObject(TLabel* label)
     return bound && (InputType == VarFunctionOutput || InputType == VarRichText);
 }
 
-bool TVar::AllBoundObjectsUsePrinterVar(TLabel* label) const
+bool TVar::AllBoundObjectsUsePrinterVar(TLabelContext* label) const
 {
     if (!label)
         return false;
@@ -331,7 +331,7 @@ bool TVar::NeedsDesignerValue()
     return !IsPrinterEvaluatedConcatOutput();
 }
 
-bool TVar::FeedsPrinterConcat(TLabel* label)
+bool TVar::FeedsPrinterConcat(TLabelContext* label)
 {
     if (!label || !IsUsed(false) || !label->GetSVisor().CanExportVariables())
         return false;
@@ -341,14 +341,14 @@ bool TVar::FeedsPrinterConcat(TLabel* label)
     return false;
 }
 
-bool TVar::FeedsFunction(TLabel* label, TOperator* function)
+bool TVar::FeedsFunction(TLabelContext* label, TOperator* function)
 {
     if (!label || !IsUsed(false))
         return false;
     return FeedsFunctionAt(label, function, 0);
 }
 
-bool TVar::FeedsFunctionAt(TLabel* label, TOperator* function, int depth)
+bool TVar::FeedsFunctionAt(TLabelContext* label, TOperator* function, int depth)
 {
     if (!function || depth > MaxDepth)
         return false;
@@ -361,7 +361,7 @@ bool TVar::FeedsFunctionAt(TLabel* label, TOperator* function, int depth)
     return false;
 }
 
-bool TVar::FeedsPrinterFunction(TLabel* label)
+bool TVar::FeedsPrinterFunction(TLabelContext* label)
 {
     if (!label || !IsUsed(false))
         return false;

@@ -5,7 +5,7 @@
 #include "platform/util/TextUtil.h"
 #include "platform/util/IntMath.h"
 
-#include "designer/model/document/TLabel.h"
+#include "designer/model/document/TLabelContext.h"
 #include "designer/model/document/TProductionState.h"
 #include "designer/model/variables/TFormat.h"
 #include "designer/model/variables/TPicture.h"

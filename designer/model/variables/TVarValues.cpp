@@ -1,7 +1,7 @@
 // Values of variables: setting, checking, showing and printing them.
 #include "designer/model/variables/TVar.h"
 
-#include "designer/model/document/TLabel.h"
+#include "designer/model/document/TLabelContext.h"
 #include "designer/model/objects/ReadPictureFile.h"
 #include "designer/model/document/TProductionState.h"
 #include "designer/model/services/TDeskTop.h"

@@ -2,7 +2,7 @@
 #include "designer/ui/objects/TRichEditDialog.h"
 
 #include "designer/model/automation/RichTextEditorServer.h"
-#include "designer/model/document/TLabel.h"
+#include "designer/model/document/TLabelContext.h"
 #include "designer/model/document/TLabelHooks.h"
 #include "designer/model/objects/RichTextFormat.h"
 #include "designer/model/objects/TParagraph.h"

@@ -65,7 +65,7 @@ TShapeLimits ReadEllipseLimits(const TLabel& label)
 
 TShapeWizard::TShapeWizard(TWindow* parent, TRectangle* shape, const tagCATEGORYDEF* category,
                            const tagV3WIZSECTION* section, int helpTopic, int caption, int32_t usageBit, bool notNew)
-    : TObjectWizard(parent, category, section, 1, ShapePictures, shape ? shape->Label : nullptr, shape, notNew),
+    : TObjectWizard(parent, category, section, 1, ShapePictures, shape && shape->Label ? &shape->Label->AsLabel() : nullptr, shape, notNew),
       Shape(shape), Caption(caption), UsageBit(usageBit)
 {
     SetHelpTopic(helpTopic);

@@ -57,7 +57,7 @@ END_RESPONSE_TABLE;
 
 TVariableWizard::TVariableWizard(TWindow* parent, const tagCATEGORYDEF* pages, const tagV3WIZSECTION* sections,
                                  const int* pictures, TObject* object, bool notNew)
-    : TObjectWizard(parent, pages, sections, 7, pictures, object ? object->Label : nullptr, object, notNew)
+    : TObjectWizard(parent, pages, sections, 7, pictures, object && object->Label ? &object->Label->AsLabel() : nullptr, object, notNew)
 {
 }
 

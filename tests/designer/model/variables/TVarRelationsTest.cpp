@@ -385,7 +385,7 @@ TEST_F(Relations, PrinterClockVariables)
 class THookOperator : public TTestOperator {
 public:
     using TTestOperator::TTestOperator;
-    int VariableHook(TLabel*, int32_t arg, TVar* variable) override
+    int VariableHook(TLabelContext*, int32_t arg, TVar* variable) override
     {
         calls.push_back({arg, variable ? variable->ID : -1});
         return 0;
