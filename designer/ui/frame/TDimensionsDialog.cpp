@@ -1,7 +1,7 @@
 #include "designer/ui/frame/TDimensionsDialog.h"
 
 #include "components/lgood/TNumEdit.h"
-#include "designer/model/document/TLabel.h"
+#include "designer/model/document/TLabelContext.h"
 #include "designer/ui/frame/DialogTexts.h"
 #include "platform/framework/DialogLayout.h"
 
@@ -21,7 +21,7 @@ const char* const Captions[10] = {"Height:", "Width:", "Gap:", "Left:", "Radius:
 
 } // namespace
 
-TDimensionsDialog::TDimensionsDialog(TWindow* parent, TLabel* label, int resId, TModule*)
+TDimensionsDialog::TDimensionsDialog(TWindow* parent, TLabelContext* label, int resId, TModule*)
     : TDialog(parent, resId), Label(label)
 {
     // A panel inside the child frame, made with it, hidden until shown.

@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-class TLabel;
+class TLabelContext;
 class TModule;
 class TNumEdit;
 class TUnitEdit;
@@ -38,14 +38,14 @@ public:
 
     // A child panel of parent (made with the parent's window, hidden and
     // disabled until shown); label may be set later.
-    TDimensionsDialog(TWindow* parent, TLabel* label = nullptr, int resId = ResourceId, TModule* module = nullptr);
+    TDimensionsDialog(TWindow* parent, TLabelContext* label = nullptr, int resId = ResourceId, TModule* module = nullptr);
     TDimensionsDialog(TWindow* parent, int resId, TModule* module = nullptr)
         : TDimensionsDialog(parent, nullptr, resId, module)
     {
     }
 
-    void SetLabel(TLabel* label) { Label = label; }
-    TLabel* GetLabel() const { return Label; }
+    void SetLabel(TLabelContext* label) { Label = label; }
+    TLabelContext* GetLabel() const { return Label; }
     int GetUnitType() const { return UnitType; }
     const TDimensionsXfer& GetXfer() const { return Xfer; }
     TUnitEdit* GetUnitEdit(int id) const;
@@ -65,7 +65,7 @@ protected:
     void LayoutControls() override;
 
 private:
-    TLabel* Label;
+    TLabelContext* Label;
     int UnitType = 0;
     TDimensionsXfer Xfer;
     TUnitEdit* Units[8] = {};

@@ -26,6 +26,7 @@ class TCheckBox;
 class TExNumEdit;
 class TGroupBox;
 class TLabel;
+class TLabelContext;
 class TScrollBar;
 class TVar;
 struct TProductionParams;
@@ -68,11 +69,11 @@ public:
 // The reference position of a prompted variable: its first bound object,
 // else the highest (then leftmost) object bound to an output of the first
 // function that takes it as input. False when there is none.
-bool PromptReferencePoint(const TLabel& label, const TVar* var, POINT& at);
+bool PromptReferencePoint(const TLabelContext& label, const TVar* var, POINT& at);
 // The candidates in prompt order: each round takes the candidate whose
 // reference object stands highest (then leftmost); candidates without one
 // come last in their own order.
-std::vector<TVar*> OrderPromptedVariables(const TLabel& label, const std::vector<TVar*>& candidates);
+std::vector<TVar*> OrderPromptedVariables(const TLabelContext& label, const std::vector<TVar*>& candidates);
 
 class APXProdDialog : public THelpDialog {
 public:

@@ -2,7 +2,7 @@
 // prompted variables.
 #include "designer/ui/printing/APXProdDialog.h"
 
-#include "designer/model/document/TLabel.h"
+#include "designer/model/document/TLabelContext.h"
 #include "designer/model/objects/TObject.h"
 #include "designer/model/variables/TOperator.h"
 #include "designer/model/variables/TVar.h"
@@ -87,7 +87,7 @@ POINT TopLeft(const TObject& object)
 
 } // namespace
 
-bool PromptReferencePoint(const TLabel& label, const TVar* var, POINT& at)
+bool PromptReferencePoint(const TLabelContext& label, const TVar* var, POINT& at)
 {
     if (!var)
         return false;
@@ -117,7 +117,7 @@ bool PromptReferencePoint(const TLabel& label, const TVar* var, POINT& at)
     return found;
 }
 
-std::vector<TVar*> OrderPromptedVariables(const TLabel& label, const std::vector<TVar*>& candidates)
+std::vector<TVar*> OrderPromptedVariables(const TLabelContext& label, const std::vector<TVar*>& candidates)
 {
     struct TCandidate {
         TVar* var;

@@ -1,6 +1,6 @@
 #include "designer/ui/shell/TextBarFonts.h"
 
-#include "designer/model/document/TLabel.h"
+#include "designer/model/document/TLabelContext.h"
 #include "designer/model/objects/TText.h"
 #include "designer/model/document/TSVisor.h"
 #include "designer/model/services/TBarsLibrary.h"
@@ -292,7 +292,7 @@ std::vector<std::string> BuildSizeList(int fontKind, bool hasFace, const std::ve
     return sizes;
 }
 
-void FillTextBarSizeList(TLabel* label, const char* face, int32_t wanted, TText* text)
+void FillTextBarSizeList(TLabelContext* label, const char* face, int32_t wanted, TText* text)
 {
     int kind = FontKindTrueType;
     std::vector<int32_t> heights;

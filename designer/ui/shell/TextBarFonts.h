@@ -16,7 +16,7 @@
 #include <unordered_set>
 #include <vector>
 
-class TLabel;
+class TLabelContext;
 class TSVisor;
 class TText;
 
@@ -116,4 +116,4 @@ std::vector<std::string> BuildSizeList(int fontKind, bool hasFace, const std::ve
 // Fills the size box for a face of the label's printer (or none) and
 // selects or types the wanted size (tenths of a point). text, when given,
 // is the object whose font it is.
-void FillTextBarSizeList(TLabel* label, const char* face, int32_t wanted, TText* text);
+void FillTextBarSizeList(TLabelContext* label, const char* face, int32_t wanted, TText* text);

@@ -63,7 +63,7 @@ void Unbind(TObject& object)
     object.VarId = 0;
 }
 
-bool HasView(TLabel* label)
+bool HasView(const TLabelContext* label)
 {
     return label && label->Window && label->Window->IsWindow();
 }
@@ -85,7 +85,7 @@ DEFINE_RESPONSE_TABLE1(TBarcodeWizard, TVariableWizard)
     EV_CHILD_NOTIFY(P::IdPrinterElement, ComboFocusLost, CmCheckPicture),
 END_RESPONSE_TABLE;
 
-TBarcodeWizard::TBarcodeWizard(TWindow* parent, TLabel*, TObject* object, bool notNew, int barcodeFlag)
+TBarcodeWizard::TBarcodeWizard(TWindow* parent, TLabelContext*, TObject* object, bool notNew, int barcodeFlag)
     : TVariableWizard(parent, BarcodePages, BarcodeSections, BarcodePictures, object, notNew),
       Barcode(dynamic_cast<TBarcode*>(object)), BarcodeFlag(barcodeFlag)
 {
@@ -168,7 +168,7 @@ void TBarcodeWizard::FillPictureLists(R::Kind kind)
         picture = std::make_unique<TTimePicture>();
     else
         return;
-    TLabel* label = GetLabel();
+    TLabelContext* label = GetLabel();
     const int length = Work.FixedLengthFlag ? int(Work.FixedLengthValue) : 0;
     // The printer's own pictures, when it reports any.
     TClockCaps caps;
@@ -216,7 +216,7 @@ void TBarcodeWizard::InitRecords()
     RecordsLoaded = true;
     if (!Barcode)
         return;
-    TLabel* label = GetLabel();
+    TLabelContext* label = GetLabel();
     TVar* var = Barcode->Var;
     General = TBarcodeGeneralRecord();
     Var = TVariablePagesRecord();
@@ -343,7 +343,7 @@ void TBarcodeWizard::SetupWindow()
     ChooseStartPage();
     CurrentPage = StartPage;
     TObjectWizard::SetupWindow();
-    TLabel* label = GetLabel();
+    TLabelContext* label = GetLabel();
     // The engine learns the barcode once with empty contents.
     if (Barcode && label && label->GetBarServer()) {
         const BYTE variable = Work.VariableContents;
@@ -483,7 +483,7 @@ void TBarcodeWizard::NextClicked()
 
 bool TBarcodeWizard::IsPrinterElementVisible()
 {
-    TLabel* label = GetLabel();
+    TLabelContext* label = GetLabel();
     const TCounterLimits limits = label ? ReadCounterLimits(*label) : TCounterLimits();
     if (PrinterElementsPossible && CurrentPage == PageCounterAdvanced && limits.Support != 0 && Var.FormatChosen &&
         Var.Format == R::Numeric)
@@ -636,7 +636,7 @@ void TBarcodeWizard::RefreshNameAndLengths()
 
 bool TBarcodeWizard::DefineBarcode()
 {
-    TLabel* label = GetLabel();
+    TLabelContext* label = GetLabel();
     TLabelBarServer* server = label ? label->GetBarServer() : nullptr;
     if (!server)
         return false;
@@ -775,7 +775,7 @@ std::vector<int> TBarcodeWizard::PrinterCounterProblems()
     // The counter of this barcode, unless the printer keeps it already, and
     // those the printer keeps.
     int elements = Barcode && !Barcode->PrinterSideVariable ? 1 : 0;
-    if (TLabel* label = GetLabel())
+    if (TLabelContext* label = GetLabel())
         for (TObject* o : label->GetObjects())
             if (o->PrinterSideVariable)
                 ++elements;
@@ -799,7 +799,7 @@ std::vector<int> TBarcodeWizard::PrinterClockProblems()
 
 int TBarcodeWizard::CheckWithEngine(const TLumoContents& text, bool addDetails)
 {
-    TLabel* label = GetLabel();
+    TLabelContext* label = GetLabel();
     TLabelBarServer* server = label ? label->GetBarServer() : nullptr;
     if (!server)
         return 0;
@@ -846,7 +846,7 @@ TVar* TBarcodeWizard::MakeVariable()
 
 TEan128Operator* TBarcodeWizard::BuildGs1Function(TVars& list, int32_t functionId)
 {
-    TLabel* label = GetLabel();
+    TLabelContext* label = GetLabel();
     auto* fn = new TEan128Operator(*label, functionId, list, true);
     std::snprintf(fn->Name, sizeof fn->Name, Ean->SSCCMode ? "SSCC %d" : "Ean %d", int(functionId));
     fn->LeftSeparator = Ean->OpenSeparator;
@@ -895,7 +895,7 @@ TEan128Operator* TBarcodeWizard::BuildGs1Function(TVars& list, int32_t functionI
 
 void TBarcodeWizard::ReleaseGs1Function(std::vector<TObject*>& dataObjects, std::vector<TObject*>& textObjects)
 {
-    TLabel* label = GetLabel();
+    TLabelContext* label = GetLabel();
     TEan128Operator* fn = Gs1Function;
     if (!fn)
         return;
@@ -965,7 +965,7 @@ void TBarcodeWizard::ReleaseOldVariable()
 
 void TBarcodeWizard::PlaceHumanText(TEan128Operator& function, const RECT& textRectAtStart)
 {
-    TLabel* label = GetLabel();
+    TLabelContext* label = GetLabel();
     TLumoContents shown;
     function.GetOutputValue(function.TextEAN->ID, shown);
     TText* text = HumanText;
@@ -994,17 +994,17 @@ void TBarcodeWizard::PlaceHumanText(TEan128Operator& function, const RECT& textR
         if (textWidth < barcodeWidth)
             OffsetRect(&text->Rect, (barcodeWidth - textWidth) / 2, 0);
         text->SetSelected(true);
-        label->AddObject(text, false);
+        label->AsLabel().AddObject(text, false);
         HumanText = text;
     }
     if (text->EditState != EditSelected) {
-        label->RemoveObject(text, false);
+        label->AsLabel().RemoveObject(text, false);
         text->SetSelected(true);
-        label->AddObject(text, false);
+        label->AsLabel().AddObject(text, false);
     }
     if (HasView(label)) {
         label->InvalidateObjectArea(*text);
-        RECT before = label->LabelToDeviceRect(textRectAtStart);
+        RECT before = label->AsLabel().LabelToDeviceRect(textRectAtStart);
         InflateRect(&before, 11, 11);
         label->Window->InvalidateRect(before, true);
     }
@@ -1104,7 +1104,7 @@ bool TBarcodeWizard::MakeNewVariable(bool variable, std::unique_ptr<TVar>& made)
 
 void TBarcodeWizard::BuildGs1Source(const std::vector<TObject*>& dataObjects, const std::vector<TObject*>& textObjects)
 {
-    TLabel* label = GetLabel();
+    TLabelContext* label = GetLabel();
     TEan128Operator* fn = BuildGs1Function(label->GetVariables(), FirstFreeOperatorId(label->GetOperators()));
     OperatorListAdd(label->GetOperators(), fn);
     Bind(*Barcode, fn->EAN);
@@ -1183,7 +1183,7 @@ bool TBarcodeWizard::CanClose()
     } else if (Gs1Mode && HumanText) {
         // The readable text of the GS1-128 data goes with it.
         Unbind(*HumanText);
-        GetLabel()->RemoveObject(HumanText, true);
+        GetLabel()->AsLabel().RemoveObject(HumanText, true);
         HumanText = nullptr;
     }
     if (made)

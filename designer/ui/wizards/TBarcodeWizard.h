@@ -53,7 +53,7 @@ public:
 
     // barcodeFlag is the caller's second flag (the barcode is edited from
     // the object's own command rather than made).
-    TBarcodeWizard(TWindow* parent, TLabel* label, TObject* object, bool notNew, int barcodeFlag = 0);
+    TBarcodeWizard(TWindow* parent, TLabelContext* label, TObject* object, bool notNew, int barcodeFlag = 0);
     ~TBarcodeWizard() override;
 
     int GetBarcodeFlag() const { return BarcodeFlag; }

@@ -1,6 +1,6 @@
 #include "designer/ui/wizards/TEanWizData.h"
 
-#include "designer/model/document/TLabel.h"
+#include "designer/model/document/TLabelContext.h"
 #include "designer/model/variables/TAppID.h"
 #include "designer/model/variables/TOperator.h"
 #include "designer/model/variables/TPromptVar.h"
@@ -16,7 +16,7 @@ namespace {
 
 // The first identifier from 1 up that neither the working list nor the
 // label's variables use.
-int32_t FreeWorkingId(TLabel* label, const TVars& list)
+int32_t FreeWorkingId(TLabelContext* label, const TVars& list)
 {
     static const TVars none(nullptr, false);
     return FirstFreeVarIdInLists(list, label ? label->GetVariables() : none, 0);
@@ -26,7 +26,7 @@ int32_t FreeWorkingId(TLabel* label, const TVars& list)
 
 // ---------------------------------------------------------------- TAppIDData
 
-TAppIDData::TAppIDData(TLabel* label, TVars* list, bool withVariable) : Label(label), VarList(list)
+TAppIDData::TAppIDData(TLabelContext* label, TVars* list, bool withVariable) : Label(label), VarList(list)
 {
     if (!withVariable || !list)
         return;
@@ -99,7 +99,7 @@ TAppID* TAppIDData::GetAppID() const
 
 // ---------------------------------------------------------------- TEanWizData
 
-TEanWizData::TEanWizData(TLabel* label) : Label(label), WorkingVariables(label, false)
+TEanWizData::TEanWizData(TLabelContext* label) : Label(label), WorkingVariables(label, false)
 {
 }
 

@@ -17,7 +17,7 @@
 
 class TAppID;
 class TPromptVar;
-class TLabel;
+class TLabelContext;
 
 // One chosen application identifier.
 class TAppIDData {
@@ -25,7 +25,7 @@ public:
     // With withVariable a new working variable is made (the first identifier
     // from 1 up that neither list nor the label uses, DefaultType 2) and
     // registered in list.
-    TAppIDData(TLabel* label, TVars* list, bool withVariable);
+    TAppIDData(TLabelContext* label, TVars* list, bool withVariable);
     // The variable leaves the working list and is deleted.
     ~TAppIDData();
     TAppIDData(const TAppIDData&) = delete;
@@ -40,7 +40,7 @@ public:
     TPromptVar* Variable = nullptr;
     int32_t AppIdNumber = 0;
     uint8_t CheckDigitCalculated = 1;
-    TLabel* Label = nullptr;
+    TLabelContext* Label = nullptr;
     TVars* VarList = nullptr;
     // Index chosen in the multiplier or length list (0 to 9).
     int32_t ExtraValue = 0;
@@ -56,7 +56,7 @@ class TEanWizData {
 public:
     static constexpr int MaxEntries = 512;
 
-    explicit TEanWizData(TLabel* label);
+    explicit TEanWizData(TLabelContext* label);
     ~TEanWizData();
     TEanWizData(const TEanWizData&) = delete;
     TEanWizData& operator=(const TEanWizData&) = delete;
@@ -72,7 +72,7 @@ public:
     // Deletes every entry.
     void Clear();
 
-    TLabel* Label;
+    TLabelContext* Label;
     TVars WorkingVariables;
     std::array<TAppIDData*, MaxEntries> Entries{};
     int32_t Count = 0;

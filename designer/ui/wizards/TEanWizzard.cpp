@@ -3,7 +3,7 @@
 
 #include "components/lgood/TGlyphButtonXP.h"
 #include "components/lgood/TNumEdit.h"
-#include "designer/model/document/TLabel.h"
+#include "designer/model/document/TLabelContext.h"
 #include "designer/model/services/LanguageModule.h"
 #include "designer/model/services/Messages.h"
 #include "designer/model/services/TDeskTop.h"
@@ -117,7 +117,7 @@ DEFINE_RESPONSE_TABLE1(TEanWizzard, TWizzard)
     EV_CHILD_NOTIFY(TEanWizzard::IdExtraList, LBN_SELCHANGE, CmExtra),
 END_RESPONSE_TABLE;
 
-TEanWizzard::TEanWizzard(TWindow* parent, TLabel* label, TEanWizData& data)
+TEanWizzard::TEanWizzard(TWindow* parent, TLabelContext* label, TEanWizData& data)
     : TWizzard(parent, EanPages, EanSections, 7, EanPictures, nullptr, 44, nullptr), Label(label), Data(data)
 {
     SetHelpTopic(65);

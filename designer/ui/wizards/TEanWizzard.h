@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-class TLabel;
+class TLabelContext;
 class TListBox;
 class TEdit;
 class TExNumEdit;
@@ -66,7 +66,7 @@ public:
     // Message shown when an add would go beyond the data's 512 slots.
     static constexpr int TooManyIdentifiersMessage = 1224;
 
-    TEanWizzard(TWindow* parent, TLabel* label, TEanWizData& data);
+    TEanWizzard(TWindow* parent, TLabelContext* label, TEanWizData& data);
     ~TEanWizzard() override;
 
     int Execute() override;
@@ -148,7 +148,7 @@ private:
     // stopped.
     void RefuseValue(int detailCode, const std::string& detail, int message);
 
-    TLabel* Label;
+    TLabelContext* Label;
     TEanWizData& Data;
     bool ControlsLoaded = false;
 

@@ -3,7 +3,7 @@
 #include "designer/model/services/TDeskTop.h"
 
 TObjectWizard::TObjectWizard(TWindow* parent, const tagCATEGORYDEF* categories, const tagV3WIZSECTION* sections,
-                             int pageCount, const int* pictures, TLabel* label, TObject* object, bool notNew)
+                             int pageCount, const int* pictures, TLabelContext* label, TObject* object, bool notNew)
     : TWizzard(parent, categories, sections, pageCount, pictures, nullptr, WizardResource, nullptr), Label(label),
       Object(object), NotNew(notNew)
 {

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-class TLabel;
+class TLabelContext;
 class TObject;
 
 class TObjectWizard : public TWizzard {
@@ -23,7 +23,7 @@ public:
     // answers (cancel without one).
     int Execute() override;
 
-    TLabel* GetLabel() const { return Label; }
+    TLabelContext* GetLabel() const { return Label; }
     TObject* GetObject() const { return Object; }
     // The object was already on the label (or is made for a frame that is
     // already set), rather than just drawn.
@@ -34,7 +34,7 @@ public:
 
 protected:
     TObjectWizard(TWindow* parent, const tagCATEGORYDEF* categories, const tagV3WIZSECTION* sections, int pageCount,
-                  const int* pictures, TLabel* label, TObject* object, bool notNew);
+                  const int* pictures, TLabelContext* label, TObject* object, bool notNew);
 
     // The controls read into the transfer record / filled from it (nothing
     // while the window does not exist).
@@ -45,7 +45,7 @@ protected:
     void StoreUsageBit(int32_t usageBit);
 
 private:
-    TLabel* Label;
+    TLabelContext* Label;
     TObject* Object;
     bool NotNew;
 };

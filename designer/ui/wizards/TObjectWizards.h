@@ -12,6 +12,8 @@
 #include "designer/ui/wizards/TShapeWizards.h"
 #include "designer/ui/wizards/TTextWizard.h"
 
+class TLabel;
+
 // Runs the text wizard on a text of the label; copy is the text as it was
 // before, repaint grows by the text's screen area. deleted tells whether
 // the wizard deleted the object (then the caller must not use it).

@@ -1,7 +1,7 @@
 #include "designer/ui/wizards/TShapeWizards.h"
 
 #include "components/lgood/TNumEdit.h"
-#include "designer/model/document/TLabel.h"
+#include "designer/model/document/TLabelContext.h"
 #include "designer/model/objects/TRectangle.h"
 #include "designer/model/objects/TShapeElements.h"
 #include "designer/model/services/LanguageModule.h"
@@ -27,12 +27,12 @@ std::string Text(int id)
     return text;
 }
 
-int Dots(const TLabel& label, const BYTE* caps, size_t offset, bool horizontal)
+int Dots(const TLabelContext& label, const BYTE* caps, size_t offset, bool horizontal)
 {
     return DeviceToLogical(label.PrinterScale, ShapeCaps::Word(caps, offset), horizontal);
 }
 
-TShapeLimits ReadLimits(const TLabel& label, const BYTE* caps, bool box)
+TShapeLimits ReadLimits(const TLabelContext& label, const BYTE* caps, bool box)
 {
     TShapeLimits l;
     l.Support = ShapeCaps::Word(caps, ShapeCaps::Support);
@@ -51,12 +51,12 @@ TShapeLimits ReadLimits(const TLabel& label, const BYTE* caps, bool box)
 
 } // namespace
 
-TShapeLimits ReadBoxLimits(const TLabel& label)
+TShapeLimits ReadBoxLimits(const TLabelContext& label)
 {
     return ReadLimits(label, label.GetSVisor().PrinterRectangleCaps.data(), true);
 }
 
-TShapeLimits ReadEllipseLimits(const TLabel& label)
+TShapeLimits ReadEllipseLimits(const TLabelContext& label)
 {
     return ReadLimits(label, label.GetSVisor().PrinterEllipseCaps.data(), false);
 }
@@ -65,7 +65,7 @@ TShapeLimits ReadEllipseLimits(const TLabel& label)
 
 TShapeWizard::TShapeWizard(TWindow* parent, TRectangle* shape, const tagCATEGORYDEF* category,
                            const tagV3WIZSECTION* section, int helpTopic, int caption, int32_t usageBit, bool notNew)
-    : TObjectWizard(parent, category, section, 1, ShapePictures, shape && shape->Label ? &shape->Label->AsLabel() : nullptr, shape, notNew),
+    : TObjectWizard(parent, category, section, 1, ShapePictures, shape ? shape->Label : nullptr, shape, notNew),
       Shape(shape), Caption(caption), UsageBit(usageBit)
 {
     SetHelpTopic(helpTopic);
@@ -73,14 +73,14 @@ TShapeWizard::TShapeWizard(TWindow* parent, TRectangle* shape, const tagCATEGORY
 
 void TShapeWizard::StartPictureChoice()
 {
-    const TLabel* label = GetLabel();
+    const TLabelContext* label = GetLabel();
     PictureChoice = label && label->GetSVisor().IsActive() ? Shape->ForcePicture : true;
 }
 
 TUnit TShapeWizard::MakeUnit(int hundredthsMm, bool horizontal) const
 {
     TUnit unit;
-    const TLabel* label = GetLabel();
+    const TLabelContext* label = GetLabel();
     const int resolution = label ? (horizontal ? label->GetResolutionX() : label->GetResolutionY()) : 0;
     // Without a printer resolution yet, lengths in dots take the usual one.
     unit.Setup(label ? label->GetUnitType() : TUnit::Centimetres, hundredthsMm,
@@ -90,7 +90,7 @@ TUnit TShapeWizard::MakeUnit(int hundredthsMm, bool horizontal) const
 
 int TShapeWizard::OneDot(bool horizontal) const
 {
-    const TLabel* label = GetLabel();
+    const TLabelContext* label = GetLabel();
     return label ? DeviceToLogical(label->PrinterScale, 1, horizontal) : 1;
 }
 
@@ -149,7 +149,7 @@ DEFINE_RESPONSE_TABLE1(TRectWizard, TShapeWizard)
     EV_COMMAND(TShapeWizard::IdPicture, PictureBoxClicked),
 END_RESPONSE_TABLE;
 
-TRectWizard::TRectWizard(TWindow* parent, TLabel*, TObject* object, bool notNew)
+TRectWizard::TRectWizard(TWindow* parent, TLabelContext*, TObject* object, bool notNew)
     : TShapeWizard(parent, dynamic_cast<TRectangle*>(object), RectPage, RectSection, 66, 7612, WizardRectangle,
                    notNew)
 {
@@ -320,7 +320,7 @@ DEFINE_RESPONSE_TABLE1(TEllipseWizard, TShapeWizard)
     EV_COMMAND(TShapeWizard::IdPicture, PictureBoxClicked),
 END_RESPONSE_TABLE;
 
-TEllipseWizard::TEllipseWizard(TWindow* parent, TLabel*, TObject* object, bool notNew)
+TEllipseWizard::TEllipseWizard(TWindow* parent, TLabelContext*, TObject* object, bool notNew)
     : TShapeWizard(parent, dynamic_cast<TRectangle*>(object), EllipsePage, EllipseSection, 87, 7623, WizardEllipse,
                    notNew)
 {

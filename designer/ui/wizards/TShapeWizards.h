@@ -41,8 +41,8 @@ struct TShapeLimits {
     int MaxVerticalLine = 0; // box: largest width of the vertical lines
     int MinRadius = 0, MaxRadius = 0;
 };
-TShapeLimits ReadBoxLimits(const TLabel& label);
-TShapeLimits ReadEllipseLimits(const TLabel& label);
+TShapeLimits ReadBoxLimits(const TLabelContext& label);
+TShapeLimits ReadEllipseLimits(const TLabelContext& label);
 
 // What the two wizards share: the shape, the print-as-picture choice, the
 // picture box and the report of broken driver limits.
@@ -98,7 +98,7 @@ public:
     // and the rounded fields share.
     static constexpr int IdLinesGroup = 112, IdFirstCaption = 806, IdSecondCaption = 807;
 
-    TRectWizard(TWindow* parent, TLabel* label, TObject* object, bool notNew);
+    TRectWizard(TWindow* parent, TLabelContext* label, TObject* object, bool notNew);
 
     TRectWizardXfer Xfer;
     std::vector<int> BrokenLimits() override;
@@ -136,7 +136,7 @@ public:
     static constexpr int ResourceId = WizardResource;
     static constexpr int IdWidth = 801;
 
-    TEllipseWizard(TWindow* parent, TLabel* label, TObject* object, bool notNew);
+    TEllipseWizard(TWindow* parent, TLabelContext* label, TObject* object, bool notNew);
 
     TEllipseWizardXfer Xfer;
     std::vector<int> BrokenLimits() override;

@@ -2,7 +2,7 @@
 #include "designer/model/services/MessageIds.h"
 
 #include "components/lgood/TNumEdit.h"
-#include "designer/model/document/TLabel.h"
+#include "designer/model/document/TLabelContext.h"
 #include "designer/model/objects/TText.h"
 #include "designer/model/devices/TLumoPrintDC.h"
 #include "designer/model/devices/TLumoPrinter.h"
@@ -108,7 +108,7 @@ DEFINE_RESPONSE_TABLE1(TTextWizard, TVariableWizard)
     EV_COMMAND(TTextWizard::IdFontButton, CmFont),
 END_RESPONSE_TABLE;
 
-TTextWizard::TTextWizard(TWindow* parent, TLabel*, TObject* object, bool newObject)
+TTextWizard::TTextWizard(TWindow* parent, TLabelContext*, TObject* object, bool newObject)
     : TVariableWizard(parent, TextPages, TextSections, TextPictures, object, !newObject),
       Text(dynamic_cast<TText*>(object)), NewObject(newObject)
 {
@@ -165,7 +165,7 @@ void TTextWizard::InitRecords()
 {
     if (!Text)
         return;
-    TLabel* label = GetLabel();
+    TLabelContext* label = GetLabel();
     TVar* var = Text->Var;
     General = TTextGeneralRecord();
     Var = TVariablePagesRecord();
@@ -523,7 +523,7 @@ void TTextWizard::ChooseFont()
     // The picker lists the fonts of the label's printer, its resident fonts
     // among them.
     std::unique_ptr<TLumoPrintDC> printerDc;
-    if (TLabel* label = GetLabel(); label && !label->GetPrinter().DeviceName.empty()) {
+    if (TLabelContext* label = GetLabel(); label && !label->GetPrinter().DeviceName.empty()) {
         const TLumoPrinter& printer = label->GetPrinter();
         printerDc = std::make_unique<TLumoPrintDC>(printer.DriverName.c_str(), printer.DeviceName.c_str(),
                                                    printer.PortName.c_str(), &printer.GetDevMode());
@@ -560,7 +560,7 @@ std::vector<int> TTextWizard::PrinterCounterProblems()
 {
     // The counter of this text and those the printer keeps already.
     int elements = 1;
-    if (TLabel* label = GetLabel())
+    if (TLabelContext* label = GetLabel())
         for (TObject* o : label->GetObjects())
             if (o != Text && o->PrinterSideVariable)
                 ++elements;
@@ -611,7 +611,7 @@ std::string CurrencyPictureFor(int length)
 
 TVar* TTextWizard::BuildCurrencyConversion(TVar& input)
 {
-    TLabel* label = GetLabel();
+    TLabelContext* label = GetLabel();
     TVars& vars = label->GetVariables();
     const auto currency = [](int index) -> const TEuroCurrency& {
         return EuroCurrencies[size_t(std::clamp(index, 0, int(EuroCurrencies.size()) - 1))];
@@ -790,7 +790,7 @@ bool TTextWizard::CanClose()
     if (!CheckEntries(variable, printerElement) || !TObjectWizard::CanClose())
         return false;
     ApplyGeneral(printerElement);
-    if (TLabel* label = GetLabel(); !NotEditable && label) {
+    if (TLabelContext* label = GetLabel(); !NotEditable && label) {
         TVars& vars = label->GetVariables();
         ReleaseCurrencyConversion(vars);
         ReleaseOldVariable(vars);

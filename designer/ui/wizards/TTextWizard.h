@@ -54,7 +54,7 @@ public:
     // variable sub-commands; without a variable it opens on the page of the
     // preselected kind and reads as a variable text. False when an existing
     // text is edited and for a text drawn with the plain tool.
-    TTextWizard(TWindow* parent, TLabel* label, TObject* object, bool newObject);
+    TTextWizard(TWindow* parent, TLabelContext* label, TObject* object, bool newObject);
     ~TTextWizard() override;
 
     // The sub-command of the text tool the text was drawn with (1 prompted,

@@ -2,7 +2,7 @@
 
 #include "components/lgood/TNumEdit.h"
 #include "components/lgood/TPagedDialog.h"
-#include "designer/model/document/TLabel.h"
+#include "designer/model/document/TLabelContext.h"
 #include "designer/model/variables/TClockVar.h"
 #include "designer/model/variables/TDatePicture.h"
 #include "designer/model/variables/TTimePicture.h"
@@ -32,7 +32,7 @@ void TPictureChoice::Fill(const std::vector<std::string>& items, int select)
     Text = Selected >= 0 ? Items[size_t(Selected)] : std::string();
 }
 
-TCounterLimits ReadCounterLimits(const TLabel& label)
+TCounterLimits ReadCounterLimits(const TLabelContext& label)
 {
     // The driver's counter record (command 2).
     const TSVisor& visor = label.GetSVisor();
@@ -40,14 +40,14 @@ TCounterLimits ReadCounterLimits(const TLabel& label)
                           visor.GetCounterSlots()};
 }
 
-int ReadClockWord(const TLabel& label)
+int ReadClockWord(const TLabelContext& label)
 {
     TClockCaps caps;
     label.GetSVisor().GetClockCaps(caps);
     return caps.Flags;
 }
 
-std::string MakeCounterSample(TLabel* label, const TVariablePagesRecord& r, bool fixedText)
+std::string MakeCounterSample(TLabelContext* label, const TVariablePagesRecord& r, bool fixedText)
 {
     if (fixedText || r.VarKind != TVariablePagesRecord::Counter || r.StartValue.empty() ||
         (r.RollOver && r.RollOverLimit.empty()))
@@ -87,7 +87,7 @@ bool UsesClockOffsets(const TVariablePagesRecord& r, int clockWord)
     return !(r.PrinterElement && (clockWord & 2) == 0);
 }
 
-std::string MakeClockSample(TLabel* label, const TVariablePagesRecord& r, bool fixedText)
+std::string MakeClockSample(TLabelContext* label, const TVariablePagesRecord& r, bool fixedText)
 {
     if (fixedText || !r.IsClock())
         return std::string();
@@ -149,7 +149,7 @@ std::string CurrencyNumberPicture(int length, char decimal, char thousands)
     return picture;
 }
 
-void FillPictureList(TLabel* label, TVariablePagesRecord& r)
+void FillPictureList(TLabelContext* label, TVariablePagesRecord& r)
 {
     std::unique_ptr<TPicture> picture;
     if (r.VarKind == TVariablePagesRecord::Date)

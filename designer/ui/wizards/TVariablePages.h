@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-class TLabel;
+class TLabelContext;
 class TPagedDialog;
 class TWindow;
 class TCheckBox;
@@ -86,17 +86,17 @@ struct TVariablePagesRecord {
 extern const char* const CurrencyRoundings[8];
 
 // The counter record of the label's printer.
-TCounterLimits ReadCounterLimits(const TLabel& label);
+TCounterLimits ReadCounterLimits(const TLabelContext& label);
 // The clock word of the label's printer (bit 1, 2: the printer keeps a date
 // or time; 2: with offsets; 4: with prefix and suffix).
-int ReadClockWord(const TLabel& label);
+int ReadClockWord(const TLabelContext& label);
 
 // Ten values of the counter from its start value, joined by ", "; empty for
 // a fixed text, another kind, an empty start value, or roll-over without a
 // limit.
-std::string MakeCounterSample(TLabel* label, const TVariablePagesRecord& r, bool fixedText);
+std::string MakeCounterSample(TLabelContext* label, const TVariablePagesRecord& r, bool fixedText);
 // The date or time the settings print now; empty for another kind.
-std::string MakeClockSample(TLabel* label, const TVariablePagesRecord& r, bool fixedText);
+std::string MakeClockSample(TLabelContext* label, const TVariablePagesRecord& r, bool fixedText);
 // The offsets count when one is at least 1 and the printer element, when
 // on, takes offsets.
 bool UsesClockOffsets(const TVariablePagesRecord& r, int clockWord);
@@ -107,7 +107,7 @@ bool UsesClockOffsets(const TVariablePagesRecord& r, int clockWord);
 std::string CurrencyNumberPicture(int length, char decimal, char thousands);
 // Fills the active list with the pictures of the kind (printer pictures
 // with the printer element on).
-void FillPictureList(TLabel* label, TVariablePagesRecord& r);
+void FillPictureList(TLabelContext* label, TVariablePagesRecord& r);
 // Prefix and suffix longer than 32 characters are emptied and the limit set
 // to 31 when a printer clock with prefix and suffix is used; else no limit.
 void ApplyPrinterClockAffixLimit(TVariablePagesRecord& r, int clockWord);

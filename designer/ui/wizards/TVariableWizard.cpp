@@ -1,7 +1,7 @@
 #include "designer/ui/wizards/TVariableWizard.h"
 
 #include "components/lgood/TNumEdit.h"
-#include "designer/model/document/TLabel.h"
+#include "designer/model/document/TLabelContext.h"
 #include "designer/model/objects/TObject.h"
 #include "designer/model/variables/TClockVar.h"
 #include "designer/model/variables/TDatePicture.h"
@@ -57,7 +57,7 @@ END_RESPONSE_TABLE;
 
 TVariableWizard::TVariableWizard(TWindow* parent, const tagCATEGORYDEF* pages, const tagV3WIZSECTION* sections,
                                  const int* pictures, TObject* object, bool notNew)
-    : TObjectWizard(parent, pages, sections, 7, pictures, object && object->Label ? &object->Label->AsLabel() : nullptr, object, notNew)
+    : TObjectWizard(parent, pages, sections, 7, pictures, object ? object->Label : nullptr, object, notNew)
 {
 }
 
@@ -196,7 +196,7 @@ int TVariableWizard::FindMissingVariableEntry(int& control) const
 std::vector<int> TVariableWizard::CounterLimitProblems(int fontFlags, int elements, bool supportAsked) const
 {
     std::vector<int> codes;
-    TLabel* label = GetLabel();
+    TLabelContext* label = GetLabel();
     const TCounterLimits limits = label ? ReadCounterLimits(*label) : TCounterLimits();
     if ((fontFlags & 1) == 0)
         codes.push_back(1336);
@@ -223,7 +223,7 @@ std::vector<int> TVariableWizard::CounterLimitProblems(int fontFlags, int elemen
 
 TPromptVar* TVariableWizard::MakePromptVariable() const
 {
-    TLabel* label = GetLabel();
+    TLabelContext* label = GetLabel();
     auto* v = new TPromptVar(label);
     v->ID = FirstFreeVarId(label->GetVariables(), 0);
     v->LongName = "PromptV" + std::to_string(v->ID);
@@ -256,7 +256,7 @@ TPromptVar* TVariableWizard::MakePromptVariable() const
 
 TClockVar* TVariableWizard::MakeClockVariable(bool offsets) const
 {
-    TLabel* label = GetLabel();
+    TLabelContext* label = GetLabel();
     const bool date = Var.VarKind == R::Date;
     auto* v = new TClockVar(label);
     v->InputType = VarClock;
@@ -300,7 +300,7 @@ TClockVar* TVariableWizard::MakeClockVariable(bool offsets) const
 
 void TVariableWizard::ShowValueInOtherObjects(const TVar& var, const TLumoContents& value) const
 {
-    TLabel* label = GetLabel();
+    TLabelContext* label = GetLabel();
     const TObject* object = GetObject();
     for (TObject* other : label->GetObjects())
         if (other != object && other->Id != object->Id && other->Var && other->Var->ID == var.ID) {
