@@ -77,6 +77,11 @@ void TEdit::SetText(const std::string& text)
         narrow_ = text;  // kept exactly as given
     modified_ = false;
     selStart_ = selEnd_ = 0;
+    // A text the program sets is shown from its start, as an edit control
+    // shows it, unless the user is typing in the field: a line edit would
+    // otherwise show the end of a text longer than the field.
+    if (auto* line = qobject_cast<QLineEdit*>(GetWidget()); line && !line->hasFocus())
+        line->setCursorPosition(0);
     if (IsWindow())
         Notify(EN_CHANGE);
 }

@@ -454,4 +454,31 @@ TEST_F(DialogTest, EditsTellTheirDialogWhenTheMouseMovesTheFocus)
     EXPECT_EQ(dialog.Seen, expected);
 }
 
+// A text the program puts into a field is shown from its start (a sample of
+// counter values longer than the field showed only its tail); a field the
+// user is typing in keeps the caret where the user has it.
+TEST_F(DialogTest, AFieldShowsTheStartOfATextTheProgramSets)
+{
+    TFocusDialog dialog;
+    ASSERT_TRUE(dialog.Create());
+    dialog.ShowWindow(SW_SHOW);
+    QWidget* window = dialog.GetWidget()->window();
+    QApplication::setActiveWindow(window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    auto* first = qobject_cast<QLineEdit*>(dialog.First->GetWidget());
+    auto* second = qobject_cast<QLineEdit*>(dialog.Second->GetWidget());
+    ASSERT_TRUE(first && second);
+    dialog.Second->SetTextLimit(0);
+    dialog.Second->SetText("100001, 100002, 100003, 100004, 100005, 100006, 100007");
+    EXPECT_EQ(second->cursorPosition(), 0);
+
+    QTest::mouseClick(first, Qt::LeftButton);
+    Pump();
+    ASSERT_TRUE(first->hasFocus());
+    QTest::keyClicks(first, "12");
+    dialog.First->SetText("123");
+    QTest::keyClicks(first, "4");
+    EXPECT_EQ(dialog.First->GetText(), "1234") << "typing goes on at the end";
+}
+
 } // namespace
