@@ -435,17 +435,23 @@ DEFINE_RESPONSE_TABLE1(TFocusDialog, TDialog)
     EV_CHILD_NOTIFY(102, EN_SETFOCUS, SecondGained), EV_CHILD_NOTIFY(102, EN_KILLFOCUS, SecondLost),
 END_RESPONSE_TABLE;
 
+// Shows the dialog as the active window, as a user has it in front of them.
+void ShowActive(TDialog& dialog)
+{
+    ASSERT_TRUE(dialog.Create());
+    dialog.ShowWindow(SW_SHOW);
+    QWidget* window = dialog.GetWidget()->window();
+    QApplication::setActiveWindow(window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+}
+
 // A field whose value the user typed tells its dialog when the mouse moves
 // the focus on, so the dialog applies the value (a count that enables the
 // gap beside it, say); the field taking the focus tells it too.
 TEST_F(DialogTest, EditsTellTheirDialogWhenTheMouseMovesTheFocus)
 {
     TFocusDialog dialog;
-    ASSERT_TRUE(dialog.Create());
-    dialog.ShowWindow(SW_SHOW);
-    QWidget* window = dialog.GetWidget()->window();
-    QApplication::setActiveWindow(window);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    ASSERT_NO_FATAL_FAILURE(ShowActive(dialog));
     QTest::mouseClick(dialog.First->GetWidget(), Qt::LeftButton);
     QTest::keyClicks(dialog.First->GetWidget(), "2");
     QTest::mouseClick(dialog.Second->GetWidget(), Qt::LeftButton);
@@ -460,11 +466,7 @@ TEST_F(DialogTest, EditsTellTheirDialogWhenTheMouseMovesTheFocus)
 TEST_F(DialogTest, AFieldShowsTheStartOfATextTheProgramSets)
 {
     TFocusDialog dialog;
-    ASSERT_TRUE(dialog.Create());
-    dialog.ShowWindow(SW_SHOW);
-    QWidget* window = dialog.GetWidget()->window();
-    QApplication::setActiveWindow(window);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    ASSERT_NO_FATAL_FAILURE(ShowActive(dialog));
     auto* first = qobject_cast<QLineEdit*>(dialog.First->GetWidget());
     auto* second = qobject_cast<QLineEdit*>(dialog.Second->GetWidget());
     ASSERT_TRUE(first && second);
