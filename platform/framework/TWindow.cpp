@@ -21,6 +21,7 @@
 #include <QFile>
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMimeData>
@@ -248,6 +249,12 @@ bool TWindowBridge::eventFilter(QObject* object, QEvent* e)
             e->accept();
         return false;
     case QEvent::FocusIn: {
+        // A field that gets the focus because its window became active (the
+        // first field of a dialog as it opens, the last one used as the user
+        // comes back) has its text selected, so that typing replaces it.
+        if (static_cast<QFocusEvent*>(e)->reason() == Qt::ActiveWindowFocusReason)
+            if (auto* line = qobject_cast<QLineEdit*>(object); line && !line->isReadOnly())
+                line->selectAll();
         HWND other = TWindowSystem::LastFocus;
         if (other == w->Handle)
             other = nullptr;

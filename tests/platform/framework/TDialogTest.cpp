@@ -483,4 +483,19 @@ TEST_F(DialogTest, AFieldShowsTheStartOfATextTheProgramSets)
     EXPECT_EQ(dialog.First->GetText(), "1234") << "typing goes on at the end";
 }
 
+// The field a dialog opens with has its text selected, as the text of the
+// field the user comes back to: typing replaces it.
+TEST_F(DialogTest, TheFieldADialogOpensWithHasItsTextSelected)
+{
+    TFocusDialog dialog;
+    dialog.First->SetText("6");
+    ASSERT_NO_FATAL_FAILURE(ShowActive(dialog));
+    Pump();
+    auto* first = qobject_cast<QLineEdit*>(dialog.First->GetWidget());
+    ASSERT_TRUE(first && first->hasFocus());
+    EXPECT_EQ(first->selectedText(), QString("6"));
+    QTest::keyClicks(first, "8");
+    EXPECT_EQ(dialog.First->GetText(), "8");
+}
+
 } // namespace
