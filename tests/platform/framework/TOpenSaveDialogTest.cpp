@@ -109,9 +109,10 @@ TEST_F(OpenSaveDialogTest, HookAnswersForTheUser)
 }
 
 // The dialog File > Open and Save As show: the file list's size, type and
-// date columns show their texts whole ("67.5 KiB", "OLE2 compound document
-// storage", a date with its time), and the name column its name whole: the
-// dialog grows to hold them.
+// date columns show their texts whole ("67.5 KiB", the type, a date with its
+// time), and the name column its name whole: the dialog grows to hold them.
+// The type of a label is the one its filter names, not the "OLE2 compound
+// document storage" the system's type database reads in its first bytes.
 TEST_F(OpenSaveDialogTest, TheFileListShowsSizeTypeAndDateWhole)
 {
     // Qt's dialog keeps its columns in the user's settings: the test's own,
@@ -150,6 +151,7 @@ TEST_F(OpenSaveDialogTest, TheFileListShowsSizeTypeAndDateWhole)
             EXPECT_GE(files->header()->sectionSize(column), files->fontMetrics().horizontalAdvance(text) + 2 * margin)
                 << text.toStdString() << (save ? " (Save As)" : " (Open)");
         }
+        EXPECT_EQ(model->index(row.row(), 2, row.parent()).data().toString().toStdString(), "Labels");
         const QString shownName = model->index(row.row(), 0, row.parent()).data().toString();
         EXPECT_EQ(shownName.toStdString(), name);
         EXPECT_GE(files->header()->sectionSize(0), files->fontMetrics().horizontalAdvance(shownName) + 2 * margin)
