@@ -6,6 +6,7 @@
 #include "platform/framework/MessageQueue.h"
 #include "platform/framework/TApplication.h"
 #include "platform/framework/TDC.h"
+#include "platform/framework/TDialog.h"
 #include "platform/framework/TScroller.h"
 #include "platform/framework/TXOwl.h"
 #include "platform/framework/WindowSystem.h"
@@ -218,6 +219,18 @@ bool TWindowBridge::Deliver(TWindow* target, MSG& msg, bool filter)
     return keepFromQt;
 }
 
+namespace {
+
+bool InDialog(const TWindow& w)
+{
+    for (const TWindow* p = w.GetParentO(); p; p = p->GetParentO())
+        if (dynamic_cast<const TDialog*>(p))
+            return true;
+    return false;
+}
+
+} // namespace
+
 bool TWindowBridge::eventFilter(QObject* object, QEvent* e)
 {
     TWindow* w = W;
@@ -249,11 +262,12 @@ bool TWindowBridge::eventFilter(QObject* object, QEvent* e)
             e->accept();
         return false;
     case QEvent::FocusIn: {
-        // A field that gets the focus because its window became active (the
-        // first field of a dialog as it opens, the last one used as the user
+        // A dialog's field that gets the focus because the dialog became
+        // active (its first field as it opens, the last one used as the user
         // comes back) has its text selected, so that typing replaces it.
+        // Fields of other windows keep their caret.
         if (static_cast<QFocusEvent*>(e)->reason() == Qt::ActiveWindowFocusReason)
-            if (auto* line = qobject_cast<QLineEdit*>(object); line && !line->isReadOnly())
+            if (auto* line = qobject_cast<QLineEdit*>(object); line && !line->isReadOnly() && InDialog(*w))
                 line->selectAll();
         HWND other = TWindowSystem::LastFocus;
         if (other == w->Handle)

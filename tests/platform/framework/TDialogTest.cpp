@@ -496,6 +496,20 @@ TEST_F(DialogTest, TheFieldADialogOpensWithHasItsTextSelected)
     EXPECT_EQ(first->selectedText(), QString("6"));
     QTest::keyClicks(first, "8");
     EXPECT_EQ(dialog.First->GetText(), "8");
+
+    // A field of a window that is no dialog (an editor on a view, say) keeps
+    // its caret when its window becomes active.
+    TWindow frame(nullptr, "Frame");
+    auto* field = new TEdit(&frame, 1, "6", 0, 0, 100, 20, 10);
+    ASSERT_TRUE(frame.Create());
+    frame.ShowWindow(SW_SHOW);
+    QWidget* window = frame.GetWidget()->window();
+    QApplication::setActiveWindow(window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    Pump();
+    auto* line = qobject_cast<QLineEdit*>(field->GetWidget());
+    ASSERT_TRUE(line && line->hasFocus());
+    EXPECT_TRUE(line->selectedText().isEmpty());
 }
 
 } // namespace
