@@ -15,9 +15,6 @@
 #include "platform/win/gdi/Gdi.h"
 #include "platform/win/printing/Printers.h"
 
-#include <algorithm>
-#include <cctype>
-
 namespace {
 
 // The resolution of a device context (the screen's, or an information
