@@ -30,13 +30,10 @@ class TPrintDC;
 struct DriverRequestEntry;
 class TDib;
 class TMetaFilePict;
-class TOnScreenEditLink;
 class TUndoData;
-class TDocument;
 class TExportDef;
 class TGraphics;
 class TIO;
-class TLabelBarServer;
 class TLabelFile;
 class TLumoPrintDC;
 class TOcPart;
@@ -45,11 +42,9 @@ class TOleObject;
 class TObject;
 class TOperator;
 class TOperators;
-class TProductionState;
 class TRFIDTag;
 class TVar;
 class TVars;
-class TWindow;
 
 // A view state the zoom stack keeps: the scroll origin and the zoom.
 struct TZoomState {
