@@ -25,6 +25,9 @@
 #include "designer/ui/frame/lumoChild.h"
 #include "designer/ui/shell/ProgramIcons.h"
 #include "designer/ui/view/lumoView.h"
+#include "designer/ui/wizards/TLabelWizard.h"
+#include "components/lbars/CommandIds.h"
+#include "components/lgood/TNumEdit.h"
 #include "designer/model/services/Installation.h"
 #include "designer/model/services/LanguageModule.h"
 #include "designer/model/services/Messages.h"
@@ -59,9 +62,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QImage>
 #include <QMenu>
+#include <QTest>
 #include <QTimer>
 #include <QUrl>
 
@@ -1954,3 +1959,67 @@ TEST_F(DesignerStartup, AStockWrittenByHandKeepsItsPaperThroughSaveAs)
     }
 }
 
+// File > New Stock, then Object > Label Setup: Next, clicked four times,
+// leads to the label page, which shows the stock's own label (10 x 6 cm,
+// two down, as the stock's window shows it); Finish is accepted and the
+// stock keeps its sizes.
+TEST_F(DesignerStartup, ANewStocksSetupShowsTheStocksOwnLabelAndFinishesWithIt)
+{
+    std::vector<int> pages;
+    std::string width, height, down;
+    TDialog::SetExecuteHook([&](TDialog& d) {
+        auto* wizard = dynamic_cast<TLabelWizard*>(&d);
+        if (!wizard)
+            return IDCANCEL;
+        QWidget* top = d.GetWidget();
+        top->show();
+        fwtest::Pump();
+        const auto button = [&](const QString& text) -> QAbstractButton* {
+            for (QAbstractButton* b : top->findChildren<QAbstractButton*>())
+                if (b->isVisible() && b->text().remove('&') == text)
+                    return b;
+            return nullptr;
+        };
+        for (int click = 0; click < 4; ++click) {
+            QAbstractButton* next = button("Next >");
+            if (!next || !next->isEnabled())
+                break;
+            QTest::mouseClick(next, Qt::LeftButton);
+            fwtest::Pump();
+            pages.push_back(wizard->CurrentPage);
+        }
+        width = wizard->LabelWidthEdit->GetText();
+        height = wizard->LabelHeightEdit->GetText();
+        down = wizard->DownEdit->GetText();
+        if (QAbstractButton* finish = button("Finish"))
+            QTest::mouseClick(finish, Qt::LeftButton);
+        return wizard->GetResult() == IDOK ? IDOK : IDCANCEL;
+    });
+    lumoApp app;
+    TSizePair before, after, countsBefore, countsAfter;
+    TAfterStartup step([&] {
+        app.GetMainWindow()->HandleMessage(WM_COMMAND, CM_FILENEWSTOCK, 0);
+        fwtest::Pump();
+        if (auto* stock = dynamic_cast<TStockDocument*>(app.GetDocManager()->GetCurrentDoc())) {
+            const TLabelSettings& s = stock->GetLabel()->Settings;
+            before = s.LabelSize;
+            countsBefore = s.LabelCount;
+            app.GetMainWindow()->HandleMessage(WM_COMMAND, CM_LABELSETUP, 0);
+            fwtest::Pump();
+            after = s.LabelSize;
+            countsAfter = s.LabelCount;
+            stock->SetDirty(false);
+        }
+        app.GetMainWindow()->CloseWindow();
+    });
+    app.Run();
+    EXPECT_EQ(pages, (std::vector<int>{1, 2, 3, 4}));
+    EXPECT_EQ(before, (TSizePair{10000, 6000}));
+    EXPECT_EQ(countsBefore, (TSizePair{1, 2}));
+    EXPECT_EQ(width, "10.00");
+    EXPECT_EQ(height, "6.00");
+    EXPECT_EQ(down, "2");
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(countsAfter, countsBefore);
+}
