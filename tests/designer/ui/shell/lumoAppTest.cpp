@@ -22,6 +22,7 @@
 #include "designer/ui/printing/lumoClient.h"
 #include "components/lbars/LBars.h"
 #include "designer/ui/frame/TLangDialog.h"
+#include "designer/ui/frame/TDimensionsDialog.h"
 #include "designer/ui/frame/lumoChild.h"
 #include "designer/ui/shell/ProgramIcons.h"
 #include "designer/ui/view/lumoView.h"
@@ -1966,7 +1967,7 @@ TEST_F(DesignerStartup, AStockWrittenByHandKeepsItsPaperThroughSaveAs)
 TEST_F(DesignerStartup, ANewStocksSetupShowsTheStocksOwnLabelAndFinishesWithIt)
 {
     std::vector<int> pages;
-    std::string width, height, down;
+    std::string width, height, down, radius, barRadius;
     TDialog::SetExecuteHook([&](TDialog& d) {
         auto* wizard = dynamic_cast<TLabelWizard*>(&d);
         if (!wizard)
@@ -1991,6 +1992,7 @@ TEST_F(DesignerStartup, ANewStocksSetupShowsTheStocksOwnLabelAndFinishesWithIt)
         width = wizard->LabelWidthEdit->GetText();
         height = wizard->LabelHeightEdit->GetText();
         down = wizard->DownEdit->GetText();
+        radius = wizard->RadiusXEdit->GetText();
         if (QAbstractButton* finish = button("Finish"))
             QTest::mouseClick(finish, Qt::LeftButton);
         return wizard->GetResult() == IDOK ? IDOK : IDCANCEL;
@@ -2008,6 +2010,10 @@ TEST_F(DesignerStartup, ANewStocksSetupShowsTheStocksOwnLabelAndFinishesWithIt)
             fwtest::Pump();
             after = s.LabelSize;
             countsAfter = s.LabelCount;
+            // The stock's window shows the same corners in its bar.
+            for (TMDIChild* child : app.GetMdiClient()->GetChildrenInWindowOrder())
+                if (auto* frame = dynamic_cast<lumoChild*>(child); frame && frame->GetDimensionsBar())
+                    barRadius = frame->GetDimensionsBar()->GetUnitEdit(TDimensionsDialog::IdRadiusX)->GetText();
             stock->SetDirty(false);
         }
         app.GetMainWindow()->CloseWindow();
@@ -2019,6 +2025,8 @@ TEST_F(DesignerStartup, ANewStocksSetupShowsTheStocksOwnLabelAndFinishesWithIt)
     EXPECT_EQ(width, "10.00");
     EXPECT_EQ(height, "6.00");
     EXPECT_EQ(down, "2");
+    EXPECT_EQ(radius, "0.10");
+    EXPECT_EQ(barRadius, radius);
     EXPECT_TRUE(boxes.empty()) << boxes.front();
     EXPECT_EQ(after, before);
     EXPECT_EQ(countsAfter, countsBefore);
