@@ -34,6 +34,17 @@ int32_t FittingCount(int32_t page, int32_t size, int32_t offset, int32_t gap)
     return int32_t((int64_t(page) - size - offset) / step + 1);
 }
 
+// A stock made with as many labels as fit (counts -1) takes the counts the
+// page holds; false when the counts were given.
+bool FillFittingCounts(TLabelSettings& s)
+{
+    if (s.LabelCount.X != -1)
+        return false;
+    s.LabelCount.X = FittingCount(s.PhysicalSize.X, s.LabelSize.X, s.LabelOffset.X, s.Gap.X);
+    s.LabelCount.Y = FittingCount(s.PhysicalSize.Y, s.LabelSize.Y, s.LabelOffset.Y, s.Gap.Y);
+    return true;
+}
+
 } // namespace
 
 bool TLabel::DerivePageGeometry(TLumoPrintDC* dc)
@@ -133,10 +144,7 @@ void TLabel::LayOutNewLabel()
     TLabelSettings& s = Settings;
     s.LabelSize = s.PhysicalSize;
     s.LabelOffset = TSizePair{};
-    if (s.LabelCount.X == -1) {
-        s.LabelCount.X = FittingCount(s.PhysicalSize.X, s.LabelSize.X, s.LabelOffset.X, s.Gap.X);
-        s.LabelCount.Y = FittingCount(s.PhysicalSize.Y, s.LabelSize.Y, s.LabelOffset.Y, s.Gap.Y);
-    }
+    FillFittingCounts(s);
     s.SetupUnits(*this);
     if (!DeskTop.CreateLineMarker)
         return;
@@ -177,6 +185,10 @@ void TLabel::FitLayoutToPage(bool adoptResolution)
     };
     cut(s.LabelSize.X, s.LabelOffset.X, s.PhysicalSize.X);
     cut(s.LabelSize.Y, s.LabelOffset.Y, s.PhysicalSize.Y);
+    // The counts come before the margins right of and below the labels,
+    // which are measured from them.
+    if (FillFittingCounts(s))
+        changed = true;
     const auto fewer = [&](int32_t& count, int32_t size, int32_t offset, int32_t gap, int32_t page) {
         while (count >= 2 && int64_t(size) * count + offset + int64_t(gap) * (count - 1) > int64_t(page) + 15) {
             --count;
@@ -234,11 +246,6 @@ void TLabel::FitLayoutToPage(bool adoptResolution)
     take(s.ULabelEndSpace, landscape ? y : x);
     for (TGuideLine& line : s.GuideLines)
         take(line.Unit, x);
-
-    if (s.LabelCount.X == -1) {
-        s.LabelCount.X = FittingCount(s.PhysicalSize.X, s.LabelSize.X, s.LabelOffset.X, s.Gap.X);
-        s.LabelCount.Y = FittingCount(s.PhysicalSize.Y, s.LabelSize.Y, s.LabelOffset.Y, s.Gap.Y);
-    }
 }
 
 void TLabel::GetMarkerLineRect(bool landscape, int& x, int& y, int& width, int& height) const

@@ -371,8 +371,17 @@ void TLabelPrinterBinder::MergeStoredSetup(TLoadChoice& choice, const std::vecto
             printer.SetDevMode(copy);
         }
     } else {
-        if (dm->dmPaperWidth == 0 || dm->dmPaperLength == 0)
+        if (dm->dmPaperWidth == 0 || dm->dmPaperLength == 0) {
+            // A setup that gives no paper size (a stock written without
+            // printer settings) asks for the settings' paper: by its id, or
+            // by its size as the printer's own custom paper when the
+            // settings name none, and with the fields that tell the driver
+            // to take them; without them the driver keeps its own paper.
             PaperFromSettings(*dm, s, landscape);
+            if (dm->dmPaperSize == 0)
+                dm->dmPaperSize = PaperIdOf(s);
+            dm->dmFields |= DM_PAPERSIZE | DM_PAPERLENGTH | DM_PAPERWIDTH;
+        }
         if (!s.UseDefaultPrinter || choice.printerChanged)
             ApplyQuietly(printer, dm);
         const DEVMODE& now = printer.GetDevMode();

@@ -205,7 +205,10 @@ void TLabel::RefitAfterSetup(SIZE labelSize, SIZE printableSize, SIZE paperSize)
 
 int TLabel::ShowLabelSetup()
 {
-    const bool pending = LabelSetupPending != 0;
+    // The first setup of a new label fits the label to the printer's paper;
+    // a stock has sizes of its own (its labels, gaps and counts), which its
+    // setup shows and keeps.
+    const bool pending = LabelSetupPending != 0 && !IsStock();
     LabelSetupPending = 0;
     std::string caption;
     if (IsStock())

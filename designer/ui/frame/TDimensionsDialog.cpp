@@ -136,8 +136,10 @@ void TDimensionsDialog::ShowLabelDimensions()
     Xfer.GapY = length(s.Gap.Y, false);
     Xfer.Across = s.LabelCount.X;
     Xfer.Down = s.LabelCount.Y;
-    Xfer.RadiusX = length(s.Corner.X, true);
-    Xfer.RadiusY = length(s.Corner.Y, false);
+    // The corners' radii, as the label setup shows them: half the corner
+    // ellipse's width and height.
+    Xfer.RadiusX = length(s.Corner.X / 2, true);
+    Xfer.RadiusY = length(s.Corner.Y / 2, false);
 
     UnitType = Label->GetUnitType();
     for (TUnit* u : {&Xfer.LabelHeight, &Xfer.LabelWidth, &Xfer.GapX, &Xfer.OffsetX, &Xfer.RadiusX, &Xfer.GapY,

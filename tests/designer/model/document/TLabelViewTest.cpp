@@ -294,17 +294,22 @@ TEST_F(ViewFit, ACancelledSetupLeavesThePrinterContextMade)
     EXPECT_EQ(label->PrinterDC != nullptr, !label->GetPrinter().DeviceName.empty());
 }
 
-TEST_F(ViewFit, AStocksSetupHasTheStockCaption)
+TEST_F(ViewFit, AStocksSetupHasTheStockCaptionAndIsNoNewLabelsFirstSetup)
 {
     TLabel stock(LabelKindStock);
     stock.Window = window.get();
     std::string caption;
+    bool firstSetup = true;
     TDialog::SetExecuteHook([&](TDialog& dialog) {
         caption = dialog.GetWindowText();
+        firstSetup = dynamic_cast<TLabelWizard&>(dialog).IsFirstSetup();
         return IDCANCEL;
     });
     EXPECT_EQ(stock.ShowLabelSetup(), TLabelWizard::Cancelled);
     EXPECT_EQ(caption, "Stock");
+    // A new stock's setup keeps the stock's own sizes: it is no new label's
+    // first setup, which fits the label to the paper.
+    EXPECT_FALSE(firstSetup);
     stock.Window = nullptr;
 }
 

@@ -22,9 +22,13 @@
 #include "designer/ui/printing/lumoClient.h"
 #include "components/lbars/LBars.h"
 #include "designer/ui/frame/TLangDialog.h"
+#include "designer/ui/frame/TDimensionsDialog.h"
 #include "designer/ui/frame/lumoChild.h"
 #include "designer/ui/shell/ProgramIcons.h"
 #include "designer/ui/view/lumoView.h"
+#include "designer/ui/wizards/TLabelWizard.h"
+#include "components/lbars/CommandIds.h"
+#include "components/lgood/TNumEdit.h"
 #include "designer/model/services/Installation.h"
 #include "designer/model/services/LanguageModule.h"
 #include "designer/model/services/Messages.h"
@@ -45,6 +49,7 @@
 #include "platform/framework/MessageQueue.h"
 #include "platform/framework/TFrameWindow.h"
 #include "platform/win/folders/Folders.h"
+#include "platform/win/printing/Printers.h"
 #include "platform/win/registry/Registry.h"
 #include "platform/win/shell/HtmlHelp.h"
 #include "platform/win/shell/MessageBox.h"
@@ -58,9 +63,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QImage>
 #include <QMenu>
+#include <QTest>
 #include <QTimer>
 #include <QUrl>
 
@@ -1753,4 +1760,274 @@ TEST_F(DesignerStartup, AStockOpenedAndSavedKeepsItsPaper)
         app.Run();
         EXPECT_EQ(paper, (TSizePair{9000, 6000}));
     }
+}
+
+namespace {
+
+// A stock file written item by item as docs/file-encoding.md gives them
+// ("The label stream", "Settings block", "Lists"): every item a one-byte
+// kind and its little-endian payload.
+class TStockBytes {
+public:
+    void Text(const std::string& s) { Sized(8, s); }
+    void I32(int32_t v) { Item(3, &v, 4); }
+    void I16(int16_t v) { Item(2, &v, 2); }
+    void Bool(bool v) { Byte(6, v ? 1 : 0); }
+    void Double(double v) { Item(5, &v, 8); }
+    void Block(const std::string& s) { Sized(11, s); }
+    void Colour(uint32_t v) { Item(10, &v, 4); }
+    void NarrowContents(const std::string& s)
+    {
+        Byte(9, 0);
+        Raw(Le32(uint32_t(s.size())) + s);
+    }
+    const std::string& Bytes() const { return bytes_; }
+
+private:
+    static std::string Le32(uint32_t v)
+    {
+        return std::string{char(v & 0xff), char((v >> 8) & 0xff), char((v >> 16) & 0xff), char(v >> 24)};
+    }
+    void Raw(const std::string& s) { bytes_ += s; }
+    void Byte(char kind, char v) { bytes_ += std::string{kind, v}; }
+    void Item(char kind, const void* v, size_t n)
+    {
+        bytes_ += kind;
+        bytes_.append(static_cast<const char*>(v), n); // this machine is little-endian, as the files are
+    }
+    void Sized(char kind, const std::string& s)
+    {
+        bytes_ += kind;
+        Raw(Le32(uint32_t(s.size())) + s);
+    }
+    std::string bytes_;
+};
+
+// A roll stock of one label of 60 x 40 mm with margins of 2 mm on a paper of
+// 64 x 44 mm (paper id 0, in millimetres), naming the printer given and
+// carrying no printer settings.
+std::string HandWrittenStock(const std::string& printer)
+{
+    TStockBytes w;
+    w.Text("LumoPower");
+    w.I32(29);
+    w.I32(0); // the preview: none
+    w.Block("");
+    for (int i = 0; i < 3; ++i)
+        w.Text(""); // title, comments, author
+    for (int32_t v : {6400, 4400, 6000, 4000, 200, 200, 1, 1, 0, 0, 0, 0, 0, 0, 6400, 4400})
+        w.I32(v); // printable, label, offsets, counts, gaps, corners, quality, paper id, paper
+    w.I32(3);
+    for (double v : {60.0, 40.0, 2.0, 2.0, 0.0, 0.0, 64.0, 44.0, 0.0, 0.0})
+        w.Double(v);
+    w.I32(1);         // default quantity
+    for (int i = 0; i < 4; ++i)
+        w.Bool(false); // print pages, identical copies, default printer, sheets
+    w.I32(0);         // save history
+    w.I32(0);         // guide lines
+    w.I32(1);         // sub-stream 54
+    w.Bool(false);
+    w.Bool(false);    // no printer
+    w.I32(3);         // dialog unit
+    for (const std::string& s : {std::string(), printer, std::string(), std::string()})
+        w.Text(s);    // driver, name, port, model
+    w.I32(203);
+    w.I32(203);
+    w.I32(0);         // no printer settings
+    w.Block("");
+    for (int i = 0; i < 4 + 7 + 5 + 1; ++i)
+        w.I32(0);     // variable lists, function lists, object lists, groups
+    for (int i = 0; i < 3; ++i)
+        w.Bool(false); // background: has, embedded, printed
+    w.I32(0);
+    w.Text("");
+    w.I32(0);
+    w.I16(1);         // orientation
+    w.Bool(true);     // background clipping
+    w.Bool(false);    // RFID values
+    w.Bool(false);
+    w.Text("");
+    w.NarrowContents("");
+    w.Bool(false);
+    w.Text("");       // pass-through texts
+    w.Text("");
+    w.Colour(0xffffff);
+    w.I32(0);
+    w.Text("");
+    w.I32(-1);
+    w.Bool(false);
+    for (int i = 0; i < 12; ++i)
+        w.I16(0);     // custom paper layout
+    return w.Bytes();
+}
+
+// The paper of a stock file: the settings block's paper width and length
+// (items 21 and 22, counted from 0) and the stored device mode's paper (the first block
+// large enough to hold one), 0.1 mm.
+struct TStockPaper {
+    int32_t width = 0, length = 0, modeWidth = 0, modeLength = 0;
+};
+
+TStockPaper ReadStockPaper(const std::string& bytes)
+{
+    std::vector<std::string> items;
+    for (size_t p = 0; p < bytes.size();) {
+        const char kind = bytes[p++];
+        const auto le32 = [&](size_t at) {
+            uint32_t v = 0;
+            std::memcpy(&v, bytes.data() + at, 4);
+            return v;
+        };
+        size_t n = 0;
+        switch (kind) {
+        case 1: case 6: case 7: n = 1; break;
+        case 2: n = 2; break;
+        case 3: case 10: n = 4; break;
+        case 4: case 5: n = 8; break;
+        case 8: case 11: n = 4 + le32(p); break;
+        case 9: n = 5 + le32(p + 1) * (bytes[p] ? 2 : 1); break;
+        default: ADD_FAILURE() << "item of kind " << int(kind); return {};
+        }
+        items.push_back(bytes.substr(p, n));
+        p += n;
+    }
+    TStockPaper paper;
+    const auto i32 = [&](size_t i) {
+        int32_t v = 0;
+        if (i < items.size() && items[i].size() == 4)
+            std::memcpy(&v, items[i].data(), 4);
+        return v;
+    };
+    paper.width = i32(21);
+    paper.length = i32(22);
+    for (size_t i = 23; i < items.size(); ++i)
+        if (items[i].size() >= 4 + sizeof(DEVMODE)) {
+            DEVMODE dm;
+            std::memcpy(&dm, items[i].data() + 4, sizeof dm);
+            paper.modeWidth = dm.dmPaperWidth;
+            paper.modeLength = dm.dmPaperLength;
+            break;
+        }
+    return paper;
+}
+
+} // namespace
+
+// A stock written by hand from the documented encoding, naming no printer or
+// the default one, opened from the command line on the default printer and
+// saved with Save As: the copy has the stock's paper of 64 x 44 mm, which the
+// printer takes as its custom paper, not the printer's own 100 x 150 mm.
+TEST_F(DesignerStartup, AStockWrittenByHandKeepsItsPaperThroughSaveAs)
+{
+    std::string defaultPrinter;
+    ASSERT_TRUE(GetDefaultPrinter(defaultPrinter));
+    for (const std::string& printer : {std::string(), defaultPrinter}) {
+        SCOPED_TRACE(printer);
+        const std::string file = testsupport::HomePath("labels/hand.stk");
+        const std::string copy = testsupport::HomePath("labels/copy.stk");
+        std::filesystem::create_directories(std::filesystem::path(file).parent_path());
+        std::filesystem::remove(copy);
+        testsupport::WriteFile(file, HandWrittenStock(printer));
+        designertest::SetDocFileDialogs([&](TDocFileDialogRequest& request) {
+            request.Path = copy;
+            return true;
+        });
+        AnalyseCommandLine({"Design", file});
+        DEVMODE shown{};
+        {
+            lumoApp app;
+            TAfterStartup step([&] {
+                if (auto* stock = dynamic_cast<TStockDocument*>(app.GetDocManager()->GetCurrentDoc())) {
+                    shown = stock->GetLabel()->GetPrinter().GetDevMode();
+                    app.GetMainWindow()->HandleMessage(WM_COMMAND, CM_FILESAVEAS, 0);
+                    fwtest::Pump();
+                }
+                app.GetMainWindow()->CloseWindow();
+            });
+            app.Run();
+        }
+        designertest::SetDocFileDialogs(nullptr);
+        EXPECT_EQ(shown.dmPaperSize, DMPAPER_USER);
+        EXPECT_EQ(shown.dmPaperWidth, 640);
+        EXPECT_EQ(shown.dmPaperLength, 440);
+        ASSERT_TRUE(std::filesystem::exists(copy));
+        const TStockPaper paper = ReadStockPaper(ReadFile(copy));
+        EXPECT_EQ(paper.width, 6400);
+        EXPECT_EQ(paper.length, 4400);
+        EXPECT_EQ(paper.modeWidth, 640);
+        EXPECT_EQ(paper.modeLength, 440);
+        EXPECT_TRUE(boxes.empty()) << boxes.front();
+    }
+}
+
+// File > New Stock, then Object > Label Setup: Next, clicked four times,
+// leads to the label page, which shows the stock's own label (10 x 6 cm,
+// two down, as the stock's window shows it); Finish is accepted and the
+// stock keeps its sizes.
+TEST_F(DesignerStartup, ANewStocksSetupShowsTheStocksOwnLabelAndFinishesWithIt)
+{
+    std::vector<int> pages;
+    std::string width, height, down, radius, barRadius;
+    TDialog::SetExecuteHook([&](TDialog& d) {
+        auto* wizard = dynamic_cast<TLabelWizard*>(&d);
+        if (!wizard)
+            return IDCANCEL;
+        QWidget* top = d.GetWidget();
+        top->show();
+        fwtest::Pump();
+        const auto button = [&](const QString& text) -> QAbstractButton* {
+            for (QAbstractButton* b : top->findChildren<QAbstractButton*>())
+                if (b->isVisible() && b->text().remove('&') == text)
+                    return b;
+            return nullptr;
+        };
+        for (int click = 0; click < 4; ++click) {
+            QAbstractButton* next = button("Next >");
+            if (!next || !next->isEnabled())
+                break;
+            QTest::mouseClick(next, Qt::LeftButton);
+            fwtest::Pump();
+            pages.push_back(wizard->CurrentPage);
+        }
+        width = wizard->LabelWidthEdit->GetText();
+        height = wizard->LabelHeightEdit->GetText();
+        down = wizard->DownEdit->GetText();
+        radius = wizard->RadiusXEdit->GetText();
+        if (QAbstractButton* finish = button("Finish"))
+            QTest::mouseClick(finish, Qt::LeftButton);
+        return wizard->GetResult() == IDOK ? IDOK : IDCANCEL;
+    });
+    lumoApp app;
+    TSizePair before, after, countsBefore, countsAfter;
+    TAfterStartup step([&] {
+        app.GetMainWindow()->HandleMessage(WM_COMMAND, CM_FILENEWSTOCK, 0);
+        fwtest::Pump();
+        if (auto* stock = dynamic_cast<TStockDocument*>(app.GetDocManager()->GetCurrentDoc())) {
+            const TLabelSettings& s = stock->GetLabel()->Settings;
+            before = s.LabelSize;
+            countsBefore = s.LabelCount;
+            app.GetMainWindow()->HandleMessage(WM_COMMAND, CM_LABELSETUP, 0);
+            fwtest::Pump();
+            after = s.LabelSize;
+            countsAfter = s.LabelCount;
+            // The stock's window shows the same corners in its bar.
+            for (TMDIChild* child : app.GetMdiClient()->GetChildrenInWindowOrder())
+                if (auto* frame = dynamic_cast<lumoChild*>(child); frame && frame->GetDimensionsBar())
+                    barRadius = frame->GetDimensionsBar()->GetUnitEdit(TDimensionsDialog::IdRadiusX)->GetText();
+            stock->SetDirty(false);
+        }
+        app.GetMainWindow()->CloseWindow();
+    });
+    app.Run();
+    EXPECT_EQ(pages, (std::vector<int>{1, 2, 3, 4}));
+    EXPECT_EQ(before, (TSizePair{10000, 6000}));
+    EXPECT_EQ(countsBefore, (TSizePair{1, 2}));
+    EXPECT_EQ(width, "10.00");
+    EXPECT_EQ(height, "6.00");
+    EXPECT_EQ(down, "2");
+    EXPECT_EQ(radius, "0.10");
+    EXPECT_EQ(barRadius, radius);
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(countsAfter, countsBefore);
 }

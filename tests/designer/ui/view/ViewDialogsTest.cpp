@@ -59,10 +59,11 @@ TEST_F(DimensionsPanel, ShowsEveryMeasureInTheLabelsUnitAndTheCountsAsTheyAre)
         int unit;
         double width, height, offsetX, gapX, radiusX;
     };
-    for (const UnitCase& c : {UnitCase{0, 10.0, 5.08, 0.2, 0.3, 0.254}, UnitCase{1, 10000 / 2540.0, 2.0, 200 / 2540.0,
-                                                                              300 / 2540.0, 0.1},
-                              UnitCase{2, 10000 / 2540.0 * 203, 406, 200 / 2540.0 * 203, 300 / 2540.0 * 203, 20.3},
-                              UnitCase{3, 100.0, 50.8, 2.0, 3.0, 2.54}}) {
+    // The radius is half the corner's width.
+    for (const UnitCase& c : {UnitCase{0, 10.0, 5.08, 0.2, 0.3, 0.127}, UnitCase{1, 10000 / 2540.0, 2.0, 200 / 2540.0,
+                                                                               300 / 2540.0, 0.05},
+                              UnitCase{2, 10000 / 2540.0 * 203, 406, 200 / 2540.0 * 203, 300 / 2540.0 * 203, 10.15},
+                              UnitCase{3, 100.0, 50.8, 2.0, 3.0, 1.27}}) {
         label.SetUnitType(c.unit);
         panel.ShowLabelDimensions();
         const TDimensionsXfer& x = panel.GetXfer();
@@ -74,7 +75,7 @@ TEST_F(DimensionsPanel, ShowsEveryMeasureInTheLabelsUnitAndTheCountsAsTheyAre)
         EXPECT_NEAR(x.LabelHeight.Value, c.height, 0.6) << c.unit;
         EXPECT_NEAR(x.OffsetX.Value, c.offsetX, 0.6) << c.unit;
         EXPECT_NEAR(x.GapX.Value, c.gapX, 0.6) << c.unit;
-        EXPECT_NEAR(x.RadiusX.Value, c.radiusX, 0.6) << c.unit;
+        EXPECT_NEAR(x.RadiusX.Value, c.radiusX, c.unit == 2 ? 0.6 : 0.01) << c.unit; // dots are whole
         EXPECT_EQ(x.Across, 2);
         EXPECT_EQ(x.Down, 12);
         EXPECT_EQ(panel.GetUnitEdit(TDimensionsDialog::IdGapY)->GetUnitType(), c.unit);
