@@ -26,29 +26,43 @@ constexpr int Spacing = 6;
 constexpr int GroupSide = 10;
 constexpr int GroupBottom = 8;
 
-// Keeps a caption hidden, shown, enabled and disabled with its field.
-class TCaptionFollower : public QObject {
+// Keeps a widget that belongs to a field (its caption, or its button)
+// hidden, shown, enabled and disabled with the field.
+class TFieldFollower : public QObject {
 public:
-    TCaptionFollower(QWidget* field, QLabel* caption) : QObject(field), Caption(caption)
+    enum TRole { Caption, Button };
+    TFieldFollower(QWidget* field, QWidget* follower, TRole role) : QObject(field), Follower(follower), Role(role)
     {
         field->installEventFilter(this);
     }
-    QPointer<QLabel> Caption;
+    QPointer<QWidget> Follower;
+    const TRole Role;
+
+    // The follower of field in role, or null.
+    static QWidget* Of(const QWidget* field, TRole role)
+    {
+        if (!field)
+            return nullptr;
+        for (QObject* o : field->children())
+            if (auto* follower = dynamic_cast<TFieldFollower*>(o); follower && follower->Role == role)
+                return follower->Follower;
+        return nullptr;
+    }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (Caption) {
+        if (Follower) {
             auto* field = static_cast<QWidget*>(watched);
             switch (event->type()) {
             case QEvent::ShowToParent:
-                Caption->setVisible(true);
+                Follower->setVisible(true);
                 break;
             case QEvent::HideToParent:
-                Caption->setVisible(false);
+                Follower->setVisible(false);
                 break;
             case QEvent::EnabledChange:
-                Caption->setEnabled(field->isEnabled());
+                Follower->setEnabled(field->isEnabled());
                 break;
             default:
                 break;
@@ -85,7 +99,7 @@ void AttachCaption(QWidget* field, QLabel* caption, bool takeState = true)
         caption->setHidden(ExplicitlyHidden(field));
         caption->setEnabled(field->isEnabled());
     }
-    new TCaptionFollower(field, caption);
+    new TFieldFollower(field, caption, TFieldFollower::Caption);
 }
 
 // Places controls one row after another in a grid of caption, field and
@@ -113,16 +127,36 @@ public:
         if (IsTallField(field)) {
             if (caption)
                 Grid->addWidget(caption, Row++, 0, 1, 3);
-            Grid->addWidget(w, Row, 0, 1, 3);
+            Place(field, Row, 0, 3, {});
             Grid->setRowStretch(Row++, 1);
             LastFieldRow = -1;
             return -1;
         }
         if (caption)
             Grid->addWidget(caption, Row, 0);
-        Grid->addWidget(w, Row, 1, alignment);
+        Place(field, Row, 1, 1, alignment);
         LastFieldRow = Row++;
         return LastFieldRow;
+    }
+
+    // Puts a field into the grid with the button it has at its right edge
+    // right beside it, in its place.
+    void Place(TControl* field, int row, int column, int columns, Qt::Alignment alignment)
+    {
+        QWidget* w = field->GetWidget();
+        QWidget* button = FieldButtonOf(w);
+        if (!button) {
+            Grid->addWidget(w, row, column, 1, columns, alignment);
+            return;
+        }
+        // As high as a one-line field, at the top of a taller one.
+        button->setFixedHeight(IsTallField(field) ? DefaultControlHeight
+                                                  : std::max(w->sizeHint().height(), w->minimumHeight()));
+        auto* pair = new QHBoxLayout;
+        pair->setSpacing(1);
+        pair->addWidget(w, 1);
+        pair->addWidget(button, 0, Qt::AlignTop);
+        Grid->addLayout(pair, row, column, 1, columns, alignment);
     }
 
     void AddButton(TControl* button)
@@ -200,6 +234,20 @@ void AddDialogButtons(TWindow* dialog)
     new TButton(dialog, IDHELP, "&Help");
 }
 
+void AttachFieldButton(QWidget* field, QWidget* button)
+{
+    if (!field || !button)
+        return;
+    button->setHidden(ExplicitlyHidden(field));
+    button->setEnabled(field->isEnabled());
+    new TFieldFollower(field, button, TFieldFollower::Button);
+}
+
+QWidget* FieldButtonOf(const QWidget* field)
+{
+    return TFieldFollower::Of(field, TFieldFollower::Button);
+}
+
 void AttachFieldCaption(QWidget* field, QLabel* caption)
 {
     if (field && caption && !CaptionOf(field))
@@ -208,19 +256,25 @@ void AttachFieldCaption(QWidget* field, QLabel* caption)
 
 QLabel* CaptionOf(const QWidget* field)
 {
-    if (!field)
-        return nullptr;
-    for (QObject* o : field->children())
-        if (auto* follower = dynamic_cast<TCaptionFollower*>(o))
-            return follower->Caption;
-    return nullptr;
+    return qobject_cast<QLabel*>(TFieldFollower::Of(field, TFieldFollower::Caption));
 }
 
 QBoxLayout* BuildControlLayout(TWindow* container, bool buttonRow, bool install,
                                const std::vector<const TWindow*>& skip)
 {
+    // A field's button is placed with its field.
+    std::vector<const QWidget*> beside;
+    for (TWindow* child : container->GetChildren())
+        if (const QWidget* button = child->IsWindow() ? FieldButtonOf(child->GetWidget()) : nullptr)
+            beside.push_back(button);
+    const auto isBeside = [&](TWindow* w) {
+        return w->IsWindow() && std::find(beside.begin(), beside.end(), w->GetWidget()) != beside.end();
+    };
+
     std::vector<TControl*> controls;
     for (TWindow* child : container->GetChildren()) {
+        if (isBeside(child))
+            continue;
         if (IsAutoPlaced(child) && std::find(skip.begin(), skip.end(), child) == skip.end()) {
             controls.push_back(static_cast<TControl*>(child));
         } else if (auto* field = dynamic_cast<TControl*>(child); field && field->IsWindow() && field->Attr.W > 0 &&

@@ -18,6 +18,8 @@
 // - a group box holds the controls made after it up to the next group box;
 // - the dialog's own buttons (OK, Cancel, Help, Yes, No ...) go into a row
 //   at the bottom right when the container asks for one.
+// - a field's button (AttachFieldButton) stands right beside the field, in
+//   the field's place.
 // A caption follows its field: it is hidden, shown, enabled and disabled
 // with it. Controls given a width keep their place and take no part.
 #pragma once
@@ -47,6 +49,13 @@ QBoxLayout* BuildControlLayout(TWindow* container, bool buttonRow, bool install,
 // Makes caption the caption of field for a window that lays out its
 // controls itself: it follows the field's visibility and state.
 void AttachFieldCaption(QWidget* field, QLabel* caption);
+
+// Makes button the button at field's right edge: it is hidden, shown,
+// enabled and disabled with the field (hidden now when the field was
+// hidden), and a layout places it beside the field.
+void AttachFieldButton(QWidget* field, QWidget* button);
+// The button attached to field, or null.
+QWidget* FieldButtonOf(const QWidget* field);
 
 // Gives dialog its OK, Cancel and Help buttons (OK the default), placed in
 // the button row.

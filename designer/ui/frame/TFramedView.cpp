@@ -1,5 +1,7 @@
 #include "designer/ui/frame/TFramedView.h"
 
+#include "designer/model/services/TBarsLibrary.h"
+
 #include "platform/framework/TView.h"
 #include "platform/framework/TWindow.h"
 
@@ -11,4 +13,28 @@ TFramedView* FramedViewOf(TWindow* window)
 TFramedView* FramedViewOf(TView* view)
 {
     return dynamic_cast<TFramedView*>(view);
+}
+
+void TFramedView::AddWindowMenuEntry(HWND child, const char* title)
+{
+    if (!child)
+        return;
+    if (WindowMenuChild && WindowMenuChild != child)
+        RemoveWindowMenuEntry();
+    WindowMenuChild = child;
+    BarsLibrary.AddWindowMenu(child, title ? title : "");
+}
+
+void TFramedView::RenameWindowMenuEntry(const char* title)
+{
+    if (WindowMenuChild)
+        BarsLibrary.UpdateWindowMenu(WindowMenuChild, title ? title : "");
+}
+
+void TFramedView::RemoveWindowMenuEntry()
+{
+    if (!WindowMenuChild)
+        return;
+    BarsLibrary.RemoveWindowMenu(WindowMenuChild);
+    WindowMenuChild = nullptr;
 }

@@ -30,6 +30,18 @@ public:
     // The tool-bar library's colour and barcode picks for the view.
     virtual LRESULT EvColorSelected(WPARAM colorIndex, LPARAM) = 0;
     virtual LRESULT EvBarcodeSelected(WPARAM kind, LPARAM variant) = 0;
+
+    // The view's entry in the tool-bar library's window menu: added for the
+    // MDI child that shows the view, renamed with the document's title,
+    // removed when the view closes (each once; without an entry renaming
+    // and removing do nothing).
+    void AddWindowMenuEntry(HWND child, const char* title);
+    void RenameWindowMenuEntry(const char* title);
+    void RemoveWindowMenuEntry();
+    HWND GetWindowMenuChild() const { return WindowMenuChild; }
+
+private:
+    HWND WindowMenuChild = nullptr;
 };
 
 // The framed view of a window (the child's client, or a document's view),

@@ -1,7 +1,6 @@
 // The post-start command (CM_POSTSTART): the last steps of the start-up, run once
 // the main window exists and the message loop runs.
 #include "designer/ui/shell/PostStartCommand.h"
-#include "platform/util/TextUtil.h"
 
 #include "designer/model/document/lumoDocManager.h"
 #include "designer/ui/printing/lumoClient.h"
@@ -316,7 +315,7 @@ void lumoApp::PostStartCommand()
     } else if (chosen == TOpenWizard::ChoiceRecentFile) {
         TFileDropList list;
         const std::string file = wizard.GetChosenFile();
-        if (textutil::ContainsNoCase(file, ".lbl"))
+        if (OpenWizardOpens(file))
             list.Add(file.c_str(), POINT{0, 0}, true);
         OpenDroppedFiles(*this, list);
     }

@@ -843,7 +843,7 @@ void lumoApp::EvNewView(TView& view)
             if (maximize)
                 child->ShowWindow(SW_SHOWMAXIMIZED);
             BarsLibrary.SetActiveMDIChild(child->GetHandle());
-            BarsLibrary.AddWindowMenu(child->GetHandle(), view.GetDocument().GetTitle());
+            labelView->AddWindowMenuEntry(child->GetHandle(), view.GetDocument().GetTitle());
             RunLog("...child set client window\r\n");
             child->SetClientWindow(labelView);
             child->EnableOrientationButton(true);
@@ -909,6 +909,8 @@ void lumoApp::EvNewView(TView& view)
             child->Create();
             if (maximize)
                 child->ShowWindow(SW_SHOWMAXIMIZED);
+            // A stock's window is listed in the window menu as a label's is.
+            stockView->AddWindowMenuEntry(child->GetHandle(), view.GetDocument().GetTitle());
             child->SetClientWindow(stockView);
             child->EnableOrientationButton(true);
             stockView->SetChild(child);

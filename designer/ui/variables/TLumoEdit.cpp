@@ -3,6 +3,7 @@
 #include "components/lgood/TGlyphButtonXP.h"
 #include "designer/model/services/LanguageModule.h"
 #include "designer/model/services/SpecialCharacters.h"
+#include "platform/framework/DialogLayout.h"
 #include "platform/framework/FrameworkIds.h"
 #include "platform/framework/KeyboardInput.h"
 #include "platform/framework/TMenu.h"
@@ -12,6 +13,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QWidget>
 
 #include <algorithm>
 #include <cstdio>
@@ -35,24 +37,41 @@ void TLumoEdit::SetupWindow()
     TEdit::SetupWindow();
     if (NoButton || !GetParent())
         return;
-    // The control gives up room at its right edge for the button.
-    RECT r = GetWindowRect();
-    POINT topLeft{r.left, r.top};
-    POINT bottomRight{r.right, r.bottom};
-    GetParent()->ScreenToClient(topLeft);
-    GetParent()->ScreenToClient(bottomRight);
-    const int right = bottomRight.x - LumoEditButtonRoom;
-    const int height = bottomRight.y - topLeft.y;
-    MoveWindow(topLeft.x, topLeft.y, right - topLeft.x, height, false);
+    // A control with a place of its own gives up room at its right edge for
+    // the button, which takes that place; the button of a control that its
+    // dialog lays out is placed right beside it by the layout.
+    const bool ownPlace = Attr.W > 0;
+    int x = 0, y = 0, width = 0, height = 0;
+    if (ownPlace) {
+        RECT r = GetWindowRect();
+        POINT topLeft{r.left, r.top};
+        POINT bottomRight{r.right, r.bottom};
+        GetParent()->ScreenToClient(topLeft);
+        GetParent()->ScreenToClient(bottomRight);
+        const int right = bottomRight.x - LumoEditButtonRoom;
+        height = bottomRight.y - topLeft.y;
+        MoveWindow(topLeft.x, topLeft.y, right - topLeft.x, height, false);
+        x = right + 1;
+        y = topLeft.y;
+        width = LumoEditButtonWidth;
+    }
 
-    GlyphButton = new TGlyphButtonXP(GetParent(), GetId() + LumoEditButtonIdOffset, "", right + 1, topLeft.y,
-                                     LumoEditButtonWidth, height);
+    GlyphButton = new TGlyphButtonXP(GetParent(), GetId() + LumoEditButtonIdOffset, "", x, y, width, height);
     GlyphButton->Attr.Style &= ~WS_TABSTOP;
     GlyphButton->SetGlyph(LumoEditGlyphBitmap, true);
     GlyphButton->Create();
+    if (QWidget* w = GlyphButton->GetWidget()) {
+        if (!ownPlace)
+            w->setFixedWidth(LumoEditButtonWidth);
+        // A click leaves the keyboard in the control, with its caret and
+        // selection, where the chosen character goes.
+        w->setFocusPolicy(Qt::NoFocus);
+    }
     GlyphButton->SetWindowPos(GetHandle(), 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-    if (!IsWindowVisible())
-        GlyphButton->ShowWindow(SW_HIDE);
+    // The button is shown and hidden with the control (hidden now when the
+    // control is), and enabled with it: it acts on the control's text. A
+    // control on a page that is not shown yet is not hidden itself.
+    AttachFieldButton(GetWidget(), GlyphButton->GetWidget());
 }
 
 std::string TLumoEdit::SpecialMenuText(int tableIndex)

@@ -70,6 +70,13 @@ TStockView::~TStockView()
         if (TLabel* label = GetLabel(); label && label->ViewData == &ViewData)
             label->ViewData = nullptr;
     LeaveLabel();
+    RemoveWindowMenuEntry();
+}
+
+bool TStockView::SetDocTitle(const char* docName, int index)
+{
+    RenameWindowMenuEntry(docName);
+    return TWindowView::SetDocTitle(docName, index);
 }
 
 void TStockView::SetupWindow()

@@ -26,6 +26,8 @@ public:
     ~TStockView() override;
 
     const char* GetViewName() override { return "stockView"; }
+    // The window menu's entry takes the title too.
+    bool SetDocTitle(const char* docName, int index) override;
 
     TLabel* GetLabel(bool refresh = false) override { return ViewData.GetLabel(refresh); }
     // The stock's label is edited through the stock's own dialogs, never

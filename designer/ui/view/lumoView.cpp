@@ -117,6 +117,10 @@ lumoView::~lumoView()
     }
     LeaveLabel();
     FreeViewCursors(Cursors);
+    // The entry goes with the window, not when the window agrees to close:
+    // closing all may still be refused by another window, and this one
+    // stays open then.
+    RemoveWindowMenuEntry();
 }
 
 TMDIChild* lumoView::GetChild() const
@@ -241,6 +245,12 @@ bool lumoView::CanClose()
     }
     SilentMode = silent;
     return result;
+}
+
+bool lumoView::SetDocTitle(const char* docName, int index)
+{
+    RenameWindowMenuEntry(docName);
+    return TWindowView::SetDocTitle(docName, index);
 }
 
 POINT lumoView::GetScrollOffset() const

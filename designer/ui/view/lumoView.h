@@ -142,6 +142,8 @@ public:
     const std::vector<std::string>& GetSettingChanges() const { return ViewData.GetSettingChanges(); }
 
     bool CanClose() override;
+    // The window menu's entry takes the title too.
+    bool SetDocTitle(const char* docName, int index) override;
     void Paint(TDC& dc, bool erase, RECT& rect) override;
 
     // Where the label is painted in the client area: its extent at the zoom,

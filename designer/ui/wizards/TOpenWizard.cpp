@@ -7,6 +7,7 @@
 #include "platform/framework/TListBox.h"
 #include "platform/win/codepage/CodePage.h"
 #include "platform/win/folders/Folders.h"
+#include "platform/util/TextUtil.h"
 
 #include <algorithm>
 #include <cctype>
@@ -64,6 +65,11 @@ std::vector<std::string> ReadRecentLabels()
             list.push_back(path);
     }
     return list;
+}
+
+bool OpenWizardOpens(const std::string& path)
+{
+    return textutil::ContainsNoCase(path, ".lbl");
 }
 
 void AddSampleLabels(const std::string& folder, std::vector<std::string>& list)
@@ -127,7 +133,7 @@ void TOpenWizard::SetupWindow()
     std::vector<std::string> recent = ReadRecentLabels();
     recent.insert(recent.end(), Extra.begin(), Extra.end());
     for (const std::string& path : recent)
-        if (!path.empty() && !IsListed(Paths, path))
+        if (OpenWizardOpens(path) && !IsListed(Paths, path))
             Paths.push_back(path);
     AddSampleLabels(SampleLabelsFolder(ProgramFilePath()), Paths);
     for (const std::string& path : Paths)

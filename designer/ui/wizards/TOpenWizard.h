@@ -1,7 +1,7 @@
 // The open wizard shown when the designer starts without a label: a new
 // label, a label through the open dialog, or one of the recently used
 // labels (registry section "MRU") or of the sample labels that come with
-// the program.
+// the program. Only label files are listed, the files a choice opens.
 #pragma once
 
 #include "components/lgood/TWizzard.h"
@@ -26,6 +26,10 @@ std::string SampleLabelsFolder(const std::string& programPath);
 // The recently used labels of registry section "MRU": "Count" (default 4)
 // values "MRU0" ... of at most 260 characters, the empty ones left out.
 std::vector<std::string> ReadRecentLabels();
+// Whether the wizard opens path when it is chosen: a label file, its name
+// holding ".lbl" in any letter case. The list offers only such paths: a
+// stock or a text label among the recent files is not listed.
+bool OpenWizardOpens(const std::string& path);
 // Appends the "*.lbl" files of folder (by name) that list does not hold yet.
 void AddSampleLabels(const std::string& folder, std::vector<std::string>& list);
 

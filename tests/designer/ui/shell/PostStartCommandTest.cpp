@@ -25,6 +25,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QListWidget>
+#include <QTest>
+
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -482,6 +486,57 @@ TEST_F(PostStart, ARecentFileChosenInTheWizardIsOpened)
     Start({});
     app->PostStartCommand();
     BarsLibrary.CloseBars();
+    EXPECT_EQ(opened, std::vector<std::string>{label});
+}
+
+// The wizard lists what a choice opens: of the recent files a stock and a
+// text label are left out. The user clicks the label's entry and Finish on
+// the shown wizard, and the label opens.
+TEST_F(PostStart, TheOpenWizardListsOnlyWhatFinishOpensAndFinishOpensTheClickedLabel)
+{
+    const std::string label = testsupport::HomePath("labels/recent.lbl");
+    const std::string text = testsupport::HomePath("labels/recent.lbt");
+    const std::string stock = testsupport::HomePath("stocks/recent.stk");
+    ASSERT_EQ(BarsLibrary.Init(6, 1, "", 24, "Software\\Test", "KavexDesigner"), 0);
+    for (const std::string& file : {label, text, stock})
+        BarsLibrary.AddMRUItem(file.c_str());
+    std::vector<std::string> listed;
+    std::vector<std::string> shown;
+    TDialog::SetExecuteHook([&](TDialog& d) {
+        auto* wizard = dynamic_cast<TOpenWizard*>(&d);
+        if (!wizard)
+            return IDCANCEL;
+        listed = wizard->GetRecentFiles();
+        QWidget* window = d.GetWidget();
+        window->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
+        auto* list = qobject_cast<QListWidget*>(d.GetDlgItem(TOpenWizard::IdRecentList)->GetWidget());
+        if (!list) {
+            ADD_FAILURE() << "no list";
+            return IDCANCEL;
+        }
+        for (int i = 0; i < list->count(); ++i)
+            shown.push_back(list->item(i)->text().toStdString());
+        // The entry of the label: the list shows a path shortened.
+        const auto at = std::find(listed.begin(), listed.end(), label);
+        if (at == listed.end())
+            return IDCANCEL;
+        // Another entry is selected first, so that the click is what chooses.
+        list->setCurrentRow(-1);
+        QListWidgetItem* item = list->item(int(at - listed.begin()));
+        list->scrollToItem(item);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(item).center());
+        QTest::mouseClick(d.GetDlgItem(IDW_WIZ_FINISH)->GetWidget(), Qt::LeftButton);
+        fwtest::Pump();
+        return d.GetResult();
+    });
+    Start({});
+    app->PostStartCommand();
+    BarsLibrary.CloseBars();
+    for (const std::string& path : listed)
+        EXPECT_TRUE(OpenWizardOpens(path)) << path << " is listed";
+    EXPECT_EQ(std::count(listed.begin(), listed.end(), label), 1);
+    EXPECT_EQ(shown.size(), listed.size());
     EXPECT_EQ(opened, std::vector<std::string>{label});
 }
 

@@ -784,6 +784,62 @@ TEST_F(DesignerStartup, MenusAndButtonsFollowWhetherALabelIsOpen)
     EXPECT_TRUE(seen[1].print);
 }
 
+// The Window pull-down lists every open window by its document's title: a
+// label saved under a new name shows that name at once, a stock's window is
+// listed too, and a closed window leaves the list.
+TEST_F(DesignerStartup, TheWindowMenuListsLabelsAndStocksByTheirTitles)
+{
+    const std::string file = testsupport::HomePath("labels/price list.lbl");
+    designertest::SetDocFileDialogs([&](TDocFileDialogRequest& request) {
+        request.Path = file;
+        return true;
+    });
+    lumoApp app;
+    std::vector<std::string> afterNew, afterSave, withStock, afterClose;
+    const auto windowItems = [] {
+        const std::vector<std::string> titles = LBarsMenuTitles();
+        for (size_t i = 0; i < titles.size(); ++i)
+            if (titles[i] == "&Window") {
+                // The list follows the pull-down's own items, after a separator.
+                std::vector<std::string> items = LBarsMenuItems(int(i));
+                auto last = std::find(items.rbegin(), items.rend(), "-");
+                return std::vector<std::string>(last.base(), items.end());
+            }
+        return std::vector<std::string>{"no Window pull-down"};
+    };
+    TAfterStartup step([&] {
+        TFrameWindow* main = app.GetMainWindow();
+        main->HandleMessage(WM_COMMAND, CM_FILENEW, 0);
+        fwtest::Pump();
+        afterNew = windowItems();
+        main->HandleMessage(WM_COMMAND, CM_FILESAVEAS, 0);
+        fwtest::Pump();
+        afterSave = windowItems();
+        main->HandleMessage(WM_COMMAND, CM_FILENEWSTOCK, 0);
+        fwtest::Pump();
+        withStock = windowItems();
+        // File Close closes the active window, the stock's.
+        if (TDocument* doc = app.GetDocManager()->GetCurrentDoc())
+            doc->SetDirty(false);
+        main->HandleMessage(WM_COMMAND, CM_FILECLOSE, 0);
+        fwtest::Pump();
+        afterClose = windowItems();
+        while (TDocument* doc = app.GetDocManager()->GetDocList().Next(nullptr)) {
+            doc->SetDirty(false);
+            app.GetDocManager()->CloseDoc(*doc);
+        }
+        main->CloseWindow();
+    });
+    app.Run();
+    designertest::SetDocFileDialogs(nullptr);
+    EXPECT_EQ(afterNew, std::vector<std::string>{"&1 Untitled1"});
+    EXPECT_EQ(afterSave, std::vector<std::string>{"&1 price list.lbl"});
+    ASSERT_EQ(withStock.size(), 2u);
+    EXPECT_EQ(withStock[0], "&1 price list.lbl");
+    EXPECT_EQ(withStock[1].rfind("&2 ", 0), 0u) << withStock[1];
+    EXPECT_EQ(afterClose, std::vector<std::string>{"&1 price list.lbl"});
+}
+
 // The align bar's buttons align the selection of the active label: they
 // are on while objects are selected and a click moves them.
 TEST_F(DesignerStartup, TheAlignBarAlignsTheSelection)

@@ -33,9 +33,11 @@
 #include <QApplication>
 #include <QDialog>
 #include <QListWidget>
+#include <QTest>
 #include <QTimer>
 
 #include <memory>
+#include <typeinfo>
 
 namespace {
 
@@ -574,15 +576,18 @@ TEST_F(TextWizard, AKeptCurrencyConversionIsMadeAnewFromTheHiddenLists)
     EuroCurrencies = saved;
 }
 
+// Menu 654 of the language module: the popup of the contents edit's button.
+const char* const SpecialMenuSections =
+    "[MENU 654]\nPOPUP MENU 654 EDIT=&Edit\n[MENU 654 EDIT]\n24322=Cu&t\n24323=&Copy\n24324=&Paste\n"
+    "24325=&Delete\n-=\n28346=Select &All\n-=\nPOPUP MENU 654 SPECIAL=&Special\n-=\n28347=&Insert Variable...\n"
+    "28348=Character &Map...\n[MENU 654 SPECIAL]\n28349=(none)\n";
+
 // The button beside the contents edit of the text and barcode wizards
 // opens the special-character menu; a chosen character lands in the edit
 // as its token.
 TEST_F(TextWizard, TheContentsButtonInsertsAChosenSpecialCharacter)
 {
-    TLanguageModule menus("[MENU 654]\nPOPUP MENU 654 EDIT=&Edit\n[MENU 654 EDIT]\n24322=Cu&t\n24323=&Copy\n"
-                          "24324=&Paste\n24325=&Delete\n-=\n28346=Select &All\n-=\nPOPUP MENU 654 SPECIAL=&Special\n"
-                          "-=\n28347=&Insert Variable...\n28348=Character &Map...\n[MENU 654 SPECIAL]\n28349=(none)\n",
-                          "RESTST");
+    TLanguageModule menus(SpecialMenuSections, "RESTST");
     TLanguageModule* savedModule = CurrentLanguageModule;
     CurrentLanguageModule = &menus;
     SetPopupMenuHook([](const TPopupMenuRecord&) { return UINT(CM_SPECIALCHAR_FIRST); });
@@ -606,6 +611,83 @@ TEST_F(TextWizard, TheContentsButtonInsertsAChosenSpecialCharacter)
         });
         wizard->Execute();
         EXPECT_EQ(shown, token);
+        delete wizard;
+    }
+    SetPopupMenuHook(nullptr);
+    CurrentLanguageModule = savedModule;
+}
+
+// On the shown page of the text and of the barcode wizard the contents
+// edit's button stands right beside the edit, as high as it; a mouse click
+// on it opens the special menu at the button, and the character chosen
+// there goes in at the caret, in front of the selection. Hidden and
+// disabled with its edit, it comes back with it.
+TEST_F(TextWizard, TheContentsButtonIsShownBesideItsEditAndAClickOnItInsertsTheChosenCharacter)
+{
+    TLanguageModule menus(SpecialMenuSections, "RESTST");
+    TLanguageModule* savedModule = CurrentLanguageModule;
+    CurrentLanguageModule = &menus;
+    UINT picked = 0;
+    POINT shownAt{};
+    SetPopupMenuHook([&](const TPopupMenuRecord& r) {
+        shownAt = r.Point;
+        HMENU special = GetSubMenu(r.Menu, LumoEditSpecialSubMenu);
+        picked = special && GetMenuItemCount(special) > 0 ? GetMenuItemID(special, 0) : 0;
+        return picked;
+    });
+    auto* barcode = new TBarcode(label.get(), 8);
+    label->AddObject(barcode, false);
+    for (TObjectWizard* wizard : std::initializer_list<TObjectWizard*>{
+             new TTextWizard(nullptr, label.get(), text, false), new TBarcodeWizard(nullptr, label.get(), barcode, true)}) {
+        SCOPED_TRACE(wizard == nullptr ? "" : typeid(*wizard).name());
+        std::string after;
+        TDialog::SetExecuteHook([&](TDialog& d) {
+            QWidget* window = d.GetWidget();
+            window->show();
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
+            static_cast<TRadioButton*>(d.GetDlgItem(325))->Click();
+            fwtest::Pump();
+            auto* edit = static_cast<TEdit*>(d.GetDlgItem(115));
+            TWindow* button = d.GetDlgItem(28115);
+            if (!edit || !button) {
+                ADD_FAILURE() << "no edit or no button";
+                return IDCANCEL;
+            }
+            QWidget* e = edit->GetWidget();
+            QWidget* b = button->GetWidget();
+            EXPECT_TRUE(e->isVisible());
+            EXPECT_TRUE(b->isVisible());
+            const QRect er(e->mapTo(window, QPoint(0, 0)), e->size());
+            const QRect br(b->mapTo(window, QPoint(0, 0)), b->size());
+            EXPECT_EQ(br.left(), er.right() + 2) << "one pixel right of the edit";
+            EXPECT_EQ(br.top(), er.top());
+            EXPECT_EQ(br.height(), er.height());
+            EXPECT_EQ(br.width(), LumoEditButtonWidth);
+            EXPECT_TRUE(window->rect().contains(br)) << "not cut";
+
+            edit->SetText("ABCDEF");
+            edit->SetSelection(3, 5);
+            QTest::mouseClick(b, Qt::LeftButton);
+            fwtest::Pump();
+            after = edit->GetText();
+            const QPoint corner = b->mapToGlobal(QPoint(0, 0));
+            EXPECT_EQ(QPoint(shownAt.x, shownAt.y), corner - QPoint(5, 5)) << "the menu opens at the button";
+
+            edit->ShowWindow(SW_HIDE);
+            EXPECT_FALSE(b->isVisible());
+            edit->ShowWindow(SW_SHOW);
+            EXPECT_TRUE(b->isVisible());
+            edit->EnableWindow(false);
+            EXPECT_FALSE(b->isEnabled());
+            edit->EnableWindow(true);
+            EXPECT_TRUE(b->isEnabled());
+            return IDCANCEL;
+        });
+        picked = 0;
+        wizard->Execute();
+        ASSERT_GE(picked, CM_SPECIALCHAR_FIRST) << "the menu listed a character";
+        const std::string token = std::string("<") + SpecialCharacterTable[picked - CM_SPECIALCHAR_FIRST].name + ">";
+        EXPECT_EQ(after, "ABC" + token + "DEF");
         delete wizard;
     }
     SetPopupMenuHook(nullptr);
