@@ -905,8 +905,8 @@ void TBaseLabelDlg::FillPaperList()
     // the page says that the label is fitted to it.
     POINT printed{};
     bool other = false;
-    if (current) {
-        const TDevModeBuffer mode = Printer.CopyDevMode();
+    if (const TDevModeBuffer mode = Printer.CopyDevMode(); current && !mode.Empty() &&
+                                                           !IsLumoDriverDevMode(mode.Get(), mode.Size())) {
         TLumoPrintDC dc(Printer.GetSetup().DriverName.c_str(), Printer.GetSetup().DeviceName.c_str(),
                         Printer.GetSetup().OutputName.c_str(), mode.Get());
         other = mode.Get() && PrintsOtherPaper(dc, *mode.Get(), mode.Size(), printed);
