@@ -6,11 +6,13 @@
 #include <QIODevice>
 
 #include <cups/cups.h>
+#include <cups/ppd.h>
 #include <cups/pwg.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <unistd.h>
 
 namespace {
 
@@ -157,8 +159,63 @@ std::string CupsMediaName(int widthTenthMm, int lengthTenthMm)
     return "Custom." + Number(widthTenthMm / 10.0) + "x" + Number(lengthTenthMm / 10.0) + "mm";
 }
 
+// The PPD interface is the one libcups keeps for drivers' descriptions; it
+// is marked deprecated, but a queue's driver settings are told nowhere else.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+
+namespace {
+
+void AddPpdOptions(ppd_option_t* option, int count, std::vector<TQueueOption>& options)
+{
+    for (int i = 0; option && i < count; ++i, ++option) {
+        if (option->ui != PPD_UI_PICKONE)
+            continue;
+        TQueueOption o{option->keyword, option->text, {}};
+        for (int c = 0; option->choices && c < option->num_choices; ++c)
+            o.Choices.push_back(TQueueChoice{option->choices[c].choice, option->choices[c].text});
+        options.push_back(std::move(o));
+    }
+}
+
+void AddPpdGroups(ppd_group_t* group, int count, std::vector<TQueueOption>& options)
+{
+    for (int i = 0; group && i < count; ++i, ++group) {
+        AddPpdOptions(group->options, group->num_options, options);
+        AddPpdGroups(group->subgroups, group->num_subgroups, options);
+    }
+}
+
+} // namespace
+
+bool ReadPpdOptions(const std::string& ppdFile, std::vector<TQueueOption>& options)
+{
+    options.clear();
+    ppd_file_t* ppd = ppdOpenFile(ppdFile.c_str());
+    if (!ppd)
+        return false;
+    AddPpdGroups(ppd->groups, ppd->num_groups, options);
+    ppdClose(ppd);
+    return true;
+}
+
+bool CupsQueueOptions(const std::string& queue, std::vector<TQueueOption>& options)
+{
+    options.clear();
+    // A copy of the queue's description in a temporary file of its own.
+    const char* copy = cupsGetPPD2(CUPS_HTTP_DEFAULT, queue.c_str());
+    if (!copy)
+        return false;
+    const std::string file = copy;
+    const bool read = ReadPpdOptions(file, options);
+    unlink(file.c_str());
+    return read;
+}
+
+#pragma GCC diagnostic pop
+
 bool SubmitCupsPdfJob(const std::string& queue, const std::string& title, const std::string& pdfFile,
-                      const std::string& media, int copies, std::string* why)
+                      const std::string& media, int copies, std::string* why, const TJobOptions& jobOptions)
 {
     auto fail = [&](const char* what) {
         if (why)
@@ -178,6 +235,8 @@ bool SubmitCupsPdfJob(const std::string& queue, const std::string& title, const 
         count = cupsAddOption("media", media.c_str(), count, &options);
     if (copies > 1)
         count = cupsAddOption("copies", std::to_string(copies).c_str(), count, &options);
+    for (const auto& [name, value] : jobOptions)
+        count = cupsAddOption(name.c_str(), value.c_str(), count, &options);
     const int job = cupsCreateJob(CUPS_HTTP_DEFAULT, queue.c_str(), title.c_str(), count, options);
     cupsFreeOptions(count, options);
     if (job <= 0)

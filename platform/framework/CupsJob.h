@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 class QIODevice;
@@ -42,10 +43,30 @@ bool CupsQueueReady(const std::string& queue, std::string* why);
 // The media name of a paper of width x length (0.1 mm) as the job asks for it.
 std::string CupsMediaName(int widthTenthMm, int lengthTenthMm);
 
-// Hands a PDF file to the queue as one job; false with the reason (naming
-// the queue) in *why. A job the queue took in part is cancelled.
+// A setting of a queue's driver that its description (PPD) offers as a list
+// of choices: its keyword and text, and each choice's keyword and text.
+struct TQueueChoice {
+    std::string Keyword, Text;
+};
+struct TQueueOption {
+    std::string Keyword, Text;
+    std::vector<TQueueChoice> Choices;
+};
+// The choice-list settings a PPD file offers (in the file's order); false
+// when the file cannot be read as a PPD.
+bool ReadPpdOptions(const std::string& ppdFile, std::vector<TQueueOption>& options);
+// The same of a queue's description; false for a queue without one (a queue
+// without a driver) or one that does not exist.
+bool CupsQueueOptions(const std::string& queue, std::vector<TQueueOption>& options);
+
+// Options of a job: name and value, as `lp -o name=value` gives them.
+using TJobOptions = std::vector<std::pair<std::string, std::string>>;
+
+// Hands a PDF file to the queue as one job with the paper media and the
+// options; false with the reason (naming the queue) in *why. A job the queue
+// took in part is cancelled.
 bool SubmitCupsPdfJob(const std::string& queue, const std::string& title, const std::string& pdfFile,
-                      const std::string& media, int copies, std::string* why);
+                      const std::string& media, int copies, std::string* why, const TJobOptions& options = {});
 
 // Writes a PDF document of page rasters to a device as the pages come; the
 // page tree and the cross-reference table follow the last page.

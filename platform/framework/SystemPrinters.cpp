@@ -13,6 +13,8 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cctype>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -65,6 +67,7 @@ TQueueDescription DescribeQueue(const QPrinterInfo& info)
         queue.DefaultPaper = PaperOf(info.defaultPageSize());
     queue.Smallest = PaperOf(info.minimumPhysicalPageSize());
     queue.Largest = PaperOf(info.maximumPhysicalPageSize());
+    queue.CustomSizes = info.supportsCustomPageSizes() || queue.Papers.empty();
     return queue;
 }
 
@@ -100,6 +103,7 @@ public:
         length_ = l;
         landscape_ = dm.dmOrientation == DMORIENT_LANDSCAPE;
         copies_ = std::max<int>(1, dm.dmCopies);
+        options_ = QueueJobOptions(&dm);
     }
 
     TGdiDeviceInfo GetDeviceInfo() const override
@@ -190,7 +194,7 @@ public:
         if (ok) {
             const auto [w, l] = PageTenthMm();
             ok = SubmitCupsPdfJob(queue_, title_, spool_->fileName().toStdString(), CupsMediaName(w, l), copies_,
-                                  &failure_);
+                                  &failure_, options_);
         }
         spool_.reset();
         return ok;
@@ -245,6 +249,7 @@ private:
     int width_ = 2100, length_ = 2970;
     bool landscape_ = false;
     int copies_ = 1;
+    TJobOptions options_;   // the settings of the queue's driver chosen for the job
     std::string title_;
     std::string file_;
     std::unique_ptr<QSaveFile> saved_;        // the job's output file
@@ -268,12 +273,24 @@ public:
 
     bool MergeDevMode(const TPrinterEntry& printer, const TDevModeBuffer& in, TDevModeBuffer& out) override
     {
-        TDevModeBuffer merged;
-        if (!GetDevMode(printer, merged))
+        const QPrinterInfo info = InfoOf(printer.Name);
+        if (info.isNull())
             return false;
-        MergeQueueDevMode(in.Get(), merged);
+        TQueueDescription queue = DescribeQueue(info);
+        queue.Dpi = CupsQueueResolution(printer.Name);
+        TDevModeBuffer merged = QueueDevMode(printer.Name, queue);
+        MergeQueueDevMode(in.Get(), merged, queue);
         out = std::move(merged);
         return true;
+    }
+
+    int SetPrintSetting(const TPrinterEntry& printer, TPrintSetting setting, const std::string& value,
+                        TDevModeBuffer& devMode, std::string* about) override
+    {
+        // A queue without a description (no driver) has no settings.
+        std::vector<TQueueOption> options;
+        CupsQueueOptions(printer.Name, options);
+        return SetQueuePrintSetting(printer.Name, options, setting, value, devMode, about);
     }
 
     int DeviceCapabilities(const TPrinterEntry& printer, WORD capability, char* output,
@@ -323,7 +340,19 @@ TDevModeBuffer QueueDevMode(const std::string& queue, const TQueueDescription& q
     return devMode;
 }
 
-void MergeQueueDevMode(const DEVMODE* src, TDevModeBuffer& devMode)
+bool QueueTakesPaper(const TQueueDescription& queue, int width, int length)
+{
+    if (queue.CustomSizes)
+        return true;
+    return std::any_of(queue.Papers.begin(), queue.Papers.end(), [&](const TQueuePaper& paper) {
+        return std::abs(TenthMm(paper.WidthMm, 0, kMaxTenthMm) - width) <= 10 &&
+               std::abs(TenthMm(paper.LengthMm, 0, kMaxTenthMm) - length) <= 10;
+    });
+}
+
+namespace {
+
+void MergeInto(const DEVMODE* src, TDevModeBuffer& devMode, const TQueueDescription* queue)
 {
     DEVMODE* dm = devMode.Get();
     if (!src || !dm)
@@ -332,30 +361,206 @@ void MergeQueueDevMode(const DEVMODE* src, TDevModeBuffer& devMode)
         (src->dmOrientation == DMORIENT_PORTRAIT || src->dmOrientation == DMORIENT_LANDSCAPE))
         dm->dmOrientation = src->dmOrientation;
     int w = 0, l = 0;
+    bool paper = false;
     if ((src->dmFields & DM_PAPERSIZE) && StandardPaperSize(src->dmPaperSize, w, l)) {
-        dm->dmPaperSize = src->dmPaperSize;
-        dm->dmPaperWidth = short(w);
-        dm->dmPaperLength = short(l);
+        paper = true;
     } else if ((src->dmFields & DM_PAPERSIZE) && src->dmPaperSize == DMPAPER_USER && src->dmPaperWidth > 0 &&
                src->dmPaperLength > 0) {
-        dm->dmPaperSize = DMPAPER_USER;
-        dm->dmPaperWidth = src->dmPaperWidth;
-        dm->dmPaperLength = src->dmPaperLength;
+        paper = true;
+        w = src->dmPaperWidth;
+        l = src->dmPaperLength;
+    }
+    // A paper the queue does not print stays out: the queue would print
+    // the page on its default paper, scaled.
+    if (paper && (!queue || QueueTakesPaper(*queue, w, l))) {
+        dm->dmPaperSize = StandardPaperSize(src->dmPaperSize, w, l) ? src->dmPaperSize : short(DMPAPER_USER);
+        dm->dmPaperWidth = short(w);
+        dm->dmPaperLength = short(l);
     }
     if ((src->dmFields & DM_COPIES) && src->dmCopies > 0)
         dm->dmCopies = short(std::min<int>(src->dmCopies, 999));
+    const TJobOptions options = QueueJobOptions(src);
+    if (!options.empty())
+        SetQueueJobOptions(devMode, options);
+}
+
+} // namespace
+
+void MergeQueueDevMode(const DEVMODE* src, TDevModeBuffer& devMode, const TQueueDescription& queue)
+{
+    MergeInto(src, devMode, &queue);
+}
+
+void MergeQueueDevMode(const DEVMODE* src, TDevModeBuffer& devMode)
+{
+    MergeInto(src, devMode, nullptr);
+}
+
+// ---------------------------------------------------------------- the driver's settings
+
+namespace {
+
+constexpr char kOptionsMark[] = "KXQO";
+constexpr size_t kOptionsMarkSize = 4;
+
+std::string Lower(std::string text)
+{
+    for (char& c : text)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+std::string Trimmed(const std::string& text)
+{
+    const size_t start = text.find_first_not_of(" \t");
+    if (start == std::string::npos)
+        return {};
+    return text.substr(start, text.find_last_not_of(" \t") - start + 1);
+}
+
+bool Speaks(const TQueueOption& option, std::initializer_list<const char*> words)
+{
+    const std::string keyword = Lower(option.Keyword), text = Lower(option.Text);
+    return std::any_of(words.begin(), words.end(), [&](const char* word) {
+        return keyword.find(word) != std::string::npos || text.find(word) != std::string::npos;
+    });
+}
+
+std::string SettingName(TPrintSetting setting)
+{
+    switch (setting) {
+    case TPrintSetting::Darkness:
+        return "print darkness";
+    case TPrintSetting::Speed:
+        return "print speed";
+    default:
+        return "print darkness " + std::to_string(int(setting) - int(TPrintSetting::Darkness1) + 1);
+    }
+}
+
+} // namespace
+
+TJobOptions QueueJobOptions(const DEVMODE* dm)
+{
+    TJobOptions options;
+    if (!dm || dm->dmSize < sizeof(DEVMODE) || dm->dmDriverExtra < kOptionsMarkSize + 1)
+        return options;
+    const char* area = reinterpret_cast<const char*>(dm) + dm->dmSize;
+    const size_t size = dm->dmDriverExtra;
+    if (std::memcmp(area, kOptionsMark, kOptionsMarkSize) != 0)
+        return options;
+    // Pairs of terminated texts up to an empty keyword; a pair the area
+    // does not hold whole ends the list.
+    size_t at = kOptionsMarkSize;
+    while (at < size && area[at]) {
+        const char* keyword = area + at;
+        const size_t keywordLength = strnlen(keyword, size - at);
+        if (at + keywordLength + 1 >= size)
+            break;
+        const char* choice = keyword + keywordLength + 1;
+        const size_t left = size - (at + keywordLength + 1);
+        const size_t choiceLength = strnlen(choice, left);
+        if (choiceLength == left)
+            break;
+        options.emplace_back(std::string(keyword, keywordLength), std::string(choice, choiceLength));
+        at += keywordLength + 1 + choiceLength + 1;
+    }
+    return options;
+}
+
+void SetQueueJobOptions(TDevModeBuffer& devMode, const TJobOptions& options)
+{
+    const DEVMODE* old = devMode.Get();
+    if (!old)
+        return;
+    std::string area;
+    if (!options.empty()) {
+        area.assign(kOptionsMark, kOptionsMarkSize);
+        for (const auto& [keyword, choice] : options) {
+            // Texts with a NUL cannot be kept; the area holds up to 64 KB.
+            if (keyword.empty() || keyword.find('\0') != std::string::npos || choice.find('\0') != std::string::npos ||
+                area.size() + keyword.size() + choice.size() + 3 > 0xFFFF)
+                continue;
+            area += keyword + '\0' + choice + '\0';
+        }
+        area += '\0';
+    }
+    TDevModeBuffer fresh(reinterpret_cast<const char*>(old->dmDeviceName), WORD(area.size()));
+    std::memcpy(fresh.Bytes(), devMode.Bytes(), std::min<size_t>(old->dmSize, sizeof(DEVMODE)));
+    fresh.Get()->dmSize = WORD(sizeof(DEVMODE));
+    fresh.Get()->dmDriverExtra = WORD(area.size());
+    if (!area.empty())
+        std::memcpy(fresh.DriverExtra(), area.data(), area.size());
+    devMode = std::move(fresh);
+}
+
+const TQueueOption* FindQueueSetting(const std::vector<TQueueOption>& options, TPrintSetting setting)
+{
+    // A queue's driver has one darkness for the whole print.
+    if (setting != TPrintSetting::Darkness && setting != TPrintSetting::Speed)
+        return nullptr;
+    for (const TQueueOption& option : options) {
+        const bool match = setting == TPrintSetting::Darkness ? Speaks(option, {"darkness", "density"})
+                                                              : Speaks(option, {"speed", "printrate", "print rate"});
+        if (match && !option.Choices.empty())
+            return &option;
+    }
+    return nullptr;
+}
+
+const TQueueChoice* FindQueueChoice(const TQueueOption& option, const std::string& value)
+{
+    const std::string wanted = Lower(Trimmed(value));
+    for (const TQueueChoice& choice : option.Choices)
+        if (Lower(choice.Keyword) == wanted)
+            return &choice;
+    for (const TQueueChoice& choice : option.Choices)
+        if (Lower(Trimmed(choice.Text)) == wanted)
+            return &choice;
+    return nullptr;
+}
+
+int SetQueuePrintSetting(const std::string& queue, const std::vector<TQueueOption>& options, TPrintSetting setting,
+                         const std::string& value, TDevModeBuffer& devMode, std::string* about)
+{
+    const TQueueOption* option = FindQueueSetting(options, setting);
+    if (!option) {
+        if (about)
+            *about = "The print queue \"" + queue + "\" has no " + SettingName(setting) + " setting.";
+        return PRINTSETTING_ABSENT;
+    }
+    const TQueueChoice* choice = FindQueueChoice(*option, value);
+    if (!choice) {
+        if (about) {
+            *about = "The " + SettingName(setting) + " of the print queue \"" + queue + "\" (" + option->Text +
+                     ") is one of: ";
+            for (size_t i = 0; i < option->Choices.size(); ++i)
+                *about += (i ? ", " : "") + option->Choices[i].Keyword;
+            *about += ".";
+        }
+        return PRINTSETTING_NOT_A_CHOICE;
+    }
+    TJobOptions chosen = QueueJobOptions(devMode.Get());
+    chosen.erase(std::remove_if(chosen.begin(), chosen.end(),
+                                [&](const auto& o) { return o.first == option->Keyword; }),
+                 chosen.end());
+    chosen.emplace_back(option->Keyword, choice->Keyword);
+    SetQueueJobOptions(devMode, chosen);
+    return PRINTSETTING_SET;
 }
 
 int QueueDeviceCapability(const TQueueDescription& queue, WORD capability, char* output, const DEVMODE* devMode)
 {
-    // The queue's papers, then the paper of the label's size.
+    // The queue's papers, then the paper of the label's size where the queue
+    // takes custom sizes.
     const int listed = int(std::min<size_t>(queue.Papers.size(), 0x7FFE));
-    const int count = listed + 1;
+    const bool labelSize = queue.CustomSizes;
+    const int count = listed + (labelSize ? 1 : 0);
     switch (capability) {
     case DC_PAPERS:
         for (int i = 0; output && i < listed; ++i)
             WriteLE16(output + 2 * i, uint16_t(PaperIdOf(queue.Papers[size_t(i)])));
-        if (output)
+        if (output && labelSize)
             WriteLE16(output + 2 * listed, uint16_t(DMPAPER_USER));
         return count;
     case DC_PAPERNAMES:
@@ -370,7 +575,7 @@ int QueueDeviceCapability(const TQueueDescription& queue, WORD capability, char*
             WriteLE32(output + 8 * i, uint32_t(TenthMm(paper.WidthMm, 0, kMaxTenthMm)));
             WriteLE32(output + 8 * i + 4, uint32_t(TenthMm(paper.LengthMm, 0, kMaxTenthMm)));
         }
-        if (output) {
+        if (output && labelSize) {
             // The label size is the one the device mode holds (the queue's
             // default paper to start from).
             const DEVMODE* fresh = nullptr;

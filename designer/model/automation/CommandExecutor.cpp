@@ -144,10 +144,12 @@ void TCommandExecutor::Record(int id, const std::string& text)
 
 void TCommandExecutor::AddReasonToLastError()
 {
-    // A label that cannot be opened: a silent run keeps the reason the
-    // reader gave (the message's details) apart from the message's text;
-    // the text that the error output shows names it as well.
-    if (LastErrorNumber != MessageCommandLabelNotOpened || LastErrorDetail.empty() ||
+    // A label that cannot be opened, a print parameter that was not set: a
+    // silent run keeps the reason (the message's details: what the reader
+    // found, what the printer lacks) apart from the message's text; the
+    // text that the error output shows names it as well.
+    const bool printParameter = LastErrorNumber >= 1356 && LastErrorNumber <= 1359;
+    if ((LastErrorNumber != MessageCommandLabelNotOpened && !printParameter) || LastErrorDetail.empty() ||
         LastErrorText.find(LastErrorDetail) != std::string::npos)
         return;
     std::string text = LastErrorText;
@@ -759,9 +761,10 @@ bool TCommandExecutor::SetPrintParam(const CommandRecord& r)
     const int result = TheLabel()->SetPrintParameter(r.Text1.c_str(), r.Text2.c_str());
     if (result == 0)
         return true;
-    if (!IgnoreErrors)
+    if (!IgnoreErrors) {
         Show(result, AnsiToUtf8(r.Text1 + "=" + r.Text2));
-    else
+        AddReasonToLastError();
+    } else
         Record(result, AnsiToUtf8(r.Text1 + "=" + r.Text2));
     return false;
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 class TLumoPrinter;
+class TLumoPrintDC;
 
 struct TPaperList {
     std::vector<int> Ids;
@@ -22,3 +23,9 @@ TPaperList ReadPaperList(const TLumoPrinter& printer, const DEVMODE* dm);
 TLumoContents GetPaperName(const TLumoPrinter& printer, const DEVMODE* dm);
 // The id of the paper of the device mode's size (and form name), 0 when none.
 int FindPaperId(const TLumoPrinter& printer, const DEVMODE* dm);
+// Whether a printer context made with the device mode dm (size bytes)
+// prints pages of another paper than dm's (a system print queue that has
+// neither that paper nor custom sizes prints its own): true with that page
+// (0.1 mm, lying as dm's paper). The maker's drivers, whose page is the
+// label's layout, and papers without a size answer false.
+bool PrintsOtherPaper(TLumoPrintDC& dc, const DEVMODE& dm, size_t size, POINT& page);

@@ -10,6 +10,7 @@
 #include "designer/model/objects/TObject.h"
 #include "designer/model/devices/TLumoPrintDC.h"
 #include "designer/model/document/TRFIDTag.h"
+#include "designer/model/services/TExtLumoError.h"
 #include "platform/win/codepage/CodePage.h"
 #include "platform/win/printing/Spooler.h"
 
@@ -242,15 +243,43 @@ int TLabel::SetPrintParameter(const char* keyword, const char* value)
     static const struct {
         const char* keyword;
         int id;
-    } parameters[] = {{"PRINTSPEED", 309},     {"PRINTDARKNESS", 308},  {"PRINTDARKNESS1", 370},
-                      {"PRINTDARKNESS2", 371}, {"PRINTDARKNESS3", 372}, {"PRINTDARKNESS4", 373},
-                      {"PRINTDARKNESS5", 383}};
+        TPrintSetting setting;
+    } parameters[] = {{"PRINTSPEED", 309, TPrintSetting::Speed},
+                      {"PRINTDARKNESS", 308, TPrintSetting::Darkness},
+                      {"PRINTDARKNESS1", 370, TPrintSetting::Darkness1},
+                      {"PRINTDARKNESS2", 371, TPrintSetting::Darkness2},
+                      {"PRINTDARKNESS3", 372, TPrintSetting::Darkness3},
+                      {"PRINTDARKNESS4", 373, TPrintSetting::Darkness4},
+                      {"PRINTDARKNESS5", 383, TPrintSetting::Darkness5}};
     int id = 0;
+    TPrintSetting setting = TPrintSetting::Darkness;
     for (const auto& p : parameters)
-        if (SameText(key, p.keyword))
+        if (SameText(key, p.keyword)) {
             id = p.id;
+            setting = p.setting;
+        }
     if (!id)
         return 1357;
+
+    // A printer whose driver takes its settings by what they do (a system
+    // print queue, whose driver description names them) keeps the choice in
+    // its device mode, and its jobs carry it. The message's details say
+    // what the printer lacks or which choices it has.
+    {
+        TDevModeBuffer copy = printer.CopyDevMode();
+        std::string about;
+        const int answer = copy.Get() ? SetPrintSetting(printer.DeviceName.c_str(), setting, text, copy, &about)
+                                      : PRINTSETTING_NOT_BY_NAME;
+        if (answer == PRINTSETTING_SET) {
+            printer.SetDevMode(copy);
+            return 0;
+        }
+        if (answer != PRINTSETTING_NOT_BY_NAME) {
+            ExtLumoError().Clear();
+            ExtLumoError().AddMessage(TLumoContents(about), TLumoContents());
+            return answer == PRINTSETTING_ABSENT ? 1358 : 1359;
+        }
+    }
 
     TLumoPrintDC dc(printer.DriverName.c_str(), printer.DeviceName.c_str(), printer.PortName.c_str(),
                     &printer.GetDevMode());

@@ -64,6 +64,7 @@ private:
     // location, RFID tag types and the notes shown.
     void AttachPrinter();
     std::shared_ptr<TLumoPrintDC> ReadPage(bool& paged);
+    void NotePaperNotOffered(TLumoPrintDC* dc);
     void MatchFaces();
     bool MatchPaperHandling(TLumoPrintDC* dc, bool resetPictures);
     void LayOut(bool paged, bool adoptResolution);

@@ -32,6 +32,7 @@
 #include "platform/win/printing/Spooler.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 long QueryPrinterPaperExtent(const TLabel& label, bool maximum)
@@ -288,6 +289,7 @@ void TLabelPrinterBinder::ChangePrinter(bool adoptResolution, bool resetBarcodeP
     AttachPrinter();
     bool paged = true;
     std::shared_ptr<TLumoPrintDC> dc = ReadPage(paged);
+    NotePaperNotOffered(dc.get());
     if (paged)
         label_.SpreadOverPages();
     if (s.VariableLength)
@@ -399,6 +401,86 @@ std::shared_ptr<TLumoPrintDC> TLabelPrinterBinder::ReadPage(bool& paged)
         paged = label_.DerivePageGeometry(dc.get());
     }
     return dc;
+}
+
+namespace {
+
+// The paper of a device mode (0.1 mm, portrait): a standard paper's size,
+// else its user size; false when it has none.
+bool PaperOfDevMode(const DEVMODE& dm, POINT& paper)
+{
+    int width = dm.dmPaperWidth, length = dm.dmPaperLength;
+    if (!StandardPaperSize(dm.dmPaperSize, width, length) && dm.dmPaperSize != DMPAPER_USER)
+        return false;
+    paper = POINT{width, length};
+    return width > 0 && length > 0;
+}
+
+bool SamePaper(const POINT& a, const POINT& b)
+{
+    return std::abs(a.x - b.x) <= 10 && std::abs(a.y - b.y) <= 10;
+}
+
+// The page a printer context prints (0.1 mm, lying as dm's paper); false
+// for the maker's drivers, whose page is the label's layout, and where it
+// cannot be told.
+bool PrintedPage(TLumoPrintDC& dc, const DEVMODE& dm, size_t size, POINT& page)
+{
+    if (!dc.GetHDC() || IsLumoDriverDevMode(&dm, size))
+        return false;
+    const int dpiX = dc.GetDeviceCaps(LOGPIXELSX), dpiY = dc.GetDeviceCaps(LOGPIXELSY);
+    if (dpiX <= 0 || dpiY <= 0)
+        return false;
+    page.x = int32_t(int64_t(dc.GetDeviceCaps(PHYSICALWIDTH)) * 254 / dpiX);
+    page.y = int32_t(int64_t(dc.GetDeviceCaps(PHYSICALHEIGHT)) * 254 / dpiY);
+    if (dm.dmOrientation == DMORIENT_LANDSCAPE)
+        std::swap(page.x, page.y);
+    return true;
+}
+
+} // namespace
+
+bool PrintsOtherPaper(TLumoPrintDC& dc, const DEVMODE& dm, size_t size, POINT& page)
+{
+    POINT paper{};
+    return PaperOfDevMode(dm, paper) && PrintedPage(dc, dm, size, page) && !SamePaper(paper, page);
+}
+
+// A printer that prints no paper of the size asked for (a system print
+// queue without such a paper that takes no custom sizes) gives its page its
+// own paper, and the layout is then fitted to that page: the run log and the
+// binding's notes say so, naming the paper asked for (the device mode's,
+// or, where the printer's device mode kept its own paper already, the
+// labels' extent that its page does not hold) and the printer's.
+void TLabelPrinterBinder::NotePaperNotOffered(TLumoPrintDC* dc)
+{
+    const TLumoPrinter& printer = label_.GetPrinter();
+    if (!dc || label_.NoPrinter)
+        return;
+    const TDevModeBuffer mode = printer.CopyDevMode();
+    POINT page{}, asked{};
+    if (!mode.Get() || !PrintedPage(*dc, *mode.Get(), mode.Size(), page))
+        return;
+    if (!PaperOfDevMode(*mode.Get(), asked) || SamePaper(asked, page)) {
+        // The labels as laid out (0.01 mm, across and down the page as
+        // printed) against the page.
+        const TLabelSettings& s = label_.Settings;
+        const auto extent = [](int32_t offset, int32_t size, int32_t gap, int32_t count) {
+            const int64_t n = std::max<int32_t>(count, 1);
+            return int32_t((offset + n * size + (n - 1) * gap) / 10);
+        };
+        const bool landscape = mode.Get()->dmOrientation == DMORIENT_LANDSCAPE;
+        const int32_t across = extent(s.LabelOffset.X, s.LabelSize.X, s.Gap.X, s.LabelCount.X);
+        const int32_t down = extent(s.LabelOffset.Y, s.LabelSize.Y, s.Gap.Y, s.LabelCount.Y);
+        const int32_t pageAcross = landscape ? page.y : page.x, pageDown = landscape ? page.x : page.y;
+        if (label_.NewLabel || s.LabelSize.X <= 0 || s.LabelSize.Y <= 0 ||
+            (across <= pageAcross + 10 && down <= pageDown + 10))
+            return;
+        asked = landscape ? POINT{down, across} : POINT{across, down};
+    }
+    RunLog("...printer %s has no paper of %.1f x %.1f mm: the label is fitted to its paper of %.1f x %.1f mm\r\n",
+           printer.DeviceName.c_str(), asked.x / 10.0, asked.y / 10.0, page.x / 10.0, page.y / 10.0);
+    label_.NoteCodes.push_back(msg::PaperOfLabelNotOffered);
 }
 
 // Two faces against the printer.

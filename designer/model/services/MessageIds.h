@@ -36,6 +36,7 @@ constexpr int32_t LabelPrinterUnusable = 1203;      // the label's printer canno
 constexpr int32_t LabelPrinterError = 1003;         // the label's printer reports an error: not opened
 constexpr int32_t ObjectsTakenOutForPrinter = 1179; // objects the printer cannot print were taken out
 constexpr int32_t LabelSuitedToPrinter = 5510;      // the label was changed to suit its printer
+constexpr int32_t PaperOfLabelNotOffered = 5514;    // no paper of the label's size: fitted to the printer's
 constexpr int32_t LabelNameShortened = 5508;        // the printer takes shorter label names
 constexpr int32_t PrinterCannotKeepCounter = 1335;  // the printer cannot keep this counter itself
 constexpr int32_t NoRoomForLayout = 1666;           // no room for another custom layout

@@ -12,6 +12,8 @@
 #include "designer/ui/frame/PreviewControls.h"
 #include "designer/model/devices/TEpson.h"
 #include "designer/model/devices/TLumoPrintDC.h"
+#include "designer/model/document/PaperList.h"
+#include "designer/model/services/MessageIds.h"
 #include "designer/model/document/TSVisor.h"
 #include "designer/model/devices/VerifyPrinters.h"
 #include "designer/model/services/LanguageModule.h"
@@ -42,6 +44,15 @@ namespace {
 constexpr UINT NoStockString = 9093;
 constexpr UINT AllCategoriesString = 9094;
 constexpr UINT UnitNameString = 7579;
+
+// The trailer of the maker's driver in a device mode: only a private area
+// that ends in its signature is one (another driver keeps its own settings
+// there).
+LumoDriverTrailer* MakerTrailer(TDevModeBuffer& dm)
+{
+    LumoDriverTrailer* trailer = GetLumoDriverTrailer(dm.Get(), dm.Size());
+    return trailer && IsLumoDriverSignature(trailer) ? trailer : nullptr;
+}
 
 std::string Str(UINT id)
 {
@@ -842,7 +853,7 @@ void TBaseLabelDlg::PrinterPropertiesClicked()
     TDevModeBuffer copy = Printer.CopyDevMode();
     if (copy.Empty())
         return;
-    if (LumoDriverTrailer* trailer = GetLumoDriverTrailer(copy.Get(), copy.Size())) {
+    if (LumoDriverTrailer* trailer = MakerTrailer(copy)) {
         SetTrailerRequestWord(*trailer, 3);
         Printer.SetLumoDriver(true);
     } else {
@@ -889,7 +900,18 @@ void TBaseLabelDlg::FillPaperList()
     ReadPrinterMetrics();
     const DEVMODE* current = Printer.GetSetup().GetDevMode();
     ReadDriverPapers(current);
-    SelectCurrentPaper(current);
+    // A printer without a paper of the device mode's size (and no custom
+    // sizes) prints on a paper of its own: that entry is the selection, and
+    // the page says that the label is fitted to it.
+    POINT printed{};
+    bool other = false;
+    if (const TDevModeBuffer mode = Printer.CopyDevMode(); current && !mode.Empty() &&
+                                                           !IsLumoDriverDevMode(mode.Get(), mode.Size())) {
+        TLumoPrintDC dc(Printer.GetSetup().DriverName.c_str(), Printer.GetSetup().DeviceName.c_str(),
+                        Printer.GetSetup().OutputName.c_str(), mode.Get());
+        other = mode.Get() && PrintsOtherPaper(dc, *mode.Get(), mode.Size(), printed);
+    }
+    SelectCurrentPaper(current, other ? &printed : nullptr);
     ReadRotationAndFeed();
     Enable(TwoSidesBox, false);
     Show(TwoSidesBox, false);
@@ -928,7 +950,7 @@ void TBaseLabelDlg::ReadPrinterSettings()
             Printer.SetDevMode(dm);
         }
     }
-    if (LumoDriverTrailer* trailer = GetLumoDriverTrailer(dm.Get(), dm.Size())) {
+    if (LumoDriverTrailer* trailer = MakerTrailer(dm)) {
         SetTrailerRequestWord(*trailer, 3);
         Printer.SetDevMode(dm);
         Printer.SetLumoDriver(true);
@@ -1014,18 +1036,43 @@ void TBaseLabelDlg::ReadDriverPapers(const DEVMODE* current)
     }
 }
 
-void TBaseLabelDlg::SelectCurrentPaper(const DEVMODE* current)
+void TBaseLabelDlg::SelectCurrentPaper(const DEVMODE* current, const POINT* printed)
 {
     TBaseLabelDlgXfer& x = *Transfer;
     PaperSelection = -1;
-    for (size_t i = 0; i < Papers.size(); ++i)
-        if (current && Papers[i].Id == uint16_t(current->dmPaperSize)) {
+    for (size_t i = 0; printed && i < Papers.size(); ++i)
+        if (std::abs(Papers[i].Width - printed->x) <= 10 && std::abs(Papers[i].Height - printed->y) <= 10) {
             PaperSelection = int(i);
             break;
         }
+    // Among the entries of the device mode's paper id (a queue lists every
+    // paper that is no standard one under the user id): the one of its
+    // size, else the paper of the label's size the list may end with, else
+    // the first.
+    int ofSize = -1, editable = -1, first = -1;
+    for (size_t i = 0; current && i < Papers.size(); ++i) {
+        if (Papers[i].Id != uint16_t(current->dmPaperSize))
+            continue;
+        if (first < 0)
+            first = int(i);
+        if (ofSize < 0 && std::abs(Papers[i].Width - current->dmPaperWidth) <= 10 &&
+            std::abs(Papers[i].Height - current->dmPaperLength) <= 10)
+            ofSize = int(i);
+        if (editable < 0 && IsEditableCustom(int(i)))
+            editable = int(i);
+    }
+    if (PaperSelection < 0)
+        PaperSelection = ofSize >= 0 ? ofSize : editable >= 0 ? editable : first;
+    if (PaperFitNote) {
+        std::string note;
+        if (printed)
+            LoadStringById(nullptr, msg::PaperOfLabelNotOffered, note);
+        PaperFitNote->SetText(note.c_str());
+        Show(PaperFitNote, printed != nullptr);
+    }
     if (PaperSelection >= 0) {
         TSetupPaper& p = Papers[size_t(PaperSelection)];
-        if (IsCustomEntry(PaperSelection) && current) {
+        if (IsCustomEntry(PaperSelection) && current && !printed) {
             p.Width = current->dmPaperWidth;
             p.Height = current->dmPaperLength;
         }
@@ -2244,7 +2291,7 @@ void TBaseLabelDlg::SetRotate180(int value)
     if (!dm)
         return;
     const size_t end = DevModeTotalSize(dm);
-    LumoDriverTrailer* trailer = GetLumoDriverTrailer(dm, copy.Size());
+    LumoDriverTrailer* trailer = MakerTrailer(copy);
     if (!trailer || end > copy.Size())
         return;
     if (!OwnSupervisor && !Label)

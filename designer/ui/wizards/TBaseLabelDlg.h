@@ -154,7 +154,10 @@ enum : int {
     IdPaper = 126, IdUnit = 128, IdSetupPreview = 227, IdPaperPreview = 1379, IdPrinterLayout = 1380,
     IdStockPreviewPlace = 887, IdRotateNote = 1478,
     // The notes beside the gaps, the counts and the paper height and width.
-    IdGapsNote = 1487, IdCountsNote = 1488, IdPaperHeightNote = 27120, IdPaperWidthNote = 27121
+    IdGapsNote = 1487, IdCountsNote = 1488, IdPaperHeightNote = 27120, IdPaperWidthNote = 27121,
+    // The note under the paper list that the printer has no paper of the
+    // label's size.
+    IdPaperFitNote = 1489
 };
 
 class TBaseLabelDlg {
@@ -298,7 +301,7 @@ public:
     TExNumEdit *AcrossEdit = nullptr, *DownEdit = nullptr;
     TComboBox *StockCategoryCombo = nullptr, *StockNameCombo = nullptr, *PrinterCombo = nullptr, *PaperCombo = nullptr;
     TEdit* DescriptionEdit = nullptr;
-    TStatic *StockTextStatic = nullptr, *RotateNote = nullptr;
+    TStatic *StockTextStatic = nullptr, *RotateNote = nullptr, *PaperFitNote = nullptr;
     TButton *StockManagerButton = nullptr, *StockApplyButton = nullptr, *PropertiesButton = nullptr,
             *UnitButton = nullptr;
     TLabelButton* PreviewButton = nullptr;
@@ -333,7 +336,11 @@ private:
     void ReadPrinterSettings();
     void ReadPrinterMetrics();
     void ReadDriverPapers(const DEVMODE* current);
-    void SelectCurrentPaper(const DEVMODE* current);
+    // Selects the list's entry of the device mode's paper; printed (when
+    // given) is the paper the printer prints instead (it has no paper of
+    // the device mode's size): its entry is selected, and the paper page's
+    // note says that the label is fitted to it.
+    void SelectCurrentPaper(const DEVMODE* current, const POINT* printed = nullptr);
     void ReadRotationAndFeed();
 
     // The steps of ApplyStockDefinition: the printer the stock names or its

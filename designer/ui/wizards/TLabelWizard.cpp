@@ -12,6 +12,8 @@
 #include "platform/framework/TListBox.h"
 #include "platform/win/codepage/CodePage.h"
 
+#include <QLabel>
+
 namespace {
 
 const tagCATEGORYDEF LabelPages[5] = {
@@ -149,6 +151,7 @@ TLabelWizard::TLabelWizard(TWindow* parent, TWindow* view, TLabel* label, const 
     PropertiesButton = new TButton(printer, IdPrinterProperties, Text(7597).c_str());
     PaperCombo = new TComboBox(paper, IdPaper, 0, 0, 0, 0, CBS_DROPDOWNLIST, 255);
     PaperCombo->DisableTransfer();
+    PaperFitNote = note(paper, IdPaperFitNote, std::string());
     // The preview stands beside the stock page and the label page, laid
     // out with the pages.
     StockPreview = new TLabelButton(this, IdStockPreview, "", 0, 0, 0, 120);
@@ -190,6 +193,10 @@ int TLabelWizard::Execute()
 void TLabelWizard::SetupWindow()
 {
     TWizzard::SetupWindow();
+    // The note under the paper list is a sentence: it wraps within the
+    // page's width.
+    if (auto* note = PaperFitNote ? qobject_cast<QLabel*>(PaperFitNote->GetWidget()) : nullptr)
+        note->setWordWrap(true);
     TBaseLabelDlg::SetupWindow();
     TransferData(tdSetData);
     PreviewPlace = PlaceOf(Preview);

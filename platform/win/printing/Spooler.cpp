@@ -288,6 +288,15 @@ int DeviceCapabilities(const char* device, const char*, WORD capability, char* o
     return l.driver->DeviceCapabilities(l.entry, capability, output, devMode);
 }
 
+int SetPrintSetting(const char* device, TPrintSetting setting, const std::string& value, TDevModeBuffer& devMode,
+                    std::string* about)
+{
+    Located l;
+    if (!Locate(device, l) || !l.driver)
+        return PRINTSETTING_NOT_BY_NAME;
+    return l.driver->SetPrintSetting(l.entry, setting, value, devMode, about);
+}
+
 void SetPrinterChangeHandler(std::function<void()> handler)
 {
     std::lock_guard guard(State().lock);

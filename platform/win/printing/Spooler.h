@@ -71,6 +71,17 @@ struct TSpoolerPrinter {
     TDevModeBuffer DevMode;   // the printer's current device mode; empty when none
 };
 
+// The settings of a printer's driver that a program sets by what they do,
+// whatever the driver calls them: the print darkness, the print speed, and
+// the darkness of the printer's further print heads or colours 1 to 5.
+enum class TPrintSetting { Darkness, Speed, Darkness1, Darkness2, Darkness3, Darkness4, Darkness5 };
+
+// Answers of SetPrintSetting.
+constexpr int PRINTSETTING_NOT_BY_NAME = -1;   // the driver takes its settings only through its own records
+constexpr int PRINTSETTING_SET = 0;
+constexpr int PRINTSETTING_ABSENT = 1;         // the printer has no such setting
+constexpr int PRINTSETTING_NOT_A_CHOICE = 2;   // the value is none of the setting's choices
+
 // A driver: what the spooler asks of the driver a printer is bound to.
 class TPrinterDriver {
 public:
@@ -88,6 +99,16 @@ public:
     // The device of a printer context; null refuses.
     virtual std::shared_ptr<TGdiPrinterDevice> CreateDevice(const TPrinterEntry& printer, const std::string& output,
                                                             const DEVMODE* devMode) = 0;
+    // Sets a setting to value in devMode, so that the jobs printed with it
+    // carry it (a PRINTSETTING_ answer). *about tells the setting's name
+    // and choices (PRINTSETTING_NOT_A_CHOICE) or what the printer lacks
+    // (PRINTSETTING_ABSENT).
+    virtual int SetPrintSetting(const TPrinterEntry& printer, TPrintSetting setting, const std::string& value,
+                                TDevModeBuffer& devMode, std::string* about)
+    {
+        (void)printer, (void)setting, (void)value, (void)devMode, (void)about;
+        return PRINTSETTING_NOT_BY_NAME;
+    }
 };
 
 // The answers every page printer without a private device-mode area gives:
@@ -164,6 +185,11 @@ void SetDevModePromptHandler(TDevModePrompt prompt);
 // The driver's capabilities of an installed printer: the count of items
 // written (or that would be written with a null output), or -1.
 int DeviceCapabilities(const char* device, const char* port, WORD capability, char* output, const DEVMODE* devMode);
+
+// The setting of an installed printer's driver (TPrinterDriver::SetPrintSetting);
+// PRINTSETTING_NOT_BY_NAME also for a printer that is not installed.
+int SetPrintSetting(const char* device, TPrintSetting setting, const std::string& value, TDevModeBuffer& devMode,
+                    std::string* about);
 
 // ---------------------------------------------------------------- change notices
 // Called after the printer list or the default printer changed.

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 
 namespace {
@@ -109,6 +110,7 @@ TEST(CupsQueueFacts, PaperSizesBeyondAnyDeviceModeAreKeptWithinIt)
     queue.Smallest = {"", nan, -3};
     queue.Largest = {"", huge, inf};
     queue.Dpi = 600;
+    queue.CustomSizes = true;
     TDevModeBuffer fresh = QueueDevMode("queue", queue);
     EXPECT_EQ(fresh.Get()->dmPaperSize, DMPAPER_A4);
     EXPECT_EQ(fresh.Get()->dmPaperWidth, 2100);
@@ -155,6 +157,133 @@ TEST(CupsQueueFacts, PaperSizesBeyondAnyDeviceModeAreKeptWithinIt)
     queue.Largest = {"", 304.5, 5080};
     EXPECT_EQ(QueueDeviceCapability(queue, DC_MINEXTENT, nullptr), int(99u | (99u << 16)));
     EXPECT_EQ(QueueDeviceCapability(queue, DC_MAXEXTENT, nullptr), int(3045u | (32767u << 16)));
+}
+
+// A thermal printer's queue of two fixed label sizes, as Qt's printing
+// support describes it (it takes custom sizes or not).
+TQueueDescription ThermalQueue(bool customSizes)
+{
+    TQueueDescription queue;
+    queue.Papers = {{"Address", 28.575, 88.9}, {"2.25x4.00\"", 57.15, 101.6}};
+    queue.DefaultPaper = queue.Papers[0];
+    queue.Dpi = 300;
+    queue.CustomSizes = customSizes;
+    return queue;
+}
+
+// "label size" (a paper of any size) is offered only by a queue that
+// prints any size; elsewhere a paper the queue does not print is not
+// taken into its device mode (the queue would print the page on its default
+// paper, scaled): the device mode keeps its paper.
+TEST(CupsQueueFacts, OnlyAQueueThatTakesCustomSizesOffersTheLabelsSize)
+{
+    for (bool custom : {false, true}) {
+        SCOPED_TRACE(custom ? "custom sizes" : "fixed sizes");
+        const TQueueDescription queue = ThermalQueue(custom);
+        char ids[2 * 3] = {}, names[64 * 3] = {};
+        EXPECT_EQ(QueueDeviceCapability(queue, DC_PAPERS, ids), custom ? 3 : 2);
+        EXPECT_EQ(QueueDeviceCapability(queue, DC_PAPERNAMES, names), custom ? 3 : 2);
+        EXPECT_EQ(QueueDeviceCapability(queue, DC_PAPERSIZE, nullptr), custom ? 3 : 2);
+        EXPECT_EQ(std::string(names + 64 * 2), custom ? "label size" : "");
+    }
+    const struct {
+        bool custom;
+        short id, width, length;       // asked for
+        short takenWidth, takenLength; // in the queue's device mode
+    } cases[] = {
+        {false, DMPAPER_USER, 700, 400, 286, 889},     // a 70 x 40 mm label: the default paper stays
+        {false, DMPAPER_USER, 1016, 508, 286, 889},    // 4 x 2 inches
+        {false, DMPAPER_A4, 0, 0, 286, 889},           // a standard paper it does not list
+        {false, DMPAPER_USER, 572, 1016, 572, 1016},   // one of its papers
+        {false, DMPAPER_USER, 577, 1020, 577, 1020},   // within 1 mm of it
+        {true, DMPAPER_USER, 700, 400, 700, 400},
+        {true, DMPAPER_A4, 0, 0, 2100, 2970},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.length) + (c.custom ? " custom" : ""));
+        const TQueueDescription queue = ThermalQueue(c.custom);
+        TDevModeBuffer asked = QueueDevMode("thermal", queue);
+        asked.Get()->dmPaperSize = c.id;
+        asked.Get()->dmPaperWidth = c.width;
+        asked.Get()->dmPaperLength = c.length;
+        TDevModeBuffer merged = QueueDevMode("thermal", queue);
+        MergeQueueDevMode(asked.Get(), merged, queue);
+        EXPECT_EQ(merged.Get()->dmPaperWidth, c.takenWidth);
+        EXPECT_EQ(merged.Get()->dmPaperLength, c.takenLength);
+    }
+}
+
+std::string Fixture(const char* name)
+{
+    return std::string(KAVEX_TEST_DATA) + "/cups/" + name;
+}
+
+// The print darkness and speed are the options of the queue's driver that
+// speak of them (Darkness, cupsDarkness; zePrintRate), set to the choice
+// whose keyword or text the value is. The device mode keeps them, a merge
+// carries them, and what the queue lacks or the choices it has are told.
+TEST(CupsQueueFacts, TheDriversDarknessAndSpeedAreItsOwnOptions)
+{
+    std::vector<TQueueOption> zpl, thermal;
+    ASSERT_TRUE(ReadPpdOptions(Fixture("zpl-custom.ppd"), zpl));
+    ASSERT_TRUE(ReadPpdOptions(Fixture("thermal-roll.ppd"), thermal));
+    std::vector<TQueueOption> none;
+    EXPECT_FALSE(ReadPpdOptions(Fixture("no-such.ppd"), none));
+    const struct {
+        const std::vector<TQueueOption>* options;
+        TPrintSetting setting;
+        const char* value;
+        int answer;
+        const char* chosen;   // the job option, or a part of what is told
+    } cases[] = {
+        {&zpl, TPrintSetting::Darkness, "10", PRINTSETTING_SET, "Darkness=10"},
+        {&zpl, TPrintSetting::Speed, " 4 ", PRINTSETTING_SET, "zePrintRate=4"},
+        {&zpl, TPrintSetting::Speed, "6 INCHES/SEC.", PRINTSETTING_SET, "zePrintRate=6"},
+        {&zpl, TPrintSetting::Darkness, "11", PRINTSETTING_NOT_A_CHOICE,
+         "The print darkness of the print queue \"q\" (Darkness) is one of: -1, 1, 5, 10, 20, 30."},
+        {&zpl, TPrintSetting::Darkness3, "10", PRINTSETTING_ABSENT,
+         "The print queue \"q\" has no print darkness 3 setting."},
+        {&thermal, TPrintSetting::Darkness, "dark", PRINTSETTING_SET, "cupsDarkness=Dark"},
+        {&thermal, TPrintSetting::Darkness, "10", PRINTSETTING_NOT_A_CHOICE, "Light, Medium, Normal, Dark"},
+        {&thermal, TPrintSetting::Speed, "3", PRINTSETTING_ABSENT, "The print queue \"q\" has no print speed setting."},
+        {&none, TPrintSetting::Darkness, "1", PRINTSETTING_ABSENT, "has no print darkness setting"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        TDevModeBuffer dm = QueueDevMode("q", ThermalQueue(false));
+        std::string about;
+        EXPECT_EQ(SetQueuePrintSetting("q", *c.options, c.setting, c.value, dm, &about), c.answer);
+        if (c.answer == PRINTSETTING_SET) {
+            const TJobOptions options = QueueJobOptions(dm.Get());
+            ASSERT_EQ(options.size(), 1u);
+            EXPECT_EQ(options[0].first + "=" + options[0].second, c.chosen);
+        } else {
+            EXPECT_NE(about.find(c.chosen), std::string::npos) << about;
+            EXPECT_TRUE(QueueJobOptions(dm.Get()).empty());
+        }
+    }
+    // Both settings, the darkness chosen again: the later choice holds.
+    const TQueueDescription queue = ThermalQueue(true);
+    TDevModeBuffer dm = QueueDevMode("q", queue);
+    for (const auto& [setting, value] : {std::pair{TPrintSetting::Darkness, "5"}, {TPrintSetting::Speed, "2"},
+                                         {TPrintSetting::Darkness, "20"}})
+        ASSERT_EQ(SetQueuePrintSetting("q", zpl, setting, value, dm, nullptr), PRINTSETTING_SET);
+    const TJobOptions both{{"zePrintRate", "2"}, {"Darkness", "20"}};
+    EXPECT_EQ(QueueJobOptions(dm.Get()), both);
+    TDevModeBuffer merged = QueueDevMode("q", queue);
+    MergeQueueDevMode(dm.Get(), merged, queue);
+    EXPECT_EQ(QueueJobOptions(merged.Get()), both);
+    // A private area of another driver, or one cut short, holds no options
+    // beyond its whole pairs.
+    TDevModeBuffer other("q", 20);
+    std::memcpy(other.DriverExtra(), "XXXXDarkness\0" "10\0\0", 17);
+    EXPECT_TRUE(QueueJobOptions(other.Get()).empty());
+    TDevModeBuffer cut("q", 17);
+    std::memcpy(cut.DriverExtra(), "KXQOzePrintRate\0" "4", 17);
+    EXPECT_TRUE(QueueJobOptions(cut.Get()).empty());
+    TDevModeBuffer whole("q", 18);
+    std::memcpy(whole.DriverExtra(), "KXQOa\0" "1\0" "Darkness\0" "1", 18);
+    EXPECT_EQ(QueueJobOptions(whole.Get()), (TJobOptions{{"a", "1"}}));
 }
 
 } // namespace
@@ -272,6 +401,47 @@ TEST_F(CupsQueueJobs, PagesOfThePaperAtTheQueuesResolutionWithWholeDots)
             EXPECT_EQ(qGray(seen.pixel(x, 10)) < 128, x % 2 == 0) << "dot " << x;
     }
     EXPECT_TRUE(SpoolLeftovers().empty());
+}
+
+// A queue without the paper asked for and without custom sizes prints its
+// own paper, and asks for it; the settings of its driver chosen in the
+// device mode go with the job as its options.
+TEST_F(CupsQueueJobs, AQueueWithoutTheSizeGetsItsOwnPaperAndTheChosenSettings)
+{
+    ASSERT_TRUE(cups.AddQueue("thermal", Fixture("thermal-roll.ppd")));
+    TPrinterEntry entry;
+    std::shared_ptr<TPrinterDriver> driver;
+    ASSERT_TRUE(FindSpoolerPrinter("thermal", &entry, &driver));
+    TDevModeBuffer dm;
+    ASSERT_TRUE(driver->GetDevMode(entry, dm));
+    char names[64 * 4] = {};
+    ASSERT_EQ(DeviceCapabilities("thermal", "CUPS:", DC_PAPERNAMES, names, dm.Get()), 2);
+    EXPECT_STREQ(names, "Address");
+    std::string about;
+    ASSERT_EQ(SetPrintSetting("thermal", TPrintSetting::Darkness, "Dark", dm, &about), PRINTSETTING_SET) << about;
+    EXPECT_EQ(SetPrintSetting("thermal", TPrintSetting::Speed, "4", dm, &about), PRINTSETTING_ABSENT);
+    dm.Get()->dmFields |= DM_PAPERSIZE;
+    dm.Get()->dmPaperSize = DMPAPER_USER;
+    dm.Get()->dmPaperWidth = 1016;
+    dm.Get()->dmPaperLength = 508;
+    auto device = driver->CreateDevice(entry, "", dm.Get());
+    ASSERT_TRUE(device);
+    const TGdiDeviceInfo info = device->GetDeviceInfo();
+    EXPECT_EQ(info.PhysicalWidth, 286 * 300 / 254);   // 1.125 x 3.5 inches at 300 dpi
+    EXPECT_EQ(info.PhysicalHeight, 889 * 300 / 254);
+    ASSERT_GT(device->StartDoc("Label", ""), 0) << device->FailureReason();
+    ASSERT_TRUE(device->StartPage());
+    ASSERT_TRUE(device->EndPage(Page(info)));
+    ASSERT_TRUE(device->EndDoc()) << device->FailureReason();
+    const auto jobs = cups.JobFiles("thermal");
+    ASSERT_EQ(jobs.size(), 1u) << cups.ErrorLog();
+    testsupport::PdfFacts facts;
+    ASSERT_TRUE(testsupport::ReadPdfFacts(jobs[0], facts));
+    EXPECT_EQ(facts.WidthPt, 81);
+    EXPECT_EQ(facts.HeightPt, 252);
+    const std::string options = cups.JobOptions(jobs[0]);
+    EXPECT_NE(options.find("cupsDarkness=Dark"), std::string::npos) << options;
+    EXPECT_EQ(options.find("custom_101.6x50.8mm"), std::string::npos) << options;
 }
 
 // A queue that refuses jobs, or is gone when the job is handed over, fails

@@ -181,6 +181,84 @@ TEST(PrintOutputRoads, EveryRoadPrintsOnTheLabelsPaperWithReadableBarcodes)
     }
 }
 
+// ---------------------------------------------------------------- a queue's papers and settings
+
+std::string QueueFixture(const char* name)
+{
+    return std::string(KAVEX_TEST_DATA) + "/cups/" + name;
+}
+
+// A thermal printer's queue that has no paper of the label's size and takes
+// no custom sizes prints the label on its own paper (its default, 1.125 x
+// 3.5 inches), fitted to it, and the run log says so: the job never asks
+// for a size that the queue would put on its default paper scaled down.
+TEST(PrintOutputRoads, AQueueWithoutTheLabelsSizePrintsItsOwnPaperAndSaysSo)
+{
+    testsupport::PrivateCups cups;
+    if (!cups.Start())
+        GTEST_SKIP() << cups.SkipReason();
+    ASSERT_TRUE(cups.AddQueue("thermal", QueueFixture("thermal-roll.ppd")));
+    const std::string label = MakeLabel("roll-thermal", false, "thermal");
+    const TDesignRun run = RunJob("LABEL \"" + label + "\"\r\nPRINT 1\r\n");
+    ASSERT_EQ(run.Status, 0) << run.Output;
+    const auto jobs = cups.JobFiles("thermal");
+    ASSERT_EQ(jobs.size(), 1u) << cups.ErrorLog();
+    testsupport::PdfFacts facts;
+    ASSERT_TRUE(testsupport::ReadPdfFacts(jobs[0], facts)) << jobs[0];
+    EXPECT_EQ(facts.PageSizes, std::vector<std::string>{"81 x 252"});
+    EXPECT_EQ(cups.JobOptions(jobs[0]).find("custom_70x40mm"), std::string::npos) << cups.JobOptions(jobs[0]);
+    EXPECT_NE(run.Log.find("printer thermal has no paper of 70.0 x 40.0 mm: the label is fitted to its paper of "
+                           "28.5 x 88.9 mm"),
+              std::string::npos)
+        << run.Log;
+}
+
+// SETPRINTPARAM on a CUPS queue: the darkness and speed go with the job as
+// the options of the queue's driver that are its darkness and speed; a
+// value that is none of the option's choices, or a setting the queue does
+// not have, stops the file with the message and what the queue offers.
+TEST(QueueSettings, SetPrintParamGoesWithTheJobAsTheQueuesOwnOption)
+{
+    testsupport::PrivateCups cups;
+    if (!cups.Start())
+        GTEST_SKIP() << cups.SkipReason();
+    ASSERT_TRUE(cups.AddQueue("zpl", QueueFixture("zpl-custom.ppd")));
+    ASSERT_TRUE(cups.AddQueue("thermal", QueueFixture("thermal-roll.ppd")));
+    const struct {
+        const char* queue;
+        const char* lines;
+        int status;
+        std::vector<std::string> told;   // in the job's options, or on the error output when stopped
+    } cases[] = {
+        {"zpl", "SETPRINTPARAM PRINTDARKNESS=10\r\nSETPRINTPARAM printspeed=4\r\n", 0,
+         {"Darkness=10", "zePrintRate=4"}},
+        {"thermal", "SETPRINTPARAM PRINTDARKNESS=Dark\r\n", 0, {"cupsDarkness=Dark"}},
+        {"thermal", "SETPRINTPARAM PRINTDARKNESS=10\r\n", 3,
+         {"(message 1359", "of the print queue \"thermal\" (Darkness) is one of: Light, Medium, Normal, Dark."}},
+        {"thermal", "SETPRINTPARAM PRINTSPEED=3\r\n", 3,
+         {"(message 1358", "The print queue \"thermal\" has no print speed setting."}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.queue) + ": " + c.lines);
+        const std::string label = MakeLabel(std::string("roll-") + c.queue, false, c.queue);
+        const size_t before = cups.JobFiles(c.queue, 0, 0).size();
+        const TDesignRun run = RunJob("LABEL \"" + label + "\"\r\n" + c.lines + "PRINT 1\r\n");
+        EXPECT_EQ(run.Status, c.status) << run.Output;
+        if (c.status != 0) {
+            for (const std::string& text : c.told) {
+                EXPECT_NE(run.Output.find(text), std::string::npos) << run.Output;
+                EXPECT_NE(run.Log.find(text.substr(1)), std::string::npos) << run.Log;
+            }
+            EXPECT_EQ(cups.JobFiles(c.queue, 0, 300).size(), before);
+            continue;
+        }
+        const auto jobs = cups.JobFiles(c.queue, before + 1);
+        ASSERT_EQ(jobs.size(), before + 1) << cups.ErrorLog();
+        for (const std::string& option : c.told)
+            EXPECT_NE(cups.JobOptions(jobs.back()).find(option), std::string::npos) << cups.JobOptions(jobs.back());
+    }
+}
+
 // ---------------------------------------------------------------- failures
 
 // The stop of a failed PRINT: status 3, message 32742 with the reason, on

@@ -17,7 +17,12 @@
 #include "tests/designer/LabelStreamTestSupport.h"
 #include "platform/win/folders/Folders.h"
 #include "tests/designer/MessageRecorder.h"
+#include "tests/support/PrivateCups.h"
 #include "tests/support/WidgetApplication.h"
+#include "platform/framework/SystemPrinters.h"
+#include "designer/model/services/LanguageModule.h"
+
+#include <cups/cups.h>
 
 #include <QApplication>
 #include <QImage>
@@ -200,6 +205,68 @@ TEST_F(WizardOnPrinter, TwoLabelsAcrossTypedInEnableTheHorizontalGap)
     EXPECT_EQ(wizard.AcrossEdit->GetText(), "2");
     EXPECT_TRUE(wizard.GapXEdit->GetWidget()->isEnabled());
     EXPECT_TRUE(messages.Shown.empty());
+}
+
+// A roll label of 70 x 40 mm taken in the label setup to a thermal
+// printer's queue (of a private scheduler) that has neither that paper nor
+// custom sizes: the user types the queue's name into the printer list and
+// clicks Next up to the paper page, which offers no "label size", shows the
+// queue's paper the label will print on, with its size, and says under the
+// list that the label is fitted to it. Finish binds the label to that paper.
+TEST_F(WizardOnPrinter, AQueueWithoutTheLabelsSizeSaysThatTheLabelIsFittedToItsPaper)
+{
+    testsupport::PrivateCups cups;
+    if (!cups.Start())
+        GTEST_SKIP() << cups.SkipReason();
+    cupsSetServer(nullptr);
+    ASSERT_TRUE(cups.AddQueue("thermal", std::string(KAVEX_TEST_DATA) + "/cups/thermal-roll.ppd"));
+    // The queues leave the printer list again however the test ends.
+    struct TQueues {
+        ~TQueues()
+        {
+            RemoveSystemPrinters();
+            cupsSetServer(nullptr);
+        }
+    } queues;
+    InstallSystemPrinters();
+    VerifyPrinters(nullptr, false);
+    driver->PaperWidth = 700;
+    driver->PaperLength = 400;
+    driver->SetPage(700, 400, 0, 0, 700, 400);
+    TLabel label;
+    Bind(label, "Label printer");
+    testsupport::TMessageRecorder messages;
+    {
+        TLabelWizard wizard(nullptr, nullptr, &label, nullptr, 0, false);
+        ASSERT_TRUE(wizard.Create());
+        QWidget* window = wizard.GetWidget();
+        window->show();
+        QApplication::setActiveWindow(window);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+        QWidget* printers = wizard.PrinterCombo->GetWidget();
+        printers->setFocus();
+        QTest::keyClicks(printers, "thermal");
+        QApplication::processEvents();
+        ASSERT_EQ(wizard.PrinterCombo->GetText(), "thermal");
+        QWidget* next = wizard.GetDlgItem(IDW_WIZ_NEXT)->GetWidget();
+        for (int i = 0; i < 4 && wizard.CurrentPage != TLabelWizard::PagePaper; ++i)
+            QTest::mouseClick(next, Qt::LeftButton);
+        ASSERT_EQ(wizard.CurrentPage, TLabelWizard::PagePaper);
+        EXPECT_EQ(wizard.PaperCombo->FindExactString("label size"), -1);
+        EXPECT_EQ(wizard.PaperCombo->GetText(), "Address");
+        EXPECT_NEAR(std::stod(wizard.PaperWidthEdit->GetText()), 2.86, 0.005);   // cm
+        EXPECT_NEAR(std::stod(wizard.PaperHeightEdit->GetText()), 8.89, 0.005);
+        ASSERT_NE(wizard.PaperFitNote, nullptr);
+        EXPECT_TRUE(wizard.PaperFitNote->GetWidget()->isVisible());
+        std::string fitted;
+        LoadStringById(nullptr, 5514, fitted);
+        EXPECT_EQ(wizard.PaperFitNote->GetText(), fitted);
+        Shoot(wizard, "paper-fitted");
+        QTest::mouseClick(wizard.GetDlgItem(IDW_WIZ_FINISH)->GetWidget(), Qt::LeftButton);
+    }
+    EXPECT_EQ(label.GetPrinter().DeviceName, "thermal");
+    EXPECT_NEAR(label.GetPrinter().GetDevMode().dmPaperWidth, 286, 1);
+    EXPECT_NEAR(label.GetPrinter().GetDevMode().dmPaperLength, 889, 1);
 }
 
 } // namespace
