@@ -6,6 +6,8 @@
 #include "platform/win/printing/Spooler.h"
 #include "platform/win/shell/MessageBox.h"
 
+#include <QWidget>
+
 #include <cstdlib>
 
 namespace {
@@ -41,6 +43,10 @@ TPrinterPropertiesDialog::TPrinterPropertiesDialog(TWindow* parent, const std::s
 void TPrinterPropertiesDialog::SetupWindow()
 {
     TDialog::SetupWindow();
+    // The caption names the printer: the window is wide enough to show it
+    // beside the title bar's buttons.
+    if (QWidget* w = GetWidget())
+        w->setMinimumWidth(w->fontMetrics().horizontalAdvance(QString::fromUtf8(GetCaption().c_str())) + 140);
     const DEVMODE* dm = DevMode.Get();
     Orientation->AddString("Portrait");
     Orientation->AddString("Landscape");

@@ -4,12 +4,7 @@
 #include "platform/win/shell/MessageBox.h"
 
 #include <QColorDialog>
-#include <QDialog>
-#include <QDialogButtonBox>
 #include <QFontDialog>
-#include <QFormLayout>
-#include <QLineEdit>
-#include <QSpinBox>
 
 #include <algorithm>
 #include <cmath>
@@ -35,6 +30,11 @@ TCommonDialog::TCommonDialog(TWindow* parent, const char* title) : TDialog(paren
 void TCommonDialog::SetHook(TCommonDialogHook hook)
 {
     Hook() = std::move(hook);
+}
+
+bool TCommonDialog::HookSet()
+{
+    return bool(Hook());
 }
 
 int TCommonDialog::Execute()
@@ -115,70 +115,5 @@ int TChooseFontDialog::DoExecute()
     lf.lfUnderline = font.underline() ? 1 : 0;
     lf.lfStrikeOut = font.strikeOut() ? 1 : 0;
     Data.PointSize = int(std::lround(font.pointSizeF() * 10));
-    return IDOK;
-}
-
-// ---------------------------------------------------------------- print set-up
-
-void TPrintDialog::TData::SetDevNames(const char* driver, const char* device, const char* output)
-{
-    Driver = driver ? driver : "";
-    Device = device ? device : "";
-    Output = output ? output : "";
-}
-
-void TPrintDialog::TData::SetDevMode(const DEVMODE* devMode)
-{
-    DevMode.clear();
-    if (!devMode || devMode->dmSize < offsetof(DEVMODE, dmFields))
-        return;
-    const size_t size = size_t(devMode->dmSize) + devMode->dmDriverExtra;
-    const auto* bytes = reinterpret_cast<const unsigned char*>(devMode);
-    DevMode.assign(bytes, bytes + size);
-    // Room for a whole structure even when the given one was shorter.
-    if (DevMode.size() < sizeof(DEVMODE))
-        DevMode.resize(sizeof(DEVMODE), 0);
-}
-
-const DEVMODE* TPrintDialog::TData::GetDevMode() const
-{
-    return DevMode.empty() ? nullptr : reinterpret_cast<const DEVMODE*>(DevMode.data());
-}
-
-DEVMODE* TPrintDialog::TData::GetDevMode()
-{
-    return DevMode.empty() ? nullptr : reinterpret_cast<DEVMODE*>(DevMode.data());
-}
-
-TPrintDialog::TPrintDialog(TWindow* parent, TData& data, const char* title)
-    : TCommonDialog(parent, title), Data(data)
-{
-}
-
-int TPrintDialog::DoExecute()
-{
-    // The printer names and the number of copies; the printer's own
-    // settings are made in its properties dialog.
-    QDialog dialog(OwnerWidget());
-    dialog.setWindowTitle(Title.empty() ? QStringLiteral("Print") : AnsiToQString(Title));
-    auto* layout = new QFormLayout(&dialog);
-    auto* device = new QLineEdit(AnsiToQString(Data.GetDeviceName()), &dialog);
-    auto* output = new QLineEdit(AnsiToQString(Data.GetOutputName()), &dialog);
-    auto* copies = new QSpinBox(&dialog);
-    copies->setRange(1, 9999);
-    copies->setValue(std::max(1, Data.Copies));
-    layout->addRow(QStringLiteral("Printer:"), device);
-    layout->addRow(QStringLiteral("Port:"), output);
-    if (!(Data.Flags & PD_PRINTSETUP))
-        layout->addRow(QStringLiteral("Copies:"), copies);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-    layout->addRow(buttons);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    if (dialog.exec() != QDialog::Accepted)
-        return IDCANCEL;
-    Data.SetDevNames(Data.GetDriverName(), QStringToAnsi(device->text()).c_str(),
-                     QStringToAnsi(output->text()).c_str());
-    Data.Copies = copies->value();
     return IDOK;
 }

@@ -25,6 +25,8 @@ public:
     static void SetHook(TCommonDialogHook hook);
 
 protected:
+    // A hook answers in place of the dialog.
+    static bool HookSet();
     // Shows the Qt dialog; answers IDOK or IDCANCEL.
     virtual int DoExecute() = 0;
     QWidget* OwnerWidget() const;
@@ -100,6 +102,22 @@ constexpr DWORD PD_PRINTSETUP = 0x0040;
 constexpr DWORD PD_RETURNDC = 0x0100;
 constexpr DWORD PD_RETURNDEFAULT = 0x0400;
 
+// The print dialog; with PD_PRINTSETUP its print-setup form. It lists every
+// installed printer (the spooler's: the registry's label printers, the PDF
+// printer, each print queue) with the data's printer selected, the chosen
+// printer's papers (its DeviceCapabilities names, the device mode's paper
+// selected) and the orientation; Properties opens the printer driver's
+// properties dialog on the chosen printer's settings. Choosing another
+// printer carries the settings over to it (the driver merges them) and
+// keeps the paper where that printer offers it, else takes the printer's
+// own. OK puts the printer's names and its device mode into the data;
+// Cancel leaves the data as it was.
+class TListBox;
+class TComboBox;
+class TEdit;
+class TStatic;
+class TButton;
+
 class TPrintDialog : public TCommonDialog {
 public:
     // The printer chosen: driver, device and output (port) names and the
@@ -130,10 +148,63 @@ public:
         std::string Output;
         std::vector<unsigned char> DevMode;
     };
+
+    static constexpr int IdPrinters = 1101;
+    static constexpr int IdPrinterInfo = 1102;
+    static constexpr int IdProperties = 1103;
+    static constexpr int IdPaper = 1104;
+    static constexpr int IdOrientation = 1105;
+    static constexpr int IdCopies = 1106;
+
     TPrintDialog(TWindow* parent, TData& data, const char* title = nullptr);
+    ~TPrintDialog() override;
     TData& GetData() { return Data; }
+    // The dialog window; without a display the dialog execute hook answers
+    // for the user (a common-dialog hook, when set, answers instead).
+    int Execute() override;
+
+    void SetupWindow() override;
+    bool CanClose() override;
+
+    // One paper of a printer: its id, name and size (0.1 mm).
+    struct TPaper {
+        int Id = 0;
+        std::string Name;
+        int Width = 0;
+        int Length = 0;
+    };
+    // The papers a printer offers (DeviceCapabilities with its device mode).
+    static std::vector<TPaper> ReadPapers(const std::string& device, const std::string& port, const DEVMODE* devMode);
+    // The paper of the list that the device mode's paper is: the same id and
+    // size (within 1 mm), a standard id, or the user-defined size within the
+    // printer's extents; -1 when the printer does not offer it.
+    static int FindPaper(const std::vector<TPaper>& papers, const DEVMODE& devMode, const std::string& device,
+                         const std::string& port);
 
 protected:
     int DoExecute() override;
+
+private:
+    struct TChoice;
+    void EvPrinterChange();
+    void CmProperties();
+    // The chosen printer's settings made ready (merged from the data's) and
+    // shown: its papers and orientation.
+    void ShowPrinter(int index);
+    // The paper and orientation shown, into the chosen printer's settings.
+    void TakeControls();
+
     TData& Data;
+    std::vector<TChoice> Printers;
+    int Current = -1;
+    std::vector<TPaper> Papers;
+    int ShownPaper = -1;
+    TListBox* List = nullptr;
+    TStatic* Info = nullptr;
+    TButton* Properties = nullptr;
+    TComboBox* Paper = nullptr;
+    TComboBox* Orientation = nullptr;
+    TEdit* CopiesEdit = nullptr;
+
+    DECLARE_RESPONSE_TABLE(TPrintDialog);
 };

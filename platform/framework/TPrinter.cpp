@@ -5,6 +5,11 @@
 #include "platform/win/printing/Spooler.h"
 #include "platform/win/shell/MessageBox.h"
 
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QScreen>
+#include <QThread>
+
 #include <algorithm>
 #include <cstring>
 
@@ -84,37 +89,43 @@ void TPrintout::SetPrintParams(TPrintDC* dc, SIZE pageSize)
 
 // ---------------------------------------------------------------- TPrinter
 namespace {
-bool& DialogsOn()
-{
-    static bool on = false;
-    return on;
-}
 
+// The window of a running job: what is printed, on which printer, the page
+// being printed (item 104), and a Cancel that stops the job.
 class TAbortDialog : public TDialog {
 public:
-    TAbortDialog(TWindow* parent, TPrinter& printer, const std::string& title)
+    TAbortDialog(TWindow* parent, TPrinter& printer, const std::string& title, const std::string& device)
         : TDialog(parent, 0, "Printing"), Printer(printer)
     {
-        new TStatic(this, -1, title.c_str());
-        new TStatic(this, 104, "");
-        new TButton(this, IDCANCEL, "Cancel");
+        new TStatic(this, -1, ("Printing \"" + title + "\"").c_str());
+        new TStatic(this, -1, ("on " + device).c_str());
+        new TStatic(this, TPrinter::AbortPageItem, "");
+        Cancel = new TButton(this, IDCANCEL, "Cancel", 0, 0, 0, 0, true);
     }
-    void EndDialog(int) override { Printer.SetAbort(); }
+    // Cancel (the button, Escape, the window's close box) stops the job;
+    // the window stays until the job has ended.
+    void EndDialog(int) override
+    {
+        Printer.SetAbort();
+        if (Cancel && Cancel->IsWindow())
+            Cancel->EnableWindow(false);
+        if (TWindow* page = ChildWithId(TPrinter::AbortPageItem))
+            page->SetWindowText("Cancelling...");
+    }
 
 private:
     TPrinter& Printer;
+    TButton* Cancel = nullptr;
 };
+
+// Widgets can be made: a widget application, asked from its thread.
+bool CanMakeWindows()
+{
+    auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
+    return app && QThread::currentThread() == app->thread();
+}
+
 } // namespace
-
-void TPrinter::SetDialogsEnabled(bool enabled)
-{
-    DialogsOn() = enabled;
-}
-
-bool TPrinter::DialogsEnabled()
-{
-    return DialogsOn();
-}
 
 TPrinter::TPrinter(TApplication* app) : Application(app) {}
 
@@ -181,8 +192,6 @@ void TPrinter::SetPrinter(const char* driver, const char* device, const char* po
 
 int TPrinter::ExecPrintDialog(TWindow* parent)
 {
-    if (!DialogsEnabled())
-        return IDOK;
     TPrintDialog::TData data;
     data.Flags = Data.Flags;
     data.Copies = Data.Copies;
@@ -207,10 +216,59 @@ int TPrinter::ExecPageSetupDialog(TWindow*)
 
 TWindow* TPrinter::CreateAbortWindow(TWindow* parent, TPrintout& printout)
 {
-    auto* window = new TAbortDialog(parent, *this, printout.GetTitle());
-    if (DialogsEnabled())
-        window->Create();
+    // A silent run shows no window.
+    if (!CanMakeWindows() || MessageBoxesSuppressed())
+        return nullptr;
+    auto* window = new TAbortDialog(parent, *this, printout.GetTitle(), Data.DeviceName);
+    window->Attr.Style &= ~WS_VISIBLE;
+    if (!window->Create()) {
+        delete window;
+        return nullptr;
+    }
+    // It keeps the user's input to itself while the job runs (the other
+    // windows must not change the label being printed), and opens over its
+    // owner's window.
+    QWidget* w = window->GetWidget();
+    w->setWindowModality(Qt::ApplicationModal);
+    w->adjustSize();
+    QWidget* owner = w->parentWidget() ? w->parentWidget()->window() : QApplication::activeWindow();
+    if (owner == w || (owner && !owner->isVisible()))
+        owner = nullptr;
+    QScreen* screen = owner ? owner->screen() : QGuiApplication::primaryScreen();
+    const QRect area = screen ? screen->availableGeometry() : QRect();
+    w->move(DialogPlace(w->size(), owner ? DialogOwnerRect(*owner) : area, area));
+    w->show();
+    w->raise();
+    LastPump = 0;
+    PumpAbortWindow(true);
     return window;
+}
+
+void TPrinter::PumpAbortWindow(bool now)
+{
+    if (!AbortWindow && !now)
+        return;
+    if (!CanMakeWindows())
+        return;
+    // Often enough to paint and to take a click, seldom enough to cost
+    // nothing beside the pages.
+    static QElapsedTimer clock;
+    if (!clock.isValid())
+        clock.start();
+    const qint64 at = clock.elapsed();
+    if (!now && at - LastPump < 40)
+        return;
+    LastPump = at;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+void TPrinter::ShowAbortPage(const char* text)
+{
+    if (!AbortWindow)
+        return;
+    if (TWindow* item = AbortWindow->ChildWithId(AbortPageItem); item && !Abort)
+        item->SetWindowText(text);
+    PumpAbortWindow();
 }
 
 void TPrinter::SetPageSizes(const TPrintDC& dc)

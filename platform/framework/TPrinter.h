@@ -133,11 +133,18 @@ public:
     // Takes the printer's names; the device mode is the printer's own
     // (DocumentProperties), none when the printer cannot be opened.
     virtual void SetPrinter(const char* driver, const char* device, const char* port);
-    // The print dialog: without a user interface it answers IDOK keeping the
-    // data, else the dialog's answer.
+    // The print dialog (the print-setup form with PD_PRINTSETUP): IDOK
+    // takes the printer, paper and orientation chosen into the data; IDCANCEL
+    // leaves the data as it was. A silent run, or one without a display,
+    // shows nothing and answers IDCANCEL.
     virtual int ExecPrintDialog(TWindow* parent);
     virtual int ExecPageSetupDialog(TWindow* parent);
-    // The window showing the job's progress (and a Cancel that aborts it).
+    // The window showing the job's progress: the printout's title, the
+    // printer, the page (item AbortPageItem) and a Cancel that aborts the
+    // job. It is shown at once and keeps the user's input to itself while
+    // the job runs. Null in a silent run (message boxes suppressed) or
+    // where no window can be made.
+    static constexpr int AbortPageItem = 104;
     virtual TWindow* CreateAbortWindow(TWindow* parent, TPrintout& printout);
     virtual void SetAbort() { Abort = true; }
 
@@ -151,16 +158,18 @@ public:
     // Banding flags for the current band: graphics and text on the first band.
     void CalcBandingFlags(TPrintDC& dc);
 
-    // Whether a print dialog may be shown (false in headless runs and tests).
-    static void SetDialogsEnabled(bool enabled);
-    static bool DialogsEnabled();
-
 protected:
     // The text of an unreported error of the printout, with the device's
     // reason (DeviceFailure) when it gave one.
     std::string ErrorMessage(TPrintout& printout) const;
     // Takes the device's reason for a failed call.
     void NoteDeviceFailure(const TPrintDC& dc);
+    // Shows the text of the page being printed in the abort window and
+    // lets the window paint and take a Cancel.
+    void ShowAbortPage(const char* text);
+    // Runs the waiting events (paint, a click on Cancel) while a job runs:
+    // at most every few hundredths of a second unless now.
+    void PumpAbortWindow(bool now = false);
 
     TApplication* Application = nullptr;
     TPrintDialogData Data;
@@ -175,5 +184,6 @@ protected:
     bool UseBandInfo = false;
     std::string OutputFile;
     TWindow* AbortWindow = nullptr;
+    long long LastPump = 0;
     std::string DocName;
 };

@@ -174,6 +174,13 @@ int TLumoPrinter::ExecPrintSetupDialog(TWindow* parent)
     PrintSetup = true;
     const int result = ExecPrintDialog(parent);
     PrintSetup = false;
+    if (result == IDOK) {
+        // The names the printer is bound under follow the printer chosen.
+        DeviceName = Data.DeviceName;
+        PortName = Data.OutputName;
+        TPrinterEntry entry;
+        DriverName = FindSpoolerPrinter(DeviceName.c_str(), &entry, nullptr) ? entry.Driver : Data.DriverName;
+    }
     return result;
 }
 
@@ -326,7 +333,8 @@ bool TLumoPrinter::PrintPages()
             NoteDeviceFailure(*PrintDC);
         printout.BeginDocument(1, 0x7FFFFFFF, BandingFlags);
     }
-    while (Error > 0) {
+    // A job the user cancelled prints no further page.
+    while (Error > 0 && !Abort) {
         if (!printout.HasPage(CurrentPage))
             break;
         if (AbortWindow) {
@@ -340,8 +348,7 @@ bool TLumoPrinter::PrintPages()
                 text.replace(at, 2, std::to_string(CurrentPage));
             else
                 text += " " + std::to_string(CurrentPage);
-            if (TWindow* item = AbortWindow->ChildWithId(104))
-                item->SetWindowText(text.c_str());
+            ShowAbortPage(text.c_str());
         }
         // The announcing call: the printout may set the page's copies, and
         // 0 copies ends the loop.

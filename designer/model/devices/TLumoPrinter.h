@@ -77,6 +77,9 @@ public:
     void SelectDefaultPrinter() override;
     bool IsPrinterGood(const char* driver, const char* device, const char* port);
     void SetPrinter(const char* driver, const char* device, const char* port) override;
+    // The print-setup dialog: the printer, its paper and orientation. IDOK
+    // binds the printer object to the printer chosen (names and the device
+    // mode the dialog made); IDCANCEL changes nothing.
     int ExecPrintSetupDialog(TWindow* parent);
 
     // ------------------------------------------------------------ paper

@@ -65,6 +65,19 @@ void TellPrintedFile(TLabel* label, const std::string& file)
         label->Views.StatusChanged(TLabelStatusText::Message, text.c_str());
 }
 
+// The status bar and the run log after a print the user cancelled.
+constexpr UINT StringPrintCancelled = 9471;
+
+void TellPrintCancelled(TLabel& label)
+{
+    std::string text;
+    if (LoadStringById(nullptr, StringPrintCancelled, text) == 0)
+        text = "The print was cancelled.";
+    text = AnsiToUtf8(text);
+    RunLog("....%s\r\n", text.c_str());
+    label.Views.StatusChanged(TLabelStatusText::Message, text.c_str());
+}
+
 // The temporary file an APPEND print goes to before it is added to its
 // target (empty outside such a print).
 std::string& AppendTemporary()
@@ -432,12 +445,21 @@ void TPrintJob::PrintLabel(TLabel& label, TProductionParams& params, TPrintKind 
             }
         } catch (const TXOwl&) {
             result = false;
+            // A page that failed with an exception still ends the job: its
+            // progress window goes, the label's window is enabled again.
+            // The failed job is dropped, not ended as printed.
+            if (printer.IsPrinting()) {
+                printer.SetError(0);
+                printer.EndPrint();
+            }
         }
         // A print into a file says where it went (an APPEND print's
         // temporary file is told by its caller under the target's name).
         if (result && !IsAppendTemporary(output))
             TellPrintedFile(&label, TakePrintedFile());
         aborted = printer.IsAborted();
+        if (aborted)
+            TellPrintCancelled(label);
         printer.SetOutputFile(nullptr);
         CountPrintJobs(-1);
         label.Settings.CurrentSide = savedSide;
@@ -680,6 +702,8 @@ bool TPrintJob::CloseSession(bool failed)
     TLumoPrinter& printer = label.GetPrinter();
     if (!printer.EndPrint())
         failed = true;
+    if (printer.IsAborted())
+        TellPrintCancelled(label);
     printer.SetOutputFile(nullptr);
     std::string printedFile = failed ? std::string() : TakePrintedFile();
     // A failed job's output is not appended.

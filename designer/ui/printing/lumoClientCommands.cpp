@@ -265,6 +265,8 @@ void lumoClient::CmPrinterSetup()
     const TDevModeBuffer before = printer.CopyDevMode();
     const std::string driver = printer.GetSetup().DriverName, device = printer.GetSetup().DeviceName,
                       port = printer.GetSetup().OutputName;
+    const std::string boundDevice = printer.DeviceName, boundDriver = printer.DriverName,
+                      boundPort = printer.PortName;
     const int oldOrientation = before.Empty() ? 0 : before.Get()->dmOrientation;
     const bool customBefore = !before.Empty() && IsCustomPaper(printer, *before.Get(), device);
 
@@ -293,6 +295,9 @@ void lumoClient::CmPrinterSetup()
         printer.GetSetup().DriverName = driver;
         printer.GetSetup().DeviceName = device;
         printer.GetSetup().OutputName = port;
+        printer.DeviceName = boundDevice;
+        printer.DriverName = boundDriver;
+        printer.PortName = boundPort;
         printer.SetDevMode(before);
         return;
     }

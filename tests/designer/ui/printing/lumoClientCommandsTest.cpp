@@ -31,6 +31,8 @@
 #include "tests/designer/NeighbourTestSupport.h"
 #include "tests/platform/framework/FrameworkTestSupport.h"
 
+#include <QTest>
+
 namespace {
 
 class ClientCommands : public clienttest::ClientFixture {
@@ -177,16 +179,19 @@ TEST_F(ClientCommands, TheRecheckRunsOnceWaitsForTheSetupAndPrecedesAPrint)
 
 TEST_F(ClientCommands, CancelInThePrinterSetupKeepsTheLabelsPrinter)
 {
-    TPrinter::SetDialogsEnabled(true);
     TLumoPrinter& printer = Label().GetPrinter();
     for (const char* device : {"Kavex Virtual Printer", "Gone Printer"}) {
         printer.GetSetup().DeviceName = device;
         int dialogs = 0;
         for (int answer : {IDCANCEL, IDOK}) {
             dialogs = 0;
-            TCommonDialog::SetHook([&](TCommonDialog&) {
+            // The user clicks the dialog's Cancel or OK.
+            TDialog::SetExecuteHook([&](TDialog& dialog) {
+                if (!dynamic_cast<TPrintDialog*>(&dialog))
+                    return IDCANCEL;
                 ++dialogs;
-                return answer;
+                QTest::mouseClick(dialog.GetDlgItem(answer)->GetWidget(), Qt::LeftButton);
+                return dialog.GetResult();
             });
             client->HandleMessage(WM_COMMAND, CM_PRINTERSETUP, 0);
             EXPECT_EQ(dialogs, 1) << device << answer;  // never asked again
@@ -218,13 +223,10 @@ TEST_F(ClientCommands, CancelInThePrinterSetupKeepsTheLabelsPrinter)
     EXPECT_EQ(refusals[0].caption, u"Printer setup");
     EXPECT_EQ(printer.GetSetup().DeviceName, "Kavex Virtual Printer");
     TCommonDialog::SetHook(nullptr);
-    TPrinter::SetDialogsEnabled(false);
 }
 
 TEST_F(ClientCommands, SetupAndPropertiesKeepZoomAndScrollOfAnUnchangedLabel)
 {
-    TPrinter::SetDialogsEnabled(true);
-    TCommonDialog::SetHook([](TCommonDialog&) { return IDOK; });
     TDialog::SetExecuteHook([](TDialog&) { return IDOK; });
     for (UINT command : {CM_PRINTERSETUP, CM_PRINTERPROPERTIES}) {
         Label().SetZoom(150);
@@ -235,8 +237,6 @@ TEST_F(ClientCommands, SetupAndPropertiesKeepZoomAndScrollOfAnUnchangedLabel)
         EXPECT_EQ(Label().ScrollOrigin.y, 40) << command;
         EXPECT_EQ(Label().GetPrinter().GetSetup().DeviceName, "Kavex Virtual Printer");
     }
-    TCommonDialog::SetHook(nullptr);
-    TPrinter::SetDialogsEnabled(false);
 }
 
 TEST_F(ClientCommands, ToolBarLayoutCacheFollowsTheActiveLabel)
@@ -345,7 +345,6 @@ TEST_F(ClientCommands, ThePrinterSetupPassesOrientationAndCustomPaperChangesToTh
         {"standard to custom", A4, DMPAPER_USER, 0, false, false},
         {"standard to standard", A4, A5, 1, false, false},
     };
-    TPrinter::SetDialogsEnabled(true);
     TLumoPrinter& printer = Label().GetPrinter();
     Label().Settings.UseDefaultPrinter = 0;
     VerifyPrinters(nullptr, false);  // the virtual printer is listed as installed
@@ -382,7 +381,6 @@ TEST_F(ClientCommands, ThePrinterSetupPassesOrientationAndCustomPaperChangesToTh
         EXPECT_EQ(Label().Settings.LabelOffset.Y, top) << c.what;
     }
     TCommonDialog::SetHook(nullptr);
-    TPrinter::SetDialogsEnabled(false);
     LumoPrinters.Flush();
 }
 
@@ -401,11 +399,14 @@ TEST_F(ClientCommands, TheStockViewsSetupRunsThePrinterDialogAndRebindsTheStock)
     TLabel& stock = *stockView->GetLabel();
     EXPECT_EQ(Enabler(CM_PRINTERSETUP).GetEnabled(), stock.GetPrinter().GetSetup().Error == 0);
 
-    TPrinter::SetDialogsEnabled(true);
     int dialogs = 0;
-    TCommonDialog::SetHook([&](TCommonDialog&) {
+    // The user clicks OK in the printer setup.
+    TDialog::SetExecuteHook([&](TDialog& dialog) {
+        if (!dynamic_cast<TPrintDialog*>(&dialog))
+            return IDCANCEL;
         ++dialogs;
-        return IDOK;
+        QTest::mouseClick(dialog.GetDlgItem(IDOK)->GetWidget(), Qt::LeftButton);
+        return dialog.GetResult();
     });
     stock.NoPrinter = true;
     client->HandleMessage(WM_COMMAND, CM_PRINTERSETUP, 0);
@@ -413,8 +414,6 @@ TEST_F(ClientCommands, TheStockViewsSetupRunsThePrinterDialogAndRebindsTheStock)
     EXPECT_FALSE(stock.NoPrinter);
     EXPECT_EQ(stock.GetPrinter().GetSetup().DeviceName, "Kavex Virtual Printer");
     EXPECT_EQ(client->SetupBusy, 0);
-    TCommonDialog::SetHook(nullptr);
-    TPrinter::SetDialogsEnabled(false);
     stockChild->Destroy();
     fwtest::Pump();
 }
