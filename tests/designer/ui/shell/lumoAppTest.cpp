@@ -1182,6 +1182,7 @@ struct LanguageCase {
     const char* code;
     int expectedIndex;
     const char* expectedModule;
+    bool found;  // a module has the code (or none was asked for)
 };
 
 void PrintTo(const LanguageCase& c, std::ostream* os)
@@ -1199,17 +1200,17 @@ TEST_P(LanguageChoice, PicksTheModule)
     DeskTop.LanguageModules[1] = "RESDEU.DLL";
     DeskTop.CurrentModule = c.currentModule;
     DeskTop.CurrentLanguage = 1;
-    ChooseLanguage(c.code);
+    EXPECT_EQ(ChooseLanguage(c.code), c.found);
     EXPECT_EQ(DeskTop.CurrentLanguage, c.expectedIndex);
     EXPECT_EQ(DeskTop.CurrentModule, c.expectedModule);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, LanguageChoice,
-    ::testing::Values(LanguageCase{"CodeWinsOverCurrentModule", "RESENG.DLL", "DEU", 2, "RESDEU.DLL"},
-                      LanguageCase{"CodeMatchingNothingKeepsCurrent", "RESDEU.DLL", "XYZ", 2, "RESDEU.DLL"},
-                      LanguageCase{"NoCodeCaseIgnored", "resdeu.dll", "", 2, "RESDEU.DLL"},
-                      LanguageCase{"UnknownCurrentTakesFirst", "RESFRA.DLL", "", 1, "RESENG.DLL"}),
+    ::testing::Values(LanguageCase{"CodeWinsOverCurrentModule", "RESENG.DLL", "DEU", 2, "RESDEU.DLL", true},
+                      LanguageCase{"CodeMatchingNothingKeepsCurrent", "RESDEU.DLL", "XYZ", 2, "RESDEU.DLL", false},
+                      LanguageCase{"NoCodeCaseIgnored", "resdeu.dll", "", 2, "RESDEU.DLL", true},
+                      LanguageCase{"UnknownCurrentTakesFirst", "RESFRA.DLL", "", 1, "RESENG.DLL", true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------- help keys
@@ -1754,3 +1755,60 @@ TEST_F(DesignerStartup, AStockOpenedAndSavedKeepsItsPaper)
         EXPECT_EQ(paper, (TSizePair{9000, 6000}));
     }
 }
+
+// A language asked for on the command line that has no module here: the
+// start-up says so and the designer goes on in English; a silent run shows
+// no box and keeps the message in its run log.
+struct MissingLanguageCase {
+    const char* name;
+    bool silent;
+};
+
+void PrintTo(const MissingLanguageCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class MissingLanguage : public DesignerStartup, public ::testing::WithParamInterface<MissingLanguageCase> {};
+
+TEST_P(MissingLanguage, IsSaidAndTheDesignerGoesOnInEnglish)
+{
+    const MissingLanguageCase& c = GetParam();
+    if (c.silent)
+        AnalyseCommandLine({"Design", "-silent", "-LANG=DEU"});
+    else
+        AnalyseCommandLine({"Design", "-LANG=DEU"});
+    logFile = SwitchRunLogOn(Home());
+    bool started = false;
+    std::string module;
+    {
+        lumoApp app;
+        TAfterStartup step([&] {
+            started = true;
+            module = DeskTop.CurrentModule;
+            app.GetMainWindow()->CloseWindow();
+        });
+        app.Run();
+    }
+    DeskTop.Silent = false;
+    LastErrorNumber = 0;
+    EXPECT_TRUE(started);
+    EXPECT_EQ(module, "RESENG.DLL");
+    const std::string said = "Error loading language resources! There is no language module for \"DEU\", the "
+                             "language asked for on the command line. The designer goes on in English.";
+    const std::string log = ReadFile(logFile);
+    if (c.silent) {
+        EXPECT_TRUE(boxes.empty());
+        EXPECT_NE(log.find("Message not shown (silent run): KavexDesigner: " + said), std::string::npos) << log;
+    } else {
+        ASSERT_EQ(boxes.size(), 1u);
+        std::string shown = boxes[0];
+        std::replace(shown.begin(), shown.end(), '\n', ' ');
+        EXPECT_EQ(shown, said);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, MissingLanguage,
+                         ::testing::Values(MissingLanguageCase{"WithItsWindows", false},
+                                           MissingLanguageCase{"Silent", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
