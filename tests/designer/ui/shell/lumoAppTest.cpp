@@ -19,6 +19,7 @@
 #include "designer/model/objects/TGraphics.h"
 #include "designer/model/objects/TText.h"
 #include "designer/model/objects/TRectangle.h"
+#include "designer/ui/printing/TSimulateDialog.h"
 #include "designer/ui/printing/lumoClient.h"
 #include "components/lbars/LBars.h"
 #include "designer/ui/frame/TLangDialog.h"
@@ -42,6 +43,7 @@
 #include "platform/framework/TDialog.h"
 #include "platform/framework/TEdit.h"
 #include "platform/framework/TListBox.h"
+#include "platform/framework/TOpenSaveDialog.h"
 #include "platform/framework/MessageQueue.h"
 #include "platform/framework/TFrameWindow.h"
 #include "platform/win/folders/Folders.h"
@@ -61,6 +63,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QMenu>
+#include <QTest>
 #include <QTimer>
 #include <QUrl>
 
@@ -1754,6 +1757,66 @@ TEST_F(DesignerStartup, AStockOpenedAndSavedKeepsItsPaper)
         app.Run();
         EXPECT_EQ(paper, (TSizePair{9000, 6000}));
     }
+}
+
+// File > Run Command File tests the file first: each PRINT shows its labels
+// in the simulation window, and the window's Print, clicked, prints the job
+// to the target the file named (here a PDF); Values... has no print dialog
+// to go back to and is not offered.
+TEST_F(DesignerStartup, RunCommandFileShowsThePrintAndItsPrintButtonPrintsTheJob)
+{
+    const std::string folder = testsupport::HomePath("run");
+    std::filesystem::create_directories(folder);
+    std::filesystem::copy_file(std::string(KAVEX_TEST_DATA) + "/labels/example.lbt", folder + "/example.lbt");
+    const std::string pdf = folder + "/labels.pdf";
+    const std::string job = folder + "/print.job";
+    testsupport::WriteFile(job, "LABEL \"" + folder + "/example.lbt\"\r\nPRINTER \"Kavex PDF Printer\"\r\nPORT \"" +
+                                    pdf + "\"\r\nPRINT 2\r\n");
+    int windows = 0;
+    bool printVisible = false, valuesVisible = true, pdfBeforeClick = true;
+    {
+        lumoApp app;
+        TAfterStartup step([&] {
+            TCommonDialog::SetHook([&](TCommonDialog& dialog) {
+                auto* open = dynamic_cast<TOpenSaveDialog*>(&dialog);
+                if (!open)
+                    return IDCANCEL;
+                open->GetData().SetFileName(job);
+                return IDOK;
+            });
+            TDialog::SetExecuteHook([&](TDialog& dialog) {
+                auto* window = dynamic_cast<TSimulateDialog*>(&dialog);
+                if (!window)
+                    return IDCANCEL;
+                ++windows;
+                dialog.GetWidget()->show();
+                fwtest::Pump();
+                QWidget* print = dialog.GetDlgItem(TSimulateDialog::IdPrintShown)->GetWidget();
+                printVisible = print->isVisible() && print->isEnabled();
+                valuesVisible = dialog.GetDlgItem(TSimulateDialog::IdBackToDialog)->GetWidget()->isVisible();
+                pdfBeforeClick = std::filesystem::exists(pdf);
+                QTest::mouseClick(print, Qt::LeftButton, Qt::NoModifier, print->rect().center());
+                return dialog.GetResult();
+            });
+            app.GetMainWindow()->HandleMessage(WM_COMMAND, CM_RUNCOMMANDFILE, 0);
+            fwtest::Pump();
+            TCommonDialog::SetHook(nullptr);
+            TDialog::SetExecuteHook(nullptr);
+            app.GetMainWindow()->CloseWindow();
+        });
+        app.Run();
+    }
+    EXPECT_EQ(windows, 1);
+    EXPECT_TRUE(printVisible);
+    EXPECT_FALSE(valuesVisible);
+    EXPECT_FALSE(pdfBeforeClick);
+    ASSERT_TRUE(std::filesystem::exists(pdf));
+    std::string text;
+    ASSERT_EQ(testsupport::Run("pdftotext '" + pdf + "' -", &text), 0);
+    size_t hellos = 0;
+    for (size_t at = text.find("Hello"); at != std::string::npos; at = text.find("Hello", at + 1))
+        ++hellos;
+    EXPECT_EQ(hellos, 2u) << text;
 }
 
 // A language asked for on the command line that has no module here: the
