@@ -37,6 +37,11 @@ void TCommonDialog::SetHook(TCommonDialogHook hook)
     Hook() = std::move(hook);
 }
 
+bool TCommonDialog::HasHook()
+{
+    return bool(Hook());
+}
+
 int TCommonDialog::Execute()
 {
     Modal = true;

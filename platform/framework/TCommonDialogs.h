@@ -23,6 +23,8 @@ public:
     TCommonDialog(TWindow* parent, const char* title = nullptr);
     int Execute() override;
     static void SetHook(TCommonDialogHook hook);
+    // Whether a hook answers for the user (also without a display).
+    static bool HasHook();
 
 protected:
     // Shows the Qt dialog; answers IDOK or IDCANCEL.

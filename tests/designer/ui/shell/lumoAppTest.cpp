@@ -46,6 +46,7 @@
 #include "platform/framework/TOpenSaveDialog.h"
 #include "platform/framework/MessageQueue.h"
 #include "platform/framework/TFrameWindow.h"
+#include "platform/util/TextUtil.h"
 #include "platform/win/folders/Folders.h"
 #include "platform/win/registry/Registry.h"
 #include "platform/win/shell/HtmlHelp.h"
@@ -62,6 +63,8 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QMenu>
 #include <QTest>
 #include <QTimer>
@@ -1875,3 +1878,116 @@ INSTANTIATE_TEST_SUITE_P(Runs, MissingLanguage,
                          ::testing::Values(MissingLanguageCase{"WithItsWindows", false},
                                            MissingLanguageCase{"Silent", true}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The name typed in the save dialog decides the label's file form, on every
+// save road: ".lbt" the text form, ".lbl" the label file (a compound file),
+// whichever type the dialog's list shows. The user types the name over the
+// one proposed and presses Enter; each file written opens again with the
+// label's objects.
+TEST_F(DesignerStartup, TheExtensionTypedDecidesTheLabelsFileForm)
+{
+    const std::string folder = testsupport::HomePath("forms");
+    std::filesystem::create_directories(folder);
+    std::filesystem::copy_file(std::string(KAVEX_TEST_DATA) + "/labels/example.lbt", folder + "/example.lbt");
+    const bool savedLbt = DeskTop.EnableLBTFiles;
+    struct TStep {
+        const char* opened;  // the file opened first; null: the document of the step before
+        bool textTypeOffered;  // "EnableLBTFiles"
+        UINT command;
+        const char* typed;
+        bool text;  // the form expected
+    };
+    const TStep steps[] = {
+        {"example.lbt", false, CM_FILESAVEAS, "e2.lbt", true},
+        {"example.lbt", false, CM_FILESAVEAS, "e3.LBL", false},
+        {"e3.LBL", false, CM_FILESAVEAS, "e4.lbt", true},
+        {nullptr, false, CM_FILESAVEAS, "e5.lbl", false},
+        {"example.lbt", true, CM_FILESAVEAS, "e6.lbl", false},
+        {"e6.lbl", true, CM_FILESAVEAS, "e7.lbt", true},
+        {nullptr, true, CM_FILESAVE, nullptr, true},
+    };
+    std::string typing;
+    TCommonDialog::SetHook([&](TCommonDialog& dialog) {
+        auto* save = dynamic_cast<TOpenSaveDialog*>(&dialog);
+        if (!save || !save->IsSave() || typing.empty())
+            return IDCANCEL;
+        const std::unique_ptr<QFileDialog> shown = save->MakeDialog();
+        shown->show();
+        fwtest::Pump();
+        auto* name = shown->findChild<QLineEdit*>("fileNameEdit");
+        if (!name)
+            return IDCANCEL;
+        QTest::keyClick(name, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(name, QString::fromStdString(typing));
+        QTest::keyClick(name, Qt::Key_Return);
+        fwtest::Pump();
+        typing.clear();
+        return shown->result() == QDialog::Accepted ? save->TakeChoice(*shown) : IDCANCEL;
+    });
+    std::vector<uint32_t> original;
+    std::vector<std::string> written, forms, kinds;
+    std::vector<std::vector<uint32_t>> reopened;
+    {
+        lumoApp app;
+        TAfterStartup step([&] {
+            TFrameWindow* main = app.GetMainWindow();
+            lumoDocManager* manager = app.GetDocManager();
+            auto open = [&](const std::string& path) {
+                const bool text = textutil::AsciiLower(std::filesystem::path(path).extension().string()) == ".lbt";
+                TDocument* doc = manager->CreateDoc(text ? TextLabelTemplate() : LabelTemplate(), path.c_str(),
+                                                    nullptr, 0);
+                fwtest::Pump();
+                TMessageQueue::Instance().DeliverAll();
+                return dynamic_cast<lumoDocument*>(doc);
+            };
+            auto closeAll = [&] {
+                while (TDocument* doc = manager->GetDocList().Next(nullptr)) {
+                    doc->SetDirty(false);
+                    manager->CloseDoc(*doc);
+                }
+                fwtest::Pump();
+            };
+            if (lumoDocument* first = open(folder + "/example.lbt"))
+                original = TypesOf(*first->GetLabel());
+            closeAll();
+            for (const TStep& s : steps) {
+                DeskTop.EnableLBTFiles = s.textTypeOffered;
+                if (s.opened) {
+                    closeAll();
+                    ASSERT_NE(open(folder + "/" + s.opened), nullptr) << s.opened;
+                }
+                TDocument* doc = manager->GetCurrentDoc();
+                ASSERT_NE(doc, nullptr);
+                doc->SetDirty(true);
+                const std::string path = s.typed ? folder + "/" + s.typed : std::string(doc->GetDocPath());
+                typing = s.typed ? s.typed : "";
+                main->HandleMessage(WM_COMMAND, s.command, 0);
+                for (int i = 0; i < 3; ++i) {
+                    fwtest::Pump();
+                    TMessageQueue::Instance().DeliverAll();
+                }
+                written.push_back(path);
+                const std::string bytes = ReadFile(path).substr(0, 4);
+                forms.push_back(bytes == "\xD0\xCF\x11\xE0" ? "label file" : bytes == "[GEN" ? "text" : "?");
+                EXPECT_EQ(forms.back(), s.text ? "text" : "label file") << path;
+                TDocument* current = manager->GetCurrentDoc();
+                ASSERT_NE(current, nullptr);
+                EXPECT_EQ(std::string(current->GetDocPath() ? current->GetDocPath() : ""), path);
+            }
+            closeAll();
+            for (const std::string& path : written) {
+                lumoDocument* again = open(path);
+                reopened.push_back(again && again->GetLabel() ? TypesOf(*again->GetLabel()) : std::vector<uint32_t>{});
+                closeAll();
+            }
+            main->CloseWindow();
+        });
+        app.Run();
+    }
+    TCommonDialog::SetHook(nullptr);
+    DeskTop.EnableLBTFiles = savedLbt;
+    ASSERT_FALSE(original.empty());
+    ASSERT_EQ(reopened.size(), std::size(steps));
+    for (size_t i = 0; i < reopened.size(); ++i)
+        EXPECT_EQ(reopened[i], original) << written[i];
+}
