@@ -114,7 +114,9 @@ int RunDialog(FileDialogBlock* block, bool save)
 {
     if (const int rc = CheckBlock(block))
         return rc;
-    if (GetSilentMode() || !CanShowDialogs()) {
+    // Without a display the answer given in the block stands, unless the
+    // common dialogs' hook answers for the user.
+    if (GetSilentMode() || (!CanShowDialogs() && !TCommonDialog::HasHook())) {
         const int rc = CheckGivenResult(*block);
         if (rc == 0 && block->FilterIndex < 1)
             block->FilterIndex = 1;

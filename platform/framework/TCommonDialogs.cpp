@@ -32,7 +32,7 @@ void TCommonDialog::SetHook(TCommonDialogHook hook)
     Hook() = std::move(hook);
 }
 
-bool TCommonDialog::HookSet()
+bool TCommonDialog::HasHook()
 {
     return bool(Hook());
 }

@@ -23,10 +23,10 @@ public:
     TCommonDialog(TWindow* parent, const char* title = nullptr);
     int Execute() override;
     static void SetHook(TCommonDialogHook hook);
+    // Whether a hook answers for the user (also without a display).
+    static bool HasHook();
 
 protected:
-    // A hook answers in place of the dialog.
-    static bool HookSet();
     // Shows the Qt dialog; answers IDOK or IDCANCEL.
     virtual int DoExecute() = 0;
     QWidget* OwnerWidget() const;

@@ -248,10 +248,15 @@ int TOpenSaveDialog::DoExecute()
 {
     Data.Error = 0;
     const std::unique_ptr<QFileDialog> owned = MakeDialog();
-    QFileDialog& dialog = *owned;
-    const QStringList filters = QtFilters(Data);
-    if (dialog.exec() != QDialog::Accepted)
+    if (owned->exec() != QDialog::Accepted)
         return IDCANCEL;
+    return TakeChoice(*owned);
+}
+
+int TOpenSaveDialog::TakeChoice(const QFileDialog& dialog)
+{
+    Data.Error = 0;
+    const QStringList filters = QtFilters(Data);
     const QStringList chosen = dialog.selectedFiles();
     if (chosen.isEmpty())
         return IDCANCEL;

@@ -100,6 +100,11 @@ public:
     // The dialog Execute shows, made from the data: title, filters, folder,
     // file name, the extra widget and the file list's columns fitted.
     std::unique_ptr<QFileDialog> MakeDialog();
+    // What the user chose in an accepted dialog of MakeDialog goes into the
+    // data (names, with the default extension where none was typed, and the
+    // filter index): IDOK, or IDCANCEL when nothing was chosen or the names
+    // do not fit.
+    int TakeChoice(const QFileDialog& dialog);
 
 protected:
     int DoExecute() override;

@@ -179,7 +179,7 @@ TPrintDialog::~TPrintDialog() = default;
 
 int TPrintDialog::Execute()
 {
-    if (HookSet())
+    if (HasHook())
         return TCommonDialog::Execute();
     // A silent run shows no dialog: nothing is chosen.
     if (MessageBoxesSuppressed())

@@ -261,6 +261,8 @@ bool TCommandExecutor::ExecuteCommand(int mode, const std::u16string& line)
             return false;
         if (mode != CommandModePrintOnly)
             CommandPort = r.Text1;
+        else
+            TestRunPort = r.Text1;
         return true;
     case CommandClose:
         return SessionGuard() && Close();
@@ -531,6 +533,7 @@ bool TCommandExecutor::Print(int mode, const CommandRecord& r)
     if (!client)
         return false;
     const int printMode = mode == CommandModePrintOnly ? CommandModePrintOnly : CommandModeNormal;
+    const std::string& port = mode == CommandModePrintOnly ? TestRunPort : CommandPort;
     std::string kept;
     bool jobFailed = false;
     const int32_t errorBefore = LastErrorNumber;
@@ -539,7 +542,7 @@ bool TCommandExecutor::Print(int mode, const CommandRecord& r)
         TFlagScope printing(PrintInProgress);
         TSilentPrinterErrors silent(TheLabel());
         try {
-            client->Print(Target(), PrintOrderOf(r.Number1, r.Number2, r.Number3, r.Number4, CommandPort.c_str(),
+            client->Print(Target(), PrintOrderOf(r.Number1, r.Number2, r.Number3, r.Number4, port.c_str(),
                                                  printMode));
         } catch (const std::exception& e) {
             RunLog("....PRINT ended with an exception: %s\r\n", e.what());
@@ -696,7 +699,8 @@ bool TCommandExecutor::SessionPrint(int mode, const CommandRecord& r)
         return false;
     try {
         if (single)
-            client->Print(Target(), PrintOrderOf(r.Number1, r.Number2, 1, 1, nullptr,
+            client->Print(Target(), PrintOrderOf(r.Number1, r.Number2, 1, 1,
+                                                 mode == CommandModePrintOnly ? TestRunPort.c_str() : nullptr,
                                                  mode == CommandModePrintOnly ? mode : CommandModeNormal));
         else
             client->AddToSession(TPrintQuantity::FromRequest(r.Number1), r.Number2);
@@ -911,6 +915,7 @@ TCommandFileOutcome TCommandExecutor::RunCommandFile(const char* path, int mode)
 {
     TCommandFileOutcome outcome;
     CommandPort.clear();
+    TestRunPort.clear();
     const std::string name = path ? path : "";
     RunLog("...RunCommandFile BEGIN (\"%s\", mode %d)\r\n", name.c_str(), mode);
     std::ifstream in;

@@ -152,6 +152,10 @@ public:
     lumoView* CommandView = nullptr;
     bool OwnsCommandDocument = false;
     std::string CommandPort;
+    // The target a PORT line names in the test run: the output of the prints
+    // that the user lets go from the simulation window (CommandPort stays as
+    // it was).
+    std::string TestRunPort;
     std::string AutoPreviewDataFile;
     bool SessionActive = false;
 

@@ -13,6 +13,8 @@
 
 // Room of CurrentPrintSlot, terminator included.
 constexpr int ProductionPrintSlotSize = 260;
+// PrintState after the simulation window's Print: the job is to be printed.
+constexpr int32_t PrintStatePrintShown = 3;
 
 struct TProductionParams {
     // 0 a fixed quantity, 1 unlimited (until the data ends or the user

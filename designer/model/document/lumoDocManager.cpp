@@ -20,6 +20,7 @@
 #include "platform/framework/TView.h"
 #include "platform/framework/TWindow.h"
 #include "platform/framework/TXOwl.h"
+#include "platform/util/TextUtil.h"
 #include "platform/win/automation/Automation.h"
 #include "platform/win/codepage/CodePage.h"
 
@@ -768,7 +769,26 @@ TDocTemplate* lumoDocManager::SelectAnySave(TDocument& doc, bool sameDocType)
         return nullptr;
     if (label)
         label->SetSourcePath(source.empty() ? "" : source[0].c_str());
-    return templates[size_t(n - 1)];
+    return TemplateOfTypedName(templates[size_t(n - 1)], local[0]);
+}
+
+TDocTemplate* lumoDocManager::TemplateOfTypedName(TDocTemplate* chosen, const std::string& path)
+{
+    // The label's two file forms go by the extension typed, whichever of
+    // them the dialog's type list showed: ".lbt" the text form, ".lbl" the
+    // label file. Other names (a stock's) keep the type chosen.
+    if (chosen != LabelTemplate() && chosen != TextLabelTemplate())
+        return chosen;
+    const std::string name = FileNameOf(path);
+    const size_t dot = name.rfind('.');
+    if (dot == std::string::npos || dot == 0)
+        return chosen;
+    const std::string ext = textutil::AsciiLower(name.substr(dot));
+    if (ext == ".lbt" && TextLabelTemplate())
+        return TextLabelTemplate();
+    if (ext == ".lbl" && LabelTemplate())
+        return LabelTemplate();
+    return chosen;
 }
 
 TDocument* lumoDocManager::ReplaceDocument(TDocument& doc, TDocTemplate& tpl, bool forStock,

@@ -96,7 +96,13 @@ public:
                              const std::string& initialFolder, DWORD flags, const std::string& fileName) const;
 
     // ---- saving and closing ------------------------------------------------
+    // The save dialog; answers the template of the form to write (the
+    // label's form follows the extension typed, see TemplateOfTypedName).
     TDocTemplate* SelectAnySave(TDocument& doc, bool sameDocType = true) override;
+    // The template a label is written with under path when the dialog's
+    // type was chosen: a name ending in ".lbt" (any case) the text label's,
+    // ".lbl" the label file's; any other name, and a stock, keep chosen.
+    static TDocTemplate* TemplateOfTypedName(TDocTemplate* chosen, const std::string& path);
     bool FlushDoc(TDocument& doc) override;
     void ReplaceTextLabelExtension(TDocument& doc);
     // File Save of the current document (Save As when it has no path, a

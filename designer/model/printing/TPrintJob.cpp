@@ -332,7 +332,7 @@ void TPrintJob::Print(lumoDocument* document, const TPrintOrder& order)
         return;
     }
 
-    const TPrintKind kind = order.Kind;
+    TPrintKind kind = order.Kind;
     // A run without printing: the simulation of the kind.
     auto simulate = [&](bool window, bool quiet) {
         if (!Windows) {
@@ -342,11 +342,23 @@ void TPrintJob::Print(lumoDocument* document, const TPrintOrder& order)
         Windows->Simulate(*label, params, kind, window, quiet);
     };
     if (!IsPrintOrQuietRun(kind)) {
+        // The request is shown in the simulation window first (a command
+        // file's test run). The window's Print prints the request as a
+        // print request would, from its first label and to its target;
+        // Stop prints nothing.
+        params.PrintState = 0;
+        const TPrintSetFields before(params);
         try {
             simulate(false, false);
         } catch (const TXOwl&) {
         }
-    } else {
+        if (params.PrintState == PrintStatePrintShown) {
+            before.Restore(params);
+            kind = TPrintKind::Print;
+            RunLog("....Print request printed from its simulation\r\n");
+        }
+    }
+    if (IsPrintOrQuietRun(kind)) {
         ClearValueLists(*label);
         const bool wasDirty = document->IsDirty();
         label->Settings.PrintedInJob = 0;

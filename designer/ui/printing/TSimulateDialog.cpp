@@ -57,7 +57,7 @@ TSimulateDialog::TSimulateDialog(TWindow* parent, const TLabelSettings* settings
     PreviousButton = new TButton(this, IdPrevious, "< Previous", 8, 64, 110, 28);
     NextButton = new TButton(this, IdNext, "Next >", 124, 64, 110, 28, true);
     AutomaticButton = new TButton(this, IdAutomatic, "Automatic", 240, 64, 110, 28);
-    new TButton(this, IdBackToDialog, "Values...", 8, 98, 110, 28);
+    BackButton = new TButton(this, IdBackToDialog, "Values...", 8, 98, 110, 28);
     new TButton(this, IdPrintShown, "Print", 124, 98, 110, 28);
     StopButton = new TButton(this, IDCANCEL, "Stop", 240, 98, 110, 28);
     if (Params)
@@ -157,6 +157,10 @@ void TSimulateDialog::SetupWindow()
         Attr.X = Position->x - w;
         Attr.Y = Position->y - h;
     }
+    // Values... goes back to the print dialog; a simulation of a print
+    // request (a command file's test run) has none to go back to.
+    if (WindowOption == 0)
+        BackButton->ShowWindow(SW_HIDE);
     StopCaption = StopButton->GetWindowText();
     ButtonCaption = Caption(AutomaticButton->GetWindowText());
     std::string second;
@@ -285,7 +289,7 @@ void TSimulateDialog::CmBackToDialog()
 
 void TSimulateDialog::CmPrintShown()
 {
-    Close(3, IdPrintShown);
+    Close(PrintStatePrintShown, IdPrintShown);
 }
 
 void TSimulateDialog::CmCancel()

@@ -1,8 +1,9 @@
 // The simulation window: the small modal window shown over the label view
 // for every step of an on-screen simulation. It tells which labels of the
 // job the view shows and lets the user go to the next or the previous step,
-// step automatically every 2 seconds, go back to the print dialog (204),
-// print the values shown (205) or stop (2). It prints nothing itself: it
+// step automatically every 2 seconds, go back to the print dialog (204,
+// offered only when the simulation came from it), print the values shown
+// (205) or stop (2). It prints nothing itself: it
 // answers its result and writes the choice into the request's PrintState.
 // One window serves the whole run: each step runs it again (ShowStep) and
 // it stays where the user put it.
@@ -110,6 +111,7 @@ private:
     TButton* NextButton;
     TButton* PreviousButton;
     TButton* StopButton;
+    TButton* BackButton;
 
     DECLARE_RESPONSE_TABLE(TSimulateDialog);
 };

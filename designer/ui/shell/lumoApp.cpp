@@ -197,8 +197,9 @@ lumoApp* GetLumoApp()
     return dynamic_cast<lumoApp*>(GetApplicationObject());
 }
 
-void ChooseLanguage(const std::string& commandLineCode)
+bool ChooseLanguage(const std::string& commandLineCode)
 {
+    bool found = true;
     const int count = std::clamp<int>(DeskTop.LanguageCount, 0, TDeskTop::MaxLanguages);
     auto indexOfCurrentModule = [&]() -> int {
         for (int i = 0; i < count; ++i)
@@ -217,6 +218,7 @@ void ChooseLanguage(const std::string& commandLineCode)
             DeskTop.CurrentLanguage = chosen;
             DeskTop.CurrentModule = DeskTop.LanguageModules[chosen - 1];
         } else {
+            found = false;
             DeskTop.CurrentLanguage = 1;
             if (int i = indexOfCurrentModule())
                 DeskTop.CurrentLanguage = i;
@@ -226,6 +228,13 @@ void ChooseLanguage(const std::string& commandLineCode)
     }
     if (DeskTop.CurrentLanguage >= 1 && DeskTop.CurrentLanguage <= count)
         DeskTop.CurrentModule = DeskTop.LanguageModules[DeskTop.CurrentLanguage - 1];
+    return found;
+}
+
+std::string MissingLanguageText(const std::string& code, const std::string& language)
+{
+    return "Error loading language resources!\nThere is no language module for \"" + code +
+           "\", the language asked for on the command line. The designer goes on in " + language + ".";
 }
 
 TWindowPlacementSetting ReadMainWindowPlacement()
@@ -530,7 +539,21 @@ void lumoApp::ReadLanguageChoice()
     // Language table and choice (program entry has read the table for OLE).
     if (!AutomationMode)
         DeskTop.ReadLanguageTable();
-    ChooseLanguage(DeskTop.CommandLineLanguage);
+    if (!ChooseLanguage(DeskTop.CommandLineLanguage)) {
+        // The language asked for is not installed: the program says so and
+        // goes on in the language it has (a silent run keeps the message in
+        // its run log, as it keeps every message box).
+        const int index = DeskTop.CurrentLanguage;
+        std::string language = index >= 1 && index <= TDeskTop::MaxLanguages ? DeskTop.LanguageNames[index - 1] : "";
+        if (language.empty())
+            language = DeskTop.CurrentModule;
+        else
+            language = textutil::AsciiUpper(language.substr(0, 1)) + textutil::AsciiLower(language.substr(1));
+        const std::string text = MissingLanguageText(DeskTop.CommandLineLanguage, language);
+        RunLog("....No language module for %s: %s is used\r\n", DeskTop.CommandLineLanguage.c_str(),
+               DeskTop.CurrentModule.c_str());
+        ::MessageBox(nullptr, text.c_str(), AppName, MB_OK | MB_ICONEXCLAMATION);
+    }
 
     // The wait cursor while the splash is painted again.
     if (!AutomationMode) {

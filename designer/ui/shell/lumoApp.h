@@ -236,8 +236,13 @@ extern std::string FormConverterText;
 // line, the first module whose upper-case name contains the code becomes
 // current; otherwise (or when none contains it) the module equal to the
 // current module name (case ignored) gives the index. The current module
-// name is then the module at the current index.
-void ChooseLanguage(const std::string& commandLineCode);
+// name is then the module at the current index. False when a code was given
+// that no module's name contains.
+bool ChooseLanguage(const std::string& commandLineCode);
+// What the start-up says when no language module has the code asked for on
+// the command line: the error of a missing language module, and the
+// language the program goes on in.
+std::string MissingLanguageText(const std::string& code, const std::string& language);
 
 // The main window's placement as stored ("MainWindow" of the user's
 // settings), after the corrections of the start-up: no negative left or

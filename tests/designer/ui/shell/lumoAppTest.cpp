@@ -19,6 +19,7 @@
 #include "designer/model/objects/TGraphics.h"
 #include "designer/model/objects/TText.h"
 #include "designer/model/objects/TRectangle.h"
+#include "designer/ui/printing/TSimulateDialog.h"
 #include "designer/ui/printing/lumoClient.h"
 #include "components/lbars/LBars.h"
 #include "designer/ui/frame/TLangDialog.h"
@@ -46,8 +47,10 @@
 #include "platform/framework/TDialog.h"
 #include "platform/framework/TEdit.h"
 #include "platform/framework/TListBox.h"
+#include "platform/framework/TOpenSaveDialog.h"
 #include "platform/framework/MessageQueue.h"
 #include "platform/framework/TFrameWindow.h"
+#include "platform/util/TextUtil.h"
 #include "platform/win/folders/Folders.h"
 #include "platform/win/printing/Printers.h"
 #include "platform/win/registry/Registry.h"
@@ -66,6 +69,8 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QImage>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QMenu>
 #include <QTest>
 #include <QTimer>
@@ -1245,6 +1250,7 @@ struct LanguageCase {
     const char* code;
     int expectedIndex;
     const char* expectedModule;
+    bool found;  // a module has the code (or none was asked for)
 };
 
 void PrintTo(const LanguageCase& c, std::ostream* os)
@@ -1262,17 +1268,17 @@ TEST_P(LanguageChoice, PicksTheModule)
     DeskTop.LanguageModules[1] = "RESDEU.DLL";
     DeskTop.CurrentModule = c.currentModule;
     DeskTop.CurrentLanguage = 1;
-    ChooseLanguage(c.code);
+    EXPECT_EQ(ChooseLanguage(c.code), c.found);
     EXPECT_EQ(DeskTop.CurrentLanguage, c.expectedIndex);
     EXPECT_EQ(DeskTop.CurrentModule, c.expectedModule);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, LanguageChoice,
-    ::testing::Values(LanguageCase{"CodeWinsOverCurrentModule", "RESENG.DLL", "DEU", 2, "RESDEU.DLL"},
-                      LanguageCase{"CodeMatchingNothingKeepsCurrent", "RESDEU.DLL", "XYZ", 2, "RESDEU.DLL"},
-                      LanguageCase{"NoCodeCaseIgnored", "resdeu.dll", "", 2, "RESDEU.DLL"},
-                      LanguageCase{"UnknownCurrentTakesFirst", "RESFRA.DLL", "", 1, "RESENG.DLL"}),
+    ::testing::Values(LanguageCase{"CodeWinsOverCurrentModule", "RESENG.DLL", "DEU", 2, "RESDEU.DLL", true},
+                      LanguageCase{"CodeMatchingNothingKeepsCurrent", "RESDEU.DLL", "XYZ", 2, "RESDEU.DLL", false},
+                      LanguageCase{"NoCodeCaseIgnored", "resdeu.dll", "", 2, "RESDEU.DLL", true},
+                      LanguageCase{"UnknownCurrentTakesFirst", "RESFRA.DLL", "", 1, "RESENG.DLL", true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------- help keys
@@ -2086,4 +2092,234 @@ TEST_F(DesignerStartup, ANewStocksSetupShowsTheStocksOwnLabelAndFinishesWithIt)
     EXPECT_TRUE(boxes.empty()) << boxes.front();
     EXPECT_EQ(after, before);
     EXPECT_EQ(countsAfter, countsBefore);
+}
+
+// File > Run Command File tests the file first: each PRINT shows its labels
+// in the simulation window, and the window's Print, clicked, prints the job
+// to the target the file named (here a PDF); Values... has no print dialog
+// to go back to and is not offered.
+TEST_F(DesignerStartup, RunCommandFileShowsThePrintAndItsPrintButtonPrintsTheJob)
+{
+    const std::string folder = testsupport::HomePath("run");
+    std::filesystem::create_directories(folder);
+    std::filesystem::copy_file(std::string(KAVEX_TEST_DATA) + "/labels/example.lbt", folder + "/example.lbt");
+    const std::string pdf = folder + "/labels.pdf";
+    const std::string job = folder + "/print.job";
+    testsupport::WriteFile(job, "LABEL \"" + folder + "/example.lbt\"\r\nPRINTER \"Kavex PDF Printer\"\r\nPORT \"" +
+                                    pdf + "\"\r\nPRINT 2\r\n");
+    int windows = 0;
+    bool printVisible = false, valuesVisible = true, pdfBeforeClick = true;
+    {
+        lumoApp app;
+        TAfterStartup step([&] {
+            TCommonDialog::SetHook([&](TCommonDialog& dialog) {
+                auto* open = dynamic_cast<TOpenSaveDialog*>(&dialog);
+                if (!open)
+                    return IDCANCEL;
+                open->GetData().SetFileName(job);
+                return IDOK;
+            });
+            TDialog::SetExecuteHook([&](TDialog& dialog) {
+                auto* window = dynamic_cast<TSimulateDialog*>(&dialog);
+                if (!window)
+                    return IDCANCEL;
+                ++windows;
+                dialog.GetWidget()->show();
+                fwtest::Pump();
+                QWidget* print = dialog.GetDlgItem(TSimulateDialog::IdPrintShown)->GetWidget();
+                printVisible = print->isVisible() && print->isEnabled();
+                valuesVisible = dialog.GetDlgItem(TSimulateDialog::IdBackToDialog)->GetWidget()->isVisible();
+                pdfBeforeClick = std::filesystem::exists(pdf);
+                QTest::mouseClick(print, Qt::LeftButton, Qt::NoModifier, print->rect().center());
+                return dialog.GetResult();
+            });
+            app.GetMainWindow()->HandleMessage(WM_COMMAND, CM_RUNCOMMANDFILE, 0);
+            fwtest::Pump();
+            TCommonDialog::SetHook(nullptr);
+            TDialog::SetExecuteHook(nullptr);
+            app.GetMainWindow()->CloseWindow();
+        });
+        app.Run();
+    }
+    EXPECT_EQ(windows, 1);
+    EXPECT_TRUE(printVisible);
+    EXPECT_FALSE(valuesVisible);
+    EXPECT_FALSE(pdfBeforeClick);
+    ASSERT_TRUE(std::filesystem::exists(pdf));
+    std::string text;
+    ASSERT_EQ(testsupport::Run("pdftotext '" + pdf + "' -", &text), 0);
+    size_t hellos = 0;
+    for (size_t at = text.find("Hello"); at != std::string::npos; at = text.find("Hello", at + 1))
+        ++hellos;
+    EXPECT_EQ(hellos, 2u) << text;
+}
+
+// A language asked for on the command line that has no module here: the
+// start-up says so and the designer goes on in English; a silent run shows
+// no box and keeps the message in its run log.
+struct MissingLanguageCase {
+    const char* name;
+    bool silent;
+};
+
+void PrintTo(const MissingLanguageCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class MissingLanguage : public DesignerStartup, public ::testing::WithParamInterface<MissingLanguageCase> {};
+
+TEST_P(MissingLanguage, IsSaidAndTheDesignerGoesOnInEnglish)
+{
+    const MissingLanguageCase& c = GetParam();
+    if (c.silent)
+        AnalyseCommandLine({"Design", "-silent", "-LANG=DEU"});
+    else
+        AnalyseCommandLine({"Design", "-LANG=DEU"});
+    logFile = SwitchRunLogOn(Home());
+    bool started = false;
+    std::string module;
+    {
+        lumoApp app;
+        TAfterStartup step([&] {
+            started = true;
+            module = DeskTop.CurrentModule;
+            app.GetMainWindow()->CloseWindow();
+        });
+        app.Run();
+    }
+    DeskTop.Silent = false;
+    LastErrorNumber = 0;
+    EXPECT_TRUE(started);
+    EXPECT_EQ(module, "RESENG.DLL");
+    const std::string said = "Error loading language resources! There is no language module for \"DEU\", the "
+                             "language asked for on the command line. The designer goes on in English.";
+    const std::string log = ReadFile(logFile);
+    if (c.silent) {
+        EXPECT_TRUE(boxes.empty());
+        EXPECT_NE(log.find("Message not shown (silent run): KavexDesigner: " + said), std::string::npos) << log;
+    } else {
+        ASSERT_EQ(boxes.size(), 1u);
+        std::string shown = boxes[0];
+        std::replace(shown.begin(), shown.end(), '\n', ' ');
+        EXPECT_EQ(shown, said);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, MissingLanguage,
+                         ::testing::Values(MissingLanguageCase{"WithItsWindows", false},
+                                           MissingLanguageCase{"Silent", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The name typed in the save dialog decides the label's file form, on every
+// save road: ".lbt" the text form, ".lbl" the label file (a compound file),
+// whichever type the dialog's list shows. The user types the name over the
+// one proposed and presses Enter; each file written opens again with the
+// label's objects.
+TEST_F(DesignerStartup, TheExtensionTypedDecidesTheLabelsFileForm)
+{
+    const std::string folder = testsupport::HomePath("forms");
+    std::filesystem::create_directories(folder);
+    std::filesystem::copy_file(std::string(KAVEX_TEST_DATA) + "/labels/example.lbt", folder + "/example.lbt");
+    const bool savedLbt = DeskTop.EnableLBTFiles;
+    struct TStep {
+        const char* opened;  // the file opened first; null: the document of the step before
+        bool textTypeOffered;  // "EnableLBTFiles"
+        UINT command;
+        const char* typed;
+        bool text;  // the form expected
+    };
+    const TStep steps[] = {
+        {"example.lbt", false, CM_FILESAVEAS, "e2.lbt", true},
+        {"example.lbt", false, CM_FILESAVEAS, "e3.LBL", false},
+        {"e3.LBL", false, CM_FILESAVEAS, "e4.lbt", true},
+        {nullptr, false, CM_FILESAVEAS, "e5.lbl", false},
+        {"example.lbt", true, CM_FILESAVEAS, "e6.lbl", false},
+        {"e6.lbl", true, CM_FILESAVEAS, "e7.lbt", true},
+        {nullptr, true, CM_FILESAVE, nullptr, true},
+    };
+    std::string typing;
+    TCommonDialog::SetHook([&](TCommonDialog& dialog) {
+        auto* save = dynamic_cast<TOpenSaveDialog*>(&dialog);
+        if (!save || !save->IsSave() || typing.empty())
+            return IDCANCEL;
+        const std::unique_ptr<QFileDialog> shown = save->MakeDialog();
+        shown->show();
+        fwtest::Pump();
+        auto* name = shown->findChild<QLineEdit*>("fileNameEdit");
+        if (!name)
+            return IDCANCEL;
+        QTest::keyClick(name, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(name, QString::fromStdString(typing));
+        QTest::keyClick(name, Qt::Key_Return);
+        fwtest::Pump();
+        typing.clear();
+        return shown->result() == QDialog::Accepted ? save->TakeChoice(*shown) : IDCANCEL;
+    });
+    std::vector<uint32_t> original;
+    std::vector<std::string> written, forms, kinds;
+    std::vector<std::vector<uint32_t>> reopened;
+    {
+        lumoApp app;
+        TAfterStartup step([&] {
+            TFrameWindow* main = app.GetMainWindow();
+            lumoDocManager* manager = app.GetDocManager();
+            auto open = [&](const std::string& path) {
+                const bool text = textutil::AsciiLower(std::filesystem::path(path).extension().string()) == ".lbt";
+                TDocument* doc = manager->CreateDoc(text ? TextLabelTemplate() : LabelTemplate(), path.c_str(),
+                                                    nullptr, 0);
+                fwtest::Pump();
+                TMessageQueue::Instance().DeliverAll();
+                return dynamic_cast<lumoDocument*>(doc);
+            };
+            auto closeAll = [&] {
+                while (TDocument* doc = manager->GetDocList().Next(nullptr)) {
+                    doc->SetDirty(false);
+                    manager->CloseDoc(*doc);
+                }
+                fwtest::Pump();
+            };
+            if (lumoDocument* first = open(folder + "/example.lbt"))
+                original = TypesOf(*first->GetLabel());
+            closeAll();
+            for (const TStep& s : steps) {
+                DeskTop.EnableLBTFiles = s.textTypeOffered;
+                if (s.opened) {
+                    closeAll();
+                    ASSERT_NE(open(folder + "/" + s.opened), nullptr) << s.opened;
+                }
+                TDocument* doc = manager->GetCurrentDoc();
+                ASSERT_NE(doc, nullptr);
+                doc->SetDirty(true);
+                const std::string path = s.typed ? folder + "/" + s.typed : std::string(doc->GetDocPath());
+                typing = s.typed ? s.typed : "";
+                main->HandleMessage(WM_COMMAND, s.command, 0);
+                for (int i = 0; i < 3; ++i) {
+                    fwtest::Pump();
+                    TMessageQueue::Instance().DeliverAll();
+                }
+                written.push_back(path);
+                const std::string bytes = ReadFile(path).substr(0, 4);
+                forms.push_back(bytes == "\xD0\xCF\x11\xE0" ? "label file" : bytes == "[GEN" ? "text" : "?");
+                EXPECT_EQ(forms.back(), s.text ? "text" : "label file") << path;
+                TDocument* current = manager->GetCurrentDoc();
+                ASSERT_NE(current, nullptr);
+                EXPECT_EQ(std::string(current->GetDocPath() ? current->GetDocPath() : ""), path);
+            }
+            closeAll();
+            for (const std::string& path : written) {
+                lumoDocument* again = open(path);
+                reopened.push_back(again && again->GetLabel() ? TypesOf(*again->GetLabel()) : std::vector<uint32_t>{});
+                closeAll();
+            }
+            main->CloseWindow();
+        });
+        app.Run();
+    }
+    TCommonDialog::SetHook(nullptr);
+    DeskTop.EnableLBTFiles = savedLbt;
+    ASSERT_FALSE(original.empty());
+    ASSERT_EQ(reopened.size(), std::size(steps));
+    for (size_t i = 0; i < reopened.size(); ++i)
+        EXPECT_EQ(reopened[i], original) << written[i];
 }
