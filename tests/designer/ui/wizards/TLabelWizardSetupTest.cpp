@@ -236,6 +236,18 @@ TEST_F(WizardOnPrinter, AQueueWithoutTheLabelsSizeSaysThatTheLabelIsFittedToItsP
     TLabel label;
     Bind(label, "Label printer");
     testsupport::TMessageRecorder messages;
+    // The shipped English texts, so that the note is read as the user reads it.
+    struct TShippedTexts {
+        TLanguageModule* before = CurrentLanguageModule;
+        TLanguageModule* module = LoadLanguageModuleFile(std::string(KAVEX_SOURCE_DIR) + "/resources/lang/RESENG.lng");
+        ~TShippedTexts()
+        {
+            CurrentLanguageModule = before;
+            FreeLanguageModule(module);
+        }
+    } texts;
+    ASSERT_NE(texts.module, nullptr);
+    CurrentLanguageModule = texts.module;
     {
         TLabelWizard wizard(nullptr, nullptr, &label, nullptr, 0, false);
         ASSERT_TRUE(wizard.Create());
@@ -258,9 +270,9 @@ TEST_F(WizardOnPrinter, AQueueWithoutTheLabelsSizeSaysThatTheLabelIsFittedToItsP
         EXPECT_NEAR(std::stod(wizard.PaperHeightEdit->GetText()), 8.89, 0.005);
         ASSERT_NE(wizard.PaperFitNote, nullptr);
         EXPECT_TRUE(wizard.PaperFitNote->GetWidget()->isVisible());
-        std::string fitted;
-        LoadStringById(nullptr, 5514, fitted);
-        EXPECT_EQ(wizard.PaperFitNote->GetText(), fitted);
+        EXPECT_EQ(wizard.PaperFitNote->GetText(),
+                  "The printer has no paper of the label's size and takes no paper of another size: the label is "
+                  "fitted to the printer's own paper.");
         Shoot(wizard, "paper-fitted");
         QTest::mouseClick(wizard.GetDlgItem(IDW_WIZ_FINISH)->GetWidget(), Qt::LeftButton);
     }
