@@ -2,12 +2,14 @@
 
 #include "platform/framework/TControl.h"
 #include "platform/framework/TDialog.h"
+#include "platform/win/codepage/CodePage.h"
 #include "platform/win/printing/Spooler.h"
 #include "platform/win/shell/MessageBox.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QScreen>
+#include <QStringDecoder>
 #include <QThread>
 
 #include <algorithm>
@@ -90,6 +92,16 @@ void TPrintout::SetPrintParams(TPrintDC* dc, SIZE pageSize)
 // ---------------------------------------------------------------- TPrinter
 namespace {
 
+// A printout's title is its document's file name and a printer's name may be
+// a print queue's: both come as UTF-8, a job name given by a command file
+// may come in the ANSI code page.
+std::u16string Shown(const std::string& text)
+{
+    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    const QString decoded = utf8(QByteArrayView(text.data(), qsizetype(text.size())));
+    return utf8.hasError() ? AnsiToWide(text) : decoded.toStdU16String();
+}
+
 // The window of a running job: what is printed, on which printer, the page
 // being printed (item 104), and a Cancel that stops the job.
 class TAbortDialog : public TDialog {
@@ -97,8 +109,8 @@ public:
     TAbortDialog(TWindow* parent, TPrinter& printer, const std::string& title, const std::string& device)
         : TDialog(parent, 0, "Printing"), Printer(printer)
     {
-        new TStatic(this, -1, ("Printing \"" + title + "\"").c_str());
-        new TStatic(this, -1, ("on " + device).c_str());
+        (new TStatic(this, -1, ""))->SetWindowTextW(u"Printing \"" + Shown(title) + u"\"");
+        (new TStatic(this, -1, ""))->SetWindowTextW(u"on " + Shown(device));
         new TStatic(this, TPrinter::AbortPageItem, "");
         Cancel = new TButton(this, IDCANCEL, "Cancel", 0, 0, 0, 0, true);
     }

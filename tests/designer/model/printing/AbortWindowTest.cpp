@@ -1,5 +1,5 @@
 // The window of a running print: File > Print of many labels shows the
-// printout, the printer and the page being printed; a click on its Cancel
+// printout (its file's name as typed), the printer and the page being printed; a click on its Cancel
 // stops the job, leaves the print file as it was before and says so on the
 // status bar. A silent run prints without it.
 #include "tests/designer/model/LabelViewRecorder.h"
@@ -77,6 +77,8 @@ TEST_F(AbortWindow, ShowsThePagesAndItsCancelStopsTheJobLeavingTheFileAsItWas)
         earlier << "an earlier print\n";
     }
     const std::set<std::string> before = Files();
+    // The printout is named after its file, in any script.
+    ASSERT_TRUE(doc->SetDocPath(testsupport::HomePath("Größe ラベル.lbl").c_str()));
     neighbourtest::TRunLogCapture log;
     TLabelViewRecorder told(*doc->GetLabel());
 
@@ -118,7 +120,7 @@ TEST_F(AbortWindow, ShowsThePagesAndItsCancelStopsTheJobLeavingTheFileAsItWas)
                 return true;
         return false;
     };
-    EXPECT_TRUE(has("Printing \"")) << ::testing::PrintToString(seen);
+    EXPECT_TRUE(has("Printing \"Größe ラベル.lbl\"")) << ::testing::PrintToString(seen);
     EXPECT_TRUE(has("Shelf")) << ::testing::PrintToString(seen);
     EXPECT_FALSE(pageText.empty());
     // Stopped: the print file is the earlier one, nothing else was left.
