@@ -17,6 +17,8 @@
 #include <QFocusEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPointer>
 #include <QThread>
 #include <QWidget>
 
@@ -48,18 +50,27 @@ void SendToTopLevels(UINT msg, WPARAM wParam, LPARAM lParam)
 
 // Watches the whole application: the key state follows every key and
 // mouse event (also those of widgets that are no windows) and forgets the
-// held keys when a window is activated, and a change of
-// the system colours reaches the top-level windows.
+// held keys when a window is activated, a double click counts only in the
+// window of its first click, and a change of the system colours reaches
+// the top-level windows.
 class TInputWatcher : public QObject {
 public:
     bool eventFilter(QObject* object, QEvent* e) override
     {
         switch (e->type()) {
+        case QEvent::MouseButtonPress:
+            if (auto* widget = qobject_cast<QWidget*>(object))
+                PressedWindow = widget->window();
+            NoteInputEvent(*static_cast<QInputEvent*>(e));
+            break;
+        case QEvent::MouseButtonDblClick:
+            if (auto* widget = qobject_cast<QWidget*>(object); widget && widget->window() != PressedWindow)
+                return PressInstead(widget, *static_cast<QMouseEvent*>(e));
+            NoteInputEvent(*static_cast<QInputEvent*>(e));
+            break;
         case QEvent::KeyPress:
         case QEvent::KeyRelease:
-        case QEvent::MouseButtonPress:
         case QEvent::MouseButtonRelease:
-        case QEvent::MouseButtonDblClick:
             NoteInputEvent(*static_cast<QInputEvent*>(e));
             break;
         case QEvent::WindowActivate:
@@ -80,6 +91,22 @@ public:
         }
         return false;
     }
+
+private:
+    // The second click of a double click whose first click went to another
+    // window (a dialog's button that closed the dialog, a menu item) is a
+    // plain press where it lands, as the window system reports it: the
+    // window below the closed one never sees a double click.
+    bool PressInstead(QWidget* widget, const QMouseEvent& click)
+    {
+        QMouseEvent press(QEvent::MouseButtonPress, click.position(), click.scenePosition(), click.globalPosition(),
+                          click.button(), click.buttons(), click.modifiers(), click.pointingDevice());
+        QCoreApplication::sendEvent(widget, &press);
+        return true;
+    }
+
+    // The top-level window of the last press (null once it is gone).
+    QPointer<QWidget> PressedWindow;
 };
 
 } // namespace

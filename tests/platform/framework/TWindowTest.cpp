@@ -11,8 +11,12 @@
 
 #include <QDropEvent>
 #include <QMimeData>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
 #include <QUrl>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -247,6 +251,60 @@ INSTANTIATE_TEST_SUITE_P(
                   MK_MBUTTON},
         MouseCase{QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, Qt::ShiftModifier | Qt::ControlModifier,
                   WM_MOUSEMOVE, MK_LBUTTON | MK_SHIFT | MK_CONTROL}));
+
+// Two quick clicks at one spot: the first on a window's button that closes
+// the window (as a dialog's Finish does), the second on the window that
+// was below it. The window below gets a press, not a double click; two
+// clicks on it are still its double click.
+TEST_F(InputMessages, TheSecondClickAfterAWindowAboveClosedIsAPressNotADoubleClick)
+{
+    TApplication program;  // it watches the input of all windows
+    const QPoint spot = client()->mapToGlobal(QPoint(60, 40));
+    auto* above = new QWidget;
+    auto* finish = new QPushButton("Finish", above);
+    finish->setGeometry(0, 0, 100, 30);
+    QObject::connect(finish, &QPushButton::clicked, above, [above] {
+        above->hide();
+        above->deleteLater();
+    });
+    above->setGeometry(QRect(spot - QPoint(50, 15), QSize(100, 30)));
+    above->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(above));
+    QWindow* top = above->windowHandle();
+    QWindow* below = client()->window()->windowHandle();
+    ASSERT_NE(below, nullptr);
+
+    // Times of the window system, far from those of other tests' input.
+    static int round = 0;
+    const int t = 50000000 + 100000 * ++round;
+    auto click = [&](QWindow* window, int at) {
+        const QPointF local = window->mapFromGlobal(spot);
+        qt_handleMouseEvent(window, local, spot, Qt::LeftButton, Qt::LeftButton, QEvent::MouseButtonPress,
+                            Qt::NoModifier, at);
+        qt_handleMouseEvent(window, local, spot, Qt::NoButton, Qt::LeftButton, QEvent::MouseButtonRelease,
+                            Qt::NoModifier, at + 40);
+    };
+    // The button messages w got (the pointer's moves left out).
+    auto buttons = [&] {
+        std::vector<UINT> seen = w.Messages();
+        seen.erase(std::remove(seen.begin(), seen.end(), UINT(WM_MOUSEMOVE)), seen.end());
+        return seen;
+    };
+    QPointer<QWidget> closing = above;
+    click(top, t);
+    Pump();
+    ASSERT_TRUE(closing.isNull()) << "the button closes its window";
+    w.seen.clear();
+    click(below, t + 150);
+    Pump();
+    EXPECT_EQ(buttons(), (std::vector<UINT>{WM_LBUTTONDOWN, WM_LBUTTONUP}));
+
+    w.seen.clear();
+    click(below, t + 2000);
+    click(below, t + 2150);
+    Pump();
+    EXPECT_EQ(buttons(), (std::vector<UINT>{WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK, WM_LBUTTONUP}));
+}
 
 TEST_F(InputMessages, WheelCarriesDeltaAndScreenPoint)
 {
