@@ -59,16 +59,20 @@ private:
 
 } // namespace
 
-// Letters compared without case (paths of the same file on the file
-// systems the label files come from).
+// One file when their absolute forms are the same bytes: this file system
+// tells "a.lbl" and "A.lbl" apart, so letter case makes two files.
 bool SameLabelPath(const std::string& a, const std::string& b)
 {
-    if (a.size() != b.size())
+    if (a == b)
+        return true;
+    if (a.empty() || b.empty())
         return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(uint8_t(a[i])) != std::tolower(uint8_t(b[i])))
-            return false;
-    return true;
+    std::error_code error;
+    const std::filesystem::path left = std::filesystem::absolute(a, error).lexically_normal();
+    if (error)
+        return false;
+    const std::filesystem::path right = std::filesystem::absolute(b, error).lexically_normal();
+    return !error && left.native() == right.native();
 }
 
 // The label-file extension: ".lbl" is added unless the name holds ".lbl" or

@@ -81,7 +81,7 @@ struct TCommandHost {
     std::function<void(int command)> SendMainCommand;
 };
 
-// Paths of one label file: equal without regard to letter case.
+// Paths of one label file: their absolute forms are the same bytes.
 bool SameLabelPath(const std::string& a, const std::string& b);
 // The name with ".lbl" added unless it holds ".lbl" or ".lbt" (letter case
 // aside); the name keeps its letter case, which this file system tells apart.

@@ -289,6 +289,33 @@ TEST(DesignExecutable, FileNamesInEveryScriptWorkFromCommandFilesInEveryEncoding
     }
 }
 
+// Two labels whose names differ only in letter case are two files: the
+// second LABEL of a command file opens its own label, not the one the file
+// opened first, and each print holds its own label's text.
+TEST(DesignExecutable, LabelsWhoseNamesDifferInCaseAreTwoFiles)
+{
+    const std::string folder = HomePath("work/case");
+    std::filesystem::create_directories(folder);
+    const std::string label = ReadFile(std::string(KAVEX_TEST_DATA) + "/labels/example.lbt");
+    ASSERT_NE(label.find("\"Hello\""), std::string::npos);
+    std::string other = label;
+    for (size_t at = 0; (at = other.find("\"Hello\"", at)) != std::string::npos; at += 7)
+        other.replace(at, 7, "\"Zebra\"");
+    WriteFile(folder + "/a.lbt", label);
+    WriteFile(folder + "/A.lbt", other);
+    const std::string job = folder + "/both.job";
+    WriteFile(job, "LABEL \"" + folder + "/a.lbt\"\r\nPORT \"" + folder + "/a.prn\"\r\nPRINT 1\r\n"
+                   "LABEL \"" + folder + "/A.lbt\"\r\nPORT \"" + folder + "/A.prn\"\r\nPRINT 1\r\n");
+    std::string output;
+    ASSERT_EQ(RunDesignAt(Home(), "-x " + Quoted(job), &output), 0) << output;
+    const std::string first = ReadFile(folder + "/a.prn");
+    const std::string second = ReadFile(folder + "/A.prn");
+    EXPECT_NE(first.find("\"Hello\""), std::string::npos);
+    EXPECT_EQ(first.find("\"Zebra\""), std::string::npos);
+    EXPECT_NE(second.find("\"Zebra\""), std::string::npos) << second;
+    EXPECT_EQ(second.find("\"Hello\""), std::string::npos) << second;
+}
+
 // "Design -silent -p label" with the label and the program's home named in
 // each script prints the label on its printer: the PDF printer writes it
 // into the documents folder under the label's own name, UTF-8 on disk and
