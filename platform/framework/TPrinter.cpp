@@ -9,7 +9,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QScreen>
-#include <QStringDecoder>
+#include <QByteArrayView>
 #include <QThread>
 
 #include <algorithm>
@@ -97,9 +97,7 @@ namespace {
 // may come in the ANSI code page.
 std::u16string Shown(const std::string& text)
 {
-    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
-    const QString decoded = utf8(QByteArrayView(text.data(), qsizetype(text.size())));
-    return utf8.hasError() ? AnsiToWide(text) : decoded.toStdU16String();
+    return QByteArrayView(text.data(), qsizetype(text.size())).isValidUtf8() ? Utf8ToWide(text) : AnsiToWide(text);
 }
 
 // The window of a running job: what is printed, on which printer, the page
