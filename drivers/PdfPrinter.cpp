@@ -2,6 +2,7 @@
 
 #include "drivers/PackedRaster.h"
 #include "drivers/PdfPageWriter.h"
+#include "platform/win/files/TemporaryFiles.h"
 #include "platform/win/folders/Folders.h"
 #include "platform/win/gdi/PrinterPage.h"
 #include "platform/win/printing/PrintedFile.h"
@@ -113,6 +114,9 @@ public:
         // page, so that a long job does not hold its pages in memory; the
         // file replaces the target only when the job ends well.
         failure_.clear();
+        // What a job of a process that no longer runs left beside the
+        // file goes first.
+        RemoveLeftTemporariesBeside(file_);
         out_ = std::make_unique<QSaveFile>(QString::fromStdString(file_));
         if (!out_->open(QIODevice::WriteOnly)) {
             failure_ = OutputFileFailure(file_, *out_);

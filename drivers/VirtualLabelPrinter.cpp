@@ -5,6 +5,7 @@
 #include "drivers/PackedRaster.h"
 #include "drivers/VirtualDriverRender.h"
 #include "platform/win/files/AtomicFile.h"
+#include "platform/win/files/TemporaryFiles.h"
 #include "platform/win/folders/Folders.h"
 #include "platform/win/gdi/PrinterPage.h"
 #include "platform/win/printing/PrintedFile.h"
@@ -134,6 +135,9 @@ public:
         job_ = NextJob++;
         inDoc_ = true;
         DropPictures();
+        // What a job of a process that no longer runs left beside its
+        // print file goes first.
+        RemoveLeftTemporariesBeside(file_);
         packed_.Reset();
         printed_ = 0;
         pageNumber_ = 0;
@@ -251,8 +255,9 @@ public:
             // page.
             const std::string name = VirtualPagePicture(file_, printed_ + 1);
             const std::string temporary = name + ".part-" + std::to_string(getpid()) + "-" + std::to_string(job_);
-            png_.Add(packed_, temporary);
+            KeepTemporary(temporary);
             pictures_.push_back(temporary);
+            png_.Add(packed_, temporary);
         }
     }
 
@@ -277,6 +282,7 @@ public:
                     failure_ = "The file " + name + " cannot be written: " + std::strerror(errno) + ".";
                 ok = false;
             } else {
+                ForgetTemporary(pictures_[i]);
                 pictures_[i].clear();
             }
         }
@@ -384,8 +390,10 @@ private:
     {
         png_.Finish();
         for (const std::string& temporary : pictures_)
-            if (!temporary.empty())
+            if (!temporary.empty()) {
                 std::remove(temporary.c_str());
+                ForgetTemporary(temporary);
+            }
         pictures_.clear();
     }
 

@@ -1,6 +1,7 @@
 #include "platform/framework/SystemPrinters.h"
 
 #include "platform/framework/CupsJob.h"
+#include "platform/win/files/TemporaryFiles.h"
 #include "platform/win/folders/Folders.h"
 #include "platform/win/printing/PrintedFile.h"
 #include "platform/win/printing/Spooler.h"
@@ -106,6 +107,8 @@ public:
         options_ = QueueJobOptions(&dm);
     }
 
+    ~TQueueDevice() { DropSpool(); }
+
     TGdiDeviceInfo GetDeviceInfo() const override
     {
         TGdiDeviceInfo info;
@@ -126,6 +129,7 @@ public:
         QIODevice* device = nullptr;
         if (!output.empty() && output.back() != ':') {
             file_ = output;
+            RemoveLeftTemporariesBeside(file_);
             saved_ = std::make_unique<QSaveFile>(QString::fromStdString(file_));
             if (!saved_->open(QIODevice::WriteOnly)) {
                 failure_ = OutputFileFailure(file_, *saved_);
@@ -146,6 +150,9 @@ public:
                 spool_.reset();
                 return 0;
             }
+            // Removed with the job, or on SIGTERM and SIGINT.
+            spoolName_ = spool_->fileName().toStdString();
+            KeepTemporary(spoolName_);
             device = spool_.get();
         }
         title_ = docName;
@@ -196,7 +203,7 @@ public:
             ok = SubmitCupsPdfJob(queue_, title_, spool_->fileName().toStdString(), CupsMediaName(w, l), copies_,
                                   &failure_, options_);
         }
-        spool_.reset();
+        DropSpool();
         return ok;
     }
 
@@ -208,7 +215,7 @@ public:
         if (saved_)
             saved_->cancelWriting();
         saved_.reset();
-        spool_.reset();
+        DropSpool();
         return true;
     }
 
@@ -226,6 +233,14 @@ public:
     }
 
 private:
+    void DropSpool()
+    {
+        spool_.reset();
+        if (!spoolName_.empty())
+            ForgetTemporary(spoolName_);
+        spoolName_.clear();
+    }
+
     // The page as printed (0.1 mm): the paper, turned for landscape.
     std::pair<int, int> PageTenthMm() const
     {
@@ -254,6 +269,7 @@ private:
     std::string file_;
     std::unique_ptr<QSaveFile> saved_;        // the job's output file
     std::unique_ptr<QTemporaryFile> spool_;   // the document for the queue
+    std::string spoolName_;                   // its name, among the temporaries
     std::unique_ptr<TRasterPdfWriter> writer_;
     std::string failure_;
 };

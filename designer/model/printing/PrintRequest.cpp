@@ -1,6 +1,7 @@
 #include "designer/model/printing/PrintRequest.h"
 
 #include "designer/model/variables/DelimitedField.h"
+#include "platform/win/files/TemporaryFiles.h"
 #include "platform/win/folders/Folders.h"
 
 #include <algorithm>
@@ -102,7 +103,16 @@ bool AppendPrintFile(const std::string& from, const std::string& target, std::st
         SetError(error, "the job's print file cannot be read");
         return false;
     }
-    const std::string temp = target + ".part";
+    // What a process that no longer runs left beside the target goes
+    // first; the new file leaves the list of temporaries once it has its
+    // name or is removed.
+    RemoveLeftTemporariesBeside(target);
+    const std::string temp = TemporaryNameBeside(target);
+    KeepTemporary(temp);
+    struct TForget {
+        const std::string& path;
+        ~TForget() { ForgetTemporary(path); }
+    } forget{temp};
     {
         std::ofstream out(temp, std::ios::binary | std::ios::trunc);
         if (!out) {
@@ -150,6 +160,8 @@ std::string MakePrintTempFile()
     char name[MAX_PATH] = {};
     if (GetTempFileName(folder, "prn", 0, name) == 0)
         return {};
+    // Removed by its job, or on SIGTERM and SIGINT.
+    KeepTemporary(name);
     return name;
 }
 

@@ -21,6 +21,7 @@
 #include "platform/framework/TWindow.h"
 #include "platform/framework/TXOwl.h"
 #include "platform/win/codepage/CodePage.h"
+#include "platform/win/files/TemporaryFiles.h"
 #include "platform/win/printing/PrintedFile.h"
 
 #include <algorithm>
@@ -387,6 +388,7 @@ void TPrintJob::Print(lumoDocument* document, const TPrintOrder& order)
                         AppendTemporary().clear();
                         std::error_code ec;
                         std::filesystem::remove(name, ec);
+                        ForgetTemporary(name);
                     }
                 } tempFile{temp};
                 AppendTemporary() = temp;
@@ -733,6 +735,7 @@ bool TPrintJob::CloseSession(bool failed)
     if (!TempFileName.empty()) {
         std::error_code ec;
         std::filesystem::remove(TempFileName, ec);
+        ForgetTemporary(TempFileName);
     }
     TempFileName.clear();
     TargetFileName.clear();

@@ -1,4 +1,5 @@
 #include "platform/win/files/AtomicFile.h"
+#include "platform/win/files/TemporaryFiles.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -31,10 +32,29 @@ bool AtomicWriteFile(const std::string& requested, std::string_view bytes, std::
         path = real;
         std::free(real);
     }
-    std::string tmpl = path + ".XXXXXX";
-    int fd = mkstemp(tmpl.data());
+    // What a process that no longer runs left here goes first.
+    RemoveLeftTemporariesBeside(path);
+    std::string tmpl;
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        tmpl = TemporaryNameBeside(path);
+        KeepTemporary(tmpl);
+        fd = open(tmpl.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            const int why = errno;
+            ForgetTemporary(tmpl);
+            errno = why;
+            if (why != EEXIST)
+                break;
+        }
+    }
     if (fd < 0)
         return SetError(error, Reason(path, "create a temporary file beside it"));
+    // The temporary leaves the list once it has its name or is removed.
+    struct TForget {
+        const std::string& path;
+        ~TForget() { ForgetTemporary(path); }
+    } forget{tmpl};
     // Keep the permissions of the file being replaced; new files get the
     // usual ones for the user's umask.
     struct stat st;

@@ -3,6 +3,7 @@
 // contexts.
 #include "platform/win/metafile/Metafile.h"
 
+#include "platform/win/files/TemporaryFiles.h"
 #include "platform/win/gdi/Dib.h"
 #include "platform/win/gdi/GdiQt.h"
 #include "platform/win/gdi/PrinterPage.h"
@@ -100,20 +101,19 @@ bool CheckEmf(metafile::Bytes b)
 
 bool WriteFileAtomically(const char* file, const std::vector<uint8_t>& bits)
 {
-    std::string temp = std::string(file) + ".tmp";
+    const std::string temp = TemporaryNameBeside(file);
+    KeepTemporary(temp);
+    bool ok = false;
     {
         std::ofstream out(temp, std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(bits.data()), std::streamsize(bits.size()));
-        if (!out) {
-            std::remove(temp.c_str());
-            return false;
-        }
+        ok = bool(out);
     }
-    if (std::rename(temp.c_str(), file) != 0) {
+    ok = ok && std::rename(temp.c_str(), file) == 0;
+    if (!ok)
         std::remove(temp.c_str());
-        return false;
-    }
-    return true;
+    ForgetTemporary(temp);
+    return ok;
 }
 
 void Put32(std::vector<uint8_t>& v, size_t at, uint32_t x)

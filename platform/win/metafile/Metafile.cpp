@@ -2,6 +2,7 @@
 // bits, and the player that draws their records on a device context.
 #include "platform/win/metafile/Metafile.h"
 
+#include "platform/win/files/TemporaryFiles.h"
 #include "platform/win/gdi/Dib.h"
 #include "platform/win/gdi/GdiQt.h"
 #include "platform/win/metafile/MetafilePrivate.h"
@@ -410,18 +411,19 @@ HMETAFILE CopyMetaFileA(HMETAFILE metafile, const char* file)
     if (!m)
         return nullptr;
     if (file) {
-        std::string temp = std::string(file) + ".tmp";
+        const std::string temp = TemporaryNameBeside(file);
+        KeepTemporary(temp);
+        bool ok = false;
         {
             std::ofstream out(temp, std::ios::binary | std::ios::trunc);
             out.write(reinterpret_cast<const char*>(m->bits.data()), std::streamsize(m->bits.size()));
-            if (!out) {
-                std::remove(temp.c_str());
-                metafile::SetError(std::string("cannot write ") + file);
-                return nullptr;
-            }
+            ok = bool(out);
         }
-        if (std::rename(temp.c_str(), file) != 0) {
+        ok = ok && std::rename(temp.c_str(), file) == 0;
+        if (!ok)
             std::remove(temp.c_str());
+        ForgetTemporary(temp);
+        if (!ok) {
             metafile::SetError(std::string("cannot write ") + file);
             return nullptr;
         }

@@ -5,6 +5,7 @@
 // so they are included here only, never in a header.
 #include "platform/win/storage/CompoundFile.h"
 #include "platform/util/ByteStreamBuf.h"
+#include "platform/win/files/TemporaryFiles.h"
 
 #include <gsf/gsf-infile-msole.h>
 #include <gsf/gsf-infile.h>
@@ -665,15 +666,22 @@ bool BuildFile(TStorage& root, std::vector<uint8_t>* bytes, std::string* error)
 // file keeps its bytes on any failure, and the new file is removed then.
 bool ReplaceFile(const std::string& path, const std::vector<uint8_t>& bytes, std::string* error)
 {
-    static std::atomic<unsigned> counter{0};
     struct stat old {};
     bool hadOld = ::stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode);
+    // What a save of a process that no longer runs left here goes first.
+    RemoveLeftTemporariesBeside(path);
 
     std::string temp;
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temp = path + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+        temp = TemporaryNameBeside(path);
+        KeepTemporary(temp);
         fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0) {
+            const int why = errno;
+            ForgetTemporary(temp);
+            errno = why;
+        }
         if (fd < 0 && errno != EEXIST)
             break;
     }
@@ -700,8 +708,10 @@ bool ReplaceFile(const std::string& path, const std::vector<uint8_t>& bytes, std
         err = errno;
     if (!err && ::rename(temp.c_str(), path.c_str()) != 0)
         err = errno;
-    if (err) {
+    if (err)
         ::unlink(temp.c_str());
+    ForgetTemporary(temp);
+    if (err) {
         *error = path + ": cannot write (" + ErrnoText(err) + ")";
         return false;
     }

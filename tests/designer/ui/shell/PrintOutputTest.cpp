@@ -10,9 +10,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <regex>
 #include <string>
+#include <thread>
+
+#include <csignal>
+#include <fcntl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -370,6 +378,144 @@ TEST(PrintFailures, AFullDiskStopsALongJobAndLeavesNothing)
     const TDesignRun run = RunJob("LABEL \"" + kept + "\"\r\nPORT \"" + target + "\"\r\nPRINT 2000\r\n", wrapper);
     ExpectStopped(run, target, "No space left on device");
     EXPECT_NE(run.Output.find("left: []"), std::string::npos) << run.Output;
+}
+
+
+// ----------------------------------------------------------- signals
+
+// Design -x on a command file, started as a process of its own with SIGTERM
+// and SIGINT handled as a shell starts a program in the foreground.
+pid_t StartJob(const std::string& lines)
+{
+    const std::string job = HomePath("work/run.job");
+    WriteFile(job, lines);
+    const std::string program = BinFolder() + "/Design";
+    const std::string home = Home();
+    std::vector<std::string> environment = {"KAVEX_HOME=" + home, "QT_QPA_PLATFORM=offscreen"};
+    for (char** e = environ; *e; ++e)
+        if (std::strncmp(*e, "KAVEX_HOME=", 11) != 0 && std::strncmp(*e, "QT_QPA_PLATFORM=", 16) != 0)
+            environment.push_back(*e);
+    std::vector<char*> envp;
+    for (std::string& e : environment)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+    const char* argv[] = {program.c_str(), "-x", job.c_str(), nullptr};
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        struct sigaction standard {};
+        standard.sa_handler = SIG_DFL;
+        ::sigaction(SIGTERM, &standard, nullptr);
+        ::sigaction(SIGINT, &standard, nullptr);
+        sigset_t none;
+        sigemptyset(&none);
+        ::sigprocmask(SIG_SETMASK, &none, nullptr);
+        const int null = ::open("/dev/null", O_WRONLY);
+        ::dup2(null, 1);
+        ::dup2(null, 2);
+        if (::chdir(home.c_str()) == 0)
+            ::execve(program.c_str(), const_cast<char* const*>(argv), envp.data());
+        ::_exit(127);
+    }
+    return pid;
+}
+
+// The wait status of the process, or -1 when it does not end in 60 s (it is
+// killed then).
+int EndOf(pid_t pid)
+{
+    for (int i = 0; i < 600; ++i) {
+        int status = 0;
+        if (::waitpid(pid, &status, WNOHANG) == pid)
+            return status;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+    return -1;
+}
+
+// The page pictures of a job on their way in folder: "<picture>.part-...".
+std::vector<std::string> PicturesOnTheirWay(const std::string& folder)
+{
+    std::vector<std::string> found;
+    for (const std::string& name : FilesIn(folder))
+        if (name.find(".png.part-") != std::string::npos)
+            found.push_back(name);
+    return found;
+}
+
+// Starts a long job of the virtual printer with page pictures into folder,
+// target out.prn, and answers it once it has been writing pictures for a
+// second; -1 when it wrote none in 30 s.
+pid_t StartLongPrint(const std::string& folder)
+{
+    const std::string kept = MakeLabel("roll", false, "Kavex Virtual Printer");
+    const pid_t pid = StartJob("LABEL \"" + kept + "\"\r\nPORT \"" + folder + "/out.prn\"\r\nPRINT 100000\r\n");
+    for (int i = 0; i < 300 && PicturesOnTheirWay(folder).empty(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    if (PicturesOnTheirWay(folder).empty()) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+        return -1;
+    }
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    return pid;
+}
+
+// SIGTERM or SIGINT during a print with page pictures: the job removes its
+// temporaries and ends with a status that is not 0; the print file and the
+// pictures of an earlier job stay as they were.
+TEST(PrintSignals, SigtermAndSigintEndAPrintAndLeaveNoTemporaries)
+{
+    for (const int signal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(strsignal(signal));
+        const std::string folder = HomePath("signalled");
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        WriteFile(folder + "/out.prn", "earlier print file");
+        WriteFile(folder + "/out-1.png", "earlier picture");
+        const pid_t pid = StartLongPrint(folder);
+        ASSERT_GT(pid, 0) << "the job wrote no pictures";
+        ASSERT_EQ(::kill(pid, signal), 0);
+        const int status = EndOf(pid);
+        ASSERT_NE(status, -1) << "the job does not end";
+        EXPECT_FALSE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        EXPECT_EQ(PicturesOnTheirWay(folder).size(), 0u);
+        EXPECT_EQ(ReadFile(folder + "/out.prn"), "earlier print file");
+        EXPECT_EQ(ReadFile(folder + "/out-1.png"), "earlier picture");
+    }
+}
+
+// A print killed with SIGKILL leaves its pictures on their way; the next
+// print into that folder removes them, and leaves the names that are not
+// such temporaries and a temporary of a running process.
+TEST(PrintSignals, TheNextPrintRemovesWhatAKilledPrintLeft)
+{
+    const std::string folder = HomePath("killed");
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    const pid_t pid = StartLongPrint(folder);
+    ASSERT_GT(pid, 0) << "the job wrote no pictures";
+    ASSERT_EQ(::kill(pid, SIGKILL), 0);
+    ::waitpid(pid, nullptr, 0);
+    ASSERT_FALSE(PicturesOnTheirWay(folder).empty());
+    const std::string running = std::to_string(::getppid());
+    const std::string dead = std::to_string(pid);
+    const char* const kept[] = {"notes.png.part-x", "out-9.png.part-", "out-9.png.part-1"};
+    for (const char* name : kept)
+        WriteFile(folder + "/" + name, "kept");
+    WriteFile(folder + "/out-9.png.part-" + running + "-1", "kept");
+    WriteFile(folder + "/out-9.png.part-" + dead + "-1x", "kept");
+    const std::string label = HomePath("labels/roll.lbt");
+    const TDesignRun run = RunJob("LABEL \"" + label + "\"\r\nPORT \"" + folder + "/out.prn\"\r\nPRINT 1\r\n");
+    EXPECT_EQ(run.Status, 0) << run.Output;
+    EXPECT_TRUE(fs::exists(folder + "/out-1.png"));
+    std::vector<std::string> left = PicturesOnTheirWay(folder);
+    std::sort(left.begin(), left.end());
+    std::vector<std::string> expected = {"out-9.png.part-" + dead + "-1x", "out-9.png.part-" + running + "-1",
+                                         "out-9.png.part-", "out-9.png.part-1", "notes.png.part-x"};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(left, expected);
 }
 
 } // namespace

@@ -86,6 +86,9 @@
 #include <string>
 #include <vector>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace {
 
 using testsupport::Home;
@@ -1686,6 +1689,88 @@ TEST_F(DesignerStartup, SaveAsOpensNoOtherWindow)
     designertest::SetDocFileDialogs(nullptr);
     DeskTop.EnableLBTFiles = savedLbt;
     EXPECT_TRUE(shown.empty()) << testing::PrintToString(shown);
+}
+
+// A process that has ended: its id is free (unless taken again meanwhile).
+pid_t EndedProcess()
+{
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(0);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return child;
+}
+
+// A save removes in its folder what saves and prints of processes that no
+// longer run left there, the temporaries "<file>.tmp<process>-<n>" and
+// "<picture>.part-<process>-<job>", and nothing else: not a name of another
+// form, not a temporary of a running process, not one in another folder.
+TEST_F(DesignerStartup, SaveRemovesTheTemporariesThatEndedProcessesLeftInItsFolder)
+{
+    namespace fs = std::filesystem;
+    const std::string folder = testsupport::HomePath("left");
+    const std::string elsewhere = testsupport::HomePath("left elsewhere");
+    for (const std::string& f : {folder, elsewhere}) {
+        fs::remove_all(f);
+        fs::create_directories(f);
+    }
+    fs::copy_file(std::string(KAVEX_TEST_DATA) + "/labels/example.lbt", folder + "/example.lbt");
+    const std::string ended = std::to_string(EndedProcess());
+    const std::string running = std::to_string(::getppid());
+    const struct {
+        std::string name;
+        bool removed;
+    } cases[] = {
+        {"saved.lbl.tmp" + ended + "-0", true},
+        {"older label.lbl.tmp" + ended + "-12", true},
+        {"out-3.png.part-" + ended + "-1", true},
+        {"saved.lbl.tmp" + running + "-0", false},
+        {"saved.lbl.tmp" + ended, false},
+        {"saved.lbl.tmp" + ended + "-", false},
+        {"saved.lbl.tmp" + ended + "-0.bak", false},
+        {"saved.lbl.tmp-" + ended + "-0", false},
+        {"saved.lbl.TMP" + ended + "-0", false},
+        {"saved.lbl.part" + ended + "-0", false},
+        {"saved.lbl.tmp0" + ended + "-0", false},
+        {"saved.lbl.tmpx" + ended + "-0", false},
+        {".tmp" + ended + "-0", false},
+    };
+    for (const auto& c : cases)
+        testsupport::WriteFile(folder + "/" + c.name, "kept");
+    testsupport::WriteFile(elsewhere + "/" + cases[0].name, "kept");
+    std::string target;
+    AnswerFileDialogsWith(target);
+    {
+        lumoApp app;
+        TAfterStartup step([&] {
+            lumoDocManager* manager = app.GetDocManager();
+            if (!manager->CreateDoc(TextLabelTemplate(), (folder + "/example.lbt").c_str(), nullptr, 0)) {
+                ADD_FAILURE() << "example.lbt does not open";
+                app.GetMainWindow()->CloseWindow();
+                return;
+            }
+            fwtest::Pump();
+            TMessageQueue::Instance().DeliverAll();
+            target = folder + "/saved.lbl";
+            app.GetMainWindow()->HandleMessage(WM_COMMAND, CM_FILESAVEAS, 0);
+            for (int i = 0; i < 3; ++i) {
+                fwtest::Pump();
+                TMessageQueue::Instance().DeliverAll();
+            }
+            while (TDocument* open = manager->GetDocList().Next(nullptr)) {
+                open->SetDirty(false);
+                manager->CloseDoc(*open);
+            }
+            app.GetMainWindow()->CloseWindow();
+        });
+        app.Run();
+    }
+    designertest::SetDocFileDialogs(nullptr);
+    EXPECT_TRUE(fs::exists(folder + "/saved.lbl"));
+    for (const auto& c : cases)
+        EXPECT_EQ(fs::exists(folder + "/" + c.name), !c.removed) << c.name;
+    EXPECT_TRUE(fs::exists(elsewhere + "/" + cases[0].name));
 }
 
 // The label calls into its windows through hooks; the program's own

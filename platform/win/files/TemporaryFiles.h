@@ -1,0 +1,38 @@
+// The temporary files a job writes beside its targets (a file being saved,
+// a print file's page pictures, an appended print file) before they take
+// their own names.
+//
+// Every such file is named "<target>.tmp<process id>-<n>" (page pictures
+// "<picture>.part-<process id>-<job>") and is kept in one list from before
+// it is made until it has taken its name or is removed. SIGTERM and SIGINT
+// remove every file in the list before the process ends as the signal ends
+// it: the signal handler only wakes a thread of its own, which removes them.
+// Temporaries of a process that no longer runs (killed by SIGKILL, a power
+// loss) are removed by the next writer into their folder.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <sys/types.h>
+
+// A new temporary name beside target, "<target>.tmp<process id>-<n>", n
+// counting up in this process.
+std::string TemporaryNameBeside(const std::string& target);
+
+// Whether name (a name in a folder, without the folder) is one of these
+// temporaries, "<base>.tmp<digits>-<digits>" or "<base>.part-<digits>-<digits>"
+// with a base of at least one byte; *pid is the process that made it.
+bool IsTemporaryName(std::string_view name, pid_t* pid = nullptr);
+
+// Puts path into the list of this process's temporaries; call it before the
+// file is made. The first call sets up the removal on SIGTERM and SIGINT
+// (for each signal whose handling is still the default).
+void KeepTemporary(const std::string& path);
+
+// Takes path out of the list: it took its name or is removed.
+void ForgetTemporary(const std::string& path);
+
+// Removes in the folder of target the temporaries (see IsTemporaryName)
+// that are regular files of this user made by a process that no longer
+// runs. A temporary of a running process (a process of that id) stays.
+void RemoveLeftTemporariesBeside(const std::string& target);
