@@ -24,7 +24,9 @@
 #include "platform/win/codepage/CodePage.h"
 #include "platform/win/folders/Folders.h"
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -235,6 +237,7 @@ bool TCommandExecutor::ExecuteCommand(int mode, const std::u16string& line)
             return SessionGuard();
         case CommandSyntaxError:
         case CommandBadValue:
+        case CommandNulInName:
             return false;
         case CommandOemToAnsi:
         case CommandImportLabel:
@@ -287,19 +290,10 @@ bool TCommandExecutor::ExecuteCommand(int mode, const std::u16string& line)
             ::unlink(path.c_str());
         return true;
     }
-    case CommandCreateFile: {
-        // A new file only: an existing one (or a link) is left alone.
-        const std::string path = ToNativePath(r.Text1);
-        if (path.empty())
-            return true;
-        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0) {
-            static const char mark[] = "LumoLabel";
-            [[maybe_unused]] const ssize_t written = ::write(fd, mark, sizeof mark - 1);
-            ::close(fd);
-        }
-        return true;
-    }
+    case CommandCreateFile:
+        return CreateFile(r);
+    case CommandNulInName:
+        return Refuse(MessageCommandNulInName, "Name=" + r.Text1);
     case CommandPrinter:
         return SessionGuard() && Printer(r);
     case CommandPrintJobName:
@@ -357,6 +351,41 @@ bool TCommandExecutor::Error(const CommandRecord& r, const std::u16string& line)
     }
     Show(MessageCommandBadValue, text);
     return false;
+}
+
+bool TCommandExecutor::Refuse(int id, const std::string& parameter)
+{
+    // Shown also under IGNOREERROR ON: the line did not do what it says.
+    Show(id, parameter);
+    return false;
+}
+
+bool TCommandExecutor::CreateFile(const CommandRecord& r)
+{
+    // A new file only: an existing one (or a link, a folder) is left alone.
+    // A file that cannot be made fails the line: the program waiting for it
+    // would wait in vain. One made but not written whole is taken away.
+    const std::string path = ToNativePath(r.Text1);
+    if (path.empty())
+        return true;
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) == 0)
+        return true;
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    int error = fd < 0 ? errno : 0;
+    if (fd >= 0) {
+        static const char mark[] = "LumoLabel";
+        errno = 0;
+        if (::write(fd, mark, sizeof mark - 1) != ssize_t(sizeof mark - 1))
+            error = errno ? errno : ENOSPC;
+        if (::close(fd) != 0 && !error)
+            error = errno;
+        if (error)
+            ::unlink(path.c_str());
+    }
+    if (!error || (error == EEXIST && fd < 0))
+        return true;
+    return Refuse(MessageCommandFileNotCreated, "Path=" + r.Text1 + "\r\nReason=" + std::strerror(error));
 }
 
 void TCommandExecutor::MessageBox(const CommandRecord& r)

@@ -28,6 +28,10 @@ constexpr int MessageCommandBadValue = 1138;
 // A SET value longer than its field: its size and the limit.
 constexpr int MessageCommandValueTooLong = 1139;
 constexpr int MessageCommandNoLabel = 1141;
+// A file name of a line holds a NUL character ({Name}).
+constexpr int MessageCommandNulInName = 1147;
+// CREATEFILE cannot make its file ({Path}, {Reason}).
+constexpr int MessageCommandFileNotCreated = 1148;
 constexpr int MessageCommandInSession = 1275;
 constexpr int MessageCommandNoSession = 1276;
 constexpr int MessageCommandPrinter = 1289;
@@ -191,6 +195,9 @@ private:
     bool SetPrintParam(const CommandRecord& r);
     bool ExportLabel(const CommandRecord& r);
     void MessageBox(const CommandRecord& r);
+    bool CreateFile(const CommandRecord& r);
+    // Shows the message (IGNOREERROR aside) and stops.
+    bool Refuse(int id, const std::string& parameter);
 
     bool SessionGuard();
     bool NeedsLabel();

@@ -4,6 +4,7 @@
 #include "platform/win/codepage/CodePage.h"
 
 #include <climits>
+#include <vector>
 
 int32_t QuoteChar = '"';
 int32_t TextQualifierChar = '"';
@@ -337,6 +338,15 @@ CommandRecord ParseArguments(TLineReader& in, CommandRecord r)
         if (!in.NameWord(r.Text1, CommandLongWordCapacity))
             return Failed(r, CommandSyntaxError);
         size_t characters = Utf8ToWide(r.Text1).size();
+        // The port text is the output's field list ("target,second"): a
+        // target holding the list's quote is quoted there whole, its quotes
+        // doubled, so that it stays the file's very name.
+        if (r.Text1.find('"') != std::string::npos) {
+            std::string quoted = "\"";
+            for (char c : r.Text1)
+                quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+            r.Text1 = quoted + "\"";
+        }
         if (in.OptionalNarrow(second, CommandWordCapacity)) {
             r.Text1 += "," + second;
             characters += 1 + second.size();
@@ -426,7 +436,9 @@ CommandRecord ParseArguments(TLineReader& in, CommandRecord r)
 
 } // namespace
 
-CommandRecord ParseCommand(const std::u16string& source)
+namespace {
+
+CommandRecord ParseCut(const std::u16string& source)
 {
     std::u16string line = source.substr(0, size_t(LineLength(source)));
     if (!line.empty() && line[0] == u'[') {
@@ -446,6 +458,61 @@ CommandRecord ParseCommand(const std::u16string& source)
     if (record.Kind == CommandSyntaxError)
         return record;
     return ParseArguments(in, std::move(record));
+}
+
+// Stands for a NUL character while a line is read a second time: a
+// character of no special meaning to the word reader.
+constexpr char16_t NulStandIn = u'\uE000';
+
+// The file names of a record (UTF-8).
+std::vector<const std::string*> NamesOf(const CommandRecord& r)
+{
+    switch (r.Kind) {
+    case CommandLabel:
+    case CommandPort:
+    case CommandDeleteFile:
+    case CommandCreateFile:
+        return {&r.Text1};
+    case CommandImportLabel:
+        return {&r.Text1, &r.Text2};
+    default:
+        return {};
+    }
+}
+
+} // namespace
+
+CommandRecord ParseCommand(const std::u16string& source)
+{
+    CommandRecord record = ParseCut(source);
+    if (source.find(u'\0') == std::u16string::npos)
+        return record;
+    // Read again with the NULs standing in: a file name that holds one is
+    // refused rather than cut there (which would name another file).
+    std::u16string whole = source;
+    for (char16_t& c : whole)
+        if (c == u'\0')
+            c = NulStandIn;
+    const std::string standIn = WideToUtf8(std::u16string(1, NulStandIn));
+    const int32_t qualifier = TextQualifierChar;
+    const CommandRecord probe = ParseCut(whole);
+    TextQualifierChar = qualifier;  // the first reading set it
+    for (const std::string* name : NamesOf(probe)) {
+        if (name->find(standIn) == std::string::npos)
+            continue;
+        CommandRecord refused;
+        refused.Kind = CommandNulInName;
+        for (size_t at = 0; at < name->size();) {
+            if (name->compare(at, standIn.size(), standIn) == 0) {
+                refused.Text1 += "\\0";
+                at += standIn.size();
+            } else {
+                refused.Text1 += (*name)[at++];
+            }
+        }
+        return refused;
+    }
+    return record;
 }
 
 // ---------------------------------------------------------------- the length of a SET value

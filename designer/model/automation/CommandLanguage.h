@@ -48,6 +48,7 @@ enum CommandKind : int32_t {
     CommandParentPrintJobId = 29,
     CommandIgnoreError = 30,
     CommandClearVariableValues = 31,
+    CommandNulInName = 32,        // a file name holding a NUL character (Text1: the name, the NUL as "\0")
 };
 
 // Longest line the parser reads (characters; the rest is ignored).
@@ -109,7 +110,9 @@ extern int32_t TextQualifierChar;
 // "\n" (either case) and "\\" are replaced; other pairs are kept whole.
 int TokenizeCommand(const std::u16string& line, int position, std::u16string& word, int capacity, bool escapes);
 
-// Parses one line; never fails (errors are kinds 8, 9 and 23). Changes
+// Parses one line; never fails (errors are kinds 8, 9, 23 and 32). A line
+// ends at its first NUL character, except that a file name read up to it
+// holds it: no file name can, so the line is CommandNulInName. Changes
 // TextQualifierChar for TEXTQUALIFIER lines and nothing else.
 CommandRecord ParseCommand(const std::u16string& line);
 

@@ -48,7 +48,7 @@ void TellLibraryTheApplication()
 bool SplitLabelFileQuery(const std::u16string& path, std::u16string& out, int* version)
 {
     out = path;
-    const size_t q = path.find(u'?');
+    const size_t q = IsUrlPath(TLumoContents(path)) ? path.find(u'?') : std::u16string::npos;
     if (q == std::u16string::npos)
         return true;
     out.resize(q);
@@ -175,4 +175,9 @@ bool IsUrlPathString(const char* path)
     for (char& c : lower)
         c = char(std::tolower(static_cast<unsigned char>(c)));
     return lower.find("http://") != std::string::npos;
+}
+
+std::string WithoutStoreQuery(const std::string& path)
+{
+    return IsUrlPathString(path.c_str()) ? path.substr(0, path.find('?')) : path;
 }

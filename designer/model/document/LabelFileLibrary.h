@@ -67,7 +67,8 @@ int GetLabelFileLibraryError(std::string& text);
 // GetLabelFileLibraryError).
 int GetLabelFileAccess(int kind, const TLumoContents& path);
 
-// Copies path to out without its query (from the first "?" on). With a
+// Copies path to out without its query (from the first "?" on); only a
+// store path has a query: a local name keeps every "?" it holds. With a
 // version address, a key "v" of the query (at its start or after a "&")
 // followed by "=" gives the version: the decimal value of the digits that
 // follow (at most 64 characters are read). Answers false, and leaves the
@@ -77,6 +78,10 @@ bool SplitLabelFileQuery(const std::u16string& path, std::u16string& out, int* v
 // True when the path, lower-cased, contains "http://": a store path.
 bool IsUrlPath(const TLumoContents& path);
 bool IsUrlPathString(const char* path);
+
+// The path without the query of a store path; a local name as it is ("?" is
+// a character of file names here).
+std::string WithoutStoreQuery(const std::string& path);
 
 // Error codes of the library that callers test.
 constexpr int LabelFileErrorEmptyName = lopen::ErrorEmptyName;

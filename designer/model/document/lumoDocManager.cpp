@@ -1,5 +1,6 @@
 #include "designer/model/document/lumoDocManager.h"
 
+#include "designer/model/document/LabelFileLibrary.h"
 #include "designer/model/document/LabelStream.h"
 
 #include "designer/model/document/DocTemplates.h"
@@ -66,10 +67,10 @@ bool IsSeparator(char c)
 }
 
 // The folder of a path with its closing separator ("" when none); a store
-// path is cut at its query first.
+// path is cut at its query first (a local name keeps its "?").
 std::string FolderOf(const std::string& path)
 {
-    const std::string plain = path.substr(0, path.find('?'));
+    const std::string plain = WithoutStoreQuery(path);
     size_t pos = plain.find_last_of("/\\");
     return pos == std::string::npos ? std::string() : plain.substr(0, pos + 1);
 }
@@ -77,7 +78,7 @@ std::string FolderOf(const std::string& path)
 // The file name with its extension.
 std::string FileNameOf(const std::string& path)
 {
-    const std::string plain = path.substr(0, path.find('?'));
+    const std::string plain = WithoutStoreQuery(path);
     size_t pos = plain.find_last_of("/\\");
     return pos == std::string::npos ? plain : plain.substr(pos + 1);
 }
@@ -248,7 +249,10 @@ bool lumoDocManager::WildcardMatch(const char* text, const char* pattern)
 
 bool lumoDocManager::MatchFilterPattern(const std::string& path, const std::string& pattern)
 {
-    const std::string name = FileNameOf(path);
+    // Dots and blanks after the extension do not hide the kind: "a.lbt. "
+    // is a text label (the file keeps its whole name).
+    std::string name = FileNameOf(path);
+    name.erase(name.find_last_not_of(". ") + 1);
     const size_t dot = name.rfind('.');
     if (dot == std::string::npos || dot == 0 || dot + 1 == name.size())
         return false;

@@ -71,8 +71,9 @@ public:
     // ---- templates by name -------------------------------------------------
     // The first visible template with a filter pattern matching path.
     TDocTemplate* MatchTemplate(const char* path) override;
-    // path (cut at its first '?') has a file name and an extension matching
-    // the pattern's parts before and after its last '.'.
+    // path (a store path cut at its query) has a file name and an extension matching
+    // the pattern's parts before and after its last '.' (dots and blanks at
+    // the end of the name aside).
     static bool MatchFilterPattern(const std::string& path, const std::string& pattern);
     // '*' ends the match successfully, '?' takes one character, letters
     // compare without case; the text may end at a '"'.

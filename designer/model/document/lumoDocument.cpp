@@ -634,5 +634,5 @@ bool lumoDocument::SetDocPath(const char* path)
 void lumoDocument::SetSourcePath(const char* name)
 {
     std::string source = name ? name : "";
-    SourcePath = source.substr(0, source.find('?'));
+    SourcePath = WithoutStoreQuery(source);
 }

@@ -46,11 +46,15 @@ bool OptionEquals(const std::string& optionText, const char* keyword)
 
 bool HasExtension(const std::string& fileArgument, const char* ext)
 {
-    size_t dot = fileArgument.rfind('.');
+    const size_t end = fileArgument.find_last_not_of(". ");
+    if (end == std::string::npos)
+        return false;
+    const std::string name = fileArgument.substr(0, end + 1);
+    size_t dot = name.rfind('.');
     if (dot == std::string::npos)
         return false;
-    size_t separator = fileArgument.find_last_of("/\\");
+    size_t separator = name.find_last_of("/\\");
     if (separator != std::string::npos && separator > dot)
         return false;
-    return OptionEquals(fileArgument.substr(dot + 1), ext);
+    return OptionEquals(name.substr(dot + 1), ext);
 }

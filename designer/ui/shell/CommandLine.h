@@ -28,5 +28,8 @@ bool OptionBeginsWith(const std::string& optionText, const char* keyword);
 bool OptionEquals(const std::string& optionText, const char* keyword);
 
 // Whether the file name of an argument ends in "." + ext, case ignored
-// (HasExtension("C:\\x\\A.LBL", "lbl") is true).
+// (HasExtension("C:\\x\\A.LBL", "lbl") is true). Dots and blanks after the
+// extension do not hide it ("orders.job." and "orders.job " are command
+// files): the file is then the one of that very name, which this system
+// keeps apart from "orders.job".
 bool HasExtension(const std::string& fileArgument, const char* ext);

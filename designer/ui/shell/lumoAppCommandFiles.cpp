@@ -18,14 +18,19 @@
 #include "platform/framework/TMDIChild.h"
 #include "platform/framework/TOpenSaveDialog.h"
 #include "platform/win/codepage/CodePage.h"
+#include "platform/win/folders/Folders.h"
 #include "platform/win/shell/HtmlHelp.h"
 #include "platform/win/shell/MessageBox.h"
 
 #include "designer/model/services/Messages.h"
 #include "designer/model/services/RunLog.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -160,6 +165,28 @@ void lumoApp::RunChosenCommandFile(int mode)
     commands.ReleaseCommandLabel();
 }
 
+namespace {
+
+// Why a command file cannot be opened, in the system's words.
+std::string CommandFileProblem(const std::string& file)
+{
+    const std::string path = ToNativePath(file);
+    struct stat st {};
+    if (path.empty())
+        return "no file was named";
+    if (::stat(path.c_str(), &st) != 0)
+        return std::strerror(errno);
+    if (S_ISDIR(st.st_mode))
+        return "it is a folder";
+    if (!S_ISREG(st.st_mode))
+        return "it is not a regular file";
+    if (::access(path.c_str(), R_OK) != 0)
+        return std::strerror(errno);
+    return "it cannot be read";
+}
+
+} // namespace
+
 void ReportCommandLineRun(const std::string& file, const TCommandFileOutcome& outcome, int status)
 {
     if (status == CommandRunComplete)
@@ -170,7 +197,7 @@ void ReportCommandLineRun(const std::string& file, const TCommandFileOutcome& ou
     std::string text, utf8;
     if (!outcome.Opened) {
         text = file + ": the command file cannot be opened (message " +
-               std::to_string(MessageCommandFileUnreadable) + ")";
+               std::to_string(MessageCommandFileUnreadable) + "): " + CommandFileProblem(file);
         utf8 = text;
     } else if (!outcome.Ran) {
         text = file + ": nothing was run (no label window)";
@@ -185,10 +212,17 @@ void ReportCommandLineRun(const std::string& file, const TCommandFileOutcome& ou
             utf8 += message + (LastErrorText.empty() ? std::string() : ": " + LastErrorText) + ")";
         }
     }
-    for (std::string* s : {&text, &utf8})
-        for (char& c : *s)
-            if (c == '\n' || c == '\r')
-                c = ' ';
+    // One line each; a NUL character of the stopped line is shown as "\0"
+    // (the output would end there).
+    for (std::string* s : {&text, &utf8}) {
+        std::string shown;
+        for (char c : *s)
+            if (c == '\0')
+                shown += "\\0";
+            else
+                shown += c == '\n' || c == '\r' ? ' ' : c;
+        *s = shown;
+    }
     std::fprintf(stderr, "Design: %s; exit status %d\n", utf8.c_str(), status);
     RunLog("...Command-line run: %s; exit status %d\r\n", text.c_str(), status);
 }

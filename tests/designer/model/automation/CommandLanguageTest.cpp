@@ -110,6 +110,9 @@ TEST_F(CommandLanguage, Lines)
         {"PORT out.prn, APPEND", CommandPort, "out.prn,APPEND", "", Any, Any, Any, Any},
         {"PORT out.prn,", CommandPort, "out.prn", "", Any, Any, Any, Any},
         {"PORT \"/tmp/a b.prn\"", CommandPort, "/tmp/a b.prn", "", Any, Any, Any, Any},
+        // a target holding a quote is quoted whole in the port text
+        {"PORT \"/tmp/say \"\"hi\"\".prn\", APPEND", CommandPort, "\"/tmp/say \"\"hi\"\".prn\",APPEND", "", Any, Any, Any,
+         Any},
         // the other argument forms
         {"MESSAGEBOX Line1\\nLine2,Title", CommandMessageBox, "Line1\nLine2", "Title", Any, Any, Any, Any},
         {"MESSAGEBOX Text,A\\nB", CommandMessageBox, "Text", "A\\nB", Any, Any, Any, Any},

@@ -273,6 +273,10 @@ TEST(DocManagerNames, FilterPatternTable)
         {"C:\\labels\\price.stk", "*.stk", true},
         {"/x/a.lbl.bak", "*.lbl", false},
         {"/x/price.lbl", "p?ice.*", true},
+        {"/x/a.lbl?x.stk", "*.stk", true},            // a local name keeps its "?"
+        {"/x/what?/a?b.lbl", "*.lbl", true},
+        {"/x/a.lbt. ", "*.lbt", true},                // dots and blanks after the extension
+        {"/x/. .", "*.*", false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(lumoDocManager::MatchFilterPattern(c.path, c.pattern), c.match) << c.path << " / " << c.pattern;

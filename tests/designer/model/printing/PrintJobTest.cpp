@@ -863,6 +863,8 @@ TEST_F(PrintCommand, PrintToFileTakesNamesInAnyScript)
         {"\xCE\x95\xCF\x84\xCE\xB9/\xCE\xB1.lbl", "\xCE\x95\xCF\x84\xCE\xB9\xCE\xBA\xCE\xAD\xCF\x84\xCE\xB1.prn"},
         {"\xE3\x83\xA9\xE3\x83\x99\xE3\x83\xAB/\xE8\xA6\x8B.lbl", "\xE3\x83\xA9\xE3\x83\x99\xE3\x83\xAB/\xE8\xA6\x8B.prn"},
         {"It's here/Bob's label.lbl", "It's here/Bob's print.prn"},
+        {"what? *all*/a?b*c[1].lbl", "<in>|out:/say \"cheese\" <now>|: #1 100%.prn"},
+        {" lead. / end. .lbl", " lead. /50% off\t%s%n\ntwo lines.prn. "},
     };
     neighbourtest::TRunLogCapture log;
     TLabelViewRecorder told(*doc->GetLabel());

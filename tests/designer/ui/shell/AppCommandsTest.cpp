@@ -632,7 +632,12 @@ TEST_F(AppCommands, RecentLabelsNamedInAnyScriptOpenWhateverTheLengthOfTheirPath
     for (int i = 0; i < 40; ++i)
         word += "\xE3\x83\xA9";
     const std::string names[] = {"\xCE\x95\xCF\x84\xCE\xB9\xCE\xBA\xCE\xAD\xCF\x84\xCE\xB1.lbl",
-                                 word + "/" + word + "/" + word + ".lbl"};
+                                 word + "/" + word + "/" + word + ".lbl",
+                                 // Every character this system allows in a name.
+                                 "what? *all*/a?b*c[1].lbl",
+                                 "<in>|out:/say \"cheese\" <now>|:.lbl",
+                                 " lead. / end. .lbl",
+                                 "#1 100%/50% off\t%s%n\ntwo lines.lbl"};
     for (const std::string& name : names) {
         const std::string path = LabelFile(name.c_str());
         app->AddRecentFile(path.c_str());
@@ -640,6 +645,6 @@ TEST_F(AppCommands, RecentLabelsNamedInAnyScriptOpenWhateverTheLengthOfTheirPath
         EXPECT_NE(Manager().FindDocument(path.c_str()), nullptr) << path;
         EXPECT_EQ(LBarsRecentFiles().front(), path);
     }
-    EXPECT_EQ(Manager().GetDocList().Count(), 2);
+    EXPECT_EQ(Manager().GetDocList().Count(), int(std::size(names)));
     EXPECT_TRUE(messages.Shown.empty());
 }

@@ -90,6 +90,79 @@ TEST(DesignExecutable, TheExitStatusTellsHowTheCommandFileEnded)
     }
 }
 
+// A command file is the file of the very name given: dots and blanks at
+// its end are part of it (a file "run.job" beside it is another file). It
+// runs, or the program ends with status 2 saying that it does not exist.
+TEST(DesignExecutable, ACommandFileNamedWithDotsOrBlanksAtItsEndIsThatFile)
+{
+    const std::string other = HomePath("work/ends/run.job");
+    WriteFile(other, "CREATEFILE \"" + HomePath("work/ends/other ran") + "\"\r\n");
+    int n = 0;
+    for (const char* name : {"run.job.", "run.job ", "run.job. .", " run.job"}) {
+        SCOPED_TRACE(std::string("\"") + name + "\"");
+        const std::string job = HomePath(std::string("work/ends/") + name);
+        const std::string ran = HomePath("work/ends/ran " + std::to_string(++n));
+        WriteFile(job, "CREATEFILE \"" + ran + "\"\r\n");
+        std::string output;
+        EXPECT_EQ(RunDesign("-nolumo -x '" + job + "'", nullptr, &output), 0) << output;
+        EXPECT_TRUE(std::filesystem::exists(ran));
+        std::filesystem::remove(job);
+        EXPECT_EQ(RunDesign("-nolumo -x '" + job + "'", nullptr, &output), 2) << output;
+        EXPECT_NE(output.find("Design: " + job + ": the command file cannot be opened (message 1136): No such file or directory; exit status 2"),
+                  std::string::npos)
+            << output;
+    }
+    EXPECT_FALSE(std::filesystem::exists(HomePath("work/ends/other ran")));
+}
+
+// A file name holding a NUL character is refused with a message that
+// shows it (the NUL as "\0"), whichever command names it, and nothing is
+// opened, printed or made; a CREATEFILE that cannot make its file fails its
+// line; an existing file stays as it was, and DELETEFILE stays silent.
+TEST(DesignExecutable, ANameWithANulOrAFileThatCannotBeMadeStopsTheLine)
+{
+    const std::string label = std::string(KAVEX_TEST_DATA) + "/labels/example.lbt";
+    const std::string work = HomePath("work/nul");
+    std::filesystem::create_directories(work);
+    const std::string nul(1, '\0');
+    const std::string refused = "(message 1147: The file name \"";
+    const struct {
+        std::string lines;
+        int status;
+        std::string said;  // on the error output
+    } cases[] = {
+        {"LABEL \"" + label + nul + "junk\"\r\nPORT \"" + work + "/a.prn\"\r\nPRINT 1\r\n", 3,
+         "run.job:1: stopped at \"LABEL \"" + label + "\\0junk\"\" " + refused + label + "\\0junk\" holds a NUL"},
+        {"LABEL ex.lbt" + nul + "junk\r\n", 3, refused + "ex.lbt\\0junk\" holds a NUL character"},
+        {"LABEL \"" + label + "\"\r\nPORT \"" + work + "/out.pdf" + nul + ".sh\"\r\nPRINT 1\r\n", 3,
+         "run.job:2: stopped at \"PORT \"" + work + "/out.pdf\\0.sh\"\" " + refused + work + "/out.pdf\\0.sh\""},
+        {"CREATEFILE \"" + work + "/made" + nul + "x\"\r\n", 3, refused + work + "/made\\0x\""},
+        {"DELETEFILE \"" + work + "/kept" + nul + "x\"\r\n", 3, refused + work + "/kept\\0x\""},
+        {"IMPORTLABEL \"" + work + "/a.csv\",\"" + work + "/b" + nul + ".lbl\"\r\n", 3, refused + work + "/b\\0.lbl\""},
+        // After a closed name a NUL ends the line, as it always did.
+        {"CREATEFILE \"" + work + "/made\"" + nul + "junk\r\nCREATEFILE \"" + work + "/kept\"\r\n", 0, ""},
+        {"CREATEFILE \"" + work + "/no folder/x\"\r\n", 3,
+         "(message 1148: The file \"" + work + "/no folder/x\" cannot be created: No such file or directory.)"},
+        {"IGNOREERROR ON\r\nCREATEFILE \"" + work + "/no folder/x\"\r\n", 3,
+         "run.job:2: stopped at \"CREATEFILE \"" + work + "/no folder/x\"\" (message 1148"},
+        {"DELETEFILE \"" + work + "/no folder/x\"\r\n", 0, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.said);
+        std::filesystem::remove(work + "/made");
+        WriteFile(work + "/kept", "kept");
+        const std::string job = HomePath("work/run.job");
+        WriteFile(job, c.lines);
+        std::string output;
+        EXPECT_EQ(RunDesign("-x '" + job + "'", nullptr, &output), c.status) << output;
+        EXPECT_NE(output.find(c.said), std::string::npos) << output;
+        const bool madeAsked = c.lines.find("CREATEFILE \"" + work + "/made\"") != std::string::npos;
+        for (const char* made : {"a.prn", "out.pdf", "made", "b", "no folder"})
+            EXPECT_EQ(std::filesystem::exists(work + "/" + made), madeAsked && std::string(made) == "made") << made;
+        EXPECT_EQ(ReadFile(work + "/kept"), "kept");
+    }
+}
+
 // The stopped line and its message reach the error output in UTF-8,
 // whatever the command file's encoding; a PRINT that stops with a message
 // of its own (quantity times copies past the limit) ends with status 3.
@@ -201,7 +274,24 @@ const ScriptName ScriptNames[] = {
     {"Japanese", "\xE3\x83\xA9\xE3\x83\x99\xE3\x83\xAB", "\xE3\x83\xA9\xE3\x83\x99\xE3\x83\xAB\xE8\xA6\x8B\xE6\x9C\xAC",
      false},
     {"space and apostrophe", "It's here", "Bob's label", true},
+    // Every character this system allows in a name is the name's own: no
+    // wildcard, no character that Windows reserves, no dot or blank that
+    // Windows drops, nothing taken for a format.
+    {"wildcards", "what? *all*", "a?b*c[1]", true},
+    {"characters Windows reserves", "<in>|out:", "say \"cheese\" <now>|:", true},
+    {"leading and trailing dots and blanks", " lead. ", " end. ", true},
+    {"hash, percent and tab", "#1 100%", "50% off\t%s%n", true},
 };
+
+// A name as a command file's word: between double quotes, a double quote
+// doubled.
+std::string InQuotes(const std::string& name)
+{
+    std::string quoted = "\"";
+    for (char c : name)
+        quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+    return quoted + "\"";
+}
 
 // The command file's bytes in one encoding ("ansi": Windows-1252 without a
 // mark, "utf8": without a mark, "utf8bom", "utf16": little-endian with its
@@ -266,22 +356,23 @@ TEST(DesignExecutable, FileNamesInEveryScriptWorkFromCommandFilesInEveryEncoding
                 continue;
             const std::string what = std::string(n.script) + " in " + encoding;
             std::filesystem::remove(base + ".prn");
-            std::filesystem::remove(base + " made");
-            WriteFile(base + " gone", "x");
-            const std::string lines = "LABEL \"" + base + ".lbt\"\r\nPORT \"" + base + ".prn\"\r\nPRINT 1\r\n"
-                                      "CREATEFILE \"" + base + " made\"\r\nDELETEFILE \"" + base + " gone\"\r\n";
+            std::filesystem::remove(base + " made.");
+            WriteFile(base + " gone ", "x");
+            const std::string lines = "LABEL " + InQuotes(base + ".lbt") + "\r\nPORT " + InQuotes(base + ".prn") +
+                                      "\r\nPRINT 1\r\nCREATEFILE " + InQuotes(base + " made.") +
+                                      "\r\nDELETEFILE " + InQuotes(base + " gone ") + "\r\n";
             const std::string job = base + ".job";
             WriteFile(job, Encoded(lines, encoding));
             std::string output;
             EXPECT_EQ(RunDesignAt(home, "-x " + Quoted(job), &output), 0) << what << "\n" << output;
             EXPECT_TRUE(std::filesystem::exists(base + ".prn")) << what;
-            EXPECT_TRUE(std::filesystem::exists(base + " made")) << what;
-            EXPECT_FALSE(std::filesystem::exists(base + " gone")) << what;
+            EXPECT_TRUE(std::filesystem::exists(base + " made.")) << what;
+            EXPECT_FALSE(std::filesystem::exists(base + " gone ")) << what;
         }
         // A label that is not there: the error output names it as typed.
         const std::string missing = base + "-missing.lbt";
         const std::string job = base + " missing.job";
-        WriteFile(job, Encoded("LABEL \"" + missing + "\"\r\n", "utf8"));
+        WriteFile(job, Encoded("LABEL " + InQuotes(missing) + "\r\n", "utf8"));
         std::string output;
         EXPECT_EQ(RunDesignAt(home, "-x " + Quoted(job), &output), 3) << n.script << "\n" << output;
         EXPECT_NE(output.find(missing), std::string::npos) << n.script << "\n" << output;

@@ -419,12 +419,18 @@ TEST_F(PostStart, LabelsNamedInAnyScriptOpenFromTheCommandLineAndTheWizard)
     const std::string greek = testsupport::HomePath("\xCE\x95\xCF\x84\xCE\xB9/\xCE\xB1.lbl");
     const std::string japanese = testsupport::HomePath("\xE3\x83\xA9\xE3\x83\x99\xE3\x83\xAB/\xE8\xA6\x8B.lbt");
     const std::string apostrophe = testsupport::HomePath("It's here/Bob's label.lbl");
-    Start({"-p", greek, japanese, apostrophe});
+    // Every character this system allows: wildcards and the characters
+    // Windows reserves, dots and blanks at either end (after the extension
+    // too), tab and line feed, and what formats take for their own.
+    const std::string reserved = testsupport::HomePath("what? *all*/say \"cheese\" <now>|:.lbl");
+    const std::string ends = testsupport::HomePath(" lead. / end. .lbt. ");
+    const std::string controls = testsupport::HomePath("#1 100%/50% off\t%s%n\ntwo lines.lbl");
+    Start({"-p", greek, japanese, apostrophe, reserved, ends, controls});
     app->PostStartCommand();
-    EXPECT_EQ(opened, (std::vector<std::string>{greek, japanese, apostrophe}));
+    EXPECT_EQ(opened, (std::vector<std::string>{greek, japanese, apostrophe, reserved, ends, controls}));
 
     opened.clear();
-    const std::string cyrillic = testsupport::HomePath("\xD0\xAD\xD1\x82/\xD0\xB0 \xC3\x96l.lbl");
+    const std::string cyrillic = testsupport::HomePath("\xD0\xAD\xD1\x82/\xD0\xB0 \xC3\x96l?.lbl");
     ASSERT_EQ(BarsLibrary.Init(6, 1, "", 24, "Software\\Test", "KavexDesigner"), 0);
     BarsLibrary.AddMRUItem(cyrillic.c_str());
     TDialog::SetExecuteHook([](TDialog& d) {

@@ -1624,10 +1624,11 @@ TEST_F(DesignerStartup, ALabelDrawnSavedClosedAndReopenedFromTheRecentListKeepsI
     EXPECT_TRUE(boxes.empty()) << boxes.front();
 }
 
-// A save opens no other window: Save As of a label read from a file, into
-// either file form, whether the document stays or gives its label to a new
-// document of the other form (a text label saved as a label file opened the
-// label setup, as a new label does).
+// A save opens no other window: Save As of a label opened with File > Open,
+// into either file form, whether the document stays or gives its label to a
+// new document of the other form (a text label saved as a label file opened
+// the label setup, as a new label does). Names hold any character this
+// system allows, and each opens and saves under its very name.
 TEST_F(DesignerStartup, SaveAsOpensNoOtherWindow)
 {
     const std::string folder = testsupport::HomePath("labels");
@@ -1644,6 +1645,10 @@ TEST_F(DesignerStartup, SaveAsOpensNoOtherWindow)
         {"example.lbt", "Größe aus Text.lbl"},
         {"Größe aus Text.lbl", "zweite Größe.lbl"},
         {"zweite Größe.lbl", "wieder Text.lbt"},
+        // Every character this system allows in a name.
+        {"wieder Text.lbt", "what? *all* a?b*c[1].lbl"},
+        {"what? *all* a?b*c[1].lbl", "say \"cheese\" <now>|: #1 100%.lbt"},
+        {"say \"cheese\" <now>|: #1 100%.lbt", " lead. 50% off\t%s%n\ntwo lines. .lbl"},
     };
     std::vector<std::string> shown;
     std::vector<std::string> titles;
@@ -1658,12 +1663,14 @@ TEST_F(DesignerStartup, SaveAsOpensNoOtherWindow)
                 return IDCANCEL;
             });
             for (const TCase& c : cases) {
-                const std::string path = folder + "/" + c.opened;
-                const bool text = std::filesystem::path(path).extension() == ".lbt";
-                TDocument* opened =
-                    manager->CreateDoc(text ? TextLabelTemplate() : LabelTemplate(), path.c_str(), nullptr, 0);
-                ASSERT_NE(opened, nullptr) << c.opened;
+                // File > Open, the file chosen in the dialog.
+                target = folder + "/" + c.opened;
+                main->HandleMessage(WM_COMMAND, CM_FILEOPEN, 0);
                 fwtest::Pump();
+                TDocument* opened = manager->GetCurrentDoc();
+                ASSERT_NE(opened, nullptr) << c.opened;
+                ASSERT_NE(opened->GetDocPath(), nullptr) << c.opened;
+                EXPECT_EQ(std::string(opened->GetDocPath()), target);
                 TMessageQueue::Instance().DeliverAll();
                 target = folder + "/" + c.savedAs;
                 main->HandleMessage(WM_COMMAND, CM_FILESAVEAS, 0);
