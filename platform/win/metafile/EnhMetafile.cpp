@@ -3,6 +3,7 @@
 // contexts.
 #include "platform/win/metafile/Metafile.h"
 
+#include "platform/win/files/AtomicFile.h"
 #include "platform/win/gdi/Dib.h"
 #include "platform/win/gdi/GdiQt.h"
 #include "platform/win/gdi/PrinterPage.h"
@@ -98,9 +99,14 @@ bool CheckEmf(metafile::Bytes b)
     return false;
 }
 
-bool WriteFileAtomically(const char* file, const std::vector<uint8_t>& bits)
+bool WriteFileAtomically(const char* named, const std::vector<uint8_t>& bits)
 {
-    std::string temp = std::string(file) + ".tmp";
+    // Through a symbolic link its target is replaced and the link stays.
+    const std::string target = WriteTargetOf(named);
+    if (target.empty())
+        return false;
+    const char* file = target.c_str();
+    std::string temp = target + ".tmp";
     {
         std::ofstream out(temp, std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(bits.data()), std::streamsize(bits.size()));

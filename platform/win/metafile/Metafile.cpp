@@ -410,7 +410,13 @@ HMETAFILE CopyMetaFileA(HMETAFILE metafile, const char* file)
     if (!m)
         return nullptr;
     if (file) {
-        std::string temp = std::string(file) + ".tmp";
+        // Through a symbolic link its target is replaced and the link stays.
+        const std::string target = WriteTargetOf(file);
+        if (target.empty()) {
+            metafile::SetError(std::string("cannot write ") + file);
+            return nullptr;
+        }
+        std::string temp = target + ".tmp";
         {
             std::ofstream out(temp, std::ios::binary | std::ios::trunc);
             out.write(reinterpret_cast<const char*>(m->bits.data()), std::streamsize(m->bits.size()));
@@ -420,7 +426,7 @@ HMETAFILE CopyMetaFileA(HMETAFILE metafile, const char* file)
                 return nullptr;
             }
         }
-        if (std::rename(temp.c_str(), file) != 0) {
+        if (std::rename(temp.c_str(), target.c_str()) != 0) {
             std::remove(temp.c_str());
             metafile::SetError(std::string("cannot write ") + file);
             return nullptr;
