@@ -1,11 +1,13 @@
 #include "platform/framework/TDocument.h"
 
+#include "platform/framework/FileStamps.h"
 #include "platform/framework/TDocManager.h"
 #include "platform/framework/TDocTemplate.h"
 #include "platform/framework/TFrameWindow.h"
 #include "platform/framework/TView.h"
 #include "platform/framework/TXOwl.h"
 #include "platform/win/codepage/CodePage.h"
+#include "platform/win/files/AtomicFile.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -79,8 +81,10 @@ TFileInStream::TFileInStream(TDocument& doc, const std::string& fileName, int mo
 TFileInStream::~TFileInStream() = default;
 
 TFileOutStream::TFileOutStream(TDocument& doc, const std::string& fileName, int mode)
-    : TOutStream(doc, fileName.c_str(), mode), Target(fileName)
+    : TOutStream(doc, fileName.c_str(), mode), Target(WriteTargetOf(fileName))
 {
+    // Through a symbolic link its target is written and the link stays: the
+    // temporary goes beside the target and is renamed over it.
     std::error_code ec;
     const bool exists = fs::exists(Target, ec);
     if ((exists && (mode & ofNoReplace)) || (!exists && (mode & ofNoCreate)) || Target.empty()) {
@@ -194,6 +198,7 @@ TDocument::TDocument(TDocument* parent) : ParentDoc(parent)
 TDocument::~TDocument()
 {
     Deleting = true;
+    ForgetFilesOnDisk(*this);
     // Views first. A window view held by a frame (an MDI child) goes with
     // its frame, which is shut down now and deleted once the message being
     // handled is done: the view may be the very window whose handler is
@@ -275,6 +280,9 @@ bool TDocument::Open(int mode, const char* path)
     if (mode != ofParent)
         OpenMode = mode;
     OpenFlag = true;
+    // The file as it was read, to tell later whether another program
+    // changed it before a save writes over it.
+    NoteFileOnDisk(*this);
     NotifyViews(vnDocOpened, LPARAM(OpenMode));
     return true;
 }

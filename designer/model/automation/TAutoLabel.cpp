@@ -20,6 +20,7 @@
 #include "designer/model/services/TExtLumoError.h"
 #include "designer/model/variables/TPromptVar.h"
 #include "platform/win/codepage/CodePage.h"
+#include "platform/win/files/AtomicFile.h"
 #include "platform/win/folders/Folders.h"
 
 #include <filesystem>
@@ -816,8 +817,12 @@ lumoDocManager* TLabelHandles::DocManager() const
 namespace {
 
 // Writes bytes as the file path, whole or not at all.
-bool WriteWholeFile(const std::string& path, const void* data, size_t size)
+bool WriteWholeFile(const std::string& named, const void* data, size_t size)
 {
+    // Through a symbolic link its target is replaced and the link stays.
+    const std::string path = WriteTargetOf(named);
+    if (path.empty())
+        return false;
     const std::string temporary = path + ".saving";
     {
         std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
@@ -874,7 +879,11 @@ std::string SavePictureBeside(const TGraphics& picture, const std::string& targe
 // renamed over it); false, and path as it was, when it cannot be written.
 bool WriteTextLabel(TLabel& label, const std::string& path)
 {
-    const std::string temporary = path + ".saving";
+    // Through a symbolic link its target is replaced and the link stays.
+    const std::string target = WriteTargetOf(path);
+    if (target.empty())
+        return false;
+    const std::string temporary = target + ".saving";
     struct TForm {
         TLabel& L;
         ~TForm()
@@ -895,7 +904,7 @@ bool WriteTextLabel(TLabel& label, const std::string& path)
         RunLog("....The text label %s was not written: %s\r\n", path.c_str(), e.what());
     }
     if (written)
-        std::filesystem::rename(temporary, path, ec);
+        std::filesystem::rename(temporary, target, ec);
     if (!written || ec) {
         std::filesystem::remove(temporary, ec);
         return false;

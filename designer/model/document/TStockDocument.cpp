@@ -7,6 +7,7 @@
 #include "designer/model/services/Messages.h"
 #include "designer/model/services/RunLog.h"
 #include "designer/model/services/TNTSecurity.h"
+#include "platform/framework/FileStamps.h"
 
 #include "components/lgood/TIO.h"
 
@@ -208,7 +209,10 @@ bool TStockDocument::Commit(bool force)
         return false;
     }
     out.reset();
-    return TDocument::Commit(force);
+    if (!TDocument::Commit(force))
+        return false;
+    NoteFileOnDisk(*this);
+    return true;
 }
 
 bool TStockDocument::Revert(bool clear)
@@ -218,5 +222,7 @@ bool TStockDocument::Revert(bool clear)
         return false;
     const bool reverted = TDocument::Revert(clear);
     SetDirty(false);
+    if (reverted && !clear)
+        NoteFileOnDisk(*this);
     return reverted;
 }

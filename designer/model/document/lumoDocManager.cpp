@@ -17,6 +17,7 @@
 #include "designer/model/services/RunLog.h"
 #include "designer/model/services/TDeskTop.h"
 #include "designer/model/services/TNTSecurity.h"
+#include "platform/framework/FileStamps.h"
 #include "platform/framework/TCommandEnabler.h"
 #include "platform/framework/TView.h"
 #include "platform/framework/TWindow.h"
@@ -24,6 +25,8 @@
 #include "platform/util/TextUtil.h"
 #include "platform/win/automation/Automation.h"
 #include "platform/win/codepage/CodePage.h"
+#include "platform/win/files/AtomicFile.h"
+#include "platform/win/shell/MessageBox.h"
 
 #include <QString>
 
@@ -383,19 +386,22 @@ int lumoDocManager::SelectDocPaths(TDocTemplate** tplList, int tplCount, std::ve
         const bool writing = doc && (doc->GetOpenMode() & ofWrite) != 0;
         if (!(writing && localTarget == localReference)) {
             // The target must be creatable or writable; a probe file is
-            // removed again and an existing file is only opened.
-            bool ok = rcTarget == 0 && !target.empty();
+            // removed again and an existing file is only opened. Under a
+            // symbolic link the file it leads to is probed (and the link
+            // stays).
+            const std::string probed = target.empty() ? target : WriteTargetOf(target);
+            bool ok = rcTarget == 0 && !probed.empty();
             if (ok) {
                 std::error_code ec;
-                if (!std::filesystem::exists(target, ec)) {
-                    FILE* probe = std::fopen(target.c_str(), "w+");
+                if (!std::filesystem::exists(probed, ec)) {
+                    FILE* probe = std::fopen(probed.c_str(), "w+");
                     ok = probe != nullptr;
                     if (probe) {
                         std::fclose(probe);
-                        std::remove(target.c_str());
+                        std::remove(probed.c_str());
                     }
                 } else {
-                    FILE* probe = std::fopen(target.c_str(), "r+");
+                    FILE* probe = std::fopen(probed.c_str(), "r+");
                     ok = probe != nullptr;
                     if (probe)
                         std::fclose(probe);
@@ -738,6 +744,55 @@ UINT lumoDocManager::PostDocError(TDocument& doc, UINT sid, UINT choice)
 
 // ---------------------------------------------------------------- saving
 
+namespace {
+
+// The file was changed by another program: overwrite it, save under another
+// name, or cancel (the text, then the captions of its three buttons).
+constexpr int MessageChangedOnDisk = 1284;
+constexpr int MessageChangedOverwrite = 1285;
+constexpr int MessageChangedSaveAs = 1286;
+constexpr int MessageChangedCancel = 1287;
+
+// Before a save writes over the document's own file: a file that another
+// program changed since the document read or last wrote it (its
+// modification time or size differ) is not overwritten unasked. Message 1284
+// offers Overwrite, Save As and Cancel; answers IDYES to write (also for a
+// file as the document left it, or one that is gone), IDNO to save under
+// another name, IDCANCEL to leave file and label as they are. Silent and
+// automated runs have nobody to ask: they write, as they were told to, and
+// say so in the run log.
+int AskOverwriteChanged(TDocument& doc)
+{
+    if (!FileChangedOnDisk(doc))
+        return IDYES;
+    const std::string path = DocPathOf(doc);
+    if (SilentMode || AutomationMode) {
+        RunLog("....\"%s\" was changed by another program since it was read; overwritten (no question in this "
+               "run)\r\n",
+               path.c_str());
+        return IDYES;
+    }
+    RunLog("....\"%s\" was changed by another program since it was read; asking\r\n", path.c_str());
+    std::u16string text = AnsiToWide(LoadText(MessageChangedOnDisk));
+    if (text.empty())
+        text = u"%s was changed by another program.";
+    const size_t place = text.find(u"%s");
+    if (place != std::u16string::npos)
+        text.replace(place, 2, Utf8ToWide(path));
+    else
+        text += u"\n" + Utf8ToWide(path);
+    const std::u16string caption = u"KavexDesigner - " + Utf8ToWide(doc.GetTitle() ? doc.GetTitle() : "");
+    const std::vector<std::u16string> captions{AnsiToWide(LoadText(MessageChangedOverwrite)),
+                                               AnsiToWide(LoadText(MessageChangedSaveAs)),
+                                               AnsiToWide(LoadText(MessageChangedCancel))};
+    const int answer = MessageBoxCaptioned(nullptr, text.c_str(), caption.c_str(),
+                                           MB_YESNOCANCEL | MB_ICONWARNING | MB_DEFBUTTON3, captions);
+    RunLog("....Answer: %s\r\n", answer == IDYES ? "overwrite" : answer == IDNO ? "save as" : "cancel");
+    return answer == IDYES || answer == IDNO ? answer : IDCANCEL;
+}
+
+} // namespace
+
 void lumoDocManager::ReplaceTextLabelExtension(TDocument& doc)
 {
     if (DeskTop.EnableLBTFiles)
@@ -961,6 +1016,15 @@ void lumoDocManager::Save()
         }
         if (!doc->IsDirty() && !IsFlagSet(dmSaveEnable))
             return;
+        switch (AskOverwriteChanged(*doc)) {
+        case IDCANCEL:
+            return;
+        case IDNO:
+            SaveAsStock();
+            return;
+        default:
+            break;
+        }
         if (!doc->Commit(false)) {
             if (ShowMessage(MessageSaveFailed, DocPathOf(*doc)) == MSG_ANSWER_OK)
                 SaveAsStock();
@@ -1054,7 +1118,19 @@ bool lumoDocManager::FlushDoc(TDocument& doc)
             break;
         }
         const bool textWithoutLbt = label && label->IsTextForm() && !DeskTop.EnableLBTFiles;
-        if ((!doc.IsEmbedded() && !doc.GetDocPath()) || !(doc.GetOpenMode() & ofWrite) || textWithoutLbt) {
+        // Writing over the document's own file that another program changed
+        // meanwhile is asked first.
+        bool anotherName = false;
+        if (!doc.IsEmbedded() && doc.GetDocPath() && (doc.GetOpenMode() & ofWrite) && !textWithoutLbt) {
+            const int choice = AskOverwriteChanged(doc);
+            if (choice == IDCANCEL) {
+                result = false;
+                break;
+            }
+            anotherName = choice == IDNO;
+        }
+        if (anotherName || (!doc.IsEmbedded() && !doc.GetDocPath()) || !(doc.GetOpenMode() & ofWrite) ||
+            textWithoutLbt) {
             const std::string oldPath = DocPathOf(doc);
             const std::string oldSource = label ? label->GetSourcePath() : std::string();
             auto restore = [&] {

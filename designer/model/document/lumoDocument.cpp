@@ -13,6 +13,7 @@
 #include "platform/win/automation/Automation.h"
 #include "designer/model/document/DocTemplates.h"
 #include "designer/model/document/LabelFileLibrary.h"
+#include "platform/framework/FileStamps.h"
 #include "platform/framework/TDocTemplate.h"
 #include "platform/win/codepage/CodePage.h"
 #include "platform/win/files/AtomicFile.h"
@@ -375,9 +376,17 @@ bool lumoDocument::CommitTextLabel(bool force)
                     "label file.";
         return false;
     }
-    // The whole file is written beside the target and renamed over it.
+    // The whole file is written beside the target and renamed over it;
+    // through a symbolic link the target is the file the link leads to, and
+    // the link stays.
     const std::string path = GetDocPath();
-    const std::string temporary = path + ".saving";
+    int linkError = 0;
+    const std::string target = WriteTargetOf(path, &linkError);
+    if (target.empty()) {
+        LastError = "The text label cannot be written: " + std::string(std::strerror(linkError));
+        return false;
+    }
+    const std::string temporary = target + ".saving";
     std::error_code error;
     std::filesystem::remove(temporary, error);
     label->SetFilePath(path);
@@ -400,7 +409,7 @@ bool lumoDocument::CommitTextLabel(bool force)
         }
     }
     if (written) {
-        std::filesystem::rename(temporary, path, error);
+        std::filesystem::rename(temporary, target, error);
         written = !error;
         if (error)
             LastError = "The text label cannot be written: " + error.message();
@@ -500,6 +509,8 @@ bool lumoDocument::Commit(bool force)
     const bool committed = CommitLabel(force);
     if (!committed)
         SetDirty(true);
+    else
+        NoteFileOnDisk(*this);
     return committed;
 }
 
@@ -595,8 +606,10 @@ bool lumoDocument::Revert(bool clear)
         reverted = !std::filesystem::exists(GetDocPath(), error) || ReadTextLabel();
     else if (Storage && Storage->Root().HasStream(LabelStreamName(0)))
         reverted = ReadLabel();
-    if (reverted)
+    if (reverted) {
         SetDirty(false);
+        NoteFileOnDisk(*this);
+    }
     return reverted;
 }
 

@@ -34,13 +34,16 @@
 #include "designer/ui/frame/TRuler.h"
 #include "designer/ui/view/TZoomDialog.h"
 #include "platform/framework/KeyboardInput.h"
+#include "platform/framework/WindowApi.h"
 #include "platform/framework/TScroller.h"
 #include "platform/win/shell/Clipboard.h"
 #include "platform/win/shell/ClipboardFormats.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QCoreApplication>
 #include <QMimeData>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -1540,8 +1543,18 @@ void lumoView::EvTextBarNotify()
 
 LRESULT lumoView::EvDocumentCommitted(WPARAM, LPARAM)
 {
-    if (auto* child = dynamic_cast<lumoChild*>(GetChild()))
-        child->StatusBarSetModified(false);
+    // The views hear of a save before the file is written, and the write
+    // may still fail: the mark shows the label's state once the save is
+    // over, saved or still modified (the message of a failed save shows it
+    // already).
+    const HWND handle = GetHandle();
+    if (handle && QCoreApplication::instance())
+        QTimer::singleShot(0, QCoreApplication::instance(), [handle] {
+            // The view may have gone meanwhile (a closed label).
+            auto* view = dynamic_cast<lumoView*>(GetWindowPtr(handle));
+            if (auto* child = view ? dynamic_cast<lumoChild*>(view->GetChild()) : nullptr)
+                child->StatusBarSetModified(view->Doc.IsDirty());
+        });
     return 1;
 }
 

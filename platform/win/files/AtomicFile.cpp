@@ -24,13 +24,41 @@ std::string Reason(const std::string& path, const char* action)
 
 } // namespace
 
+std::string WriteTargetOf(const std::string& path, int* error)
+{
+    constexpr int MaxLinks = 40;
+    std::string current = path;
+    for (int hops = 0; hops <= MaxLinks; ++hops) {
+        struct stat st {};
+        if (current.empty() || ::lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+            return current;
+        std::string target(size_t(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
+        ssize_t n = 0;
+        while ((n = ::readlink(current.c_str(), target.data(), target.size())) >= ssize_t(target.size()))
+            target.resize(target.size() * 2);
+        if (n <= 0)
+            return current;
+        target.resize(size_t(n));
+        if (target[0] != '/') {
+            const size_t slash = current.rfind('/');
+            if (slash != std::string::npos)
+                target = current.substr(0, slash + 1) + target;
+        }
+        current = target;
+    }
+    if (error)
+        *error = ELOOP;
+    return std::string();
+}
+
 bool AtomicWriteFile(const std::string& requested, std::string_view bytes, std::string* error)
 {
     // Through a symbolic link the file it names is replaced, not the link.
-    std::string path = requested;
-    if (char* real = realpath(requested.c_str(), nullptr)) {
-        path = real;
-        std::free(real);
+    int linkError = 0;
+    const std::string path = WriteTargetOf(requested, &linkError);
+    if (path.empty()) {
+        errno = linkError ? linkError : ENOENT;
+        return SetError(error, Reason(requested, "be written"));
     }
     // What a process that no longer runs left here goes first.
     RemoveLeftTemporariesBeside(path);

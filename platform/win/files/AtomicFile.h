@@ -6,7 +6,16 @@
 #include <string>
 #include <string_view>
 
-// Writes bytes to path; false with a reason in *error when it fails, in which
+// The file that writing path changes: path itself, or, where path is a
+// symbolic link, the file at the end of its chain of links (a relative link
+// read against the folder the link is in). A link to a file that does not
+// exist yet gives the name it points to, so the file is made there. A chain
+// longer than 40 links (a loop) gives an empty string and ELOOP in *error.
+// Savers write this file and rename their temporary over it, so that a link
+// stays a link and its target takes the new content.
+std::string WriteTargetOf(const std::string& path, int* error = nullptr);
+
+// Writes bytes to path (through a symbolic link, to its target); false with a reason in *error when it fails, in which
 // case the old file (if any) is untouched and no temporary file is left.
 bool AtomicWriteFile(const std::string& path, std::string_view bytes, std::string* error = nullptr);
 

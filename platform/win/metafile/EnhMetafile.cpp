@@ -3,6 +3,7 @@
 // contexts.
 #include "platform/win/metafile/Metafile.h"
 
+#include "platform/win/files/AtomicFile.h"
 #include "platform/win/files/TemporaryFiles.h"
 #include "platform/win/gdi/Dib.h"
 #include "platform/win/gdi/GdiQt.h"
@@ -99,9 +100,14 @@ bool CheckEmf(metafile::Bytes b)
     return false;
 }
 
-bool WriteFileAtomically(const char* file, const std::vector<uint8_t>& bits)
+bool WriteFileAtomically(const char* named, const std::vector<uint8_t>& bits)
 {
-    const std::string temp = TemporaryNameBeside(file);
+    // Through a symbolic link its target is replaced and the link stays.
+    const std::string target = WriteTargetOf(named);
+    if (target.empty())
+        return false;
+    const char* file = target.c_str();
+    const std::string temp = TemporaryNameBeside(target);
     KeepTemporary(temp);
     bool ok = false;
     {

@@ -411,7 +411,13 @@ HMETAFILE CopyMetaFileA(HMETAFILE metafile, const char* file)
     if (!m)
         return nullptr;
     if (file) {
-        const std::string temp = TemporaryNameBeside(file);
+        // Through a symbolic link its target is replaced and the link stays.
+        const std::string target = WriteTargetOf(file);
+        if (target.empty()) {
+            metafile::SetError(std::string("cannot write ") + file);
+            return nullptr;
+        }
+        const std::string temp = TemporaryNameBeside(target);
         KeepTemporary(temp);
         bool ok = false;
         {
@@ -419,7 +425,7 @@ HMETAFILE CopyMetaFileA(HMETAFILE metafile, const char* file)
             out.write(reinterpret_cast<const char*>(m->bits.data()), std::streamsize(m->bits.size()));
             ok = bool(out);
         }
-        ok = ok && std::rename(temp.c_str(), file) == 0;
+        ok = ok && std::rename(temp.c_str(), target.c_str()) == 0;
         if (!ok)
             std::remove(temp.c_str());
         ForgetTemporary(temp);

@@ -1,4 +1,5 @@
 #include "platform/win/shell/MessageBox.h"
+#include "platform/win/shell/MessageBoxShown.h"
 
 #include "platform/win/codepage/CodePage.h"
 
@@ -154,6 +155,9 @@ int Show(const TMessageBoxRecord& r)
     }
     if (hook) {
         int answer = hook(r);
+        if (answer == MessageBoxShown && qobject_cast<QApplication*>(QCoreApplication::instance()) &&
+            QThread::currentThread() == QCoreApplication::instance()->thread())
+            return ShowDialog(r);
         std::vector<int> valid = MessageBoxButtons(r.type);
         for (int a : valid)
             if (a == answer)

@@ -5,6 +5,7 @@
 // so they are included here only, never in a header.
 #include "platform/win/storage/CompoundFile.h"
 #include "platform/util/ByteStreamBuf.h"
+#include "platform/win/files/AtomicFile.h"
 #include "platform/win/files/TemporaryFiles.h"
 
 #include <gsf/gsf-infile-msole.h>
@@ -664,8 +665,16 @@ bool BuildFile(TStorage& root, std::vector<uint8_t>* bytes, std::string* error)
 
 // Writes bytes to a new file beside path and renames it over path. The old
 // file keeps its bytes on any failure, and the new file is removed then.
-bool ReplaceFile(const std::string& path, const std::vector<uint8_t>& bytes, std::string* error)
+// Through a symbolic link the file at the end of the link is replaced, and
+// the link stays.
+bool ReplaceFile(const std::string& named, const std::vector<uint8_t>& bytes, std::string* error)
 {
+    int linkError = 0;
+    const std::string path = WriteTargetOf(named, &linkError);
+    if (path.empty()) {
+        *error = named + ": cannot write (" + ErrnoText(linkError) + ")";
+        return false;
+    }
     struct stat old {};
     bool hadOld = ::stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode);
     // What a save of a process that no longer runs left here goes first.

@@ -26,6 +26,7 @@
 #include "platform/win/printing/Spooler.h"
 #include "platform/win/registry/Registry.h"
 #include "tests/designer/NeighbourTestSupport.h"
+#include "tests/support/DiskFull.h"
 #include "tests/support/WidgetApplication.h"
 
 #include <QString>
@@ -79,27 +80,7 @@ struct TDialogAnswer {
     int rc = 0;
 };
 
-// The disk refuses to grow files past a few bytes while it lives.
-class TDiskFull {
-public:
-    TDiskFull()
-    {
-        getrlimit(RLIMIT_FSIZE, &Saved);
-        OldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit small = Saved;
-        small.rlim_cur = 16;
-        setrlimit(RLIMIT_FSIZE, &small);
-    }
-    ~TDiskFull()
-    {
-        setrlimit(RLIMIT_FSIZE, &Saved);
-        std::signal(SIGXFSZ, OldHandler);
-    }
-
-private:
-    rlimit Saved {};
-    void (*OldHandler)(int) = nullptr;
-};
+using testsupport::TDiskFull;
 
 std::string Utf8(const std::u16string& s)
 {

@@ -56,12 +56,14 @@
 #include "platform/win/registry/Registry.h"
 #include "platform/win/shell/HtmlHelp.h"
 #include "platform/win/shell/MessageBox.h"
+#include "platform/win/shell/MessageBoxShown.h"
 #include "designer/model/services/TIApplicationProxy.h"
 #include "tests/designer/ui/shell/DocDialogTestSupport.h"
 #include "tests/designer/ui/shell/HelpPages.h"
 #include "tests/designer/WizardAnswers.h"
 #include "tests/designer/RecordingServer.h"
 #include "tests/platform/framework/FrameworkTestSupport.h"
+#include "tests/support/DiskFull.h"
 #include "tests/support/TestHome.h"
 
 #include <gtest/gtest.h>
@@ -71,6 +73,7 @@
 #include <QImage>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QMenu>
 #include <QTest>
 #include <QTimer>
@@ -78,12 +81,15 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <chrono>
 #include <functional>
+#include <map>
 
 #include <filesystem>
 #include <set>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <sys/wait.h>
@@ -2414,4 +2420,450 @@ TEST_F(DesignerStartup, TheExtensionTypedDecidesTheLabelsFileForm)
     ASSERT_EQ(reopened.size(), std::size(steps));
     for (size_t i = 0; i < reopened.size(); ++i)
         EXPECT_EQ(reopened[i], original) << written[i];
+}
+
+// ---------------------------------------------------------------- saving over files
+
+namespace {
+
+// The document file dialogs answer path (as it stands at each dialog): an
+// open in the type of its extension (the first type when none names it), a
+// save with the type the dialog proposes.
+void AnswerOpenAndSaveWith(const std::string& path)
+{
+    designertest::SetDocFileDialogs([&path](TDocFileDialogRequest& request) {
+        request.Path = path;
+        if (!request.Save)
+            request.FilterIndex = std::max(1, FilterIndexOf(request.Filter, path.substr(path.rfind('.') + 1)));
+        return true;
+    });
+}
+
+TLabel* LabelOf(TDocument* doc)
+{
+    if (auto* label = dynamic_cast<lumoDocument*>(doc))
+        return label->GetLabel();
+    if (auto* stock = dynamic_cast<TStockDocument*>(doc))
+        return stock->GetLabel();
+    return nullptr;
+}
+
+// The label takes another width, and its window marks it modified as
+// after any edit.
+void ChangeWidth(TDocument& doc, int width)
+{
+    TLabel* label = LabelOf(&doc);
+    label->SetLabelSize(width, label->GetLabelHeight());
+    if (auto* view = dynamic_cast<lumoView*>(doc.GetViewList()))
+        view->MarkModified();
+    else
+        doc.SetDirty(true);
+}
+
+// The label width a file holds: a text label's as written (its item
+// "labelset6"), any other file's as it opens again.
+int WidthWritten(const std::string& path, const std::function<TLabel*()>& reopen)
+{
+    if (std::filesystem::path(path).extension() != ".lbt") {
+        TLabel* label = reopen();
+        return label ? label->GetLabelWidth() : -1;
+    }
+    const std::string text = ReadFile(path);
+    const size_t at = text.find("\nlabelset6=");
+    return at == std::string::npos ? -1 : std::atoi(text.c_str() + at + 11);
+}
+
+// The names in a folder, sorted.
+std::vector<std::string> NamesIn(const std::string& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Ctrl+S (the control character 19) pressed on the designer's window.
+void PressCtrlS(lumoApp& app)
+{
+    QWidget* target = app.GetMdiClient()->GetWidget();
+    target->setFocus();
+    fwtest::KeyClick(target, Qt::Key_S, Qt::ControlModifier, QString(QChar(19)));
+    for (int i = 0; i < 3; ++i) {
+        fwtest::Pump();
+        TMessageQueue::Instance().DeliverAll();
+    }
+}
+
+void CloseAllUnsaved(lumoDocManager& manager)
+{
+    while (TDocument* doc = manager.GetDocList().Next(nullptr)) {
+        doc->SetDirty(false);
+        manager.CloseDoc(*doc);
+    }
+    fwtest::Pump();
+}
+
+} // namespace
+
+// File > Open of a symbolic link, then Save (or Save As onto a link to a
+// file not made yet): the file the link leads to takes the label, through a
+// relative or an absolute link or a chain of links, in each file form; the
+// link stays the same link, and nothing is left beside either.
+TEST_F(DesignerStartup, SavingThroughASymbolicLinkWritesTheFileItLeadsToAndKeepsTheLink)
+{
+    namespace fs = std::filesystem;
+    const std::string root = testsupport::HomePath("links");
+    fs::create_directories(root);
+    // One label of each form, as the designer writes them.
+    const std::map<std::string, std::string> originals = {
+        {".lbt", root + "/original.lbt"}, {".lbl", root + "/original.lbl"}, {".stk", root + "/original.stk"}};
+    fs::copy_file(std::string(KAVEX_TEST_DATA) + "/labels/example.lbt", originals.at(".lbt"));
+    SaveNewDocument(CM_FILENEW, originals.at(".lbl"), [](TDocument&) {});
+    SaveNewDocument(CM_FILENEWSTOCK, originals.at(".stk"), [](TDocument&) {});
+    enum TLink { Relative, Absolute, Chain, ToNothingYet };
+    struct TCase {
+        const char* name;
+        const char* ext;
+        TLink link;
+    };
+    const TCase cases[] = {
+        {"label file, relative link", ".lbl", Relative},
+        {"label file, chain of links", ".lbl", Chain},
+        {"label file, link to a file not made yet", ".lbl", ToNothingYet},
+        {"text label, absolute link", ".lbt", Absolute},
+        {"text label, link to a file not made yet", ".lbt", ToNothingYet},
+        {"stock, relative link", ".stk", Relative},
+    };
+    std::vector<std::string> folders, links, targets, linkTexts;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const TCase& c = cases[i];
+        const std::string folder = root + "/" + std::to_string(i);
+        fs::create_directories(folder + "/real");
+        fs::create_directories(folder + "/here");
+        const std::string target = folder + "/real/target" + c.ext;
+        const std::string link = folder + "/here/link" + c.ext;
+        if (c.link != ToNothingYet)
+            fs::copy_file(originals.at(c.ext), target);
+        if (c.link == Absolute) {
+            fs::create_symlink(target, link);
+        } else if (c.link == Chain) {
+            fs::create_symlink(std::string("hop") + c.ext, link);
+            fs::create_symlink(std::string("../real/target") + c.ext, folder + "/here/hop" + c.ext);
+        } else {
+            fs::create_symlink(std::string("../real/target") + c.ext, link);
+        }
+        folders.push_back(folder);
+        links.push_back(link);
+        targets.push_back(target);
+        linkTexts.push_back(fs::read_symlink(link).string());
+    }
+    std::vector<int> widths;
+    {
+        lumoApp app;
+        TAfterStartup step([&] {
+            TFrameWindow* main = app.GetMainWindow();
+            lumoDocManager& manager = *app.GetDocManager();
+            std::string answer;
+            AnswerOpenAndSaveWith(answer);
+            auto open = [&](const std::string& path) {
+                answer = path;
+                main->HandleMessage(WM_COMMAND, CM_FILEOPEN, 0);
+                fwtest::Pump();
+                TMessageQueue::Instance().DeliverAll();
+                return manager.GetCurrentDoc();
+            };
+            for (size_t i = 0; i < std::size(cases); ++i) {
+                const TCase& c = cases[i];
+                // The link is opened; a link to nothing yet is the name the
+                // label is saved as.
+                TDocument* doc = open(c.link == ToNothingYet ? originals.at(c.ext) : links[i]);
+                TLabel* label = LabelOf(doc);
+                if (!label) {
+                    widths.push_back(-1);
+                    continue;
+                }
+                ChangeWidth(*doc, 6000 + 100 * int(i));
+                answer = links[i];
+                main->HandleMessage(WM_COMMAND, c.link == ToNothingYet ? CM_FILESAVEAS : CM_FILESAVE, 0);
+                for (int turn = 0; turn < 3; ++turn) {
+                    fwtest::Pump();
+                    TMessageQueue::Instance().DeliverAll();
+                }
+                CloseAllUnsaved(manager);
+                widths.push_back(WidthWritten(targets[i], [&] { return LabelOf(open(targets[i])); }));
+                CloseAllUnsaved(manager);
+            }
+            designertest::SetDocFileDialogs(nullptr);
+            main->CloseWindow();
+        });
+        app.Run();
+    }
+    ASSERT_EQ(widths.size(), std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const TCase& c = cases[i];
+        SCOPED_TRACE(c.name);
+        EXPECT_TRUE(fs::is_symlink(links[i]));
+        EXPECT_EQ(fs::read_symlink(links[i]).string(), linkTexts[i]);
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(targets[i])));
+        EXPECT_EQ(widths[i], 6000 + 100 * int(i));
+        EXPECT_EQ(NamesIn(folders[i] + "/real"), std::vector<std::string>{std::string("target") + c.ext});
+        std::vector<std::string> here{std::string("link") + c.ext};
+        if (c.link == Chain)
+            here.insert(here.begin(), std::string("hop") + c.ext);
+        EXPECT_EQ(NamesIn(folders[i] + "/here"), here);
+    }
+    EXPECT_TRUE(boxes.empty()) << ::testing::PrintToString(boxes);
+}
+
+// Another program changed the label's file after it was opened (as large as
+// before, within the same second): Ctrl+S asks first, in a box of three
+// buttons, clicked here as a user clicks them. Overwrite writes the label;
+// Save As saves it under the name chosen and leaves the file as the other
+// program wrote it; Cancel leaves the file so and the label modified, with
+// its mark. A file deleted meanwhile is just saved, and a file nobody
+// touched is saved without a question. Each road then saves once more.
+TEST_F(DesignerStartup, CtrlSAsksBeforeWritingOverAFileAnotherProgramChanged)
+{
+    namespace fs = std::filesystem;
+    const std::string root = testsupport::HomePath("changed");
+    fs::create_directories(root);
+    const std::map<std::string, std::string> originals = {{".lbt", root + "/original.lbt"},
+                                                          {".lbl", root + "/original.lbl"}};
+    fs::copy_file(std::string(KAVEX_TEST_DATA) + "/labels/example.lbt", originals.at(".lbt"));
+    SaveNewDocument(CM_FILENEW, originals.at(".lbl"), [](TDocument&) {});
+    enum TChange { Rewritten, Deleted, Untouched };
+    struct TCase {
+        const char* name;
+        const char* ext;
+        TChange change;
+        const char* button;  // clicked in the question (every time it comes)
+        bool labelWritten;   // the file holds the label after the first save
+        bool savedAs;        // ... the label went to another file
+        int questions;       // over both saves
+    };
+    const TCase cases[] = {
+        {"Overwrite", ".lbl", Rewritten, "&Overwrite", true, false, 1},
+        {"OverwriteText", ".lbt", Rewritten, "&Overwrite", true, false, 1},
+        {"SaveAs", ".lbl", Rewritten, "Save &As...", false, true, 1},
+        {"Cancel", ".lbl", Rewritten, "Cancel", false, false, 2},
+        {"Deleted", ".lbl", Deleted, nullptr, true, false, 0},
+        {"Untouched", ".lbl", Untouched, nullptr, true, false, 0},
+    };
+    struct TSeenCase {
+        int questions = 0;
+        std::string text;
+        std::vector<std::string> buttons;
+        std::string fileAfter;
+        int widthAfter = -1, savedAsWidth = -1;
+        bool dirtyAfter = false;
+        std::string mark;
+        std::string pathAfter;
+    };
+    std::vector<TSeenCase> seen(std::size(cases));
+    std::vector<std::string> files, others, otherBytes;
+    {
+        lumoApp app;
+        TAfterStartup step([&] {
+            TFrameWindow* main = app.GetMainWindow();
+            lumoDocManager& manager = *app.GetDocManager();
+            std::string answer;
+            AnswerOpenAndSaveWith(answer);
+            auto open = [&](const std::string& path) {
+                answer = path;
+                main->HandleMessage(WM_COMMAND, CM_FILEOPEN, 0);
+                fwtest::Pump();
+                TMessageQueue::Instance().DeliverAll();
+                return manager.GetCurrentDoc();
+            };
+            for (size_t i = 0; i < std::size(cases); ++i) {
+                const TCase& c = cases[i];
+                TSeenCase& s = seen[i];
+                const std::string file = root + "/" + c.name + c.ext;
+                const std::string other = root + "/" + c.name + "-other" + c.ext;
+                fs::copy_file(originals.at(c.ext), file);
+                files.push_back(file);
+                others.push_back(other);
+                TDocument* doc = open(file);
+                TLabel* label = LabelOf(doc);
+                if (!label) {
+                    otherBytes.emplace_back();
+                    continue;
+                }
+                ChangeWidth(*doc, 7000 + 100 * int(i));
+                // The other program's file: as large as the label's.
+                const std::string bytes(size_t(fs::file_size(file)), 'x');
+                otherBytes.push_back(bytes);
+                if (c.change == Rewritten) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                    testsupport::WriteFile(file, bytes);
+                }
+                else if (c.change == Deleted)
+                    fs::remove(file);
+                // The question is shown and its button clicked, as a user does.
+                QTimer clicker;
+                QObject::connect(&clicker, &QTimer::timeout, [&] {
+                    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                    if (!box)
+                        return;
+                    clicker.stop();
+                    if (s.text.empty()) {
+                        s.text = box->text().toStdString();
+                        for (QAbstractButton* b : box->buttons())
+                            s.buttons.push_back(b->text().toStdString());
+                    }
+                    for (QAbstractButton* b : box->buttons())
+                        if (c.button && b->text() == c.button && b->isVisible())
+                            QTest::mouseClick(b, Qt::LeftButton, Qt::NoModifier, b->rect().center());
+                });
+                SetMessageBoxHook([&](const TMessageBoxRecord& box) {
+                    const std::string text = QString::fromStdU16String(box.text).toStdString();
+                    if (text.find("changed by another program") == std::string::npos) {
+                        boxes.push_back(text);
+                        return IDCANCEL;
+                    }
+                    ++s.questions;
+                    clicker.start(10);
+                    return MessageBoxShown;
+                });
+                answer = other;
+                PressCtrlS(app);
+                s.fileAfter = fs::exists(file) ? ReadFile(file) : std::string();
+                TDocument* now = manager.GetCurrentDoc();
+                s.dirtyAfter = now && now->IsDirty();
+                s.mark = StatusBar ? StatusBar->GetGadgetText(IDG_LUMO_MODIFIED) : "?";
+                s.pathAfter = now && now->GetDocPath() ? now->GetDocPath() : "";
+                // Saved once more, changed again.
+                if (now) {
+                    ChangeWidth(*now, 7050 + 100 * int(i));
+                    PressCtrlS(app);
+                }
+                SetMessageBoxHook([this](const TMessageBoxRecord& box) {
+                    boxes.emplace_back(box.text.begin(), box.text.end());
+                    return IDOK;
+                });
+                CloseAllUnsaved(manager);
+                if (c.labelWritten)
+                    s.widthAfter = WidthWritten(file, [&] { return LabelOf(open(file)); });
+                CloseAllUnsaved(manager);
+                if (c.savedAs)
+                    if (TLabel* again = LabelOf(open(other)))
+                        s.savedAsWidth = again->GetLabelWidth();
+                CloseAllUnsaved(manager);
+            }
+            designertest::SetDocFileDialogs(nullptr);
+            main->CloseWindow();
+        });
+        app.Run();
+    }
+    ASSERT_EQ(files.size(), std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const TCase& c = cases[i];
+        const TSeenCase& s = seen[i];
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(s.questions, c.questions);
+        if (c.questions > 0) {
+            EXPECT_EQ(s.text, files[i] +
+                                  " was changed by another program after this label was opened or last saved.\n\n"
+                                  "Overwrite it with this label, save this label under another name, or cancel "
+                                  "the save?");
+            std::vector<std::string> buttons = s.buttons;
+            std::sort(buttons.begin(), buttons.end());
+            EXPECT_EQ(buttons, (std::vector<std::string>{"&Overwrite", "Cancel", "Save &As..."}));
+        }
+        // After the first save.
+        EXPECT_EQ(s.fileAfter == otherBytes[i], c.change == Rewritten && !c.labelWritten);
+        EXPECT_EQ(s.dirtyAfter, std::string(c.button ? c.button : "") == "Cancel");
+        EXPECT_EQ(s.mark, s.dirtyAfter ? "*" : "");
+        EXPECT_EQ(s.pathAfter, c.savedAs ? others[i] : files[i]);
+        // After the second.
+        if (c.labelWritten)
+            EXPECT_EQ(s.widthAfter, 7050 + 100 * int(i));
+        if (c.savedAs) {
+            EXPECT_EQ(s.savedAsWidth, 7050 + 100 * int(i));
+            EXPECT_EQ(ReadFile(files[i]), otherBytes[i]);
+        }
+    }
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+}
+
+// Ctrl+S that cannot write the label (a full disk, a folder gone) says so,
+// and Cancel there leaves the label modified: the status bar keeps its "*",
+// and closing the label still asks to save it.
+TEST_F(DesignerStartup, AFailedSaveKeepsTheModifiedMarkAndClosingStillAsks)
+{
+    namespace fs = std::filesystem;
+    const std::string root = testsupport::HomePath("failing");
+    fs::create_directories(root);
+    const std::string original = root + "/original.lbl";
+    SaveNewDocument(CM_FILENEW, original, [](TDocument&) {});
+    enum TFailure { DiskFull, FolderGone };
+    struct TCase {
+        const char* name;
+        TFailure failure;
+    };
+    const TCase cases[] = {{"disk full", DiskFull}, {"folder gone", FolderGone}};
+    std::vector<std::string> marks, failures, closeQuestions;
+    std::vector<bool> dirty, stillOpen;
+    {
+        lumoApp app;
+        TAfterStartup step([&] {
+            TFrameWindow* main = app.GetMainWindow();
+            lumoDocManager& manager = *app.GetDocManager();
+            std::string answer;
+            designertest::SetDocFileDialogs([&](TDocFileDialogRequest& request) {
+                request.Path = answer;
+                return !request.Save;
+            });
+            for (const TCase& c : cases) {
+                const std::string folder = root + "/" + c.name;
+                fs::create_directories(folder);
+                const std::string file = folder + "/label.lbl";
+                fs::copy_file(original, file);
+                answer = file;
+                main->HandleMessage(WM_COMMAND, CM_FILEOPEN, 0);
+                fwtest::Pump();
+                TDocument* doc = manager.GetCurrentDoc();
+                TLabel* label = LabelOf(doc);
+                if (!label)
+                    continue;
+                ChangeWidth(*doc, 6500);
+                std::vector<std::string> said;
+                SetMessageBoxHook([&](const TMessageBoxRecord& box) {
+                    said.emplace_back(QString::fromStdU16String(box.text).toStdString());
+                    return IDCANCEL;
+                });
+                if (c.failure == FolderGone)
+                    fs::remove_all(folder);
+                {
+                    std::unique_ptr<testsupport::TDiskFull> full;
+                    if (c.failure == DiskFull)
+                        full = std::make_unique<testsupport::TDiskFull>();
+                    PressCtrlS(app);
+                }
+                failures.push_back(said.empty() ? "" : said.front());
+                marks.push_back(StatusBar ? StatusBar->GetGadgetText(IDG_LUMO_MODIFIED) : "?");
+                dirty.push_back(doc->IsDirty());
+                said.clear();
+                main->HandleMessage(WM_COMMAND, CM_FILECLOSE, 0);
+                fwtest::Pump();
+                closeQuestions.push_back(said.empty() ? "" : said.front());
+                stillOpen.push_back(manager.GetDocList().Contains(doc));
+                SetMessageBoxHook(nullptr);
+                CloseAllUnsaved(manager);
+            }
+            designertest::SetDocFileDialogs(nullptr);
+            main->CloseWindow();
+        });
+        app.Run();
+    }
+    ASSERT_EQ(marks.size(), std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        EXPECT_NE(failures[i].find("could not be saved"), std::string::npos) << failures[i];
+        EXPECT_EQ(marks[i], "*");
+        EXPECT_TRUE(dirty[i]);
+        EXPECT_NE(closeQuestions[i].find("Save the changes"), std::string::npos) << closeQuestions[i];
+        EXPECT_TRUE(stillOpen[i]);
+    }
 }

@@ -6,6 +6,8 @@
 
 #include <sys/stat.h>
 
+#include <filesystem>
+
 namespace {
 
 TEST(AtomicFile, AWriteReplacesTheWholeFileOrLeavesItAsItWas)
@@ -22,6 +24,51 @@ TEST(AtomicFile, AWriteReplacesTheWholeFileOrLeavesItAsItWas)
     EXPECT_FALSE(AtomicWriteFile(blocker + "/data.txt", "x", &error));
     EXPECT_FALSE(error.empty());
     EXPECT_EQ(testsupport::ReadFile(blocker), "b");
+}
+
+// A write under a symbolic link's name writes the file at the end of its
+// chain and leaves every link as it was; a link to a file not made yet makes
+// that file. A loop of links is refused and changes nothing.
+TEST(AtomicFile, AWriteThroughSymbolicLinksWritesTheirTargetAndKeepsTheLinks)
+{
+    namespace fs = std::filesystem;
+    const std::string folder = testsupport::HomePath("links");
+    fs::create_directories(folder + "/real");
+    struct TCase {
+        const char* link;
+        const char* leadsTo;  // relative to the link's folder
+        const char* written;  // the file that takes the bytes; null: refused
+    };
+    const TCase cases[] = {
+        {"relative", "real/one", "real/one"},
+        {"chain", "relative", "real/one"},
+        {"absolute", nullptr, "real/two"},
+        {"not-made-yet", "real/three", "real/three"},
+        {"loop-a", "loop-b", nullptr},
+        {"loop-b", "loop-a", nullptr},
+    };
+    testsupport::WriteFile(folder + "/real/one", "old");
+    testsupport::WriteFile(folder + "/real/two", "old");
+    for (const TCase& c : cases)
+        fs::create_symlink(c.leadsTo ? std::string(c.leadsTo) : folder + "/" + c.written, folder + "/" + c.link);
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.link);
+        const std::string link = folder + "/" + c.link;
+        const std::string before = fs::read_symlink(link).string();
+        std::string error;
+        EXPECT_EQ(AtomicWriteFile(link, std::string("via ") + c.link, &error), c.written != nullptr) << error;
+        EXPECT_TRUE(fs::is_symlink(link));
+        EXPECT_EQ(fs::read_symlink(link).string(), before);
+        if (c.written)
+            EXPECT_EQ(testsupport::ReadFile(folder + "/" + c.written), std::string("via ") + c.link);
+        else
+            EXPECT_NE(error.find("symbolic links"), std::string::npos) << error;
+    }
+    // Nothing left beside the files.
+    size_t files = 0;
+    for (const auto& entry : fs::directory_iterator(folder + "/real"))
+        files += entry.path().filename().string().find('.') == std::string::npos ? 1 : 100;
+    EXPECT_EQ(files, 3u);
 }
 
 TEST(AtomicFile, ReadingRefusesWhatIsNoFileOrTooLarge)
