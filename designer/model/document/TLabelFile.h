@@ -9,11 +9,14 @@
 #include "components/lgood/TIO.h"
 
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
 
 class TLabel;
 class TProfileIO;
+class TVariableStateLock;
 
 class TLabelFile {
 public:
@@ -38,6 +41,22 @@ public:
     bool Read();
     // Writes the whole label; false when a list could not be written.
     bool Write();
+
+    // The kept variable state (the state file beside the label file) that
+    // print jobs share (TLabelLists.cpp). A print job, and a save, holds it
+    // while it takes the kept values in and writes them back; a holder
+    // holds once, and the state is held while any holder holds it. The
+    // first hold waits for the state file's lock (another job on the same
+    // state file ends first), then takes in what other jobs kept since this
+    // label last read or wrote the file, for every variable whose kept value
+    // has not changed here since. NoteKeptState records the kept values as
+    // just read or written.
+    void HoldKeptState(const void* holder);
+    void ReleaseKeptState(const void* holder);
+    void NoteKeptState();
+    // The label file whose state file is kept: the label's path, else its
+    // document's; empty for a label never saved.
+    std::string KeptStateLabelPath() const;
 
 private:
     // What a stock's definition sets over the file's items.
@@ -66,4 +85,23 @@ private:
     TIO io_;
     std::string profilePath_;
     bool running_ = false;
+    // The kept variable state: its holders, the state file's lock while
+    // held, and the kept values of the state file as this label last knew
+    // them.
+    std::set<const void*> keptStateHolders_;
+    std::shared_ptr<TVariableStateLock> keptStateLock_;
+    std::string keptStatePath_;
+    std::map<std::string, std::string> keptState_;
+};
+
+// Holds a label's kept variable state for a scope.
+class TKeptStateHold {
+public:
+    explicit TKeptStateHold(TLabelFile& file) : file_(file) { file_.HoldKeptState(this); }
+    ~TKeptStateHold() { file_.ReleaseKeptState(this); }
+    TKeptStateHold(const TKeptStateHold&) = delete;
+    TKeptStateHold& operator=(const TKeptStateHold&) = delete;
+
+private:
+    TLabelFile& file_;
 };

@@ -25,9 +25,11 @@
 #include "designer/model/variables/TOperator.h"
 #include "designer/model/variables/TPromptVar.h"
 #include "designer/model/variables/TVar.h"
+#include "platform/framework/TDocument.h"
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -164,6 +166,13 @@ constexpr ObjectListInfo BarcodesInfo{ObjectList::Barcodes, "BARCODE%d", "barcod
 
 bool TLabel::SaveVariables(const TVars& list, TIO& io, bool clipboard)
 {
+    // A save of the label's own variables into its file writes its state
+    // file too: it holds the kept state meanwhile and first takes in what
+    // print jobs kept since, so that a save never moves a counter back.
+    const bool keepsState = !clipboard && &list == &GetVariables() && File().IsRunning();
+    std::optional<TKeptStateHold> hold;
+    if (keepsState)
+        hold.emplace(File());
     AssignShortNames(list);
     // A variable whose value came from outside is written as the kind it
     // was before.
@@ -196,8 +205,8 @@ bool TLabel::SaveVariables(const TVars& list, TIO& io, bool clipboard)
     sections.reset();
     // The state file belongs to the label's file: only a save of the
     // label's own variables into it writes one.
-    if (!clipboard && &list == &GetVariables() && File().IsRunning())
-        WriteVariableStateFile(GetFilePath(), list);
+    if (keepsState && WriteVariableStateFile(GetFilePath(), list))
+        File().NoteKeptState();
     return true;
 }
 
@@ -231,9 +240,52 @@ bool TLabel::LoadVariables(TVars& list, TIO& io, bool clipboard)
     sections.reset();
     if (renamed)
         ShowLabelMessage(*this, LabelMessageVariablesRenamed);
-    if (!clipboard && &list == &GetVariables() && File().IsRunning())
+    if (!clipboard && &list == &GetVariables() && File().IsRunning()) {
         ReadVariableStateFile(GetFilePath(), list);
+        File().NoteKeptState();
+    }
     return true;
+}
+
+// ---------------------------------------------------------------- the kept variable state
+
+std::string TLabelFile::KeptStateLabelPath() const
+{
+    if (!label_.GetFilePath().empty())
+        return label_.GetFilePath();
+    if (label_.Document && label_.Document->GetDocPath())
+        return label_.Document->GetDocPath();
+    return {};
+}
+
+void TLabelFile::HoldKeptState(const void* holder)
+{
+    const bool first = keptStateHolders_.empty();
+    if (!keptStateHolders_.insert(holder).second || !first)
+        return;
+    const std::string labelPath = KeptStateLabelPath();
+    const std::string statePath = VariableStateFilePath(labelPath);
+    if (statePath.empty())
+        return;
+    // Without a lock (a folder that cannot be written) the job goes on: the
+    // state file cannot be written there either, so no job moves it on.
+    auto lock = std::make_shared<TVariableStateLock>();
+    if (lock->Acquire(statePath))
+        keptStateLock_ = std::move(lock);
+    if (statePath == keptStatePath_)
+        MergeVariableState(ReadVariableStateText(labelPath), keptState_, label_.GetVariables());
+}
+
+void TLabelFile::ReleaseKeptState(const void* holder)
+{
+    if (keptStateHolders_.erase(holder) != 0 && keptStateHolders_.empty())
+        keptStateLock_.reset();
+}
+
+void TLabelFile::NoteKeptState()
+{
+    keptStatePath_ = VariableStateFilePath(KeptStateLabelPath());
+    keptState_ = KeptStateOf(label_.GetVariables());
 }
 
 // ---------------------------------------------------------------- functions

@@ -7,12 +7,21 @@
 #include "platform/win/codepage/CodePage.h"
 #include "platform/win/files/AtomicFile.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <climits>
 #include <ctime>
 #include <filesystem>
+#include <map>
+#include <mutex>
 #include <system_error>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -90,6 +99,50 @@ void LocalTimeOfMoment(long long moment, int& hour, int& minute, int& second)
     second = local.tm_sec;
 }
 
+// The roll-over line of a counter that rolls over with the date or time;
+// empty for any other variable.
+std::string RolloverLine(const TVar& var)
+{
+    if (!var.RollOver || !var.DataChange)
+        return {};
+    std::string line;
+    if (!WatchesTimeOfDay(var.DateRolloverType)) {
+        const TDate& date = var.LastRolloverDate;
+        line = var.LongName + "\t" + std::to_string(date.DayOfMonth()) + "\t" + std::to_string(date.Month()) + "\t" +
+               std::to_string(date.Year()) + "\tROLLOVERDATE";
+        if (var.DateRolloverType == 8) {
+            const TTime& clock = var.LastTimeRollover;
+            line += " " + std::to_string(MomentOfLocalTime(clock.Hour(), clock.Minute(), clock.Second()));
+        }
+        return line + "\r\n";
+    }
+    const TTime& time = var.LastRolloverTime;
+    return var.LongName + "\t" + std::to_string(time.Hour()) + "\t" + std::to_string(time.Minute()) + "\t" +
+           std::to_string(time.Second()) + "\tROLLOVERTIME\r\n";
+}
+
+// The kinds of line, as the reader tells them apart.
+enum class TLineKind { Value, Date, Time };
+
+TLineKind KindOfLine(const std::string& line, size_t tabs)
+{
+    if (tabs == 4 && line.find("ROLLOVERDATE") != std::string::npos)
+        return TLineKind::Date;
+    if (tabs == 4 && line.find("ROLLOVERTIME") != std::string::npos)
+        return TLineKind::Time;
+    return TLineKind::Value;
+}
+
+std::string ValueKey(const std::string& name)
+{
+    return "V\t" + name;
+}
+
+std::string RolloverKey(const std::string& name)
+{
+    return "R\t" + name;
+}
+
 } // namespace
 
 std::string VariableStateFilePath(const std::string& labelPath)
@@ -112,22 +165,7 @@ std::string FormatVariableState(const TVars& vars)
                 text += "\t" + encoded.utf8();
             text += "\r\n";
         }
-        if (!var->RollOver || !var->DataChange)
-            continue;
-        if (!WatchesTimeOfDay(var->DateRolloverType)) {
-            const TDate& date = var->LastRolloverDate;
-            text += var->LongName + "\t" + std::to_string(date.DayOfMonth()) + "\t" + std::to_string(date.Month()) +
-                    "\t" + std::to_string(date.Year()) + "\tROLLOVERDATE";
-            if (var->DateRolloverType == 8) {
-                const TTime& clock = var->LastTimeRollover;
-                text += " " + std::to_string(MomentOfLocalTime(clock.Hour(), clock.Minute(), clock.Second()));
-            }
-            text += "\r\n";
-        } else {
-            const TTime& time = var->LastRolloverTime;
-            text += var->LongName + "\t" + std::to_string(time.Hour()) + "\t" + std::to_string(time.Minute()) +
-                    "\t" + std::to_string(time.Second()) + "\tROLLOVERTIME\r\n";
-        }
+        text += RolloverLine(*var);
     }
     return text;
 }
@@ -221,4 +259,198 @@ void ReadVariableStateFile(const std::string& labelPath, TVars& vars)
     if (!ReadWholeFile(path, &text, nullptr, MaxStateFileSize))
         return;
     ApplyVariableState(text, vars);
+}
+
+std::string ReadVariableStateText(const std::string& labelPath)
+{
+    const std::string path = VariableStateFilePath(labelPath);
+    std::error_code error;
+    std::string text;
+    if (path.empty() || !std::filesystem::is_regular_file(path, error) ||
+        !ReadWholeFile(path, &text, nullptr, MaxStateFileSize))
+        return {};
+    return text;
+}
+
+// ---------------------------------------------------------------- jobs sharing a state file
+
+TKeptState KeptStateOf(const TVars& vars)
+{
+    TKeptState state;
+    for (const TVar* var : vars) {
+        if (HasValueLine(*var)) {
+            const auto* prompt = static_cast<const TPromptVar*>(var);
+            // A value set from outside since (input type 6) counts as a
+            // change of its own.
+            state[ValueKey(var->LongName)] = std::to_string(var->InputType) + "\t" +
+                                             EncodeSpecialCharacters(var->DefaultValue, true, false).utf8() + "\t" +
+                                             std::to_string(prompt->SavedLabelsSinceStep);
+        }
+        const std::string rollover = RolloverLine(*var);
+        if (!rollover.empty())
+            state[RolloverKey(var->LongName)] = rollover;
+    }
+    return state;
+}
+
+void MergeVariableState(const std::string& text, TKeptState& known, TVars& vars)
+{
+    const TKeptState now = KeptStateOf(vars);
+    auto untouched = [&](const std::string& key) {
+        const auto a = known.find(key);
+        const auto b = now.find(key);
+        return a != known.end() && b != now.end() && a->second == b->second;
+    };
+    bool allRolloversUntouched = true;
+    for (const auto& [key, value] : now)
+        if (key.compare(0, 2, "R\t") == 0 && !untouched(key))
+            allRolloversUntouched = false;
+
+    // Only the lines of variables that kept what this label last knew are
+    // taken; the reader then applies them as it applies a whole file.
+    std::string taken;
+    size_t start = 0;
+    for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+        const std::string line = text.substr(start, end + 1 - start);
+        const size_t firstTab = line.find('\t');
+        const std::string name = line.substr(0, firstTab == std::string::npos ? line.size() - 1 : firstTab);
+        const size_t tabs = size_t(std::count(line.begin(), line.end(), '\t'));
+        const TLineKind kind = KindOfLine(line, tabs);
+        bool take = false;
+        if (kind == TLineKind::Value)
+            take = untouched(ValueKey(name));
+        else if (kind == TLineKind::Time && name.empty())
+            take = allRolloversUntouched; // a time line without a name is every variable's
+        else
+            take = untouched(RolloverKey(name));
+        if (take)
+            taken += line;
+    }
+    ApplyVariableState(taken, vars);
+    // What was taken is now what this label knows of the file.
+    const TKeptState after = KeptStateOf(vars);
+    for (const auto& [key, value] : now)
+        if (untouched(key)) {
+            const auto it = after.find(key);
+            if (it != after.end())
+                known[key] = it->second;
+        }
+}
+
+std::string VariableStateLockPath(const std::string& statePath)
+{
+    return statePath.empty() ? std::string() : statePath + ".lock";
+}
+
+namespace {
+
+// The state-file locks this process holds: a lock file's descriptor and the
+// number of holders. Two labels of one designer that share a state file
+// (box.lbl and box.lbt) share its lock instead of waiting for each other.
+struct THeldLock {
+    int fd = -1;
+    int holders = 0;
+};
+
+std::mutex& HeldLocksMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+std::map<std::string, THeldLock>& HeldLocks()
+{
+    static std::map<std::string, THeldLock> held;
+    return held;
+}
+
+// Waits for the lock file at path; its descriptor, or -1 when no lock file
+// can be made or opened.
+int LockFile(const std::string& path)
+{
+    for (;;) {
+        int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+        if (fd < 0 && errno == ENOENT) {
+            fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
+            if (fd < 0 && errno == EEXIST)
+                continue; // another job made it first: take that one
+        }
+        // A lock file left in a folder that is read-only now still locks.
+        if (fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM))
+            fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        if (fd < 0)
+            return -1;
+        struct stat held{};
+        if (::fstat(fd, &held) != 0 || !S_ISREG(held.st_mode)) {
+            ::close(fd);
+            return -1;
+        }
+        int locked;
+        while ((locked = ::flock(fd, LOCK_EX)) != 0 && errno == EINTR) {
+        }
+        if (locked != 0) {
+            ::close(fd);
+            return -1;
+        }
+        // The job before may have removed the file while this one waited
+        // on it: the lock counts only on the file that is there now.
+        struct stat there{};
+        if (::stat(path.c_str(), &there) == 0 && there.st_dev == held.st_dev && there.st_ino == held.st_ino)
+            return fd;
+        ::close(fd);
+    }
+}
+
+} // namespace
+
+bool TVariableStateLock::Acquire(const std::string& statePath)
+{
+    Release();
+    std::string path = VariableStateLockPath(statePath);
+    if (path.empty())
+        return false;
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+    if (!error)
+        path = absolute.lexically_normal().string();
+    {
+        std::lock_guard<std::mutex> guard(HeldLocksMutex());
+        auto it = HeldLocks().find(path);
+        if (it != HeldLocks().end()) {
+            ++it->second.holders;
+            lockPath_ = path;
+            return true;
+        }
+    }
+    const int fd = LockFile(path);
+    if (fd < 0)
+        return false;
+    std::lock_guard<std::mutex> guard(HeldLocksMutex());
+    THeldLock& held = HeldLocks()[path];
+    if (held.holders > 0) {
+        // Another holder of this process got there first (not on the
+        // designer's own thread): share its lock.
+        ::close(fd);
+    } else {
+        held.fd = fd;
+    }
+    ++held.holders;
+    lockPath_ = path;
+    return true;
+}
+
+void TVariableStateLock::Release()
+{
+    if (lockPath_.empty())
+        return;
+    std::lock_guard<std::mutex> guard(HeldLocksMutex());
+    auto it = HeldLocks().find(lockPath_);
+    if (it != HeldLocks().end() && --it->second.holders <= 0) {
+        // Removed while still held: a job waiting on this file finds it
+        // gone and makes a new one (in a read-only folder the file stays).
+        ::unlink(lockPath_.c_str());
+        ::close(it->second.fd);
+        HeldLocks().erase(it);
+    }
+    lockPath_.clear();
 }

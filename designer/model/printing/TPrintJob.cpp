@@ -4,6 +4,7 @@
 #include "components/lgood/TProfileIO.h"
 #include "designer/model/devices/TLumoPrinter.h"
 #include "designer/model/document/TLabel.h"
+#include "designer/model/document/TLabelFile.h"
 #include "designer/model/document/TSVisor.h"
 #include "designer/model/document/lumoDocument.h"
 #include "designer/model/printing/APXPrintOut.h"
@@ -25,6 +26,7 @@
 #include "platform/win/printing/PrintedFile.h"
 
 #include <algorithm>
+#include <optional>
 #include <filesystem>
 
 void TellPrintMessage(int id, const std::string& parameter)
@@ -360,6 +362,10 @@ void TPrintJob::Print(lumoDocument* document, const TPrintOrder& order)
         }
     }
     if (IsPrintOrQuietRun(kind)) {
+        // The label sets of one request are one job on the kept values.
+        std::optional<TKeptStateHold> hold;
+        if (label->Settings.PrintStoreState != 1)
+            hold.emplace(label->File());
         ClearValueLists(*label);
         const bool wasDirty = document->IsDirty();
         label->Settings.PrintedInJob = 0;
@@ -502,6 +508,10 @@ void TPrintJob::PrintAccepted(TLabel& label, TProductionParams& params)
     label.GetSVisor().CheckPrinterElements(0, 0);
     label.Settings.PrintedInJob = 0;
     const TPrintSetFields copy(params);
+    // The label sets of one request are one job on the kept values.
+    std::optional<TKeptStateHold> hold;
+    if (label.Settings.PrintStoreState != 1)
+        hold.emplace(label.File());
     try {
         for (int set = 1; set <= std::max(1, params.NumberOfLabelSets); ++set) {
             copy.Restore(params);

@@ -1,6 +1,7 @@
 #include "designer/model/printing/TProduction.h"
 
 #include "designer/model/document/TLabel.h"
+#include "designer/model/document/TLabelFile.h"
 #include "designer/model/objects/TObject.h"
 #include "designer/model/devices/TLumoPrinter.h"
 #include "designer/model/document/TSVisor.h"
@@ -117,6 +118,8 @@ TProduction::TProduction(TLabel* label, int32_t mode, TProductionParams* params)
 
 TProduction::~TProduction()
 {
+    if (Label)
+        Label->File().ReleaseKeptState(this);
     if (OwnsLabelLink && Label && Label->GetProduction() == this)
         Label->SetProduction(nullptr);
 }
@@ -213,6 +216,12 @@ void TProduction::Start()
             Printer->SetAbort();
         }
     };
+
+    // A run that prints takes the kept values in and writes them back at its
+    // end: another job on the same state file waits meanwhile, and this one
+    // goes on from what the last one kept.
+    if (Label && Mode != 2 && Mode != 3 && Label->Settings.PrintStoreState != 1)
+        Label->File().HoldKeptState(this);
 
     // A request for no copies or a negative number of them prints each
     // label once.
@@ -342,6 +351,7 @@ void TProduction::End()
     }
 
     KeepDynamicValues();
+    Label->File().ReleaseKeptState(this);
 
     for (TVar* var : Label->GetVariables())
         if (var->ProductionMark == 3) {

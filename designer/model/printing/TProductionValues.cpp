@@ -5,11 +5,11 @@
 #include "designer/model/printing/TProduction.h"
 
 #include "designer/model/document/TLabel.h"
+#include "designer/model/document/TLabelFile.h"
 #include "designer/model/document/VariableStateFile.h"
 #include "designer/model/devices/TLumoPrinter.h"
 #include "designer/model/variables/TPromptVar.h"
 #include "designer/model/variables/TVar.h"
-#include "platform/framework/TDocument.h"
 
 namespace {
 
@@ -58,13 +58,12 @@ void TProduction::WriteDynamicValuesFile()
     }
     if (!any)
         return;
-    std::string path = Label->GetFilePath();
-    if (path.empty() && Label->Document && Label->Document->GetDocPath())
-        path = Label->Document->GetDocPath();
+    const std::string path = Label->File().KeptStateLabelPath();
     if (path.empty())
         return;
     // A file that cannot be written is skipped; the defaults stay in the
     // label all the same, and an old file stays as it was.
-    WriteVariableStateFile(path, Label->GetVariables());
+    if (WriteVariableStateFile(path, Label->GetVariables()))
+        Label->File().NoteKeptState();
     Label->ApplyVariableValues(nullptr, 1, 1);
 }

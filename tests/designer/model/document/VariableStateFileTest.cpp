@@ -148,4 +148,43 @@ TEST_F(StreamFixture, OnlyALabelFileSaveWritesTheStateFile)
     EXPECT_FALSE(std::filesystem::exists(state));
 }
 
+// Another job (a print in another designer) kept new values in the state
+// file after this label read it: saving the label takes them in and never
+// moves them back, but a value changed here since is saved as it is.
+TEST_F(StreamFixture, ASaveKeepsWhatOtherJobsKeptSince)
+{
+    const std::string path = testsupport::HomePath("shared/box.lbl");
+    const std::string state = testsupport::HomePath("shared/box.dvv");
+    const struct {
+        const char* what;
+        const char* editedHere; // the default changed here before the save, or null
+        const char* saved;      // the value in the state file after the save
+    } cases[] = {
+        {"unchanged here", nullptr, "L-120"},
+        {"changed here", "L-500", "L-500"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TLabel label(LabelKindStock);
+        label.SetFilePath(path);
+        Dynamic(label.GetVariables(), "Lot", TLumoContents("L-17"), 2);
+        Dynamic(label.GetVariables(), "Batch", TLumoContents("B-1"), 0);
+        TStore store;
+        ASSERT_TRUE(Write(label, Form::Single, store));
+        testsupport::WriteFile(state, "Lot\tL-99\t5\r\nBatch\tB-7\t0\r\n");
+        TLabel open(LabelKindStock);
+        open.SetFilePath(path);
+        ASSERT_TRUE(Read(open, Form::Single, store));
+        testsupport::WriteFile(state, "Lot\tL-120\t1\r\nBatch\tB-8\t0\r\n");
+        if (c.editedHere)
+            open.GetVariables()[0]->DefaultValue = TLumoContents(c.editedHere);
+        ASSERT_TRUE(Write(open, Form::Single, store));
+        const std::string kept = testsupport::ReadFile(state);
+        EXPECT_NE(kept.find(std::string("Lot\t") + c.saved + "\t"), std::string::npos) << kept;
+        EXPECT_NE(kept.find("Batch\tB-8\t"), std::string::npos) << kept;
+        EXPECT_EQ(open.GetVariables()[1]->DefaultValue.narrow(), "B-8");
+        EXPECT_FALSE(std::filesystem::exists(state + ".lock"));
+    }
+}
+
 } // namespace
