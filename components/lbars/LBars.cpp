@@ -1117,7 +1117,8 @@ void SaveRecent()
     SaveRecentSection(false);
 }
 
-bool SamePath(const std::string& a, const std::string& b)
+// Font faces are named without regard to letter case.
+bool SameFace(const std::string& a, const std::string& b)
 {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
                return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
@@ -1425,13 +1426,15 @@ int LBarsAddToolsMenu(int commandId, const char* text)
 }
 
 // ================================================================ recent files
+// An entry is one file: paths are compared byte for byte ("a.lbl" and
+// "A.lbl" are two files here, and both stay in the list).
 
 int LBarsAddMRUItem(const char* path)
 {
     if (!Started() || !path || !*path)
         return 0;
     auto& r = Lib().recent;
-    r.erase(std::remove_if(r.begin(), r.end(), [path](const std::string& p) { return SamePath(p, path); }), r.end());
+    r.erase(std::remove_if(r.begin(), r.end(), [path](const std::string& p) { return p == path; }), r.end());
     r.insert(r.begin(), path);
     if (r.size() > size_t(LBarsMaxRecentFiles))
         r.resize(size_t(LBarsMaxRecentFiles));
@@ -1446,7 +1449,7 @@ int LBarsRemoveMRUItem(const char* path)
         return 0;
     auto& r = Lib().recent;
     const size_t before = r.size();
-    r.erase(std::remove_if(r.begin(), r.end(), [path](const std::string& p) { return SamePath(p, path); }), r.end());
+    r.erase(std::remove_if(r.begin(), r.end(), [path](const std::string& p) { return p == path; }), r.end());
     if (r.size() == before)
         return 0;
     SaveRecent();
@@ -1627,7 +1630,7 @@ int LBarsSelectFontDialog(HWND owner, TLBarsFontRecord* record)
     const std::string current(record->Font.lfFaceName, strnlen(record->Font.lfFaceName, LF_FACESIZE));
     for (const std::string& face : faces) {
         list->addItem(AnsiToQString(face));
-        if (SamePath(face, current))
+        if (SameFace(face, current))
             list->setCurrentRow(list->count() - 1);
     }
     form->addRow(QStringLiteral("Font"), list);

@@ -61,20 +61,9 @@ private:
 
 } // namespace
 
-// One file when their absolute forms are the same bytes: this file system
-// tells "a.lbl" and "A.lbl" apart, so letter case makes two files.
 bool SameLabelPath(const std::string& a, const std::string& b)
 {
-    if (a == b)
-        return true;
-    if (a.empty() || b.empty())
-        return false;
-    std::error_code error;
-    const std::filesystem::path left = std::filesystem::absolute(a, error).lexically_normal();
-    if (error)
-        return false;
-    const std::filesystem::path right = std::filesystem::absolute(b, error).lexically_normal();
-    return !error && left.native() == right.native();
+    return SameFilePath(a, b);
 }
 
 // The label-file extension: ".lbl" is added unless the name holds ".lbl" or
@@ -365,7 +354,7 @@ bool TCommandExecutor::CreateFile(const CommandRecord& r)
     // A new file only: an existing one (or a link, a folder) is left alone.
     // A file that cannot be made fails the line: the program waiting for it
     // would wait in vain. One made but not written whole is taken away.
-    const std::string path = ToNativePath(r.Text1);
+    const std::string path = ToNativeNewFilePath(r.Text1);
     if (path.empty())
         return true;
     struct stat st {};
@@ -901,7 +890,7 @@ bool TCommandExecutor::ImportLabelFile(int converter, int flags, const std::stri
             }
             label = nullptr;
             if (made) {
-                made->SetDocPath(ToNativePath(target).c_str());
+                made->SetDocPath(ToNativeNewFilePath(target).c_str());
                 const bool saved = made->Commit(true);
                 manager->CloseDoc(*made);
                 if (!saved) {

@@ -14,6 +14,7 @@
 #include "platform/framework/TDocTemplate.h"
 #include "platform/framework/TWindow.h"
 #include "platform/win/codepage/CodePage.h"
+#include "platform/win/folders/Folders.h"
 
 #include <string>
 
@@ -69,7 +70,7 @@ bool TLabel::InsertLabel(int side)
     lumoDocument* opened = nullptr;
     for (TDocument* doc : manager->GetDocList())
         if (auto* label = dynamic_cast<lumoDocument*>(doc))
-            if (label->GetDocPath() && CompareNoCase(label->GetDocPath(), path) == 0)
+            if (label->GetDocPath() && SameFilePath(label->GetDocPath(), path))
                 source = label->GetLabel();
     if (!source) {
         TDocTemplate* tpl = manager->MatchTemplate(path.c_str());

@@ -53,7 +53,11 @@ bool ReadOutputSpec(const char* spec, TOutputSpec& out, std::string* error)
         SetError(error, "the output target holds a line break");
         return false;
     }
+    // A file made by the print: its name as written, unless only the
+    // Windows reading of its backslashes names a folder that exists.
     out.Target = GetDelimitedField(line, 1, '"', ',');
+    if (!out.Target.empty())
+        out.Target = ToNativeNewFilePath(out.Target);
     for (int n = 2; n < 4096; ++n) {
         const std::string field = GetDelimitedField(line, n, '"', ',');
         if (field.empty())

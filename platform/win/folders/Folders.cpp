@@ -9,6 +9,7 @@
 #include <cstring>
 #include <ctime>
 #include <dlfcn.h>
+#include <filesystem>
 #include <fcntl.h>
 #include <link.h>
 #include <pwd.h>
@@ -109,7 +110,10 @@ std::string TempFolder() { return HomeSubFolder("Temp"); }
 std::string SharedFolder() { return HomeSubFolder("Shared"); }
 std::string RegistryFolder() { return HomeSubFolder("registry"); }
 
-std::string ToNativePath(std::string_view path)
+namespace {
+
+// The Windows reading of a path (see ToNativePath).
+std::string WindowsReading(std::string_view path)
 {
     std::string_view rest = path;
     auto isSep = [](char c) { return c == '\\' || c == '/'; };
@@ -129,6 +133,64 @@ std::string ToNativePath(std::string_view path)
         }
     }
     return out;
+}
+
+// A path the Windows reading could name another file with: it holds a
+// backslash or begins with a drive prefix and a separator.
+bool ReadsTwoWays(std::string_view path)
+{
+    return path.find('\\') != std::string_view::npos ||
+           (path.size() >= 3 && std::isalpha(static_cast<unsigned char>(path[0])) && path[1] == ':' &&
+            path[2] == '/');
+}
+
+bool NameExists(const std::string& path)
+{
+    struct stat st {};
+    return !path.empty() && ::lstat(path.c_str(), &st) == 0;
+}
+
+// The folder a file of that path is made in: "." for a bare name.
+bool FolderOfExists(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash == 0 ? 1 : slash);
+    struct stat st {};
+    return ::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+} // namespace
+
+std::string ToNativePath(std::string_view path)
+{
+    if (ReadsTwoWays(path) && NameExists(std::string(path)))
+        return std::string(path);
+    return WindowsReading(path);
+}
+
+std::string ToNativeNewFilePath(std::string_view path)
+{
+    if (!ReadsTwoWays(path))
+        return WindowsReading(path);
+    const std::string written(path);
+    if (NameExists(written) || FolderOfExists(written))
+        return written;
+    const std::string windows = WindowsReading(path);
+    return FolderOfExists(windows) ? windows : written;
+}
+
+bool SameFilePath(const std::string& a, const std::string& b)
+{
+    if (a == b)
+        return true;
+    if (a.empty() || b.empty())
+        return false;
+    std::error_code error;
+    const std::filesystem::path left = std::filesystem::absolute(a, error).lexically_normal();
+    if (error)
+        return false;
+    const std::filesystem::path right = std::filesystem::absolute(b, error).lexically_normal();
+    return !error && left.native() == right.native();
 }
 
 UINT GetWindowsDirectory(char* buffer, UINT size)

@@ -45,7 +45,20 @@ std::string RegistryFolder();
 //    it is: it names no folder we could map, and ':' is a valid name character.
 // Everything else (relative paths, a trailing separator, "." and "..") is
 // left as given.
+// A name that exists as written is that file: when the path holds a backslash
+// or a drive prefix and a file, folder or link of exactly that name exists
+// ("back\\slash.lbl" is a valid name here), the path comes back unchanged;
+// only a name that does not exist is read the Windows way.
 std::string ToNativePath(std::string_view path);
+// The same for the name of a file about to be made (a print file, a file a
+// command file creates, a label an import saves): a backslash is part of the
+// name when the folder the name gives as written exists ("out\\a.prn" is made
+// in the current folder); it is read as a separator only when that folder
+// does not exist and the folder read the Windows way does.
+std::string ToNativeNewFilePath(std::string_view path);
+// One file when their absolute forms are the same bytes: this file system
+// tells "a.lbl" and "A.lbl" apart, so letter case makes two files.
+bool SameFilePath(const std::string& a, const std::string& b);
 
 // ---------------------------------------------------------------- Windows-style forms
 // These answer as their Windows namesakes: the number of characters copied,

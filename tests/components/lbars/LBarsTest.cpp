@@ -386,10 +386,16 @@ TEST_F(LBars, RecentFilesMoveToTheTopAndLiveInTheRegistry)
     EXPECT_EQ(recent.front(), "C:\\labels\\11.lbl");
     EXPECT_EQ(recent.back(), "C:\\labels\\3.lbl");
 
-    LBarsAddMRUItem("c:\\LABELS\\5.lbl");  // the same file, other case
+    LBarsAddMRUItem("C:\\labels\\5.lbl");  // the same file: to the top, listed once
+    recent = LBarsRecentFiles();
+    EXPECT_EQ(recent.size(), 9u);
+    EXPECT_EQ(recent.front(), "C:\\labels\\5.lbl");
+    EXPECT_EQ(std::count(recent.begin(), recent.end(), "C:\\labels\\5.lbl"), 1);
+    LBarsAddMRUItem("c:\\LABELS\\5.lbl");  // another file: letter case tells names apart
     recent = LBarsRecentFiles();
     EXPECT_EQ(recent.size(), 9u);
     EXPECT_EQ(recent.front(), "c:\\LABELS\\5.lbl");
+    EXPECT_EQ(recent[1], "C:\\labels\\5.lbl");
     EXPECT_EQ(LBarsRemoveMRUItem("C:\\labels\\11.lbl"), 1);
     EXPECT_EQ(LBarsRemoveMRUItem("C:\\labels\\nothere.lbl"), 0);
 
@@ -405,7 +411,7 @@ TEST_F(LBars, RecentFilesMoveToTheTopAndLiveInTheRegistry)
     const std::vector<std::string> file = LBarsMenuItems(0);
     const auto exitAt = std::find(file.begin(), file.end(), "E&xit");
     ASSERT_NE(exitAt, file.end());
-    EXPECT_EQ(*(exitAt - 2), "&8 C:\\labels\\3.lbl");
+    EXPECT_EQ(*(exitAt - 2), "&8 C:\\labels\\4.lbl");
 
     // Kept under the caller's key: a new start reads them back.
     TRegistryKey key(HKEY_CURRENT_USER, (std::string(Key) + "\\Recent File List").c_str());

@@ -595,6 +595,56 @@ TEST_F(LabelDocument, InsertingALabelBringsItsObjectsToTheirPlaces)
     EXPECT_EQ(label->GetObjects().size(), 2u);
 }
 
+// The label to insert is taken from an open document only when that is the
+// same file: "a.lbl" open (changed since it was saved) gives its boxes as
+// they are now, "A.lbl" beside it is another file and gives its own.
+TEST_F(LabelDocument, InsertingALabelTakesAnOpenOneOnlyWhenItIsTheSameFile)
+{
+    testsupport::WidgetApplication();
+    auto saveWithBoxes = [&](const std::string& name, int boxes) {
+        const std::string path = testsupport::HomePath("case/" + name);
+        std::filesystem::create_directories(testsupport::HomePath("case"));
+        lumoDocument* doc = NewLabel();
+        EXPECT_NE(doc, nullptr);
+        TLabel* label = doc->GetLabel();
+        for (int i = 0; i < boxes; ++i)
+            label->AddObject(new TRectangle(label, label->NextObjectId(), 1000 * (i + 1), 2000, 500, 300, false,
+                                            false, false),
+                             false);
+        doc->SetDocPath(path.c_str());
+        doc->SetDirty(true);
+        EXPECT_TRUE(doc->Commit(true)) << doc->GetLastError();
+        return std::make_pair(doc, path);
+    };
+    auto [lower, lowerPath] = saveWithBoxes("a.lbl", 1);
+    auto [upper, upperPath] = saveWithBoxes("A.lbl", 2);
+    manager->CloseDoc(*upper);
+    // The open a.lbl gains two boxes it has not saved.
+    TLabel* open = lower->GetLabel();
+    for (int i = 0; i < 2; ++i)
+        open->AddObject(new TRectangle(open, open->NextObjectId(), 5000 + 1000 * i, 2000, 500, 300, false, false,
+                                       false),
+                        false);
+    const struct {
+        std::string path;
+        size_t inserted;
+    } cases[] = {{lowerPath, 3u}, {upperPath, 2u}};
+    for (const auto& c : cases) {
+        lumoDocument* target = NewLabel();
+        ASSERT_NE(target, nullptr);
+        TCommonDialog::SetHook([&](TCommonDialog& dialog) {
+            dynamic_cast<TOpenSaveDialog&>(dialog).GetData().SetFileName(c.path);
+            return IDOK;
+        });
+        EXPECT_TRUE(target->GetLabel()->InsertLabel(1)) << c.path;
+        TCommonDialog::SetHook(nullptr);
+        EXPECT_EQ(target->GetLabel()->GetObjects().size(), c.inserted) << c.path;
+        target->SetDirty(false);
+        manager->CloseDoc(*target);
+    }
+    lower->SetDirty(false);
+}
+
 TEST_F(LabelDocument, AStoreLabelThatCannotBeSentBackSaysSoAndStaysModified)
 {
     // No label store is configured: the store refuses the path.

@@ -33,6 +33,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -647,4 +648,54 @@ TEST_F(AppCommands, RecentLabelsNamedInAnyScriptOpenWhateverTheLengthOfTheirPath
     }
     EXPECT_EQ(Manager().GetDocList().Count(), int(std::size(names)));
     EXPECT_TRUE(messages.Shown.empty());
+}
+
+// "a.lbl" and "A.lbl" are two files: the recent list keeps both, and each
+// entry opens its own label, beside the other one when that is open.
+TEST_F(AppCommands, RecentLabelsWhoseNamesDifferInCaseAreTwoEntriesAndTwoDocuments)
+{
+    testsupport::TMessageRecorder messages;
+    StartBars();
+    const std::string lower = LabelFile("a.lbl");
+    const std::string upper = LabelFile("A.lbl");
+    app->AddRecentFile(lower.c_str());
+    app->AddRecentFile(upper.c_str());
+    ASSERT_EQ(Recent(), (std::vector<std::string>{upper, lower}));
+    for (const std::string& path : {lower, upper}) {
+        const auto recent = Recent();
+        app->CmRecentFile(WPARAM(std::find(recent.begin(), recent.end(), path) - recent.begin()), 0);
+        TDocument* doc = Manager().FindDocument(path.c_str());
+        ASSERT_NE(doc, nullptr) << path;
+        EXPECT_STREQ(doc->GetDocPath(), path.c_str());
+    }
+    EXPECT_EQ(Manager().GetDocList().Count(), 2);
+    EXPECT_EQ(Recent().size(), 2u);
+    EXPECT_TRUE(messages.Shown.empty());
+}
+
+// File > Open of a label named with a backslash opens that label, alone or
+// beside a folder of the name before the backslash holding another label.
+TEST_F(AppCommands, FileOpenOpensALabelNamedWithABackslash)
+{
+    testsupport::TMessageRecorder messages;
+    std::filesystem::create_directories(testsupport::HomePath("labels"));
+    const std::string path = LabelFile("back\\slash.lbl");
+    for (bool folderToo : {false, true}) {
+        SCOPED_TRACE(folderToo ? "with labels/back/slash.lbl" : "alone");
+        if (folderToo) {
+            std::filesystem::create_directories(testsupport::HomePath("labels/back"));
+            LabelFile("back/slash.lbl");
+        }
+        designertest::SetDocFileDialogs([&](TDocFileDialogRequest& r) {
+            r.Path = path;
+            return true;
+        });
+        Manager().CmFileOpen();
+        designertest::SetDocFileDialogs(nullptr);
+        TDocument* doc = Manager().FindDocument(path.c_str());
+        ASSERT_NE(doc, nullptr);
+        EXPECT_EQ(Manager().GetDocList().Count(), 1);
+        EXPECT_TRUE(messages.Shown.empty());
+        Manager().CloseDoc(*doc);
+    }
 }

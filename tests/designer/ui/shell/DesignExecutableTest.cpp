@@ -407,6 +407,67 @@ TEST(DesignExecutable, LabelsWhoseNamesDifferInCaseAreTwoFiles)
     EXPECT_EQ(second.find("\"Hello\""), std::string::npos) << second;
 }
 
+// A name that exists with its backslash is that file; only a name that does
+// not exist is read with the backslash as a separator. Each road of a command
+// file and the command line: "back\slash.lbt" is printed, deleted or made
+// beside a folder "back" holding "slash.lbt" (another label), never in it.
+TEST(DesignExecutable, ANameWithABackslashIsTheFileOfThatName)
+{
+    const std::string folder = HomePath("work/slash");
+    const std::string label = ReadFile(std::string(KAVEX_TEST_DATA) + "/labels/example.lbt");
+    std::string other = label;
+    for (size_t at = 0; (at = other.find("\"Hello\"", at)) != std::string::npos; at += 7)
+        other.replace(at, 7, "\"Zebra\"");
+    const struct {
+        const char* job;      // the command file's name
+        const char* lines;    // '@' stands for the folder
+        std::vector<const char*> present, absent;
+        const char* printed;  // a print file that holds the first label
+    } cases[] = {
+        {"@/run.job", "LABEL \"@/back\\slash.lbt\"\r\nPORT \"@/out.prn\"\r\nPRINT 1\r\n", {}, {}, "@/out.prn"},
+        {"@/run.job", "LABEL \"@/back\\only.lbt\"\r\nPORT \"@/out.prn\"\r\nPRINT 1\r\n", {}, {}, "@/out.prn"},
+        {"@/run.job", "LABEL \"@/back\\slash.lbt\"\r\nPORT \"@/w\\in/x.prn\"\r\nPRINT 1\r\n", {}, {}, "@/w/in/x.prn"},
+        {"@/run.job", "DELETEFILE \"@/back\\gone.txt\"\r\n", {"@/back/gone.txt"}, {"@/back\\gone.txt"}, nullptr},
+        {"@/run.job", "CREATEFILE \"@/back\\made.txt\"\r\n", {"@/back\\made.txt"}, {"@/back/made.txt"}, nullptr},
+        {"@/run\\1.job", "", {"@/ran-written"}, {"@/ran-windows"}, nullptr},
+    };
+    const auto at = [&](std::string text) {
+        for (size_t i = 0; (i = text.find('@', i)) != std::string::npos; i += folder.size())
+            text.replace(i, 1, folder);
+        return text;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.job) + " " + c.lines);
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder + "/back");
+        std::filesystem::create_directories(folder + "/w/in");
+        std::filesystem::create_directories(folder + "/run");
+        WriteFile(folder + "/back\\slash.lbt", label);
+        WriteFile(folder + "/back\\only.lbt", label);
+        WriteFile(folder + "/back/slash.lbt", other);
+        WriteFile(folder + "/back\\gone.txt", "x");
+        WriteFile(folder + "/back/gone.txt", "x");
+        WriteFile(folder + "/run\\1.job", at("CREATEFILE \"@/ran-written\"\r\n"));
+        WriteFile(folder + "/run/1.job", at("CREATEFILE \"@/ran-windows\"\r\n"));
+        const std::string job = at(c.job);
+        if (*c.lines)
+            WriteFile(job, at(c.lines));
+        std::string output;
+        EXPECT_EQ(RunDesignAt(Home(), "-x " + Quoted(job), &output), 0) << output;
+        if (c.printed)
+            EXPECT_TRUE(std::filesystem::exists(at(c.printed))) << c.printed;
+        for (const char* name : c.present)
+            EXPECT_TRUE(std::filesystem::exists(at(name))) << name;
+        for (const char* name : c.absent)
+            EXPECT_FALSE(std::filesystem::exists(at(name))) << name;
+        if (c.printed && std::filesystem::exists(at(c.printed))) {
+            const std::string printed = ReadFile(at(c.printed));
+            EXPECT_NE(printed.find("\"Hello\""), std::string::npos) << c.printed;
+            EXPECT_EQ(printed.find("\"Zebra\""), std::string::npos) << c.printed;
+        }
+    }
+}
+
 // "Design -silent -p label" with the label and the program's home named in
 // each script prints the label on its printer: the PDF printer writes it
 // into the documents folder under the label's own name, UTF-8 on disk and

@@ -361,6 +361,40 @@ protected:
         return k.IsOpen() ? "present" : "absent";
     }
 
+    // The open wizard as the user meets it: shown, the entry of path clicked
+    // in its recent list (none selected first, so that the click is what
+    // chooses) and Finish clicked; Cancel when path is not listed. listed
+    // gets the wizard's recent files and shown the texts of its list.
+    static int ClickRecentLabelAndFinish(TDialog& d, const std::string& path, std::vector<std::string>& listed,
+                                         std::vector<std::string>& shown)
+    {
+        auto* wizard = dynamic_cast<TOpenWizard*>(&d);
+        if (!wizard)
+            return IDCANCEL;
+        listed = wizard->GetRecentFiles();
+        QWidget* window = d.GetWidget();
+        window->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
+        auto* list = qobject_cast<QListWidget*>(d.GetDlgItem(TOpenWizard::IdRecentList)->GetWidget());
+        if (!list) {
+            ADD_FAILURE() << "no list";
+            return IDCANCEL;
+        }
+        for (int i = 0; i < list->count(); ++i)
+            shown.push_back(list->item(i)->text().toStdString());
+        // The entry of the label: the list shows a path shortened.
+        const auto at = std::find(listed.begin(), listed.end(), path);
+        if (at == listed.end())
+            return IDCANCEL;
+        list->setCurrentRow(-1);
+        QListWidgetItem* item = list->item(int(at - listed.begin()));
+        list->scrollToItem(item);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(item).center());
+        QTest::mouseClick(d.GetDlgItem(IDW_WIZ_FINISH)->GetWidget(), Qt::LeftButton);
+        fwtest::Pump();
+        return d.GetResult();
+    }
+
     testsupport::TMessageRecorder messages;
     std::unique_ptr<lumoApp> app;
     TDroppedFileServices savedServices;
@@ -508,34 +542,7 @@ TEST_F(PostStart, TheOpenWizardListsOnlyWhatFinishOpensAndFinishOpensTheClickedL
         BarsLibrary.AddMRUItem(file.c_str());
     std::vector<std::string> listed;
     std::vector<std::string> shown;
-    TDialog::SetExecuteHook([&](TDialog& d) {
-        auto* wizard = dynamic_cast<TOpenWizard*>(&d);
-        if (!wizard)
-            return IDCANCEL;
-        listed = wizard->GetRecentFiles();
-        QWidget* window = d.GetWidget();
-        window->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
-        auto* list = qobject_cast<QListWidget*>(d.GetDlgItem(TOpenWizard::IdRecentList)->GetWidget());
-        if (!list) {
-            ADD_FAILURE() << "no list";
-            return IDCANCEL;
-        }
-        for (int i = 0; i < list->count(); ++i)
-            shown.push_back(list->item(i)->text().toStdString());
-        // The entry of the label: the list shows a path shortened.
-        const auto at = std::find(listed.begin(), listed.end(), label);
-        if (at == listed.end())
-            return IDCANCEL;
-        // Another entry is selected first, so that the click is what chooses.
-        list->setCurrentRow(-1);
-        QListWidgetItem* item = list->item(int(at - listed.begin()));
-        list->scrollToItem(item);
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(item).center());
-        QTest::mouseClick(d.GetDlgItem(IDW_WIZ_FINISH)->GetWidget(), Qt::LeftButton);
-        fwtest::Pump();
-        return d.GetResult();
-    });
+    TDialog::SetExecuteHook([&](TDialog& d) { return ClickRecentLabelAndFinish(d, label, listed, shown); });
     Start({});
     app->PostStartCommand();
     BarsLibrary.CloseBars();
@@ -544,6 +551,29 @@ TEST_F(PostStart, TheOpenWizardListsOnlyWhatFinishOpensAndFinishOpensTheClickedL
     EXPECT_EQ(std::count(listed.begin(), listed.end(), label), 1);
     EXPECT_EQ(shown.size(), listed.size());
     EXPECT_EQ(opened, std::vector<std::string>{label});
+}
+
+// "a.lbl" and "A.lbl" are two files: the wizard lists both recent labels, and
+// the one the user clicks (and Finish) is the one that opens.
+TEST_F(PostStart, TheOpenWizardListsLabelsWhoseNamesDifferInCaseAndOpensTheClickedOne)
+{
+    const std::string lower = testsupport::HomePath("labels/a.lbl");
+    const std::string upper = testsupport::HomePath("labels/A.lbl");
+    for (const std::string& chosen : {lower, upper}) {
+        SCOPED_TRACE(chosen);
+        ASSERT_EQ(BarsLibrary.Init(6, 1, "", 24, "Software\\Test", "KavexDesigner"), 0);
+        BarsLibrary.AddMRUItem(lower.c_str());
+        BarsLibrary.AddMRUItem(upper.c_str());
+        std::vector<std::string> listed, shown;
+        TDialog::SetExecuteHook([&](TDialog& d) { return ClickRecentLabelAndFinish(d, chosen, listed, shown); });
+        opened.clear();
+        Start({});
+        app->PostStartCommand();
+        BarsLibrary.CloseBars();
+        EXPECT_EQ(std::count(listed.begin(), listed.end(), lower), 1);
+        EXPECT_EQ(std::count(listed.begin(), listed.end(), upper), 1);
+        EXPECT_EQ(opened, std::vector<std::string>{chosen});
+    }
 }
 
 TEST_F(PostStart, RestartWithoutTheRestartManagersEndDeletesTheFileAndGreets)

@@ -190,3 +190,53 @@ INSTANTIATE_TEST_SUITE_P(
                       PathCase{"a//b\\/c", "a/b/c"}, PathCase{"\\\\server\\share", "/server/share"},
                       PathCase{"rel\\dir\\", "rel/dir/"}, PathCase{"..\\up", "../up"},
                       PathCase{"12:\\x", "12:/x"}, PathCase{"", ""}));
+
+// A name that exists as written is that file, backslash and all; only a name
+// that does not exist is read the Windows way. A file about to be made keeps
+// its backslash where the folder its name gives as written exists.
+TEST(Folders, ANameThatExistsWithItsBackslashIsThatFile)
+{
+    const std::string base = testsupport::HomePath("two-ways");
+    fs::remove_all(base);
+    fs::create_directories(base + "/back");
+    fs::create_directories(base + "/w/in");
+    for (const char* name : {"/back\\slash.lbl", "/back/slash.lbl", "/back/only.lbl"})
+        testsupport::WriteFile(base + name, name);
+    const struct {
+        const char* name;
+        const char* read;   // ToNativePath
+        const char* made;   // ToNativeNewFilePath
+    } cases[] = {
+        {"/back\\slash.lbl", "/back\\slash.lbl", "/back\\slash.lbl"},  // both readings exist
+        {"/back\\only.lbl", "/back/only.lbl", "/back\\only.lbl"},      // only the Windows reading exists
+        {"/w\\in/x.prn", "/w/in/x.prn", "/w/in/x.prn"},                // only the Windows reading's folder exists
+        {"/no\\pe/x.prn", "/no/pe/x.prn", "/no\\pe/x.prn"},            // neither folder exists
+        {"/back/plain.lbl", "/back/plain.lbl", "/back/plain.lbl"},     // no backslash
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ToNativePath(base + c.name), base + c.read) << c.name;
+        EXPECT_EQ(ToNativeNewFilePath(base + c.name), base + c.made) << c.name;
+    }
+}
+
+// Two paths name one file when their absolute forms are the same bytes:
+// letter case makes two files.
+TEST(Folders, PathsAreTheSameFileOnlyByteForByte)
+{
+    const std::string here = fs::current_path().string();
+    const struct {
+        std::string a, b;
+        bool same;
+    } cases[] = {
+        {"/l/a.lbl", "/l/a.lbl", true},
+        {"/l/a.lbl", "/l/A.lbl", false},
+        {"/l/\xC3\xB6.lbl", "/l/\xC3\x96.lbl", false},
+        {"/l/./x/../a.lbl", "/l/a.lbl", true},
+        {"a.lbl", here + "/a.lbl", true},
+        {"a.lbl", here + "/A.lbl", false},
+        {"", "", true},
+        {"", "a.lbl", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SameFilePath(c.a, c.b), c.same) << c.a << " | " << c.b;
+}
