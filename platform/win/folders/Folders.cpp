@@ -172,11 +172,15 @@ std::string ToNativeNewFilePath(std::string_view path)
 {
     if (!ReadsTwoWays(path))
         return WindowsReading(path);
+    // A name that exists as written is that file. Otherwise a command file
+    // written on Windows meant its backslashes as separators: where the
+    // folder they name exists, the file is made there, else under its name
+    // as written.
     const std::string written(path);
-    if (NameExists(written) || FolderOfExists(written))
+    if (NameExists(written))
         return written;
     const std::string windows = WindowsReading(path);
-    return FolderOfExists(windows) ? windows : written;
+    return NameExists(windows) || FolderOfExists(windows) ? windows : written;
 }
 
 bool SameFilePath(const std::string& a, const std::string& b)

@@ -428,7 +428,8 @@ TEST(DesignExecutable, ANameWithABackslashIsTheFileOfThatName)
         {"@/run.job", "LABEL \"@/back\\only.lbt\"\r\nPORT \"@/out.prn\"\r\nPRINT 1\r\n", {}, {}, "@/out.prn"},
         {"@/run.job", "LABEL \"@/back\\slash.lbt\"\r\nPORT \"@/w\\in/x.prn\"\r\nPRINT 1\r\n", {}, {}, "@/w/in/x.prn"},
         {"@/run.job", "DELETEFILE \"@/back\\gone.txt\"\r\n", {"@/back/gone.txt"}, {"@/back\\gone.txt"}, nullptr},
-        {"@/run.job", "CREATEFILE \"@/back\\made.txt\"\r\n", {"@/back\\made.txt"}, {"@/back/made.txt"}, nullptr},
+        {"@/run.job", "CREATEFILE \"@/back\\made.txt\"\r\n", {"@/back/made.txt"}, {"@/back\\made.txt"}, nullptr},
+        {"@/run.job", "CREATEFILE \"@/no\\made.txt\"\r\n", {"@/no\\made.txt"}, {"@/no/made.txt"}, nullptr},
         {"@/run\\1.job", "", {"@/ran-written"}, {"@/ran-windows"}, nullptr},
     };
     const auto at = [&](std::string text) {

@@ -208,7 +208,8 @@ TEST(Folders, ANameThatExistsWithItsBackslashIsThatFile)
         const char* made;   // ToNativeNewFilePath
     } cases[] = {
         {"/back\\slash.lbl", "/back\\slash.lbl", "/back\\slash.lbl"},  // both readings exist
-        {"/back\\only.lbl", "/back/only.lbl", "/back\\only.lbl"},      // only the Windows reading exists
+        {"/back\\only.lbl", "/back/only.lbl", "/back/only.lbl"},        // only the Windows reading exists
+        {"/back\\new.prn", "/back/new.prn", "/back/new.prn"},           // neither exists, both folders do
         {"/w\\in/x.prn", "/w/in/x.prn", "/w/in/x.prn"},                // only the Windows reading's folder exists
         {"/no\\pe/x.prn", "/no/pe/x.prn", "/no\\pe/x.prn"},            // neither folder exists
         {"/back/plain.lbl", "/back/plain.lbl", "/back/plain.lbl"},     // no backslash
