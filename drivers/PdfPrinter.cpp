@@ -2,6 +2,7 @@
 
 #include "drivers/PackedRaster.h"
 #include "drivers/PdfPageWriter.h"
+#include "platform/win/files/SavedFile.h"
 #include "platform/win/folders/Folders.h"
 #include "platform/win/gdi/PrinterPage.h"
 #include "platform/win/printing/PrintedFile.h"
@@ -10,7 +11,6 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cmath>
@@ -113,7 +113,7 @@ public:
         // page, so that a long job does not hold its pages in memory; the
         // file replaces the target only when the job ends well.
         failure_.clear();
-        out_ = std::make_unique<QSaveFile>(QString::fromStdString(file_));
+        out_ = std::make_unique<TSavedFile>(file_);
         if (!out_->open(QIODevice::WriteOnly)) {
             failure_ = OutputFileFailure(file_, *out_);
             out_.reset();
@@ -299,7 +299,7 @@ private:
     int width_ = 2100;
     int length_ = 2970;
     std::string file_;
-    std::unique_ptr<QSaveFile> out_;
+    std::unique_ptr<TSavedFile> out_;
     std::string failure_;   // why the job's file could not be written
     std::unique_ptr<QPdfWriter> writer_;
     std::unique_ptr<QPainter> painter_;

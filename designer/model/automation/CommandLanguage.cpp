@@ -167,16 +167,22 @@ public:
         text = TLumoContents(word).narrow();
         return int(text.size()) <= capacity - 1;
     }
-    // A file name: its UTF-8 form, which is what the file system takes; the
-    // word's capacity counts characters, as the user typed them.
-    bool NameWord(std::string& text, int capacity)
+    // A file name: its UTF-8 form, which is what the file system takes, of
+    // at most CommandNameLimit bytes (a longer one is never cut: it is
+    // refused, and NameTooLong says why).
+    bool NameWord(std::string& text)
     {
         std::u16string word;
-        if (!Word(word, capacity, false))
+        if (!Word(word, CommandNameLimit + 1, false)) {
+            NameTooLong = Result == -2;
             return false;
+        }
         text = WideToUtf8(word);
-        return true;
+        NameTooLong = text.size() > size_t(CommandNameLimit);
+        return !NameTooLong;
     }
+    // Whether the last file name read was refused for its length.
+    bool NameTooLong = false;
     // Moves after the next comma after the current position; false when
     // there is none.
     bool NextComma()
@@ -291,7 +297,7 @@ CommandRecord ParseArguments(TLineReader& in, CommandRecord r)
     std::u16string word;
     switch (r.Kind) {
     case CommandLabel:
-        if (!in.NameWord(r.Text1, CommandWordCapacity))
+        if (!in.NameWord(r.Text1))
             return Failed(r, CommandSyntaxError);
         in.OptionalNarrow(r.Text2, CommandWordCapacity);
         return r;
@@ -334,16 +340,10 @@ CommandRecord ParseArguments(TLineReader& in, CommandRecord r)
     }
     case CommandPort: {
         std::string second;
-        if (!in.NameWord(r.Text1, CommandLongWordCapacity))
+        if (!in.NameWord(r.Text1))
             return Failed(r, CommandSyntaxError);
-        size_t characters = Utf8ToWide(r.Text1).size();
-        if (in.OptionalNarrow(second, CommandWordCapacity)) {
+        if (in.OptionalNarrow(second, CommandWordCapacity))
             r.Text1 += "," + second;
-            characters += 1 + second.size();
-        }
-        // The output target is used whole or not at all.
-        if (int(characters) > CommandPortTextLimit)
-            return Failed(r, CommandSyntaxError);
         return r;
     }
     case CommandPrinter:
@@ -358,7 +358,7 @@ CommandRecord ParseArguments(TLineReader& in, CommandRecord r)
         return r;
     case CommandDeleteFile:
     case CommandCreateFile:
-        if (!in.NameWord(r.Text1, CommandWordCapacity))
+        if (!in.NameWord(r.Text1))
             return Failed(r, CommandSyntaxError);
         return r;
     case CommandLogin:
@@ -375,9 +375,9 @@ CommandRecord ParseArguments(TLineReader& in, CommandRecord r)
         r.On = EqualsNoCase(word, "ON");
         return r;
     case CommandImportLabel:
-        if (!in.NameWord(r.Text1, CommandWordCapacity) || !in.NextComma())
+        if (!in.NameWord(r.Text1) || !in.NextComma())
             return Failed(r, CommandSyntaxError);
-        if (!in.NameWord(r.Text2, CommandWordCapacity))
+        if (!in.NameWord(r.Text2))
             return Failed(r, CommandBadValue);
         r.Number1 = r.Number2 = 0;
         if (in.Optional(word, CommandWordCapacity, true)) {
@@ -445,7 +445,9 @@ CommandRecord ParseCommand(const std::u16string& source)
     record.Kind = FindKeyword(keyword);
     if (record.Kind == CommandSyntaxError)
         return record;
-    return ParseArguments(in, std::move(record));
+    CommandRecord parsed = ParseArguments(in, std::move(record));
+    parsed.NameTooLong = (parsed.Kind == CommandSyntaxError || parsed.Kind == CommandBadValue) && in.NameTooLong;
+    return parsed;
 }
 
 // ---------------------------------------------------------------- the length of a SET value

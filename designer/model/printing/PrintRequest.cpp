@@ -1,6 +1,7 @@
 #include "designer/model/printing/PrintRequest.h"
 
 #include "designer/model/variables/DelimitedField.h"
+#include "platform/win/files/AtomicFile.h"
 #include "platform/win/folders/Folders.h"
 
 #include <algorithm>
@@ -102,7 +103,7 @@ bool AppendPrintFile(const std::string& from, const std::string& target, std::st
         SetError(error, "the job's print file cannot be read");
         return false;
     }
-    const std::string temp = target + ".part";
+    const std::string temp = TemporaryNameBeside(target, ".part");
     {
         std::ofstream out(temp, std::ios::binary | std::ios::trunc);
         if (!out) {

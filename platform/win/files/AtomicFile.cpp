@@ -23,6 +23,21 @@ std::string Reason(const std::string& path, const char* action)
 
 } // namespace
 
+std::string TemporaryNameBeside(const std::string& path, const std::string& suffix)
+{
+    const size_t slash = path.rfind('/');
+    const size_t start = slash == std::string::npos ? 0 : slash + 1;
+    std::string name = path.substr(start);
+    const size_t room = suffix.size() < FileNameLimit ? FileNameLimit - suffix.size() : 0;
+    if (name.size() > room) {
+        size_t cut = room;
+        while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80)
+            --cut;
+        name.resize(cut);
+    }
+    return path.substr(0, start) + name + suffix;
+}
+
 bool AtomicWriteFile(const std::string& requested, std::string_view bytes, std::string* error)
 {
     // Through a symbolic link the file it names is replaced, not the link.
@@ -31,7 +46,7 @@ bool AtomicWriteFile(const std::string& requested, std::string_view bytes, std::
         path = real;
         std::free(real);
     }
-    std::string tmpl = path + ".XXXXXX";
+    std::string tmpl = TemporaryNameBeside(path, ".XXXXXX");
     int fd = mkstemp(tmpl.data());
     if (fd < 0)
         return SetError(error, Reason(path, "create a temporary file beside it"));

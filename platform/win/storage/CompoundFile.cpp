@@ -4,6 +4,7 @@
 // libgsf's headers pull in GLib, whose identifiers clash with Qt's keywords,
 // so they are included here only, never in a header.
 #include "platform/win/storage/CompoundFile.h"
+#include "platform/win/files/AtomicFile.h"
 #include "platform/util/ByteStreamBuf.h"
 
 #include <gsf/gsf-infile-msole.h>
@@ -672,7 +673,7 @@ bool ReplaceFile(const std::string& path, const std::vector<uint8_t>& bytes, std
     std::string temp;
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temp = path + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+        temp = TemporaryNameBeside(path, ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
         fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0 && errno != EEXIST)
             break;
