@@ -377,7 +377,7 @@ bool lumoDocument::CommitTextLabel(bool force)
     }
     // The whole file is written beside the target and renamed over it.
     const std::string path = GetDocPath();
-    const std::string temporary = path + ".saving";
+    const std::string temporary = TemporaryNameBeside(path, ".saving");
     std::error_code error;
     std::filesystem::remove(temporary, error);
     label->SetFilePath(path);

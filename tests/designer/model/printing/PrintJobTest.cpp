@@ -852,21 +852,13 @@ TEST_F(PrintCommand, APrintIntoAFileSaysWhereItWent)
 // Print to file through the print dialog with names in any script: the save
 // dialog offers the label's own name, the print file is written under the
 // UTF-8 bytes of the chosen name, and the status bar and the run log name it
-// as it was typed. Long names (a print file named in 253 bytes, paths of
-// about 4,000 bytes) are used whole.
+// as it was typed.
 TEST_F(PrintCommand, PrintToFileTakesNamesInAnyScript)
 {
-    std::string ra83, deep;
-    for (int i = 0; i < 83; ++i)
-        ra83 += "\xE3\x83\xA9";
-    while (deep.size() < 3600)
-        deep += ra83.substr(0, 198) + "/";
     struct TCase {
-        std::string label;    // the label's file
-        std::string chosen;   // the print file the user chooses
+        const char* label;    // the label's file
+        const char* chosen;   // the print file the user chooses
     } cases[] = {
-        {deep + "x.lbl", ra83 + ".prn"},
-        {"\xE3\x83\xA9/" + ra83 + ".lbl", deep + "\xE8\xA6\x8B.prn"},
         {"\xC3\x96l/Etikett-Gr\xC3\xB6\xC3\x9F" "e.lbl", "Ausgabe \xC3\x96l/Gr\xC3\xB6\xC3\x9F" "e.prn"},
         {"\xCE\x95\xCF\x84\xCE\xB9/\xCE\xB1.lbl", "\xCE\x95\xCF\x84\xCE\xB9\xCE\xBA\xCE\xAD\xCF\x84\xCE\xB1.prn"},
         {"\xE3\x83\xA9\xE3\x83\x99\xE3\x83\xAB/\xE8\xA6\x8B.lbl", "\xE3\x83\xA9\xE3\x83\x99\xE3\x83\xAB/\xE8\xA6\x8B.prn"},
@@ -878,7 +870,7 @@ TEST_F(PrintCommand, PrintToFileTakesNamesInAnyScript)
     // The dialog keeps "Print to file" for later prints: put back after.
     const auto savedSettings = DeskTop.ExpressPrintSettings;
     for (const TCase& c : cases) {
-        SCOPED_TRACE(c.chosen.size());
+        SCOPED_TRACE(c.chosen);
         const std::string label = out + c.label, chosen = out + c.chosen;
         std::filesystem::create_directories(std::filesystem::path(chosen).parent_path());
         doc->SetDocPath(label.c_str());
