@@ -3,6 +3,7 @@
 #include "drivers/PackedRaster.h"
 #include "drivers/PdfPageWriter.h"
 #include "platform/win/files/TemporaryFiles.h"
+#include "platform/win/files/SavedFile.h"
 #include "platform/win/folders/Folders.h"
 #include "platform/win/gdi/PrinterPage.h"
 #include "platform/win/printing/PrintedFile.h"
@@ -11,7 +12,6 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cmath>
@@ -117,7 +117,7 @@ public:
         // What a job of a process that no longer runs left beside the
         // file goes first.
         RemoveLeftTemporariesBeside(file_);
-        out_ = std::make_unique<QSaveFile>(QString::fromStdString(file_));
+        out_ = std::make_unique<TSavedFile>(file_);
         if (!out_->open(QIODevice::WriteOnly)) {
             failure_ = OutputFileFailure(file_, *out_);
             out_.reset();
@@ -303,7 +303,7 @@ private:
     int width_ = 2100;
     int length_ = 2970;
     std::string file_;
-    std::unique_ptr<QSaveFile> out_;
+    std::unique_ptr<TSavedFile> out_;
     std::string failure_;   // why the job's file could not be written
     std::unique_ptr<QPdfWriter> writer_;
     std::unique_ptr<QPainter> painter_;

@@ -6,12 +6,11 @@
 #include "drivers/VirtualDriverRender.h"
 #include "platform/win/files/AtomicFile.h"
 #include "platform/win/files/TemporaryFiles.h"
+#include "platform/win/files/SavedFile.h"
 #include "platform/win/folders/Folders.h"
 #include "platform/win/gdi/PrinterPage.h"
 #include "platform/win/printing/PrintedFile.h"
 #include "platform/win/registry/Registry.h"
-
-#include <QSaveFile>
 
 #include <algorithm>
 #include <atomic>
@@ -132,6 +131,18 @@ public:
         if (inDoc_)
             return 0;
         file_ = VirtualPrintFile(printer_, profile_, output_, output);
+        if (profile_.PagePictures) {
+            // The page pictures are named after the print file
+            // ("<name>-1.png"): a print file whose pictures' names the file
+            // system cannot take is refused before anything is written.
+            const std::string first = VirtualPagePicture(file_, 1);
+            const size_t slash = first.rfind('/');
+            if (first.size() - (slash == std::string::npos ? 0 : slash + 1) > FileNameLimit) {
+                failure_ = "The page pictures of the print file " + file_ + " would have names longer than " +
+                           std::to_string(FileNameLimit) + " bytes, the most a file name holds.";
+                return 0;
+            }
+        }
         job_ = NextJob++;
         inDoc_ = true;
         DropPictures();
@@ -152,7 +163,7 @@ public:
         // temporary file can be made the lines wait in memory and the end
         // of the job reports the failure.
         failure_.clear();
-        spool_ = std::make_unique<QSaveFile>(QString::fromStdString(file_));
+        spool_ = std::make_unique<TSavedFile>(file_);
         if (!spool_->open(QIODevice::WriteOnly))
             spool_.reset();
         spoolFailed_ = false;
@@ -254,7 +265,8 @@ public:
             // does not grow with the job; it is not flushed to disk page by
             // page.
             const std::string name = VirtualPagePicture(file_, printed_ + 1);
-            const std::string temporary = name + ".part-" + std::to_string(getpid()) + "-" + std::to_string(job_);
+            const std::string temporary =
+                TemporaryNameBeside(name, ".part-" + std::to_string(getpid()) + "-" + std::to_string(job_));
             KeepTemporary(temporary);
             pictures_.push_back(temporary);
             png_.Add(packed_, temporary);
@@ -289,14 +301,17 @@ public:
         DropPictures();
         if (spool_) {
             Spill();
-            if (!spoolFailed_ && !spool_->commit()) {
+            // A failed job leaves no print file either.
+            if (!ok)
+                spool_->cancelWriting();
+            else if (!spoolFailed_ && !spool_->commit()) {
                 spoolFailed_ = true;
                 if (failure_.empty())
                     failure_ = OutputFileFailure(file_, *spool_);
             }
             ok = !spoolFailed_ && ok;
             spool_.reset();
-        } else {
+        } else if (ok) {
             std::string error;
             if (!AtomicWriteFile(file_, text_, &error)) {
                 if (failure_.empty())
@@ -433,7 +448,7 @@ private:
     int job_ = 0;
     std::string file_;
     std::string text_;
-    std::unique_ptr<QSaveFile> spool_;
+    std::unique_ptr<TSavedFile> spool_;
     bool spoolFailed_ = false;
     std::string failure_;   // why the job could not be written
     // The temporary files of the pictures written so far (emptied once

@@ -16,11 +16,15 @@ bool IsDriveLetter(char c)
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 
-// Copies at most size - 1 characters of text and terminates the field.
+// Copies at most size - 1 bytes of text and terminates the field; a cut
+// falls before a character, never inside its UTF-8 sequence.
 void CopyCut(char* field, size_t size, const char* text, size_t length)
 {
-    if (length > size - 1)
+    if (length > size - 1) {
         length = size - 1;
+        while (length > 0 && (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80)
+            --length;
+    }
     std::memcpy(field, text, length);
     field[length] = '\0';
 }

@@ -14,18 +14,20 @@
 // Both separators are accepted and kept as they came: rebuilding a split path
 // gives back the same text.
 //
-// Every field is NUL-terminated and never overflows: a path longer than
-// FullPath holds is cut to 259 characters before it is split, and a part that
-// is still too long for its field is cut to 255 characters.
+// Every field is NUL-terminated and never overflows. FullPath holds the
+// longest path the file system takes (4,095 bytes) and each part field as
+// much, so a path Linux allows is never cut; a longer text is cut to 4,095
+// bytes before it is split, between two characters (a UTF-8 sequence is
+// never cut in two).
 #pragma once
 
 #include "platform/win/types/WinTypes.h"
 
 class FileSpec {
 public:
-    static constexpr int MaxFullPath = MAX_PATH; // 260, terminator included
-    static constexpr int MaxDrive = 3;           // "C:" and its terminator
-    static constexpr int MaxPart = 256;          // folder, name and extension
+    static constexpr int MaxFullPath = 4096;      // PATH_MAX, terminator included
+    static constexpr int MaxDrive = 3;            // "C:" and its terminator
+    static constexpr int MaxPart = MaxFullPath;   // folder, name and extension
 
     FileSpec();
     explicit FileSpec(const char* fullPath);

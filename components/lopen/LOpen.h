@@ -70,10 +70,12 @@ constexpr int ErrorBadBlock = 11;      // a dialog block of the wrong size or wi
 constexpr int ErrorCancelled = 12;     // the dialog was cancelled (no error text)
 constexpr int ErrorNotOpen = 13;       // closing a file that is not held open
 
-// Longest path (and local path) in characters, without its closing NUL.
-constexpr int MaxName = 259;
+// Longest path (and local path) in characters, without its closing NUL: the
+// longest path the file system takes (4,095 bytes; a path's UTF-16 form never
+// holds more units than its UTF-8 form holds bytes).
+constexpr int MaxName = 4095;
 // Size of the local-path buffers callers pass, in characters.
-constexpr int LocalNameSize = 260;
+constexpr int LocalNameSize = 4096;
 // The version value meaning "the current one", and the value this library
 // leaves when no version applies (local files, local-name queries).
 constexpr int CurrentVersion = -1;

@@ -61,7 +61,9 @@ public:
         StoredByteE = e;
         StoredByteF = f;
     }
-    virtual void SetOutputFile(const char* file) { OutputFile = file ? std::string(file).substr(0, 259) : ""; }
+    // The output file of the next job, kept whole (a name is never cut: one the
+    // file system refuses fails the job with the system's reason).
+    virtual void SetOutputFile(const char* file) { OutputFile = file ? file : ""; }
     const std::string& GetOutputFile() const { return OutputFile; }
     virtual void HideAbortWindow();
     virtual void ShowAbortWindow();
@@ -76,7 +78,7 @@ public:
     void ReportError(TWindow* parent, TPrintout& printout) override;
     void SetSilentErrors(bool silent) { SilentErrors = silent; }
     bool HasSilentErrors() const { return SilentErrors; }
-    // The kept error text; it is emptied.
+    // The kept error text (UTF-8, TPrinter::ErrorMessage); it is emptied.
     std::string TakeErrorText();
 
 protected:

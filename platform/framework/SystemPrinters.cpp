@@ -2,6 +2,7 @@
 
 #include "platform/framework/CupsJob.h"
 #include "platform/win/files/TemporaryFiles.h"
+#include "platform/win/files/SavedFile.h"
 #include "platform/win/folders/Folders.h"
 #include "platform/win/printing/PrintedFile.h"
 #include "platform/win/printing/Spooler.h"
@@ -9,7 +10,6 @@
 #include <QCoreApplication>
 #include <QPageSize>
 #include <QPrinterInfo>
-#include <QSaveFile>
 #include <QTemporaryFile>
 #include <QTimer>
 
@@ -130,7 +130,7 @@ public:
         if (!output.empty() && output.back() != ':') {
             file_ = output;
             RemoveLeftTemporariesBeside(file_);
-            saved_ = std::make_unique<QSaveFile>(QString::fromStdString(file_));
+            saved_ = std::make_unique<TSavedFile>(file_);
             if (!saved_->open(QIODevice::WriteOnly)) {
                 failure_ = OutputFileFailure(file_, *saved_);
                 saved_.reset();
@@ -267,7 +267,7 @@ private:
     TJobOptions options_;   // the settings of the queue's driver chosen for the job
     std::string title_;
     std::string file_;
-    std::unique_ptr<QSaveFile> saved_;        // the job's output file
+    std::unique_ptr<TSavedFile> saved_;        // the job's output file
     std::unique_ptr<QTemporaryFile> spool_;   // the document for the queue
     std::string spoolName_;                   // its name, among the temporaries
     std::unique_ptr<TRasterPdfWriter> writer_;

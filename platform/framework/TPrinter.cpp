@@ -295,7 +295,8 @@ void TPrinter::CalcBandingFlags(TPrintDC&)
 
 std::string TPrinter::ErrorMessage(TPrintout& printout) const
 {
-    std::string text = "The printout \"" + printout.GetTitle() + "\" could not be printed on " + Data.DeviceName + ".";
+    std::string text =
+        "The printout \"" + printout.GetTitle() + "\" could not be printed on " + AnsiToUtf8(Data.DeviceName) + ".";
     if (!DeviceFailure.empty())
         text += " " + DeviceFailure;
     return text;
@@ -313,8 +314,8 @@ void TPrinter::ReportError(TWindow* parent, TPrintout& printout)
     if (!(Error & 0x4000))
         return;
     Error &= ~0x4000;
-    const std::string text = ErrorMessage(printout);
-    MessageBox(parent ? parent->GetHandle() : nullptr, text.c_str(), "Printer error", MB_OK | MB_ICONSTOP);
+    const std::u16string text = Utf8ToWide(ErrorMessage(printout));
+    MessageBoxW(parent ? parent->GetHandle() : nullptr, text.c_str(), u"Printer error", MB_OK | MB_ICONSTOP);
 }
 
 bool TPrinter::Print(TWindow* parent, TPrintout& printout, bool prompt, TDCFactory factory)

@@ -160,7 +160,9 @@ public:
 
 protected:
     // The text of an unreported error of the printout, with the device's
-    // reason (DeviceFailure) when it gave one.
+    // reason (DeviceFailure) when it gave one; UTF-8, so that the files the
+    // title and the reason name read as they are on disk (the printer's name
+    // is taken from the ANSI code page).
     std::string ErrorMessage(TPrintout& printout) const;
     // Takes the device's reason for a failed call.
     void NoteDeviceFailure(const TPrintDC& dc);

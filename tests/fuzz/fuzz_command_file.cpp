@@ -57,20 +57,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         // reports the line itself); a taken one holds its fields' limits.
         const bool refused = record.Kind == CommandSyntaxError || record.Kind == CommandBadValue ||
                              record.Kind == CommandBadDatabaseValue;
-        // File names are UTF-8 and their limits count characters; the other
-        // words are 8-bit and count bytes.
+        // File names are UTF-8 of at most 4,095 bytes (a port text may add a
+        // comma and a second word); the other words are 8-bit.
         const bool names = record.Kind == CommandLabel || record.Kind == CommandPort ||
                            record.Kind == CommandDeleteFile || record.Kind == CommandCreateFile ||
                            record.Kind == CommandImportLabel;
-        const auto length = [names](const std::string& text) {
-            if (!names)
-                return text.size();
-            size_t characters = 0;
-            for (unsigned char c : text)
-                characters += (c & 0xC0) != 0x80 ? 1 : 0;
-            return characters;
-        };
-        if (!refused && (length(record.Text1) > 259 || length(record.Text2) > 254 || record.Value.size() > 4095))
+        const size_t text1 = names ? (record.Kind == CommandPort ? 4095 + 255 : 4095) : 259;
+        const size_t text2 = record.Kind == CommandImportLabel ? 4095 : 254;
+        if (!refused && (record.Text1.size() > text1 || record.Text2.size() > text2 || record.Value.size() > 4095))
             std::abort();
     }
     // The parser's state goes back to its start for the next input.

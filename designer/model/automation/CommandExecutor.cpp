@@ -323,7 +323,12 @@ bool TCommandExecutor::Error(const CommandRecord& r, const std::u16string& line)
     if (CommandErrorShowing || IgnoreErrors)
         return false;
     TFlagScope showing(CommandErrorShowing);
-    const std::string text = WideToUtf8(line);
+    std::string text = WideToUtf8(line);
+    // A file name longer than the file system takes is refused whole: the
+    // message gives the limit.
+    if (r.NameTooLong)
+        text += "\nA file name holds at most " + std::to_string(CommandNameLimit) +
+                " bytes (UTF-8), the longest path the file system takes.";
     if (r.Kind == CommandSyntaxError) {
         ExtLumoError().AddMessage(TLumoContents(line), TLumoContents(""));
         Show(MessageCommandSyntax, text);
@@ -590,8 +595,9 @@ bool TCommandExecutor::Print(int mode, const CommandRecord& r)
     if (!kept.empty()) {
         // The printer kept its error instead of showing it: it is shown
         // here, and the labels of the following lines are not printed.
-        ExtLumoError().AddMessage(TLumoContents(kept), TLumoContents(""));
-        Show(MessageCommandPrintFailed, AnsiToUtf8(kept));
+        // The text is UTF-8: the files it names read as they were typed.
+        ExtLumoError().AddMessage(TLumoContents(Utf8ToWide(kept)), TLumoContents(""));
+        Show(MessageCommandPrintFailed, kept);
         return false;
     }
     if (jobFailed) {

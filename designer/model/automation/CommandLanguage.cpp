@@ -168,16 +168,22 @@ public:
         text = TLumoContents(word).narrow();
         return int(text.size()) <= capacity - 1;
     }
-    // A file name: its UTF-8 form, which is what the file system takes; the
-    // word's capacity counts characters, as the user typed them.
-    bool NameWord(std::string& text, int capacity)
+    // A file name: its UTF-8 form, which is what the file system takes, of
+    // at most CommandNameLimit bytes (a longer one is never cut: it is
+    // refused, and NameTooLong says why).
+    bool NameWord(std::string& text)
     {
         std::u16string word;
-        if (!Word(word, capacity, false))
+        if (!Word(word, CommandNameLimit + 1, false)) {
+            NameTooLong = Result == -2;
             return false;
+        }
         text = WideToUtf8(word);
-        return true;
+        NameTooLong = text.size() > size_t(CommandNameLimit);
+        return !NameTooLong;
     }
+    // Whether the last file name read was refused for its length.
+    bool NameTooLong = false;
     // Moves after the next comma after the current position; false when
     // there is none.
     bool NextComma()
@@ -292,7 +298,7 @@ CommandRecord ParseArguments(TLineReader& in, CommandRecord r)
     std::u16string word;
     switch (r.Kind) {
     case CommandLabel:
-        if (!in.NameWord(r.Text1, CommandWordCapacity))
+        if (!in.NameWord(r.Text1))
             return Failed(r, CommandSyntaxError);
         in.OptionalNarrow(r.Text2, CommandWordCapacity);
         return r;
@@ -335,9 +341,8 @@ CommandRecord ParseArguments(TLineReader& in, CommandRecord r)
     }
     case CommandPort: {
         std::string second;
-        if (!in.NameWord(r.Text1, CommandLongWordCapacity))
+        if (!in.NameWord(r.Text1))
             return Failed(r, CommandSyntaxError);
-        size_t characters = Utf8ToWide(r.Text1).size();
         // The port text is the output's field list ("target,second"): a
         // target holding the list's quote is quoted there whole, its quotes
         // doubled, so that it stays the file's very name.
@@ -347,13 +352,8 @@ CommandRecord ParseArguments(TLineReader& in, CommandRecord r)
                 quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
             r.Text1 = quoted + "\"";
         }
-        if (in.OptionalNarrow(second, CommandWordCapacity)) {
+        if (in.OptionalNarrow(second, CommandWordCapacity))
             r.Text1 += "," + second;
-            characters += 1 + second.size();
-        }
-        // The output target is used whole or not at all.
-        if (int(characters) > CommandPortTextLimit)
-            return Failed(r, CommandSyntaxError);
         return r;
     }
     case CommandPrinter:
@@ -368,7 +368,7 @@ CommandRecord ParseArguments(TLineReader& in, CommandRecord r)
         return r;
     case CommandDeleteFile:
     case CommandCreateFile:
-        if (!in.NameWord(r.Text1, CommandWordCapacity))
+        if (!in.NameWord(r.Text1))
             return Failed(r, CommandSyntaxError);
         return r;
     case CommandLogin:
@@ -385,9 +385,9 @@ CommandRecord ParseArguments(TLineReader& in, CommandRecord r)
         r.On = EqualsNoCase(word, "ON");
         return r;
     case CommandImportLabel:
-        if (!in.NameWord(r.Text1, CommandWordCapacity) || !in.NextComma())
+        if (!in.NameWord(r.Text1) || !in.NextComma())
             return Failed(r, CommandSyntaxError);
-        if (!in.NameWord(r.Text2, CommandWordCapacity))
+        if (!in.NameWord(r.Text2))
             return Failed(r, CommandBadValue);
         r.Number1 = r.Number2 = 0;
         if (in.Optional(word, CommandWordCapacity, true)) {
@@ -457,7 +457,9 @@ CommandRecord ParseCut(const std::u16string& source)
     record.Kind = FindKeyword(keyword);
     if (record.Kind == CommandSyntaxError)
         return record;
-    return ParseArguments(in, std::move(record));
+    CommandRecord parsed = ParseArguments(in, std::move(record));
+    parsed.NameTooLong = (parsed.Kind == CommandSyntaxError || parsed.Kind == CommandBadValue) && in.NameTooLong;
+    return parsed;
 }
 
 // Stands for a NUL character while a line is read a second time: a

@@ -55,10 +55,12 @@ enum CommandKind : int32_t {
 constexpr int CommandLineCapacity = 4300;
 // Word capacities (characters including the terminator).
 constexpr int CommandWordCapacity = 255;
-constexpr int CommandLongWordCapacity = 260;   // PORT's first word, PRINTER, PRINTJOBNAME
+constexpr int CommandLongWordCapacity = 260;   // PRINTER, PRINTJOBNAME
 constexpr int CommandValueCapacity = 4096;     // SET value
-// Longest port text, joined form included (characters).
-constexpr int CommandPortTextLimit = 259;
+// Longest file name (LABEL's file, PORT's target, DELETEFILE, CREATEFILE,
+// both names of IMPORTLABEL): the longest path the file system takes, in
+// bytes of its UTF-8 form.
+constexpr int CommandNameLimit = 4095;
 // "Not given" of SET's two numbers.
 constexpr int32_t CommandNumberNotGiven = -9999;
 // PRINT quantities spelled as words.
@@ -93,6 +95,8 @@ struct CommandRecord {
     int32_t Number3 = 0;
     int32_t Number4 = 0;
     bool On = false;
+    // A syntax error because a file name is longer than CommandNameLimit.
+    bool NameTooLong = false;
 };
 
 // The character enclosing quoted words; the double quote except while a SET

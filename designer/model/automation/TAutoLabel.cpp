@@ -229,8 +229,8 @@ bool TAutoLabel::PrintFailed(const char* what)
     if (LastErrorNumber == 0) {
         const std::string kept = Label() ? Label()->GetPrinter().TakeErrorText() : std::string();
         if (!kept.empty())
-            ExtLumoError().AddMessage(TLumoContents(kept), TLumoContents(""));
-        ShowQuietly(MessageCommandPrintFailed, kept);
+            ExtLumoError().AddMessage(TLumoContents(Utf8ToWide(kept)), TLumoContents(""));
+        ShowQuietly(MessageCommandPrintFailed, kept.empty() ? TLumoContents() : TLumoContents(Utf8ToWide(kept)));
     }
     return false;
 }
@@ -274,8 +274,8 @@ bool TAutoLabel::Print(const std::string& request)
                       PrintOrderOf(quantity, skip, copies, repeats, Port.c_str(), int32_t(kind), keys));
         const std::string kept = silent.TakeErrorText();
         if (!kept.empty() && LastErrorNumber == 0) {
-            ExtLumoError().AddMessage(TLumoContents(kept), TLumoContents(""));
-            ShowQuietly(MessageCommandPrintFailed, kept);
+            ExtLumoError().AddMessage(TLumoContents(Utf8ToWide(kept)), TLumoContents(""));
+            ShowNaming(MessageCommandPrintFailed, kept);
         }
     } catch (const std::exception&) {
         return PrintFailed("Print");

@@ -17,6 +17,7 @@
 #include "platform/framework/TDocTemplate.h"
 #include "platform/win/codepage/CodePage.h"
 #include "platform/win/files/AtomicFile.h"
+#include "platform/win/files/TemporaryFiles.h"
 #include "designer/model/services/LanguageModule.h"
 #include "platform/win/profile/PrivateProfile.h"
 
@@ -386,7 +387,7 @@ bool lumoDocument::CommitTextLabel(bool force)
         LastError = "The text label cannot be written: " + std::string(std::strerror(linkError));
         return false;
     }
-    const std::string temporary = target + ".saving";
+    const std::string temporary = TemporaryNameBeside(target, ".saving");
     std::error_code error;
     std::filesystem::remove(temporary, error);
     label->SetFilePath(path);

@@ -86,8 +86,6 @@ std::string InstallationFolder()
     std::string destination;
     if (!key.IsOpen() || !key.GetString("DESTINATION", destination))
         return std::string();
-    if (destination.size() > size_t(MAX_PATH - 1))
-        destination.resize(MAX_PATH - 1);
     return destination;
 }
 

@@ -195,7 +195,7 @@ void lumoApp::CmImport()
         const std::string filter = BuildImportFilter(importers, listed);
 
         TOpenSaveDialog::TData data(ImportDialogFlags, filter.c_str(), nullptr, DeskTop.ImportDirectory.c_str(),
-                                    nullptr, MAX_PATH, 0);
+                                    nullptr, 0, 0);  // room for the longest path
         TFileOpenDialog dialog(GetMainWindow(), data);
         if (dialog.Execute() != IDOK)
             return;

@@ -145,7 +145,7 @@ void lumoApp::RunChosenCommandFile(int mode)
     }
     TCommandExecutor& commands = GetCommandExecutor();
     TOpenSaveDialog::TData data(OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY, JobFileFilter, nullptr,
-                                LastJobFolder.c_str(), "job", MAX_PATH, 1);
+                                LastJobFolder.c_str(), "job", 0, 1);  // room for the longest path
     TFileOpenDialog dialog(GetMainWindow(), data);
     if (dialog.Execute() == IDOK && data.FileName && data.FileName[0]) {
         std::string path = data.FileName;

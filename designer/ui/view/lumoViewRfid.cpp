@@ -26,7 +26,7 @@ std::string ChooseRfidFile(TWindow* parent, bool save)
     const unsigned flags = save ? OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_OVERWRITEPROMPT
                                 : OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST;
     TOpenSaveDialog::TData data(flags, RfidSettingsFilter, nullptr, DeskTop.LabelsDirectory.c_str(), "ini",
-                                MAX_PATH, 1);
+                                0, 1);  // room for the longest path (4096 bytes)
     int answer = IDCANCEL;
     if (save) {
         TFileSaveDialog dialog(parent, data);

@@ -3,6 +3,7 @@
 // target is always either the old file or the complete new one.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -15,7 +16,8 @@
 // stays a link and its target takes the new content.
 std::string WriteTargetOf(const std::string& path, int* error = nullptr);
 
-// Writes bytes to path (through a symbolic link, to its target); false with a reason in *error when it fails, in which
+// Writes bytes to path (through a symbolic link, to its target); false with
+// a reason in *error when it fails, in which
 // case the old file (if any) is untouched and no temporary file is left.
 bool AtomicWriteFile(const std::string& path, std::string_view bytes, std::string* error = nullptr);
 

@@ -137,10 +137,25 @@ std::string FolderOf(const std::string& target)
 
 } // namespace
 
+std::string TemporaryNameBeside(const std::string& path, const std::string& suffix)
+{
+    const size_t slash = path.rfind('/');
+    const size_t start = slash == std::string::npos ? 0 : slash + 1;
+    std::string name = path.substr(start);
+    const size_t room = suffix.size() < FileNameLimit ? FileNameLimit - suffix.size() : 0;
+    if (name.size() > room) {
+        size_t cut = room;
+        while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80)
+            --cut;
+        name.resize(cut);
+    }
+    return path.substr(0, start) + name + suffix;
+}
+
 std::string TemporaryNameBeside(const std::string& target)
 {
     static std::atomic<unsigned long> counter{0};
-    return target + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+    return TemporaryNameBeside(target, ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
 }
 
 bool IsTemporaryName(std::string_view name, pid_t* pid)

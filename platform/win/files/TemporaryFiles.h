@@ -11,12 +11,22 @@
 // loss) are removed by the next writer into their folder.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <sys/types.h>
 
-// A new temporary name beside target, "<target>.tmp<process id>-<n>", n
-// counting up in this process.
+// The longest name (one path component) the file system takes, in bytes.
+constexpr size_t FileNameLimit = 255;
+
+// A temporary name beside path: path's folder, then path's own name followed
+// by suffix. When the two together pass FileNameLimit, the name is shortened
+// from its end, between two UTF-8 characters, so that a target whose name is
+// as long as the file system allows still has a temporary beside it.
+std::string TemporaryNameBeside(const std::string& path, const std::string& suffix);
+
+// A new temporary name beside target, "<target>.tmp<process id>-<n>" (the
+// target's name shortened as above), n counting up in this process.
 std::string TemporaryNameBeside(const std::string& target);
 
 // Whether name (a name in a folder, without the folder) is one of these

@@ -137,33 +137,35 @@ struct Guarded {
 
 struct LongCase {
     std::string path;
-    size_t dir, name, ext;
+    size_t full, dir, name, ext;
 };
 
-TEST(FileSpec, OverLongInputsAreCutAndTerminated)
+// A path as long as the file system takes (4,095 bytes) is kept whole; a
+// longer text is cut to it, between two UTF-8 characters, before it is split.
+TEST(FileSpec, PathsAsLongAsTheFileSystemTakesAreKeptAndLongerOnesCutBetweenCharacters)
 {
     // Built by appending: a literal in front of a temporary string makes GCC 12
     // warn falsely.
-    auto text = [](std::string head, size_t count, char c, const char* tail) {
-        return head.append(count, c).append(tail);
+    auto text = [](std::string head, size_t count, const std::string& unit, const char* tail) {
+        for (size_t i = 0; i < count; ++i)
+            head += unit;
+        return head.append(tail);
     };
+    const std::string ra = "\xE3\x83\xA9";  // three bytes
     const LongCase cases[] = {
-        // The full path is cut to 259 characters before it is split.
-        {text("C:\\labels\\", 300, 'n', ".lbl"), 8, 249, 0},
-        {text("", 300, 'n', ""), 0, 255, 0},
-        {text("a.", 300, 'e', ""), 0, 1, 255},
-        // A folder of 258 characters still has to be cut to its field; one cut
-        // off before its closing separator becomes a long name.
-        {text("/", 256, 'd', "/x.lbl"), 255, 1, 0},
-        {text("/", 270, 'd', "/x.lbl"), 1, 255, 0},
+        {text("/", 3835, "d", "/") + std::string(254, 'n') + ".lbl", 4095, 3837, 254, 4},
+        {text("/", 1300, ra, "/") + text("", 60, ra, ".lbl"), 4086, 3902, 180, 4},
+        {text("C:\\labels\\", 5000, "n", ".lbl"), 4095, 8, 4085, 0},
+        // 4,095 bytes would end inside a character: the cut falls before it.
+        {text("/", 1400, ra, ""), 4093, 1, 4092, 0},
+        {text("/a.", 1400, ra, ""), 4095, 1, 1, 4093},
     };
     for (const LongCase& c : cases) {
         SCOPED_TRACE(c.path.size());
         auto g = std::make_unique<Guarded>();
         g->fs.path(c.path.c_str());
         EXPECT_TRUE(g->Intact());
-        EXPECT_EQ(std::strlen(g->fs.FullPath), 259u);
-        EXPECT_EQ(std::string(g->fs.FullPath), c.path.substr(0, 259));
+        EXPECT_EQ(std::string(g->fs.FullPath), c.path.substr(0, c.full));
         EXPECT_EQ(std::strlen(g->fs.Dir), c.dir);
         EXPECT_EQ(std::strlen(g->fs.Name), c.name);
         EXPECT_EQ(std::strlen(g->fs.Ext), c.ext);
@@ -174,21 +176,21 @@ TEST(FileSpec, ReplacingWithOverLongTextStaysInBounds)
 {
     auto g = std::make_unique<Guarded>();
     g->fs.path("C:\\labels\\box.lbl");
-    const std::string huge(1000, 'x');
+    const std::string huge(5000, 'x');
     g->fs.ext(huge.c_str());
     EXPECT_TRUE(g->Intact());
-    EXPECT_EQ(std::strlen(g->fs.FullPath), 259u);
+    EXPECT_EQ(std::strlen(g->fs.FullPath), 4095u);
     EXPECT_STREQ(g->fs.Name, "box");
-    EXPECT_EQ(std::strlen(g->fs.Ext), 246u);
+    EXPECT_EQ(std::strlen(g->fs.Ext), 4082u);
 
     g->fs.fileext(huge.c_str());
     EXPECT_TRUE(g->Intact());
-    EXPECT_EQ(std::strlen(g->fs.Name), 249u);
+    EXPECT_EQ(std::strlen(g->fs.Name), 4085u);
     EXPECT_STREQ(g->fs.Dir, "\\labels\\");
 
     g->fs.file(huge.c_str());
     EXPECT_TRUE(g->Intact());
-    EXPECT_EQ(std::strlen(g->fs.FullPath), 259u);
+    EXPECT_EQ(std::strlen(g->fs.FullPath), 4095u);
 }
 
 } // namespace

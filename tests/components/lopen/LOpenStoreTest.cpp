@@ -132,7 +132,7 @@ INSTANTIATE_TEST_SUITE_P(
         StoreFailure{"EscapesTheStore", u"http://shop/../../etc/passwd", -1, lopen::ErrorBadStorePath, "passwd"},
         StoreFailure{"NoFileName", u"http://shop", -1, lopen::ErrorBadStorePath, "shop"},
         StoreFailure{"EmptyPart", u"http://shop//a.lbl", -1, lopen::ErrorBadStorePath, "a.lbl"},
-        StoreFailure{"TooLong", u"http://shop/" + std::u16string(300, u'a'), -1, lopen::ErrorNameTooLong, "aaaa"},
+        StoreFailure{"TooLong", u"http://shop/" + std::u16string(lopen::MaxName, u'a'), -1, lopen::ErrorNameTooLong, "aaaa"},
         StoreFailure{"Empty", u"", -1, lopen::ErrorEmptyName, "No label"}),
     [](const auto& info) { return std::string(info.param.name); });
 

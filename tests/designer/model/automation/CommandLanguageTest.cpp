@@ -2,6 +2,7 @@
 #include "designer/model/automation/CommandLanguage.h"
 
 #include "components/lgood/TLumoContents.h"
+#include "platform/win/codepage/CodePage.h"
 
 #include <gtest/gtest.h>
 
@@ -241,8 +242,6 @@ TEST_F(CommandLanguage, CapacitiesAtAndPastTheirLimits)
     EXPECT_EQ(ParseCommand(W("SET A=" + v4095 + "v")).Kind, CommandBadValue);
 
     const std::string n254(254, 'n');
-    EXPECT_EQ(ParseCommand(W("LABEL " + n254)).Text1, n254);
-    EXPECT_EQ(ParseCommand(W("LABEL " + n254 + "n")).Kind, CommandSyntaxError);
     // An optional word too long for its field is dropped, not cut.
     const CommandRecord dropped = ParseCommand(W("LABEL a," + n254 + "n"));
     EXPECT_EQ(dropped.Kind, CommandLabel);
@@ -251,10 +250,27 @@ TEST_F(CommandLanguage, CapacitiesAtAndPastTheirLimits)
     const std::string p259(259, 'p');
     EXPECT_EQ(ParseCommand(W("PRINTER " + p259)).Text1, p259);
     EXPECT_EQ(ParseCommand(W("PRINTER " + p259 + "p")).Kind, CommandSyntaxError);
-    EXPECT_EQ(ParseCommand(W("PORT " + p259)).Text1, p259);
-    // The joined port text is used whole or refused, never cut.
-    EXPECT_EQ(ParseCommand(W("PORT " + std::string(252, 'p') + ",APPEND")).Text1.size(), 259u);
-    EXPECT_EQ(ParseCommand(W("PORT " + std::string(253, 'p') + ",APPEND")).Kind, CommandSyntaxError);
+
+    // File names hold the longest path the file system takes, 4,095 bytes
+    // of UTF-8 (in any script); a longer one is refused whole, and the
+    // record says why.
+    std::string ra;
+    for (int i = 0; i < 1365; ++i)
+        ra += "\xE3\x83\xA9";
+    for (const std::string& name : {std::string(4095, 'n'), ra}) {
+        for (const char* keyword : {"LABEL ", "PORT ", "DELETEFILE ", "CREATEFILE "}) {
+            SCOPED_TRACE(keyword + std::to_string(name.size()));
+            const CommandRecord taken = ParseCommand(Utf8ToWide(keyword + name));
+            EXPECT_NE(taken.Kind, CommandSyntaxError);
+            EXPECT_EQ(taken.Text1, name);
+            const CommandRecord refused = ParseCommand(Utf8ToWide(keyword + name + "n"));
+            EXPECT_EQ(refused.Kind, CommandSyntaxError);
+            EXPECT_TRUE(refused.NameTooLong);
+        }
+        EXPECT_EQ(ParseCommand(Utf8ToWide("PORT " + name + ",APPEND")).Text1, name + ",APPEND");
+        EXPECT_EQ(ParseCommand(Utf8ToWide("IMPORTLABEL a.txt," + name)).Text2, name);
+    }
+    EXPECT_FALSE(ParseCommand(W("LABEL")).NameTooLong);
 
     // The parser reads at most 4300 characters of a line.
     EXPECT_EQ(ParseCommand(W("PRINT 5" + std::string(4291, ' ') + ",3")).Number2, 3);

@@ -68,7 +68,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FailCase{"Empty", "", LabelFileOpen, LabelFileErrorEmptyName, -1},
                       FailCase{"Address", "HTTP://store/a.lbl", LabelFileLocalNameOnly, LabelFileErrorAddress,
                                LabelFileErrorAddress},
-                      FailCase{"TooLong", "/" + std::string(300, 'a') + ".lbl", LabelFileLocalNameOnly,
+                      FailCase{"TooLong", "/" + std::string(lopen::MaxName, 'a') + ".lbl", LabelFileLocalNameOnly,
                                LabelFileErrorNameTooLong, LabelFileErrorNameTooLong}),
     [](const auto& info) { return std::string(info.param.name); });
 

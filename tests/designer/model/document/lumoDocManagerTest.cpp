@@ -597,13 +597,16 @@ TEST_F(DocManagerTest, SaveAsWritesTheTargetAndListsIt)
 // dialog, save through Save As (label and text form) under a name in
 // another script, open again the same, and are named as typed in the
 // title, the recent list and the messages; a path far longer than 260
-// bytes works too.
+// bytes, one of about 4,000 bytes and a name of 255 bytes work too.
 TEST_F(DocManagerTest, NamesInEveryScriptOpenAndSaveAsTyped)
 {
     DeskTop.EnableLBTFiles = true;
     std::string longWord;
     for (int i = 0; i < 30; ++i)
         longWord += "\xE3\x83\xA9";
+    std::string deepFolder = "deep";
+    while (deepFolder.size() < 3800)
+        deepFolder += "/" + longWord + longWord;
     const struct {
         const char* script;
         std::string folder;
@@ -616,6 +619,9 @@ TEST_F(DocManagerTest, NamesInEveryScriptOpenAndSaveAsTyped)
         {"Japanese", "\xE3\x83\xA9\xE3\x83\x99\xE3\x83\xAB", "\xE8\xA6\x8B\xE6\x9C\xAC"},
         {"space and apostrophe", "It's here", "Bob's label"},
         {"long", longWord + "/" + longWord, longWord},
+        // Saved as "\xCE\xB1<name>.lbl": a name of 255 bytes.
+        {"name of 255 bytes", "n255", longWord + longWord + "\xC3\xA9" + std::string(67, 'a')},
+        {"path of about 4,000 bytes", deepFolder, "deep"},
     };
     int width = 5000;
     for (const auto& c : cases) {

@@ -628,12 +628,17 @@ TEST_F(AppCommands, RecentLabelsNamedInAnyScriptOpenWhateverTheLengthOfTheirPath
 {
     testsupport::TMessageRecorder messages;
     StartBars();
-    // Japanese takes three bytes a character: this path is over 400 bytes.
+    // Japanese takes three bytes a character: this path is over 400 bytes,
+    // the next one's name 255 bytes, the last one about 4,000 bytes.
     std::string word;
     for (int i = 0; i < 40; ++i)
         word += "\xE3\x83\xA9";
+    std::string deep;
+    while (deep.size() < 3600)
+        deep += word + word + "/";
     const std::string names[] = {"\xCE\x95\xCF\x84\xCE\xB9\xCE\xBA\xCE\xAD\xCF\x84\xCE\xB1.lbl",
-                                 word + "/" + word + "/" + word + ".lbl",
+                                 word + "/" + word + "/" + word + ".lbl", word + word + "abcdefghijk.lbl",
+                                 deep + std::string(200, 'n') + ".lbl",
                                  // Every character this system allows in a name.
                                  "what? *all*/a?b*c[1].lbl",
                                  "<in>|out:/say \"cheese\" <now>|:.lbl",

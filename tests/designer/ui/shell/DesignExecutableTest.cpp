@@ -6,9 +6,11 @@
 #include <QString>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -503,5 +505,123 @@ TEST(DesignExecutable, PrintOptionPrintsLabelsNamedInEveryScript)
             << facts;
         testsupport::Run("pdftotext " + Quoted(pdf) + " -", &words);
         EXPECT_NE(words.find("Hello"), std::string::npos) << words;
+    }
+}
+
+namespace {
+
+// A relative path of folders named by repeating unit (at most 200 bytes a
+// name), then last, about bytes long in all.
+std::string PathOfLength(const std::string& unit, size_t bytes, const std::string& last)
+{
+    std::string path;
+    while (path.size() + 1 + last.size() + unit.size() <= bytes) {
+        const size_t room = std::min<size_t>(200, bytes - path.size() - 1 - last.size());
+        std::string part;
+        while (part.size() + unit.size() <= room)
+            part += unit;
+        path += part + "/";
+    }
+    return path + last;
+}
+
+std::string Repeated(const std::string& unit, int times)
+{
+    std::string text;
+    for (int i = 0; i < times; ++i)
+        text += unit;
+    return text;
+}
+
+// The files under folder (its own and those of its subfolders).
+std::vector<std::string> FilesUnder(const std::string& folder)
+{
+    std::vector<std::string> files;
+    std::error_code ec;
+    for (auto it = std::filesystem::recursive_directory_iterator(folder, ec);
+         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
+        if (it->is_regular_file())
+            files.push_back(it->path().string());
+    return files;
+}
+
+}  // namespace
+
+// Long names over the command file's roads: a label (LABEL) and a print file
+// or PDF (PORT) named with a path as long as Linux takes (4,095 bytes) or a
+// name of 255 bytes, in ASCII and in a script of three bytes a character,
+// are used whole: the file gets its whole name, the virtual printer's page
+// pictures land beside it, and the run ends with 0. A name the file system
+// or the printer cannot take stops the run with status 3 and a message that
+// gives the limit or the system's reason, and nothing is written. Names in
+// the error output read as typed.
+TEST(DesignExecutable, LongNamesAreUsedWholeOrRefusedWithTheirLimit)
+{
+    const std::string ra = "\xE3\x83\xA9";               // three bytes
+    const std::string hon = "\xE3\x83\xA9\xE3\x83\x99\xE3\x83\xAB\xE8\xA6\x8B\xE6\x9C\xAC";  // five characters
+    const std::string ol = "\xC3\x96l";                  // three bytes, two characters
+    const std::string label = ReadFile(std::string(KAVEX_TEST_DATA) + "/labels/example.lbt");
+    const char* const virtualPrinter = "Kavex Virtual Printer";
+    const char* const pdfPrinter = "Kavex PDF Printer";
+    struct LongCase {
+        std::string what;
+        std::string labelName;   // the label's path under the case's folder ("" short)
+        std::string port;        // the PORT target under the case's folder
+        const char* printer;
+        int status;
+        std::string said;        // on the error output
+    };
+    const LongCase cases[] = {
+        {"Japanese print file of over 300 bytes", "", PathOfLength(hon, 300, hon + ".prn"), virtualPrinter, 0, ""},
+        {"PDF of over 400 bytes in two-byte letters", "", PathOfLength(ol, 430, "Etikett-Gr\xC3\xB6\xC3\x9F" "e.pdf"),
+         pdfPrinter, 0, ""},
+        {"ASCII PDF name of 255 bytes", "", std::string(251, 'a') + ".pdf", pdfPrinter, 0, ""},
+        {"Japanese PDF name of 255 bytes", "", Repeated(ra, 83) + "\xC3\xA9.pdf", pdfPrinter, 0, ""},
+        {"print file 4,000 bytes deep in Japanese", "", PathOfLength(hon, 3900, "out.prn"), virtualPrinter, 0, ""},
+        {"ASCII PDF 4,000 bytes deep", "", PathOfLength("d", 3900, "out.pdf"), pdfPrinter, 0, ""},
+        {"label 4,000 bytes deep in Japanese", PathOfLength(hon, 3900, hon + ".lbt"), "out.prn", virtualPrinter, 0,
+         ""},
+        {"label named in 255 bytes", Repeated(ra, 83) + "\xC3\xA9.lbt", "out.pdf", pdfPrinter, 0, ""},
+        {"PDF name of 256 bytes", "", std::string(252, 'a') + ".pdf", pdfPrinter, 3, "File name too long"},
+        {"print file whose page pictures pass 255 bytes", "", std::string(251, 'a') + ".prn", virtualPrinter, 3,
+         "longer than 255 bytes"},
+        {"PORT over 4,095 bytes", "", PathOfLength("d", 4200, "out.pdf"), pdfPrinter, 3, "at most 4095 bytes"},
+        {"LABEL over 4,095 bytes", PathOfLength(ra, 4200, "a.lbt"), "out.pdf", pdfPrinter, 3,
+         "at most 4095 bytes"},
+        {"PORT into a folder that does not exist", "", "nodir/" + ol + "l\xC3\xA9.pdf", pdfPrinter, 3,
+         "nodir/" + ol + "l\xC3\xA9.pdf cannot be written: No such file or directory"},
+    };
+    int index = 0;
+    for (const LongCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string folder = HomePath("work/long/" + std::to_string(++index));
+        const std::string port = folder + "/" + c.port;
+        const std::string labelFile = folder + "/" + (c.labelName.empty() ? "a.lbt" : c.labelName);
+        std::error_code ec;
+        std::filesystem::create_directories(folder);
+        if (std::filesystem::create_directories(std::filesystem::path(labelFile).parent_path(), ec) || !ec)
+            WriteFile(labelFile, label);
+        if (c.status == 0)
+            std::filesystem::create_directories(std::filesystem::path(port).parent_path());
+        const std::string job = HomePath("work/long/" + std::to_string(index) + ".job");
+        WriteFile(job, "LABEL \"" + labelFile + "\",\"" + c.printer + "\"\r\nPORT \"" + port + "\"\r\nPRINT 1\r\n");
+        const std::vector<std::string> before = FilesUnder(folder);
+        std::string output;
+        EXPECT_EQ(RunDesignAt(Home(), "-x " + Quoted(job), &output), c.status) << output;
+        if (c.status == 0) {
+            EXPECT_TRUE(std::filesystem::is_regular_file(port)) << port.size();
+            if (c.printer == virtualPrinter) {
+                // The page picture of the first label: "<print file>-1.png".
+                const std::string picture = port.substr(0, port.rfind('.')) + "-1.png";
+                EXPECT_TRUE(std::filesystem::is_regular_file(picture));
+                EXPECT_NE(ReadFile(port).find("PICTURE"), std::string::npos);
+            }
+            EXPECT_EQ(FilesUnder(folder).size(), before.size() + (c.printer == virtualPrinter ? 2 : 1));
+        } else {
+            EXPECT_NE(output.find(c.said), std::string::npos) << output;
+            EXPECT_EQ(FilesUnder(folder), before);
+        }
+        // No name is cut: the error output is whole UTF-8.
+        EXPECT_TRUE(QString::fromUtf8(output.data(), qsizetype(output.size())).toUtf8().toStdString() == output);
     }
 }
