@@ -481,6 +481,10 @@ TEST(PrintSignals, SigtermAndSigintEndAPrintAndLeaveNoTemporaries)
         ASSERT_NE(status, -1) << "the job does not end";
         EXPECT_FALSE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
         EXPECT_EQ(PicturesOnTheirWay(folder).size(), 0u);
+        // Nor is the print file's own temporary left beside it.
+        std::vector<std::string> left = FilesIn(folder);
+        std::sort(left.begin(), left.end());
+        EXPECT_EQ(left, (std::vector<std::string>{"out-1.png", "out.prn"}));
         EXPECT_EQ(ReadFile(folder + "/out.prn"), "earlier print file");
         EXPECT_EQ(ReadFile(folder + "/out-1.png"), "earlier picture");
     }
