@@ -97,6 +97,10 @@ std::string Quoted(const std::string& text)
 }
 
 std::atomic<int> NextJob{1};
+// Numbers the page pictures' temporaries of this process: a long picture
+// name is shortened in front of its temporary's ending, so the ending alone
+// must tell two pictures apart.
+std::atomic<unsigned long> NextPicture{1};
 
 // A device context's device: the print file's lines and the page pictures
 // are written as the job goes, under temporary names; only a finished job
@@ -266,7 +270,7 @@ public:
             // page.
             const std::string name = VirtualPagePicture(file_, printed_ + 1);
             const std::string temporary =
-                TemporaryNameBeside(name, ".part-" + std::to_string(getpid()) + "-" + std::to_string(job_));
+                TemporaryNameBeside(name, ".part-" + std::to_string(getpid()) + "-" + std::to_string(NextPicture++));
             KeepTemporary(temporary);
             pictures_.push_back(temporary);
             png_.Add(packed_, temporary);

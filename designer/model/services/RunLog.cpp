@@ -18,7 +18,26 @@ SYSTEMTIME LastLogTime;
 
 namespace {
 
-constexpr size_t LineBufferSize = 1024;
+// The text of one line, as long as it comes: a file name in it is never cut.
+std::string FormatLine(const char* format, va_list args)
+{
+    char first[1024];
+    va_list again;
+    va_copy(again, args);
+    const int n = std::vsnprintf(first, sizeof first, format, args);
+    std::string text;
+    if (n < 0) {
+        // Nothing is written for a format the library refuses.
+    } else if (size_t(n) < sizeof first) {
+        text.assign(first, size_t(n));
+    } else {
+        text.resize(size_t(n) + 1);
+        std::vsnprintf(text.data(), text.size(), format, again);
+        text.resize(size_t(n));
+    }
+    va_end(again);
+    return text;
+}
 
 TLogClock& Clock()
 {
@@ -108,17 +127,14 @@ void RunLog(const char* format, ...)
     int savedErrno = errno;
     if (RunLogFileName.empty() || !format)
         return;
-    char text[LineBufferSize];
     va_list args;
     va_start(args, format);
-    int n = std::vsnprintf(text, sizeof text, format, args);
+    const std::string text = FormatLine(format, args);
     va_end(args);
-    if (n < 0)
-        text[0] = '\0';
     try {
         char prefix[96];
         Stamp(prefix, sizeof prefix, "%d:%02d:%02d:%04d:*%06ld* ", false);
-        const char* parts[] = {prefix, text};
+        const char* parts[] = {prefix, text.c_str()};
         AppendLine(RunLogFileName, parts, 2);
     } catch (...) {
         // A log line is never worth failing the caller.
@@ -139,19 +155,16 @@ void DriverLog(const char* format, ...)
     }
     if (path.empty() || !format)
         return;
-    char text[LineBufferSize];
     va_list args;
     va_start(args, format);
-    int n = std::vsnprintf(text, sizeof text, format, args);
+    const std::string text = FormatLine(format, args);
     va_end(args);
-    if (n < 0)
-        text[0] = '\0';
     char error[48];
     std::snprintf(error, sizeof error, " Error ID: %i ", int(lastError));
     try {
         char head[128];
         Stamp(head, sizeof head, "PID: %d  %d:%02d:%02d:%04d:*%06ld*", true);
-        const char* parts[] = {head, text, error, "\r\n"};
+        const char* parts[] = {head, text.c_str(), error, "\r\n"};
         AppendLine(path, parts, 4);
     } catch (...) {
         // A log line is never worth failing the caller.

@@ -3,7 +3,7 @@
 // their own names.
 //
 // Every such file is named "<target>.tmp<process id>-<n>" (page pictures
-// "<picture>.part-<process id>-<job>") and is kept in one list from before
+// "<picture>.part-<process id>-<n>") and is kept in one list from before
 // it is made until it has taken its name or is removed. SIGTERM and SIGINT
 // remove every file in the list before the process ends as the signal ends
 // it: the signal handler only wakes a thread of its own, which removes them.

@@ -865,15 +865,26 @@ TEST_F(PrintCommand, PrintToFileTakesNamesInAnyScript)
         {"It's here/Bob's label.lbl", "It's here/Bob's print.prn"},
         {"what? *all*/a?b*c[1].lbl", "<in>|out:/say \"cheese\" <now>|: #1 100%.prn"},
         {" lead. / end. .lbl", " lead. /50% off\t%s%n\ntwo lines.prn. "},
+        {"long.lbl", nullptr},   // a print file whose page pictures' names take 255 bytes
+        {"deep.lbl", nullptr},   // a print file about 4,000 bytes down
     };
+    std::string japanese;
+    for (int i = 0; i < 40; ++i)
+        japanese += "\xE3\x83\xA9";
+    const std::string longName = japanese + japanese + std::string(5, 'n') + ".prn";
+    std::string deep;
+    while (deep.size() < 3800)
+        deep += japanese + "/";
+    const std::string longChosen[] = {longName, deep + "deep.prn"};
     neighbourtest::TRunLogCapture log;
     TLabelViewRecorder told(*doc->GetLabel());
     std::vector<std::string>& shown = told.Messages;
     // The dialog keeps "Print to file" for later prints: put back after.
     const auto savedSettings = DeskTop.ExpressPrintSettings;
     for (const TCase& c : cases) {
-        SCOPED_TRACE(c.chosen);
-        const std::string label = out + c.label, chosen = out + c.chosen;
+        const std::string chosen = out + (c.chosen ? std::string(c.chosen) : longChosen[&c - cases - 6]);
+        SCOPED_TRACE(chosen);
+        const std::string label = out + c.label;
         std::filesystem::create_directories(std::filesystem::path(chosen).parent_path());
         doc->SetDocPath(label.c_str());
         std::string offered;
