@@ -89,16 +89,21 @@ INSTANTIATE_TEST_SUITE_P(
         PrefixCase{At(10, 59, 59, 900), At(11, 0, 0, 100), "11:00:00:0100:*-3599800* "},
         PrefixCase{At(23, 0, 0, 5), At(23, 0, 0, 5), "23:00:00:0005:*000000* "}));
 
-TEST_F(RunLogTest, LinesAreAppendedAndLongTextsCut)
+// A line is written whole, however long: a file name of 4,000 bytes in it
+// is never cut (in the middle of a character).
+TEST_F(RunLogTest, LinesAreAppendedWholeHoweverLong)
 {
     RunLogFileName = path;
     times = {At(8, 0, 0, 0), At(8, 0, 0, 10)};
     RunLog("LOG FILE BEGIN\r\n");
-    RunLog("%s", std::string(3000, 'x').c_str());
+    std::string name;
+    while (name.size() < 4000)
+        name += "/\xE3\x83\xA9\xE3\x83\x99\xE3\x83\xAB";
+    RunLog("....Printed to the file %s\r\n", name.c_str());
     std::string log = testsupport::ReadFile(path);
     EXPECT_EQ(log.substr(0, 40), "8:00:00:0000:*000000* LOG FILE BEGIN\r\n8:");
     std::string second = log.substr(log.find("\r\n") + 2);
-    EXPECT_EQ(second, "8:00:00:0010:*000010* " + std::string(1023, 'x'));
+    EXPECT_EQ(second, "8:00:00:0010:*000010* ....Printed to the file " + name + "\r\n");
 }
 
 TEST_F(RunLogTest, DriverLogLineCarriesPidTimeTextAndTheCallersErrorCode)
