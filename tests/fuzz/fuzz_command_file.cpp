@@ -51,18 +51,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 runsOn = std::make_unique<TSetValueLength>(line);
             }
         }
-        if (record.Kind < 1 || record.Kind > 31)
+        if (record.Kind < 1 || record.Kind > CommandNulInName)
             std::abort();
         // A refused line keeps what was read up to the refusal (the executor
         // reports the line itself); a taken one holds its fields' limits.
         const bool refused = record.Kind == CommandSyntaxError || record.Kind == CommandBadValue ||
-                             record.Kind == CommandBadDatabaseValue;
-        // File names are UTF-8 of at most 4,095 bytes (a port text may add a
-        // comma and a second word); the other words are 8-bit.
+                             record.Kind == CommandBadDatabaseValue || record.Kind == CommandNulInName;
+        // A NUL in a name never reaches a name of a taken line.
+        if (!refused)
+            for (const std::string* text : {&record.Text1, &record.Text2})
+                if (text->find('\0') != std::string::npos && record.Kind != CommandSet)
+                    std::abort();
+        // File names are UTF-8 of at most 4,095 bytes (a port text quotes a
+        // name holding '"', its quotes doubled, and may add a comma and a
+        // second word); the other words are 8-bit.
         const bool names = record.Kind == CommandLabel || record.Kind == CommandPort ||
                            record.Kind == CommandDeleteFile || record.Kind == CommandCreateFile ||
                            record.Kind == CommandImportLabel;
-        const size_t text1 = names ? (record.Kind == CommandPort ? 4095 + 255 : 4095) : 259;
+        const size_t text1 = names ? (record.Kind == CommandPort ? 2 * 4095 + 2 + 1 + 255 : 4095) : 259;
         const size_t text2 = record.Kind == CommandImportLabel ? 4095 : 254;
         if (!refused && (record.Text1.size() > text1 || record.Text2.size() > text2 || record.Value.size() > 4095))
             std::abort();
