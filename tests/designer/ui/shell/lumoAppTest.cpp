@@ -2439,6 +2439,18 @@ void AnswerOpenAndSaveWith(const std::string& path)
     });
 }
 
+// File > Open, its dialog answered with path (through answer, which
+// AnswerOpenAndSaveWith watches): the document then current.
+TDocument* OpenThroughFileOpen(TFrameWindow& main, lumoDocManager& manager, std::string& answer,
+                               const std::string& path)
+{
+    answer = path;
+    main.HandleMessage(WM_COMMAND, CM_FILEOPEN, 0);
+    fwtest::Pump();
+    TMessageQueue::Instance().DeliverAll();
+    return manager.GetCurrentDoc();
+}
+
 TLabel* LabelOf(TDocument* doc)
 {
     if (auto* label = dynamic_cast<lumoDocument*>(doc))
@@ -2566,13 +2578,7 @@ TEST_F(DesignerStartup, SavingThroughASymbolicLinkWritesTheFileItLeadsToAndKeeps
             lumoDocManager& manager = *app.GetDocManager();
             std::string answer;
             AnswerOpenAndSaveWith(answer);
-            auto open = [&](const std::string& path) {
-                answer = path;
-                main->HandleMessage(WM_COMMAND, CM_FILEOPEN, 0);
-                fwtest::Pump();
-                TMessageQueue::Instance().DeliverAll();
-                return manager.GetCurrentDoc();
-            };
+            auto open = [&](const std::string& path) { return OpenThroughFileOpen(*main, manager, answer, path); };
             for (size_t i = 0; i < std::size(cases); ++i) {
                 const TCase& c = cases[i];
                 // The link is opened; a link to nothing yet is the name the
@@ -2669,13 +2675,7 @@ TEST_F(DesignerStartup, CtrlSAsksBeforeWritingOverAFileAnotherProgramChanged)
             lumoDocManager& manager = *app.GetDocManager();
             std::string answer;
             AnswerOpenAndSaveWith(answer);
-            auto open = [&](const std::string& path) {
-                answer = path;
-                main->HandleMessage(WM_COMMAND, CM_FILEOPEN, 0);
-                fwtest::Pump();
-                TMessageQueue::Instance().DeliverAll();
-                return manager.GetCurrentDoc();
-            };
+            auto open = [&](const std::string& path) { return OpenThroughFileOpen(*main, manager, answer, path); };
             for (size_t i = 0; i < std::size(cases); ++i) {
                 const TCase& c = cases[i];
                 TSeenCase& s = seen[i];
