@@ -1,6 +1,7 @@
 #include "drivers/MonoPng.h"
 
 #include "drivers/PackedRaster.h"
+#include "platform/win/files/TemporaryFiles.h"
 
 #include <zlib.h>
 
@@ -169,7 +170,9 @@ bool TMonoPngWriter::Write(const TMonoRows& raster, const std::string& path)
         error_ = path + ": the picture cannot be encoded";
         return false;
     }
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    // Made as a temporary: a page picture is written under its temporary
+    // name, and none is made any more once a signal has removed them.
+    const int fd = OpenTemporary(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0) {
         error_ = path + ": " + std::strerror(errno);
         return false;

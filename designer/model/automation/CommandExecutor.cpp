@@ -849,12 +849,11 @@ bool TCommandExecutor::ImportLabel(const CommandRecord& r)
 bool TCommandExecutor::ImportLabelFile(int converter, int flags, const std::string& source, const std::string& target,
                                        const std::string& folder, const std::function<void(TLabel&)>& adjust)
 {
-    char temp[MAX_PATH] = {};
-    if (GetTempFileName(folder.c_str(), "limp", 0, temp) == 0) {
+    const std::string tempFile = CreateTempFileIn(folder, "limp");
+    if (tempFile.empty()) {
         Record(MessageCommandExportFailed, "IMPORTLABEL: no temporary file");
         return false;
     }
-    const std::string tempFile = temp;
     auto removeTemp = [&] {
         std::error_code ec;
         std::filesystem::remove(tempFile, ec);

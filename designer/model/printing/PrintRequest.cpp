@@ -158,11 +158,8 @@ bool AppendPrintFile(const std::string& from, const std::string& target, std::st
 
 std::string MakePrintTempFile()
 {
-    char folder[MAX_PATH] = {};
-    if (GetTempPath(MAX_PATH, folder) == 0)
-        return {};
-    char name[MAX_PATH] = {};
-    if (GetTempFileName(folder, "prn", 0, name) == 0)
+    const std::string name = CreateTempFileIn(TempFolder(), "prn");
+    if (name.empty())
         return {};
     // Removed by its job, or on SIGTERM and SIGINT.
     KeepTemporary(name);

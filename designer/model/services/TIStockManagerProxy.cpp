@@ -122,11 +122,7 @@ void ReportStockManagerError()
 
 std::string MakeStockCompanionFile(const char* prefix)
 {
-    char folder[MAX_PATH] = {};
-    char name[MAX_PATH] = {};
-    if (!GetTempPath(MAX_PATH, folder) || !GetTempFileName(folder, prefix, 0, name))
-        return {};
-    return name;
+    return CreateTempFileIn(TempFolder(), prefix);
 }
 
 void DeleteStockCompanionFile(std::string& path)

@@ -280,10 +280,9 @@ TLumoProfile::TLumoProfile(FromTextTag, const char* text) : section_("Buffer"), 
 {
     if (!text || !*text)
         return;
-    char name[MAX_PATH];
-    if (GetTempFileName(TempFolder().c_str(), "lprof", 0, name) == 0)
+    file_ = CreateTempFileIn(TempFolder(), "lprof");
+    if (file_.empty())
         return;
-    file_ = name;
     std::ofstream out(file_, std::ios::binary | std::ios::trunc);
     out << "[Buffer]\r\n" << text;
     // A file that could not be written reads as empty: every lookup gives

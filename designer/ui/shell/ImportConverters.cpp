@@ -206,12 +206,11 @@ void lumoApp::CmImport()
         if (converter < 0 || chosen.empty())
             return;
 
-        char temp[MAX_PATH] = {};
-        if (GetTempFileName(DeskTop.ImportDirectory.c_str(), "limp", 0, temp) == 0) {
+        tempFile = CreateTempFileIn(DeskTop.ImportDirectory, "limp");
+        if (tempFile.empty()) {
             RunLog("....No temporary file for the import in %s\r\n", DeskTop.ImportDirectory.c_str());
             return;
         }
-        tempFile = temp;
         if (!RunImportConverter(converter, format, chosen.c_str(), tempFile.c_str())) {
             RemoveFile(tempFile);
             tempFile.clear();

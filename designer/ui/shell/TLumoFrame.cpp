@@ -725,11 +725,8 @@ TView* FindView(TWindow* window)
 // empty file that reserved the name is removed again.
 std::string TemporaryLabelName()
 {
-    char folder[MAX_PATH];
-    if (GetTempPath(MAX_PATH, folder) == 0)
-        return std::string();
-    char name[MAX_PATH];
-    if (GetTempFileName(folder, "lrm", 0, name) == 0)
+    const std::string name = CreateTempFileIn(TempFolder(), "lrm");
+    if (name.empty())
         return std::string();
     std::error_code ec;
     const fs::path reserved = fs::weakly_canonical(fs::path(name), ec);

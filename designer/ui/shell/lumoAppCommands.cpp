@@ -123,8 +123,8 @@ bool SendDocumentByMail(TMailer& mailer, TDocument& doc, HWND owner)
     const bool keptDirty = doc.IsDirty();
 
     // A copy of the label under a temporary name with the label extension.
-    char reserved[MAX_PATH] = {};
-    if (GetTempFileName(TempFolder().c_str(), "lml", 0, reserved) == 0) {
+    const std::string reserved = CreateTempFileIn(TempFolder(), "lml");
+    if (reserved.empty()) {
         RunLog("....No temporary file for the mail copy\r\n");
         return false;
     }

@@ -66,8 +66,7 @@ bool AtomicWriteFile(const std::string& requested, std::string_view bytes, std::
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
         tmpl = TemporaryNameBeside(path);
-        KeepTemporary(tmpl);
-        fd = open(tmpl.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        fd = OpenTemporary(tmpl, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd < 0) {
             const int why = errno;
             ForgetTemporary(tmpl);

@@ -35,8 +35,7 @@ bool TSavedFile::open(OpenMode mode)
     int error = 0;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
         Temporary = TemporaryNameBeside(Target);
-        KeepTemporary(Temporary);
-        fd = ::open(Temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        fd = OpenTemporary(Temporary, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         error = fd < 0 ? errno : 0;
         if (fd < 0)
             ForgetTemporary(Temporary);

@@ -110,6 +110,12 @@ void SetUpSignals()
     }
 }
 
+void SetUpSignalsOnce()
+{
+    static std::once_flag once;
+    std::call_once(once, SetUpSignals);
+}
+
 // The digits at the end of name before `end`: their start, or npos when
 // there are none or more than fit a number of that many digits.
 size_t DigitsBefore(std::string_view name, size_t end, size_t most)
@@ -185,11 +191,25 @@ bool IsTemporaryName(std::string_view name, pid_t* pid)
 
 void KeepTemporary(const std::string& path)
 {
-    static std::once_flag once;
-    std::call_once(once, SetUpSignals);
+    SetUpSignalsOnce();
     TTemporaries& list = Temporaries();
     std::lock_guard<std::mutex> hold(list.lock);
     list.paths.insert(path);
+}
+
+int OpenTemporary(const std::string& path, int flags, mode_t mode)
+{
+    SetUpSignalsOnce();
+    TTemporaries& list = Temporaries();
+    std::lock_guard<std::mutex> hold(list.lock);
+    const bool kept = list.paths.insert(path).second;
+    const int fd = ::open(path.c_str(), flags, mode);
+    if (fd < 0 && kept) {
+        const int why = errno;
+        list.paths.erase(path);
+        errno = why;
+    }
+    return fd;
 }
 
 void ForgetTemporary(const std::string& path)

@@ -39,6 +39,12 @@ bool IsTemporaryName(std::string_view name, pid_t* pid = nullptr);
 // (for each signal whose handling is still the default).
 void KeepTemporary(const std::string& path);
 
+// Puts path into the list and creates it (open(2) with flags and mode) at
+// once, under the list's lock: once SIGTERM or SIGINT has emptied the list,
+// no thread makes a temporary any more (the call waits for the end). The
+// file descriptor, or -1 with errno (path is then out of the list again).
+int OpenTemporary(const std::string& path, int flags, mode_t mode);
+
 // Takes path out of the list: it took its name or is removed.
 void ForgetTemporary(const std::string& path);
 

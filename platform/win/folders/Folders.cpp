@@ -238,22 +238,68 @@ DWORD GetModuleFileName(void* module, char* buffer, DWORD size)
     return DWORD(path.size());
 }
 
-UINT GetTempFileName(const char* path, const char* prefix, UINT unique, char* out)
-{
-    if (!path || !out)
-        return 0;
-    std::string native = ToNativePath(path);
-    std::string folder = native.empty() ? std::string(1, '.') : textutil::StripTrailingSlashes(std::move(native));
-    std::string pre = prefix ? std::string(prefix).substr(0, 3) : std::string();
+namespace {
 
-    auto nameFor = [&](unsigned number) {
+// The folder and the three-letter prefix of a temporary file name, and its
+// name for a number: "<folder>/<pre>XXXX.tmp".
+struct TTempNames {
+    std::string folder, pre;
+    TTempNames(const char* path, const char* prefix)
+    {
+        std::string native = ToNativePath(path);
+        folder = native.empty() ? std::string(1, '.') : textutil::StripTrailingSlashes(std::move(native));
+        pre = prefix ? std::string(prefix).substr(0, 3) : std::string();
+    }
+    std::string For(unsigned number) const
+    {
         char digits[8];
         std::snprintf(digits, sizeof digits, "%04X", number & 0xFFFFu);
         std::string name = folder;
         if (name != "/")
             name += '/';
         return name + pre + digits + ".tmp";
-    };
+    }
+};
+
+// Makes a new empty file of such a name; its number, 0 when none can be made.
+unsigned MakeTempFile(const TTempNames& names, std::string& made)
+{
+    struct stat st;
+    if (stat(names.folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return 0;
+    // Start from a number drawn from the clock and the process, so that
+    // concurrent callers rarely collide; the exclusive create settles ties.
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    unsigned start = unsigned(now.tv_nsec / 1000 + now.tv_sec * 7 + getpid() * 31) & 0xFFFFu;
+    for (unsigned i = 0; i < 0xFFFFu; ++i) {
+        unsigned number = ((start + i) % 0xFFFFu) + 1; // 1 .. 0xFFFF
+        std::string name = names.For(number);
+        int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd >= 0) {
+            close(fd);
+            made = std::move(name);
+            return number;
+        }
+        if (errno != EEXIST)
+            return 0;
+    }
+    return 0;
+}
+
+} // namespace
+
+std::string CreateTempFileIn(const std::string& path, const char* prefix)
+{
+    std::string made;
+    return MakeTempFile(TTempNames(path.c_str(), prefix), made) ? made : std::string();
+}
+
+UINT GetTempFileName(const char* path, const char* prefix, UINT unique, char* out)
+{
+    if (!path || !out)
+        return 0;
+    const TTempNames names(path, prefix);
     auto store = [&](const std::string& name) {
         if (name.size() + 1 > size_t(MAX_PATH))
             return false;
@@ -265,31 +311,11 @@ UINT GetTempFileName(const char* path, const char* prefix, UINT unique, char* ou
         unsigned number = unique & 0xFFFFu;
         if (number == 0)
             number = 1;
-        return store(nameFor(number)) ? number : 0;
+        return store(names.For(number)) ? number : 0;
     }
-
-    struct stat st;
-    if (stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+    if (names.For(0).size() + 1 > size_t(MAX_PATH))
         return 0;
-    if (nameFor(0).size() + 1 > size_t(MAX_PATH))
-        return 0;
-
-    // Start from a number drawn from the clock and the process, so that
-    // concurrent callers rarely collide; the exclusive create settles ties.
-    timespec now{};
-    clock_gettime(CLOCK_REALTIME, &now);
-    unsigned start = unsigned(now.tv_nsec / 1000 + now.tv_sec * 7 + getpid() * 31) & 0xFFFFu;
-    for (unsigned i = 0; i < 0xFFFFu; ++i) {
-        unsigned number = ((start + i) % 0xFFFFu) + 1; // 1 .. 0xFFFF
-        std::string name = nameFor(number);
-        int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-        if (fd >= 0) {
-            close(fd);
-            store(name);
-            return number;
-        }
-        if (errno != EEXIST)
-            return 0;
-    }
-    return 0;
+    std::string made;
+    const unsigned number = MakeTempFile(names, made);
+    return number && store(made) ? number : 0;
 }

@@ -85,3 +85,7 @@ DWORD GetModuleFileName(void* module, char* buffer, DWORD size);
 // that number, without touching the disk. Answers 0 on failure (folder
 // missing, name longer than MAX_PATH - 1, every number taken).
 UINT GetTempFileName(const char* path, const char* prefix, UINT unique, char* out);
+// Makes a new empty file "<path>/<first three letters of prefix>XXXX.tmp" as
+// GetTempFileName does, in a folder of any length; its name, empty when none
+// can be made.
+std::string CreateTempFileIn(const std::string& path, const char* prefix);

@@ -684,8 +684,7 @@ bool ReplaceFile(const std::string& named, const std::vector<uint8_t>& bytes, st
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
         temp = TemporaryNameBeside(path);
-        KeepTemporary(temp);
-        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        fd = OpenTemporary(temp, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0) {
             const int why = errno;
             ForgetTemporary(temp);

@@ -169,6 +169,24 @@ TEST(Folders, TempFileNameWithANumberOnlyFormsTheName)
     EXPECT_EQ(GetTempFileName(deep.c_str(), "x", 7, out), 0u);
 }
 
+// The program's own temporary files (imports, print requests, profiles)
+// are made in a folder of any depth; a missing folder gives none.
+TEST(Folders, TempFilesAreMadeInFoldersOfAnyLength)
+{
+    std::string deep = TempFolder();
+    while (deep.size() < 3900)
+        deep += "/\xE3\x83\xA9\xE3\x83\x99\xE3\x83\xAB" + std::string(100, 'd');
+    fs::create_directories(deep);
+    const std::string made = CreateTempFileIn(deep, "limport");
+    ASSERT_FALSE(made.empty());
+    EXPECT_EQ(made.substr(0, deep.size() + 4), deep + "/lim");
+    EXPECT_EQ(made.size(), deep.size() + 1 + 3 + 4 + 4);
+    EXPECT_TRUE(fs::is_regular_file(made));
+    EXPECT_NE(CreateTempFileIn(deep, "limport"), made);
+    EXPECT_EQ(CreateTempFileIn(deep + "/missing", "x"), "");
+    fs::remove_all(TempFolder() + "/" + fs::path(deep.substr(TempFolder().size() + 1)).begin()->string());
+}
+
 struct PathCase {
     const char* windows;
     const char* native;
