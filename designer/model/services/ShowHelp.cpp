@@ -7,8 +7,8 @@
 #include <string>
 #include <system_error>
 
-char WinHelpFileName[MAX_PATH] = "";
-char HtmlHelpFileName[MAX_PATH] = "";
+char WinHelpFileName[HelpFileNameSize] = "";
+char HtmlHelpFileName[HelpFileNameSize] = "";
 THtmlHelpDll* HtmlHelpLibrary = nullptr;
 
 UINT MapHelpCommand(UINT winHelpCommand)

@@ -6,9 +6,11 @@
 #include "platform/win/shell/HtmlHelp.h"
 #include "platform/win/types/WinTypes.h"
 
-// The help files (set when the globals are built at start-up).
-extern char WinHelpFileName[MAX_PATH];
-extern char HtmlHelpFileName[MAX_PATH];
+// The help files (set when the globals are built at start-up), beside the
+// program in a folder of any depth the file system allows.
+constexpr size_t HelpFileNameSize = 4096;
+extern char WinHelpFileName[HelpFileNameSize];
+extern char HtmlHelpFileName[HelpFileNameSize];
 // The loaded HTML Help library, or null: help then goes to WinHelp. Made at
 // start-up only when HtmlHelpFileName exists; owned by the application.
 extern THtmlHelpDll* HtmlHelpLibrary;

@@ -127,6 +127,7 @@ TEST_F(LabelView, ASelectionDraggedInTheViewComesBackWithUndo)
 {
     TLabel* label = doc->GetLabel();
     TRectangle* box = ShowWithSelectedBox();
+    ASSERT_NE(box, nullptr);
 
     // The drag the view makes of a mouse move: 20 pixels right, 10 down.
     TClientDC dc(*view);
