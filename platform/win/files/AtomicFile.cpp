@@ -63,18 +63,7 @@ bool AtomicWriteFile(const std::string& requested, std::string_view bytes, std::
     // What a process that no longer runs left here goes first.
     RemoveLeftTemporariesBeside(path);
     std::string tmpl;
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        tmpl = TemporaryNameBeside(path);
-        fd = OpenTemporary(tmpl, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (fd < 0) {
-            const int why = errno;
-            ForgetTemporary(tmpl);
-            errno = why;
-            if (why != EEXIST)
-                break;
-        }
-    }
+    const int fd = CreateTemporaryBeside(path, O_RDWR | O_CLOEXEC, 0600, &tmpl);
     if (fd < 0)
         return SetError(error, Reason(path, "create a temporary file beside it"));
     // The temporary leaves the list once it has its name or is removed.

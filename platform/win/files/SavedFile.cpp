@@ -31,20 +31,9 @@ bool TSavedFile::open(OpenMode mode)
         return false;
     }
     Cancelled = false;
-    int fd = -1;
-    int error = 0;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        Temporary = TemporaryNameBeside(Target);
-        fd = OpenTemporary(Temporary, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        error = fd < 0 ? errno : 0;
-        if (fd < 0)
-            ForgetTemporary(Temporary);
-        if (fd < 0 && error != EEXIST)
-            break;
-    }
+    const int fd = CreateTemporaryBeside(Target, O_WRONLY | O_CLOEXEC, 0666, &Temporary);
     if (fd < 0) {
-        Temporary.clear();
-        setErrorString(QString::fromLocal8Bit(std::strerror(error)));
+        setErrorString(QString::fromLocal8Bit(std::strerror(errno)));
         return false;
     }
     // The file replaced keeps its permissions.

@@ -212,6 +212,20 @@ int OpenTemporary(const std::string& path, int flags, mode_t mode)
     return fd;
 }
 
+int CreateTemporaryBeside(const std::string& target, int flags, mode_t mode, std::string* made)
+{
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        *made = TemporaryNameBeside(target);
+        fd = OpenTemporary(*made, flags | O_CREAT | O_EXCL, mode);
+        if (fd < 0 && errno != EEXIST)
+            break;
+    }
+    if (fd < 0)
+        made->clear();
+    return fd;
+}
+
 void ForgetTemporary(const std::string& path)
 {
     TTemporaries& list = Temporaries();

@@ -45,6 +45,12 @@ void KeepTemporary(const std::string& path);
 // file descriptor, or -1 with errno (path is then out of the list again).
 int OpenTemporary(const std::string& path, int flags, mode_t mode);
 
+// A new temporary beside target (TemporaryNameBeside, the next name while
+// one is taken), made exclusively through OpenTemporary with flags and mode
+// (O_CREAT | O_EXCL are added): its descriptor with its name in *made, or -1
+// with errno (nothing made, nothing in the list).
+int CreateTemporaryBeside(const std::string& target, int flags, mode_t mode, std::string* made);
+
 // Takes path out of the list: it took its name or is removed.
 void ForgetTemporary(const std::string& path);
 

@@ -681,18 +681,7 @@ bool ReplaceFile(const std::string& named, const std::vector<uint8_t>& bytes, st
     RemoveLeftTemporariesBeside(path);
 
     std::string temp;
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temp = TemporaryNameBeside(path);
-        fd = OpenTemporary(temp, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0) {
-            const int why = errno;
-            ForgetTemporary(temp);
-            errno = why;
-        }
-        if (fd < 0 && errno != EEXIST)
-            break;
-    }
+    const int fd = CreateTemporaryBeside(path, O_WRONLY | O_CLOEXEC, 0666, &temp);
     if (fd < 0) {
         *error = path + ": cannot write (" + ErrnoText(errno) + ")";
         return false;
