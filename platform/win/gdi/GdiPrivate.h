@@ -509,21 +509,6 @@ inline QRgb ToRgb(COLORREF c) { return ColorRefToArgb(c); }
 inline COLORREF ToColorRef(QRgb c) { return ArgbToColorRef(c); }
 
 // ---------------------------------------------------------------- implementation of LineSteps
-inline int64_t RoundDiv(int64_t a, int64_t b)
-{
-    if (b < 0) {
-        a = -a;
-        b = -b;
-    }
-    // floor(a / b + 1/2)
-    int64_t n = 2 * a + b;
-    int64_t d = 2 * b;
-    int64_t q = n / d;
-    if ((n % d != 0) && ((n < 0) != (d < 0)))
-        --q;
-    return q;
-}
-
 template <class F>
 void LineSteps(int x0, int y0, int x1, int y1, const QRect& bounds, F plot)
 {
@@ -550,13 +535,39 @@ void LineSteps(int x0, int y0, int x1, int y1, const QRect& bounds, F plot)
         first = std::max<int64_t>(first, major0 - hi);
         last = std::min<int64_t>(last, major0 - lo);
     }
+    if (first > last)
+        return;
+    // The minor offset at step i is floor(i * slope + 1/2), slope being
+    // rise / steps: floor((2 i rise + steps) / (2 steps)). The ends may lie
+    // 2^32 apart, so the first step's numerator (up to 2^66) is worked out
+    // in 128 bits; after that quotient and remainder move by whole steps,
+    // each of which changes the quotient by at most one.
+    const int64_t rise = dMinor;
+    const int64_t den = 2 * steps;
+    const __int128 n = __int128(2) * first * rise + steps;
+    __int128 q = n / den;
+    __int128 r = n % den;
+    if (r < 0) {
+        r += den;
+        --q;
+    }
+    int64_t offset = int64_t(q);
+    int64_t rest = int64_t(r);
     for (int64_t i = first; i <= last; ++i) {
         int64_t major = major0 + sign * i;
-        int64_t minor = minor0 + RoundDiv((major - major0) * dMinor, dMajor);
+        int64_t minor = minor0 + offset;
         int64_t x = xMajor ? major : minor;
         int64_t y = xMajor ? minor : major;
         if (x >= bounds.left() && x <= bounds.right() && y >= bounds.top() && y <= bounds.bottom())
             plot(int(x), int(y), i);
+        rest += 2 * rise;
+        if (rest >= den) {
+            rest -= den;
+            ++offset;
+        } else if (rest < 0) {
+            rest += den;
+            --offset;
+        }
     }
 }
 

@@ -44,7 +44,18 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"diagonal up", 0, 4, 4, 0, Rows({"........", "...#....", "..#.....", ".#......", "#......."})},
         LineCase{"zero length", 3, 3, 3, 3, Rows({"........", "........", "........", "........", "........"})},
         LineCase{"shallow", 0, 0, 8, 2, Rows({"##......", "..####..", "......##", "........", "........"})},
-        LineCase{"off the bitmap", -20, 2, 20, 2, Rows({"........", "........", "########", "........", "........"})}),
+        LineCase{"off the bitmap", -20, 2, 20, 2, Rows({"........", "........", "########", "........", "........"})},
+        // Ends at the integer limits: the steps inside the bitmap are where
+        // the whole line passes, however far away its ends are.
+        LineCase{"limits diagonal", INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX,
+                 Rows({"#.......", ".#......", "..#.....", "...#....", "....#..."})},
+        LineCase{"limits antidiagonal", INT32_MIN + 4, INT32_MAX, INT32_MAX, INT32_MIN + 4,
+                 Rows({"...#....", "..#.....", ".#......", "#.......", "........"})},
+        // Half way along, just past the middle: one row (column) further.
+        LineCase{"limits shallow", INT32_MIN, 1, INT32_MAX, 2,
+                 Rows({"........", "........", "########", "........", "........"})},
+        LineCase{"limits steep", 3, INT32_MIN, 4, INT32_MAX,
+                 Rows({"....#...", "....#...", "....#...", "....#...", "....#..."})}),
     [](const auto& info) {
         std::string n = info.param.name;
         for (char& ch : n)

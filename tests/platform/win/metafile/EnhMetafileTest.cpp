@@ -431,6 +431,25 @@ TEST(EnhMetafile, AbsurdCountsInsideRecordsDrawNothingAndDoNotCrash)
     DeleteEnhMetaFile(emf);
 }
 
+// A line between the far corners of the integer range (as the fuzzer
+// found it): its one-pixel steps across the picture are worked out without
+// overflow, and the picture plays.
+TEST(EnhMetafile, LineBetweenTheIntegerLimitsPlays)
+{
+    for (const char* name : {"emf-polyline-int-extremes.emf", "metafile-fuzz-line-overflow.bin"}) {
+        SCOPED_TRACE(name);
+        // The inputs start with the fuzz harness's mode byte.
+        const std::string bytes =
+            testsupport::ReadFile(std::string(KAVEX_TEST_DATA) + "/fuzz-regressions/" + name).substr(1);
+        HENHMETAFILE emf = SetEnhMetaFileBits(UINT(bytes.size()), reinterpret_cast<const BYTE*>(bytes.data()));
+        ASSERT_NE(emf, nullptr) << GetMetafileError();
+        Canvas canvas(64, 64);
+        RECT rect{0, 0, 64, 64};
+        EXPECT_TRUE(PlayEnhMetaFile(canvas.dc, emf, &rect));
+        DeleteEnhMetaFile(emf);
+    }
+}
+
 // Bytes changed at random places (a fixed sequence): each result is either
 // refused or plays without reading outside its records.
 TEST(EnhMetafile, RandomlyDamagedPicturesAreRefusedOrPlaySafely)
