@@ -66,4 +66,6 @@ void AddDialogButtons(vcl::TForm& form, QBoxLayout& layout, QPushButton*& ok, QP
     QObject::connect(ok, &QPushButton::clicked, &form, &QDialog::accept);
     QObject::connect(cancel, &QPushButton::clicked, &form, &QDialog::reject);
     QObject::connect(help, &QPushButton::clicked, &form, [&form] { ShowContextHelp(form.HelpContext); });
+    // F1 in the dialog asks for the same topic as its Help button.
+    form.OnHelp = [](UINT command, intptr_t data) { return command == HELP_CONTEXT && ShowContextHelp(data); };
 }

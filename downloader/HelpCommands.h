@@ -24,5 +24,6 @@ QString MissingHelpText(const QString& helpFile);
 
 // The buttons of a dialog with help: OK (default, closes with OK), Cancel
 // and Help (the form's help context), right-aligned in a row added to layout.
+// F1 in the dialog opens the same help as its Help button.
 void AddDialogButtons(vcl::TForm& form, QBoxLayout& layout, QPushButton*& ok, QPushButton*& cancel,
                       QPushButton*& help);

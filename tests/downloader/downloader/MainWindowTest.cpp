@@ -1,8 +1,10 @@
 // The downloader's main window: start-up from the command line, the family
 // printer list, the bars and their kept layout, view commands, hints, keys,
 // and the Tools and Help commands with their dialogs.
+#include "LSuite/Common/MultLang.h"
 #include "downloader/Languages.h"
 #include "downloader/TCustomizableAboutBox.h"
+#include "downloader/TfrmCardInfo.h"
 #include "downloader/TfrmLanguage.h"
 #include "downloader/TfrmMain.h"
 #include "downloader/TfrmProperties.h"
@@ -14,6 +16,7 @@
 #include "platform/vcl/Multilizer.h"
 #include "platform/win/printing/CurrentPrinter.h"
 #include "platform/win/registry/Registry.h"
+#include "platform/win/shell/HelpViewer.h"
 #include "platform/win/shell/HtmlHelp.h"
 #include "platform/win/shell/MessageBox.h"
 #include "platform/win/shell/Process.h"
@@ -22,8 +25,10 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -31,11 +36,16 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QSettings>
+#include <QTest>
 #include <QToolBar>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -180,10 +190,12 @@ protected:
                 return int(i);
         return -1;
     }
-    TfrmMain& Make(const QStringList& words = {QStringLiteral("KDDownloader2")})
+    // A window whose program folder is a folder of the test's home, or the
+    // given one.
+    TfrmMain& Make(const QStringList& words = {QStringLiteral("KDDownloader2")}, const QString& folder = {})
     {
         window = std::make_unique<TfrmMain>();
-        window->ProgramFolderPath = QString::fromStdString(testsupport::HomePath("program"));
+        window->ProgramFolderPath = folder.isEmpty() ? QString::fromStdString(testsupport::HomePath("program")) : folder;
         window->RunModal = [this](vcl::TForm& form) { return answerDialog ? answerDialog(form) : int(QDialog::Rejected); };
         window->FormCreate(words);
         return *window;
@@ -601,6 +613,121 @@ TEST_F(MainWindow, HelpCommandsOpenTheirTopicOrSayTheHelpIsMissing)
     messages.clear();
     w.actHelpContents->trigger();
     EXPECT_TRUE(messages.empty());
+}
+
+// ---------------------------------------------------------------- the shipped help
+
+// The downloader's program folder as the build makes it (the tests run from
+// the folder above it), with the help the build puts there.
+QString ShippedProgramFolder()
+{
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/downloader");
+}
+
+// The page file of a help URL ("tools-options.html").
+std::string PageOf(const std::string& url)
+{
+    return QUrl(QString::fromStdString(url)).fileName().toStdString();
+}
+
+// Every help topic the downloader asks for, the help contexts of its
+// commands (shown or not) and menus and of its dialogs with a Help button,
+// finds a page of the help beside the program that is not the page for
+// unknown topics.
+TEST_F(MainWindow, EveryCommandAndDialogOfTheDownloaderFindsARealHelpPage)
+{
+    TfrmMain& w = Make({QStringLiteral("KDDownloader2")}, ShippedProgramFolder());
+    const std::string file = w.HelpFileProperty.toStdString();
+    ASSERT_TRUE(QFileInfo(w.HelpFileProperty).isDir()) << file;
+    ASSERT_TRUE(w.HelpFileProperty.endsWith(QStringLiteral("/KDDLENG.CHM"))) << file;
+
+    std::map<int, std::set<std::string>> topics;   // topic -> who asks for it
+    for (QAction* action : w.findChildren<QAction*>())
+        if (const int topic = TfrmMain::HelpContextOf(action))
+            topics[topic].insert(action->text().toStdString());
+    TfrmProperties options(&w);
+    TfrmLanguage language(&w);
+    TfrmCardInfo card(&w);
+    for (vcl::TForm* form : std::initializer_list<vcl::TForm*>{&options, &language, &card})
+        topics[form->HelpContext].insert(form->windowTitle().toStdString());
+    // The commands of the menus, the tool bar and the hidden ones, the
+    // Firmware menu and the three dialogs.
+    EXPECT_GE(topics.size(), 40u);
+    EXPECT_EQ(topics.count(0), 0u);
+
+    const std::string unknown = PageOf(HelpPageUrl(file, FormHelpFallbackContext));
+    EXPECT_EQ(unknown, "no-topic.html");
+    for (const auto& [topic, askers] : topics) {
+        const std::string url = HelpPageUrl(file, topic);
+        const std::string who = *askers.begin();
+        ASSERT_FALSE(url.empty()) << topic << " " << who;
+        EXPECT_NE(PageOf(url), unknown) << topic << " " << who;
+        // The map names the topic itself (not the page "<topic>.html").
+        EXPECT_FALSE(HelpMapPage(file, topic).empty()) << topic << " " << who;
+    }
+}
+
+// F1 in the shown main window, and in a shown dialog its Help button
+// clicked and F1 pressed, open the help window on their page of the
+// shipped help.
+TEST_F(MainWindow, F1AndTheHelpButtonsOpenTheHelpWindowOnTheirPage)
+{
+    Install("P1", true);
+    TfrmMain& w = Make({QStringLiteral("KDDownloader2")}, ShippedProgramFolder());
+    ASSERT_TRUE(w.FormShow());
+    w.show();
+    RecordHelp();
+    // The pages go to the help window itself (which shows them without a
+    // display too).
+    SetHelpOpener([this](const std::string& url) {
+        helpOpened.push_back(PageOf(url));
+        return ShowHelpPage(url);
+    });
+
+    QTest::keyClick(&w, Qt::Key_F1);
+    EXPECT_EQ(helpOpened, std::vector<std::string>{"index.html"});
+    EXPECT_TRUE(HelpViewerState().open);
+    EXPECT_NE(HelpViewerState().text.find("Fonts and Graphics Downloader"), std::string::npos);
+
+    // Each dialog shown, its Help button clicked and F1 pressed in it.
+    answerDialog = [this](vcl::TForm& form) {
+        form.show();
+        QPushButton* help = nullptr;
+        for (QPushButton* button : form.findChildren<QPushButton*>())
+            if (button->text() == QStringLiteral("Help"))
+                help = button;
+        EXPECT_NE(help, nullptr) << form.windowTitle().toStdString();
+        if (help)
+            QTest::mouseClick(help, Qt::LeftButton);
+        QTest::keyClick(&form, Qt::Key_F1);
+        form.hide();
+        return int(QDialog::Rejected);
+    };
+    struct Case {
+        const char* dialog;
+        std::function<void()> open;
+        const char* page;
+        const char* heading;   // a word of the page's text
+    };
+    const Case cases[] = {
+        {"Options", [&w] { w.actToolsOptions->trigger(); }, "tools-options.html", "Memory cards"},
+        {"Language", [&w] { w.actToolsLanguage->trigger(); }, "tools-language.html", "next start"},
+        {"Card Setup", [this, &w] {
+             TfrmCardInfo card(&w);
+             answerDialog(card);
+         }, "card-information.html", "Occupied memory"}};
+    for (const Case& c : cases) {
+        helpOpened.clear();
+        c.open();
+        EXPECT_EQ(helpOpened, (std::vector<std::string>{c.page, c.page})) << c.dialog;
+        const THelpViewerState state = HelpViewerState();
+        EXPECT_TRUE(state.open) << c.dialog;
+        EXPECT_EQ(PageOf(state.url), c.page) << c.dialog;
+        EXPECT_NE(state.text.find(c.heading), std::string::npos) << c.dialog;
+    }
+    EXPECT_TRUE(messages.empty()) << messages.front().toStdString();
+    CloseHelpViewer();
+    w.hide();
 }
 
 TEST(URLLabel, OpensItsAddressUnlessCustom)
