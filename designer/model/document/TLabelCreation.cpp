@@ -664,7 +664,7 @@ void TLabelEditor::EditObjectAt(POINT devicePoint, bool all, int barcodeWizardFl
     RECT repaint{};
     const auto addToRepaint = [&](const RECT& labelRect) {
         RECT r = label_.LabelToDeviceRect(labelRect);
-        InflateRect(&r, 11, 11);
+        InflateRect(&r, ObjectScreenReach, ObjectScreenReach);
         if (IsRectEmpty(&repaint))
             repaint = r;
         else

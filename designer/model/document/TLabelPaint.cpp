@@ -205,7 +205,14 @@ void TLabel::PaintObjects(TDC& dc, const RECT& rect)
                object.EditState != EditInPlace && PassesElementState(*this, object) &&
                PassesMarkerLine(*this, object) && (!CopyInProgress || object.EditState == EditSelected);
     };
-    const auto visible = [&](const TObject& object) { return RectTouches(Moved(object.Rect, shift), rect); };
+    // An object paints a little beyond its frame on the screen (handles,
+    // marks): it is drawn when that reach touches the area.
+    RECT reach = rect;
+    if (CurrentScale == &ScreenScale) {
+        const RECT px = DeviceToLogicalRect(ScreenScale, 0, 0, ObjectScreenReach, ObjectScreenReach);
+        InflateRect(&reach, px.right - px.left + 1, px.bottom - px.top + 1);
+    }
+    const auto visible = [&](const TObject& object) { return RectTouches(Moved(object.Rect, shift), reach); };
 
     if (ObjectOutputMode(*this) != 1) {
         for (TObject* object : GetZOrder()) {

@@ -741,10 +741,10 @@ void TOnScreenEdit::RepaintText(const RECT& before)
     if (!Label->Window || !Label->Window->IsWindow())
         return;
     RECT old = before;
-    InflateRect(&old, 11, 11);
+    InflateRect(&old, ObjectScreenReach, ObjectScreenReach);
     Label->Window->InvalidateRect(old);
     RECT now = ScreenArea();
-    InflateRect(&now, 11, 11);
+    InflateRect(&now, ObjectScreenReach, ObjectScreenReach);
     Label->Window->InvalidateRect(now);
 }
 

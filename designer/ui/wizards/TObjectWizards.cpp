@@ -11,7 +11,7 @@ namespace {
 void AddScreenArea(TLabel& label, const TObject& object, RECT& repaint)
 {
     RECT r = label.LabelToDeviceRect(object.Rect);
-    InflateRect(&r, 11, 11);
+    InflateRect(&r, ObjectScreenReach, ObjectScreenReach);
     if (IsRectEmpty(&repaint))
         repaint = r;
     else
