@@ -297,12 +297,18 @@ void lumoChild::EvMDIActivate(HWND hWndActivated, HWND hWndDeactivated)
     BarsLibrary.SetActiveMDIChild(self);
     ReportPrinterToBars();
     if (StatusBar) {
+        // What the window active before wrote (its selection, the cursor
+        // position over it) is not this label's: a window that closed or
+        // went behind leaves nothing on the bar.
+        if (StatusBar->GetActiveView() != static_cast<TWindow*>(this))
+            StatusBar->ClearFields();
         StatusBar->SetActiveView(static_cast<TWindow*>(this));
         ReportPrinterToBars();
     }
     if (Label) {
         Label->ShowPrinterName();
         Label->ShowSideStatus();
+        Label->ShowSelectionStatus(false);
         if (auto* view = dynamic_cast<TView*>(GetClientWindow()))
             StatusBarSetModified(view->GetDocument().IsDirty());
     }

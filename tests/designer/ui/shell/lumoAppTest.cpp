@@ -2867,3 +2867,96 @@ TEST_F(DesignerStartup, AFailedSaveKeepsTheModifiedMarkAndClosingStillAsks)
         EXPECT_TRUE(stillOpen[i]);
     }
 }
+
+// ---------------------------------------------------------------- the active label window's texts
+
+namespace {
+
+lumoView* ActiveLabelView(lumoApp& app)
+{
+    TDocument* doc = app.GetDocManager()->GetCurrentDoc();
+    return doc ? dynamic_cast<lumoView*>(doc->GetViewList()) : nullptr;
+}
+
+// A box of the view's label, and where its middle shows in the window.
+QPoint AddBox(lumoView& view, const RECT& frame)
+{
+    TLabel* label = view.GetLabel();
+    auto* box = new TRectangle(label, label->NextObjectId(), frame.left, frame.top, frame.right - frame.left,
+                               frame.bottom - frame.top, false, false, false);
+    label->AddObject(box, false);
+    const RECT shown = label->LabelToDeviceRect(box->Rect);
+    const POINT scroll = view.GetScrollOffset();
+    return QPoint((shown.left + shown.right) / 2 - scroll.x, (shown.top + shown.bottom) / 2 - scroll.y);
+}
+
+void PressKey(lumoView& view, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier, const QString& text = {})
+{
+    QWidget* w = view.GetClientWidget();
+    w->setFocus();
+    fwtest::KeyClick(w, key, modifiers, text);
+    for (int i = 0; i < 3; ++i) {
+        fwtest::Pump();
+        TMessageQueue::Instance().DeliverAll();
+    }
+}
+
+} // namespace
+
+// The status bar shows what the active label window wrote: a window opened
+// after another, or made active when another closed, shows its own
+// selection, not the one of the window before.
+TEST_F(DesignerStartup, TheStatusBarShowsTheActiveLabelsTextsOnlyAndForgetsAClosedOnes)
+{
+    lumoApp app;
+    std::string selectedInB, positionInB, onNewC, backInB, backInA, positionInA;
+    bool cSelectsNothing = false;
+    TAfterStartup step([&] {
+        TFrameWindow* main = app.GetMainWindow();
+        const auto message = [] { return StatusBar ? StatusBar->GetGadgetText(IDG_MESSAGE) : std::string("no bar"); };
+        main->HandleMessage(WM_COMMAND, CM_FILENEW, 0);
+        fwtest::Pump();
+        main->HandleMessage(WM_COMMAND, CM_FILENEW, 0);
+        fwtest::Pump();
+        lumoView* b = ActiveLabelView(app);
+        if (b) {
+            AddBox(*b, RECT{500, 500, 1500, 1000});
+            const QPoint over = AddBox(*b, RECT{2000, 500, 3000, 1000});
+            PressKey(*b, Qt::Key_A, Qt::ControlModifier, QString(QChar(1)));
+            selectedInB = message();
+            fwtest::Mouse(b->GetClientWidget(), QEvent::MouseMove, over, Qt::NoButton, Qt::NoButton);
+            fwtest::Pump();
+            positionInB = StatusBar ? StatusBar->GetGadgetText(IDG_LUMO_POSITION) : "";
+            // A third label opened over it.
+            main->HandleMessage(WM_COMMAND, CM_FILENEW, 0);
+            fwtest::Pump();
+            lumoView* c = ActiveLabelView(app);
+            cSelectsNothing = c && c != b && c->GetLabel()->GetSelection().empty();
+            onNewC = message();
+            // Closed again: the second shows its selection once more.
+            app.GetDocManager()->GetCurrentDoc()->SetDirty(false);
+            main->HandleMessage(WM_COMMAND, CM_FILECLOSE, 0);
+            fwtest::Pump();
+            backInB = message();
+            // The second closed: the first label's window has nothing selected.
+            app.GetDocManager()->GetCurrentDoc()->SetDirty(false);
+            main->HandleMessage(WM_COMMAND, CM_FILECLOSE, 0);
+            fwtest::Pump();
+            backInA = message();
+            positionInA = StatusBar ? StatusBar->GetGadgetText(IDG_LUMO_POSITION) : "no bar";
+        }
+        while (TDocument* doc = app.GetDocManager()->GetDocList().Next(nullptr)) {
+            doc->SetDirty(false);
+            app.GetDocManager()->CloseDoc(*doc);
+        }
+        main->CloseWindow();
+    });
+    app.Run();
+    EXPECT_EQ(selectedInB, "2 objects selected");
+    EXPECT_FALSE(positionInB.empty());
+    EXPECT_TRUE(cSelectsNothing);
+    EXPECT_EQ(onNewC, "") << "a label just opened has nothing selected";
+    EXPECT_EQ(backInB, "2 objects selected");
+    EXPECT_EQ(backInA, "") << "the closed label's selection";
+    EXPECT_EQ(positionInA, "") << "the pointer's position over the closed label";
+}
