@@ -3,6 +3,7 @@
 #include "components/lgood/TGoodControls.h"
 #include "designer/model/document/TLabel.h"
 #include "designer/model/document/TLabelPrinterBinder.h"
+#include "designer/model/document/TLabelUndo.h"
 #include "designer/model/objects/TObject.h"
 #include "designer/model/services/ApplicationState.h"
 #include "designer/model/services/ProgramFlags.h"
@@ -415,7 +416,7 @@ void lumoChild::CmTurnLabel()
     if (!objects.empty()) {
         const std::vector<TObject*>& all = objects;
         label.PushUndo(1);
-        label.SaveUndo(4, all);
+        label.SaveUndo(UndoModify, all, UndoActionTurn);
         for (TObject* object : all)
             turn(*object);
         label.RefreshObjects();

@@ -29,7 +29,7 @@ int RunOnObject(TObjectWizard& wizard, TLabel* label, TObject* object, TObject* 
     const int result = wizard.Execute();
     if (result == TObjectWizard::Accepted && label) {
         if (copy)
-            label->SaveUndoForObject(UndoModify, copy);
+            label->SaveUndoForObject(UndoModify, copy, UndoActionProperties);
         object->NeedsRecalc = 1;
         AddScreenArea(*label, *object, repaint);
     }

@@ -2960,3 +2960,55 @@ TEST_F(DesignerStartup, TheStatusBarShowsTheActiveLabelsTextsOnlyAndForgetsAClos
     EXPECT_EQ(backInA, "") << "the closed label's selection";
     EXPECT_EQ(positionInA, "") << "the pointer's position over the closed label";
 }
+
+// The Edit menu's Undo and Redo name the step they would undo or redo.
+TEST_F(DesignerStartup, UndoAndRedoNameTheirStepInTheEditMenu)
+{
+    lumoApp app;
+    std::vector<std::pair<std::string, std::string>> shown;  // Undo's and Redo's text after each step
+    TAfterStartup step([&] {
+        TFrameWindow* main = app.GetMainWindow();
+        main->HandleMessage(WM_COMMAND, CM_FILENEW, 0);
+        fwtest::Pump();
+        lumoView* view = ActiveLabelView(app);
+        // The Edit menu as it opens: its items ask for their state and text.
+        const auto editMenu = [&] {
+            const std::vector<std::string> titles = LBarsMenuTitles();
+            const auto at = std::find(titles.begin(), titles.end(), "&Edit");
+            if (at == titles.end() || !LBarsOpenPulldown(int(at - titles.begin())))
+                return std::pair<std::string, std::string>{"no Edit menu", ""};
+            const std::vector<std::string> items = LBarsMenuItems(int(at - titles.begin()));
+            return items.size() < 2 ? std::pair<std::string, std::string>{"no items", ""}
+                                    : std::pair<std::string, std::string>{items[0], items[1]};
+        };
+        if (view) {
+            AddBox(*view, RECT{500, 500, 1500, 1000});
+            // Selected with Ctrl+A, moved with the arrow key.
+            PressKey(*view, Qt::Key_A, Qt::ControlModifier, QString(QChar(1)));
+            PressKey(*view, Qt::Key_Right);
+            shown.push_back(editMenu());
+            PressKey(*view, Qt::Key_Z, Qt::ControlModifier, QString(QChar(26)));
+            shown.push_back(editMenu());
+            PressKey(*view, Qt::Key_Y, Qt::ControlModifier, QString(QChar(25)));
+            PressKey(*view, Qt::Key_Delete);
+            shown.push_back(editMenu());
+            PressKey(*view, Qt::Key_Z, Qt::ControlModifier, QString(QChar(26)));
+            shown.push_back(editMenu());
+        }
+        while (TDocument* doc = app.GetDocManager()->GetDocList().Next(nullptr)) {
+            doc->SetDirty(false);
+            app.GetDocManager()->CloseDoc(*doc);
+        }
+        // No label: the items read as they were made.
+        shown.push_back(editMenu());
+        main->CloseWindow();
+    });
+    app.Run();
+    using P = std::pair<std::string, std::string>;
+    ASSERT_EQ(shown.size(), 5u);
+    EXPECT_EQ(shown[0], P("&Undo Move\tCtrl+Z", "&Redo\tCtrl+Y")) << "moved with the arrow key";
+    EXPECT_EQ(shown[1], P("&Undo\tCtrl+Z", "&Redo Move\tCtrl+Y")) << "the move undone";
+    EXPECT_EQ(shown[2], P("&Undo Delete\tCtrl+Z", "&Redo\tCtrl+Y")) << "deleted with the Delete key";
+    EXPECT_EQ(shown[3], P("&Undo Move\tCtrl+Z", "&Redo Delete\tCtrl+Y")) << "the deletion undone";
+    EXPECT_EQ(shown[4], P("&Undo\tCtrl+Z", "&Redo\tCtrl+Y")) << "no label open";
+}
