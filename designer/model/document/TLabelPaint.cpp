@@ -205,14 +205,7 @@ void TLabel::PaintObjects(TDC& dc, const RECT& rect)
                object.EditState != EditInPlace && PassesElementState(*this, object) &&
                PassesMarkerLine(*this, object) && (!CopyInProgress || object.EditState == EditSelected);
     };
-    // An object paints a little beyond its frame on the screen (handles,
-    // marks): it is drawn when that reach touches the area.
-    RECT reach = rect;
-    if (CurrentScale == &ScreenScale) {
-        const RECT px = DeviceToLogicalRect(ScreenScale, 0, 0, ObjectScreenReach, ObjectScreenReach);
-        InflateRect(&reach, px.right - px.left + 1, px.bottom - px.top + 1);
-    }
-    const auto visible = [&](const TObject& object) { return RectTouches(Moved(object.Rect, shift), reach); };
+    const auto visible = [&](const TObject& object) { return RectTouches(Moved(object.Rect, shift), rect); };
 
     if (ObjectOutputMode(*this) != 1) {
         for (TObject* object : GetZOrder()) {
