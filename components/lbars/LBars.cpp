@@ -1220,6 +1220,31 @@ int LBarsSetBarSizeCallBack(TLBarsBarSizeCallBack callback)
     return 1;
 }
 
+int LBarsSetMenuItemText(UINT commandId, const char* text)
+{
+    if (!Started())
+        return 0;
+    const auto it = Lib().actions.find(commandId);
+    if (it == Lib().actions.end())
+        return 1;
+    for (const QPointer<QAction>& action : it->second) {
+        if (!action || !qobject_cast<QMenu*>(action->parent()))
+            continue;
+        // The text the menu was made with is kept on the item itself.
+        QVariant made = action->property("kavexMadeText");
+        if (!made.isValid()) {
+            if (!text || !*text)
+                continue;
+            made = action->text();
+            action->setProperty("kavexMadeText", made);
+        }
+        const QString wanted = text && *text ? AnsiToQString(text) : made.toString();
+        if (action->text() != wanted)
+            action->setText(wanted);
+    }
+    return 1;
+}
+
 int LBarsSetMenuHelpCallBack(TLBarsMenuHelpCallBack callback)
 {
     if (!Started())

@@ -103,6 +103,10 @@ HWND LBarsCreateBottomBar(HWND sideWindow, HWND frameWindow);
 int LBarsSetBarSizeCallBack(TLBarsBarSizeCallBack callback);
 int LBarsSetShowInspectorCallBack(TLBarsShowInspectorCallBack callback);
 int LBarsSetCommandStateCallBack(TLBarsCommandStateCallBack callback);
+// Gives the menu items of a command another text ("&" marks the mnemonic,
+// "\t" leads the shortcut text); null or empty gives them back the text the
+// menu was made with. Buttons keep their tool tips. 0 when not started.
+int LBarsSetMenuItemText(UINT commandId, const char* text);
 // Without a menu-help callback F1 in a menu does nothing.
 int LBarsSetMenuHelpCallBack(TLBarsMenuHelpCallBack callback);
 // Announces every bar's thickness again through the bar-size callback.

@@ -304,8 +304,10 @@ public:
     bool PushUndo(unsigned kind);
     // Records one step: the redo entries are dropped and a new entry of the
     // kind holds copies of the objects (see TLabelUndo.cpp). Answers 1.
-    int SaveUndo(int kind, const std::vector<TObject*>& objects);
-    int SaveUndoForObject(int kind, TObject* object);
+    // action: the string id of the step's name as Undo and Redo show it
+    // (UndoAction... of TLabelUndo.h); 0 names it by its kind.
+    int SaveUndo(int kind, const std::vector<TObject*>& objects, int action = 0);
+    int SaveUndoForObject(int kind, TObject* object, int action = 0);
     // Applies the newest entry not undone (with step, the undone count
     // grows). 0 when there is nothing to undo, else 1.
     int Undo(bool step);
@@ -314,6 +316,9 @@ public:
     int GetUndoCount() const { return undoCount_; }
     int GetUndoneCount() const { return undoUndone_; }
     int GetUndoCurrent() const { return undoCurrent_; }
+    // The string id of the name of the step Undo (redo false) or Redo
+    // (redo true) would apply next; 0 when there is none.
+    int GetUndoActionName(bool redo) const;
     // The entry of a slot of the ring (0 to 19), or null.
     const TUndoData* GetUndoEntry(int slot) const;
     // The ids kept by the last PushUndo(1), for the next entry.

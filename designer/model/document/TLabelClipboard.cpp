@@ -341,7 +341,7 @@ void TLabel::PasteFromClipboard(int format, const POINT* at, bool atOriginalPlac
         function->RestoreReferences();
     std::vector<TObject*> refreshed = pasted;
     RefreshPastedContents(refreshed);
-    SaveUndo(UndoPaste, GetSelection());
+    SaveUndo(UndoPaste, GetSelection(), UndoActionPaste);
     PasteInProgress = false;
     PasteVariables = nullptr;
 }

@@ -156,9 +156,9 @@ void TLabelContext::InvalidateObjectArea(const TObject& object)
     CurrentScale = &ScreenScale;
     const POINT origin = GetDrawOrigin();
     CurrentScale = const_cast<TXY*>(saved);
-    r.left -= origin.x + 11;
-    r.right -= origin.x - 11;
-    r.top -= origin.y + 11;
-    r.bottom -= origin.y - 11;
+    r.left -= origin.x + ObjectScreenReach;
+    r.right -= origin.x - ObjectScreenReach;
+    r.top -= origin.y + ObjectScreenReach;
+    r.bottom -= origin.y - ObjectScreenReach;
     AsLabel().Views.Changed(r);
 }

@@ -664,7 +664,7 @@ void TLabelEditor::EditObjectAt(POINT devicePoint, bool all, int barcodeWizardFl
     RECT repaint{};
     const auto addToRepaint = [&](const RECT& labelRect) {
         RECT r = label_.LabelToDeviceRect(labelRect);
-        InflateRect(&r, 11, 11);
+        InflateRect(&r, ObjectScreenReach, ObjectScreenReach);
         if (IsRectEmpty(&repaint))
             repaint = r;
         else
@@ -725,7 +725,7 @@ void TLabelEditor::EditObjectAt(POINT devicePoint, bool all, int barcodeWizardFl
             });
             editorRan_ = true;
             if (r == TLabelHooks::WizardAccepted) {
-                label_.SaveUndoForObject(UndoModify, copy.get());
+                label_.SaveUndoForObject(UndoModify, copy.get(), UndoActionProperties);
                 object->RecalcSize();
                 label_.Views.Changed();
             }
@@ -752,7 +752,7 @@ void TLabelEditor::EditObjectAt(POINT devicePoint, bool all, int barcodeWizardFl
                 editorRan_ = true;
                 if (TLabelHooks::EditTextObject(label_, *object) == 1) {
                     label_.PushUndo(UndoIdSnapshot);
-                    label_.SaveUndoForObject(UndoModify, copy.get());
+                    label_.SaveUndoForObject(UndoModify, copy.get(), UndoActionProperties);
                     object->NeedsRecalc = 1;
                     accepted = true;
                 }
@@ -796,7 +796,7 @@ bool TLabelEditor::EditPicture(TGraphics& picture, TObject& copy)
         return false;
     label_.PushUndo(UndoIdSnapshot);
     label_.RemoveObject(&picture, false);
-    label_.SaveUndoForObject(UndoModify, &copy);
+    label_.SaveUndoForObject(UndoModify, &copy, UndoActionProperties);
     const TLumoContents previous = picture.FileName;
     const RECT frame = picture.Rect;
     picture.FileName = TLumoContents::FromUtf8(path);

@@ -114,7 +114,7 @@ void TLabelEditor::StartResizeSelection(POINT point)
     if (keyboardWidth || keyboardHeight) {
         label_.DragStartRect = label_.GetSelectionRect(false);
         label_.PushUndo(UndoIdSnapshot);
-        label_.SaveUndo(UndoModify, label_.GetSelection());
+        label_.SaveUndo(UndoModify, label_.GetSelection(), UndoActionResize);
         for (TObject* object : std::vector<TObject*>(label_.GetSelection())) {
             if (!IsFree(*object))
                 continue;
@@ -174,7 +174,7 @@ void TLabelEditor::StartDragSelection()
 {
     label_.DragStartRect = label_.GetSelectionRect(false);
     label_.PushUndo(UndoIdSnapshot);
-    label_.SaveUndo(UndoModify, label_.GetSelection());
+    label_.SaveUndo(UndoModify, label_.GetSelection(), UndoActionMove);
     for (TObject* object : std::vector<TObject*>(label_.GetSelection())) {
         if (!IsFree(*object))
             continue;
@@ -377,7 +377,7 @@ void TLabelEditor::RotateSelection90()
     if (label_.OnScreenEdit)
         label_.OnScreenEdit->HideCaret();
     label_.PushUndo(UndoIdSnapshot);
-    label_.SaveUndo(UndoModify, label_.GetSelection());
+    label_.SaveUndo(UndoModify, label_.GetSelection(), UndoActionRotate);
     const std::vector<TObject*> list(label_.GetSelection());
     for (TObject* object : list)
         if (IsFree(*object))
@@ -405,7 +405,7 @@ void TLabelEditor::AlignSelection(unsigned flags)
     if (free.empty())
         return;
     label_.PushUndo(UndoIdSnapshot);
-    label_.SaveUndo(UndoModify, label_.GetSelection());
+    label_.SaveUndo(UndoModify, label_.GetSelection(), UndoActionAlign);
     const RECT selectionRect = label_.GetSelectionRect(false);
     const bool toLabel = (flags & 0x1000) != 0;
 

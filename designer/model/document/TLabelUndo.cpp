@@ -114,7 +114,7 @@ void TLabel::DropRedoEntries()
     }
 }
 
-int TLabel::SaveUndo(int kind, const std::vector<TObject*>& objects)
+int TLabel::SaveUndo(int kind, const std::vector<TObject*>& objects, int action)
 {
     if (kind == UndoIdSnapshot) {
         PushUndo(UndoIdSnapshot);
@@ -133,6 +133,7 @@ int TLabel::SaveUndo(int kind, const std::vector<TObject*>& objects)
     if (!entry)
         return 1;
     entry->Objects.clear();
+    entry->Action = action ? action : UndoActionOfKind(kind);
 
     // Use counts lowered while the snapshot decides which functions to take
     // along; given back afterwards.
@@ -186,12 +187,34 @@ int TLabel::SaveUndo(int kind, const std::vector<TObject*>& objects)
     return 1;
 }
 
-int TLabel::SaveUndoForObject(int kind, TObject* object)
+int TLabel::SaveUndoForObject(int kind, TObject* object, int action)
 {
     std::vector<TObject*> one;
     if (object)
         one.push_back(object);
-    return SaveUndo(kind, one);
+    return SaveUndo(kind, one, action);
+}
+
+int UndoActionOfKind(int kind)
+{
+    switch (kind) {
+    case UndoCreate: return UndoActionNew;
+    case UndoDelete: return UndoActionDelete;
+    case UndoKeyMove:
+    case UndoKeyMoveBack: return UndoActionMove;
+    default: return UndoActionChange;
+    }
+}
+
+int TLabel::GetUndoActionName(bool redo) const
+{
+    if (redo ? undoUndone_ <= 0 : undoUndone_ >= undoCount_)
+        return 0;
+    // The next undo applies the newest entry not undone, the next redo the
+    // last undone one.
+    const int slot = RingSlot(undoCurrent_ - 1 - undoUndone_ + (redo ? 1 : 0));
+    const TUndoData* entry = undoRing_[size_t(slot)];
+    return entry ? entry->Action : 0;
 }
 
 const TUndoData* TLabel::GetUndoEntry(int slot) const

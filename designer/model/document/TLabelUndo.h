@@ -23,6 +23,32 @@ constexpr int UndoModify = 4;     // objects were changed: applying swaps them w
 constexpr int UndoKeyMove = 5;    // moved with the keys: swaps and selects the saved ids (becomes 6)
 constexpr int UndoKeyMoveBack = 6; // swaps and selects the restored objects (becomes 5)
 
+// Names of the steps, as string ids of the language module: the Edit menu
+// reads "Undo <name>" and "Redo <name>". A step recorded without a name is
+// named by its kind.
+constexpr int UndoMenuNamed = 7960;   // "&Undo %s\tCtrl+Z"
+constexpr int RedoMenuNamed = 7961;   // "&Redo %s\tCtrl+Y"
+constexpr int UndoMenuPlain = 7962;   // "&Undo\tCtrl+Z": nothing to undo
+constexpr int RedoMenuPlain = 7963;   // "&Redo\tCtrl+Y": nothing to redo
+constexpr int UndoActionNew = 7964;
+constexpr int UndoActionDelete = 7965;
+constexpr int UndoActionChange = 7966;
+constexpr int UndoActionMove = 7967;
+constexpr int UndoActionResize = 7968;
+constexpr int UndoActionPaste = 7969;
+constexpr int UndoActionRotate = 7970;
+constexpr int UndoActionAlign = 7971;
+constexpr int UndoActionGroup = 7972;
+constexpr int UndoActionUngroup = 7973;
+constexpr int UndoActionColour = 7974;
+constexpr int UndoActionFormat = 7975;
+constexpr int UndoActionTyping = 7976;
+constexpr int UndoActionTurn = 7977;
+constexpr int UndoActionProperties = 7978;
+
+// The name of a step recorded without one: by what it did.
+int UndoActionOfKind(int kind);
+
 // A snapshot holding a picture whose packed DIB is larger than this is not
 // recorded.
 constexpr size_t UndoPictureLimit = 0xA00000;
@@ -46,4 +72,7 @@ public:
     TOperators Functions;
     // The ids of the objects selected before the step.
     std::vector<int32_t> SavedIds;
+    // The step's name (a string id, UndoAction...); kept while the entry
+    // turns into its inverse, so that Redo names the step Undo named.
+    int Action = 0;
 };

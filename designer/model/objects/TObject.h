@@ -35,6 +35,11 @@ class TVar;
 
 // Object type codes (the Type field and the first value of every record).
 constexpr uint32_t ObjectBase = 300;
+
+// How far, in screen pixels, an object paints beyond its frame on the
+// screen: its handles, and the printer-font mark beside a text. Repainting
+// an object's area takes in this much around its frame.
+constexpr int ObjectScreenReach = 20;
 constexpr uint32_t ObjectText = 301;
 constexpr uint32_t ObjectBox = 302;
 constexpr uint32_t ObjectPicture = 303;

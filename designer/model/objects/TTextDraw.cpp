@@ -500,10 +500,11 @@ void TText::Draw(TDC& dc, const RECT& rect)
         r.right -= o.x;
         r.top -= o.y;
         r.bottom -= o.y;
-        if (r.right - r.left >= IndicatorOffset + 16 && r.bottom - r.top >= IndicatorOffset + 16) {
-            DrawMarkerBitmap(dc, MarkerStrip, 0, int(r.right - 16 - IndicatorOffset), int(r.bottom - 16));
-            IndicatorOffset += 16;
-        }
+        // Beside the frame, past its dotted outline and level with its
+        // bottom, not inside: a text's frame holds its glyphs to the edge,
+        // and a mark drawn inside would hide the last characters.
+        if (r.bottom - r.top >= 16)
+            DrawMarkerBitmap(dc, MarkerStrip, 0, int(r.right + 3), int(r.bottom - 16));
         if (EditState == EditIdle) {
             HPEN pen = CreatePen(PS_DOT, 1, RGB(0, 255, 0));
             HGDIOBJ oldPen = dc.SelectObject(pen);

@@ -73,6 +73,11 @@ int TBarsLibrary::SetCommandStateCallBack(TLBarsCommandStateCallBack callback)
     return loaded_ ? LBarsSetCommandStateCallBack(callback) : 0;
 }
 
+int TBarsLibrary::SetMenuItemText(UINT commandId, const char* text)
+{
+    return loaded_ ? LBarsSetMenuItemText(commandId, text) : 0;
+}
+
 int TBarsLibrary::SetMenuHelpCallBack(TLBarsMenuHelpCallBack callback)
 {
     return loaded_ ? LBarsSetMenuHelpCallBack(callback) : 0;

@@ -30,6 +30,8 @@ public:
     int SetShowInspectorCallBack(TLBarsShowInspectorCallBack callback);
     int SetCommandStateCallBack(TLBarsCommandStateCallBack callback);
     int SetMenuHelpCallBack(TLBarsMenuHelpCallBack callback);
+    // null or empty: the item's own text again.
+    int SetMenuItemText(UINT commandId, const char* text);
     int UpdateBarPositions(int flags);
     int HideCommands(const UINT* ids, int count);
     int HideCommands(const std::vector<UINT>& ids) { return HideCommands(ids.data(), int(ids.size())); }

@@ -3,6 +3,7 @@
 #include "components/lgood/TGoodControls.h"
 #include "designer/model/document/TLabel.h"
 #include "designer/model/document/TLabelPrinterBinder.h"
+#include "designer/model/document/TLabelUndo.h"
 #include "designer/model/objects/TObject.h"
 #include "designer/model/services/ApplicationState.h"
 #include "designer/model/services/ProgramFlags.h"
@@ -297,12 +298,18 @@ void lumoChild::EvMDIActivate(HWND hWndActivated, HWND hWndDeactivated)
     BarsLibrary.SetActiveMDIChild(self);
     ReportPrinterToBars();
     if (StatusBar) {
+        // What the window active before wrote (its selection, the cursor
+        // position over it) is not this label's: a window that closed or
+        // went behind leaves nothing on the bar.
+        if (StatusBar->GetActiveView() != static_cast<TWindow*>(this))
+            StatusBar->ClearFields();
         StatusBar->SetActiveView(static_cast<TWindow*>(this));
         ReportPrinterToBars();
     }
     if (Label) {
         Label->ShowPrinterName();
         Label->ShowSideStatus();
+        Label->ShowSelectionStatus(false);
         if (auto* view = dynamic_cast<TView*>(GetClientWindow()))
             StatusBarSetModified(view->GetDocument().IsDirty());
     }
@@ -409,7 +416,7 @@ void lumoChild::CmTurnLabel()
     if (!objects.empty()) {
         const std::vector<TObject*>& all = objects;
         label.PushUndo(1);
-        label.SaveUndo(4, all);
+        label.SaveUndo(UndoModify, all, UndoActionTurn);
         for (TObject* object : all)
             turn(*object);
         label.RefreshObjects();

@@ -617,6 +617,9 @@ int CommandStateCallback(UINT id, int* enabled, int* checkState)
     frame->RouteCommandEnable(frame->GetCommandTarget(), ce);
     *enabled = ce.GetEnabled() ? 1 : 0;
     *checkState = ce.GetCheck();
+    // An item whose text the window answered (Undo naming its step) shows
+    // it; otherwise it keeps or gets back its own.
+    BarsLibrary.SetMenuItemText(id, ce.HasText() ? ce.GetText().c_str() : nullptr);
     return 1;
 }
 

@@ -510,7 +510,7 @@ void TTextControlBar::CmFont()
         const std::vector<int> offered = FaceCharsets(context.Get(), probed.lfFaceName);
         const bool driverAllowsRfid = (label->GetSVisor().GetLimits().GetCapabilities() & 0x1) != 0;
         label->PushUndo(UndoIdSnapshot);
-        label->SaveUndo(UndoModify, label->GetSelection());
+        label->SaveUndo(UndoModify, label->GetSelection(), UndoActionFormat);
         bool changed = false;
         for (TObject* object : std::vector<TObject*>(label->GetSelection())) {
             if (!IsTextType(object->Type))
@@ -603,7 +603,7 @@ void TTextControlBar::CmSize()
             return;
         }
         label->PushUndo(UndoIdSnapshot);
-        label->SaveUndo(UndoModify, label->GetSelection());
+        label->SaveUndo(UndoModify, label->GetSelection(), UndoActionFormat);
         bool changed = false;
         for (TObject* object : label->GetSelection())
             if (IsTextType(object->Type))
@@ -668,7 +668,7 @@ void TTextControlBar::CmStyle(UINT command)
                         targets.push_back(t);
         if (!onScreen) {
             label->PushUndo(UndoIdSnapshot);
-            label->SaveUndo(UndoModify, label->GetSelection());
+            label->SaveUndo(UndoModify, label->GetSelection(), UndoActionFormat);
         }
         bool changed = false;
         for (TText* t : targets) {
@@ -721,7 +721,7 @@ void TTextControlBar::CmAlign(UINT command)
         const bool justifies = PrinterJustifies(label);
         const bool buttonDown = BarsLibrary.JustificationOn();
         label->PushUndo(UndoIdSnapshot);
-        label->SaveUndo(UndoModify, label->GetSelection());
+        label->SaveUndo(UndoModify, label->GetSelection(), UndoActionFormat);
         bool changed = false;
         for (TObject* object : label->GetSelection()) {
             const uint32_t type = object->Type;
@@ -764,7 +764,7 @@ void TTextControlBar::CmSizeStep(UINT command)
         view->InvalidateRect(before, false);
     }
     label->PushUndo(UndoIdSnapshot);
-    label->SaveUndo(UndoModify, label->GetSelection());
+    label->SaveUndo(UndoModify, label->GetSelection(), UndoActionFormat);
     for (TObject* object : label->GetSelection())
         if (!object->Locked)
             object->StepFontSize(command == CM_TEXTBAR_SIZEUP);

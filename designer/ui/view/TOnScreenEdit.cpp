@@ -318,7 +318,7 @@ void TOnScreenEdit::Finish()
                 text->EditState = EditIdle;
                 Label->AddObject(text, false);
                 if (Before)
-                    Label->SaveUndoForObject(UndoDelete, Before.get());
+                    Label->SaveUndoForObject(UndoDelete, Before.get(), UndoActionTyping);
                 Label->InvalidateObjectArea(*text);
                 Label->RemoveObject(text, true);
                 if (Label->Document)
@@ -329,9 +329,9 @@ void TOnScreenEdit::Finish()
             text->SetSelected(true);
             Label->AddObject(text, false);
             if (NewObject)
-                Label->SaveUndoForObject(UndoCreate, text);
+                Label->SaveUndoForObject(UndoCreate, text, UndoActionTyping);
             else if (changed && Before)
-                Label->SaveUndoForObject(UndoModify, Before.get());
+                Label->SaveUndoForObject(UndoModify, Before.get(), UndoActionTyping);
             if (Label->Document)
                 Label->Document->SetDirty(true);
             Label->InvalidateObjectArea(*text);
@@ -345,7 +345,7 @@ void TOnScreenEdit::Finish()
         Label->InvalidateObjectArea(*text);
         if (changed && Before) {
             // The old text comes back through the label's undo.
-            Label->SaveUndoForObject(UndoModify, Before.get());
+            Label->SaveUndoForObject(UndoModify, Before.get(), UndoActionTyping);
             Label->Undo(true);
             if (Label->Window && Label->Window->IsWindow())
                 Label->Window->Invalidate();
@@ -741,10 +741,10 @@ void TOnScreenEdit::RepaintText(const RECT& before)
     if (!Label->Window || !Label->Window->IsWindow())
         return;
     RECT old = before;
-    InflateRect(&old, 11, 11);
+    InflateRect(&old, ObjectScreenReach, ObjectScreenReach);
     Label->Window->InvalidateRect(old);
     RECT now = ScreenArea();
-    InflateRect(&now, 11, 11);
+    InflateRect(&now, ObjectScreenReach, ObjectScreenReach);
     Label->Window->InvalidateRect(now);
 }
 

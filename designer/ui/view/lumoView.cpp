@@ -335,7 +335,7 @@ void lumoView::InvalidateObject(TObject* object)
     if (!object || !label || !IsWindow())
         return;
     RECT r = label->LabelToDeviceRect(object->Rect);
-    InflateRect(&r, 11, 11);
+    InflateRect(&r, ObjectScreenReach, ObjectScreenReach);
     const POINT offset = GetScrollOffset();
     OffsetRect(&r, -offset.x, -offset.y);
     InvalidateRect(r, true);

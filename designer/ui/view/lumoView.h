@@ -240,6 +240,9 @@ public:
     void DropOnTarget(POINT clientPoint);
     void SetDropState(int state) { DropState = state; }
     lumoView* GetDropTarget() const { return DropTarget; }
+    // The outline of objects another view drags over this one, in client
+    // pixels, drawn on this view's drag layer; empty rectangles take it away.
+    void ShowDropOutline(const std::vector<RECT>& frames);
 
     // ---- scrolling and zoom
     void EvHScroll(UINT scrollCode, UINT thumbPos, HWND hWndCtl);
@@ -458,6 +461,13 @@ private:
     std::array<HCURSOR, CursorCount> Cursors{};
     int DropState = DropNone;
     lumoView* DropTarget = nullptr;
+    // The view that shows the outline of this view's drag (null: none).
+    lumoView* DropOutlineView = nullptr;
+    // Shows the outline of the selection where a drop at the point would put
+    // it, over the drop target; takes it from a view that is no longer the
+    // target.
+    void FollowDropOutline(POINT clientPoint);
+    void HideDropOutline();
     uint8_t HandMode = 0;
     POINT ContextPoint{0, 0};
     TObject* ContextObject = nullptr;

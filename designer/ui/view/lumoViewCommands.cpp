@@ -24,6 +24,7 @@
 #include "platform/framework/TApplication.h"
 #include "designer/ui/frame/lumoChild.h"
 #include "designer/model/services/ApplicationState.h"
+#include "designer/model/services/LanguageModule.h"
 #include "designer/model/services/Messages.h"
 #include "designer/model/services/ShowHelp.h"
 #include "designer/model/services/TBarsLibrary.h"
@@ -502,17 +503,50 @@ void lumoView::CmEditRedo()
     }
 }
 
+namespace {
+
+// The text of the Edit menu's Undo (redo false) or Redo item: it names the
+// step the command would undo or redo ("Undo Move"), plain when there is
+// none. Empty when the language module lacks the texts.
+std::string UndoItemText(const TLabel* label, bool offered, bool redo)
+{
+    const int action = label && offered ? label->GetUndoActionName(redo) : 0;
+    std::string text, name;
+    if (action && LoadStringById(nullptr, UINT(action), name) > 0 &&
+        LoadStringById(nullptr, UINT(redo ? RedoMenuNamed : UndoMenuNamed), text) > 0) {
+        const size_t at = text.find("%s");
+        if (at != std::string::npos)
+            return text.replace(at, 2, name);
+    }
+    return LoadStringById(nullptr, UINT(redo ? RedoMenuPlain : UndoMenuPlain), text) > 0 ? text : std::string();
+}
+
+void AnswerUndoItem(TCommandEnabler& ce, const TLabel* label, bool offered, bool redo)
+{
+    ce.Enable(offered);
+    if (ce.IsToolTip())
+        return;
+    const std::string text = UndoItemText(label, offered, redo);
+    if (!text.empty())
+        ce.SetText(text.c_str());
+}
+
+} // namespace
+
 void lumoView::CeEditUndo(TCommandEnabler& ce)
 {
     TLabel* label = GetLabel();
-    ce.Enable(label && CanEditLabel(false, false) && !StockEditingFlag &&
-              label->GetUndoneCount() < label->GetUndoCount());
+    AnswerUndoItem(ce, label,
+                   label && CanEditLabel(false, false) && !StockEditingFlag &&
+                       label->GetUndoneCount() < label->GetUndoCount(),
+                   false);
 }
 
 void lumoView::CeEditRedo(TCommandEnabler& ce)
 {
     TLabel* label = GetLabel();
-    ce.Enable(label && CanEditLabel(false, false) && !StockEditingFlag && label->GetUndoneCount() > 0);
+    AnswerUndoItem(ce, label, label && CanEditLabel(false, false) && !StockEditingFlag && label->GetUndoneCount() > 0,
+                   true);
 }
 
 void lumoView::CmEditCopy()
@@ -784,7 +818,7 @@ void lumoView::Ungroup()
         if (!group)
             break;
         label->PushUndo(UndoIdSnapshot);
-        label->SaveUndoForObject(UndoDelete, group);
+        label->SaveUndoForObject(UndoDelete, group, UndoActionUngroup);
         const std::vector<TObject*> members = group->Members;
         group->ReleaseMembers();
         InvalidateObject(group);
@@ -875,7 +909,7 @@ void lumoView::CmGroup()
     made->SetSelected(true);
     label->SyncSelectionList();
     label->PushUndo(UndoIdSnapshot);
-    label->SaveUndoForObject(UndoCreate, made);
+    label->SaveUndoForObject(UndoCreate, made, UndoActionGroup);
     InvalidateObject(made);
     MarkModified();
 }
@@ -1567,7 +1601,7 @@ LRESULT lumoView::EvColorSelected(WPARAM colorIndex, LPARAM)
     if (BarsLibrary.GetSelectedColor(int(colorIndex), &color) != 0)
         return 0;
     label->PushUndo(UndoIdSnapshot);
-    label->SaveUndo(UndoModify, label->GetSelection());
+    label->SaveUndo(UndoModify, label->GetSelection(), UndoActionColour);
     const bool ctrl = (GetKeyState(VK_LCONTROL) & 0x8000) || (GetKeyState(VK_RCONTROL) & 0x8000) ||
                       (GetKeyState(VK_CONTROL) & 0x8000);
     for (TObject* object : label->GetSelection()) {

@@ -7,6 +7,7 @@
 #include "designer/model/document/TLabel.h"
 #include "designer/model/document/TLabelEditor.h"
 #include "designer/model/document/lumoDocument.h"
+#include "designer/model/objects/TGroup.h"
 #include "designer/model/objects/TObject.h"
 #include "designer/ui/frame/TViewHost.h"
 #include "designer/ui/frame/Toolbox.h"
@@ -15,6 +16,7 @@
 #include "designer/model/services/ShowHelp.h"
 #include "designer/model/services/TDeskTop.h"
 #include "designer/ui/view/TOnScreenEdit.h"
+#include "platform/framework/DragOverlay.h"
 #include "platform/framework/KeyboardInput.h"
 #include "platform/framework/TDC.h"
 #include "platform/framework/WindowApi.h"
@@ -358,6 +360,76 @@ void lumoView::TrackDropTarget(UINT modKeys, POINT clientPoint)
     }
     HandleCode = 1;
     RefreshCursor();
+    FollowDropOutline(clientPoint);
+}
+
+void lumoView::FollowDropOutline(POINT clientPoint)
+{
+    TLabel* label = GetLabel();
+    lumoView* target = DropState == DropMove || DropState == DropCopy ? DropTarget : nullptr;
+    TLabel* targetLabel = target ? target->GetLabel() : nullptr;
+    if (DropOutlineView && DropOutlineView != target)
+        DropOutlineView->ShowDropOutline({});
+    DropOutlineView = targetLabel && label ? target : nullptr;
+    if (!DropOutlineView)
+        return;
+    // As the drop will place them: the selection's corner as far from the
+    // pointer as it was, each object where it lies from that corner, all at
+    // the target's zoom.
+    const RECT selection = SelectionClientRect(false);
+    const SIZE grab =
+        DeviceToLogicalSize(label->ScreenScale, selection.left - DragStart.x, selection.top - DragStart.y);
+    POINT corner = clientPoint;
+    ClientToScreen(corner);
+    target->ScreenToClient(corner);
+    const SIZE back = LogicalToDeviceSize(targetLabel->ScreenScale, grab.cx, grab.cy);
+    corner.x += back.cx;
+    corner.y += back.cy;
+    const RECT whole = label->GetSelectionRect(false);
+    std::vector<RECT> frames;
+    for (const TObject* object : label->GetSelection()) {
+        // Members go with their group: the group's frame stands for them.
+        if (object->Group && object->Group->EditState != EditIdle)
+            continue;
+        const SIZE from = LogicalToDeviceSize(targetLabel->ScreenScale, object->Rect.left - whole.left,
+                                              object->Rect.top - whole.top);
+        const SIZE size = LogicalToDeviceSize(targetLabel->ScreenScale, object->Rect.right - object->Rect.left,
+                                              object->Rect.bottom - object->Rect.top);
+        const RECT frame{corner.x + from.cx, corner.y + from.cy, corner.x + from.cx + size.cx,
+                         corner.y + from.cy + size.cy};
+        frames.push_back(frame);
+    }
+    target->ShowDropOutline(frames);
+}
+
+void lumoView::HideDropOutline()
+{
+    if (DropOutlineView)
+        DropOutlineView->ShowDropOutline({});
+    DropOutlineView = nullptr;
+}
+
+void lumoView::ShowDropOutline(const std::vector<RECT>& frames)
+{
+    // A view whose own drag uses the layer keeps it.
+    if (DragDC || !IsWindow())
+        return;
+    if (HasOverlay(*this))
+        ClearOverlay(*this);
+    if (frames.empty())
+        return;
+    HDC dc = GetOverlayDC(*this);
+    if (!dc)
+        return;
+    const int oldRop = SetROP2(dc, R2_NOT);
+    HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(NULL_BRUSH));
+    HGDIOBJ oldPen = SelectObject(dc, GetStockObject(WHITE_PEN));
+    for (const RECT& r : frames)
+        Rectangle(dc, r.left, r.top, r.right + 1, r.bottom + 1);
+    SelectObject(dc, oldPen);
+    SelectObject(dc, oldBrush);
+    SetROP2(dc, oldRop);
+    UpdateOverlay(*this);
 }
 
 void lumoView::Transfer(lumoView& target, POINT dropPoint)

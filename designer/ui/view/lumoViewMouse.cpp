@@ -369,6 +369,7 @@ void lumoView::DrawMoveOutline(POINT offset)
 
 void lumoView::EndFeedback()
 {
+    HideDropOutline();
     BandShown = false;
     OutlineShown = false;
     if (DragDC) {
@@ -1019,6 +1020,7 @@ void lumoView::MoveSelectionOutline(TLabel& label, UINT modKeys, POINT point, bo
     }
     if (DropState != DropNone) {
         DropState = DropNone;
+        HideDropOutline();
         RefreshCursor();
     }
     const POINT offset{point.x - DragStart.x, point.y - DragStart.y};

@@ -1005,7 +1005,7 @@ void TBarcodeWizard::PlaceHumanText(TEan128Operator& function, const RECT& textR
     if (HasView(label)) {
         label->InvalidateObjectArea(*text);
         RECT before = label->AsLabel().LabelToDeviceRect(textRectAtStart);
-        InflateRect(&before, 11, 11);
+        InflateRect(&before, ObjectScreenReach, ObjectScreenReach);
         label->Window->InvalidateRect(before, true);
     }
 }

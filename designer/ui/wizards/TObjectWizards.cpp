@@ -11,7 +11,7 @@ namespace {
 void AddScreenArea(TLabel& label, const TObject& object, RECT& repaint)
 {
     RECT r = label.LabelToDeviceRect(object.Rect);
-    InflateRect(&r, 11, 11);
+    InflateRect(&r, ObjectScreenReach, ObjectScreenReach);
     if (IsRectEmpty(&repaint))
         repaint = r;
     else
@@ -29,7 +29,7 @@ int RunOnObject(TObjectWizard& wizard, TLabel* label, TObject* object, TObject* 
     const int result = wizard.Execute();
     if (result == TObjectWizard::Accepted && label) {
         if (copy)
-            label->SaveUndoForObject(UndoModify, copy);
+            label->SaveUndoForObject(UndoModify, copy, UndoActionProperties);
         object->NeedsRecalc = 1;
         AddScreenArea(*label, *object, repaint);
     }

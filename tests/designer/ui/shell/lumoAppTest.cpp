@@ -2867,3 +2867,148 @@ TEST_F(DesignerStartup, AFailedSaveKeepsTheModifiedMarkAndClosingStillAsks)
         EXPECT_TRUE(stillOpen[i]);
     }
 }
+
+// ---------------------------------------------------------------- the active label window's texts
+
+namespace {
+
+lumoView* ActiveLabelView(lumoApp& app)
+{
+    TDocument* doc = app.GetDocManager()->GetCurrentDoc();
+    return doc ? dynamic_cast<lumoView*>(doc->GetViewList()) : nullptr;
+}
+
+// A box of the view's label, and where its middle shows in the window.
+QPoint AddBox(lumoView& view, const RECT& frame)
+{
+    TLabel* label = view.GetLabel();
+    auto* box = new TRectangle(label, label->NextObjectId(), frame.left, frame.top, frame.right - frame.left,
+                               frame.bottom - frame.top, false, false, false);
+    label->AddObject(box, false);
+    const RECT shown = label->LabelToDeviceRect(box->Rect);
+    const POINT scroll = view.GetScrollOffset();
+    return QPoint((shown.left + shown.right) / 2 - scroll.x, (shown.top + shown.bottom) / 2 - scroll.y);
+}
+
+void PressKey(lumoView& view, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier, const QString& text = {})
+{
+    QWidget* w = view.GetClientWidget();
+    w->setFocus();
+    fwtest::KeyClick(w, key, modifiers, text);
+    for (int i = 0; i < 3; ++i) {
+        fwtest::Pump();
+        TMessageQueue::Instance().DeliverAll();
+    }
+}
+
+} // namespace
+
+// The status bar shows what the active label window wrote: a window opened
+// after another, or made active when another closed, shows its own
+// selection, not the one of the window before.
+TEST_F(DesignerStartup, TheStatusBarShowsTheActiveLabelsTextsOnlyAndForgetsAClosedOnes)
+{
+    lumoApp app;
+    std::string selectedInB, positionInB, onNewC, backInB, backInA, positionInA;
+    bool cSelectsNothing = false;
+    TAfterStartup step([&] {
+        TFrameWindow* main = app.GetMainWindow();
+        const auto message = [] { return StatusBar ? StatusBar->GetGadgetText(IDG_MESSAGE) : std::string("no bar"); };
+        main->HandleMessage(WM_COMMAND, CM_FILENEW, 0);
+        fwtest::Pump();
+        main->HandleMessage(WM_COMMAND, CM_FILENEW, 0);
+        fwtest::Pump();
+        lumoView* b = ActiveLabelView(app);
+        if (b) {
+            AddBox(*b, RECT{500, 500, 1500, 1000});
+            const QPoint over = AddBox(*b, RECT{2000, 500, 3000, 1000});
+            PressKey(*b, Qt::Key_A, Qt::ControlModifier, QString(QChar(1)));
+            selectedInB = message();
+            fwtest::Mouse(b->GetClientWidget(), QEvent::MouseMove, over, Qt::NoButton, Qt::NoButton);
+            fwtest::Pump();
+            positionInB = StatusBar ? StatusBar->GetGadgetText(IDG_LUMO_POSITION) : "";
+            // A third label opened over it.
+            main->HandleMessage(WM_COMMAND, CM_FILENEW, 0);
+            fwtest::Pump();
+            lumoView* c = ActiveLabelView(app);
+            cSelectsNothing = c && c != b && c->GetLabel()->GetSelection().empty();
+            onNewC = message();
+            // Closed again: the second shows its selection once more.
+            app.GetDocManager()->GetCurrentDoc()->SetDirty(false);
+            main->HandleMessage(WM_COMMAND, CM_FILECLOSE, 0);
+            fwtest::Pump();
+            backInB = message();
+            // The second closed: the first label's window has nothing selected.
+            app.GetDocManager()->GetCurrentDoc()->SetDirty(false);
+            main->HandleMessage(WM_COMMAND, CM_FILECLOSE, 0);
+            fwtest::Pump();
+            backInA = message();
+            positionInA = StatusBar ? StatusBar->GetGadgetText(IDG_LUMO_POSITION) : "no bar";
+        }
+        while (TDocument* doc = app.GetDocManager()->GetDocList().Next(nullptr)) {
+            doc->SetDirty(false);
+            app.GetDocManager()->CloseDoc(*doc);
+        }
+        main->CloseWindow();
+    });
+    app.Run();
+    EXPECT_EQ(selectedInB, "2 objects selected");
+    EXPECT_FALSE(positionInB.empty());
+    EXPECT_TRUE(cSelectsNothing);
+    EXPECT_EQ(onNewC, "") << "a label just opened has nothing selected";
+    EXPECT_EQ(backInB, "2 objects selected");
+    EXPECT_EQ(backInA, "") << "the closed label's selection";
+    EXPECT_EQ(positionInA, "") << "the pointer's position over the closed label";
+}
+
+// The Edit menu's Undo and Redo name the step they would undo or redo.
+TEST_F(DesignerStartup, UndoAndRedoNameTheirStepInTheEditMenu)
+{
+    lumoApp app;
+    std::vector<std::pair<std::string, std::string>> shown;  // Undo's and Redo's text after each step
+    TAfterStartup step([&] {
+        TFrameWindow* main = app.GetMainWindow();
+        main->HandleMessage(WM_COMMAND, CM_FILENEW, 0);
+        fwtest::Pump();
+        lumoView* view = ActiveLabelView(app);
+        // The Edit menu as it opens: its items ask for their state and text.
+        const auto editMenu = [&] {
+            const std::vector<std::string> titles = LBarsMenuTitles();
+            const auto at = std::find(titles.begin(), titles.end(), "&Edit");
+            if (at == titles.end() || !LBarsOpenPulldown(int(at - titles.begin())))
+                return std::pair<std::string, std::string>{"no Edit menu", ""};
+            const std::vector<std::string> items = LBarsMenuItems(int(at - titles.begin()));
+            return items.size() < 2 ? std::pair<std::string, std::string>{"no items", ""}
+                                    : std::pair<std::string, std::string>{items[0], items[1]};
+        };
+        if (view) {
+            AddBox(*view, RECT{500, 500, 1500, 1000});
+            // Selected with Ctrl+A, moved with the arrow key.
+            PressKey(*view, Qt::Key_A, Qt::ControlModifier, QString(QChar(1)));
+            PressKey(*view, Qt::Key_Right);
+            shown.push_back(editMenu());
+            PressKey(*view, Qt::Key_Z, Qt::ControlModifier, QString(QChar(26)));
+            shown.push_back(editMenu());
+            PressKey(*view, Qt::Key_Y, Qt::ControlModifier, QString(QChar(25)));
+            PressKey(*view, Qt::Key_Delete);
+            shown.push_back(editMenu());
+            PressKey(*view, Qt::Key_Z, Qt::ControlModifier, QString(QChar(26)));
+            shown.push_back(editMenu());
+        }
+        while (TDocument* doc = app.GetDocManager()->GetDocList().Next(nullptr)) {
+            doc->SetDirty(false);
+            app.GetDocManager()->CloseDoc(*doc);
+        }
+        // No label: the items read as they were made.
+        shown.push_back(editMenu());
+        main->CloseWindow();
+    });
+    app.Run();
+    using P = std::pair<std::string, std::string>;
+    ASSERT_EQ(shown.size(), 5u);
+    EXPECT_EQ(shown[0], P("&Undo Move\tCtrl+Z", "&Redo\tCtrl+Y")) << "moved with the arrow key";
+    EXPECT_EQ(shown[1], P("&Undo\tCtrl+Z", "&Redo Move\tCtrl+Y")) << "the move undone";
+    EXPECT_EQ(shown[2], P("&Undo Delete\tCtrl+Z", "&Redo\tCtrl+Y")) << "deleted with the Delete key";
+    EXPECT_EQ(shown[3], P("&Undo Move\tCtrl+Z", "&Redo Delete\tCtrl+Y")) << "the deletion undone";
+    EXPECT_EQ(shown[4], P("&Undo\tCtrl+Z", "&Redo\tCtrl+Y")) << "no label open";
+}

@@ -344,3 +344,45 @@ TEST_F(PrinterFontView, APartialRepaintUnderAWizardDrawsTheScreenFace)
 }
 
 } // namespace
+
+// The mark of a text set in a printer font stands beside the text, never on
+// it: at every zoom the glyphs show whole, the last ones too.
+TEST_F(PrinterFontView, ThePrinterFontMarkLeavesEveryGlyphOfTheTextVisible)
+{
+    const bool marks = DeskTop.ViewPrinterElements;
+    for (const int zoom : {100, 116, 150, 250}) {
+        SCOPED_TRACE("zoom " + std::to_string(zoom));
+        lumoDocument* doc = ShowNewDocument(false);
+        ASSERT_NE(doc, nullptr);
+        TLabel& label = *doc->GetLabel();
+        TText* date = AddResidentText(label, "16.12.26");
+        ASSERT_TRUE(date->PrinterFont);
+        // At the zoom, the window looking at the text.
+        label.SetZoom(zoom);
+        label.UpdateScrollRange(3);
+        DeskTop.ViewPrinterElements = false;
+        const QImage plain = Grab();
+        DeskTop.ViewPrinterElements = true;
+        const QImage marked = Grab();
+        DeskTop.ViewPrinterElements = marks;
+        const RECT at = Shown(label, date->Rect);
+        ASSERT_GE(at.bottom - at.top, 16) << "large enough for the mark";
+        ASSERT_GT(InkIn(plain, at).Dots, 50);
+        int covered = 0, added = 0;
+        for (int y = at.top - 24; y < at.bottom + 24; ++y)
+            for (int x = at.left - 24; x < at.right + 24; ++x) {
+                if (!plain.valid(x, y) || plain.pixel(x, y) == marked.pixel(x, y))
+                    continue;
+                const bool inside = x >= at.left && x < at.right && y >= at.top && y < at.bottom;
+                ++(inside ? covered : added);
+            }
+        EXPECT_EQ(covered, 0) << "pixels of the text's frame changed by the mark";
+        EXPECT_GT(added, 0) << "the dotted frame and the mark around the text";
+        // The mark: the dark printer beside the text's end.
+        const RECT beside{at.right + 2, at.bottom - 16, at.right + 24, at.bottom};
+        EXPECT_GT(InkIn(marked, beside).Dots, 40) << "the mark shows";
+        EXPECT_EQ(InkIn(plain, beside).Dots, 0);
+        manager->CloseDoc(*doc);
+        view = nullptr;
+    }
+}

@@ -1318,6 +1318,59 @@ TEST_F(TwoViews, MoveCopyDeleteAndNoDrop)
     EXPECT_EQ(label->GetObjects().size(), 1u);
 }
 
+// Over the other window the dragged objects show their outline there, where
+// the drop would put them, as a move within one window does; it goes when
+// the pointer leaves that window and when the button is released.
+TEST_F(TwoViews, TheDraggedObjectsShowTheirOutlineOverTheTargetWindow)
+{
+    other->UpdateWindow();
+    Pump();
+    const QImage before = W(other)->grab().toImage();
+    // Grabbed 10 pixels right of and below the corner of the 50 x 30 box.
+    Press(POINT{110, 110});
+    Move(POINT{120, 115});
+    const auto overOther = [&](POINT targetClient) {
+        POINT p = targetClient;
+        other->ClientToScreen(p);
+        view->ScreenToClient(p);
+        return p;
+    };
+    // Where the outline's edges run in the other window when the pointer is
+    // at (x, y) there, and one point inside it.
+    const auto outlined = [&](const QImage& shown, int x, int y) {
+        int changed = 0;
+        for (int i = 0; i < 30; ++i) {
+            const QPoint edges[] = {{x - 10 + 5 + i, y - 10}, {x - 10 + 5 + i, y + 20}, {x - 10, y - 10 + i}, {x + 40, y - 10 + i}};
+            for (const QPoint& e : edges)
+                changed += shown.pixel(e) != before.pixel(e);
+        }
+        return changed;
+    };
+    Move(overOther(POINT{200, 200}), Qt::AltModifier);
+    ASSERT_EQ(view->GetDropState(), DropMove);
+    QImage shown = W(other)->grab().toImage();
+    EXPECT_EQ(outlined(shown, 200, 200), 120) << "the box's four edges where the drop puts it";
+    EXPECT_EQ(shown.pixel(215, 205), before.pixel(215, 205)) << "only the outline";
+    // It follows the pointer.
+    Move(overOther(POINT{250, 260}), Qt::AltModifier);
+    shown = W(other)->grab().toImage();
+    EXPECT_EQ(outlined(shown, 250, 260), 120);
+    EXPECT_EQ(outlined(shown, 200, 200), 0) << "the outline of the last place is gone";
+    // Copying shows it too.
+    Move(overOther(POINT{200, 200}), Qt::AltModifier | Qt::ControlModifier);
+    ASSERT_EQ(view->GetDropState(), DropCopy);
+    EXPECT_TRUE(HasOverlay(*other));
+    EXPECT_NE(W(other)->grab().toImage(), before);
+    // Back into its own window: no outline over the other.
+    Move(POINT{130, 120}, Qt::AltModifier);
+    EXPECT_FALSE(HasOverlay(*other));
+    Move(overOther(POINT{200, 200}), Qt::AltModifier);
+    EXPECT_TRUE(HasOverlay(*other));
+    Release(overOther(POINT{200, 200}), Qt::AltModifier);
+    EXPECT_FALSE(HasOverlay(*other));
+    EXPECT_EQ(otherDoc->GetLabel()->GetObjects().size(), 1u) << "dropped there";
+}
+
 TEST_F(TwoViews, AFailedTransferLeavesTheSource)
 {
     // The target's label went away (its document closed) before the drop.
