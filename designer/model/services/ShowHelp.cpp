@@ -24,6 +24,8 @@ UINT MapHelpCommand(UINT winHelpCommand)
         return HH_TP_HELP_CONTEXTMENU;
     case HELP_FINDER:
         return HH_DISPLAY_TOC;
+    case HELP_PARTIALKEY:
+        return HH_DISPLAY_INDEX;
     case HELP_WM_HELP:
         return HH_TP_HELP_WM_HELP;
     default:

@@ -268,7 +268,7 @@ DEFINE_RESPONSE_TABLE1(lumoApp, TApplication)
     EV_WM_WININICHANGE,
     EV_COMMAND(CM_HELPABOUT, CmAbout),
     EV_COMMAND(CM_HELPCONTENTS, CmHelpContents),
-    EV_COMMAND(CM_HELPINDEX, CmHelpContents),
+    EV_COMMAND(CM_HELPINDEX, CmHelpIndex),
     EV_COMMAND(CM_NOACTION, CmNoAction),
     EV_WM_DROPFILES,
     EV_COMMAND_ENABLE(CM_TOOL_SELECT, CmToolEnable), EV_COMMAND_ENABLE(CM_TOOL_BARCODE, CmToolEnable),
@@ -809,6 +809,11 @@ bool lumoApp::ProcessAppMsg(MSG& msg)
 void lumoApp::CmHelpContents()
 {
     HelpUsed = ShowHelp(GetMainWindowHandle(), HELP_FINDER, 0);
+}
+
+void lumoApp::CmHelpIndex()
+{
+    HelpUsed = ShowHelp(GetMainWindowHandle(), HELP_PARTIALKEY, DWORD_PTR(""));
 }
 
 void lumoApp::CmAbout()

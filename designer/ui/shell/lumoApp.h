@@ -101,6 +101,7 @@ public:
 
     // ---- help keys and setting changes ---------------------------------
     void CmHelpContents();
+    void CmHelpIndex();
     void CmAbout();
     void EvWinIniChange(const char* section);
 

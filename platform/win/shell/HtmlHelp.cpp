@@ -73,6 +73,9 @@ HWND THtmlHelpDll::HtmlHelpA(HWND, const char* file, UINT command, DWORD_PTR dat
     case HH_DISPLAY_TOC:
         url = HelpPageUrl(file, -1);
         break;
+    case HH_DISPLAY_INDEX:
+        url = HelpIndexUrl(file);
+        break;
     case HH_HELP_CONTEXT:
         url = HelpPageUrl(file, (long long)(data));
         break;
@@ -101,7 +104,8 @@ BOOL WinHelp(HWND, const char* file, UINT command, DWORD_PTR data)
     }
     if (!file || !*file)
         return FALSE;
-    std::string url = HelpPageUrl(file, command == HELP_CONTEXT ? (long long)(data) : -1);
+    std::string url = command == HELP_PARTIALKEY ? HelpIndexUrl(file)
+                                                 : HelpPageUrl(file, command == HELP_CONTEXT ? (long long)(data) : -1);
     if (url.empty())
         return FALSE;
     return OpenHelpUrl(url) ? TRUE : FALSE;
@@ -138,6 +142,12 @@ std::string HelpPageUrl(const std::string& file, long long topic)
         url += std::to_string(topic);
     }
     return url;
+}
+
+std::string HelpIndexUrl(const std::string& file)
+{
+    std::string url = HelpPageUrl(file, -1);
+    return url.empty() ? url : url + "#index";
 }
 
 std::map<long long, std::string> ParseHelpMap(std::string_view text)

@@ -32,9 +32,12 @@ constexpr UINT HELP_CONTENTS = 3;
 constexpr UINT HELP_CONTEXTMENU = 10;
 constexpr UINT HELP_FINDER = 11;
 constexpr UINT HELP_WM_HELP = 12;
+// The index (data: the key to look up; an empty text shows the index).
+constexpr UINT HELP_PARTIALKEY = 0x105;
 
 // HTML Help commands.
 constexpr UINT HH_DISPLAY_TOC = 1;
+constexpr UINT HH_DISPLAY_INDEX = 2;
 constexpr UINT HH_HELP_CONTEXT = 15;
 constexpr UINT HH_TP_HELP_CONTEXTMENU = 16;
 constexpr UINT HH_TP_HELP_WM_HELP = 17;
@@ -50,6 +53,7 @@ public:
 
     // Shows help of file for command and data and answers the help window,
     // or null when nothing was shown: HH_DISPLAY_TOC opens the contents page,
+    // HH_DISPLAY_INDEX the contents page at its index (the fragment "#index"),
     // HH_HELP_CONTEXT the page of topic data; HH_CLOSE_ALL closes the help
     // window and answers null; the pop-up commands 16 and 17 have no pages
     // and answer null.
@@ -60,13 +64,17 @@ public:
 HWND HelpViewerWindow();
 
 // WinHelp: HELP_QUIT closes the help window and succeeds; HELP_CONTEXT
-// opens topic data of file, every other command its contents page. TRUE
+// opens topic data of file, HELP_PARTIALKEY the contents page at its index,
+// every other command its contents page. TRUE
 // when the page was handed to the help window.
 BOOL WinHelp(HWND owner, const char* file, UINT command, DWORD_PTR data);
 
 // The page for a help file: topic < 0 asks for the contents page. Empty when
 // the file does not exist, or is a folder without that page.
 std::string HelpPageUrl(const std::string& file, long long topic);
+// The contents page at its index (the fragment "#index"); empty as
+// HelpPageUrl.
+std::string HelpIndexUrl(const std::string& file);
 // The page (file name with an optional "#fragment") that a help folder's
 // map file gives for a topic; empty when the folder has no map file or the
 // map names no page for the topic.

@@ -28,6 +28,7 @@ INSTANTIATE_TEST_SUITE_P(Commands, HelpCommandMap,
                                            MapCase{HELP_CONTENTS, HH_DISPLAY_TOC},
                                            MapCase{HELP_CONTEXTMENU, HH_TP_HELP_CONTEXTMENU},
                                            MapCase{HELP_FINDER, HH_DISPLAY_TOC},
+                                           MapCase{HELP_PARTIALKEY, HH_DISPLAY_INDEX},
                                            MapCase{HELP_WM_HELP, HH_TP_HELP_WM_HELP}, MapCase{257, HH_HELP_CONTEXT}));
 
 // Records the calls on the HTML Help library; answers a window only for the

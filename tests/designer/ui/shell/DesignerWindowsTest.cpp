@@ -10,6 +10,7 @@
 #include "components/digalgo/TAlgoDialog.h"
 #include "components/lbars/PrinterSetup.h"
 #include "components/lgood/TMultiPage.h"
+#include "components/lgood/THelpDialog.h"
 #include "components/lgood/TWizzard.h"
 #include "designer/model/document/TLabel.h"
 #include "designer/model/objects/TBarcode.h"
@@ -26,6 +27,8 @@
 #include "designer/ui/printing/AddPrinterDialog.h"
 #include "designer/ui/frame/DialogTexts.h"
 #include "designer/model/services/LanguageModule.h"
+#include "designer/model/services/ShowHelp.h"
+#include "designer/model/services/StartupGlobals.h"
 #include "designer/ui/frame/TLangDialog.h"
 #include "designer/model/variables/TFormat.h"
 #include "designer/ui/view/PropertiesDialog.h"
@@ -41,12 +44,14 @@
 #include "designer/ui/wizards/TOpenWizard.h"
 #include "designer/ui/wizards/TShapeWizards.h"
 #include "designer/ui/wizards/TTextWizard.h"
+#include "designer/ui/wizards/TVariableWizard.h"
 #include "platform/framework/DialogLayout.h"
 #include "platform/framework/TEdit.h"
 #include "platform/framework/TListBox.h"
 #include "platform/win/codepage/CodePage.h"
 #include "tests/designer/MessageRecorder.h"
 #include "tests/platform/framework/FrameworkTestSupport.h"
+#include "tests/support/TestHome.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -55,6 +60,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -64,10 +70,14 @@
 #include <QStyle>
 #include <QStyleOptionComboBox>
 #include <QStyleOptionFrame>
+#include <QTabBar>
+#include <QUrl>
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <memory>
+#include <regex>
 #include <set>
 #include <sstream>
 
@@ -311,6 +321,109 @@ public:
     std::vector<TFinding> Faults;
 };
 
+// A control's name as the help and the window write it: '&' marks, a
+// trailing colon or "...", the arrows of "< Back" and "Next >" and letter
+// case do not count.
+std::string NameKey(QString text)
+{
+    text.replace("&&", QChar(1)).remove('&').replace(QChar(1), '&');
+    text = text.simplified();
+    if (text.startsWith("< "))
+        text = text.mid(2);
+    if (text.endsWith(" >"))
+        text.chop(2);
+    for (const QString end : {QStringLiteral(":"), QStringLiteral("..."), QStringLiteral("\u2026")})
+        if (text.endsWith(end))
+            text = text.left(text.size() - end.size()).trimmed();
+    return text.toLower().toStdString();
+}
+
+// Every text a window shows now: its title, captions, buttons, group boxes,
+// tabs and the entries of its lists and combo boxes.
+std::set<std::string> NamesShownIn(QWidget* top)
+{
+    std::set<std::string> names{NameKey(top->windowTitle())};
+    for (QWidget* w : top->findChildren<QWidget*>()) {
+        if (!w->isVisibleTo(top))
+            continue;
+        QStringList texts = TextsOf(w);
+        if (auto* tabs = qobject_cast<QTabBar*>(w))
+            for (int i = 0; i < tabs->count(); ++i)
+                texts << tabs->tabText(i);
+        if (auto* view = qobject_cast<QAbstractItemView*>(w); view && view->model())
+            for (int row = 0; row < view->model()->rowCount(); ++row)
+                texts << view->model()->index(row, 0).data().toString();
+        for (const QString& text : texts) {
+            names.insert(NameKey(text));
+            // "Custom paper: its size follows from the labels" is named
+            // "Custom paper".
+            if (const int colon = text.indexOf(": "); colon > 0)
+                names.insert(NameKey(text.left(colon)));
+        }
+    }
+    return names;
+}
+
+// The controls a help page names (its bold words) for a topic: those the
+// window must show all, and, on a page serving several windows, the names
+// of each window's section, of which one must be shown whole.
+struct THelpNames {
+    std::string Page;  // empty: the topic opens no page of its own
+    std::vector<std::string> Always;
+    std::vector<std::vector<std::string>> OneOf;
+};
+
+std::vector<std::string> BoldNames(const std::string& html)
+{
+    std::vector<std::string> names;
+    static const std::regex bold("<b>([\\s\\S]*?)</b>");
+    for (auto it = std::sregex_iterator(html.begin(), html.end(), bold); it != std::sregex_iterator(); ++it) {
+        QString text = QString::fromStdString(std::regex_replace((*it)[1].str(), std::regex("<[^>]*>"), ""));
+        text.replace("&lt;", "<").replace("&gt;", ">").replace("&quot;", "\"").replace("&#x27;", "'").replace("&amp;", "&");
+        names.push_back(text.simplified().toStdString());
+    }
+    return names;
+}
+
+THelpNames HelpNamesOf(int topic)
+{
+    THelpNames names;
+    const QUrl url(QString::fromStdString(HelpPageUrl(HtmlHelpFileName, topic)));
+    const QString file = url.toLocalFile();
+    if (file.isEmpty() || file.endsWith("/index.html"))
+        return names;
+    names.Page = QFileInfo(file).fileName().toStdString();
+    if (url.hasFragment())
+        names.Page += "#" + url.fragment().toStdString();
+    std::string body = testsupport::ReadFile(file.toStdString());
+    body = body.substr(std::min(body.size(), body.find("</h1>")));
+    // The text before the first section, and each section.
+    // (A section copied from another page has no id.)
+    static const std::regex heading("<h2(?: id=\"([a-z0-9-]+)\")?>");
+    std::vector<std::pair<std::string, size_t>> marks;
+    for (auto it = std::sregex_iterator(body.begin(), body.end(), heading); it != std::sregex_iterator(); ++it)
+        marks.emplace_back((*it)[1].str(), size_t(it->position()));
+    const auto section = [&](size_t i) {
+        const size_t end = i + 1 < marks.size() ? marks[i + 1].second : body.size();
+        return BoldNames(body.substr(marks[i].second, end - marks[i].second));
+    };
+    const bool shared = body.find("<p class=\"shared\">This help topic serves") != std::string::npos;
+    if (url.hasFragment() || shared) {
+        names.Always = BoldNames(body.substr(0, marks.empty() ? body.size() : marks[0].second));
+        for (size_t i = 0; i < marks.size(); ++i) {
+            if (url.hasFragment() && marks[i].first == url.fragment().toStdString()) {
+                const auto own = section(i);
+                names.Always.insert(names.Always.end(), own.begin(), own.end());
+            } else if (!url.hasFragment()) {
+                names.OneOf.push_back(section(i));
+            }
+        }
+    } else {
+        names.Always = BoldNames(body);
+    }
+    return names;
+}
+
 class DesignerWindows : public fwtest::FrameworkTest {
 protected:
     void SetUp() override
@@ -349,19 +462,24 @@ protected:
             QWidget* top = d.GetWidget();
             top->show();
             fwtest::Pump();
+            const auto look = [&](const std::string& suffix) {
+                inspector.Inspect(suffix);
+                if (AlsoLook)
+                    AlsoLook(d, name + suffix);
+            };
             if (auto* wizard = dynamic_cast<TWizzard*>(&d)) {
                 for (int page = 0; page < wizard->GetPageCount(); ++page) {
                     wizard->PreviousPage = wizard->CurrentPage = page;
                     wizard->ChangeProperty();
-                    inspector.Inspect("-page" + std::to_string(page));
+                    look("-page" + std::to_string(page));
                 }
             } else if (auto* sheet = dynamic_cast<TMultiPage*>(&d)) {
                 for (int page = 0; page < sheet->GetPageCount(); ++page) {
                     sheet->SelectCategory(page);
-                    inspector.Inspect("-page" + std::to_string(page));
+                    look("-page" + std::to_string(page));
                 }
             } else {
-                inspector.Inspect("");
+                look("");
             }
             // A dialog can be left: it has an OK, Cancel or Close button.
             bool leaves = false;
@@ -394,6 +512,8 @@ protected:
             panel.Create();
             panel.GetWidget()->window()->show();
             inspector.Inspect("");
+            if (AlsoLook)
+                AlsoLook(panel, name);
         } catch (const std::exception& e) {
             inspector.Fault(name, std::string("does not open: ") + e.what());
         }
@@ -402,6 +522,11 @@ protected:
         ++looked;
     }
 
+    // Opens every dialog, wizard and panel of the designer and looks at it.
+    void LookAtEveryWindow();
+
+    // Called at each window (each page of a paged one) as it is looked at.
+    std::function<void(TDialog&, const std::string& where)> AlsoLook;
     std::unique_ptr<TLanguageModule> module;
     TLanguageModule* saved = nullptr;
     std::unique_ptr<TLabel> label;
@@ -409,7 +534,7 @@ protected:
     int looked = 0;
 };
 
-TEST_F(DesignerWindows, EveryWindowIsLaidOutCaptionedAndWorded)
+void DesignerWindows::LookAtEveryWindow()
 {
     {
         TLabelWizard wizard(nullptr, nullptr, label.get(), nullptr, 0, true);
@@ -545,8 +670,74 @@ TEST_F(DesignerWindows, EveryWindowIsLaidOutCaptionedAndWorded)
         TBarcodeDefineDialog dialog(nullptr, data, xy, TUnit::Millimetres, false, {});
         Look("BarcodeDefinition", dialog);
     }
+}
+
+TEST_F(DesignerWindows, EveryWindowIsLaidOutCaptionedAndWorded)
+{
+    LookAtEveryWindow();
     EXPECT_EQ(looked, 28) << "every window was looked at";
     EXPECT_EQ(faults.str(), "");
+}
+
+// The help of a window names its controls in bold (<b>Print to file</b>):
+// every control the page (or the section) that F1 opens in a window names is
+// there, captioned as the page names it, on that page of a wizard or on one
+// page of a property sheet. A topic's page that serves several windows (its
+// sections copied from their pages) names the controls of one of them.
+TEST_F(DesignerWindows, EveryControlTheHelpNamesIsInItsWindow)
+{
+    SetHelpFileNames(1);
+    ASSERT_TRUE(HtmlHelpFileName[0]);
+    struct TShown {
+        std::string Window;
+        int Topic = 0;
+        std::set<std::string> Names;
+    };
+    std::map<std::pair<std::string, int>, TShown> shown;
+    AlsoLook = [&](TDialog& d, const std::string& where) {
+        // The date and time page is reached only with a date or a time.
+        if (auto* v = dynamic_cast<TVariableWizard*>(&d);
+            v && v->CurrentPage == TVariableWizard::PageClock && !v->Var.IsClock())
+            return;
+        auto* help = dynamic_cast<THelpDialog*>(&d);
+        const int topic = help ? help->GetHelpTopic() : d.GetResId();
+        // The pages of one window with one topic are read together.
+        const std::string window = where.substr(0, where.find("-page"));
+        TShown& s = shown[{window, topic}];
+        s.Window = where;
+        s.Topic = topic;
+        for (const std::string& name : NamesShownIn(d.GetWidget()))
+            s.Names.insert(name);
+    };
+    LookAtEveryWindow();
+    AlsoLook = nullptr;
+    std::ostringstream missing;
+    int checked = 0;
+    for (const auto& [key, s] : shown) {
+        const THelpNames help = HelpNamesOf(s.Topic);
+        if (help.Page.empty())
+            continue;
+        ++checked;
+        const auto absent = [&](const std::vector<std::string>& names) {
+            std::string out;
+            for (const std::string& n : names)
+                if (!s.Names.count(NameKey(QString::fromStdString(n))))
+                    out += " \"" + n + "\"";
+            return out;
+        };
+        std::string faults = absent(help.Always);
+        if (!help.OneOf.empty() &&
+            std::none_of(help.OneOf.begin(), help.OneOf.end(), [&](const auto& names) { return absent(names).empty(); })) {
+            faults += " none of its sections:";
+            for (const auto& names : help.OneOf)
+                faults += " [" + absent(names) + " ]";
+        }
+        if (!faults.empty())
+            missing << s.Window << " (topic " << s.Topic << ", " << help.Page << ") lacks" << faults << "\n";
+    }
+    HtmlHelpFileName[0] = WinHelpFileName[0] = '\0';
+    EXPECT_GE(checked, 30) << "windows whose help was read";
+    EXPECT_EQ(missing.str(), "");
 }
 
 // The label page's unit reads as a choice: "Unit:" in front of the button

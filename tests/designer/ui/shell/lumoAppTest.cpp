@@ -54,6 +54,7 @@
 #include "platform/win/folders/Folders.h"
 #include "platform/win/printing/Printers.h"
 #include "platform/win/registry/Registry.h"
+#include "platform/win/shell/HelpViewer.h"
 #include "platform/win/shell/HtmlHelp.h"
 #include "platform/win/shell/MessageBox.h"
 #include "platform/win/shell/MessageBoxShown.h"
@@ -75,6 +76,9 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QMenu>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextBrowser>
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
@@ -1441,6 +1445,51 @@ TEST_F(DesignerStartup, F1OpensTheHelpOfTheMainWindowOfAWizardAndOfADialog)
     EXPECT_EQ(menuItem, std::vector<std::string>{"file-new.html"});
     EXPECT_EQ(docsAfterMenu, docsBeforeMenu) << "the command did not run";
     EXPECT_FALSE(modeAfterMenu);
+    EXPECT_TRUE(boxes.empty());
+}
+
+// Help > Index chosen in the menu (the Help menu open, Index highlighted,
+// Enter): the help window shows the index of the contents page at its top,
+// where Help > Contents shows the contents from their start.
+TEST_F(DesignerStartup, HelpIndexShowsTheIndexAndContentsTheirStart)
+{
+    // The help window as a display would show it.
+    SetHelpOpener([](const std::string& url) { return ShowHelpPage(url); });
+    lumoApp app;
+    std::map<UINT, std::string> urls, topLines;
+    std::map<UINT, int> scrolled;
+    TAfterStartup step([&] {
+        QMenu* help = nullptr;
+        for (QWidget* w : QApplication::allWidgets())
+            if (auto* menu = qobject_cast<QMenu*>(w); menu && menu->title() == "&Help")
+                help = menu;
+        ASSERT_NE(help, nullptr);
+        for (UINT command : {CM_HELPINDEX, CM_HELPCONTENTS}) {
+            help->popup(QPoint(10, 10));
+            fwtest::Pump();
+            for (QAction* item : help->actions())
+                if (item->data().toUInt() == command)
+                    help->setActiveAction(item);
+            fwtest::KeyClick(help, Qt::Key_Return);
+            fwtest::Pump();
+            urls[command] = HelpPageOf(HelpViewerState().url);
+            if (QWidget* window = HelpViewerWidget()) {
+                auto* browser = window->findChild<QTextBrowser*>();
+                fwtest::PumpUntil([&] { return browser->verticalScrollBar()->value() > 0 || command == CM_HELPCONTENTS; });
+                scrolled[command] = browser->verticalScrollBar()->value();
+                topLines[command] = browser->cursorForPosition(QPoint(4, 4)).block().text().toStdString();
+            }
+        }
+        CloseHelpViewer();
+        app.GetMainWindow()->CloseWindow();
+    });
+    app.Run();
+    SetHelpOpener(nullptr);
+    EXPECT_EQ(urls[CM_HELPINDEX], "index.html#index");
+    EXPECT_GT(scrolled[CM_HELPINDEX], 0);
+    EXPECT_EQ(topLines[CM_HELPINDEX], "Index");
+    EXPECT_EQ(urls[CM_HELPCONTENTS], "index.html");
+    EXPECT_EQ(scrolled[CM_HELPCONTENTS], 0);
     EXPECT_TRUE(boxes.empty());
 }
 
