@@ -176,8 +176,22 @@ void TfrmMain::BuildWindow()
 
     auto* status = new QWidget(this);
     status->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    auto* bar = new QHBoxLayout(status);
-    bar->setContentsMargins(2, 0, 2, 0);
+    auto* lines = new QVBoxLayout(status);
+    lines->setContentsMargins(2, 0, 2, 0);
+    lines->setSpacing(0);
+    // A note (what a test print did) stands on a line of its own above the
+    // panels, as wide as the window and wrapped where it is wider: it is
+    // read whole whatever the names it holds. The line is there only while
+    // there is a note.
+    StatusMessage = new QLabel(status);
+    StatusMessage->setObjectName(QStringLiteral("StatusMessage"));
+    StatusMessage->setWordWrap(true);
+    StatusMessage->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    StatusMessage->hide();
+    lines->addWidget(StatusMessage);
+    auto* bar = new QHBoxLayout;
+    bar->setContentsMargins(0, 0, 0, 0);
+    lines->addLayout(bar);
     // The printer's name and type, then the three sizes, each as wide as
     // its caption and the largest size it shows ("9999 KB"), so that the
     // bar keeps still while the sizes change and fits the window's least
@@ -190,11 +204,7 @@ void TfrmMain::BuildWindow()
         StatusPanels[size_t(i)] = panel;
         bar->addWidget(panel);
     }
-    StatusMessage = new QLabel(status);
-    StatusMessage->setObjectName(QStringLiteral("StatusMessage"));
-    StatusMessage->setMinimumWidth(0);
-    StatusMessage->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    bar->addWidget(StatusMessage, 1);
+    bar->addStretch(1);
     layout->addWidget(status);
 
     lblID->clear();

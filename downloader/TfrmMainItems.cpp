@@ -573,6 +573,7 @@ void TfrmMain::TestPrintSelected(const TFamily& f)
         CheckPlugin(item->TestPrint(CurrentSlotIndex(), ok, status), "TestPrint");
         if (!ok) {
             StatusMessage->clear();
+            StatusMessage->hide();
             Error(TranslateGlobalFormat(QStringLiteral("Can not test print: %s!"), {list->item(row)->text()}));
             continue;
         }
@@ -586,6 +587,7 @@ void TfrmMain::TestPrintSelected(const TFamily& f)
                                                    {list->item(row)->text(), CurrentPrinterName(), slotName});
         StatusMessage->setText(text);
         StatusMessage->setToolTip(text);
+        StatusMessage->show();
     }
 }
 

@@ -179,8 +179,11 @@ int RunInstallPrinter(TWindow* parent)
     if (dialog.Execute() != IDOK)
         return 0;
     const bool first = EnumPrinterEntries().empty();
-    if (!AddPrinterEntry(TPrinterEntry{dialog.Name, dialog.Driver, dialog.Output.empty() ? "FILE:" : dialog.Output}))
+    if (!AddPrinterEntry(TPrinterEntry{dialog.Name, dialog.Driver, dialog.Output.empty() ? "FILE:" : dialog.Output})) {
+        const std::string why = "The printer " + dialog.Name + " could not be installed.";
+        ::MessageBox(parent ? parent->GetHandle() : nullptr, why.c_str(), "Install Printer", MB_OK | MB_ICONEXCLAMATION);
         return 0;
+    }
     std::string current;
     if (first || !GetDefaultPrinter(current))
         SetDefaultPrinter(dialog.Name.c_str());

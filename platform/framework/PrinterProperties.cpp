@@ -6,11 +6,65 @@
 #include "platform/win/printing/Spooler.h"
 #include "platform/win/shell/MessageBox.h"
 
+#include <QEvent>
+#include <QFontInfo>
+#include <QFontMetrics>
+#include <QScreen>
+#include <QStyle>
 #include <QWidget>
+#include <QWindow>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace {
+
+// The width a window manager's title bar takes to show caption whole.
+// Window managers draw titles in a bold face beside the window's icon and
+// its buttons, each about as wide as the title bar is high. They size the
+// title in points at the X server's resolution, which may be finer than
+// the 96 dots an inch of the program's own texts (a screen of 192 dots an
+// inch draws the title twice as large): once the window is framed, the
+// height of its title bar (frameTop, 0 before) tells how large, the title's
+// letters taking about four fifths of it. Never wider than the screen: a
+// longer title is then shortened by the window manager.
+int TitleBarWidth(const QWidget& window, const QString& caption, int frameTop = 0)
+{
+    QFont font = window.font();
+    font.setBold(true);
+    if (frameTop > 0)
+        font.setPixelSize(std::max(QFontInfo(font).pixelSize(), int(frameTop * 0.8 + 0.5)));
+    const QFontMetrics metrics(font);
+    const int bar = std::max({window.style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &window),
+                              metrics.height() + 6, frameTop});
+    const int width = metrics.horizontalAdvance(caption) + 5 * bar;
+    const QScreen* screen = window.screen();
+    return screen ? std::min(width, screen->availableGeometry().width()) : width;
+}
+
+// Widens a window to its title's width once the window manager has framed
+// it (the frame is known at a move or a show after the framing).
+class TTitleFit : public QObject {
+public:
+    TTitleFit(QWidget* window, QString caption) : QObject(window), Caption(std::move(caption)) {}
+
+    bool eventFilter(QObject* object, QEvent* event) override
+    {
+        auto* window = qobject_cast<QWidget*>(object);
+        if (window && (event->type() == QEvent::Show || event->type() == QEvent::Move) && window->windowHandle()) {
+            const int top = window->windowHandle()->frameMargins().top();
+            if (top > 0) {
+                const int width = TitleBarWidth(*window, Caption, top);
+                if (width > window->minimumWidth())
+                    window->setMinimumWidth(width);
+            }
+        }
+        return false;
+    }
+
+private:
+    QString Caption;
+};
 
 bool ReadNumber(const std::string& text, int lo, int hi, int& value)
 {
@@ -43,10 +97,13 @@ TPrinterPropertiesDialog::TPrinterPropertiesDialog(TWindow* parent, const std::s
 void TPrinterPropertiesDialog::SetupWindow()
 {
     TDialog::SetupWindow();
-    // The caption names the printer: the window is wide enough to show it
-    // beside the title bar's buttons.
-    if (QWidget* w = GetWidget())
-        w->setMinimumWidth(w->fontMetrics().horizontalAdvance(QString::fromUtf8(GetCaption().c_str())) + 140);
+    // The caption names the printer: the window is wide enough for the
+    // title bar to show it whole.
+    if (QWidget* w = GetWidget()) {
+        const QString caption = QString::fromUtf8(GetCaption().c_str());
+        w->setMinimumWidth(std::max(w->minimumWidth(), TitleBarWidth(*w, caption)));
+        w->installEventFilter(new TTitleFit(w, caption));
+    }
     const DEVMODE* dm = DevMode.Get();
     Orientation->AddString("Portrait");
     Orientation->AddString("Landscape");

@@ -3,13 +3,40 @@
 #include "platform/win/codepage/CodePage.h"
 
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QStyledItemDelegate>
 
 #include <algorithm>
 #include <cctype>
 
 namespace {
+
+// Rows as tall as what their text draws. The marks above capitals (the dots
+// of Ö, the ring of Å) and the glyphs of a face that stands in for another
+// script reach beyond the face's ascent and descent, which alone set the
+// height of a row: such a row would cut them. Every row has room for the
+// face's marked capitals and its descenders, so that the rows are of one
+// height, and for what its own text draws beyond them. The text is centred
+// in its row, so the row gets the same room above and below its line.
+class TFullHeightRows : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        QStyleOptionViewItem shown = option;
+        initStyleOption(&shown, index);
+        const QFontMetrics metrics(shown.font);
+        const QRect ink = metrics.tightBoundingRect(shown.text) |
+                          metrics.tightBoundingRect(QStringLiteral("\u00C5\u00C9\u00D6\u00C7gjy"));
+        const int beyond = std::max({0, -ink.top() - metrics.ascent(), ink.bottom() + 1 - metrics.descent()});
+        size.setHeight(std::max(size.height(), metrics.height() + 2 * beyond + 2));
+        return size;
+    }
+};
 
 bool StartsWithNoCase(const std::string& text, const std::string& prefix, bool exact)
 {
@@ -251,6 +278,7 @@ int TListBox::SetSel(int index, bool select)
 void TListBox::PerformCreate()
 {
     auto* list = new QListWidget(ControlParentWidget());
+    list->setItemDelegate(new TFullHeightRows(list));
     list->setSelectionMode((Attr.Style & LBS_MULTIPLESEL) ? QAbstractItemView::MultiSelection
                                                            : QAbstractItemView::SingleSelection);
     QObject::connect(list, &QListWidget::itemSelectionChanged, list, [this, list] {

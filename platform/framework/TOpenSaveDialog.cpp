@@ -6,6 +6,7 @@
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QLayout>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <cstring>
@@ -177,6 +178,27 @@ TOpenSaveDialog::TOpenSaveDialog(TWindow* parent, TData& data, const char* title
 {
 }
 
+namespace {
+
+// A filter's name without the masks it already shows at its end
+// ("Print file (*.prn)" for the mask *.prn gives "Print file"): the dialog
+// adds them once, in the form it reads them.
+QString NameWithoutItsMasks(const QString& name, const QStringList& masks)
+{
+    const QString trimmed = name.trimmed();
+    const qsizetype open = trimmed.lastIndexOf(QLatin1Char('('));
+    if (masks.isEmpty() || open < 0 || !trimmed.endsWith(QLatin1Char(')')))
+        return name;
+    static const QRegularExpression separators(QStringLiteral("[;,\\s]+"));
+    const QStringList shown =
+        trimmed.mid(open + 1, trimmed.size() - open - 2).split(separators, Qt::SkipEmptyParts);
+    if (shown != masks)
+        return name;
+    return trimmed.left(open).trimmed();
+}
+
+} // namespace
+
 QStringList TOpenSaveDialog::QtFilters(const TData& data)
 {
     QStringList filters;
@@ -184,8 +206,8 @@ QStringList TOpenSaveDialog::QtFilters(const TData& data)
         QStringList masks;
         for (const std::string& m : data.GetMasks(int(i) + 1))
             masks << AnsiToQString(m);
-        filters << AnsiToQString(data.GetFilters()[i].first) + QStringLiteral(" (") + masks.join(QLatin1Char(' ')) +
-                       QLatin1Char(')');
+        filters << NameWithoutItsMasks(AnsiToQString(data.GetFilters()[i].first), masks) + QStringLiteral(" (") +
+                       masks.join(QLatin1Char(' ')) + QLatin1Char(')');
     }
     return filters;
 }

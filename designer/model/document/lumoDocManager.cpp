@@ -26,6 +26,7 @@
 #include "platform/win/automation/Automation.h"
 #include "platform/win/codepage/CodePage.h"
 #include "platform/win/files/AtomicFile.h"
+#include "platform/win/folders/Folders.h"
 #include "platform/win/shell/MessageBox.h"
 
 #include <QString>
@@ -338,6 +339,11 @@ int lumoDocManager::SelectDocPaths(TDocTemplate** tplList, int tplCount, std::ve
     std::string initialFolder = FolderOf(reference);
     if (initialFolder.empty())
         initialFolder = proposedTpl->GetDirectory();
+    // A label never saved, while no labels folder is set, is saved into the
+    // documents folder: a save dialog without a folder would start wherever
+    // a file dialog was last (the folder of the last picture chosen).
+    if (initialFolder.empty() && save)
+        initialFolder = DocumentsFolder();
 
     auto block = std::make_unique<FileDialogBlock>();
     FillFileDialogBlock(*block, tplList, tplCount, proposed, initialFolder, flags,

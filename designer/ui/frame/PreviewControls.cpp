@@ -22,10 +22,12 @@
 
 namespace {
 
-// A layout picture the program draws itself when its bitmap is missing: a
-// page (tall or wide) with a letter that shows which way up the output
-// comes, turned for the rotated pictures. The corner pixel is the key
-// colour that the control leaves out.
+// A layout picture the program draws itself when its bitmap is missing: the
+// paper as the printer feeds it, with a letter that shows how the label
+// lies on it and which way up the output comes: upright for portrait,
+// turned a quarter to the left for landscape (the label's top towards the
+// paper's left edge), and each of them turned by 180 degrees for the turned
+// pictures. The corner pixel is the key colour that the control leaves out.
 QImage DrawnLayoutPicture(int index)
 {
     constexpr int Side = 96;
@@ -33,9 +35,9 @@ QImage DrawnLayoutPicture(int index)
     image.fill(QColor(255, 0, 255));
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing, false);
-    const bool wide = index == 1 || index == 3;
+    const bool landscape = index == 1 || index == 3;
     const bool turned = index >= 2;
-    const QRect page = wide ? QRect(6, 22, 84, 52) : QRect(22, 6, 52, 84);
+    const QRect page(22, 6, 52, 84);
     p.fillRect(page, Qt::white);
     p.setPen(QPen(Qt::black, 2));
     p.drawRect(page.adjusted(1, 1, -1, -1));
@@ -44,8 +46,7 @@ QImage DrawnLayoutPicture(int index)
     font.setBold(true);
     p.setFont(font);
     p.translate(page.center());
-    if (turned)
-        p.rotate(180);
+    p.rotate((landscape ? -90 : 0) + (turned ? 180 : 0));
     p.drawText(QRect(-20, -22, 40, 44), Qt::AlignCenter, QStringLiteral("A"));
     return image;
 }

@@ -57,13 +57,14 @@ int PrinterLayoutBitmapIndex(int rotated, bool landscape, int feedMode);
 
 // The orientation, rotation and feed picture: the bitmap of
 // PrinterLayoutBitmapIndex centred on the page colour. Without a feed mode
-// there are only the two upright pictures; a turned output then shows its
-// picture turned by 180 degrees.
+// there are only the two pictures of output that is not turned; a turned
+// output then shows its picture turned by 180 degrees.
 class TPrinterLayout : public TControl {
 public:
     // Loads bitmaps firstBitmap .. firstBitmap + 3 from module (the parent's
-    // when none); a missing bitmap is drawn by the control itself: the page
-    // tall or wide, with a letter turned for the turned pictures.
+    // when none); a missing bitmap is drawn by the control itself: the paper
+    // with a letter upright (portrait) or lying on its left side
+    // (landscape), upside down in the turned pictures.
     TPrinterLayout(TWindow* parent, int id, int firstBitmap, TLabel* label, HINSTANCE module = nullptr);
 
     void SetRotated(int rotated) { Rotated = rotated; }

@@ -38,11 +38,13 @@
 #include "platform/win/automation/Automation.h"
 #include "platform/win/codepage/CodePage.h"
 #include "platform/win/folders/Folders.h"
+#include "platform/win/printing/Printers.h"
 #include "platform/win/registry/Registry.h"
 #include "platform/win/shell/FileSecurity.h"
 #include "platform/win/shell/Mail.h"
 #include "platform/win/shell/Process.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -525,7 +527,15 @@ void lumoApp::CmInstallPrinter()
         for (TDocument* doc = DocManager->GetDocList().Next(nullptr); doc; doc = DocManager->GetDocList().Next(doc))
             if (dynamic_cast<lumoDocument*>(doc))
                 ++labels;
-    BarsLibrary.InstallPrinter(labels, GetMainWindowHandle());
+    std::vector<std::string> before;
+    for (const TPrinterEntry& p : EnumPrinterEntries())
+        before.push_back(p.Name);
+    if (!BarsLibrary.InstallPrinter(labels, GetMainWindowHandle()))
+        return;
+    // The user learns which printer is now there.
+    for (const TPrinterEntry& p : EnumPrinterEntries())
+        if (std::find(before.begin(), before.end(), p.Name) == before.end())
+            ShowMessageById(GetMainWindowHandle(), MessagePrinterInstalled, nullptr, ("PrinterName=" + p.Name).c_str());
 }
 
 void lumoApp::CmUninstallPrinter()

@@ -19,6 +19,7 @@ constexpr int MessageRecentFileNotOpened = 180123;
 constexpr int MessageRecentFileMissing = 32504;
 constexpr int MessageMailUnavailable = 1269;
 constexpr int MessageDownloaderMissing = 32540;
+constexpr int MessagePrinterInstalled = 1613;
 
 // The registry key and value of the downloader's folder, and its program.
 constexpr const char* DownloaderFoldersKey = "SOFTWARE\\KavexTechnologies\\KavexDesigner Font Downloader\\1.0\\Folders";

@@ -21,6 +21,7 @@
 #include "tests/support/TestHome.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -314,6 +315,19 @@ TEST_F(CardRoad, FreshInstallationRunsTheWholeCardRoad)
     EXPECT_TRUE(said.endsWith(QStringLiteral(" printed on ") + CardPrinter +
                               QStringLiteral(", slot Flash.")))
         << said.toStdString();
+    // The note is read whole in the window at its own size: on a line
+    // across the window, wrapped where it is wider.
+    w.show();
+    for (int i = 0; i < 3; ++i)
+        QApplication::processEvents();
+    ASSERT_TRUE(w.StatusMessage->isVisible());
+    const QRect room = w.StatusMessage->contentsRect();
+    const QRect needed = w.StatusMessage->fontMetrics().boundingRect(QRect(0, 0, room.width(), 100000),
+                                                                     Qt::TextWordWrap, said);
+    EXPECT_LE(needed.width(), room.width()) << said.toStdString();
+    EXPECT_LE(needed.height(), room.height()) << said.toStdString();
+    EXPECT_TRUE(w.rect().contains(QRect(w.StatusMessage->mapTo(&w, room.topLeft()), room.size())));
+    w.hide();
 
     // Reload: the card formatted and both items downloaded again.
     ASSERT_TRUE(w.actCardReload->isEnabled());

@@ -5,6 +5,12 @@
 #include "platform/framework/TListBox.h"
 #include "platform/win/printing/Spooler.h"
 
+#include <QFontMetrics>
+#include <QStyle>
+#include <QWidget>
+
+#include <algorithm>
+
 namespace {
 
 class PrinterProperties : public fwtest::FrameworkTest {
@@ -43,6 +49,37 @@ TEST_F(PrinterProperties, TakesCheckedValuesIntoTheDeviceMode)
     EXPECT_EQ(dm.Get()->dmPaperWidth, 1000);
     EXPECT_EQ(dm.Get()->dmPaperLength, 2970);
     EXPECT_EQ(dm.Get()->dmCopies, 3);
+}
+
+// The dialog is wide enough for a window manager to show its title whole:
+// the printer's name in the bold face title bars use, beside the window's
+// icon and buttons (each about as wide as the title bar is high).
+TEST_F(PrinterProperties, TheWindowIsWideEnoughForItsWholeTitle)
+{
+    for (const char* name : {"Kavex Virtual Printer",
+                             "Kavex Virtual Printer of the Shipping Department, Second Floor, West Building"}) {
+        TDevModeBuffer dm(name);
+        int width = 0;
+        QString caption;
+        QFont font;
+        int bar = 0;
+        TDialog::SetExecuteHook([&](TDialog& d) {
+            QWidget* w = d.GetWidget();
+            w->show();
+            fwtest::Pump();
+            width = w->width();
+            caption = w->windowTitle();
+            font = w->font();
+            font.setBold(true);
+            bar = w->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, w);
+            return IDCANCEL;
+        });
+        TPrinterPropertiesDialog dialog(nullptr, name, dm);
+        dialog.Execute();
+        EXPECT_EQ(caption, QStringLiteral("Properties of ") + QString::fromUtf8(name));
+        const QFontMetrics metrics(font);
+        EXPECT_GE(width, metrics.horizontalAdvance(caption) + 5 * std::max(bar, metrics.height())) << name;
+    }
 }
 
 } // namespace

@@ -49,11 +49,23 @@ INSTANTIATE_TEST_SUITE_P(
                       TFilterCase{"Name only|", 0, "", {}}, TFilterCase{"", 0, "", {}},
                       TFilterCase{"Empty mask||Text|*.txt|", 2, "Empty mask", {}}));
 
+// The dialog shows a filter's masks once: after its name, or as the name
+// already shows them.
 TEST(OpenSaveData, QtFiltersJoinMasks)
 {
-    TOpenSaveDialog::TData data(0, "Labels|*.lbl;*.lbx|All files|*.*|");
-    EXPECT_EQ(TOpenSaveDialog::QtFilters(data),
-              QStringList({QString("Labels (*.lbl *.lbx)"), QString("All files (*.*)")}));
+    const struct {
+        const char* filter;
+        QStringList shown;
+    } cases[] = {
+        {"Labels|*.lbl;*.lbx|All files|*.*|", {"Labels (*.lbl *.lbx)", "All files (*.*)"}},
+        {"Print file (*.prn)|*.prn|", {"Print file (*.prn)"}},
+        {"RFID settings (*.ini)|*.ini|All files (*.*)|*.*|", {"RFID settings (*.ini)", "All files (*.*)"}},
+        {"Pictures (*.bmp;*.png)|*.bmp;*.png|", {"Pictures (*.bmp *.png)"}},
+        {"Labels (old)|*.lbl|", {"Labels (old) (*.lbl)"}},
+        {"Texts (*.txt)|*.csv|", {"Texts (*.txt) (*.csv)"}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TOpenSaveDialog::QtFilters(TOpenSaveDialog::TData(0, c.filter)), c.shown) << c.filter;
 }
 
 TEST(OpenSaveData, FileNameBufferKeepsSeveralNamesAndRefusesOverflow)

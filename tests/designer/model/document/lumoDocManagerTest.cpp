@@ -23,12 +23,16 @@
 #include "designer/ui/wizards/TLabelWizard.h"
 #include "components/lgood/TNumEdit.h"
 #include "platform/framework/TDialog.h"
+#include "platform/framework/TOpenSaveDialog.h"
+#include "platform/win/folders/Folders.h"
 #include "platform/win/printing/Spooler.h"
 #include "platform/win/registry/Registry.h"
 #include "tests/designer/NeighbourTestSupport.h"
 #include "tests/support/DiskFull.h"
 #include "tests/support/WidgetApplication.h"
 
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QString>
 
 #include <sys/resource.h>
@@ -498,6 +502,50 @@ TEST_F(DocManagerTest, NewLabelAndNewStockAndContextHelp)
         EXPECT_EQ(manager->GetDocList().Count(), docs) << command;
     }
     EXPECT_TRUE(dialogs.empty());
+}
+
+// Save As starts in the label's own folder, and for a label never saved in
+// the labels folder, or the documents folder while none is set: never in
+// the folder that another file dialog was last shown in (a picture's).
+TEST_F(DocManagerTest, SaveAsStartsInTheFolderOfTheLabel)
+{
+    testsupport::WidgetApplication();
+    const std::string saved = SavedLabel("Etikett \xC3\x96l \xE8\xA6\x8B.lbl");
+    lumoDocManager::SetLabelDialog(nullptr);   // the dialogs the user sees
+    const std::string pictures = testsupport::HomePath("Bilder \xC3\x85");
+    std::filesystem::create_directories(pictures);
+    const std::string kept = LabelTemplate()->GetDirectory();
+    std::vector<std::string> started;
+    TCommonDialog::SetHook([&](TCommonDialog& d) {
+        const std::unique_ptr<QFileDialog> shown = dynamic_cast<TOpenSaveDialog&>(d).MakeDialog();
+        started.push_back(QFileInfo(shown->directory().absolutePath()).canonicalFilePath().toStdString());
+        return IDCANCEL;
+    });
+    const auto canonical = [](const std::string& path) { return std::filesystem::canonical(path).string(); };
+    const struct {
+        std::string label;       // empty: a new label
+        std::string labelsFolder;
+        std::string expected;
+    } cases[] = {
+        {"", "", canonical(DocumentsFolder())},
+        {"", folder, canonical(folder)},
+        {saved, "", canonical(folder)},
+    };
+    for (const auto& c : cases) {
+        // A picture chosen first: its dialog was shown in the pictures' folder.
+        TOpenSaveDialog::TData data(OFN_FILEMUSTEXIST, "Pictures|*.png|", nullptr, pictures.c_str());
+        TOpenSaveDialog(nullptr, data, "Open", false).MakeDialog()->show();
+        LabelTemplate()->SetDirectory(c.labelsFolder.c_str());
+        TDocument* doc = c.label.empty() ? static_cast<TDocument*>(NewLabel()) : manager->CreateDoc(LabelTemplate(), c.label.c_str());
+        ASSERT_NE(doc, nullptr);
+        started.clear();
+        manager->CmFileSaveAs();
+        ASSERT_EQ(started.size(), 1u) << c.label;
+        EXPECT_EQ(started[0], c.expected) << c.label;
+        manager->CloseDoc(*doc);
+    }
+    TCommonDialog::SetHook(nullptr);
+    LabelTemplate()->SetDirectory(kept.c_str());
 }
 
 // The single-path form of the dialogs, which the framework's own roads use.

@@ -12,6 +12,8 @@
 #include "designer/model/document/TSVisor.h"
 #include "drivers/RfidRecords.h"
 
+#include <QComboBox>
+#include <QFileDialog>
 #include <QImage>
 
 #include <cstring>
@@ -918,6 +920,36 @@ TEST_F(PrintCommand, PrintToFileTakesNamesInAnyScript)
     }
     DeskTop.ExpressPrintSettings = savedSettings;
     // The printer's own print file was not written.
+    EXPECT_FALSE(std::filesystem::exists(out + "job.prn"));
+}
+
+// The print-to-file dialog offers print files under their name as it is
+// written, the pattern shown once ("Print file (*.prn)"); cancelling it
+// prints nothing.
+TEST_F(PrintCommand, ThePrintToFileDialogShowsItsPatternOnce)
+{
+    const auto savedSettings = DeskTop.ExpressPrintSettings;
+    int prints = 0;
+    TDialog::SetExecuteHook([&](TDialog& dialog) {
+        auto* print = dynamic_cast<APXProdDialog*>(&dialog);
+        if (!print || ++prints > 1)
+            return IDCANCEL;
+        dynamic_cast<TCheckBox*>(print->GetDlgItem(APXProdDialog::IdPrintToFile))->Check();
+        return IDOK;
+    });
+    QStringList types;
+    TCommonDialog::SetHook([&](TCommonDialog& dialog) {
+        const std::unique_ptr<QFileDialog> shown = dynamic_cast<TOpenSaveDialog&>(dialog).MakeDialog();
+        shown->show();
+        if (auto* combo = shown->findChild<QComboBox*>(QStringLiteral("fileTypeCombo")))
+            for (int i = 0; i < combo->count(); ++i)
+                types << combo->itemText(i);
+        return IDCANCEL;
+    });
+    view->HandleMessage(WM_COMMAND, CM_PRINTACTIVE, 0);
+    TCommonDialog::SetHook(nullptr);
+    DeskTop.ExpressPrintSettings = savedSettings;
+    EXPECT_EQ(types, QStringList{QStringLiteral("Print file (*.prn)")});
     EXPECT_FALSE(std::filesystem::exists(out + "job.prn"));
 }
 

@@ -2,6 +2,8 @@
 
 #include "components/digalgo/TAlgo.h"
 #include "components/digalgo/TAlgoDialog.h"
+#include "components/lbars/PrinterSetup.h"
+#include "drivers/Drivers.h"
 #include "designer/model/document/DocTemplates.h"
 #include "designer/model/document/TLabel.h"
 #include "designer/model/document/lumoDocManager.h"
@@ -23,6 +25,7 @@
 #include "platform/framework/TMenu.h"
 #include "platform/framework/TOpenSaveDialog.h"
 #include "platform/win/automation/Automation.h"
+#include "platform/win/printing/Printers.h"
 #include "platform/win/registry/Registry.h"
 #include "platform/win/shell/Mail.h"
 #include "platform/win/shell/Modules.h"
@@ -31,6 +34,7 @@
 #include "tests/platform/framework/FrameworkTestSupport.h"
 #include "tests/support/TestHome.h"
 
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -513,6 +517,43 @@ TEST_F(AppCommands, TheDownloaderStartsFromItsFolderOrIsReportedMissing)
     app->CmTools(CM_TOOLS_FIRST);
     EXPECT_TRUE(PumpUntil([&] { return Exists(mark); }, 5000));
     EXPECT_EQ(messages.Shown.size(), 1u);
+}
+
+// Tools > Install Printer ends by telling the user the name of the printer
+// it installed; a cancelled dialog installs nothing and says nothing.
+TEST_F(AppCommands, InstallPrinterTellsWhichPrinterWasInstalled)
+{
+    StartBars();
+    RegisterKavexDrivers();
+    testsupport::TMessageRecorder messages;
+    // The name as typed (UTF-8) and as the printer list keeps it (ANSI).
+    const std::string name = "B\xC3\xBCro Drucker 2";
+    const std::string kept = QStringToAnsi(QString::fromUtf8(name.c_str()));
+    for (bool install : {false, true}) {
+        TDialog::SetExecuteHook([&](TDialog& dialog) {
+            if (!dynamic_cast<TInstallPrinterDialog*>(&dialog))
+                return IDCANCEL;
+            auto* edit = dialog.ChildWithId(TInstallPrinterDialog::IdName)->GetWidget();
+            edit->setFocus();
+            KeyClick(edit, Qt::Key_A, Qt::ControlModifier);
+            for (const QChar c : QString::fromUtf8(name.c_str()))
+                KeyClick(edit, 0, Qt::NoModifier, QString(c));
+            QWidget* button = dialog.ChildWithId(install ? IDOK : IDCANCEL)->GetWidget();
+            QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+            return dialog.GetResult();
+        });
+        app->CmInstallPrinter();
+        TDialog::SetExecuteHook(nullptr);
+        EXPECT_EQ(FindPrinterEntry(kept.c_str(), nullptr), install);
+        if (!install) {
+            EXPECT_TRUE(messages.Shown.empty());
+            continue;
+        }
+        ASSERT_EQ(messages.Shown.size(), 1u);
+        EXPECT_EQ(messages.Shown[0].number, MessagePrinterInstalled);
+        EXPECT_EQ(messages.Shown[0].parameter, "PrinterName=" + name);
+    }
+    DeletePrinterEntry(kept.c_str());
 }
 
 TEST_F(AppCommands, TheLabelConverterIsOfferedWhenItLiesBesideTheProgram)

@@ -69,6 +69,20 @@ protected:
         ASSERT_GE(index, 0) << text;
         combo->SetSelIndex(index);
     }
+    // Shows the wizard as the active window and clicks Next up to page.
+    static void ShowAt(TLabelWizard& wizard, int page)
+    {
+        ASSERT_TRUE(wizard.Create());
+        QWidget* window = wizard.GetWidget();
+        window->show();
+        QApplication::setActiveWindow(window);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+        while (wizard.CurrentPage != page) {
+            const int shown = wizard.CurrentPage;
+            QTest::mouseClick(wizard.GetDlgItem(IDW_WIZ_NEXT)->GetWidget(), Qt::LeftButton);
+            ASSERT_NE(wizard.CurrentPage, shown);
+        }
+    }
     static void Shoot(TLabelWizard& wizard, const char* name)
     {
         const char* folder = std::getenv("KAVEX_SETUP_SHOTS");
@@ -163,16 +177,7 @@ TEST_F(WizardOnPrinter, TwoLabelsAcrossTypedInEnableTheHorizontalGap)
     Bind(label, "Label printer");
     testsupport::TMessageRecorder messages;
     TLabelWizard wizard(nullptr, nullptr, &label, nullptr, 0, true);
-    ASSERT_TRUE(wizard.Create());
-    QWidget* window = wizard.GetWidget();
-    window->show();
-    QApplication::setActiveWindow(window);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
-    while (wizard.CurrentPage != TLabelWizard::PageLabel) {
-        const int page = wizard.CurrentPage;
-        wizard.NextClicked();
-        ASSERT_NE(wizard.CurrentPage, page);
-    }
+    ASSERT_NO_FATAL_FAILURE(ShowAt(wizard, TLabelWizard::PageLabel));
     ASSERT_NE(wizard.AcrossEdit, nullptr);
     ASSERT_NE(wizard.GapXEdit, nullptr);
     QWidget* across = wizard.AcrossEdit->GetWidget();
@@ -298,6 +303,66 @@ QRect Drawn(const QImage& image, QColor background)
 }
 
 } // namespace
+
+// Which way the top of the letter on the layout picture's paper points: the
+// letter's base, wider than its apex, holds more of its ink. 'u' up, 'l'
+// left, 'd' down, 'r' right.
+char LetterTop(const QImage& picture)
+{
+    // The paper is the white of the picture; its frame is left out.
+    QRect paper;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            if ((picture.pixel(x, y) & 0xffffff) == 0xffffff)
+                paper |= QRect(x, y, 1, 1);
+    paper.adjust(3, 3, -3, -3);
+    QRect letter;
+    for (int y = paper.top(); y <= paper.bottom(); ++y)
+        for (int x = paper.left(); x <= paper.right(); ++x)
+            if (qGray(picture.pixel(x, y)) < 100)
+                letter |= QRect(x, y, 1, 1);
+    if (letter.isEmpty())
+        return '?';
+    long top = 0, bottom = 0, left = 0, right = 0;
+    const QPoint middle = letter.center();
+    for (int y = letter.top(); y <= letter.bottom(); ++y)
+        for (int x = letter.left(); x <= letter.right(); ++x)
+            if (qGray(picture.pixel(x, y)) < 100) {
+                (y < middle.y() ? top : bottom) += 1;
+                (x < middle.x() ? left : right) += 1;
+            }
+    if (std::abs(top - bottom) >= std::abs(left - right))
+        return bottom > top ? 'u' : 'd';
+    return right > left ? 'l' : 'r';
+}
+
+// The layout picture shows how the label lies on the paper, as the user
+// clicks the choices: the letter upright for portrait, lying on its left
+// side for landscape. (Turned output shows the picture upside down:
+// ThePicturesFollowWhatIsChosen.)
+TEST_F(WizardOnPrinter, TheLayoutPictureShowsTheOrientationChosen)
+{
+    TLabel label;
+    Bind(label, "Label printer");
+    testsupport::TMessageRecorder messages;
+    TLabelWizard wizard(nullptr, nullptr, &label, nullptr, 0, true);
+    ASSERT_NO_FATAL_FAILURE(ShowAt(wizard, TLabelWizard::PageLayout));
+    QWidget* picture = wizard.GetDlgItem(::IdPrinterLayout)->GetWidget();
+    const auto click = [&](int id) {
+        QWidget* button = wizard.GetDlgItem(id)->GetWidget();
+        ASSERT_TRUE(button->isEnabled()) << id;
+        QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(8, button->height() / 2));
+        QApplication::processEvents();
+    };
+    const auto shown = [&] { return LetterTop(picture->grab().toImage()); };
+    click(::IdPortrait);
+    EXPECT_EQ(shown(), 'u');
+    click(::IdLandscape);
+    EXPECT_EQ(shown(), 'l');
+    click(::IdPortrait);
+    EXPECT_EQ(shown(), 'u');
+    EXPECT_TRUE(messages.Shown.empty());
+}
 
 // The pictures of the setup show what is chosen: the stock on the page's
 // colour with its description from the first line, the paper in the

@@ -11,6 +11,12 @@
 #include "tests/platform/framework/FrameworkTestSupport.h"
 #include "tests/support/TestHome.h"
 
+#include <QFontMetrics>
+#include <QImage>
+#include <QListWidget>
+#include <QPainter>
+#include <QPixmap>
+
 namespace {
 
 class OpenWizard : public fwtest::FrameworkTest {
@@ -165,6 +171,51 @@ INSTANTIATE_TEST_SUITE_P(
                       ChoiceCase{"DoubleClick", 0, 1, true, IDOK, CM_OPENCHOSENFILE, "/labels/older.lbl"},
                       ChoiceCase{"NoSelectionStaysOpen", 0, -2, false, IDCANCEL, 0, ""}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// How many lines of pixels of an image hold ink (the dark of a text).
+int InkLines(const QImage& image)
+{
+    int lines = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qGray(image.pixel(x, y)) < 128) {
+                ++lines;
+                break;
+            }
+    return lines;
+}
+
+// The list shows each name whole: the dots of Ö, the ring of Å and the
+// glyphs of a CJK name stay inside their rows, as many lines of ink in the
+// row as the name draws with nothing to cut it.
+TEST_F(OpenWizard, TheListShowsEachNameWithTheMarksAboveItsLetters)
+{
+    WriteRecent(3, {"/labels/\xC3\x96l \xC3\x9C" "bung.lbl", "/labels/\xC3\x85land \xC3\x85ngstr\xC3\xB6m.lbl",
+                    "/labels/\xE8\xA6\x8B\xE6\x9C\xAC\xE3\x83\xA9\xE3\x83\x99\xE3\x83\xAB.lbl"});
+    TOpenWizard wizard(nullptr);
+    ASSERT_TRUE(wizard.Create());
+    wizard.GetWidget()->show();
+    List(wizard)->SetSelIndex(-1);
+    fwtest::Pump();
+    auto* list = qobject_cast<QListWidget*>(List(wizard)->GetWidget());
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->count(), 3);
+    const QImage shown = list->viewport()->grab().toImage();
+    const QFontMetrics metrics(list->font());
+    for (int i = 0; i < list->count(); ++i) {
+        const QString text = list->item(i)->text();
+        QImage free(metrics.horizontalAdvance(text) + 8, 3 * metrics.height(), QImage::Format_RGB32);
+        free.fill(Qt::white);
+        {
+            QPainter painter(&free);
+            painter.setFont(list->font());
+            painter.setPen(Qt::black);
+            painter.drawText(QPoint(4, metrics.height() + metrics.ascent()), text);
+        }
+        const QRect row = list->visualItemRect(list->item(i));
+        EXPECT_EQ(InkLines(shown.copy(row)), InkLines(free)) << text.toStdString();
+    }
+}
 
 TEST_F(OpenWizard, ChoosingOutsideTheListIsIgnored)
 {
