@@ -93,9 +93,9 @@ TEST_P(RunWizard, AnAcceptedRunIsOneUndoStepAndRepaintsTheObject)
     EXPECT_EQ(result == TObjectWizard::Accepted, c.recorded);
     EXPECT_EQ(label->GetUndoCount(), undo + (c.recorded ? 1 : 0));
     // The area before the wizard, and after it when it was accepted, with
-    // the handles' 11 pixels.
-    EXPECT_EQ(repaint.left, 89);
-    EXPECT_EQ(repaint.right, c.recorded ? 511 : 311);
+    // what is drawn around an object (handles, a printer font's mark).
+    EXPECT_EQ(repaint.left, 100 - ObjectScreenReach);
+    EXPECT_EQ(repaint.right, (c.recorded ? 500 : 300) + ObjectScreenReach);
     if (c.recorded) {
         const TUndoData* entry = label->GetUndoEntry(label->GetUndoCurrent() - 1);
         ASSERT_NE(entry, nullptr);
