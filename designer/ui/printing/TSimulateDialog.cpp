@@ -6,6 +6,9 @@
 #include "designer/model/services/Messages.h"
 #include "designer/model/services/LanguageModule.h"
 #include "platform/framework/TControl.h"
+#include "platform/framework/WindowPlace.h"
+
+#include <QWidget>
 
 #include <algorithm>
 #include <cstdio>
@@ -147,15 +150,19 @@ bool TSimulateDialog::IsLastStep(const TLabelSettings& settings, const TProducti
 void TSimulateDialog::SetupWindow()
 {
     THelpDialog::SetupWindow();
-    // The window keeps its size and puts its bottom-right corner at the
-    // given point (the view's, at the first step); it has a place of its own
-    // from then on, so it opens there and not centred over the label.
-    if (Position && (Position->x != 0 || Position->y != 0)) {
-        const RECT r = GetWindowRect();
-        const int w = r.right - r.left, h = r.bottom - r.top;
-        MoveWindow(Position->x - w, Position->y - h, w, h, true);
-        Attr.X = Position->x - w;
-        Attr.Y = Position->y - h;
+    // The window keeps its size and puts the bottom-right corner of its
+    // frame at the given point (the view's, at the first step), its whole
+    // frame on the screen; it has a place of its own from then on, so it
+    // opens there and not centred over the label.
+    if (QWidget* window = GetWidget(); window && Position && (Position->x != 0 || Position->y != 0)) {
+        const QPoint corner(Position->x - 1, Position->y - 1);
+        PlaceByFrame(window, [window, corner](const QMargins& margins) {
+            QRect frame(QPoint(), window->size().grownBy(margins));
+            frame.moveBottomRight(corner);
+            return FitInArea(frame, AvailableAreaOf(window->parentWidget() ? window->parentWidget() : window));
+        });
+        Attr.X = window->x();
+        Attr.Y = window->y();
     }
     // Values... goes back to the print dialog; a simulation of a print
     // request (a command file's test run) has none to go back to.

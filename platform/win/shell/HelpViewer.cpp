@@ -1,5 +1,7 @@
 #include "platform/win/shell/HelpViewer.h"
 
+#include "platform/framework/WindowPlace.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -8,6 +10,8 @@
 #include <QFileInfo>
 #include <QKeySequence>
 #include <QPointer>
+#include <QPushButton>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QStyle>
 #include <QTextBrowser>
@@ -17,6 +21,8 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <limits>
+#include <vector>
 
 namespace {
 
@@ -66,7 +72,7 @@ public:
         QObject::connect(Browser, &QTextBrowser::historyChanged, this, [this] { UpdateButtons(); });
         QObject::connect(Browser, &QTextBrowser::sourceChanged, this, [this] { UpdateTitle(); });
         UpdateButtons();
-        resize(760, 600);
+        resize(Wanted);
     }
 
     void Show(const QUrl& page, const QUrl& contents)
@@ -99,8 +105,21 @@ public:
         QWidget::closeEvent(e);
     }
 
+    // A size the window did not get from its placing is the user's: the
+    // next placing keeps it as far as the screen allows.
+    void resizeEvent(QResizeEvent* e) override
+    {
+        if (isVisible() && e->size() != Placed)
+            Wanted = e->size();
+        QWidget::resizeEvent(e);
+    }
+
     QTextBrowser* Browser = nullptr;
     QPointer<QWidget> ReturnTo;
+    // The window it was placed beside.
+    QPointer<QWidget> Helped;
+    QSize Wanted{760, 600};
+    QSize Placed;
     QAction* Contents = nullptr;
     QAction* Back = nullptr;
     QAction* Forward = nullptr;
@@ -171,6 +190,47 @@ QWidget* AskingWindow(const QWidget* help)
     return largest;
 }
 
+// The help's narrowest width when it is narrowed to stand beside a window.
+constexpr int NarrowestHelp = 420;
+
+// The row of buttons at the foot of a window (OK, Cancel, Help; Back, Next,
+// Finish, Cancel, Help): its push buttons level with the lowest one, on the
+// screen. Those of the windows over it do not count.
+std::vector<QRect> ButtonRowOf(const QWidget& window)
+{
+    std::vector<QRect> buttons;
+    int lowest = std::numeric_limits<int>::min();
+    for (QPushButton* b : window.findChildren<QPushButton*>())
+        if (b->isVisible() && b->window() == &window) {
+            buttons.emplace_back(b->mapToGlobal(QPoint(0, 0)), b->size());
+            lowest = std::max(lowest, buttons.back().top());
+        }
+    std::erase_if(buttons, [lowest](const QRect& r) { return r.bottom() < lowest; });
+    return buttons;
+}
+
+// Puts the help window beside the window it helps, frame and all on the
+// screen, clear of that window's row of buttons; without one, in the middle
+// of the screen.
+void PlaceHelp(THelpWindow* w, QWidget* helped)
+{
+    const QPointer<QWidget> target = helped;
+    PlaceByFrame(w, [w, target](const QMargins& margins) {
+        const QRect area = AvailableAreaOf(target ? target.data() : w);
+        const QSize wanted = w->Wanted.grownBy(margins);
+        QRect frame;
+        if (target && target->isVisible()) {
+            frame = PlaceBeside(wanted, NarrowestHelp + margins.left() + margins.right(), WindowFrame(*target),
+                                ButtonRowOf(*target), area);
+        } else {
+            frame = QRect(QPoint(), wanted.boundedTo(area.size()));
+            frame.moveCenter(area.center());
+        }
+        w->Placed = frame.marginsRemoved(margins).size();
+        return frame;
+    });
+}
+
 // The file a URL names, without its fragment.
 QString LocalFile(const QUrl& url)
 {
@@ -204,20 +264,12 @@ bool ShowHelpPage(const std::string& url)
         w->ReturnTo = asking;
     LendToModalDialog(w);
     w->Show(page, contents);
-    if (fresh) {
-        // A new window opens to the right of the program's active window,
-        // as far as its screen allows.
-        if (QWidget* active = asking) {
-            const QRect area = active->screen() ? active->screen()->availableGeometry() : QRect();
-            QRect place(active->frameGeometry().topRight() + QPoint(8, 0), w->size());
-            if (area.isValid()) {
-                place.moveRight(std::min(place.right(), area.right()));
-                place.moveBottom(std::min(place.bottom(), area.bottom()));
-                place.moveLeft(std::max(place.left(), area.left()));
-                place.moveTop(std::max(place.top(), area.top()));
-            }
-            w->move(place.topLeft());
-        }
+    // A new window, and one that now helps another window, stands beside
+    // the window it helps; one left beside the same window stays where the
+    // user put it.
+    if (fresh || !w->isVisible() || w->Helped != asking) {
+        w->Helped = asking;
+        PlaceHelp(w, asking);
     }
     w->show();
     w->raise();

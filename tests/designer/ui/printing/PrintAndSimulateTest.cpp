@@ -11,8 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QGuiApplication>
 #include <QImage>
 #include <QPointer>
+#include <QScreen>
 #include <QTest>
 
 using namespace printjobtest;
@@ -196,10 +198,12 @@ TEST_P(TwoAcross, TheSecondLabelShowsInItsColumnAndTheWindowStaysWhereTheUserPut
             if (std::getenv("KAVEX_SIMULATION_SCREENSHOT"))
                 image.save(std::getenv("KAVEX_SIMULATION_SCREENSHOT"));
             // The first window opens with its bottom-right corner at the
-            // view's; the user shows it and moves it aside.
+            // view's, as far as the screen reaches; the user shows it and
+            // moves it aside.
             const RECT corner = view->GetWindowRect();
-            EXPECT_EQ(steps[0].place.right, corner.right);
-            EXPECT_EQ(steps[0].place.bottom, corner.bottom);
+            const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+            EXPECT_EQ(steps[0].place.right, std::min(corner.right, decltype(corner.right)(area.right() + 1)));
+            EXPECT_EQ(steps[0].place.bottom, std::min(corner.bottom, decltype(corner.bottom)(area.bottom() + 1)));
             dialog.GetWidget()->show();
             dialog.GetWidget()->move(moved);
             Click(dialog, TSimulateDialog::IdNext);
