@@ -382,6 +382,9 @@ private:
     // edge), in label device pixels.
     POINT InsertPosition();
     RECT SelectionClientRect(bool withHandles);
+    // Where the selection's corner lies from where the drag started, in
+    // label units: objects dropped on another window land the same way.
+    SIZE DragGrab();
     void InvalidateSelection(bool withHandles = true);
     void InvalidateClientRect(const RECT& rect);
     void SetModeBySelection();

@@ -376,9 +376,7 @@ void lumoView::FollowDropOutline(POINT clientPoint)
     // As the drop will place them: the selection's corner as far from the
     // pointer as it was, each object where it lies from that corner, all at
     // the target's zoom.
-    const RECT selection = SelectionClientRect(false);
-    const SIZE grab =
-        DeviceToLogicalSize(label->ScreenScale, selection.left - DragStart.x, selection.top - DragStart.y);
+    const SIZE grab = DragGrab();
     POINT corner = clientPoint;
     ClientToScreen(corner);
     target->ScreenToClient(corner);
@@ -446,16 +444,19 @@ void lumoView::Transfer(lumoView& target, POINT dropPoint)
         target.Invalidate();
 }
 
+SIZE lumoView::DragGrab()
+{
+    const RECT selection = SelectionClientRect(false);
+    return DeviceToLogicalSize(GetLabel()->ScreenScale, selection.left - DragStart.x, selection.top - DragStart.y);
+}
+
 void lumoView::DropOnTarget(POINT clientPoint)
 {
     TLabel* label = GetLabel();
     if (!label)
         return;
-    // Where the selection's corner lies relative to the pointer, in label
-    // units: it lands the same way in the target, at the target's zoom.
-    const RECT selection = SelectionClientRect(false);
-    const SIZE grab =
-        DeviceToLogicalSize(label->ScreenScale, selection.left - DragStart.x, selection.top - DragStart.y);
+    // It lands the same way in the target, at the target's zoom.
+    const SIZE grab = DragGrab();
     POINT screen = clientPoint;
     ClientToScreen(screen);
     const int state = DropState;
