@@ -74,8 +74,17 @@ Region* NewRegion(const QRegion& r)
     return region;
 }
 
+// Region rectangles reach at most 2^30 units from the origin: a box given
+// from one end of the integer range to the other has a width that an int
+// cannot hold, and nothing is ever drawn that far out.
+constexpr int RegionReach = 1 << 30;
+
 QRect Ordered(int l, int t, int r, int b)
 {
+    l = std::clamp(l, -RegionReach, RegionReach);
+    t = std::clamp(t, -RegionReach, RegionReach);
+    r = std::clamp(r, -RegionReach, RegionReach);
+    b = std::clamp(b, -RegionReach, RegionReach);
     if (l > r)
         std::swap(l, r);
     if (t > b)

@@ -112,6 +112,22 @@ TEST(GdiRegions, ClipRectanglesLimitDrawing)
     DeleteObject(copy);
 }
 
+// Boxes from one end of the integer range to the other (a damaged
+// metafile's clip record) are whole boxes, not empty ones.
+TEST(GdiRegions, BoxesAtTheIntegerLimitsCoverWhatLiesBetween)
+{
+    HRGN all = CreateRectRgn(INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX);
+    EXPECT_TRUE(PtInRegion(all, 0, 0));
+    EXPECT_TRUE(PtInRegion(all, -1000000000, 1000000000));
+    DeleteObject(all);
+    Canvas c(10, 10, 1);
+    SelectObject(c.dc, GetStockObject(BLACK_BRUSH));
+    SelectObject(c.dc, GetStockObject(NULL_PEN));
+    EXPECT_EQ(IntersectClipRect(c.dc, INT32_MIN + 45, 0, 5, INT32_MAX), SIMPLEREGION);
+    Rectangle(c.dc, 0, 0, 11, 11);
+    EXPECT_EQ(c.InkBox(), (RECT{0, 0, 5, 10}));
+}
+
 TEST(GdiRegions, SelectedRegionIsCopiedAndCombinable)
 {
     Canvas c(10, 4, 1);

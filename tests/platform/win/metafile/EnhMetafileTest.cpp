@@ -432,15 +432,20 @@ TEST(EnhMetafile, AbsurdCountsInsideRecordsDrawNothingAndDoNotCrash)
 }
 
 // A line between the far corners of the integer range (as the fuzzer
-// found it): its one-pixel steps across the picture are worked out without
-// overflow, and the picture plays.
-TEST(EnhMetafile, LineBetweenTheIntegerLimitsPlays)
+// found it) and a clip box as wide: worked out without overflow, and the
+// picture plays.
+TEST(EnhMetafile, ShapesAtTheIntegerLimitsPlay)
 {
-    for (const char* name : {"emf-polyline-int-extremes.emf", "metafile-fuzz-line-overflow.bin"}) {
+    struct Input {
+        const char* name;
+        size_t skip;  // the fuzz harness's mode byte
+    };
+    for (const Input& input : {Input{"emf-polyline-int-extremes.emf", 1}, Input{"metafile-fuzz-line-overflow.bin", 1},
+                               Input{"emf-clip-rect-int-extremes.emf", 0}}) {
+        const char* name = input.name;
         SCOPED_TRACE(name);
-        // The inputs start with the fuzz harness's mode byte.
         const std::string bytes =
-            testsupport::ReadFile(std::string(KAVEX_TEST_DATA) + "/fuzz-regressions/" + name).substr(1);
+            testsupport::ReadFile(std::string(KAVEX_TEST_DATA) + "/fuzz-regressions/" + name).substr(input.skip);
         HENHMETAFILE emf = SetEnhMetaFileBits(UINT(bytes.size()), reinterpret_cast<const BYTE*>(bytes.data()));
         ASSERT_NE(emf, nullptr) << GetMetafileError();
         Canvas canvas(64, 64);
