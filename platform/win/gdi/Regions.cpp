@@ -74,10 +74,10 @@ Region* NewRegion(const QRegion& r)
     return region;
 }
 
-// Region rectangles reach at most 2^30 units from the origin: a box given
+// Region rectangles reach at most 2^29 units from the origin: a box given
 // from one end of the integer range to the other has a width that an int
 // cannot hold, and nothing is ever drawn that far out.
-constexpr int RegionReach = 1 << 30;
+constexpr int RegionReach = 1 << 29;
 
 QRect Ordered(int l, int t, int r, int b)
 {
