@@ -550,12 +550,18 @@ void TGraphics::MakePrintPicture()
     const BITMAPINFOHEADER header = HeaderOf(source->Bytes());
     const int sw = header.biWidth;
     const int sh = std::abs(header.biHeight);
-    // Horizontal bands from the bottom up, each at least one row.
+    // Horizontal bands from the bottom up, each at least one row. A
+    // monochrome picture is scaled into monochrome bands, so that each
+    // colour becomes black or white by its brightness (or is dithered). A
+    // band of the printer's own colours would be copied into the picture by
+    // the colour-to-monochrome rule, where every colour but white turns
+    // black: a photograph became a black box on a printer whose context has
+    // colours.
     const int rows = BandRows(w);
-    HDC bandDC = CreateCompatibleDC(printer);
+    HDC bandDC = CreateCompatibleDC(colour ? printer : nullptr);
     for (int done = 0; done < h && bandDC; done += rows) {
         const int bandH = std::min(rows, h - done);
-        HBITMAP band = CreateCompatibleBitmap(printer, w, bandH);
+        HBITMAP band = colour ? CreateCompatibleBitmap(printer, w, bandH) : CreateBitmap(w, bandH, 1, 1, nullptr);
         if (!band)
             break;
         HGDIOBJ oldBand = SelectObject(bandDC, band);

@@ -625,6 +625,40 @@ TEST_F(Pictures, ThePrintPictureIsTheBitmapScaledToTheFrame)
     DeleteDC(dc);
 }
 
+// A monochrome print picture turns each colour black or white by its
+// brightness, whether the printer's context has one bit a pixel or colours
+// (on a colour context every colour but white used to turn black).
+TEST_F(Pictures, ColoursBecomeBlackOrWhiteByBrightnessOnAnyPrinterContext)
+{
+    const QRgb columns[] = {qRgb(255, 255, 200), qRgb(200, 200, 200), qRgb(120, 120, 120), qRgb(30, 30, 120)};
+    const QRgb expected[] = {0xFFFFFF, 0xFFFFFF, 0, 0};
+    QImage image(4, 4, QImage::Format_RGB32);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x)
+            image.setPixel(x, y, columns[x]);
+    const std::string path = Save(image, "colours.bmp");
+    for (int bits : {1, 24}) {
+        auto driver = std::make_shared<TDriverRecorder>(203, bits);
+        HDC dc = CreatePrinterDC(driver);
+        label->PrinterDC = dc;
+        label->GetSVisor().SetDriverValue(3);
+        label->CurrentScale = &label->PrinterScale;
+        auto g = FromFile(path);
+        Place(*g, 40, 40);
+        g->RecalcSize();
+        ASSERT_TRUE(g->PrintDib) << bits;
+        const Bytes bytes = g->PrintDib->Bytes();
+        const QImage print = PackedDibToQImage(bytes.data(), bytes.size(), nullptr);
+        for (int x = 0; x < 4; ++x)
+            EXPECT_EQ(print.pixel(x * print.width() / 4 + print.width() / 8, print.height() / 2) & 0xFFFFFF,
+                      expected[x])
+                << bits << " bits, column " << x;
+        label->PrinterDC = nullptr;
+        label->CurrentScale = &label->ScreenScale;
+        DeleteDC(dc);
+    }
+}
+
 // ---------------------------------------------------------------- the record
 
 class PictureRecords : public Pictures {
