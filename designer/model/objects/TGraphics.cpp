@@ -623,8 +623,13 @@ void TGraphics::Draw(TDC& dc, const RECT& rect)
     const bool preferPrint = modes.Mode == 3 || Label->Settings.OpaqueOutput;
     TProductionState* production = Label->GetProduction();
     const bool quietRun = production && (production->GetMode() == 2 || production->GetMode() == 3);
-    const bool usePrint =
-        (svisor.IsActive() || quietRun || preferPrint) && PrintDib && !svisor.IsDriverObjectMode();
+    // The label printer's own picture stands in on the printer. On the
+    // screen the picture keeps its colours: the print picture exists only
+    // while the label happened to hold a printer context at the last size
+    // change (after a cancelled label setup, say), so drawing it there made a
+    // colour picture turn black and white at one repaint and back at another.
+    const bool usePrint = ((svisor.IsActive() && Label->IsAtPrinterScale()) || quietRun || preferPrint) &&
+                          PrintDib && !svisor.IsDriverObjectMode();
 
     if (EditState == EditIdle || EditState == EditSelected) {
         HPALETTE oldPalette = nullptr;

@@ -627,7 +627,8 @@ TEST_F(Pictures, ThePrintPictureIsTheBitmapScaledToTheFrame)
 
 // A monochrome print picture turns each colour black or white by its
 // brightness, whether the printer's context has one bit a pixel or colours
-// (on a colour context every colour but white used to turn black).
+// (on a colour context every colour but white used to turn black). It is
+// what the printer gets; the screen keeps the picture's colours.
 TEST_F(Pictures, ColoursBecomeBlackOrWhiteByBrightnessOnAnyPrinterContext)
 {
     const QRgb columns[] = {qRgb(255, 255, 200), qRgb(200, 200, 200), qRgb(120, 120, 120), qRgb(30, 30, 120)};
@@ -653,8 +654,30 @@ TEST_F(Pictures, ColoursBecomeBlackOrWhiteByBrightnessOnAnyPrinterContext)
             EXPECT_EQ(print.pixel(x * print.width() / 4 + print.width() / 8, print.height() / 2) & 0xFFFFFF,
                       expected[x])
                 << bits << " bits, column " << x;
-        label->PrinterDC = nullptr;
+        // The screen shows the picture's own colours while the context stays
+        // open (as a cancelled label setup leaves it), the printer the print
+        // picture.
         label->CurrentScale = &label->ScreenScale;
+        for (int repaint = 0; repaint < 2; ++repaint) {
+            QImage screen(200, 200, QImage::Format_RGB32);
+            screen.fill(Qt::white);
+            HDC screenDC = CreatePaintDeviceDC(&screen, 96);
+            {
+                TDC target(screenDC);
+                g->Draw(target, g->Rect);
+            }
+            DeleteDC(screenDC);
+            const RECT r = label->ToOutputRect(label->ScreenScale, g->Rect);
+            const int mid = (r.top + r.bottom) / 2;
+            const int quarter = (r.right - r.left) / 4;
+            EXPECT_TRUE(Near(screen.pixel(r.left + quarter / 2, mid), columns[0])) << bits << " bits, " << repaint;
+            EXPECT_TRUE(Near(screen.pixel(r.left + 3 * quarter + quarter / 2, mid), columns[3]))
+                << bits << " bits, " << repaint;
+        }
+        const QImage printed = Render(*g);
+        EXPECT_EQ(printed.pixel(20 + 5, 40) & 0xFFFFFF, 0xFFFFFFu) << bits;
+        EXPECT_EQ(printed.pixel(20 + 35, 40) & 0xFFFFFF, 0u) << bits;
+        label->PrinterDC = nullptr;
         DeleteDC(dc);
     }
 }
