@@ -12,6 +12,7 @@
 #include "designer/model/services/Messages.h"
 #include "designer/model/services/MessageIds.h"
 #include "designer/model/services/RunLog.h"
+#include "designer/model/services/TDeskTop.h"
 #include "designer/model/services/TExtLumoError.h"
 #include "designer/model/services/Utilities.h"
 #include "designer/ui/printing/APXProdDialog.h"
@@ -21,6 +22,7 @@
 #include "platform/framework/TMDIChild.h"
 #include "platform/framework/TOpenSaveDialog.h"
 #include "platform/framework/TXOwl.h"
+#include "platform/win/folders/Folders.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -28,11 +30,11 @@
 
 namespace {
 
-// The folder of the last file chosen in the print-to-file dialog.
-std::string& LastPrintToFileFolder()
+// Where the print-to-file dialog opens: the folder of the last file chosen
+// there, at first the labels folder; Documents while neither is known.
+std::string PrintToFileFolder()
 {
-    static std::string folder;
-    return folder;
+    return DeskTop.PrintLabelsDirectory.empty() ? DocumentsFolder() : DeskTop.PrintLabelsDirectory;
 }
 
 lumoView* ViewOf(TLabel* label)
@@ -51,14 +53,15 @@ void lumoClient::Simulate(TLabel& label, TProductionParams& params, TPrintKind k
 
 bool lumoClient::ChoosePrintFile(const std::string& proposal, std::string& file)
 {
+    const std::string folder = PrintToFileFolder();
     TOpenSaveDialog::TData data(OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, "Print file (*.prn)|*.prn|", nullptr,
-                                LastPrintToFileFolder().empty() ? nullptr : LastPrintToFileFolder().c_str(), "prn");
+                                folder.empty() ? nullptr : folder.c_str(), "prn");
     if (!proposal.empty())
         data.SetFileName(proposal);
     if (TFileSaveDialog(this, data, "Print to file").Execute() != IDOK)
         return false;
     file = data.FileName;
-    LastPrintToFileFolder() = std::filesystem::path(file).parent_path().string();
+    DeskTop.PrintLabelsDirectory = std::filesystem::path(file).parent_path().string();
     return true;
 }
 

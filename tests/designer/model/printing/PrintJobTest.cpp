@@ -13,6 +13,7 @@
 #include "drivers/RfidRecords.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QImage>
 
@@ -747,6 +748,7 @@ TEST_F(PrintJob, TheShippedSampleLabelPrints)
 #include "platform/framework/TListBox.h"
 #include "platform/framework/TMDIChild.h"
 #include "platform/framework/TOpenSaveDialog.h"
+#include "platform/win/folders/Folders.h"
 #include "tests/designer/NeighbourTestSupport.h"
 #include "tests/platform/framework/FrameworkTestSupport.h"
 
@@ -924,11 +926,18 @@ TEST_F(PrintCommand, PrintToFileTakesNamesInAnyScript)
 }
 
 // The print-to-file dialog offers print files under their name as it is
-// written, the pattern shown once ("Print file (*.prn)"); cancelling it
-// prints nothing.
-TEST_F(PrintCommand, ThePrintToFileDialogShowsItsPatternOnce)
+// written, the pattern shown once ("Print file (*.prn)"), and opens in the
+// labels folder (Documents while there is none), later in the folder of the
+// file chosen last; cancelling it prints nothing.
+TEST_F(PrintCommand, ThePrintToFileDialogShowsItsPatternOnceInTheLabelsFolder)
 {
     const auto savedSettings = DeskTop.ExpressPrintSettings;
+    const std::string savedFolder = DeskTop.PrintLabelsDirectory;
+    const std::string labels = out + "Etiketten Größe";
+    std::filesystem::create_directories(labels);
+    const std::string chosen = out + "Ausgabe";
+    std::filesystem::create_directories(chosen);
+    bool answer = false;
     int prints = 0;
     TDialog::SetExecuteHook([&](TDialog& dialog) {
         auto* print = dynamic_cast<APXProdDialog*>(&dialog);
@@ -938,18 +947,49 @@ TEST_F(PrintCommand, ThePrintToFileDialogShowsItsPatternOnce)
         return IDOK;
     });
     QStringList types;
+    QString opened;
     TCommonDialog::SetHook([&](TCommonDialog& dialog) {
-        const std::unique_ptr<QFileDialog> shown = dynamic_cast<TOpenSaveDialog&>(dialog).MakeDialog();
+        auto& save = dynamic_cast<TOpenSaveDialog&>(dialog);
+        const std::unique_ptr<QFileDialog> shown = save.MakeDialog();
         shown->show();
+        types.clear();
         if (auto* combo = shown->findChild<QComboBox*>(QStringLiteral("fileTypeCombo")))
             for (int i = 0; i < combo->count(); ++i)
                 types << combo->itemText(i);
-        return IDCANCEL;
+        opened = shown->directory().absolutePath();
+        if (!answer)
+            return IDCANCEL;
+        save.GetData().SetFileName(chosen + "/job.prn");
+        return IDOK;
     });
-    view->HandleMessage(WM_COMMAND, CM_PRINTACTIVE, 0);
+    struct Case {
+        std::string startFolder;
+        bool answer;
+        QString expected;
+    };
+    const Case cases[] = {
+        {labels, true, QString::fromStdString(labels)},
+        {"", false, QString::fromStdString(chosen)},
+        {"", false, QString::fromStdString(DocumentsFolder())},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        // The program starts with the labels folder; the second case follows
+        // the first one's choice.
+        if (i != 1)
+            DeskTop.PrintLabelsDirectory = c.startFolder;
+        answer = c.answer;
+        prints = 0;
+        opened.clear();
+        view->HandleMessage(WM_COMMAND, CM_PRINTACTIVE, 0);
+        EXPECT_EQ(types, QStringList{QStringLiteral("Print file (*.prn)")}) << i;
+        EXPECT_EQ(QDir(opened).canonicalPath(), QDir(c.expected).canonicalPath()) << i;
+        EXPECT_EQ(std::filesystem::exists(chosen + "/job.prn"), c.answer) << i;
+        std::filesystem::remove(chosen + "/job.prn");
+    }
     TCommonDialog::SetHook(nullptr);
     DeskTop.ExpressPrintSettings = savedSettings;
-    EXPECT_EQ(types, QStringList{QStringLiteral("Print file (*.prn)")});
+    DeskTop.PrintLabelsDirectory = savedFolder;
     EXPECT_FALSE(std::filesystem::exists(out + "job.prn"));
 }
 
