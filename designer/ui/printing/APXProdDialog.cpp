@@ -243,7 +243,10 @@ void APXProdDialog::LayoutRows()
         RowsGroup->ShowWindow(SW_HIDE);
         SwitchBox->ShowWindow(SW_HIDE);
         ScrollBar->ShowWindow(SW_HIDE);
-        shrink = groupHeight;
+        // The quantity takes the values' place at the top: the switch's row
+        // goes with them, so that no empty strip is left above it (nor, as
+        // the window is fitted round its controls, below the buttons).
+        shrink = QuantityGroup->Attr.Y - RowsGroup->Attr.Y;
     }
     for (TWindow* below :
          std::initializer_list<TWindow*>{PrintButton, CancelButton, HelpButton, QuantityGroup, QuantityCaption,

@@ -173,18 +173,24 @@ TEST_F(PrintDialog, NoPromptedVariablesLeaveOnlyQuantityAndOptions)
 {
     Prompt("fixed")->DefaultType = DefaultFixed;
     Prompt("unused")->UseCount = 0;
-    int rows = -1, groupHeight = 0, okTop = 0, height = 0;
+    int rows = -1, groupTop = 0, okTop = 0, height = 0;
     EXPECT_EQ(Run(
                   [&](APXProdDialog& d) {
                       rows = d.GetVisibleRows();
-                      // Everything below the rows moved up by the group's height.
-                      EXPECT_EQ(d.GetDlgItem(IDOK)->Attr.Y, okTop - groupHeight);
-                      EXPECT_EQ(d.Attr.H, height - groupHeight);
+                      // The quantity moved up into the values' place, and
+                      // everything below it with it: no empty strip above
+                      // it, and the window ends a margin below the buttons.
+                      const TWindow* quantity = d.GetDlgItem(APXProdDialog::IdQuantityGroup);
+                      EXPECT_EQ(quantity->Attr.Y, groupTop);
+                      const TWindow* ok = d.GetDlgItem(IDOK);
+                      EXPECT_LT(ok->Attr.Y, okTop);
+                      EXPECT_LE(d.Attr.H, ok->Attr.Y + ok->Attr.H + 12);
+                      EXPECT_LT(d.Attr.H, height);
                       return IDOK;
                   },
                   false,
                   [&](APXProdDialog& d) {
-                      groupHeight = d.GetDlgItem(APXProdDialog::IdRowsGroup)->Attr.H;
+                      groupTop = d.GetDlgItem(APXProdDialog::IdRowsGroup)->Attr.Y;
                       okTop = d.GetDlgItem(IDOK)->Attr.Y;
                       height = d.Attr.H;
                   }),
