@@ -18,11 +18,15 @@ struct TFileStamp {
 };
 
 // The stamps of every document, by document and path (user-interface
-// thread only, as the documents are).
+// thread only, as the documents are). The table lives as long as the
+// process: a document destroyed while the program's statics are torn down
+// (a document manager held in a static) still forgets its stamps here,
+// where a table destroyed before it had its freed nodes read and the heap
+// damaged at exit.
 std::map<std::pair<const TDocument*, std::string>, TFileStamp>& Stamps()
 {
-    static std::map<std::pair<const TDocument*, std::string>, TFileStamp> stamps;
-    return stamps;
+    static auto* stamps = new std::map<std::pair<const TDocument*, std::string>, TFileStamp>;
+    return *stamps;
 }
 
 bool StampOf(const char* path, TFileStamp& stamp)
