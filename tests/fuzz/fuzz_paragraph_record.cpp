@@ -59,13 +59,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         label->GetSVisor().SetPrinterDC(nullptr);
         return 0;
     }
-    // Small frames and texts, so that the layouts of a fit search stay
-    // quick (a rich text renders its whole text at every trial).
+    // Small frames, so that a picture of the page stays small. A paragraph
+    // is cut to 600 characters (its fit lays out the whole text at each
+    // trial); a rich text is laid out whole, however long: it is read
+    // once, and best fit halves its interval of sizes.
     object->Rect.right = object->Rect.left + std::clamp<int32_t>(object->Rect.right - object->Rect.left, 0, 6000);
     object->Rect.bottom = object->Rect.top + std::clamp<int32_t>(object->Rect.bottom - object->Rect.top, 0, 6000);
-    const size_t longest = rich ? 300 : 600;
-    if (object->Contents.length() > longest)
-        object->Contents = object->Contents.substr(0, longest);
+    if (!rich && object->Contents.length() > 600)
+        object->Contents = object->Contents.substr(0, 600);
     try {
         if (layout)
             object->UpdatePrinterMetrics();

@@ -75,6 +75,15 @@ private:
     void FlushBytes();
     void Emit(const QString& text);
     void ControlWord(const std::string& word, bool hasParam, int param);
+    // The kinds of control words, each true when it took the word:
+    // destinations (and "\bin"), the words of the font and colour tables,
+    // the document's defaults, and the words that stand for text or end a
+    // paragraph, cell or row. Every other word formats the text after it.
+    bool DestinationWord(const std::string& word, bool hasParam, int param, bool destinationStart);
+    bool TableWord(const std::string& word, bool hasParam, int param);
+    bool DocumentWord(const std::string& word, bool hasParam, int param);
+    bool TextWord(const std::string& word, bool hasParam, int param);
+    void FormattingWord(const std::string& word, bool hasParam, int param);
     void ControlSymbol(char c);
     void EndParagraph();
     void ApplyAlignment();
@@ -208,45 +217,64 @@ void TRtfReader::ControlSymbol(char c)
 
 void TRtfReader::ControlWord(const std::string& word, bool hasParam, int param)
 {
-    TRtfState& s = St();
     const bool destinationStart = nextIsDestination_;
     nextIsDestination_ = false;
-    if (s.dest == Destination::Skip)
+    if (St().dest == Destination::Skip)
         return;
+    if (DestinationWord(word, hasParam, param, destinationStart))
+        return;
+    if (TableWord(word, hasParam, param))
+        return;
+    if (DocumentWord(word, hasParam, param))
+        return;
+    if (TextWord(word, hasParam, param))
+        return;
+    FormattingWord(word, hasParam, param);
+}
+
+bool TRtfReader::DestinationWord(const std::string& word, bool hasParam, int param, bool destinationStart)
+{
+    TRtfState& s = St();
     if (word == "bin") {
         // Binary data: skipped, never past the end.
         const size_t n = hasParam && param > 0 ? size_t(param) : 0;
         pos_ = std::min(in_.size(), pos_ + n);
-        return;
+        return true;
     }
     if (destinationStart && !(word == "fonttbl" || word == "colortbl")) {
         // An ignorable destination: its group is skipped.
         Flush();
         s.dest = Destination::Skip;
-        return;
+        return true;
     }
     if (IsSkippedDestination(word)) {
         Flush();
         s.dest = Destination::Skip;
-        return;
+        return true;
     }
     if (word == "fonttbl") {
         Flush();
         s.dest = Destination::FontTable;
-        return;
+        return true;
     }
     if (word == "colortbl") {
         Flush();
         s.dest = Destination::ColorTable;
         colorPending_ = false;
-        return;
+        return true;
     }
+    return false;
+}
+
+bool TRtfReader::TableWord(const std::string& word, bool hasParam, int param)
+{
+    TRtfState& s = St();
     if (s.dest == Destination::FontTable) {
         if (word == "f" && hasParam) {
             s.fontNumber = param;
             fontName_.clear();
         }
-        return;
+        return true;
     }
     if (s.dest == Destination::ColorTable) {
         const int v = std::clamp(hasParam ? param : 0, 0, 255);
@@ -256,72 +284,88 @@ void TRtfReader::ControlWord(const std::string& word, bool hasParam, int param)
             green_ = v, colorPending_ = true;
         else if (word == "blue")
             blue_ = v, colorPending_ = true;
-        return;
+        return true;
     }
+    return false;
+}
+
+bool TRtfReader::DocumentWord(const std::string& word, bool hasParam, int param)
+{
     if (word == "deff") {
         if (hasParam && param >= 0)
             defaultFont_ = param;
-        return;
+        return true;
     }
     if (word == "ansicpg") {
         if (hasParam && param > 0 && param < 65536)
             codePage_ = UINT(param);
-        return;
+        return true;
     }
     if (word == "uc") {
-        s.skipPerUnicode = std::clamp(hasParam ? param : 1, 0, 10);
-        return;
+        St().skipPerUnicode = std::clamp(hasParam ? param : 1, 0, 10);
+        return true;
     }
+    return false;
+}
+
+bool TRtfReader::TextWord(const std::string& word, bool hasParam, int param)
+{
+    TRtfState& s = St();
     if (word == "u") {
         if (!hasParam)
-            return;
+            return true;
         const int v = param < 0 ? param + 65536 : param;
         if (v >= 0 && v <= 0xFFFF)
             Emit(QString(QChar(char16_t(v))));
         skipChars_ = s.skipPerUnicode;
-        return;
+        return true;
     }
     if (word == "par") {
         // In a table the paragraphs of a cell stay in the row's line.
-        if (St().inTable)
+        if (s.inTable)
             EndCell();
         else
             EndParagraph();
-        return;
+        return true;
     }
     if (word == "line") {
         Emit(QString(QChar::LineSeparator));
-        return;
+        return true;
     }
     if (word == "tab") {
         Emit(QStringLiteral("\t"));
-        return;
+        return true;
     }
     if (word == "cell" || word == "nestcell") {
         // The cells of a table row stand in one line, a tab apart.
         EndCell();
-        return;
+        return true;
     }
     if (word == "row" || word == "nestrow") {
         // Each row of a table is a paragraph.
-        if (St().dest == Destination::Text && BlockHasText())
+        if (s.dest == Destination::Text && BlockHasText())
             EndParagraph();
-        return;
+        return true;
     }
     if (word == "intbl") {
         s.inTable = true;
-        return;
+        return true;
     }
-    if (word == "emdash" || word == "endash" || word == "bullet" || word == "lquote" || word == "rquote" ||
-        word == "ldblquote" || word == "rdblquote") {
-        static const std::map<std::string, char16_t> chars = {
-            {"emdash", 0x2014}, {"endash", 0x2013},    {"bullet", 0x2022},   {"lquote", 0x2018},
-            {"rquote", 0x2019}, {"ldblquote", 0x201C}, {"rdblquote", 0x201D}};
-        Emit(QString(QChar(chars.at(word))));
-        return;
+    static const std::map<std::string, char16_t> chars = {
+        {"emdash", 0x2014}, {"endash", 0x2013},    {"bullet", 0x2022},   {"lquote", 0x2018},
+        {"rquote", 0x2019}, {"ldblquote", 0x201C}, {"rdblquote", 0x201D}};
+    const auto special = chars.find(word);
+    if (special != chars.end()) {
+        Emit(QString(QChar(special->second)));
+        return true;
     }
+    return false;
+}
 
-    // Formatting: the text so far keeps its format.
+void TRtfReader::FormattingWord(const std::string& word, bool hasParam, int param)
+{
+    TRtfState& s = St();
+    // The text so far keeps its format.
     Flush();
     const bool on = !hasParam || param != 0;
     if (word == "plain") {

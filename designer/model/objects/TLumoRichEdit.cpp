@@ -85,6 +85,19 @@ TRtfWord NextWord(const std::string& text, size_t from)
     return w;
 }
 
+// The size of the "\fs" word at position, in points (may hold a half):
+// up to nine digits are read.
+double SizeAt(const std::string& text, size_t position)
+{
+    size_t i = position + 3;
+    std::string digits;
+    while (i < text.size() && digits.size() < 9 && std::isdigit(uint8_t(text[i])))
+        digits += text[i++];
+    if (digits.empty())
+        return 0;
+    return std::stol(digits) / 2.0;
+}
+
 } // namespace
 
 size_t FindRtfWord(const std::string& text, const char* word, size_t from, bool withNumber)
@@ -146,6 +159,8 @@ TLumoRichEdit::TLumoRichEdit(TWindow*, const RECT& rect, TRTFText* object, HDC r
     device_->setDotsPerMeterX(int(std::lround(dpiX_ / 0.0254)));
     device_->setDotsPerMeterY(int(std::lround(dpiY_ / 0.0254)));
     document_.documentLayout()->setPaintDevice(device_.get());
+    // Nothing is undone here: reading a long text keeps no undo steps.
+    document_.setUndoRedoEnabled(false);
     document_.setDocumentMargin(0);
     QTextOption option = document_.defaultTextOption();
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
@@ -165,8 +180,20 @@ int32_t TLumoRichEdit::TextLength() const
     return std::max(0, document_.characterCount() - 1);
 }
 
+void TLumoRichEdit::DeferLayout()
+{
+    // A page without size lays out nothing; Relayout gives it its width.
+    document_.setPageSize(QSizeF(0, 0));
+    formatsChanged_ = true;
+}
+
 void TLumoRichEdit::ApplyToAll(const QTextCharFormat& format)
 {
+    DeferLayout();
+    // Sizes scaled later are given anew.
+    if (format.hasProperty(QTextFormat::FontPointSize))
+        for (TSizedRun& run : runs_)
+            run.current = -1;
     QTextCursor all(&document_);
     all.select(QTextCursor::Document);
     all.mergeCharFormat(format);
@@ -190,6 +217,10 @@ std::string TLumoRichEdit::ToRtf() const
 void TLumoRichEdit::LoadContents(const TLumoContents& text)
 {
     Contents = text;
+    loaded_ = text.narrow();
+    runs_.clear();
+    runsTaken_ = false;
+    DeferLayout();
     // Text without a size of its own shows in the object's font.
     if (TextObject) {
         QFont base(QString::fromLatin1(TextObject->Font.lfFaceName,
@@ -200,8 +231,7 @@ void TLumoRichEdit::LoadContents(const TLumoContents& text)
             base.setPointSizeF(PlainPoints);
         document_.setDefaultFont(base);
     }
-    const std::string narrow = text.narrow();
-    if (ReadRtf(narrow, document_)) {
+    if (ReadRtf(loaded_, document_)) {
         StreamFormat = 2;
     } else {
         StreamFormat = 1;
@@ -211,7 +241,115 @@ void TLumoRichEdit::LoadContents(const TLumoContents& text)
 
 void TLumoRichEdit::Relayout()
 {
-    document_.setTextWidth(std::max<LONG>(1, size_.cx));
+    // The layout follows changes of the text by itself; a new width lays it
+    // out anew (lazily: as far as it is read).
+    const qreal width = qreal(std::max<LONG>(1, size_.cx));
+    if (document_.textWidth() != width)
+        document_.setTextWidth(width);
+}
+
+void TLumoRichEdit::TakeSizedRuns()
+{
+    runs_.clear();
+    const double fallback = document_.defaultFont().pointSizeF() > 0 ? document_.defaultFont().pointSizeF() : 12.0;
+    const auto pointsOf = [&](const QTextCharFormat& f) { return f.fontPointSize() > 0 ? f.fontPointSize() : fallback; };
+    // Text: neighbouring fragments of one size are one run, also over the
+    // end of a paragraph.
+    bool open = false;
+    for (QTextBlock block = document_.begin(); block.isValid(); block = block.next())
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            if (!fragment.isValid())
+                continue;
+            const QTextCharFormat f = fragment.charFormat();
+            if (f.boolProperty(RtfLockedProperty)) {
+                open = false;
+                continue;
+            }
+            const double points = pointsOf(f);
+            const int32_t start = fragment.position(), end = start + fragment.length();
+            if (open && runs_.back().loaded == points) {
+                runs_.back().last = end;
+            } else {
+                runs_.push_back(TSizedRun{start, end, points, -1, false, open});
+                open = true;
+            }
+        }
+    // Paragraphs: their own format sizes their empty lines.
+    open = false;
+    for (QTextBlock block = document_.begin(); block.isValid(); block = block.next()) {
+        const QTextCharFormat f = block.charFormat();
+        if (f.boolProperty(RtfLockedProperty)) {
+            open = false;
+            continue;
+        }
+        const double points = pointsOf(f);
+        if (open && runs_.back().paragraphs && runs_.back().loaded == points) {
+            runs_.back().last = block.blockNumber();
+        } else {
+            runs_.push_back(TSizedRun{block.blockNumber(), block.blockNumber(), points, -1, true, open});
+            open = true;
+        }
+    }
+    runsTaken_ = true;
+}
+
+void TLumoRichEdit::ScaleSizes(const std::function<int32_t(double)>& size)
+{
+    if (!runsTaken_)
+        TakeSizedRuns();
+    DeferLayout();
+    QTextCursor cursor(&document_);
+    cursor.beginEditBlock();
+    // Neighbouring runs that take one size change at once; runs that have
+    // their size already are left alone.
+    for (size_t i = 0; i < runs_.size();) {
+        const int32_t target = size(runs_[i].loaded);
+        bool changed = runs_[i].current != target;
+        size_t j = i + 1;
+        while (j < runs_.size() && runs_[j].paragraphs == runs_[i].paragraphs && runs_[j].joins &&
+               size(runs_[j].loaded) == target) {
+            changed = changed || runs_[j].current != target;
+            ++j;
+        }
+        if (changed) {
+            QTextCharFormat f;
+            f.setFontPointSize(target);
+            if (runs_[i].paragraphs) {
+                cursor.setPosition(document_.findBlockByNumber(runs_[i].first).position());
+                cursor.setPosition(document_.findBlockByNumber(runs_[j - 1].last).position(), QTextCursor::KeepAnchor);
+                cursor.mergeBlockCharFormat(f);
+            } else {
+                cursor.setPosition(runs_[i].first);
+                cursor.setPosition(runs_[j - 1].last, QTextCursor::KeepAnchor);
+                cursor.mergeCharFormat(f);
+            }
+            for (size_t k = i; k < j; ++k)
+                runs_[k].current = target;
+        }
+        i = j;
+    }
+    cursor.endEditBlock();
+}
+
+void TLumoRichEdit::CountFacesAndSizes()
+{
+    if (!formatsChanged_)
+        return;
+    std::set<QString> faces;
+    std::set<double> sizes;
+    const QFont base = document_.defaultFont();
+    for (QTextBlock block = document_.begin(); block.isValid(); block = block.next())
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat f = it.fragment().charFormat();
+            const QStringList families = f.fontFamilies().toStringList();
+            faces.insert(families.isEmpty() ? base.family() : families.front());
+            sizes.insert(f.fontPointSize() > 0 ? f.fontPointSize() : base.pointSizeF());
+        }
+    uniformFace_ = faces.size() <= 1;
+    uniformSize_ = sizes.size() <= 1;
+    onlySize_ = sizes.size() == 1 ? *sizes.begin() : 0;
+    formatsChanged_ = false;
 }
 
 int32_t TLumoRichEdit::ComputeFitCount()
@@ -274,7 +412,9 @@ void TLumoRichEdit::DrawFitting(HDC dc, int32_t count)
                 SetLogFontFace(&lf, face.constData());
                 HFONT font = CreateFontIndirect(&lf);
                 HGDIOBJ old = font ? SelectObject(dc, font) : nullptr;
-                QColor color = f.hasProperty(QTextFormat::ForegroundBrush) ? f.foreground().color() : QColor(Qt::black);
+                QColor color = MarkedRed ? QColor(255, 0, 0)
+                               : f.hasProperty(QTextFormat::ForegroundBrush) ? f.foreground().color()
+                                                                              : QColor(Qt::black);
                 SetTextColor(dc, RGB(color.red(), color.green(), color.blue()));
                 // Runs between tabs and line breaks, each at its own place.
                 int k = from;
@@ -322,26 +462,20 @@ void TLumoRichEdit::RenderToMetafile(bool transparent)
         ApplyToAll(f);
         const std::string rtf = ToRtf();
         Contents = TLumoContents(rtf);
+        runs_.clear();
+        runsTaken_ = false;
+        DeferLayout();
         ReadRtf(rtf, document_);
         StreamFormat = 2;
     }
 
     // Uniform face and size.
-    std::set<QString> faces;
-    std::set<double> sizes;
-    const QFont base = document_.defaultFont();
-    for (QTextBlock block = document_.begin(); block.isValid(); block = block.next())
-        for (auto it = block.begin(); !it.atEnd(); ++it) {
-            const QTextCharFormat f = it.fragment().charFormat();
-            const QStringList families = f.fontFamilies().toStringList();
-            faces.insert(families.isEmpty() ? base.family() : families.front());
-            sizes.insert(f.fontPointSize() > 0 ? f.fontPointSize() : base.pointSizeF());
-        }
+    CountFacesAndSizes();
     if (TextObject) {
-        TextObject->UniformFace = faces.size() <= 1;
-        TextObject->UniformSize = sizes.size() <= 1;
-        if (sizes.size() == 1)
-            TextObject->FontHeight = int32_t(std::lround(*sizes.begin() * 10));
+        TextObject->UniformFace = uniformFace_;
+        TextObject->UniformSize = uniformSize_;
+        if (onlySize_ > 0)
+            TextObject->FontHeight = int32_t(std::lround(onlySize_ * 10));
         TextObject->NeedsRecalc = 1;
     }
 
@@ -388,9 +522,7 @@ void RTFVariableHeight::SetText(const std::string& text)
     bool any = false;
     for (size_t at = FindRtfWord(text, "fs", 0, true); at != std::string::npos;
          at = FindRtfWord(text, "fs", at + 3, true)) {
-        RTFBestFit reader(nullptr, nullptr);
-        reader.WorkText = text;
-        const int32_t points = int32_t(std::min(reader.ParseSize(at), double(LargestPoints)));
+        const int32_t points = int32_t(std::min(SizeAt(text, at), double(LargestPoints)));
         largest = any ? std::max(largest, points) : points;
         smallest = any ? std::min(smallest, points) : points;
         any = true;
@@ -481,13 +613,7 @@ void RTFVariableHeight::Apply(const RECT& rect)
 
 double RTFBestFit::ParseSize(size_t position) const
 {
-    size_t i = position + 3;
-    std::string digits;
-    while (i < WorkText.size() && digits.size() < 9 && std::isdigit(uint8_t(WorkText[i])))
-        digits += WorkText[i++];
-    if (digits.empty())
-        return 0;
-    return std::stol(digits) / 2.0;
+    return SizeAt(WorkText, position);
 }
 
 void RTFBestFit::ShiftText(size_t position, int delta)
@@ -508,8 +634,9 @@ void RTFBestFit::Reload()
 
 namespace {
 
-// The control words of a text in order: one pass, so that the searches
-// stay linear in the length of the text whatever it holds.
+// The size and locked-span words of a text ("\fs", "\fl") in order: one
+// pass, so that the searches stay linear in the length of the text whatever
+// it holds, and no other word is kept.
 std::vector<TRtfWord> RtfWords(const std::string& text)
 {
     std::vector<TRtfWord> words;
@@ -519,7 +646,8 @@ std::vector<TRtfWord> RtfWords(const std::string& text)
         if (w.Start == std::string::npos)
             break;
         at = w.NameEnd;
-        words.push_back(std::move(w));
+        if (w.Name == "fs" || w.Name == "fl")
+            words.push_back(std::move(w));
     }
     return words;
 }
@@ -551,7 +679,8 @@ int32_t PointsOf(const TRtfWord& w)
 void RTFBestFit::SetText(const std::string& text)
 {
     WorkText = text;
-    if (Control) {
+    // A control that holds the text already is not given it again.
+    if (Control && !Control->Holds(WorkText)) {
         Control->LoadContents(TLumoContents(WorkText));
         Control->RenderToMetafile(true);
     }
@@ -710,26 +839,64 @@ bool RTFBestFit::Run(int32_t smallest, int32_t largest)
     UpperLimit = largest;
     LowerLimit = smallest;
     PlainSize = largest;
+    Control->PaintBand = false;
+    Control->MarkedRed = false;
+    ReadLargest = 0;
     if (FindRtfWord(WorkText, "fs", 0, true) != std::string::npos) {
-        Control->StreamFormat = 2;
-        Control->PlainPoints = 0;
+        // Sizes below the smallest become the smallest; locked spans state
+        // their sizes. The control reads the text once more only when that
+        // changed it: every trial scales the sizes of the text it read.
         Rescale(0);
-        Rescale(UpperLimit - LargestSize);
+        ReadLargest = LargestSize;
+        Control->PlainPoints = 0;
+        if (!Control->Holds(WorkText))
+            Control->LoadContents(TLumoContents(WorkText));
+        Control->StreamFormat = 2;
     } else {
         Control->StreamFormat = 1;
-        if (smallest == largest) {
-            SetPlainHeight(largest);
-            Reload();
-            Control->PaintBand = false;
-            return true;
-        }
-        SetPlainHeight(PlainSize);
     }
-    Reload();
-    Control->PaintBand = false;
+    // The search: text that does not fit at the smallest size is refused
+    // after that one measuring; text that fits at the largest is done; the
+    // rest halves the interval between them. Fitting grows with the size
+    // as far as a search can tell: the answer is the largest size that
+    // fits, to the point.
+    FitsAt = FailsAt = 0;
+    if (!Measure(LowerLimit)) {
+        FitsAt = FailsAt = LowerLimit;
+    } else if (UpperLimit == LowerLimit || Measure(UpperLimit)) {
+        FitsAt = FailsAt = UpperLimit;
+    } else {
+        FitsAt = LowerLimit;
+        FailsAt = UpperLimit;
+    }
     while (!Step())
         ;
     return true;
+}
+
+int32_t RTFBestFit::ScaledSize(double size, int32_t points) const
+{
+    // As the rewriting of the RTF scales a size word; text that took its
+    // size from no size word (larger than all of them) stays within the
+    // largest size.
+    const double factor = double(points) / double(std::max(1, ReadLargest));
+    const int32_t d = std::min(int32_t(size), LargestPoints);
+    const int32_t scaled = std::max(LowerLimit, std::max(4, int32_t(std::min(d * factor, double(LargestPoints)))));
+    return std::clamp(std::min(scaled, std::max(UpperLimit, 4)), 1, LargestPoints);
+}
+
+bool RTFBestFit::Measure(int32_t points)
+{
+    ++Steps;
+    MeasuredAt = points;
+    if (ReadLargest > 0) {
+        Control->ScaleSizes([&](double size) { return ScaledSize(size, points); });
+        Control->RenderToMetafile(true);
+    } else {
+        PlainSize = points;
+        SetPlainHeight(points);
+    }
+    return Control->FitCount >= Control->TextLength();
 }
 
 int32_t RTFBestFit::ShrinkStep(int32_t largest, bool grown)
@@ -745,77 +912,32 @@ int32_t RTFBestFit::ShrinkStep(int32_t largest, bool grown)
 
 bool RTFBestFit::Step()
 {
-    ++Steps;
-    const int32_t len = Control->TextLength();
-    const int32_t before = Control->FitCount;
-    const auto finish = [&] {
-        Control->PaintBand = true;
-        Control->RenderToMetafile(true);
-        return true;
-    };
-    if (Steps >= MaxSearchSteps)
-        return finish();
-    if (FindRtfWord(WorkText, "fs", 0, true) == std::string::npos) {
-        // Text without sizes: one point smaller a step, down to the smallest.
-        if (before >= len || PlainSize <= LowerLimit)
-            return finish();
-        --PlainSize;
-        SetPlainHeight(PlainSize);
-        Reload();
-        if (Control->FitCount < len && PlainSize > LowerLimit) {
-            LastFitCount = uint32_t(before);
-            return false;
-        }
-        return finish();
-    }
-    if (before >= len) {
-        // It fits: grow in 2.5-point steps until it overflows, then back in
-        // half points until it fits within the largest size.
-        Grown = true;
-        FixedStep = true;
-        while (Steps < MaxSearchSteps) {
-            ++Steps;
-            Rescale(5);
-            Reload();
-            if (Control->FitCount < len || LargestSize > UpperLimit) {
-                while (Steps < MaxSearchSteps && LargestSize > LowerLimit) {
-                    ++Steps;
-                    Rescale(-1);
-                    Reload();
-                    if (Control->FitCount >= len && LargestSize <= UpperLimit)
-                        break;
-                }
-                break;
-            }
-            if (LargestSize >= LargestPoints) {
-                LargestSize = LargestPoints;
-                break;
-            }
-        }
-        FixedStep = false;
-        return finish();
-    }
-    // It does not fit: proportional steps down.
-    const int32_t step = ShrinkStep(LargestSize, Grown);
-    const int32_t oldLargest = LargestSize, oldSmallest = SmallestSize;
-    Rescale(step);
-    Reload();
-    const bool moved = LargestSize != oldLargest || SmallestSize != oldSmallest;
-    if (Control->FitCount < len && moved &&
-        (uint32_t(before) != LastFitCount || (LargestSize < UpperLimit && SmallestSize > LowerLimit))) {
-        LastFitCount = uint32_t(before);
+    if (FailsAt - FitsAt > 1 && Steps < MaxSearchSteps) {
+        const int32_t middle = FitsAt + (FailsAt - FitsAt) / 2;
+        if (Measure(middle))
+            FitsAt = middle;
+        else
+            FailsAt = middle;
         return false;
     }
-    if (Control->FitCount >= len)
-        return Step(); // fits now: fine-tune upwards
-    return finish();
+    // The answer: the control shows the text at it, and the working text
+    // holds its sizes.
+    if (MeasuredAt != FitsAt)
+        Measure(FitsAt);
+    if (ReadLargest > 0) {
+        Rescale(FitsAt - ReadLargest);
+        Grown = LargestSize > ReadLargest;
+    }
+    LastFitCount = uint32_t(Control->FitCount);
+    Control->PaintBand = true;
+    Control->RenderToMetafile(true);
+    return true;
 }
 
 void RTFBestFit::MarkOverflow()
 {
-    QTextCharFormat red;
-    red.setForeground(QColor(255, 0, 0));
-    Control->ApplyToAll(red);
+    // The whole text in red, drawn so; its layout stays as it is.
+    Control->MarkedRed = true;
     Control->PaintBand = true;
     Control->RenderToMetafile(true);
 }

@@ -292,21 +292,22 @@ void TRTFText::RecalcSize()
     const bool opaque =
         DeskTop.RTFBackgroundNotTransparent || (svisor.IsActive() && svisor.GetTextOutputModes().Mode == 2);
 
+    // The control reads the text once; best fit measures it at the sizes it
+    // tries, variable height at the heights it tries, and the rendering
+    // is made of the answer.
     TLumoRichEdit control(Label->Window, device, this, dc);
     control.LoadContents(Contents);
-    control.RenderToMetafile(!opaque);
+    const std::string text = Contents.narrow();
+    if (!BestFit || text.empty())
+        control.RenderToMetafile(!opaque);
     RTFBestFit fit(&control, this);
-    fit.SetText(Contents.narrow());
+    fit.SetText(text);
     if (BestFit) {
         fit.Run(MinFontSize, MaxFontSize);
     } else if (VariableHeight) {
         RTFVariableHeight variable(&control, this);
-        variable.SetText(Contents.narrow());
+        variable.SetText(text);
         variable.Apply(device);
-        control.LoadContents(Contents);
-        control.RenderToMetafile(!opaque);
-    } else {
-        control.LoadContents(Contents);
         control.RenderToMetafile(!opaque);
     }
     TextFits = fit.CheckFits();

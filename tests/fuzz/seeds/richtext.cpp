@@ -39,6 +39,36 @@ const char* const OfficeTableRtf =
     "Item\\par\\trowd\\cellx2267\\cellx4535\\pard\\intbl{\\fs20 Crate}\\cell\\pard\\intbl{\\fs20 Weight}\\cell"
     "\\row\\pard\\trowd\\cellx2880{{\\pard\\intbl Row\\par}\\cell}{\\nestcell}\\intbl\\row\\nestrow}";
 
+// A long rich text as our writer writes it: paragraphs in several sizes,
+// faces and alignments, bold and coloured words and locked spans, about
+// length characters of RTF.
+std::string LongRichText(size_t length, bool locked)
+{
+    QTextDocument doc;
+    QTextCursor c(&doc);
+    static const char* const words[] = {"Crate", "weight", "best", "fit", "of", "the", "label", "frame"};
+    for (int i = 0; WriteRtf(doc).size() < length; ++i) {
+        QTextCharFormat f;
+        f.setFontPointSize(6 + (i * 7) % 43);
+        f.setFontFamilies({i % 3 ? QStringLiteral("Liberation Sans") : QStringLiteral("Liberation Serif")});
+        f.setFontWeight(i % 5 == 0 ? QFont::Bold : QFont::Normal);
+        if (i % 11 == 0)
+            f.setForeground(QColor(200, 0, 0));
+        if (locked && i % 9 == 0)
+            f.setProperty(RtfLockedProperty, true);
+        QString line;
+        for (int w = 0; w < 40; ++w)
+            line += QString::fromLatin1(words[(i + w) % 8]) + QLatin1Char(' ');
+        c.insertText(line, f);
+        if (i % 4 == 3) {
+            QTextBlockFormat b;
+            b.setAlignment(i % 8 == 3 ? Qt::AlignHCenter : Qt::AlignRight);
+            c.insertBlock(b);
+        }
+    }
+    return WriteRtf(doc);
+}
+
 } // namespace
 
 KAVEX_FUZZ_SEEDS(rtf_reader)
@@ -74,5 +104,27 @@ KAVEX_FUZZ_SEEDS(paragraph_record)
         fuzz::WriteSeed(folder, "paragraph_defaults" + v,
                         std::string(1, char(mode | 0x20)) + '\0' + Record(paragraph, true));
         fuzz::WriteSeed(folder, "rich" + v, std::string(1, mode) + '\1' + Record(rich, false));
+    }
+    // Long rich texts, laid out (the second byte's bits 4 and 5 clear) with
+    // best fit, with variable height and as they are, one also drawn.
+    label->SetFileVersion(29);
+    const struct {
+        const char* name;
+        size_t length;
+        bool bestFit, variableHeight, locked;
+        char second;
+    } longTexts[] = {
+        {"rich_long_best_fit", 60000, true, false, true, '\3'},
+        {"rich_long_variable_height", 30000, false, true, false, '\5'},
+        {"rich_long_drawn", 20000, true, false, true, '\1'},
+        {"rich_long_as_it_is", 120000, false, false, false, '\7'},
+    };
+    for (const auto& t : longTexts) {
+        TRTFText rich(label.get(), 3, 100, 100);
+        rich.Contents = TLumoContents(LongRichText(t.length, t.locked));
+        rich.BestFit = t.bestFit;
+        rich.VariableHeight = t.variableHeight;
+        rich.Rect = RECT{100, 100, 4100, 3100};
+        fuzz::WriteSeed(folder, t.name, std::string(1, char(28)) + t.second + Record(rich, false));
     }
 }

@@ -564,6 +564,63 @@ TEST_F(RichEdit, BestFitEndsBetweenItsLimits)
     }
 }
 
+// Best fit halves the interval of sizes: a text that does not fit at the
+// smallest size is refused after that one measuring, one that fits at the
+// largest is done after two, and otherwise the answer, the largest size
+// that fits to the point, takes a few more (the halving, and the answer
+// measured again when the last trial did not fit).
+TEST_F(RichEdit, BestFitHalvesTheIntervalOfSizes)
+{
+    const std::string head = "{\\rtf1{\\fonttbl{\\f0 Liberation Sans;}}\\f0\\fs24 ";
+    const struct {
+        const char* name;
+        std::string text;
+        int32_t largest;
+        int32_t measurings; // at most
+        bool fits;
+    } cases[] = {
+        {"refused", head + Words(600) + "}", 48, 1, false},
+        {"fitsAtTheLargest", head + "Hi}", 20, 2, true},
+        {"inBetween", head + Words(30) + "\\fs12 " + Words(10) + "}", 48, 2 + 6 + 1, true},
+        {"lockedSpan", head + Words(20) + "\\fl\\fs16 kept\\fl0\\fs24  " + Words(20) + "}", 48, 2 + 6 + 1, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto object = Object();
+        object->BestFit = true;
+        const RECT frame{0, 0, 600, 300};
+        TLumoRichEdit control(nullptr, frame, object.get(), dc);
+        control.LoadContents(TLumoContents(c.text));
+        RTFBestFit fit(&control, object.get());
+        fit.SetText(c.text);
+        ASSERT_TRUE(fit.Run(6, c.largest));
+        EXPECT_LE(fit.Steps, c.measurings);
+        EXPECT_GE(fit.Steps, 1);
+        EXPECT_EQ(fit.CheckFits(), c.fits);
+        // The sizes the search ends with, read afresh: they fit, and the text
+        // scaled to a largest size a point larger does not (unless the
+        // answer is the largest size allowed).
+        const auto fitsAsRead = [&](const std::string& rtf) {
+            TLumoRichEdit fresh(nullptr, frame, object.get(), dc);
+            fresh.LoadContents(TLumoContents(rtf));
+            fresh.RenderToMetafile(true);
+            return fresh.FitCount >= fresh.TextLength();
+        };
+        EXPECT_EQ(fitsAsRead(fit.WorkText), c.fits);
+        if (c.fits && fit.LargestSize < c.largest) {
+            RTFBestFit larger(nullptr, object.get());
+            larger.WorkText = c.text;
+            larger.LowerLimit = 6;
+            larger.UpperLimit = c.largest;
+            larger.Rescale(0);
+            larger.Rescale(fit.LargestSize + 1 - larger.LargestSize);
+            EXPECT_FALSE(fitsAsRead(larger.WorkText)) << fit.LargestSize;
+        }
+        if (std::string(c.name) == "lockedSpan")
+            EXPECT_NE(fit.WorkText.find("\\fl\\fs16 kept"), std::string::npos) << fit.WorkText;
+    }
+}
+
 // A text of many aligned paragraphs reloads in time linear in its length,
 // also into a control that has been laid out before (each best-fit step
 // reloads the whole text).

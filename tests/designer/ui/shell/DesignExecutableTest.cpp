@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -244,6 +245,91 @@ TEST(DesignExecutable, DamagedRichTextStopsTheCommandFile)
             EXPECT_NE(output.find("a group of the text is not closed"), std::string::npos) << output;
             EXPECT_FALSE(std::filesystem::exists(printed)) << lines;
         }
+    }
+}
+
+// The label of rich-text.lbt for the PDF printer, its rich text replaced by
+// rtf (the text form doubles backslashes and quotes), with best fit on.
+std::string RichTextLabelForPdf(const std::string& rtf)
+{
+    const auto stored = [](const std::string& text) {
+        std::string out = "\"";
+        for (const char c : text)
+            out += c == '\\' ? "\\\\" : c == '"' ? "\"\"" : std::string(1, c);
+        return out + "\"";
+    };
+    const std::string label = ReadFile(std::string(KAVEX_TEST_DATA) + "/labels/rich-text.lbt");
+    std::string out;
+    for (size_t at = 0; at < label.size();) {
+        size_t end = label.find('\n', at);
+        end = end == std::string::npos ? label.size() : end + 1;
+        std::string line = label.substr(at, end - at);
+        if (line.rfind("rtftext16=", 0) == 0)
+            line = "rtftext16=" + stored(rtf.substr(0, 4095)) + "\n";
+        else if (line.rfind("rtftextS19_1=", 0) == 0)
+            line = "rtftextS19_1=" + stored(rtf) + "\n";
+        else if (line.rfind("rtftextS19_2=", 0) == 0)
+            line = "rtftextS19_2=1\n";
+        else if (line.rfind("label6=", 0) == 0)
+            line = "label6=\"Kavex PDF Printer\"\n";
+        out += line;
+        at = end;
+    }
+    return out;
+}
+
+// A rich text of a megabyte with best fit on, printed by a command file to
+// the PDF printer, is fitted in seconds: 1 MB of formatting words around a
+// few words prints those words, grown to fill the frame; 1 MB of words
+// that cannot fit even at the smallest size stops the file at its PRINT,
+// and nothing is printed.
+TEST(DesignExecutable, AMegabyteOfRichTextIsFittedInSeconds)
+{
+    const std::string head = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Liberation Sans;}}\\f0\\fs28 ";
+    const size_t megabyte = 1 << 20;
+    std::string formatting = head;
+    while (formatting.size() < megabyte / 2)
+        formatting += "\\b\\b0\\i\\i0";
+    formatting += " Quick brown foxes ";
+    while (formatting.size() < megabyte)
+        formatting += "\\b\\b0\\i\\i0";
+    formatting += " jump over labels\\par}";
+    std::string words = head;
+    while (words.size() < megabyte)
+        words += "label printer paragraph fits the frame of text ";
+    words += "\\par}";
+    const struct {
+        const char* name;
+        const std::string& rtf;
+        int status;
+        std::vector<std::string> printed; // words in the PDF
+        const char* said;
+    } cases[] = {
+        {"formatting", formatting, 0, {"Quick", "brown", "foxes", "jump", "over", "labels"}, ""},
+        {"words", words, 3, {}, "does not fit its frame, even at its smallest font size"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string label = HomePath(std::string("work/big-") + c.name + ".lbt");
+        const std::string pdf = HomePath(std::string("work/big-") + c.name + ".pdf");
+        WriteFile(label, RichTextLabelForPdf(c.rtf));
+        std::filesystem::remove(pdf);
+        const std::string job = HomePath("work/big.job");
+        WriteFile(job, "LABEL \"" + label + "\"\r\nPORT \"" + pdf + "\"\r\nPRINT 1\r\n");
+        std::string output;
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(RunDesign("-x '" + job + "'", nullptr, &output), c.status) << output;
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        EXPECT_LT(seconds, 30) << output;
+        EXPECT_NE(output.find(c.said), std::string::npos) << output;
+        if (c.status != 0) {
+            EXPECT_FALSE(std::filesystem::exists(pdf));
+            continue;
+        }
+        std::string text;
+        testsupport::Run("pdftotext '" + pdf + "' -", &text);
+        for (const std::string& word : c.printed)
+            EXPECT_NE(text.find(word), std::string::npos) << word << "\n" << text;
     }
 }
 
