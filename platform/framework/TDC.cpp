@@ -1,7 +1,5 @@
 #include "platform/framework/TDC.h"
 
-#include "platform/framework/TWindow.h"
-
 #include <cstring>
 
 bool TDC::TextOut(int x, int y, const char* text, int count) const
@@ -34,24 +32,6 @@ SIZE TDC::GetTextExtent(const char* text, int count) const
         count = int(std::strlen(text));
     ::GetTextExtentPoint32A(Handle, text, count, &size);
     return size;
-}
-
-TPaintDC::TPaintDC(TWindow& window) : TDC(window.CurrentPaint ? window.CurrentPaint->dc : nullptr)
-{
-    if (window.CurrentPaint) {
-        EraseFlag = window.CurrentPaint->erase;
-        PaintRect = window.CurrentPaint->rect;
-    }
-}
-
-TClientDC::TClientDC(TWindow& window) : TDC(window.GetDC()), Window(window.GetHandle()) {}
-
-TClientDC::TClientDC(HWND hwnd) : TDC(::GetDC(hwnd)), Window(hwnd) {}
-
-TClientDC::~TClientDC()
-{
-    if (Handle)
-        ::ReleaseDC(Window, Handle);
 }
 
 TMemoryDC::TMemoryDC() : TDC(::CreateCompatibleDC(nullptr)) {}

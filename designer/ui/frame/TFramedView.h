@@ -3,6 +3,7 @@
 // frame and implement it; the frame finds it on its client window.
 #pragma once
 
+#include "platform/win/types/WinMessages.h"
 #include "platform/win/types/WinTypes.h"
 
 class TLabel;
