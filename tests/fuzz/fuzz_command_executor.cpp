@@ -145,8 +145,7 @@ void Prepare()
 
     TCommandHost host;
     host.DocManager = [] { return Manager; };
-    host.Client = [] { return &Client->GetPrintJob(); };
-    Commands = new TCommandExecutor(host);
+    Commands = new TCommandExecutor(host, Client);
     // Names without a folder land in the working folder.
     if (chdir(WorkFolder.c_str()) != 0)
         std::abort();

@@ -97,11 +97,12 @@ std::string TSilentPrinterErrors::TakeErrorText()
     return Label ? Label->GetPrinter().TakeErrorText() : std::string();
 }
 
-TCommandExecutor::TCommandExecutor(TCommandHost host) : Hooks(std::move(host)) {}
+TCommandExecutor::TCommandExecutor(TCommandHost host, TPrintJobWindows* windows)
+    : Hooks(std::move(host)), Windows(windows), Job(std::make_unique<TPrintJob>(windows))
+{
+}
 
 TCommandExecutor::~TCommandExecutor() = default;
-
-TPrintJob* TCommandExecutor::Client() const { return Hooks.Client ? Hooks.Client() : nullptr; }
 
 lumoDocManager* TCommandExecutor::DocManager() const { return Hooks.DocManager ? Hooks.DocManager() : nullptr; }
 
@@ -556,9 +557,7 @@ bool TCommandExecutor::Print(int mode, const CommandRecord& r)
     TakeActiveLabel();
     if (!NeedsLabel())
         return false;
-    TPrintJob* client = Client();
-    if (!client)
-        return false;
+    TPrintJob* client = Job.get();
     const int printMode = mode == CommandModePrintOnly ? CommandModePrintOnly : CommandModeNormal;
     const std::string& port = mode == CommandModePrintOnly ? TestRunPort : CommandPort;
     std::string kept;
@@ -690,9 +689,7 @@ bool TCommandExecutor::SessionStart(int mode)
         return true;
     if (!NeedsLabel())
         return false;
-    TPrintJob* client = Client();
-    if (!client)
-        return false;
+    TPrintJob* client = Job.get();
     PrintInProgress = true;
     try {
         client->StartSession(CommandPort.empty() || HandleLines ? nullptr : CommandPort.c_str(),
@@ -722,9 +719,7 @@ bool TCommandExecutor::SessionPrint(int mode, const CommandRecord& r)
     }
     if (!NeedsLabel())
         return false;
-    TPrintJob* client = Client();
-    if (!client)
-        return false;
+    TPrintJob* client = Job.get();
     try {
         if (single)
             client->Print(Target(), PrintOrderOf(r.Number1, r.Number2, 1, 1,
@@ -763,9 +758,7 @@ bool TCommandExecutor::SessionEnd(int mode)
     }
     if (!NeedsLabel())
         return false;
-    TPrintJob* client = Client();
-    if (!client)
-        return false;
+    TPrintJob* client = Job.get();
     const int before = LastErrorNumber;
     bool failed = false;
     try {
@@ -808,9 +801,7 @@ bool TCommandExecutor::ExportLabel(const CommandRecord& r)
     TakeActiveLabel();
     if (!NeedsLabel())
         return false;
-    TPrintJob* client = Client();
-    if (!client)
-        return true;
+    TPrintJob* client = Job.get();
     TLabel* label = TheLabel();
     int error = label->CheckObjectsSupport(3);
     if (error == 0) {
@@ -917,8 +908,8 @@ bool TCommandExecutor::ImportLabelFile(int converter, int flags, const std::stri
 
 void TCommandExecutor::EndOpenSession()
 {
-    TPrintJob* client = Client();
-    if (client && client->HasOpenSession()) {
+    TPrintJob* client = Job.get();
+    if (client->HasOpenSession()) {
         try {
             client->EndSession();
         } catch (const std::exception& e) {
@@ -958,8 +949,11 @@ TCommandFileOutcome TCommandExecutor::RunCommandFile(const char* path, int mode)
     }
     outcome.Opened = true;
     TCommandFileReader reader(in);
-    if (!Client()) {
-        RunLog("....No MDI client: the command file is not run\r\n");
+    if (!DocManager() && !Windows) {
+        // An executor bound to no application (neither documents nor
+        // windows) has nothing to run the lines in. Windows are not
+        // needed: without them the lines' print job prints headless.
+        RunLog("....No document manager and no windows: the command file is not run\r\n");
         RunLog("...RunCommandFile END\r\n");
         return outcome;
     }

@@ -3,8 +3,10 @@
 // variables, prints it directly or through a print session, selects its
 // printer, exports it, imports a foreign file as a label, and a few file and
 // user-interface actions), and runs whole command files. It keeps the
-// command state between lines and files. What it needs of the running
-// application (document manager, MDI client, active view, main window)
+// command state between lines and files. It owns the print job of its
+// lines, given the windows' side of printing (simulation window, print-file
+// dialog; none: the job prints headless) when it is made. What else it needs
+// of the running application (document manager, active view, main window)
 // comes through TCommandHost, so the executor knows nothing of the frame.
 // Docs: docs/command-files.md.
 #pragma once
@@ -13,11 +15,13 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 class TDocument;
 class TLabel;
 class TPrintJob;
+class TPrintJobWindows;
 class lumoDocManager;
 class lumoDocument;
 class lumoView;
@@ -67,7 +71,6 @@ extern bool IgnoreErrors;         // IGNOREERROR ON: listed messages suppressed 
 // empty (then: none).
 struct TCommandHost {
     std::function<lumoDocManager*()> DocManager;
-    std::function<TPrintJob*()> Client;
     // The label view of the MDI client's active child, or null.
     std::function<lumoView*()> ActiveView;
     // A label view's document, and a document's first label view.
@@ -109,7 +112,7 @@ private:
 // How a command file's run ended.
 struct TCommandFileOutcome {
     bool Opened = false;       // false: the file could not be opened (1136)
-    bool Ran = false;          // the lines were run (an MDI client was there)
+    bool Ran = false;          // the lines were run (the executor had a document manager or windows)
     int LinesRun = 0;
     bool Stopped = false;      // a line answered "stop"
     bool StoppedByError = false;  // ... and it was no RETURN or QUIT
@@ -124,13 +127,17 @@ struct TCommandFileOutcome {
 constexpr int CommandRunComplete = 0;    // every line ran (or RETURN / QUIT ended the file)
 constexpr int CommandRunUnreadable = 2;  // the file could not be opened (message 1136)
 constexpr int CommandRunStopped = 3;     // a line failed and stopped the file
-constexpr int CommandRunNotRun = 4;      // no MDI client: nothing ran
+constexpr int CommandRunNotRun = 4;      // neither document manager nor windows: nothing ran
 int CommandRunStatus(const TCommandFileOutcome& outcome);
 
 class TCommandExecutor {
 public:
-    explicit TCommandExecutor(TCommandHost host = {});
+    // windows: the windows' side of the print job (not owned; it outlives
+    // the executor), or null for a job without windows.
+    explicit TCommandExecutor(TCommandHost host = {}, TPrintJobWindows* windows = nullptr);
     ~TCommandExecutor();
+    TCommandExecutor(const TCommandExecutor&) = delete;
+    TCommandExecutor& operator=(const TCommandExecutor&) = delete;
 
     // Runs one line; true to go on with the next line, false to stop.
     bool ExecuteCommand(int mode, const std::u16string& line);
@@ -179,6 +186,10 @@ public:
     int64_t ValueRunsOn = 0;
 
     TCommandHost& Host() { return Hooks; }
+    // The print job of the lines (their prints, sessions and exports) and
+    // the windows it was given.
+    TPrintJob& PrintJob() { return *Job; }
+    TPrintJobWindows* PrintJobWindows() const { return Windows; }
 
 private:
     bool Label(const CommandRecord& r);
@@ -203,7 +214,6 @@ private:
     bool NeedsLabel();
     TLabel* TheLabel() const;
     lumoDocument* Target() const;
-    TPrintJob* Client() const;
     lumoDocManager* DocManager() const;
     bool SinglePrint(int mode) const;
     // Shows message id with the parameter, UTF-8 text (also in silent runs,
@@ -221,4 +231,6 @@ private:
     void EndOpenSession();
 
     TCommandHost Hooks;
+    TPrintJobWindows* Windows;
+    std::unique_ptr<TPrintJob> Job;
 };

@@ -124,7 +124,10 @@ lumoDocument* FindOpenLabel(lumoDocManager* manager, const std::string& path)
 
 // ---------------------------------------------------------------- TAutoLabel
 
-TAutoLabel::TAutoLabel(const TCommandHost& host) : Lines(host) { Lines.HandleLines = true; }
+TAutoLabel::TAutoLabel(const TCommandHost& host, TPrintJobWindows* windows) : Lines(host, windows)
+{
+    Lines.HandleLines = true;
+}
 
 TAutoLabel::~TAutoLabel()
 {
@@ -220,7 +223,7 @@ TPrintJob* TAutoLabel::PrintingClient()
         ShowQuietly(MessageCommandNoLabel);
         return nullptr;
     }
-    return Lines.Host().Client ? Lines.Host().Client() : nullptr;
+    return &Lines.PrintJob();
 }
 
 bool TAutoLabel::PrintFailed(const char* what)
@@ -456,7 +459,7 @@ int TLabelHandles::LabelOpen(const std::string& fileName)
             slot = i;
     for (int i = 0; i < HandleSlots && slot < 0; ++i)
         if (!Handles[size_t(i)]) {
-            Handles[size_t(i)] = std::make_unique<TAutoLabel>(Commands.Host());
+            Handles[size_t(i)] = std::make_unique<TAutoLabel>(Commands.Host(), Commands.PrintJobWindows());
             slot = i;
         }
     if (slot < 0) {
@@ -645,7 +648,7 @@ lumoDocument* TLabelHandles::LabelOpenEx(const std::string& fileName)
             slot = i;
     for (int i = 0; i < HandleSlots && slot < 0; ++i)
         if (!ExHandles[size_t(i)]) {
-            ExHandles[size_t(i)] = std::make_unique<TAutoLabel>(Commands.Host());
+            ExHandles[size_t(i)] = std::make_unique<TAutoLabel>(Commands.Host(), Commands.PrintJobWindows());
             ExHandles[size_t(i)]->FileName = path;
             slot = i;
         }
@@ -1003,7 +1006,7 @@ bool TLabelHandles::LabelHasUnsupportedObjects(const std::string& fileName)
         }
     std::unique_ptr<TAutoLabel> temporary;
     if (!handle) {
-        temporary = std::make_unique<TAutoLabel>(Commands.Host());
+        temporary = std::make_unique<TAutoLabel>(Commands.Host(), Commands.PrintJobWindows());
         handle = temporary.get();
     }
     if (!handle->Open(fileName))

@@ -39,7 +39,9 @@ constexpr int HandleNoPrinters = -10;
 // One label handle.
 class TAutoLabel {
 public:
-    explicit TAutoLabel(const TCommandHost& host);
+    // windows: the windows' side of the handle's print job (see
+    // TCommandExecutor).
+    TAutoLabel(const TCommandHost& host, TPrintJobWindows* windows);
     virtual ~TAutoLabel();
     TAutoLabel(const TAutoLabel&) = delete;
     TAutoLabel& operator=(const TAutoLabel&) = delete;
@@ -84,8 +86,8 @@ public:
     TLabel* Label() const;
 
 private:
-    // The client that prints the handle's label; none (after the message
-    // that no label is open) without a label.
+    // The job that prints the handle's label (that of its lines); none
+    // (after the message that no label is open) without a label.
     TPrintJob* PrintingClient();
     // Answers false after an exception of a print call: the printer's kept
     // error is reported (32742) unless an error was recorded already.

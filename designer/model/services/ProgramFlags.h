@@ -16,6 +16,11 @@ extern std::vector<std::string> ArgumentList;
 extern bool RegistrationRun;
 // Started for automation or embedding.
 extern bool AutomationMode;
+// A silent command-file run (-i or -x with a command file), which ends with
+// its file: the windows are made but never shown, so what only the eye
+// would use (the label windows' dimensions bar, the program's icons) is not
+// built.
+extern bool WindowsHidden;
 // The option "nolumo" was given.
 extern bool NoLumoFlag;
 // The current user may write below the machine's registry root.

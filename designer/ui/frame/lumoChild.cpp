@@ -78,7 +78,7 @@ lumoChild::lumoChild(TMDIClient& client, const char* title, TWindow* view, bool 
                                           ChildRulerSize - 1);
     OrientationButton->Attr.Style =
         (OrientationButton->Attr.Style | OrientationButtonStyleAdd) & ~OrientationButtonStyleRemove;
-    if (!AutomationMode)
+    if (!AutomationMode && !WindowsHidden)
         DimensionsBar = new TDimensionsDialog(this, TDimensionsDialog::ResourceId, module);
 }
 

@@ -353,6 +353,7 @@ lumoApp::lumoApp() : TApplication(AppName)
 lumoApp::~lumoApp()
 {
     PublishPrintJobCounter(nullptr);
+    WindowsHidden = false;
     RunLog("..Application shut-down BEGIN\r\n");
     // The MDI client goes with the main window when there is one; one that
     // never got a frame is ours to delete.
@@ -448,7 +449,15 @@ void lumoApp::ReadMainWindowPlacementAndCreate()
     if (quiet)
         main->Attr.Style &= ~WS_VISIBLE;
     main->Create();
-    main->ShowWindow(nCmdShow);
+    // A silent command-file run ends with its file: its main window, which
+    // no one would see, is not shown (not even minimized).
+    if (!HiddenRun())
+        main->ShowWindow(nCmdShow);
+}
+
+bool lumoApp::HiddenRun()
+{
+    return WindowsHidden;
 }
 
 bool lumoApp::StartPrinterCheckHelper(int& pid)
@@ -526,6 +535,8 @@ void lumoApp::ShowSplash()
         }
     }
 
+    WindowsHidden = DeskTop.Silent && !DeskTop.StartedByOle && !StartupDecision.CommandFile.empty() &&
+                    StartupDecision.CommandFileMode > 0;
     // Show state of the main window.
     if (DeskTop.StartedByOle)
         nCmdShow = SW_HIDE;
@@ -626,8 +637,9 @@ bool lumoApp::BuildFrame()
 void lumoApp::DecorateFrame(TLumoFrame& frame)
 {
     // The main frame, the label and stock children: large icons, and
-    // small ones with the 3D look.
-    RegisterProgramIcons();
+    // small ones with the 3D look (drawn only for windows that are shown).
+    if (!HiddenRun())
+        RegisterProgramIcons();
     frame.SetIconId(IconProgram, Ctl3dEnabled ? IconProgramSmall : 0);
     RunLog("....Icons Set\r\n");
     frame.SetAcceleratorTable(MainAccelerators());
@@ -868,7 +880,7 @@ void lumoApp::EvNewView(TView& view)
             RunLog("...child create\r\n");
             child->Create();
             RunLog("...child show max\r\n");
-            if (maximize)
+            if (maximize && !HiddenRun())
                 child->ShowWindow(SW_SHOWMAXIMIZED);
             BarsLibrary.SetActiveMDIChild(child->GetHandle());
             labelView->AddWindowMenuEntry(child->GetHandle(), view.GetDocument().GetTitle());
@@ -904,7 +916,8 @@ void lumoApp::EvNewView(TView& view)
             ProgressSetPercent(90);
             RunLog("...view set bkgnd color\r\n");
             labelView->SetBkgndColor(DeskTop.BackgroundColor);
-            labelView->Invalidate();
+            if (!HiddenRun())
+                labelView->Invalidate();
             RunLog("...recheck elements\r\n");
             if (label)
                 label->RefreshObjects();
@@ -935,7 +948,7 @@ void lumoApp::EvNewView(TView& view)
             auto* child = new lumoChild(*client, nullptr, nullptr, false, nullptr);
             child->SetIconId(IconStock, Ctl3dEnabled ? IconStockSmall : 0);
             child->Create();
-            if (maximize)
+            if (maximize && !HiddenRun())
                 child->ShowWindow(SW_SHOWMAXIMIZED);
             // A stock's window is listed in the window menu as a label's is.
             stockView->AddWindowMenuEntry(child->GetHandle(), view.GetDocument().GetTitle());
@@ -956,7 +969,8 @@ void lumoApp::EvNewView(TView& view)
             }
             ProgressSetPercent(90);
             stockView->SetBkgndColor(DeskTop.BackgroundColor);
-            stockView->Invalidate();
+            if (!HiddenRun())
+                stockView->Invalidate();
             stockView->SetEditMode(-2);
             if (label) {
                 child->ShowDimensions(label);

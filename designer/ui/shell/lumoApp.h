@@ -197,6 +197,10 @@ private:
     // Ends the start-up: the quit flag is set and the splash goes.
     void QuitStartup();
     void ReadMainWindowPlacementAndCreate();
+    // A silent command-file run (-i or -x with a command file): it closes
+    // when the file ends and shows no window, so its windows are made but
+    // never shown or painted (WindowsHidden).
+    static bool HiddenRun();
     void DestroySplash();
     bool StartPrinterCheckHelper(int& pid);
 

@@ -62,10 +62,6 @@ TCommandExecutor& lumoApp::GetCommandExecutor()
     if (!Commands) {
         TCommandHost host;
         host.DocManager = [this] { return GetDocManager(); };
-        host.Client = [this]() -> TPrintJob* {
-            lumoClient* client = GetMainWindowClient();
-            return client ? &client->GetPrintJob() : nullptr;
-        };
         host.ActiveView = [this]() -> lumoView* {
             lumoClient* client = GetMainWindowClient();
             TMDIChild* child = client ? client->GetActiveMDIChild() : nullptr;
@@ -95,7 +91,11 @@ TCommandExecutor& lumoApp::GetCommandExecutor()
             if (TFrameWindow* main = GetMainWindow())
                 main->SendMessage(WM_COMMAND, WPARAM(command), 0);
         };
-        Commands = std::make_unique<TCommandExecutor>(std::move(host));
+        // The MDI client is the windows' side of the executor's print job
+        // (it lives as long as the main window, which outlives the
+        // executor); before the start-up made it there is none and the job
+        // prints without windows.
+        Commands = std::make_unique<TCommandExecutor>(std::move(host), MdiClient);
     }
     return *Commands;
 }
@@ -200,7 +200,7 @@ void ReportCommandLineRun(const std::string& file, const TCommandFileOutcome& ou
                std::to_string(MessageCommandFileUnreadable) + "): " + CommandFileProblem(file);
         utf8 = text;
     } else if (!outcome.Ran) {
-        text = file + ": nothing was run (no label window)";
+        text = file + ": nothing was run (no document manager and no windows)";
         utf8 = text;
     } else {
         const std::string where = file + ":" + std::to_string(outcome.StopLineNumber) + ": stopped at \"";

@@ -46,9 +46,8 @@ protected:
 
         TCommandHost host;
         host.DocManager = [this] { return manager.get(); };
-        host.Client = [this] { return &client->GetPrintJob(); };
         host.CloseMainWindow = [this] { ++mainWindowClosed; };
-        commands = std::make_unique<TCommandExecutor>(host);
+        commands = std::make_unique<TCommandExecutor>(host, client.get());
         SilentMode = true;
         LastErrorNumber = 0;
         boxes.clear();
@@ -107,6 +106,47 @@ TEST_F(CommandExecutor, PortWithAppendAddsEachPrintToTheTarget)
     // The port is emptied when the next file starts.
     Run("RETURN\n");
     EXPECT_EQ(commands->CommandPort, "");
+}
+
+// An executor that was given no windows (no MDI client) runs its file all
+// the same: a PRINT prints headless, what the windowed executor prints; a
+// print that needs a window (the test run's simulation) stops the file with
+// its message and a non-zero status.
+TEST_F(CommandExecutor, WithoutWindowsAPrintPrintsHeadlessOrStopsWithItsMessage)
+{
+    TCommandHost host;
+    host.DocManager = [this] { return manager.get(); };
+    TCommandExecutor headless(host);
+    const auto run = [&](TCommandExecutor& executor, const std::string& text, int mode) {
+        const std::string path = testsupport::HomePath("headless.job");
+        testsupport::WriteFile(path, text);
+        LastErrorNumber = 0;
+        const TCommandFileOutcome outcome = executor.RunCommandFile(path.c_str(), mode);
+        executor.ReleaseCommandLabel();
+        return outcome;
+    };
+    const std::string print = "LABEL \"" + labelFile + "\"\nSET Serial=300001\nPORT \"" + out + "%s.prn\"\nPRINT 2\n";
+    const auto job = [&](const std::string& name) {
+        std::string text = print;
+        return text.replace(text.find("%s"), 2, name);
+    };
+    TCommandFileOutcome outcome = run(headless, job("headless"), CommandModeNormal);
+    EXPECT_EQ(CommandRunStatus(outcome), CommandRunComplete) << outcome.Message << " " << LastErrorText;
+    const std::string headlessPrint = ReadText(out + "headless.prn");
+    EXPECT_EQ(Lines(headlessPrint, "PAGE").size(), 2u);
+    EXPECT_NE(headlessPrint.find("\"300001\""), std::string::npos) << headlessPrint;
+    outcome = run(*commands, job("windowed"), CommandModeNormal);
+    EXPECT_EQ(CommandRunStatus(outcome), CommandRunComplete);
+    // The same texts and pictures (the job's number and picture names aside).
+    for (const char* kind : {"TEXT", "RASTER", "DEVICE"})
+        EXPECT_EQ(Lines(headlessPrint, kind), Lines(ReadText(out + "windowed.prn"), kind)) << kind;
+
+    outcome = run(headless, job("simulated"), CommandModePrintOnly);
+    EXPECT_EQ(CommandRunStatus(outcome), CommandRunStopped);
+    EXPECT_EQ(outcome.StopLineNumber, 4);
+    EXPECT_EQ(outcome.Message, MessageSimulationUnavailable);
+    EXPECT_EQ(LastErrorNumber, MessageSimulationUnavailable);
+    EXPECT_FALSE(std::filesystem::exists(out + "simulated.prn"));
 }
 
 struct StopCase {

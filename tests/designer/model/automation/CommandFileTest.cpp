@@ -157,8 +157,7 @@ protected:
         MessageRouteTest::SetUp();
         client = std::make_unique<lumoClient>();
         TCommandHost host;
-        host.Client = [this] { return &client->GetPrintJob(); };
-        commands = std::make_unique<TCommandExecutor>(host);
+        commands = std::make_unique<TCommandExecutor>(host, client.get());
         SilentMode = true;
         LastErrorNumber = 0;
     }

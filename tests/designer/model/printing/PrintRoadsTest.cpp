@@ -112,8 +112,7 @@ protected:
         std::filesystem::create_directories(folder);
         TCommandHost host;
         host.DocManager = [this] { return manager.get(); };
-        host.Client = [this] { return &client->GetPrintJob(); };
-        commands = std::make_unique<TCommandExecutor>(host);
+        commands = std::make_unique<TCommandExecutor>(host, client.get());
         SilentMode = true;
         LastErrorNumber = 0;
     }

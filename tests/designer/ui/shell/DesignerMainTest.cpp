@@ -10,8 +10,11 @@
 #include "tests/platform/framework/FrameworkTestSupport.h"
 #include "tests/support/TestHome.h"
 
+#include <QApplication>
+#include <QWidget>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 namespace {
@@ -63,6 +66,35 @@ TEST_F(DesignerRun, FirstStartWritesEachHiveFileOnceAndALaterStartWritesNone)
     const unsigned long long again = RegHiveWriteCount();
     ASSERT_EQ(DesignerMain({"Design", "-x", job}), 0);
     EXPECT_EQ(RegHiveWriteCount(), again);
+}
+
+// A silent command-file run shows no window and paints none, the label
+// window of the label it prints included; its print is made all the same.
+TEST_F(DesignerRun, ASilentCommandFileRunShowsAndPaintsNoWindow)
+{
+    struct TWatch : QObject {
+        std::vector<std::string> shown;
+        int painted = 0;
+        bool eventFilter(QObject* object, QEvent* event) override
+        {
+            if (object->isWidgetType() && event->type() == QEvent::Show)
+                shown.push_back(object->metaObject()->className());
+            if (object->isWidgetType() && event->type() == QEvent::Paint)
+                ++painted;
+            return false;
+        }
+    } watch;
+    const std::string pdf = testsupport::HomePath("work/one.pdf");
+    testsupport::WriteFile(job, "LABEL \"" KAVEX_SOURCE_DIR "/resources/samples/Sample.lbl\"\r\n"
+                                "PRINTER \"Kavex PDF Printer\"\r\nPORT \"" + pdf + "\"\r\nPRINT 1\r\n");
+    qApp->installEventFilter(&watch);
+    const int status = DesignerMain({"Design", "-x", job});
+    qApp->removeEventFilter(&watch);
+    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_GT(std::filesystem::file_size(pdf), 0u);
+    EXPECT_EQ(watch.shown, std::vector<std::string>{});
+    EXPECT_EQ(watch.painted, 0);
 }
 
 } // namespace
