@@ -18,7 +18,7 @@
 class TDocument;
 class TLabel;
 class TPrintJob;
-class lumoDocManager;
+class TLabelDocManager;
 class lumoDocument;
 class lumoView;
 
@@ -66,7 +66,7 @@ extern bool IgnoreErrors;         // IGNOREERROR ON: listed messages suppressed 
 // What the executor needs of the running application; every hook may be
 // empty (then: none).
 struct TCommandHost {
-    std::function<lumoDocManager*()> DocManager;
+    std::function<TLabelDocManager*()> DocManager;
     std::function<TPrintJob*()> Client;
     // The label view of the MDI client's active child, or null.
     std::function<lumoView*()> ActiveView;
@@ -204,7 +204,7 @@ private:
     TLabel* TheLabel() const;
     lumoDocument* Target() const;
     TPrintJob* Client() const;
-    lumoDocManager* DocManager() const;
+    TLabelDocManager* DocManager() const;
     bool SinglePrint(int mode) const;
     // Shows message id with the parameter, UTF-8 text (also in silent runs,
     // where it is recorded); remembers it as the line's message.
