@@ -15,7 +15,7 @@
 #include "designer/model/document/DocTemplates.h"
 #include "designer/model/document/TLabel.h"
 #include "designer/model/document/TLabelPrinterBinder.h"
-#include "designer/model/document/lumoDocManager.h"
+#include "designer/ui/document/lumoDocManager.h"
 #include "designer/model/document/lumoDocument.h"
 #include "designer/model/objects/TBarcode.h"
 #include "designer/model/objects/TRectangle.h"

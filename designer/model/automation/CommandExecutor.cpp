@@ -6,7 +6,7 @@
 #include "designer/model/document/TCommonDocData.h"
 #include "designer/model/document/TLabel.h"
 #include "designer/model/document/TLabelPrinterBinder.h"
-#include "designer/model/document/lumoDocManager.h"
+#include "designer/model/document/TLabelDocManager.h"
 #include "designer/model/document/lumoDocument.h"
 #include "designer/model/printing/APXPrintOut.h"
 #include "designer/model/printing/TPrintJob.h"
@@ -104,7 +104,7 @@ TCommandExecutor::TCommandExecutor(TCommandHost host, TPrintJobWindows* windows)
 
 TCommandExecutor::~TCommandExecutor() = default;
 
-lumoDocManager* TCommandExecutor::DocManager() const { return Hooks.DocManager ? Hooks.DocManager() : nullptr; }
+TLabelDocManager* TCommandExecutor::DocManager() const { return Hooks.DocManager ? Hooks.DocManager() : nullptr; }
 
 lumoDocument* TCommandExecutor::Target() const
 {
@@ -188,7 +188,7 @@ bool TCommandExecutor::CloseCommandDocument()
     lumoDocument* doc = CommandDocument;
     if (!doc)
         return true;
-    if (lumoDocManager* manager = DocManager()) {
+    if (TLabelDocManager* manager = DocManager()) {
         if (!manager->CloseDoc(*doc))
             return false;
     } else {
@@ -408,10 +408,7 @@ bool TCommandExecutor::Label(const CommandRecord& r)
     // file system needs to find it; a store path goes to the library as is.
     const std::string openPath = IsUrlPathString(path.c_str()) ? path : ToNativePath(WithLabelExtension(path));
 
-    std::u16string local;
-    int openMode = LabelFileLocalNameOnly;
-    OpenLabelFile(Utf8ToWide(openPath), local, openMode, nullptr);
-    std::string file = ToNativePath(WithLabelExtension(WideToUtf8(local)));
+    std::string file = ToNativePath(WithLabelExtension(LabelFiles::Fetch(openPath, true).LocalPath));
 
     if (HandleLines && HandleDocument && HandleDocument->GetDocPath() &&
         SameLabelPath(ToNativePath(HandleDocument->GetDocPath()), file))
@@ -431,7 +428,7 @@ bool TCommandExecutor::Label(const CommandRecord& r)
         }
     }
 
-    lumoDocManager* manager = DocManager();
+    TLabelDocManager* manager = DocManager();
     if (manager) {
         for (TDocument* doc = manager->GetDocList().Next(nullptr); doc; doc = manager->GetDocList().Next(doc)) {
             if (!doc->GetDocPath() || !SameLabelPath(ToNativePath(doc->GetDocPath()), file))
@@ -452,17 +449,15 @@ bool TCommandExecutor::Label(const CommandRecord& r)
         return false;
     }
 
-    openMode = LabelFileOpen;
     int version = -1;
-    if (OpenLabelFile(Utf8ToWide(openPath), local, openMode, &version) != 0) {
-        TLumoContents text;
-        GetLabelFileLibraryError(text);
-        ExtLumoError().AddMessage(text, TLumoContents(""));
+    const TLabelFetch fetch = LabelFiles::Fetch(openPath, false, &version);
+    if (fetch.Error) {
+        ExtLumoError().AddMessage(TLumoContents(Utf8ToWide(fetch.Error.Reason)), TLumoContents(""));
         Show(MessageCommandLabelNotOpened, "LabelName=" + path);
         AddReasonToLastError();
         return false;
     }
-    file = ToNativePath(WithLabelExtension(WideToUtf8(local)));
+    file = ToNativePath(WithLabelExtension(fetch.LocalPath));
 
     if (!r.Text2.empty()) {
         if (!IsPrinterInstalled(r.Text2.c_str())) {
@@ -472,27 +467,33 @@ bool TCommandExecutor::Label(const CommandRecord& r)
         CommandPrinterName = r.Text2;
     }
 
-    manager->SetReadOnlyOpen(true);
+    // The label opens read-only through the file service, which shows
+    // nothing: what failed comes back and is reported here once.
+    TLabelOpenRequest request;
+    request.Path = file;
+    request.ReadOnly = true;
+    request.Fetched = true;
+    request.Template = tpl;
     // What the document's reading records (in a silent run) tells why it
     // failed; an error of an earlier line must not stand in for it.
     const int32_t errorBefore = LastErrorNumber;
     LastErrorNumber = 0;
-    TDocument* doc = nullptr;
+    TLabelOpened opened;
     try {
-        doc = manager->CreateDoc(tpl, file.c_str(), nullptr, 0);
-        if (!doc) {
+        opened = manager->Files().Open(request);
+        if (!opened.Document) {
             RunLog("...CM_LABEL Create doc fail.  Doc == NULL FileName = %s\r\n", file.c_str());
             if (FileThere(file)) {
-                for (int attempt = 0; attempt < 5 && !doc; ++attempt) {
+                for (int attempt = 0; attempt < 5 && !opened.Document; ++attempt) {
                     RunLog("...CM_LABEL File %s exists. Attempting to open the file - attempt %i.\r\n", file.c_str(),
                            attempt);
-                    doc = manager->CreateDoc(tpl, file.c_str(), nullptr, 0);
-                    if (doc)
+                    opened = manager->Files().Open(request);
+                    if (opened.Document)
                         RunLog("...CM_LABEL Atempt %i to open the file %s was a success.\r\n", attempt, file.c_str());
                     else
                         std::this_thread::sleep_for(std::chrono::milliseconds(10));
                 }
-                if (!doc)
+                if (!opened.Document)
                     RunLog("...CM_LABEL All attempts to open file :%s ware unsuccessful.\r\n", file.c_str());
             } else {
                 RunLog("...CM_LABEL File %s does not exists. \r\n", file.c_str());
@@ -500,15 +501,15 @@ bool TCommandExecutor::Label(const CommandRecord& r)
         }
     } catch (...) {
         CommandPrinterName.clear();
-        manager->SetReadOnlyOpen(false);
         if (!LastErrorNumber)
             LastErrorNumber = errorBefore;
         throw;
     }
     CommandPrinterName.clear();
-    manager->SetReadOnlyOpen(false);
+    TDocument* doc = opened.Document;
 
     if (!doc) {
+        manager->ShowFileError(opened.Error);
         // No message of its own, but the run must know why it stopped.
         if (LastErrorNumber) {
             LastMessage = LastErrorNumber;
@@ -862,7 +863,7 @@ bool TCommandExecutor::ImportLabelFile(int converter, int flags, const std::stri
         return false;
     }
     LastErrorNumber = errorBefore;
-    lumoDocManager* manager = DocManager();
+    TLabelDocManager* manager = DocManager();
     TLabel* label = nullptr;
     try {
         TDocument* doc = manager ? manager->CreateDoc(TextLabelTemplate(), tempFile.c_str(), nullptr, dtNoAutoView)

@@ -22,7 +22,7 @@ class TDocument;
 class TLabel;
 class TPrintJob;
 class TPrintJobWindows;
-class lumoDocManager;
+class TLabelDocManager;
 class lumoDocument;
 class lumoView;
 
@@ -70,7 +70,7 @@ extern bool IgnoreErrors;         // IGNOREERROR ON: listed messages suppressed 
 // What the executor needs of the running application; every hook may be
 // empty (then: none).
 struct TCommandHost {
-    std::function<lumoDocManager*()> DocManager;
+    std::function<TLabelDocManager*()> DocManager;
     // The label view of the MDI client's active child, or null.
     std::function<lumoView*()> ActiveView;
     // A label view's document, and a document's first label view.
@@ -214,7 +214,7 @@ private:
     bool NeedsLabel();
     TLabel* TheLabel() const;
     lumoDocument* Target() const;
-    lumoDocManager* DocManager() const;
+    TLabelDocManager* DocManager() const;
     bool SinglePrint(int mode) const;
     // Shows message id with the parameter, UTF-8 text (also in silent runs,
     // where it is recorded); remembers it as the line's message.

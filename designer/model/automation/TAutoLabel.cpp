@@ -6,7 +6,7 @@
 #include "designer/model/document/TLabel.h"
 #include "designer/model/document/TLabelFile.h"
 #include "designer/model/document/TLabelPrinterBinder.h"
-#include "designer/model/document/lumoDocManager.h"
+#include "designer/model/document/TLabelDocManager.h"
 #include "designer/model/document/TStockDocument.h"
 #include "designer/model/document/lumoDocument.h"
 #include "designer/model/objects/TGraphics.h"
@@ -99,10 +99,7 @@ void SetError(int id, const std::string& text)
 // bare name in the label folder, with the label extension.
 std::string HandlePath(const std::string& name)
 {
-    std::u16string local;
-    int mode = LabelFileLocalNameOnly;
-    OpenLabelFile(Utf8ToWide(name), local, mode, nullptr);
-    std::string path = WideToUtf8(local);
+    std::string path = LabelFiles::Fetch(name, true).LocalPath;
     if (path.empty())
         path = name;
     if (path.find('/') == std::string::npos && path.find('\\') == std::string::npos)
@@ -110,7 +107,7 @@ std::string HandlePath(const std::string& name)
     return ToNativePath(WithLabelExtension(path));
 }
 
-lumoDocument* FindOpenLabel(lumoDocManager* manager, const std::string& path)
+lumoDocument* FindOpenLabel(TLabelDocManager* manager, const std::string& path)
 {
     if (!manager)
         return nullptr;
@@ -133,7 +130,7 @@ TAutoLabel::~TAutoLabel()
 {
     Lines.ReleaseCommandLabel();
     if (OwnsDocument && Document) {
-        lumoDocManager* manager = Lines.Host().DocManager ? Lines.Host().DocManager() : nullptr;
+        TLabelDocManager* manager = Lines.Host().DocManager ? Lines.Host().DocManager() : nullptr;
         if (manager)
             manager->CloseDoc(*Document);
     }
@@ -151,7 +148,7 @@ bool TAutoLabel::Open(const std::string& fileName)
         ++OpenCount;
         return true;
     }
-    lumoDocManager* manager = Lines.Host().DocManager ? Lines.Host().DocManager() : nullptr;
+    TLabelDocManager* manager = Lines.Host().DocManager ? Lines.Host().DocManager() : nullptr;
     FileName = HandlePath(fileName);
     if (lumoDocument* found = FindOpenLabel(manager, FileName)) {
         Document = found;
@@ -164,26 +161,21 @@ bool TAutoLabel::Open(const std::string& fileName)
     TDocTemplate* tpl = manager ? manager->MatchTemplate(FileName.c_str()) : nullptr;
     if (!tpl)
         return false;
-    std::u16string local;
-    int mode = LabelFileOpen;
-    if (OpenLabelFile(Utf8ToWide(FileName), local, mode, nullptr) != 0) {
-        TLumoContents text;
-        GetLabelFileLibraryError(text);
-        ExtLumoError().AddMessage(text, TLumoContents(""));
+    if (const TLabelFetch fetch = LabelFiles::Fetch(FileName); fetch.Error) {
+        ExtLumoError().AddMessage(TLumoContents(Utf8ToWide(fetch.Error.Reason)), TLumoContents(""));
         ShowNaming(MessageCommandLabelNotOpened, "LabelName=" + fileName);
         return false;
     }
-    // Read-only while it is created; the switch always comes down again, so
-    // later opens of the user are not read-only.
-    manager->SetReadOnlyOpen(true);
-    TDocument* doc = nullptr;
-    try {
-        doc = manager->CreateDoc(tpl, FileName.c_str(), nullptr, 0);
-    } catch (...) {
-        manager->SetReadOnlyOpen(false);
-        throw;
-    }
-    manager->SetReadOnlyOpen(false);
+    // Read-only through the file service, which shows nothing: a failure
+    // is reported here.
+    TLabelOpenRequest request;
+    request.Path = FileName;
+    request.ReadOnly = true;
+    request.Fetched = true;
+    request.Template = tpl;
+    const TLabelOpened opened = manager->Files().Open(request);
+    manager->ShowFileError(opened.Error);
+    TDocument* doc = opened.Document;
     auto* labelDoc = dynamic_cast<lumoDocument*>(doc);
     if (!labelDoc) {
         if (doc)
@@ -206,7 +198,7 @@ bool TAutoLabel::Close()
     OpenCount = 0;
     Lines.ReleaseCommandLabel();
     if (OwnsDocument && Document) {
-        lumoDocManager* manager = Lines.Host().DocManager ? Lines.Host().DocManager() : nullptr;
+        TLabelDocManager* manager = Lines.Host().DocManager ? Lines.Host().DocManager() : nullptr;
         if (manager)
             manager->CloseDoc(*Document);
     }
@@ -663,9 +655,9 @@ lumoDocument* TLabelHandles::LabelOpenEx(const std::string& fileName)
     };
     if (slot < 0)
         return fail(ErrorHandleTableFull, "", "....Too many opened labels!\r\n");
-    lumoDocManager* manager = Commands.Host().DocManager ? Commands.Host().DocManager() : nullptr;
+    TLabelDocManager* manager = Commands.Host().DocManager ? Commands.Host().DocManager() : nullptr;
     if (!manager)
-        return fail(ErrorHandleNoDocManager, "", "....lumoDocManager = NULL\r\n");
+        return fail(ErrorHandleNoDocManager, "", "....TLabelDocManager = NULL\r\n");
     TSilentScope silent(*this);
     TAutoLabel& handle = *ExHandles[size_t(slot)];
     if (lumoDocument* found = FindOpenLabel(manager, path)) {
@@ -684,28 +676,22 @@ lumoDocument* TLabelHandles::LabelOpenEx(const std::string& fileName)
         return nullptr;
     }
     RunLog("....Calling CreateDoc for %s \r\n", path.c_str());
-    std::u16string local;
-    int mode = OpenLabelsForEditing ? 0 : LabelFileOpen;
     int version = -1;
-    if (OpenLabelFile(Utf8ToWide(path), local, mode, &version) != 0) {
-        TLumoContents text;
-        GetLabelFileLibraryError(text);
-        ExtLumoError().AddMessage(text, TLumoContents(""));
+    if (const TLabelFetch fetch = LabelFiles::Fetch(path, false, &version); fetch.Error) {
+        ExtLumoError().AddMessage(TLumoContents(Utf8ToWide(fetch.Error.Reason)), TLumoContents(""));
         ShowNaming(MessageCommandLabelNotOpened, "LabelName=" + name);
         RunLog("...LabelOpenEx END\r\n");
         return nullptr;
     }
-    if (!OpenLabelsForEditing)
-        manager->SetReadOnlyOpen(true);
-    TDocument* doc = nullptr;
-    try {
-        doc = manager->CreateDoc(tpl, path.c_str(), nullptr, 0);
-    } catch (...) {
-        manager->SetReadOnlyOpen(false);
-        throw;
-    }
-    manager->SetReadOnlyOpen(false);
+    TLabelOpenRequest request;
+    request.Path = path;
+    request.ReadOnly = !OpenLabelsForEditing;
+    request.Fetched = true;
+    request.Template = tpl;
+    const TLabelOpened opened = manager->Files().Open(request);
+    TDocument* doc = opened.Document;
     if (!doc) {
+        manager->ShowFileError(opened.Error);
         std::error_code ec;
         const bool exists = std::filesystem::exists(path, ec);
         return fail(exists ? ErrorCommandLabelUnreadable : ErrorCommandLabelMissing, path,
@@ -780,7 +766,7 @@ int TLabelHandles::SelectDefaultPrinterSilent(const std::string& printer)
 std::string TLabelHandles::GetOpenDocumentList() const
 {
     std::string list;
-    lumoDocManager* manager = Commands.Host().DocManager ? Commands.Host().DocManager() : nullptr;
+    TLabelDocManager* manager = Commands.Host().DocManager ? Commands.Host().DocManager() : nullptr;
     if (!manager)
         return list;
     for (TDocument* doc : manager->GetDocList()) {
@@ -812,7 +798,7 @@ int TLabelHandles::SetProperty(const std::string& name, const std::string& value
     return -1;
 }
 
-lumoDocManager* TLabelHandles::DocManager() const
+TLabelDocManager* TLabelHandles::DocManager() const
 {
     return Commands.Host().DocManager ? Commands.Host().DocManager() : nullptr;
 }
@@ -920,7 +906,7 @@ bool WriteTextLabel(TLabel& label, const std::string& path)
 int TLabelHandles::ConvertStockToText(const std::string& stockFile, const std::string& targetFile)
 {
     TSilentScope silent(*this);
-    lumoDocManager* manager = DocManager();
+    TLabelDocManager* manager = DocManager();
     if (!manager)
         return -2;
     const std::string target = ToNativePath(targetFile);
@@ -979,7 +965,7 @@ bool TLabelHandles::ImportLabelFile(int converter, int flags, const std::string&
 
 lumoDocument* TLabelHandles::NewLabelDocument()
 {
-    lumoDocManager* manager = DocManager();
+    TLabelDocManager* manager = DocManager();
     if (!manager)
         return nullptr;
     struct TNoWizard {

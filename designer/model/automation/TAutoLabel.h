@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-class lumoDocManager;
+class TLabelDocManager;
 class lumoDocument;
 class lumoView;
 
@@ -212,7 +212,7 @@ private:
     template <typename Result, typename Open>
     Result OpenWithPrinter(const std::string& printer, Result failure, Open open);
 
-    lumoDocManager* DocManager() const;
+    TLabelDocManager* DocManager() const;
 
     TCommandExecutor& Commands;
     bool DefaultSelected = false;

@@ -109,10 +109,26 @@ int OpenLabelFile(const std::u16string& name, std::u16string& localName, int& op
     return result;
 }
 
+int OpenLabelFile(const std::string& name, std::string& localName, int& openMode, int* version)
+{
+    const std::u16string wide = Utf8ToWide(name);
+    std::u16string local;
+    const int result = OpenLabelFile(wide, local, openMode, version);
+    // The library answers a local file by its own name: the caller's string
+    // stands as it was given.
+    localName = local == wide ? name : WideToUtf8(local);
+    return result;
+}
+
 int SaveLabelFile(const std::u16string& sourcePath, const std::u16string& localPath)
 {
     TellLibraryTheApplication();
     return lopen::LumoFileSave(sourcePath.c_str(), localPath.c_str());
+}
+
+int SaveLabelFile(const std::string& sourcePath, const std::string& localPath)
+{
+    return SaveLabelFile(Utf8ToWide(sourcePath), Utf8ToWide(localPath));
 }
 
 int CloseLabelFile(const std::u16string& path)
@@ -120,19 +136,14 @@ int CloseLabelFile(const std::u16string& path)
     return lopen::LumoFileClose(path.c_str(), u"");
 }
 
+int CloseLabelFile(const std::string& path)
+{
+    return CloseLabelFile(Utf8ToWide(path));
+}
+
 int LabelFileExists(const std::u16string& path)
 {
     return lopen::LumoFileExists(path.c_str());
-}
-
-int ShowLabelOpenDialog(FileDialogBlock& block)
-{
-    return lopen::LumoFileOpenDialog(&block);
-}
-
-int ShowLabelSaveDialog(FileDialogBlock& block)
-{
-    return lopen::LumoFileSaveDialog(&block);
 }
 
 int GetLabelFileLibraryError(TLumoContents& text)
@@ -160,6 +171,11 @@ int GetLabelFileAccess(int kind, const TLumoContents& path)
         return -1;
     const std::u16string copy = path.wide();
     return lopen::LumoGetAccess(copy.c_str(), kind);
+}
+
+int GetLabelFileAccess(int kind, const std::string& path)
+{
+    return GetLabelFileAccess(kind, TLumoContents(Utf8ToWide(path)));
 }
 
 bool IsUrlPath(const TLumoContents& path)

@@ -1,8 +1,14 @@
 // The designer's use of the label-file library (lopen): opening label files
 // from the file system or a label store ("http://" paths), writing store
-// files back, the label open and save dialogs and the library's error text.
+// files back and the library's error text (the library's open and save
+// dialogs are the windows', designer/ui/document/LabelFileDialogs.h).
 // Each operation wraps one library entry; the binding keeps no state and
 // reports nothing itself: it answers the library's codes.
+//
+// File names are the file system's: UTF-8 strings (std::string), as the
+// dialogs, the command line and the documents hold them. The library speaks
+// UTF-16; the conversion happens here and nowhere else, and a local name the
+// library answers unchanged is given back as the caller's own string.
 #pragma once
 
 #include "components/lgood/TLumoContents.h"
@@ -39,23 +45,20 @@ constexpr int LabelFileLocalNameOnly = lopen::ModeLocalName; // only give the lo
 // back. Answers 0, -1 for an empty name, or an error code with the text
 // kept for GetLabelFileLibraryError (a query with a "v=" key that is no
 // number gives LabelFileErrorBadVersion and the library is not called).
+int OpenLabelFile(const std::string& name, std::string& localName, int& openMode, int* version);
 int OpenLabelFile(const std::u16string& name, std::u16string& localName, int& openMode, int* version);
 
 // Writes the local copy back to its (store) source path, as its next
 // version. 0 or the library's error code.
+int SaveLabelFile(const std::string& sourcePath, const std::string& localPath);
 int SaveLabelFile(const std::u16string& sourcePath, const std::u16string& localPath);
 
 // Lets the library go of a file; the result is not needed by callers.
+int CloseLabelFile(const std::string& path);
 int CloseLabelFile(const std::u16string& path);
 
 // Non-zero when the file exists (a store file: any of its versions).
 int LabelFileExists(const std::u16string& path);
-
-// The dialogs' parameter block (71740 bytes; zero it, fill the inputs).
-using FileDialogBlock = lopen::FileDialogBlock;
-// 0 when a file (or save target) was chosen; the block holds the choice.
-int ShowLabelOpenDialog(FileDialogBlock& block);
-int ShowLabelSaveDialog(FileDialogBlock& block);
 
 // The library's last error text into text; answers its error code, 0 (and
 // text left as it was) when there is no error text.
@@ -66,6 +69,7 @@ int GetLabelFileLibraryError(std::string& text);
 // -1 for an empty path, 0 granted, else refused (the text for
 // GetLabelFileLibraryError).
 int GetLabelFileAccess(int kind, const TLumoContents& path);
+int GetLabelFileAccess(int kind, const std::string& path);
 
 // Copies path to out without its query (from the first "?" on); only a
 // store path has a query: a local name keeps every "?" it holds. With a

@@ -5,7 +5,7 @@
 
 #include "designer/model/document/DocTemplates.h"
 #include "designer/model/document/TLabelHooks.h"
-#include "designer/model/document/lumoDocManager.h"
+#include "designer/model/document/TLabelDocManager.h"
 #include "designer/model/document/lumoDocument.h"
 #include "designer/model/objects/TObject.h"
 #include "designer/model/services/Messages.h"
@@ -48,7 +48,7 @@ std::string FilterOf(TDocTemplate* tpl, const char* mask)
 bool TLabel::InsertLabel(int side)
 {
     auto* self = dynamic_cast<lumoDocument*>(Document);
-    auto* manager = self ? dynamic_cast<lumoDocManager*>(self->GetDocManager()) : nullptr;
+    auto* manager = self ? dynamic_cast<TLabelDocManager*>(self->GetDocManager()) : nullptr;
     if (!manager)
         return false;
 

@@ -2,7 +2,7 @@
 
 #include "designer/model/document/TLabel.h"
 #include "designer/model/document/TLabelFile.h"
-#include "designer/model/document/lumoDocManager.h"
+#include "designer/model/document/TLabelDocManager.h"
 #include "designer/model/devices/TLumoPrinter.h"
 #include "designer/model/services/Messages.h"
 #include "designer/model/services/RunLog.h"
@@ -34,7 +34,7 @@ bool HasReadOnlyAttribute(const char* path)
 bool QueryRights(const std::string& path, unsigned long& rights)
 {
     try {
-        if (const auto& check = lumoDocManager::GetRightsCheck()) {
+        if (const auto& check = TLabelDocManager::GetRightsCheck()) {
             DWORD mask = 0;
             if (!check(path, mask))
                 return false;
@@ -86,7 +86,7 @@ bool TStockDocument::InitDoc()
     if (!path && label && label->GetPrinter().GetError() == NoDefaultPrinter) {
         LastError = "A new stock needs a printer.";
         Report(MessageNoPrinter);
-        lumoDocManager::SuppressNextCannotOpen = true;
+        TLabelDocManager::SuppressNextCannotOpen = true;
         return false;
     }
     bool readOnly = false;
@@ -100,7 +100,7 @@ bool TStockDocument::InitDoc()
                 readOnly = RightsMakeReadOnly(rights);
         }
     }
-    auto* manager = dynamic_cast<lumoDocManager*>(GetDocManager());
+    auto* manager = dynamic_cast<TLabelDocManager*>(GetDocManager());
     if (manager && manager->IsReadOnlyMode())
         readOnly = true;
     SetOpenMode(readOnly ? (ofTransacted | ofRead) : (ofTransacted | ofReadWrite));
@@ -114,7 +114,7 @@ bool TStockDocument::ReadStock(const char* path)
         LastError = "The stock file cannot be read.";
         RunLog("....Stock document \"%s\" not opened: %s\r\n", path ? path : "", LastError.c_str());
         Report(MessageCannotAccess);
-        lumoDocManager::SuppressNextCannotOpen = true;
+        TLabelDocManager::SuppressNextCannotOpen = true;
         return false;
     }
     std::string record;

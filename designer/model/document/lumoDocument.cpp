@@ -6,7 +6,7 @@
 #include "designer/model/document/TLabelFile.h"
 #include "designer/model/objects/TGraphics.h"
 #include "designer/model/objects/TObject.h"
-#include "designer/model/document/lumoDocManager.h"
+#include "designer/model/document/TLabelDocManager.h"
 #include "designer/model/services/Messages.h"
 #include "designer/model/services/RunLog.h"
 #include "designer/model/services/TDeskTop.h"
@@ -75,7 +75,7 @@ void lumoDocument::MarkReadOnly()
 
 void lumoDocument::ChooseOpenMode()
 {
-    auto* manager = dynamic_cast<lumoDocManager*>(GetDocManager());
+    auto* manager = dynamic_cast<TLabelDocManager*>(GetDocManager());
     const char* path = GetDocPath();
     std::error_code error;
     if (path && (RetryReadOnly || (manager && manager->IsReadOnlyMode()) ||
@@ -244,7 +244,7 @@ bool lumoDocument::InitDoc()
         TextForm = true;
     if (IsTextForm()) {
         // A text label has no compound file: only the open mode is settled.
-        auto* manager = dynamic_cast<lumoDocManager*>(GetDocManager());
+        auto* manager = dynamic_cast<TLabelDocManager*>(GetDocManager());
         std::error_code error;
         if (path && ((manager && manager->IsReadOnlyMode()) ||
                      (std::filesystem::exists(path, error) && DetectReadOnly(path))))
@@ -562,12 +562,11 @@ bool lumoDocument::WriteBackToStore()
     if (SourcePath.empty() || !IsUrlPathString(SourcePath.c_str()))
         return true;
     // The local copy just written goes back to the store as its next version.
-    const std::u16string source = QString::fromStdString(SourcePath).toStdU16String();
-    std::u16string local;
+    std::string local;
     int mode = LabelFileLocalNameOnly;
-    int rc = OpenLabelFile(source, local, mode, nullptr);
+    int rc = OpenLabelFile(SourcePath, local, mode, nullptr);
     if (rc == 0)
-        rc = SaveLabelFile(source, local);
+        rc = SaveLabelFile(SourcePath, local);
     if (rc == 0)
         return true;
     TLumoContents text;
@@ -619,7 +618,7 @@ bool lumoDocument::Close()
     if (!TOleDocument::Close())
         return false;
     if (!SourcePath.empty())
-        CloseLabelFile(QString::fromStdString(SourcePath).toStdU16String());
+        CloseLabelFile(SourcePath);
     return true;
 }
 
@@ -636,7 +635,7 @@ bool lumoDocument::SetDocPath(const char* path)
     if (!TOleDocument::SetDocPath(path))
         return false;
     // A read-only document says so in its title.
-    auto* manager = dynamic_cast<lumoDocManager*>(GetDocManager());
+    auto* manager = dynamic_cast<TLabelDocManager*>(GetDocManager());
     if (IsReadOnly() || (manager && manager->IsReadOnlyMode())) {
         std::string readOnly;
         LoadStringById(nullptr, ReadOnlyTitleString, readOnly);

@@ -6,7 +6,7 @@
 
 #include "designer/model/document/LabelFileLibrary.h"
 #include "designer/model/document/TLabelContext.h"
-#include "designer/model/document/lumoDocManager.h"
+#include "designer/model/document/TLabelDocManager.h"
 #include "designer/model/document/lumoDocument.h"
 #include "designer/model/devices/PrintJobFlags.h"
 #include "designer/model/document/TProductionState.h"

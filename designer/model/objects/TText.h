@@ -270,6 +270,13 @@ protected:
 
 private:
     void InitText();
+    // The steps of Load: the contents (not in defaults), the font with its
+    // spacing and alignment, the sub-streams that later versions added, and
+    // what the values read must hold before the text is laid out.
+    void LoadContents(TIO& io);
+    void LoadFont(TIO& io, bool defaults, bool faceAsText);
+    void LoadSubStreams(TIO& io, bool defaults, bool faceAsText);
+    void SettleLoaded(bool defaults);
     // Moves the sizes of a printer list font's lists to whole points.
     int32_t ListEntryToPoints(int32_t dots) const;
     // The nearest list index for a value in printer dots as the size

@@ -144,27 +144,38 @@ void TText::Save(TIO& io, bool defaults)
 void TText::Load(TIO& io, bool defaults, bool fromClipboard)
 {
     TObject::Load(io, defaults, fromClipboard);
-    const int32_t version = RecordVersion();
     const bool faceAsText = FaceAsText(Label, defaults);
+    if (!defaults)
+        LoadContents(io);
+    LoadFont(io, defaults, faceAsText);
+    LoadSubStreams(io, defaults, faceAsText);
+    SettleLoaded(defaults);
+    SplitLines();
+}
 
-    if (!defaults) {
-        // The narrow form stands only in a record without sub-stream 19.
-        const std::string narrow = io.ReadString();
-        TLumoContents wide;
-        if (ReadInStream(io, StreamContents, [&] { wide = io.ReadContents(); })) {
-            Contents = std::move(wide);
-            ContentsFromNarrow = false;
-        } else {
-            Contents = TLumoContents(narrow);
-            ContentsFromNarrow = true;
-        }
-        // Contents longer than the kind keeps are refused, not cut: the
-        // label is not read, and its file stays as it is.
-        if (Contents.length() > GetReadLengthLimit()) {
-            const int32_t code = Type == ObjectRichText ? RichTextTooLong : TextTooLong;
-            throw TXOwl(ReportTextTooLong(code, Name, Contents.length(), GetReadLengthLimit()), UINT(code));
-        }
+void TText::LoadContents(TIO& io)
+{
+    // The narrow form stands only in a record without sub-stream 19.
+    const std::string narrow = io.ReadString();
+    TLumoContents wide;
+    if (ReadInStream(io, StreamContents, [&] { wide = io.ReadContents(); })) {
+        Contents = std::move(wide);
+        ContentsFromNarrow = false;
+    } else {
+        Contents = TLumoContents(narrow);
+        ContentsFromNarrow = true;
     }
+    // Contents longer than the kind keeps are refused, not cut: the
+    // label is not read, and its file stays as it is.
+    if (Contents.length() > GetReadLengthLimit()) {
+        const int32_t code = Type == ObjectRichText ? RichTextTooLong : TextTooLong;
+        throw TXOwl(ReportTextTooLong(code, Name, Contents.length(), GetReadLengthLimit()), UINT(code));
+    }
+}
+
+void TText::LoadFont(TIO& io, bool defaults, bool faceAsText)
+{
+    const int32_t version = RecordVersion();
     Font.lfHeight = io.ReadInt();
     Font.lfWidth = io.ReadInt();
     Font.lfEscapement = io.ReadInt();
@@ -191,7 +202,10 @@ void TText::Load(TIO& io, bool defaults, bool fromClipboard)
     } else {
         WidthScaleStale = true;
     }
+}
 
+void TText::LoadSubStreams(TIO& io, bool defaults, bool faceAsText)
+{
     bool style[3] = {};
     if (ReadInStream(io, StreamStyle, [&] {
             for (bool& b : style)
@@ -259,7 +273,10 @@ void TText::Load(TIO& io, bool defaults, bool fromClipboard)
 
     bool overflow = false;
     AllowOverflow = ReadInStream(io, StreamOverflow, [&] { overflow = io.ReadBool(); }) && overflow;
+}
 
+void TText::SettleLoaded(bool defaults)
+{
     // A file without reference points kept the alignment of a single line
     // in the frame: it becomes the reference point.
     if (OldRecord && !defaults) {
@@ -290,5 +307,4 @@ void TText::Load(TIO& io, bool defaults, bool fromClipboard)
     FontHeight = std::clamp(FontHeight, 1, 36000);
     FontWidth = std::clamp(FontWidth, 0, 36000);
     WidthScale = std::clamp(WidthScale, 1, 10000);
-    SplitLines();
 }

@@ -6,7 +6,7 @@
 // manager of this class.
 #pragma once
 
-#include "designer/model/document/lumoDocManager.h"
+#include "designer/ui/document/lumoDocManager.h"
 
 // Command of a new stock.
 constexpr UINT CM_FILENEWSTOCK = 129;

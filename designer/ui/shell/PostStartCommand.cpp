@@ -2,7 +2,7 @@
 // the main window exists and the message loop runs.
 #include "designer/ui/shell/PostStartCommand.h"
 
-#include "designer/model/document/lumoDocManager.h"
+#include "designer/ui/document/lumoDocManager.h"
 #include "designer/ui/printing/lumoClient.h"
 #include "designer/ui/shell/CommandLine.h"
 #include "designer/ui/shell/CrashNotice.h"

@@ -14,7 +14,7 @@
 #include "designer/model/document/LabelFileLibrary.h"
 #include "designer/model/document/TLabel.h"
 #include "designer/model/document/TLabelHooks.h"
-#include "designer/model/document/lumoDocManager.h"
+#include "designer/ui/document/lumoDocManager.h"
 #include "designer/model/document/lumoDocument.h"
 #include "designer/ui/objects/TRichEditDialog.h"
 #include "designer/model/devices/VerifyPrinters.h"

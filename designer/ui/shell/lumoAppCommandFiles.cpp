@@ -5,7 +5,7 @@
 #include "designer/model/automation/CommandExecutor.h"
 #include "designer/model/automation/CommandFile.h"
 #include "designer/model/automation/TAutoLabel.h"
-#include "designer/model/document/lumoDocManager.h"
+#include "designer/ui/document/lumoDocManager.h"
 #include "designer/model/document/lumoDocument.h"
 #include "designer/ui/printing/lumoClient.h"
 #include "designer/ui/shell/ProgramMain.h"

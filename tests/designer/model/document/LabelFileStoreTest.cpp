@@ -1,4 +1,5 @@
 #include "designer/model/document/LabelFileLibrary.h"
+#include "designer/ui/document/LabelFileDialogs.h"
 
 #include "platform/win/codepage/CodePage.h"
 #include "platform/win/registry/Registry.h"

@@ -6,7 +6,7 @@
 #include "components/barkern/TBarServerBase.h"
 #include "designer/model/document/DocTemplates.h"
 #include "designer/model/document/TLabel.h"
-#include "designer/model/document/lumoDocManager.h"
+#include "designer/ui/document/lumoDocManager.h"
 #include "designer/model/document/lumoDocument.h"
 #include "designer/model/objects/TBarcode.h"
 #include "designer/model/objects/TGraphics.h"

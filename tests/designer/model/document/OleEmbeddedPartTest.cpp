@@ -3,7 +3,7 @@
 // storage back byte for byte; an object whose part is missing goes.
 #include "designer/model/document/DocTemplates.h"
 #include "designer/model/document/TLabel.h"
-#include "designer/model/document/lumoDocManager.h"
+#include "designer/ui/document/lumoDocManager.h"
 #include "designer/model/document/lumoDocument.h"
 #include "designer/model/objects/ReadPictureFile.h"
 #include "designer/model/objects/TOleObject.h"

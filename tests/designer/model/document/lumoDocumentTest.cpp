@@ -6,7 +6,7 @@
 #include "designer/model/document/LabelStream.h"
 #include "designer/model/document/TLabel.h"
 #include "designer/model/document/TStockDocument.h"
-#include "designer/model/document/lumoDocManager.h"
+#include "designer/ui/document/lumoDocManager.h"
 #include "designer/model/services/TDeskTop.h"
 #include "platform/win/codepage/CodePage.h"
 #include "platform/win/storage/PropertySet.h"

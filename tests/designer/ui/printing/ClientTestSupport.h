@@ -7,7 +7,7 @@
 #include "designer/ui/printing/lumoClient.h"
 
 #include "designer/model/document/DocTemplates.h"
-#include "designer/model/document/lumoDocManager.h"
+#include "designer/ui/document/lumoDocManager.h"
 #include "designer/model/document/lumoDocument.h"
 #include "designer/model/services/ApplicationState.h"
 #include "designer/ui/view/lumoView.h"

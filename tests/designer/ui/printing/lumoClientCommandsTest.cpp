@@ -10,7 +10,7 @@
 #include "designer/model/document/DocTemplates.h"
 #include "designer/model/document/TStockDocument.h"
 #include "designer/model/document/TLabel.h"
-#include "designer/model/document/lumoDocManager.h"
+#include "designer/ui/document/lumoDocManager.h"
 #include "designer/model/document/lumoDocument.h"
 #include "designer/model/devices/TLumoPrinter.h"
 #include "designer/model/devices/VerifyPrinters.h"

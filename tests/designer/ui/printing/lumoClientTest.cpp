@@ -2,7 +2,7 @@
 
 #include "designer/model/document/DocTemplates.h"
 #include "designer/model/document/TLabel.h"
-#include "designer/model/document/lumoDocManager.h"
+#include "designer/ui/document/lumoDocManager.h"
 #include "designer/model/document/lumoDocument.h"
 #include "designer/ui/shell/lumoApp.h"
 #include "designer/ui/view/lumoView.h"

@@ -6,7 +6,7 @@
 #include "drivers/Drivers.h"
 #include "designer/model/document/DocTemplates.h"
 #include "designer/model/document/TLabel.h"
-#include "designer/model/document/lumoDocManager.h"
+#include "designer/ui/document/lumoDocManager.h"
 #include "designer/model/document/lumoDocument.h"
 #include "designer/model/devices/TLumoPrinter.h"
 #include "designer/model/services/ProgramFlags.h"

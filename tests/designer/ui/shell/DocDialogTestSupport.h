@@ -3,7 +3,7 @@
 // their answer from one function over the framework's request.
 #pragma once
 
-#include "designer/model/document/lumoDocManager.h"
+#include "designer/ui/document/lumoDocManager.h"
 #include "platform/framework/TDocManager.h"
 
 #include <QString>

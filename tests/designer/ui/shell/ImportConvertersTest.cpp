@@ -1,7 +1,7 @@
 #include "designer/ui/shell/ImportConverters.h"
 
 #include "designer/model/document/DocTemplates.h"
-#include "designer/model/document/lumoDocManager.h"
+#include "designer/ui/document/lumoDocManager.h"
 #include "designer/model/document/lumoDocument.h"
 #include "designer/model/services/LanguageModule.h"
 #include "designer/model/services/Messages.h"

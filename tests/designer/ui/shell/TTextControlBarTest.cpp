@@ -7,7 +7,7 @@
 
 #include "designer/model/document/DocTemplates.h"
 #include "designer/model/document/TLabel.h"
-#include "designer/model/document/lumoDocManager.h"
+#include "designer/ui/document/lumoDocManager.h"
 #include "designer/model/document/lumoDocument.h"
 #include "designer/model/objects/TText.h"
 #include "designer/ui/shell/TAlignControlBar.h"

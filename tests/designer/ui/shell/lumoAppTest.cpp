@@ -12,7 +12,7 @@
 #include "designer/model/document/TLabel.h"
 #include "designer/model/document/TLabelPrinterBinder.h"
 #include "designer/model/document/TLabelEditor.h"
-#include "designer/model/document/lumoDocManager.h"
+#include "designer/ui/document/lumoDocManager.h"
 #include "designer/model/document/lumoDocument.h"
 #include "designer/model/document/TLabelHooks.h"
 #include "designer/model/automation/RichTextEditorServer.h"

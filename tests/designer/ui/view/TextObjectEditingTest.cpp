@@ -10,7 +10,7 @@
 #include "designer/model/document/TLabel.h"
 #include "designer/model/document/TLabelEditor.h"
 #include "designer/model/document/TLabelHooks.h"
-#include "designer/model/document/lumoDocManager.h"
+#include "designer/ui/document/lumoDocManager.h"
 #include "designer/model/document/lumoDocument.h"
 #include "designer/model/objects/TFontCache.h"
 #include "designer/model/objects/TParagraph.h"

@@ -4,7 +4,7 @@
 
 #include "designer/model/document/DocTemplates.h"
 #include "designer/model/document/TLabel.h"
-#include "designer/model/document/lumoDocManager.h"
+#include "designer/ui/document/lumoDocManager.h"
 #include "designer/model/document/lumoDocument.h"
 #include "designer/model/objects/TOleObject.h"
 #include "platform/framework/TOcPart.h"

@@ -7,7 +7,7 @@
 #include "components/ldibl/LDibl.h"
 #include "designer/model/document/DocTemplates.h"
 #include "designer/model/document/TLabel.h"
-#include "designer/model/document/lumoDocManager.h"
+#include "designer/ui/document/lumoDocManager.h"
 #include "designer/model/document/lumoDocument.h"
 #include "designer/model/objects/TGraphics.h"
 #include "platform/framework/FrameworkIds.h"

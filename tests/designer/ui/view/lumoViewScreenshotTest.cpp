@@ -11,7 +11,7 @@
 #include "designer/model/document/DocTemplates.h"
 #include "designer/model/document/TLabel.h"
 #include "designer/model/document/TLabelEditor.h"
-#include "designer/model/document/lumoDocManager.h"
+#include "designer/ui/document/lumoDocManager.h"
 #include "designer/model/document/lumoDocument.h"
 #include "designer/model/objects/TBarcode.h"
 #include "designer/model/objects/TGraphics.h"

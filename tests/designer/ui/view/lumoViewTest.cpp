@@ -5,7 +5,7 @@
 #include "designer/model/document/TLabel.h"
 #include "designer/model/document/TLabelEditor.h"
 #include "designer/model/document/TStockDocument.h"
-#include "designer/model/document/lumoDocManager.h"
+#include "designer/ui/document/lumoDocManager.h"
 #include "designer/model/document/lumoDocument.h"
 #include "designer/model/objects/TRectangle.h"
 #include "designer/model/printing/TProduction.h"

@@ -1,7 +1,8 @@
 // The document manager's roads: templates by name, opening through the
 // label-file library's dialog, and Save, Save As and the save prompt with
 // their messages and the files they leave on disk.
-#include "designer/model/document/lumoDocManager.h"
+#include "designer/model/document/LabelFileLibrary.h"
+#include "designer/ui/document/lumoDocManager.h"
 #include "designer/ui/document/lumoDocCommands.h"
 #include "designer/model/document/TOnScreenEditLink.h"
 
