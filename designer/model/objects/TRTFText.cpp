@@ -20,7 +20,6 @@
 #include "designer/model/variables/TVar.h"
 #include "platform/framework/TDC.h"
 #include "platform/framework/TDocument.h"
-#include "platform/framework/TWindow.h"
 #include "platform/framework/TXOwl.h"
 #include "platform/win/codepage/CodePage.h"
 #include "platform/win/gdi/GdiQt.h"
@@ -292,7 +291,7 @@ void TRTFText::RecalcSize()
     const bool opaque =
         DeskTop.RTFBackgroundNotTransparent || (svisor.IsActive() && svisor.GetTextOutputModes().Mode == 2);
 
-    TLumoRichEdit control(Label->Window, device, this, dc);
+    TLumoRichEdit control(nullptr, device, this, dc);
     control.LoadContents(Contents);
     control.RenderToMetafile(!opaque);
     RTFBestFit fit(&control, this);
@@ -468,7 +467,7 @@ bool TRTFText::RunExternalEditor()
         return ran;
     }
     std::string rtf = Contents.narrow();
-    HWND owner = Label && Label->Window ? Label->Window->GetHandle() : nullptr;
+    HWND owner = Label ? Label->MessageOwner() : nullptr;
     bool accepted = false;
     try {
         accepted = EditRichTextExternally(owner, rtf);
