@@ -5,7 +5,6 @@
 #include "designer/model/devices/VerifyPrinters.h"
 #include "designer/model/services/LanguageModule.h"
 #include "drivers/DriverInterface.h"
-#include "platform/framework/TWindow.h"
 #include "platform/framework/TXOwl.h"
 #include "platform/win/printing/Spooler.h"
 #include "platform/win/shell/FileSecurity.h"

@@ -11,7 +11,6 @@
 #include "designer/model/variables/TExportDef.h"
 #include "designer/model/variables/TOperator.h"
 #include "designer/model/variables/TVar.h"
-#include "platform/framework/TWindow.h"
 #include "platform/win/gdi/Gdi.h"
 #include "platform/win/printing/Printers.h"
 

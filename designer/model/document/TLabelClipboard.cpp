@@ -19,7 +19,6 @@
 #include "designer/model/services/TExtLumoError.h"
 #include "designer/model/variables/TOperator.h"
 #include "designer/model/variables/TVar.h"
-#include "platform/framework/TWindow.h"
 #include "platform/win/shell/Clipboard.h"
 #include "platform/win/shell/ClipboardFormats.h"
 #include "platform/win/types/GlobalMemory.h"

@@ -147,9 +147,14 @@ std::string TLabelContext::JoinDependentNames() const
     return joined;
 }
 
+HWND TLabelContext::MessageOwner() const
+{
+    return AsLabel().Views.Owner();
+}
+
 void TLabelContext::InvalidateObjectArea(const TObject& object)
 {
-    if (!Window || !Window->IsWindow())
+    if (!AsLabel().Views.Shown())
         return;
     RECT r = LogicalToDeviceRect(ScreenScale, object.Rect.left, object.Rect.top, object.Rect.right, object.Rect.bottom);
     const TXY* saved = CurrentScale;

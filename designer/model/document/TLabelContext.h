@@ -30,7 +30,6 @@ class TOperators;
 class TProductionState;
 class TRFIDTag;
 class TVars;
-class TWindow;
 
 // Kinds of label.
 constexpr int LabelKindLabel = 0;
@@ -163,11 +162,11 @@ public:
     POINT ScrollOrigin{};
 
     // ---- output and document
-    // The document holding the label, and the window showing it (its parent
-    // is the label's MDI child frame), or null: what the label reads of its
-    // view (its size, scroller and handle as the owner of messages).
+    // The document holding the label, or null.
     TDocument* Document = nullptr;
-    TWindow* Window = nullptr;
+    // The window that owns the label's messages: the view that shows it
+    // (asked of the label's views), or null.
+    HWND MessageOwner() const;
     // Objects are drawn for output (printer, preview), not for the design
     // view: no grid, no design marks.
     bool OutputRendering = false;

@@ -29,7 +29,6 @@
 #include "designer/model/variables/TVar.h"
 #include "platform/framework/KeyboardInput.h"
 #include "platform/framework/TDocument.h"
-#include "platform/framework/TWindow.h"
 #include "platform/framework/TXOwl.h"
 #include "platform/framework/WindowApi.h"
 #include "platform/win/shell/Clipboard.h"
@@ -65,7 +64,7 @@ bool CtrlHeld()
 
 HWND OwnerOf(const TLabel& label)
 {
-    return label.Window ? label.Window->GetHandle() : nullptr;
+    return label.Views.Owner();
 }
 
 // A thickness of a capability block (printer dots) in label units, at most
@@ -765,7 +764,7 @@ void TLabelEditor::EditObjectAt(POINT devicePoint, bool all, int barcodeWizardFl
         copy.reset();
         if (!handled)
             continue;
-        if (!deleted && label_.Window && label_.Window->IsWindow()) {
+        if (!deleted && label_.Views.Shown()) {
             addToRepaint(before);
             addToRepaint(object->Rect);
             if (object->Group)

@@ -14,7 +14,6 @@
 #include "designer/model/objects/TObject.h"
 #include "designer/model/services/ApplicationState.h"
 #include "designer/model/services/TLumoProfile.h"
-#include "platform/framework/TWindow.h"
 #include "platform/win/folders/Folders.h"
 
 #include <algorithm>

@@ -3,8 +3,10 @@
 // choosing an object's reference point from a handle, turning it by a
 // quarter turn, aligning and distributing it. The view starts a move or
 // resize, calls a step with the offset from the start for every mouse or key
-// movement, and finishes the drag. Every operation records its undo entry
-// before it changes anything.
+// movement, and finishes the drag. A step changes the objects and announces
+// the area it changed to the label's views, which paint it; the editor draws
+// nothing itself. Every operation records its undo entry before it changes
+// anything.
 //
 // Locked objects and program-made fixed objects (MarkerLine) are never moved
 // or resized.
@@ -22,8 +24,6 @@
 #include "designer/model/objects/TObject.h"
 #include "designer/model/objects/TRectangle.h"
 #include "designer/model/services/TDeskTop.h"
-#include "platform/framework/TDC.h"
-#include "platform/framework/TWindow.h"
 
 #include <algorithm>
 
@@ -195,7 +195,7 @@ bool TLabelEditor::CanMoveSelectionTo(POINT deviceOffset)
     return true;
 }
 
-void TLabelEditor::MoveSelectionStep(TDC& dc, POINT deviceOffset)
+void TLabelEditor::MoveSelectionStep(POINT deviceOffset)
 {
     const SIZE offset = DeviceToLogicalSize(label_.ScreenScale, deviceOffset.x, deviceOffset.y);
     const RECT before = Inflated(label_.LabelToDeviceRect(label_.GetSelectionRect(false)), 11);
@@ -205,10 +205,10 @@ void TLabelEditor::MoveSelectionStep(TDC& dc, POINT deviceOffset)
     // Objects anchored on the moved ones follow them.
     label_.RepositionAnchoredObjects(false);
     const RECT after = Inflated(label_.LabelToDeviceRect(label_.GetSelectionRect(false)), 11);
-    DrawSelectionImage(dc, Union(before, after));
+    AnnounceDragArea(Union(before, after));
 }
 
-void TLabelEditor::ResizeSelectionStep(TDC& dc, POINT deviceOffset)
+void TLabelEditor::ResizeSelectionStep(POINT deviceOffset)
 {
     const SIZE offset = DeviceToLogicalSize(label_.ScreenScale, deviceOffset.x, deviceOffset.y);
     const std::vector<TObject*> list(label_.GetSelection());
@@ -216,9 +216,6 @@ void TLabelEditor::ResizeSelectionStep(TDC& dc, POINT deviceOffset)
     const auto drivenByGroup = [&](const TObject* object) {
         return object->Group && std::find(list.begin(), list.end(), object->Group) != list.end();
     };
-    for (TObject* object : list)
-        if (IsFree(*object))
-            object->Draw(dc, object->Rect);
     // Each object leaves the lists and comes back at the place its new area
     // gives it, so that the object list stays in area order. Members of a
     // group being resized are driven by their group.
@@ -231,71 +228,18 @@ void TLabelEditor::ResizeSelectionStep(TDC& dc, POINT deviceOffset)
         label_.AddObject(object, false);
     }
     label_.SyncSelectionList();
-    for (TObject* object : list)
-        if (IsFree(*object))
-            object->Draw(dc, object->Rect);
     const RECT after = Inflated(label_.LabelToDeviceRect(label_.GetSelectionRect(false)), 11);
-    DrawSelectionImage(dc, Union(before, after));
+    AnnounceDragArea(Union(before, after));
 }
 
-void TLabelEditor::DrawSelectionImage(TDC& dc, const RECT& deviceRect)
+void TLabelEditor::AnnounceDragArea(const RECT& deviceRect)
 {
-    // The rectangle is in the view's pixels. The objects that fall into it
-    // are drawn into a memory bitmap first and copied in one piece, so that
-    // the screen does not flicker during a drag.
-    const int width = int(deviceRect.right - deviceRect.left);
-    const int height = int(deviceRect.bottom - deviceRect.top);
-    if (width <= 0 || height <= 0)
-        return;
-    HDC memory = CreateCompatibleDC(dc.GetHDC());
-    HBITMAP bitmap = memory ? CreateCompatibleBitmap(dc.GetHDC(), width, height) : nullptr;
-    if (!memory || !bitmap) {
-        if (bitmap)
-            DeleteObject(bitmap);
-        if (memory)
-            DeleteDC(memory);
-        return;
-    }
-    HGDIOBJ oldBitmap = SelectObject(memory, bitmap);
-    HBRUSH background = CreateSolidBrush(DeskTop.BackgroundColor.GetValue());
-    HGDIOBJ oldBrush = SelectObject(memory, background);
-    HGDIOBJ oldPen = SelectObject(memory, GetStockObject(NULL_PEN));
-    ::Rectangle(memory, 0, 0, width + 1, height + 1);
-
-    TXY* savedScale = label_.CurrentScale;
-    const TXY savedMemory = label_.MemoryScale;
-    const POINT savedMargin = label_.ViewMargin;
-    label_.MemoryScale = label_.ScreenScale;
-    label_.MemoryScale.zoom = label_.ScreenScale.zoom;
-    label_.CurrentScale = &label_.MemoryScale;
-    // On the memory scale the drawing origin is the view margin alone: it
-    // takes the scrolled distance and the rectangle's corner.
-    label_.ViewMargin = POINT{label_.ViewMargin.x - label_.ViewScroll.x - deviceRect.left, label_.ViewMargin.y - label_.ViewScroll.y - deviceRect.top};
-    {
-        TDC target(memory);
-        // The label's painting, as the view paints it (paper, label edges,
-        // background picture, grid, objects), so that what a drag leaves on
-        // the screen is what a repaint would show.
-        const POINT origin = label_.GetDrawOrigin();
-        RECT area{origin.x, origin.y, width + origin.x, height + origin.y};
-        label_.Paint(target, area);
-        // The objects being moved or resized: Paint leaves them out on the
-        // memory scale, so their drag images go on top here, or a resize
-        // would show nothing until the button is released.
-        label_.PaintDragImages(target, DeviceToLogicalRect(*label_.CurrentScale, area.left, area.top,
-                                                            area.right, area.bottom));
-    }
-    label_.ViewMargin = savedMargin;
-    label_.MemoryScale = savedMemory;
-    label_.CurrentScale = savedScale;
-
-    BitBlt(dc.GetHDC(), deviceRect.left, deviceRect.top, width, height, memory, 0, 0, SRCCOPY);
-    SelectObject(memory, oldPen);
-    SelectObject(memory, oldBrush);
-    SelectObject(memory, oldBitmap);
-    DeleteObject(background);
-    DeleteObject(bitmap);
-    DeleteDC(memory);
+    // The area the dragged objects left and took, in the view's pixels: the
+    // views paint it again (the label, then the drag images on top), so
+    // that what a drag leaves on the screen is what a repaint shows. The
+    // painting draws the whole area, so nothing is erased first.
+    if (deviceRect.right > deviceRect.left && deviceRect.bottom > deviceRect.top)
+        label_.Views.Changed(deviceRect, false);
 }
 
 // ---------------------------------------------------------------- finishing
@@ -318,7 +262,7 @@ void FinishObject(TLabel& label, TObject& object)
 
 } // namespace
 
-void TLabelEditor::FinishDrag(TDC& dc)
+void TLabelEditor::FinishDrag()
 {
     std::vector<TGroup*> groups;
     TObject* last = nullptr;
@@ -326,7 +270,6 @@ void TLabelEditor::FinishDrag(TDC& dc)
         if (!IsFree(*object))
             continue;
         FinishObject(label_, *object);
-        object->Draw(dc, object->Rect);
         if (object->Bitmap) {
             DeleteObject(object->Bitmap);
             object->Bitmap = nullptr;

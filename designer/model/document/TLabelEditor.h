@@ -2,15 +2,15 @@
 // the selection (TLabelEditing.cpp), making new objects and opening the
 // editor of an object (TLabelCreation.cpp). The views, the tool bars and the
 // tests make an editor for the label where they edit it
-// (TLabelEditor(label).FinishDrag(dc)); it works through the label's public
-// interface and keeps nothing between calls.
+// (TLabelEditor(label).FinishDrag()); it works through the label's public
+// interface and keeps nothing between calls, and draws nothing: what it
+// changes it announces through the label's views.
 #pragma once
 
 #include "platform/win/types/WinTypes.h"
 
 #include <cstdint>
 
-class TDC;
 class TGraphics;
 class TLabel;
 class TObject;
@@ -26,10 +26,12 @@ public:
     void StartResizeSelection(POINT point);
     void StartDragSelection();
     bool CanMoveSelectionTo(POINT deviceOffset);
-    void MoveSelectionStep(TDC& dc, POINT deviceOffset);
-    void ResizeSelectionStep(TDC& dc, POINT deviceOffset);
-    void DrawSelectionImage(TDC& dc, const RECT& deviceRect);
-    void FinishDrag(TDC& dc);
+    // A step of a move or resize by an offset in the view's pixels from
+    // where it started: the objects change and the label's views are told
+    // the area to paint again.
+    void MoveSelectionStep(POINT deviceOffset);
+    void ResizeSelectionStep(POINT deviceOffset);
+    void FinishDrag();
     void RotateSelection90();
     void AlignSelection(unsigned flags);
     // ---- object creation and editing (TLabelCreation.cpp)
@@ -70,6 +72,8 @@ private:
     SIZE NewShapeSize() const;
     // The id of an object that was not made goes back to the counter.
     void GiveBackId();
+    // Tells the views the area of the view a drag step changed.
+    void AnnounceDragArea(const RECT& deviceRect);
     // A pasted text longer than its object keeps: a beep, the id given
     // back, and message code (TextTooLong, RichTextTooLong) with the
     // text's size and the limit.

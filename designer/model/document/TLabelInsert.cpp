@@ -12,7 +12,6 @@
 #include "designer/model/services/RunLog.h"
 #include "designer/model/services/TExtLumoError.h"
 #include "platform/framework/TDocTemplate.h"
-#include "platform/framework/TWindow.h"
 #include "platform/win/codepage/CodePage.h"
 #include "platform/win/folders/Folders.h"
 

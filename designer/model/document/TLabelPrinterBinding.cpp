@@ -27,7 +27,6 @@
 #include "designer/model/services/TExtLumoError.h"
 #include "drivers/DriverInterface.h"
 #include "platform/framework/TDocument.h"
-#include "platform/framework/TWindow.h"
 #include "platform/framework/TXOwl.h"
 #include "platform/win/printing/Spooler.h"
 
@@ -251,7 +250,7 @@ int TLabelPrinterBinder::ChangePrinter(TLumoPrinter* printer)
     const uint8_t newLabel = label_.NewLabel;
     label_.NewLabel = 0;
     try {
-        ChangePrinter(true, false, label_.Window == nullptr);
+        ChangePrinter(true, false, !label_.Views.HasWindowView());
     } catch (const TXOwl& error) {
         const int failure = error.GetErrorCode() ? int(error.GetErrorCode()) : TLabelPrinterBinder::PrinterNotInstalled;
         RunLog("...ChangePrinter to %s failed (%d): back to %s\r\n", name.c_str(), failure,
@@ -306,7 +305,7 @@ void TLabelPrinterBinder::ChangePrinter(bool adoptResolution, bool resetBarcodeP
     LayOut(paged, adoptResolution);
     NameForm();
 
-    const bool withView = label_.Window != nullptr;
+    const bool withView = label_.Views.HasWindowView();
     if (withView && !quiet) {
         RunLog("...showprinter, showform\r\n");
         label_.ShowPrinterName();
@@ -654,7 +653,7 @@ void TLabelPrinterBinder::MeasureObjects(std::shared_ptr<TLumoPrintDC> dc, bool 
     // listed for the caller, and the run log names them, quiet or not.
     if (!failed.empty()) {
         if (!quiet) {
-            ShowMessageById(label_.Window ? label_.Window->GetHandle() : nullptr, msg::ObjectsTakenOutForPrinter);
+            ShowMessageById(label_.Views.Owner(), msg::ObjectsTakenOutForPrinter);
             label_.Views.Changed();
         }
         for (TObject* object : failed) {
@@ -702,6 +701,6 @@ void TLabelPrinterBinder::FinishBinding(bool firstBinding, bool quiet)
             details.AddCode(code, TLumoContents());
         for (const std::string& text : label_.NoteTexts)
             details.AddMessage(TLumoContents(text), TLumoContents());
-        ShowMessageById(label_.Window ? label_.Window->GetHandle() : nullptr, msg::LabelSuitedToPrinter);
+        ShowMessageById(label_.Views.Owner(), msg::LabelSuitedToPrinter);
     }
 }

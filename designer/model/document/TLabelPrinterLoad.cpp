@@ -22,7 +22,6 @@
 #include "designer/model/services/RunLog.h"
 #include "designer/model/services/TDeskTop.h"
 #include "platform/framework/TDocument.h"
-#include "platform/framework/TWindow.h"
 #include "platform/framework/TXOwl.h"
 
 #include <cstring>
@@ -188,7 +187,7 @@ bool TLabelPrinterBinder::FindLoadPrinter(TLoadChoice& choice)
         // Known to the list but not usable: the label is refused.
         if (!found.empty() && TrySelect(printer, found)) {
             OpenErrorReported = true;
-            ShowMessageById(label_.Window ? label_.Window->GetHandle() : nullptr, msg::LabelPrinterUnusable);
+            ShowMessageById(label_.Views.Owner(), msg::LabelPrinterUnusable);
             label_.DeleteTempFiles();
             label_.LastStreamMessage = 1203;
             return false;
@@ -253,7 +252,7 @@ bool TLabelPrinterBinder::SelectLoadPrinter(TLoadChoice& choice, const std::stri
     }
     if (printer.GetSetup().Error != 0) {
         OpenErrorReported = true;
-        ShowMessageById(label_.Window ? label_.Window->GetHandle() : nullptr, msg::LabelPrinterError);
+        ShowMessageById(label_.Views.Owner(), msg::LabelPrinterError);
         label_.DeleteTempFiles();
         label_.LastStreamMessage = 1003;
         return false;

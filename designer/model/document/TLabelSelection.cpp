@@ -20,7 +20,6 @@
 #include "designer/model/services/TExtLumoError.h"
 #include "designer/model/variables/TOperator.h"
 #include "designer/model/variables/TVar.h"
-#include "platform/framework/TWindow.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -247,7 +246,7 @@ void TLabel::SelectNextObject(bool backwards)
     DeselectAll();
     SetObjectSelected(chosen, true);
     const RECT after = GetSelectionDeviceRect(true);
-    if (Window && Window->IsWindow()) {
+    if (Views.Shown()) {
         const POINT origin{ViewScroll.x - ViewMargin.x, ViewScroll.y - ViewMargin.y};
         for (RECT r : {before, after}) {
             r.left -= origin.x;
@@ -365,7 +364,7 @@ void TLabel::DeleteSelection()
         } catch (const std::exception&) {
             // No message server: the deletion is refused all the same.
         }
-        if (Window && Window->IsWindow()) {
+        if (Views.Shown()) {
             RECT r = GetSelectionDeviceRect(true);
             const POINT origin{ViewScroll.x - ViewMargin.x, ViewScroll.y - ViewMargin.y};
             r.left -= origin.x;

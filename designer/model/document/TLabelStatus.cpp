@@ -10,7 +10,6 @@
 #include "designer/model/services/ApplicationState.h"
 #include "designer/model/services/LanguageModule.h"
 #include "designer/model/services/TBarsLibrary.h"
-#include "platform/framework/TWindow.h"
 #include "platform/win/codepage/CodePage.h"
 
 #include <algorithm>

@@ -18,7 +18,6 @@
 #include "designer/model/objects/TObject.h"
 #include "designer/model/document/TRFIDTag.h"
 #include "platform/framework/TDocument.h"
-#include "platform/framework/TWindow.h"
 
 #include <algorithm>
 #include <new>

@@ -17,7 +17,6 @@
 #include "designer/model/variables/TPromptVar.h"
 #include "designer/model/variables/TStepInfo.h"
 #include "designer/model/variables/TVar.h"
-#include "platform/framework/TWindow.h"
 #include "platform/framework/TXOwl.h"
 #include "platform/win/codepage/CodePage.h"
 
@@ -334,7 +333,7 @@ bool TLabel::FitVariableLength(bool interactive)
         if (interactive)
             return false;
         int32_t answer = 0;
-        ShowMessageById(Window ? Window->GetHandle() : nullptr, LabelTooLongMessage, &answer);
+        ShowMessageById(Views.Owner(), LabelTooLongMessage, &answer);
         if (answer == StopRunAnswer)
             throw TXOwl(LabelTooLongMessage);
     }
@@ -364,7 +363,7 @@ bool TLabel::FitVariableLength(bool interactive)
 
     const TProductionState* run = GetProduction();
     const bool replayRun = run && (run->GetMode() == 2 || run->GetMode() == 3);
-    if ((interactive || replayRun) && Window && Window->IsWindow()) {
+    if ((interactive || replayRun) && Views.Shown()) {
         if (FitMode && !replayRun)
             UpdateScrollRange(0);
         Views.Changed();

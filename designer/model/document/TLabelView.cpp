@@ -14,8 +14,6 @@
 #include "designer/model/services/RunLog.h"
 #include "designer/model/services/TDeskTop.h"
 #include "platform/framework/TDocument.h"
-#include "platform/framework/TScroller.h"
-#include "platform/framework/TWindow.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -25,33 +23,13 @@ namespace {
 constexpr int CanvasPapers = 31;
 constexpr int MarginPapers = 15;
 
-struct TViewGeometry {
-    int64_t clientWidth = 0;
-    int64_t clientHeight = 0;
-    int xUnit = 1;
-    int yUnit = 1;
-};
-
-// The view's client size and scroll units; a unit below 1 counts as 1.
-TViewGeometry ViewGeometry(const TWindow& window)
-{
-    TViewGeometry g;
-    const RECT client = window.GetClientRect();
-    g.clientWidth = int64_t(client.right) - client.left;
-    g.clientHeight = int64_t(client.bottom) - client.top;
-    if (const TScroller* scroller = window.GetScroller()) {
-        g.xUnit = std::max(1, scroller->GetXUnit());
-        g.yUnit = std::max(1, scroller->GetYUnit());
-    }
-    return g;
-}
-
 } // namespace
 
 void TLabel::ZoomToFit(int fitMode)
 {
     FitMode = fitMode;
-    if (fitMode == 0 || !Window)
+    TLabelViewport g;
+    if (fitMode == 0 || !Views.Viewport(g))
         return;
     int64_t width = 0, height = 0;
     if (fitMode == 1 || fitMode == 2) {
@@ -66,9 +44,8 @@ void TLabel::ZoomToFit(int fitMode)
         width = int64_t(all.right) - all.left;
         height = int64_t(all.bottom) - all.top;
     }
-    const TViewGeometry g = ViewGeometry(*Window);
-    const int64_t areaWidth = g.clientWidth - g.xUnit;
-    const int64_t areaHeight = g.clientHeight - g.yUnit;
+    const int64_t areaWidth = g.width - g.xUnit;
+    const int64_t areaHeight = g.height - g.yUnit;
 
     TXY at100 = ScreenScale;
     at100.zoom = 100;
@@ -88,11 +65,11 @@ void TLabel::ZoomToFit(int fitMode)
 
 void TLabel::UpdateScrollRange(int centring)
 {
-    if (!Window || !Window->IsWindow())
+    TLabelViewport g;
+    if (!Views.Shown() || !Views.Viewport(g))
         return;
     if (OnScreenEdit)
         OnScreenEdit->HideCaret();
-    const TViewGeometry g = ViewGeometry(*Window);
 
     // The canvas at the current zoom; while it does not cover the client
     // area (and leave at least one unit of units to scroll) the zoom grows,
@@ -107,11 +84,11 @@ void TLabel::UpdateScrollRange(int centring)
         canvasHeight = int64_t(CanvasPapers) * paper.cy;
     };
     measure();
-    while ((canvasWidth < g.clientWidth || canvasHeight < g.clientHeight) && zoom_ < MaxFitZoom) {
+    while ((canvasWidth < g.width || canvasHeight < g.height) && zoom_ < MaxFitZoom) {
         ++zoom_;
         measure();
     }
-    while (((canvasWidth - g.clientWidth) / g.xUnit < g.xUnit || (canvasHeight - g.clientHeight) / g.yUnit < g.yUnit) &&
+    while (((canvasWidth - g.width) / g.xUnit < g.xUnit || (canvasHeight - g.height) / g.yUnit < g.yUnit) &&
            zoom_ < MaxFitZoom) {
         ++zoom_;
         measure();
@@ -144,16 +121,18 @@ void TLabel::UpdateScrollRange(int centring)
         break;
     }
 
-    const long rangeX = long(std::max<int64_t>(0, (canvasWidth - g.clientWidth) / g.xUnit));
-    const long rangeY = long(std::max<int64_t>(0, (canvasHeight - g.clientHeight) / g.yUnit));
+    const long rangeX = long(std::max<int64_t>(0, (canvasWidth - g.width) / g.xUnit));
+    const long rangeY = long(std::max<int64_t>(0, (canvasHeight - g.height) / g.yUnit));
     const POINT origin = LogicalToDevicePoint(ScreenScale, ScrollOrigin.x, ScrollOrigin.y);
-    const long positionX = long(std::max<int64_t>(0, origin.x - (g.clientWidth - g.xUnit) / 2) / g.xUnit);
-    const long positionY = long(std::max<int64_t>(0, origin.y - (g.clientHeight - g.yUnit) / 2) / g.yUnit);
-    if (TScroller* scroller = Window->GetScroller()) {
-        scroller->SetRange(rangeX, rangeY);
-        scroller->ScrollTo(positionX, positionY);
-        ViewScroll = POINT{int32_t(scroller->GetXPos() * g.xUnit), int32_t(scroller->GetYPos() * g.yUnit)};
-        Views.Scrolled(scroller->GetXRange(), scroller->GetYRange(), scroller->GetXPos(), scroller->GetYPos());
+    const long positionX = long(std::max<int64_t>(0, origin.x - (g.width - g.xUnit) / 2) / g.xUnit);
+    const long positionY = long(std::max<int64_t>(0, origin.y - (g.height - g.yUnit) / 2) / g.yUnit);
+    if (g.scroller) {
+        // The view's scroller takes the range and the position, which it
+        // keeps within the range less a page.
+        const long x = std::clamp(positionX, 0L, std::max(0L, rangeX - g.xPage));
+        const long y = std::clamp(positionY, 0L, std::max(0L, rangeY - g.yPage));
+        ViewScroll = POINT{int32_t(x * g.xUnit), int32_t(y * g.yUnit)};
+        Views.Scrolled(rangeX, rangeY, x, y);
     } else {
         ViewScroll = POINT{int32_t(std::min(positionX, rangeX) * g.xUnit), int32_t(std::min(positionY, rangeY) * g.yUnit)};
     }
@@ -169,19 +148,19 @@ void TLabel::UpdateScrollRange(int centring)
 
 void TLabel::SyncScrollOrigin()
 {
-    if (!Window)
+    TLabelViewport g;
+    if (!Views.Viewport(g))
         return;
-    const TViewGeometry g = ViewGeometry(*Window);
     long xPos = 0, yPos = 0;
-    if (const TScroller* scroller = Window->GetScroller()) {
-        xPos = scroller->GetXPos();
-        yPos = scroller->GetYPos();
+    if (g.scroller) {
+        xPos = g.xPos;
+        yPos = g.yPos;
     } else {
         xPos = ViewScroll.x / g.xUnit;
         yPos = ViewScroll.y / g.yUnit;
     }
-    const int64_t x = g.clientWidth / 2 + int64_t(xPos) * g.xUnit;
-    const int64_t y = g.clientHeight / 2 + int64_t(yPos) * g.yUnit;
+    const int64_t x = g.width / 2 + int64_t(xPos) * g.xUnit;
+    const int64_t y = g.height / 2 + int64_t(yPos) * g.yUnit;
     ScrollOrigin = DeviceToLogicalPoint(ScreenScale, int32_t(x), int32_t(y));
 }
 

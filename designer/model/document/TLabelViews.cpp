@@ -66,3 +66,19 @@ void TLabelViews::SetupApplied(int unit)
 {
     Tell([&](TLabelObserver& view) { view.LabelSetupApplied(Label, unit); });
 }
+
+HWND TLabelViews::Owner() const
+{
+    for (auto view = Views.rbegin(); view != Views.rend(); ++view)
+        if (HWND handle = (*view)->LabelWindowHandle(Label))
+            return handle;
+    return nullptr;
+}
+
+bool TLabelViews::Viewport(TLabelViewport& viewport) const
+{
+    for (auto view = Views.rbegin(); view != Views.rend(); ++view)
+        if ((*view)->LabelViewport(Label, viewport))
+            return true;
+    return false;
+}

@@ -7,6 +7,7 @@
 
 #include "platform/win/types/WinTypes.h"
 
+#include <cstdint>
 #include <vector>
 
 class TLabel;
@@ -20,6 +21,21 @@ enum class TLabelStatusText {
 
 // The dimensions bar of the label's window.
 enum class TDimensionsBarChange { Show, Hide, Update };
+
+// What a view tells its label of itself where the label lays out its
+// canvas: the client area's size in pixels and its scroller's units, page
+// and position (units below 1 count as 1; no scroller: scrolled says so).
+struct TLabelViewport {
+    int64_t width = 0;
+    int64_t height = 0;
+    bool scroller = false;
+    int xUnit = 1;
+    int yUnit = 1;
+    long xPage = 0;
+    long yPage = 0;
+    long xPos = 0;
+    long yPos = 0;
+};
 
 class TLabelObserver {
 public:
@@ -47,6 +63,12 @@ public:
     // The label is being destroyed while the view is still registered: the
     // view forgets it (and must not take itself off).
     virtual void LabelGoing(TLabel&) {}
+
+    // What the label asks of a view (not announcements): the handle of the
+    // view's window, which owns the label's messages (null while the view
+    // is no window), and the view's viewport (false: none to give).
+    virtual HWND LabelWindowHandle(const TLabel&) const { return nullptr; }
+    virtual bool LabelViewport(const TLabel&, TLabelViewport&) const { return false; }
 };
 
 // The views registered with one label, and the announcements to them.
@@ -62,6 +84,10 @@ public:
     void Add(TLabelObserver* view);
     void Remove(TLabelObserver* view);
     bool Empty() const { return Views.empty(); }
+    // Whether view is the one registered last (the one shown last).
+    bool IsLast(const TLabelObserver* view) const { return !Views.empty() && Views.back() == view; }
+    // The registered views, the one registered last at the end.
+    const std::vector<TLabelObserver*>& List() const { return Views; }
 
     void Changed(const RECT* area = nullptr, bool erase = true);
     void Changed(const RECT& area, bool erase = true) { Changed(&area, erase); }
@@ -71,6 +97,21 @@ public:
     bool SelectionChanged();
     void DimensionsBar(TDimensionsBarChange change);
     void SetupApplied(int unit);
+
+    // The window of the view registered last that is a window: it owns the
+    // label's messages (null without one, and the messages have no owner).
+    HWND Owner() const;
+    // Whether a view shows the label in a window.
+    bool Shown() const { return Owner() != nullptr; }
+    // Whether a view of a window (made or still to be made) shows the
+    // label: one that gives a viewport.
+    bool HasWindowView() const
+    {
+        TLabelViewport viewport;
+        return Viewport(viewport);
+    }
+    // The viewport of the view registered last that gives one.
+    bool Viewport(TLabelViewport& viewport) const;
 
 private:
     // Each announcement goes to a copy of the list: a view may register or

@@ -6,7 +6,6 @@
 // rectangle zoom whatever happened since.
 #include "designer/model/document/TLabel.h"
 
-#include "platform/framework/TWindow.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -58,10 +57,9 @@ void TLabel::ZoomToRect(const RECT& deviceRect)
     const int64_t w = int64_t(deviceRect.right) - deviceRect.left + 10;
     const int64_t h = int64_t(deviceRect.bottom) - deviceRect.top + 10;
     int64_t clientWidth = 0, clientHeight = 0;
-    if (Window) {
-        const RECT client = Window->GetClientRect();
-        clientWidth = int64_t(client.right) - client.left;
-        clientHeight = int64_t(client.bottom) - client.top;
+    if (TLabelViewport viewport; Views.Viewport(viewport)) {
+        clientWidth = viewport.width;
+        clientHeight = viewport.height;
     }
     int64_t zx = 100, zy = 100;
     if (w != 0 && h != 0) {

@@ -9,7 +9,6 @@
 #include "designer/model/services/Messages.h"
 #include "designer/model/services/TExtLumoError.h"
 #include "designer/model/variables/TVar.h"
-#include "platform/framework/TWindow.h"
 
 #include <algorithm>
 
@@ -244,7 +243,7 @@ void TRFIDTag::MatchPrinterTagTypes()
         if (restored) {
             int32_t answer = 0;
             try {
-                ShowMessageById(Label->Window ? Label->Window->GetHandle() : nullptr, msg::UseStoredRfidSettings, &answer);
+                ShowMessageById(Label->Views.Owner(), msg::UseStoredRfidSettings, &answer);
             } catch (const std::exception&) {
                 ExtLumoError().Clear();
             }

@@ -36,7 +36,7 @@ bool Covers(int32_t r, int32_t c, int32_t mask)
 
 HWND OwnerOf(const TLabel* label)
 {
-    return label && label->Window ? label->Window->GetHandle() : nullptr;
+    return label ? label->Views.Owner() : nullptr;
 }
 
 } // namespace

@@ -10,7 +10,6 @@
 #include "designer/model/variables/TFormat.h"
 #include "designer/model/variables/TVar.h"
 #include "platform/framework/KeyboardInput.h"
-#include "platform/framework/TWindow.h"
 #include "platform/win/types/WinMessages.h"
 
 #include <algorithm>

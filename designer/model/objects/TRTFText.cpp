@@ -20,7 +20,6 @@
 #include "designer/model/variables/TVar.h"
 #include "platform/framework/TDC.h"
 #include "platform/framework/TDocument.h"
-#include "platform/framework/TWindow.h"
 #include "platform/framework/TXOwl.h"
 #include "platform/win/codepage/CodePage.h"
 #include "platform/win/gdi/GdiQt.h"
@@ -295,7 +294,7 @@ void TRTFText::RecalcSize()
     // The control reads the text once; best fit measures it at the sizes it
     // tries, variable height at the heights it tries, and the rendering
     // is made of the answer.
-    TLumoRichEdit control(Label->Window, device, this, dc);
+    TLumoRichEdit control(nullptr, device, this, dc);
     control.LoadContents(Contents);
     const std::string text = Contents.narrow();
     if (!BestFit || text.empty())
@@ -469,7 +468,7 @@ bool TRTFText::RunExternalEditor()
         return ran;
     }
     std::string rtf = Contents.narrow();
-    HWND owner = Label && Label->Window ? Label->Window->GetHandle() : nullptr;
+    HWND owner = Label ? Label->MessageOwner() : nullptr;
     bool accepted = false;
     try {
         accepted = EditRichTextExternally(owner, rtf);

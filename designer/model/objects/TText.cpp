@@ -533,7 +533,7 @@ void TText::UpdatePrinterMetrics()
     TResolvedFont resolved;
     resolved.FontKind = FontKind;
     if (Label) {
-        Label->GetSVisor().ResolvePrinterFont(Label->Window, Font, ResizeData.HorizontalAxis,
+        Label->GetSVisor().ResolvePrinterFont(nullptr, Font, ResizeData.HorizontalAxis,
                                               ResizeData.VerticalAxis, resolved, &RequestedFont, RequestedFontKind,
                                               RequestedFontSize);
         ResizeData.KeepAspect = resolved.KeepAspect;

@@ -11,7 +11,6 @@
 #include "designer/model/services/RunLog.h"
 #include "designer/model/services/TDeskTop.h"
 #include "designer/model/variables/TVar.h"
-#include "platform/framework/TWindow.h"
 #include "platform/win/gdi/Gdi.h"
 #include "platform/win/system/SystemInfo.h"
 
@@ -371,7 +370,7 @@ void APXPrintOut::PrintPage(int page, RECT& rect, unsigned)
         const int r = Production.UpdateObjects(0);
         if (r != 0) {
             FailJob();
-            ShowMessageById(Label->Window ? Label->Window->GetHandle() : nullptr, r);
+            ShowMessageById(Label->Views.Owner(), r);
             return;
         }
         if (Label->Settings.SizeChangedByFit && DevMode && Printer) {
@@ -644,7 +643,7 @@ bool APXPrintOut::SendPageLabels(TPrintDC& dc, bool ht, const DriverRequestEntry
             const int u = Production.UpdateObjects(position);
             if (u != 0) {
                 FailJob();
-                ShowMessageById(Label->Window ? Label->Window->GetHandle() : nullptr, u);
+                ShowMessageById(Label->Views.Owner(), u);
                 return false;
             }
             SetLabelOrigin(PositionOrigin(c, r));
@@ -708,7 +707,7 @@ bool APXPrintOut::PrintNativePage(TPrintDC& dc, RECT& band, int m)
             const int u = Production.UpdateObjects(position);
             if (u != 0) {
                 FailJob();
-                ShowMessageById(Label->Window ? Label->Window->GetHandle() : nullptr, u);
+                ShowMessageById(Label->Views.Owner(), u);
                 return false;
             }
             const POINT origin = PositionOrigin(c, r);

@@ -19,7 +19,7 @@
 #include "designer/model/services/TLumoProfile.h"
 #include "designer/model/services/Utilities.h"
 #include "designer/model/variables/TVar.h"
-#include "platform/framework/TWindow.h"
+#include "platform/framework/WindowApi.h"
 #include "platform/framework/TXOwl.h"
 #include "platform/win/codepage/CodePage.h"
 #include "platform/win/files/TemporaryFiles.h"
@@ -413,8 +413,7 @@ void TPrintJob::Print(lumoDocument* document, const TPrintOrder& order)
         } catch (const TXOwl& e) {
             RunLog("....Print request ended: %u\r\n", e.GetErrorCode());
         }
-        TWindow* view = label->Window;
-        TellStockManager(*label, view && view->IsWindow() ? view->GetHandle() : nullptr, false);
+        TellStockManager(*label, label->Views.Owner(), false);
         if (!wasDirty && document->IsDirty())
             document->SetDirty(false);
     }
@@ -450,7 +449,7 @@ void TPrintJob::PrintLabel(TLabel& label, TProductionParams& params, TPrintKind 
     bool result = false;
     bool aborted = false;
     {
-        APXPrintOut printout(&printer, title.c_str(), label.Window, &label, int(kind), &params);
+        APXPrintOut printout(&printer, title.c_str(), GetWindowPtr(label.Views.Owner()), &label, int(kind), &params);
         printout.SetBanding(label.GetSVisor().IsAttached());
         printout.SetDevMode(devMode.Empty() ? nullptr : devMode.Get());
         CountPrintJobs(1);
@@ -459,7 +458,7 @@ void TPrintJob::PrintLabel(TLabel& label, TProductionParams& params, TPrintKind 
         printer.SetOutputFile(!printFile.empty() ? printFile.c_str() : output);
         TakePrintedFile();
         try {
-            if (printer.StartPrint(label.Window, &printout, !SilentMode && !DeskTop.Silent)) {
+            if (printer.StartPrint(GetWindowPtr(label.Views.Owner()), &printout, !SilentMode && !DeskTop.Silent)) {
                 result = printer.PrintPages();
                 result = printer.EndPrint() && result;
             }
@@ -583,7 +582,7 @@ void TPrintJob::StartSession(const char* output, TPrintKind kind, lumoDocument* 
     const std::string title = JobName(*label);
     SavedLabelKind = label->Settings.CurrentSide;
     SessionPrintout =
-        std::make_unique<APXPrintOut>(&printer, title.c_str(), label->Window, label, int(kind), &SessionParams);
+        std::make_unique<APXPrintOut>(&printer, title.c_str(), GetWindowPtr(label->Views.Owner()), label, int(kind), &SessionParams);
     SessionPrintout->SetBanding(label->GetSVisor().IsAttached());
     SessionPrintout->SetDevMode(SessionDevMode.Empty() ? nullptr : SessionDevMode.Get());
     CountPrintJobs(1);
@@ -599,7 +598,7 @@ void TPrintJob::StartSession(const char* output, TPrintKind kind, lumoDocument* 
     bool started = false;
     TakePrintedFile();   // what an earlier job left is not this job's
     try {
-        started = printer.StartPrint(label->Window, SessionPrintout.get(), !SilentMode && !DeskTop.Silent);
+        started = printer.StartPrint(GetWindowPtr(label->Views.Owner()), SessionPrintout.get(), !SilentMode && !DeskTop.Silent);
     } catch (const TXOwl& e) {
         RunLog("....Print session not started: %u\r\n", e.GetErrorCode());
     }

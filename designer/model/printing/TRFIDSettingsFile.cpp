@@ -13,7 +13,6 @@
 #include "designer/model/services/TDeskTop.h"
 #include "designer/model/services/TExtLumoError.h"
 #include "designer/model/services/TLumoProfile.h"
-#include "platform/framework/TWindow.h"
 #include "platform/win/folders/Folders.h"
 #include "platform/win/profile/PrivateProfile.h"
 

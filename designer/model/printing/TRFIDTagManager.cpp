@@ -6,7 +6,6 @@
 #include "designer/model/services/SpecialCharacters.h"
 #include "designer/model/services/TLumoProfile.h"
 #include "designer/model/variables/TVar.h"
-#include "platform/framework/TWindow.h"
 
 #include <cctype>
 #include <filesystem>
@@ -676,7 +675,7 @@ int TRFIDTagManager::ReadTextBlocks()
 
 bool TRFIDTag::ReadProfile(TIO& io)
 {
-    TRFIDTagManager manager(this, Label, &io, Label ? Label->Window : nullptr);
+    TRFIDTagManager manager(this, Label, &io, nullptr);
     manager.Read(0);
     manager.Read(1);
     return true;
@@ -684,7 +683,7 @@ bool TRFIDTag::ReadProfile(TIO& io)
 
 bool TRFIDTag::WriteProfile(TIO& io)
 {
-    TRFIDTagManager manager(this, Label, &io, Label ? Label->Window : nullptr);
+    TRFIDTagManager manager(this, Label, &io, nullptr);
     manager.Write(0);
     manager.Write(1);
     return true;

@@ -1,4 +1,5 @@
 #include "designer/ui/document/LabelWindowCalls.h"
+#include "designer/ui/frame/LabelWindow.h"
 
 #include "components/lgood/TLumoContents.h"
 #include "designer/model/document/DocTemplates.h"
@@ -67,7 +68,7 @@ int RunNewObjectWizard(TLabel& label, TObject& object, bool notNew)
 {
     switch (object.Type) {
     case ObjectText: {
-        TTextWizard wizard(label.Window, &label, &object, notNew);
+        TTextWizard wizard(LabelWindow(label), &label, &object, notNew);
         // Drawn with a variable sub-command of the text tool, the wizard
         // opens on the page of the preselected kind.
         if (notNew)
@@ -75,11 +76,11 @@ int RunNewObjectWizard(TLabel& label, TObject& object, bool notNew)
         return wizard.Execute();
     }
     case ObjectBox:
-        return TRectWizard(label.Window, &label, &object, notNew).Execute();
+        return TRectWizard(LabelWindow(label), &label, &object, notNew).Execute();
     case ObjectEllipse:
-        return TEllipseWizard(label.Window, &label, &object, notNew).Execute();
+        return TEllipseWizard(LabelWindow(label), &label, &object, notNew).Execute();
     case ObjectBarcode: {
-        TBarcodeWizard wizard(label.Window, &label, &object, notNew);
+        TBarcodeWizard wizard(LabelWindow(label), &label, &object, notNew);
         if (notNew)
             wizard.SetVariableTool(PreselectedVariableKind);
         return wizard.Execute();
@@ -107,7 +108,7 @@ int RunBarcodeEditWizard(TLabel& label, TObject& barcode, int flag, const std::f
 {
     std::unique_ptr<TBarcodeWizard> wizard;
     try {
-        wizard = std::make_unique<TBarcodeWizard>(label.Window, &label, &barcode, true, flag);
+        wizard = std::make_unique<TBarcodeWizard>(LabelWindow(label), &label, &barcode, true, flag);
     } catch (const std::bad_alloc&) {
         throw TXOwl(TLabelHooks::BarcodeWizardFailure);
     }
@@ -117,7 +118,7 @@ int RunBarcodeEditWizard(TLabel& label, TObject& barcode, int flag, const std::f
 
 int RunLabelSetup(TLabel& label, bool pending, const std::string& caption, const std::function<void()>& beforeRun)
 {
-    TLabelWizard wizard(label.Window, label.Window, &label, nullptr, 0, pending);
+    TLabelWizard wizard(LabelWindow(label), LabelWindow(label), &label, nullptr, 0, pending);
     if (!caption.empty())
         wizard.SetCaption(caption.c_str());
     beforeRun();
@@ -128,7 +129,7 @@ bool ChooseLabelToInsert(TLabel& label, const std::string& filter, const std::st
 {
     TOpenSaveDialog::TData data(OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST, filter.c_str(), nullptr,
                                 folder.empty() ? nullptr : folder.c_str());
-    if (TLabelOpenDialog(label.Window, data).Execute() != IDOK)
+    if (TLabelOpenDialog(LabelWindow(label), data).Execute() != IDOK)
         return false;
     path = data.FileName;
     return true;
@@ -136,7 +137,8 @@ bool ChooseLabelToInsert(TLabel& label, const std::string& filter, const std::st
 
 bool EditRichTextInOwnDialog(TRTFText& object, std::string& rtf)
 {
-    QWidget* widget = object.Label && object.Label->Window ? object.Label->Window->GetWidget() : nullptr;
+    TWindow* window = LabelWindow(object.Label);
+    QWidget* widget = window ? window->GetWidget() : nullptr;
     return EditRichText(widget, object, rtf);
 }
 

@@ -64,9 +64,12 @@ std::string LoadText(UINT id)
 void ActivateViewOf(TDocument* doc)
 {
     auto* label = doc ? dynamic_cast<lumoDocument*>(doc) : nullptr;
-    if (!label || !label->GetLabel() || !label->GetLabel()->Window)
+    // The label's view is the view registered with it last.
+    const TLabel* shown = label ? label->GetLabel() : nullptr;
+    TWindow* view = shown && !shown->Views.Empty() ? dynamic_cast<TWindow*>(shown->Views.List().back()) : nullptr;
+    if (!view)
         return;
-    if (TWindow* child = label->GetLabel()->Window->GetParentO())
+    if (TWindow* child = view->GetParentO())
         ActivateMdiChild(child->GetHandle());
 }
 

@@ -1,4 +1,5 @@
 #include "designer/ui/frame/TRuler.h"
+#include "designer/ui/frame/LabelWindow.h"
 
 #include "designer/model/document/TLabel.h"
 #include "designer/ui/frame/TFramedView.h"
@@ -382,7 +383,8 @@ void TRuler::EvLButtonDown(UINT modKeys, const POINT&)
 {
     if (!Label)
         return;
-    TFramedView* view = FramedViewOf(Label->Window);
+    TWindow* window = LabelWindow(Label);
+    TFramedView* view = FramedViewOf(window);
     if (view && view->IsLabelView() && view->CanEditLabel(false, false))
-        Label->Window->HandleMessage(WM_LBUTTONDOWN, modKeys, 0);
+        window->HandleMessage(WM_LBUTTONDOWN, modKeys, 0);
 }

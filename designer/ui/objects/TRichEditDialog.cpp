@@ -1,5 +1,6 @@
 // The rich-edit dialog and the paragraph text dialog.
 #include "designer/ui/objects/TRichEditDialog.h"
+#include "designer/ui/frame/LabelWindow.h"
 
 #include "designer/model/automation/RichTextEditorServer.h"
 #include "designer/model/document/TLabelContext.h"
@@ -252,12 +253,12 @@ bool RunRichEditDialog(TWindow* parent, std::string& rtf)
 bool EditRichText(QWidget*, TRTFText& object, std::string& rtf)
 {
     rtf = object.Contents.narrow();
-    return RunRichEditDialog(object.Label ? object.Label->Window : nullptr, rtf);
+    return RunRichEditDialog(LabelWindow(object.Label), rtf);
 }
 
 bool EditParagraphText(TParagraph& paragraph)
 {
-    TWindow* parent = paragraph.Label ? paragraph.Label->Window : nullptr;
+    TWindow* parent = LabelWindow(paragraph.Label);
     TParagraphTextDialog dialog(parent, paragraph.Contents.wide());
     if (dialog.Execute() != IDOK)
         return false;

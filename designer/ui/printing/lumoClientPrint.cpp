@@ -3,6 +3,7 @@
 // target choice; and what the print-job engine asks of the windows (the
 // simulation window, the print-to-file dialog, the view after a print).
 #include "designer/ui/printing/lumoClient.h"
+#include "designer/ui/frame/LabelWindow.h"
 
 #include "designer/model/devices/TLumoPrinter.h"
 #include "designer/model/document/TLabel.h"
@@ -39,7 +40,7 @@ std::string PrintToFileFolder()
 
 lumoView* ViewOf(TLabel* label)
 {
-    return label ? dynamic_cast<lumoView*>(label->Window) : nullptr;
+    return label ? dynamic_cast<lumoView*>(LabelWindow(label)) : nullptr;
 }
 
 } // namespace

@@ -305,7 +305,7 @@ void FillTextBarSizeList(TLabelContext* label, const char* face, int32_t wanted,
         SetLogFontFace(&font, face);
         TAxisData widths(true), axis(false);
         TResolvedFont resolved;
-        label->GetSVisor().ResolvePrinterFont(label->Window, font, widths, axis, resolved, nullptr,
+        label->GetSVisor().ResolvePrinterFont(nullptr, font, widths, axis, resolved, nullptr,
                                               FontKindTrueType, 0);
         kind = resolved.FontKind;
         const int dpi = label->PrinterScale.dotsPerInchY > 0 ? label->PrinterScale.dotsPerInchY : 203;

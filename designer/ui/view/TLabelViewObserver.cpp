@@ -5,13 +5,17 @@
 #include "designer/ui/frame/TViewHost.h"
 #include "designer/ui/frame/lumoChild.h"
 #include "platform/framework/TApplication.h"
+#include "platform/framework/TScroller.h"
 #include "platform/framework/TWindow.h"
+
+#include <algorithm>
 
 void TLabelViewObserver::ShowLabel(TLabel& label)
 {
     if (Shown && Shown != &label)
         LeaveLabel();
-    label.Window = &View;
+    // The view shown last owns the label's messages: it goes to the end.
+    label.Views.Remove(this);
     label.Views.Add(this);
     Shown = &label;
 }
@@ -21,8 +25,6 @@ void TLabelViewObserver::LeaveLabel()
     if (!Shown)
         return;
     Shown->Views.Remove(this);
-    if (Shown->Window == &View)
-        Shown->Window = nullptr;
     Shown = nullptr;
 }
 
@@ -96,4 +98,36 @@ void TLabelViewObserver::LabelSetupApplied(TLabel&, int unit)
         child->InvalidateRulers(unit);
     if (TViewHost* host = ViewHostOf(View.GetApplication()))
         host->RefreshAfterLabelSetup();
+}
+
+HWND TLabelViewObserver::LabelWindowHandle(const TLabel&) const
+{
+    return View.IsWindow() ? View.GetHandle() : nullptr;
+}
+
+bool TLabelViewObserver::LabelViewport(const TLabel&, TLabelViewport& viewport) const
+{
+    const RECT client = View.GetClientRect();
+    viewport.width = int64_t(client.right) - client.left;
+    viewport.height = int64_t(client.bottom) - client.top;
+    viewport.scroller = false;
+    viewport.xUnit = viewport.yUnit = 1;
+    if (const TScroller* scroller = View.GetScroller()) {
+        viewport.scroller = true;
+        viewport.xUnit = std::max(1, scroller->GetXUnit());
+        viewport.yUnit = std::max(1, scroller->GetYUnit());
+        viewport.xPage = scroller->XPage;
+        viewport.yPage = scroller->YPage;
+        viewport.xPos = scroller->GetXPos();
+        viewport.yPos = scroller->GetYPos();
+    }
+    return true;
+}
+
+void TLabelViewObserver::FollowLabelScroll(long hRange, long vRange, long hPos, long vPos)
+{
+    if (TScroller* scroller = View.GetScroller()) {
+        scroller->SetRange(hRange, vRange);
+        scroller->ScrollTo(hPos, vPos);
+    }
 }

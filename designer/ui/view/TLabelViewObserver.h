@@ -24,12 +24,17 @@ public:
     void LabelDimensionsBar(TLabel& label, TDimensionsBarChange change) override;
     void LabelSetupApplied(TLabel& label, int unit) override;
     void LabelGoing(TLabel& label) override;
+    HWND LabelWindowHandle(const TLabel& label) const override;
+    bool LabelViewport(const TLabel& label, TLabelViewport& viewport) const override;
 
 protected:
     // Shows label in the view: the label draws into it and tells it its
     // changes (a label shown before is left); and the reverse.
     void ShowLabel(TLabel& label);
     void LeaveLabel();
+    // The view's scroller takes the range and position the label laid out
+    // (the view owns its scroller; the label announces what it wants).
+    void FollowLabelScroll(long hRange, long vRange, long hPos, long vPos);
 
 private:
     TWindow& View;

@@ -1,4 +1,5 @@
 #include "designer/ui/view/TOnScreenEdit.h"
+#include "designer/ui/frame/LabelWindow.h"
 
 #include "components/lgood/TDeviceScale.h"
 #include "components/lgood/TLumoContents.h"
@@ -269,8 +270,8 @@ TOnScreenEdit::TOnScreenEdit(TLabel* label, TObject* text, bool newObject)
     OffsetRect(&area, -origin.x, -origin.y);
     Label->PushUndo(UndoIdSnapshot);
     Label->DeselectAll();
-    if (!IsRectEmpty(&area) && Label->Window && Label->Window->IsWindow())
-        Label->Window->InvalidateRect(area);
+    if (TWindow* window = LabelWindowShown(Label); window && !IsRectEmpty(&area))
+        window->InvalidateRect(area);
     if (!NewObject) {
         Before.reset(Text->Clone());
         Label->RemoveObject(Text, false);
@@ -347,8 +348,8 @@ void TOnScreenEdit::Finish()
             // The old text comes back through the label's undo.
             Label->SaveUndoForObject(UndoModify, Before.get(), UndoActionTyping);
             Label->Undo(true);
-            if (Label->Window && Label->Window->IsWindow())
-                Label->Window->Invalidate();
+            if (TWindow* window = LabelWindowShown(Label))
+                window->Invalidate();
         }
     }
     Text = nullptr;
@@ -457,9 +458,9 @@ void TOnScreenEdit::ShowCaret()
         SelectObject(dc, oldBitmap);
         DeleteDC(dc);
     }
-    if (Label->Window && Label->Window->IsWindow()) {
-        Label->Window->CreateCaret(CaretBitmap, CaretSize.cx, CaretSize.cy);
-        Label->Window->ShowCaret();
+    if (TWindow* window = LabelWindowShown(Label)) {
+        window->CreateCaret(CaretBitmap, CaretSize.cx, CaretSize.cy);
+        window->ShowCaret();
     }
     CaretShown = true;
     PlaceCaret();
@@ -467,8 +468,8 @@ void TOnScreenEdit::ShowCaret()
 
 void TOnScreenEdit::HideCaret()
 {
-    if (CaretShown && Label && Label->Window && Label->Window->IsWindow()) {
-        Label->Window->HideCaret();
+    if (TWindow* window = CaretShown ? LabelWindowShown(Label) : nullptr) {
+        window->HideCaret();
         TWindow::DestroyCaret();
     }
     CaretShown = false;
@@ -488,7 +489,7 @@ RECT TOnScreenEdit::ScreenArea() const
 
 void TOnScreenEdit::ScrollCaretIntoView(POINT& client)
 {
-    TWindow* window = Label->Window;
+    TWindow* window = LabelWindow(Label);
     TScroller* scroller = window ? window->GetScroller() : nullptr;
     if (!scroller || !window->IsWindow())
         return;
@@ -523,8 +524,8 @@ void TOnScreenEdit::PlaceCaret()
     const POINT d = LogicalToDevicePoint(Label->ScreenScale, p.x, p.y);
     const POINT origin{Label->ViewScroll.x - Label->ViewMargin.x, Label->ViewScroll.y - Label->ViewMargin.y};
     POINT client{d.x - origin.x, d.y - origin.y};
-    if (Label->Window && Label->Window->IsWindow()) {
-        const RECT clientRect = Label->Window->GetClientRect();
+    if (TWindow* window = LabelWindowShown(Label)) {
+        const RECT clientRect = window->GetClientRect();
         if (client.x < 0 || client.y < 0 || client.x > clientRect.right || client.y > clientRect.bottom) {
             ScrollCaretIntoView(client);
             const POINT moved{Label->ViewScroll.x - Label->ViewMargin.x, Label->ViewScroll.y - Label->ViewMargin.y};
@@ -538,7 +539,7 @@ void TOnScreenEdit::PlaceCaret()
     default: break;
     }
     CaretClient = client;
-    if (CaretShown && Label->Window && Label->Window->IsWindow())
+    if (CaretShown && LabelWindowShown(Label))
         TWindow::SetCaretPos(client.x, client.y);
 }
 
@@ -738,14 +739,15 @@ size_t TOnScreenEdit::CaretOffset() const
 
 void TOnScreenEdit::RepaintText(const RECT& before)
 {
-    if (!Label->Window || !Label->Window->IsWindow())
+    TWindow* window = LabelWindowShown(Label);
+    if (!window)
         return;
     RECT old = before;
     InflateRect(&old, ObjectScreenReach, ObjectScreenReach);
-    Label->Window->InvalidateRect(old);
+    window->InvalidateRect(old);
     RECT now = ScreenArea();
     InflateRect(&now, ObjectScreenReach, ObjectScreenReach);
-    Label->Window->InvalidateRect(now);
+    window->InvalidateRect(now);
 }
 
 bool TOnScreenEdit::SetValue(const std::u16string* wide, const std::string* narrow)

@@ -34,7 +34,11 @@ public:
     // from the rulers or the pickers.
     bool IsLabelView() const override { return false; }
     // The rulers follow the label's scrolling.
-    void LabelScrolled(TLabel&, long, long, long hPos, long vPos) override { UpdateRulers(hPos, vPos); }
+    void LabelScrolled(TLabel&, long hRange, long vRange, long hPos, long vPos) override
+    {
+        FollowLabelScroll(hRange, vRange, hPos, vPos);
+        UpdateRulers(hPos, vPos);
+    }
     bool CanEditLabel(bool, bool) override { return false; }
     LRESULT EvColorSelected(WPARAM, LPARAM) override { return 0; }
     LRESULT EvBarcodeSelected(WPARAM, LPARAM) override { return 0; }

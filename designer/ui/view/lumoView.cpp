@@ -107,7 +107,7 @@ lumoView::~lumoView()
     if (Mode != ViewModePointer && Mode != ViewModeSelected)
         CheckToolboxSelect();
     NotifyViewClosing(this);
-    if (TLabel* label = GetLabel(); label && label->Window == this) {
+    if (TLabel* label = GetLabel(); label && label->Views.IsLast(this)) {
         if (TOnScreenEdit* editor = GetOnScreenEdit()) {
             label->OnScreenEdit = nullptr;
             delete editor;
@@ -377,7 +377,20 @@ void lumoView::Paint(TDC& dc, bool, RECT& rect)
         PaintProductionPreview(dc, rect);
         return;
     }
-    PaintLabelSheet(dc, ViewData.GetLabel(false), rect);
+    TLabel* label = ViewData.GetLabel(false);
+    if (label && Mode == ViewModeResizing && RunningPrintJobs() == 0) {
+        // While objects are resized (or a new one is drawn to its size) the
+        // areas the label's steps announce are drawn in one piece through
+        // a memory bitmap, the drag images on top.
+        TXY* saved = label->CurrentScale;
+        label->CurrentScale = &label->ScreenScale;
+        const POINT origin = label->GetDrawOrigin();
+        label->PaintFlickerFree(dc, RECT{rect.left + origin.x, rect.top + origin.y, rect.right + origin.x,
+                                         rect.bottom + origin.y});
+        label->CurrentScale = saved;
+    } else {
+        PaintLabelSheet(dc, label, rect);
+    }
     // An object that changed its size was painted anew: bands on the
     // rulers that mark the selection follow it.
     RulersFollowSelection();

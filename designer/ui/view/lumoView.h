@@ -101,9 +101,10 @@ public:
     TLabel* GetLabel(bool refresh = false) override { return ViewData.GetLabel(refresh); }
     bool IsLabelView() const override { return true; }
     // What the label announces beyond the common views' part: its
-    // scrolling (the rulers follow) and an editor opened at a double click.
+    // scrolling (the scroller and the rulers follow) and an editor opened at a double click.
     void LabelScrolled(TLabel&, long hRange, long vRange, long hPos, long vPos) override
     {
+        FollowLabelScroll(hRange, vRange, hPos, vPos);
         UpdateRulers(hRange, vRange, hPos, vPos);
     }
     void LabelEditorOpened(TLabel&, int mode) override { TakeEditorMode(mode); }

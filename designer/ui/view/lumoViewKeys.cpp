@@ -191,17 +191,16 @@ void lumoView::KeyboardResize(POINT offset)
     TLabel* label = GetLabel();
     if ((offset.x == 0 && offset.y == 0) || !label || label->GetSelection().empty() || !CanEditLabel(false, false))
         return;
-    TClientDC dc(*this);
     InvalidateSelection();
     TLabelEditor(*label).StartResizeSelection(offset.x != 0 ? POINT{-1, -1} : POINT{-2, -2});
     const RECT before = label->GetSelectionDeviceRect(false);
     const POINT requested = offset;
-    TLabelEditor(*label).ResizeSelectionStep(dc, requested);
+    TLabelEditor(*label).ResizeSelectionStep(requested);
     const RECT after = label->GetSelectionDeviceRect(false);
     // What the label could not apply (grid snapping) waits for the next key.
     const POINT applied{offset.x != 0 ? after.right - before.right : 0, offset.x != 0 ? 0 : after.bottom - before.bottom};
     ResizeRemainder = POINT{requested.x - applied.x, offset.x != 0 ? requested.y : requested.y - applied.y};
-    TLabelEditor(*label).FinishDrag(dc);
+    TLabelEditor(*label).FinishDrag();
     InvalidateSelection();
     MarkModified();
 }
@@ -211,15 +210,14 @@ void lumoView::KeyboardMove(POINT offset)
     TLabel* label = GetLabel();
     if ((offset.x == 0 && offset.y == 0) || !label || label->GetSelection().empty() || !CanEditLabel(false, false))
         return;
-    TClientDC dc(*this);
     InvalidateSelection();
     const bool snap = DeskTop.SnapToGrid;
     if (Down(VK_CONTROL))
         DeskTop.SnapToGrid = false;
     TLabelEditor(*label).StartDragSelection();
     if (TLabelEditor(*label).CanMoveSelectionTo(offset))
-        TLabelEditor(*label).MoveSelectionStep(dc, offset);
-    TLabelEditor(*label).FinishDrag(dc);
+        TLabelEditor(*label).MoveSelectionStep(offset);
+    TLabelEditor(*label).FinishDrag();
     DeskTop.SnapToGrid = snap;
     InvalidateSelection();
     MarkModified();

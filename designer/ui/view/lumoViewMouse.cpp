@@ -910,8 +910,7 @@ void lumoView::EvMouseMove(UINT modKeys, const POINT& pointIn)
         MoveSelectionOutline(*label, modKeys, point, alt);
         break;
     case ViewModeResizing: {
-        TClientDC dc(*this);
-        TLabelEditor(*label).ResizeSelectionStep(dc, POINT{point.x - DragStart.x, point.y - DragStart.y});
+        TLabelEditor(*label).ResizeSelectionStep(POINT{point.x - DragStart.x, point.y - DragStart.y});
         DragPoint = point;
         RulersShowSelection();
         break;
@@ -1146,12 +1145,11 @@ void lumoView::FinishLeftDrag(UINT modKeys, POINT point)
     case ViewModeMoving:
     case ViewModeResizing: {
         InvalidateSelection();
-        TClientDC dc(*this);
         if (Mode == ViewModeResizing)
-            TLabelEditor(*label).ResizeSelectionStep(dc, POINT{point.x - DragStart.x, point.y - DragStart.y});
+            TLabelEditor(*label).ResizeSelectionStep(POINT{point.x - DragStart.x, point.y - DragStart.y});
         else if (applyMove && (moveBy.x || moveBy.y))
-            TLabelEditor(*label).MoveSelectionStep(dc, moveBy);
-        TLabelEditor(*label).FinishDrag(dc);
+            TLabelEditor(*label).MoveSelectionStep(moveBy);
+        TLabelEditor(*label).FinishDrag();
         InvalidateSelection();
         Mode = StickyMode ? StickyMode : ViewModeSelected;
         if (label->GetSelection().empty() && !StickyMode)

@@ -1,4 +1,5 @@
 #include "designer/ui/wizards/TBarcodeWizard.h"
+#include "designer/ui/frame/LabelWindow.h"
 #include "designer/model/services/MessageIds.h"
 
 #include "components/barkern/TLabelBarServer.h"
@@ -65,7 +66,7 @@ void Unbind(TObject& object)
 
 bool HasView(const TLabelContext* label)
 {
-    return label && label->Window && label->Window->IsWindow();
+    return LabelWindowShown(label) != nullptr;
 }
 
 } // namespace
@@ -1006,7 +1007,7 @@ void TBarcodeWizard::PlaceHumanText(TEan128Operator& function, const RECT& textR
         label->InvalidateObjectArea(*text);
         RECT before = label->AsLabel().LabelToDeviceRect(textRectAtStart);
         InflateRect(&before, ObjectScreenReach, ObjectScreenReach);
-        label->Window->InvalidateRect(before, true);
+        LabelWindow(label)->InvalidateRect(before, true);
     }
 }
 

@@ -1,4 +1,5 @@
 #include "designer/ui/wizards/TObjectWizards.h"
+#include "designer/ui/frame/LabelWindow.h"
 
 #include "designer/model/document/TLabel.h"
 #include "designer/model/document/TLabelUndo.h"
@@ -46,7 +47,7 @@ int RunTextWizard(TLabel* label, TObject* object, TObject* copy, RECT& repaint, 
     // A text fed by a database field loses it when the wizard removed that
     // variable; the text then goes too.
     const int32_t databaseId = object->Var && object->Var->InputType == VarDatabase ? object->Var->ID : -1;
-    TTextWizard wizard(label ? label->Window : nullptr, label, object, false);
+    TTextWizard wizard(LabelWindow(label), label, object, false);
     const int result = RunOnObject(wizard, label, object, copy, repaint);
     if (result == TObjectWizard::Accepted && label && databaseId >= 0 &&
         !FindVarById(label->GetVariables(), databaseId)) {
@@ -63,7 +64,7 @@ int RunRectangleWizard(TLabel* label, TObject* object, TObject* copy, RECT& repa
 {
     if (!object)
         return TObjectWizard::Cancelled;
-    TRectWizard wizard(label ? label->Window : nullptr, label, object, true);
+    TRectWizard wizard(LabelWindow(label), label, object, true);
     return RunOnObject(wizard, label, object, copy, repaint);
 }
 
@@ -71,6 +72,6 @@ int RunEllipseWizard(TLabel* label, TObject* object, TObject* copy, RECT& repain
 {
     if (!object)
         return TObjectWizard::Cancelled;
-    TEllipseWizard wizard(label ? label->Window : nullptr, label, object, true);
+    TEllipseWizard wizard(LabelWindow(label), label, object, true);
     return RunOnObject(wizard, label, object, copy, repaint);
 }

@@ -390,9 +390,8 @@ TEST_F(Creation, AShapeSizedByADragIsOneUndoStep)
     ASSERT_EQ(TLabelEditor(*label).CreateObject(ObjectBox, POINT{100, 100}, 0, 0), 0);
     TObject* box = label->UndoLastObject;
     ASSERT_NE(box, nullptr);
-    TCanvas canvas;
-    TLabelEditor(*label).ResizeSelectionStep(*canvas, POINT{300, 200});
-    TLabelEditor(*label).FinishDrag(*canvas);
+    TLabelEditor(*label).ResizeSelectionStep(POINT{300, 200});
+    TLabelEditor(*label).FinishDrag();
     EXPECT_EQ(box->GetWidth(), 2000 + 300);
     EXPECT_EQ(box->EditState, EditSelected);
     EXPECT_EQ(NewEntryKinds(undo), std::vector<int>{UndoCreate});
@@ -756,8 +755,7 @@ TEST_P(CompleteNew, IsEditedAfterItsDragAndRemovedOnlyWhenLeftEmpty)
     ASSERT_NE(made, nullptr);
     EXPECT_EQ(made->Type, c.type);
     EXPECT_EQ(made->EditState, EditResizing);
-    TCanvas canvas;
-    TLabelEditor(*label).FinishDrag(*canvas);
+    TLabelEditor(*label).FinishDrag();
     EXPECT_EQ(edited, c.editor ? 1 : 0);
     // Never the label setup; without the outside editor a rich text opens
     // our own rich-edit dialog.
@@ -799,8 +797,7 @@ TEST_F(Creation, ANewRichTextWithCtrlIsEditedAtItsCornerWithoutAVariable)
     };
     ASSERT_EQ(TLabelEditor(*label).CreateObject(ObjectRichText, POINT{100, 100}, 0, 0), 0);
     SetCtrl(true);
-    TCanvas canvas;
-    TLabelEditor(*label).FinishDrag(*canvas);
+    TLabelEditor(*label).FinishDrag();
     EXPECT_EQ(edited, 1);
     ASSERT_EQ(label->GetObjects().size(), 1u);
     EXPECT_EQ(label->GetVariables().size(), 0u);

@@ -5,6 +5,7 @@
 #include "tests/support/WidgetApplication.h"
 #include "designer/model/document/TLabelEditor.h"
 #include "tests/designer/model/EditingTestSupport.h"
+#include "tests/designer/model/LabelViewRecorder.h"
 
 #include "designer/model/objects/TText.h"
 
@@ -37,7 +38,6 @@ protected:
         const RECT r = TMyUIHandle(frame, 137, 5, 255, -1).GetHandleRect(handle);
         return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
     }
-    TCanvas canvas;
 };
 
 // ---------------------------------------------------------------- resize starts
@@ -67,10 +67,10 @@ TEST_P(KeyboardResize, DrivesEveryFreeObjectByOneEdge)
     EXPECT_EQ(label->GetUndoEntry(0)->Kind, UndoModify);
     EXPECT_EQ(label->GetUndoEntry(0)->SavedIds, (std::vector<int32_t>{2, 1}));
 
-    TLabelEditor(*label).ResizeSelectionStep(*canvas, POINT{50, 30});
+    TLabelEditor(*label).ResizeSelectionStep(POINT{50, 30});
     EXPECT_TRUE(SameRect(a->Rect, c.resized));
     EXPECT_TRUE(SameRect(locked->Rect, RECT{400, 100, 500, 200}));
-    TLabelEditor(*label).FinishDrag(*canvas);
+    TLabelEditor(*label).FinishDrag();
     EXPECT_EQ(a->EditState, EditSelected);
     EXPECT_EQ(a->Bitmap, nullptr);
     EXPECT_EQ(a->UnitsStale, 0);
@@ -139,11 +139,11 @@ TEST_F(Editing, AMouseResizeStartsOnAHandleOfAFreeObjectOnly)
     EXPECT_EQ(Names(label->GetUndoEntry(0)->Objects), std::vector<std::string>{"A"});
     // A resize step that makes A the largest moves it to the end of the
     // list.
-    TLabelEditor(*label).ResizeSelectionStep(*canvas, POINT{200, 100});
+    TLabelEditor(*label).ResizeSelectionStep(POINT{200, 100});
     EXPECT_TRUE(SameRect(a->Rect, RECT{100, 100, 500, 300}));
     EXPECT_EQ(Names(label->GetObjects()), (std::vector<std::string>{"Locked", "A"}));
     EXPECT_EQ(Names(label->GetZOrder()), (std::vector<std::string>{"A", "Locked"}));
-    TLabelEditor(*label).FinishDrag(*canvas);
+    TLabelEditor(*label).FinishDrag();
     // Undo gives the size back and selects what was selected before.
     ASSERT_EQ(label->Undo(true), 1);
     EXPECT_TRUE(SameRect(ById(1)->Rect, RECT{100, 100, 300, 200}));
@@ -163,17 +163,64 @@ TEST_F(Editing, MoveStepsGoFromTheStartAndKeepTheOrder)
     EXPECT_EQ(small->EditState, EditMoving);
     EXPECT_EQ(fixed->EditState, EditSelected);
     EXPECT_TRUE(TLabelEditor(*label).CanMoveSelectionTo(POINT{40, 25}));
-    TLabelEditor(*label).MoveSelectionStep(*canvas, POINT{40, 25});
-    TLabelEditor(*label).MoveSelectionStep(*canvas, POINT{10, -5});
+    TLabelEditor(*label).MoveSelectionStep(POINT{40, 25});
+    TLabelEditor(*label).MoveSelectionStep(POINT{10, -5});
     EXPECT_TRUE(SameRect(small->Rect, RECT{110, 95, 160, 145}));
     EXPECT_TRUE(SameRect(large->Rect, RECT{310, 95, 510, 295}));
     EXPECT_TRUE(SameRect(fixed->Rect, RECT{600, 100, 700, 200}));
     EXPECT_EQ(Names(label->GetObjects()), (std::vector<std::string>{"Small", "Fixed", "Large"}));
-    TLabelEditor(*label).FinishDrag(*canvas);
+    TLabelEditor(*label).FinishDrag();
     EXPECT_EQ(small->EditState, EditSelected);
     ASSERT_EQ(label->Undo(true), 1);
     EXPECT_TRUE(SameRect(ById(1)->Rect, RECT{100, 100, 150, 150}));
 }
+
+// A step of a move or a resize draws nothing: it changes the objects and
+// tells the label's views the area of the view it changed (the frame the
+// selection left and the frame it took, with the reach of the handles),
+// which they paint without erasing first.
+struct StepCase {
+    const char* name;
+    bool resize;
+    POINT offset;
+    RECT after;
+};
+
+class DragStep : public Editing, public ::testing::WithParamInterface<StepCase> {};
+
+TEST_P(DragStep, TellsTheViewsTheAreaItLeftAndTook)
+{
+    const StepCase& c = GetParam();
+    TObject* box = Add(1, "Box", RECT{100, 100, 200, 200});
+    label->SetObjectSelected(box, true);
+    if (c.resize)
+        TLabelEditor(*label).StartResizeSelection(HandlePoint(box->Rect, 8));
+    else
+        TLabelEditor(*label).StartDragSelection();
+    const RECT before = label->LabelToDeviceRect(box->Rect);
+    TLabelViewRecorder view(*label);
+    if (c.resize)
+        TLabelEditor(*label).ResizeSelectionStep(c.offset);
+    else
+        TLabelEditor(*label).MoveSelectionStep(c.offset);
+    EXPECT_TRUE(SameRect(box->Rect, c.after));
+    const RECT after = label->LabelToDeviceRect(box->Rect);
+    ASSERT_EQ(view.Areas.size(), 1u);
+    const RECT told = view.Areas.front();
+    for (const RECT& frame : {before, after}) {
+        EXPECT_LE(told.left, frame.left - 10);
+        EXPECT_LE(told.top, frame.top - 10);
+        EXPECT_GE(told.right, frame.right + 10);
+        EXPECT_GE(told.bottom, frame.bottom + 10);
+    }
+    TLabelEditor(*label).FinishDrag();
+    EXPECT_EQ(box->EditState, EditSelected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, DragStep,
+                         ::testing::Values(StepCase{"move", false, {40, 25}, {140, 125, 240, 225}},
+                                           StepCase{"resize", true, {50, 30}, {100, 100, 230, 230}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct FinishCase {
     uint32_t type;
@@ -197,7 +244,7 @@ TEST_P(FinishNew, ANewObjectSizedByADragIsRecordedAndCompleted)
     label->UndoLastObject = made;
     TLabelEditor(*label).StartResizeSelection(POINT{-1, -1});
     const int before = label->GetUndoCount();
-    TLabelEditor(*label).FinishDrag(*canvas);
+    TLabelEditor(*label).FinishDrag();
     EXPECT_EQ(label->UndoLastObject, nullptr);
     EXPECT_EQ(label->GetUndoCount(), before + (c.createEntry ? 1 : 0));
     if (c.createEntry) {
@@ -217,8 +264,8 @@ TEST_F(Editing, AResizedGroupIsSelectedAgainWithItsNewBounds)
     TGroup* g = Group(3, "G", {a, b});
     label->SetObjectSelected(g, true);
     TLabelEditor(*label).StartResizeSelection(HandlePoint(g->Rect, 8));
-    TLabelEditor(*label).ResizeSelectionStep(*canvas, POINT{150, 150});
-    TLabelEditor(*label).FinishDrag(*canvas);
+    TLabelEditor(*label).ResizeSelectionStep(POINT{150, 150});
+    TLabelEditor(*label).FinishDrag();
     EXPECT_TRUE(SameRect(a->Rect, RECT{100, 100, 250, 250}));
     EXPECT_TRUE(SameRect(b->Rect, RECT{400, 400, 550, 550}));
     EXPECT_TRUE(SameRect(g->Rect, RECT{100, 100, 550, 550}));

@@ -3,7 +3,7 @@
 #include "tests/designer/model/EditingTestSupport.h"
 
 #include "tests/designer/model/LabelViewRecorder.h"
-#include "platform/framework/TWindow.h"
+#include "tests/designer/ShowingWindow.h"
 
 
 using namespace edittest;
@@ -19,18 +19,16 @@ protected:
         module = std::make_unique<TLanguageModule>(
             "702=Leading\n703=Trailing\n9089=Main\n7819=Editing text\n7572=objects selected\n", "RESTST");
         CurrentLanguageModule = module.get();
-        window = std::make_unique<TWindow>(nullptr, "view");
-        label->Window = window.get();
+        window = std::make_unique<TShowingWindow>(*label);
         view = std::make_unique<TLabelViewRecorder>(*label);
     }
     void TearDown() override
     {
         view.reset();
-        label->Window = nullptr;
         window.reset();
         EditFixture::TearDown();
     }
-    std::unique_ptr<TWindow> window;
+    std::unique_ptr<TShowingWindow> window;
     // The label's view: the status texts it was told.
     std::unique_ptr<TLabelViewRecorder> view;
 };

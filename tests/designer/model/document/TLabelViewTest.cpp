@@ -14,6 +14,7 @@
 #include "platform/framework/TDocument.h"
 #include "platform/framework/TScroller.h"
 #include "platform/framework/TWindow.h"
+#include "tests/designer/ShowingWindow.h"
 
 
 using namespace edittest;
@@ -34,7 +35,7 @@ protected:
         label->Settings.PaperSize2 = TSizePair{10000, 5000};
         label->Settings.LabelSize = TSizePair{10000, 5000};
         label->Settings.LabelOffset = TSizePair{0, 0};
-        window = std::make_unique<TWindow>(nullptr, "view");
+        window = std::make_unique<TShowingWindow>(*label);
         window->Attr.Style = WS_OVERLAPPED;
         window->Attr.W = 1001;
         window->Attr.H = 501;
@@ -43,16 +44,14 @@ protected:
         const RECT client = window->GetClientRect();
         ASSERT_EQ(client.right, 1001);
         ASSERT_EQ(client.bottom, 501);
-        label->Window = window.get();
     }
     void TearDown() override
     {
         TDialog::SetExecuteHook(nullptr);
-        label->Window = nullptr;
         window.reset();
         EditFixture::TearDown();
     }
-    std::unique_ptr<TWindow> window;
+    std::unique_ptr<TShowingWindow> window;
 };
 
 // ---------------------------------------------------------------- zoom to fit
@@ -175,7 +174,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ScrollRange,
 
 TEST_F(ViewFit, WithoutAViewNothingIsComputed)
 {
-    label->Window = nullptr;
+    window->Leave();
     label->ZoomToFit(1);
     label->UpdateScrollRange(2);
     EXPECT_EQ(label->GetZoom(), 100);
@@ -297,7 +296,7 @@ TEST_F(ViewFit, ACancelledSetupLeavesThePrinterContextMade)
 TEST_F(ViewFit, AStocksSetupHasTheStockCaptionAndIsNoNewLabelsFirstSetup)
 {
     TLabel stock(LabelKindStock);
-    stock.Window = window.get();
+    window->Show(stock);
     std::string caption;
     bool firstSetup = true;
     TDialog::SetExecuteHook([&](TDialog& dialog) {
@@ -310,7 +309,7 @@ TEST_F(ViewFit, AStocksSetupHasTheStockCaptionAndIsNoNewLabelsFirstSetup)
     // A new stock's setup keeps the stock's own sizes: it is no new label's
     // first setup, which fits the label to the paper.
     EXPECT_FALSE(firstSetup);
-    stock.Window = nullptr;
+    window->Show(*label);
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, LabelSetup,

@@ -5,6 +5,7 @@
 
 #include "platform/framework/TScroller.h"
 #include "platform/framework/TWindow.h"
+#include "tests/designer/ShowingWindow.h"
 
 
 using namespace edittest;
@@ -61,21 +62,19 @@ protected:
         label->ScreenScale.zoom = 100;
         label->Settings.PaperSize = TSizePair{100000, 100000};
         label->Settings.LabelOffset = TSizePair{500, 700};
-        window = std::make_unique<TWindow>(nullptr, "view");
+        window = std::make_unique<TShowingWindow>(*label);
         window->Attr.Style = WS_OVERLAPPED;
         window->Attr.W = 800;
         window->Attr.H = 600;
         ASSERT_TRUE(window->Create());
         window->SetScroller(new TScroller(window.get(), 1, 1, 0, 0));
-        label->Window = window.get();
     }
     void TearDown() override
     {
-        label->Window = nullptr;
         window.reset();
         EditFixture::TearDown();
     }
-    std::unique_ptr<TWindow> window;
+    std::unique_ptr<TShowingWindow> window;
 };
 
 struct RectCase {

@@ -20,6 +20,7 @@
 #include "platform/framework/TCommandEnabler.h"
 #include "platform/framework/TXOwl.h"
 #include "platform/framework/TWindow.h"
+#include "tests/designer/ShowingWindow.h"
 #include "designer/model/services/Messages.h"
 #include "designer/ui/wizards/TLabelWizard.h"
 #include "components/lgood/TNumEdit.h"
@@ -66,14 +67,14 @@ public:
             Current = doc;
         if (doc && ViewWindow)
             if (auto* label = dynamic_cast<lumoDocument*>(doc))
-                label->GetLabel()->Window = ViewWindow;
+                ViewWindow->Show(*label->GetLabel());
         return doc;
     }
     TDocument* Current = nullptr;
     // A framework error that the next creation raises (its message number).
     UINT ThrowOnCreate = 0;
     // The window that new labels show in.
-    TWindow* ViewWindow = nullptr;
+    TShowingWindow* ViewWindow = nullptr;
 };
 
 // What the dialog answers: rc 0 with the result strings (a folder and names,
@@ -601,7 +602,7 @@ TEST_F(DocManagerTest, NewDocumentFailureAndActivation)
     SetShellWindowHooks({nullptr, nullptr, [&](HWND child) { activated.push_back(child); }});
     TWindow frameChild(nullptr, "child");
     frameChild.Create();
-    TWindow view(&frameChild, "view");
+    TShowingWindow view(&frameChild);
     manager->ViewWindow = &view;
     manager->CmFileNew();
     ASSERT_NE(manager->Current, nullptr);

@@ -75,9 +75,8 @@ protected:
     {
         EXPECT_EQ(TLabelEditor(*label).CreateObject(type, at, 0, 0), 0);
         TObject* made = label->UndoLastObject;
-        TClientDC dc(*view);
-        TLabelEditor(*label).ResizeSelectionStep(dc, drag);
-        TLabelEditor(*label).FinishDrag(dc);
+        TLabelEditor(*label).ResizeSelectionStep(drag);
+        TLabelEditor(*label).FinishDrag();
         fwtest::Pump();
         return made;
     }

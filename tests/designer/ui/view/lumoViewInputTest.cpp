@@ -533,6 +533,61 @@ TEST_F(ViewInput, AResizedObjectShowsWhileItsHandleIsDragged)
     EXPECT_EQ(Px(box).right, 262);
 }
 
+// A drag with the mouse on the shown window, moving or resizing a box: while
+// it runs the window shows the box's new frame (the move's outline on the
+// feedback layer, the resized box as the view paints it); the label draws
+// nothing into the window itself, so the window's own picture changes only
+// when the view paints. At the release the box takes its new frame and the
+// feedback is gone.
+struct MouseDragCase {
+    const char* name;
+    POINT press;
+    POINT to;
+    RECT after;  // pixels
+};
+
+class MouseDrag : public ViewInput, public ::testing::WithParamInterface<MouseDragCase> {};
+
+TEST_P(MouseDrag, TheWindowShowsTheNewFrameWhileTheLabelOnlyAnnouncesIt)
+{
+    const MouseDragCase& c = GetParam();
+    TObject* box = Box(RECT{100, 100, 200, 150});
+    label->SetObjectSelected(box, true);
+    Command(CM_TOOL_SELECT);
+    view->UpdateWindow();
+    Pump();
+    const RECT newRightEdge{c.after.right - 4, c.after.top + 8, c.after.right + 4, c.after.bottom - 8};
+    ASSERT_EQ(DarkIn(W()->grab().toImage(), newRightEdge), 0);
+
+    Press(c.press);
+    Move(POINT{(c.press.x + c.to.x) / 2, (c.press.y + c.to.y) / 2});
+    Move(c.to);
+    // The mouse moves are handled; nothing is painted yet: the window's own
+    // picture is as it was.
+    HDC screen = view->GetDC();
+    const COLORREF paper = GetPixel(screen, 400, 350);
+    int drawn = 0;
+    for (int y = newRightEdge.top; y < newRightEdge.bottom; ++y)
+        for (int x = newRightEdge.left; x < newRightEdge.right; ++x)
+            if (GetPixel(screen, x, y) != paper)
+                ++drawn;
+    view->ReleaseDC(screen);
+    EXPECT_EQ(drawn, 0) << c.name;
+    Pump();
+    EXPECT_GT(DarkIn(W()->grab().toImage(), newRightEdge), 20) << c.name << ": the new frame shows during the drag";
+
+    Release(c.to);
+    Pump();
+    EXPECT_EQ(Px(box), c.after) << c.name;
+    EXPECT_FALSE(HasOverlay(*view));
+    EXPECT_EQ(view->GetMode(), ViewModeSelected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, MouseDrag,
+                         ::testing::Values(MouseDragCase{"move", {150, 120}, {210, 160}, {160, 140, 260, 190}},
+                                           MouseDragCase{"resize", {202, 152}, {262, 192}, {100, 100, 262, 192}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // A barcode's side handle: its bars follow the pointer while it is
 // dragged; at the release its width becomes the nearest the module width
 // allows below the pointer and its height stays; the rulers' bands show

@@ -111,7 +111,9 @@ TEST(ViewScreenshot, ALabelWithFourKindsAndASelection)
         {
             TClientDC dc(*view);
             const RECT client = view->GetClientRect();
-            TLabelEditor(*label).DrawSelectionImage(dc, client);
+            const POINT origin = label->GetDrawOrigin();
+            label->PaintFlickerFree(dc, RECT{client.left + origin.x, client.top + origin.y, client.right + origin.x,
+                                             client.bottom + origin.y});
             for (TObject* object : label->GetSelection())
                 object->DrawOverlay(dc);
         }

@@ -1,5 +1,6 @@
 #include "designer/model/document/TLabelPrinterBinder.h"
 #include "designer/ui/view/lumoView.h"
+#include "designer/ui/frame/LabelWindow.h"
 
 #include "designer/model/document/DocTemplates.h"
 #include "designer/model/document/TLabel.h"
@@ -120,7 +121,7 @@ TEST_F(LabelView, PaintsTheLabelAsAWhiteSheetOnTheDesk)
     EXPECT_EQ(qRed(desk), 0);
     EXPECT_EQ(qGreen(desk), 128);
     EXPECT_EQ(qBlue(desk), 128);
-    EXPECT_EQ(doc->GetLabel()->Window, view);
+    EXPECT_EQ(LabelWindow(*doc->GetLabel()), view);
 }
 
 TEST_F(LabelView, ASelectionDraggedInTheViewComesBackWithUndo)
@@ -130,11 +131,10 @@ TEST_F(LabelView, ASelectionDraggedInTheViewComesBackWithUndo)
     ASSERT_NE(box, nullptr);
 
     // The drag the view makes of a mouse move: 20 pixels right, 10 down.
-    TClientDC dc(*view);
     TLabelEditor(*label).StartDragSelection();
     ASSERT_TRUE(TLabelEditor(*label).CanMoveSelectionTo(POINT{20, 10}));
-    TLabelEditor(*label).MoveSelectionStep(dc, POINT{20, 10});
-    TLabelEditor(*label).FinishDrag(dc);
+    TLabelEditor(*label).MoveSelectionStep(POINT{20, 10});
+    TLabelEditor(*label).FinishDrag();
     fwtest::Pump();
     const RECT moved = label->GetSelection().empty() ? RECT{} : label->GetSelection().front()->Rect;
     EXPECT_GT(moved.left, 500);
@@ -279,11 +279,11 @@ TEST_F(LabelView, ThePositionIsInTheRulersUnit)
 TEST_F(LabelView, AClosedViewNoLongerHearsItsLabel)
 {
     TLabel* label = doc->GetLabel();
-    ASSERT_EQ(label->Window, view);
+    ASSERT_EQ(LabelWindow(*label), view);
     EXPECT_FALSE(label->Views.Empty());
     delete view;
     view = nullptr;
-    EXPECT_EQ(label->Window, nullptr);
+    EXPECT_EQ(LabelWindow(*label), nullptr);
     EXPECT_TRUE(label->Views.Empty());
     // What the label announces now goes nowhere.
     label->Views.Changed();
@@ -298,7 +298,7 @@ TEST_F(LabelView, StockViewShowsItsLabelToo)
     ASSERT_NE(stock, nullptr);
     auto* stockView = new TStockView(*stock);
     EXPECT_EQ(stockView->GetLabel(), stock->GetLabel());
-    EXPECT_EQ(stock->GetLabel()->Window, stockView);
+    EXPECT_EQ(LabelWindow(*stock->GetLabel()), stockView);
     EXPECT_FALSE(stock->GetLabel()->Views.Empty());
     stockView->SetEditMode(-2);
     EXPECT_EQ(stockView->GetEditMode(), 0);
