@@ -83,7 +83,7 @@ void OpenCommandLineFiles(lumoApp& app, const std::vector<std::string>& argument
 {
     TFileDropList list;
     for (size_t place : PlacesOf(arguments, names)) {
-        const std::string name = RejoinSplitName(arguments, place);
+        const std::string name = CompleteCommandLinePath(RejoinSplitName(arguments, place));
         const LONG offset = LONG(10 * (place + 1));
         list.Add(name.c_str(), POINT{offset, offset}, true);
     }
@@ -114,6 +114,21 @@ std::vector<UINT> PostStartHiddenCommands()
     if (!IsDownloaderRegistered())
         commands.push_back(CM_DOWNLOADER);
     return commands;
+}
+
+std::string CompleteCommandLinePath(const std::string& name)
+{
+    // A relative name is read from the folder the program was started in;
+    // the label keeps it whole, so that saving it and its entry in the
+    // recent files find it from any folder later.
+    const std::string native = ToNativePath(name);
+    if (native.empty() || native[0] == '/')
+        return name;
+    std::error_code error;
+    const std::filesystem::path here = std::filesystem::current_path(error);
+    if (error)
+        return name;
+    return (here / native).lexically_normal().string();
 }
 
 std::string RejoinSplitName(const std::vector<std::string>& arguments, size_t index)

@@ -18,6 +18,12 @@ class TDocManager;
 // CM_DOWNLOADER when the downloader's automation class is not registered.
 std::vector<UINT> PostStartHiddenCommands();
 
+// A label or stock named on the command line as the program opens it: a
+// relative name completed with the folder the program runs in (Windows
+// names read as this system's first), "." and ".." parts resolved by name;
+// an absolute name as given.
+std::string CompleteCommandLinePath(const std::string& name);
+
 // The file name of the file argument at index of arguments (the command line
 // without the program path). A path with blanks given without quotes arrives
 // split into several arguments: when the argument is not an existing file

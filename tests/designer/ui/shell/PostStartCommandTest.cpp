@@ -486,6 +486,23 @@ TEST_F(PostStart, TwoLabelsAreOpenedInOrder)
     EXPECT_EQ(opened, (std::vector<std::string>{first, second}));
 }
 
+// Labels named relative to the folder the program starts in open under
+// their whole names, so that their window, Save and the recent files still
+// find them after the program or a later start is in another folder.
+TEST_F(PostStart, RelativeNamesOpenUnderTheirWholeNames)
+{
+    const std::string folder = testsupport::HomePath("labels");
+    std::filesystem::create_directories(folder + "/sub");
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(folder);
+    const std::string absolute = testsupport::HomePath("other/c.lbl");
+    Start({"a.lbl", "./sub/../sub/b.lbt", "sub\\d.lbl", absolute});
+    app->PostStartCommand();
+    std::filesystem::current_path(before);
+    EXPECT_EQ(opened, (std::vector<std::string>{folder + "/a.lbl", folder + "/sub/b.lbt", folder + "/sub/d.lbl",
+                                                absolute}));
+}
+
 TEST_F(PostStart, ACommandFileRunsInPlaceOfTheLabels)
 {
     // The command file is missing: its executor reports it by its path.
