@@ -9,6 +9,7 @@
 #include "platform/win/types/WinTypes.h"
 
 #include <array>
+#include <bitset>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -39,6 +40,15 @@ public:
     // Widths of the characters 0 to 255 in printer dots; 0..31 are 0, the
     // others start unknown (B = 9999).
     std::array<ABC, 256> Widths{};
+    // The characters whose widths were asked of the printer: a text asks for
+    // its own characters only (each costs the outline of its glyph), and a
+    // later text of the same font adds those it lacks.
+    std::bitset<256> Measured;
+    // How the first text measured the font: whether the printer's dots are
+    // square (two passes, a quarter turn apart) and the font of each pass.
+    // Characters added later are measured the same way.
+    bool EqualResolution = true;
+    std::array<LOGFONT, 2> PassFonts{};
 };
 
 class TFontCache {

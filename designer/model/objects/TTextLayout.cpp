@@ -16,6 +16,8 @@
 #include "platform/win/gdi/GdiQt.h"
 
 #include <algorithm>
+#include <array>
+#include <bitset>
 #include <cmath>
 #include <cstring>
 
@@ -81,7 +83,11 @@ public:
     TXY printer;
 
 private:
-    void FillCacheEntry(int pass, bool equalResolution, bool quarterSide);
+    using TCharSet = std::bitset<256>;
+    TCharSet CharsRead() const;
+    void FillWidths(int pass, bool equalResolution, const TCharSet& chars);
+    void AddMissingWidths(const TCharSet& chars);
+    void FillCacheEntry(int pass, bool equalResolution, bool quarterSide, const TCharSet& chars);
     int32_t PassSpacing(int32_t* spacing) const;
     ABC CharAbc(char16_t c) const;
     void MeasureLine(int i, int pass, bool rotatedExtents, int32_t spacingDots, int32_t spacing);
@@ -198,6 +204,18 @@ void TTextLayout::Measure(TFCInfo* cacheEntry, bool fill)
     if (wide && CompareNoCase(FaceOf(t.Font), ArabicPrinterFace) == 0)
         arabic = HasArabicLetters(t.DisplayText.wstr());
 
+    // The widths this text reads: a new entry takes them pass by pass below;
+    // an entry another text made gets those it lacks first, in both passes,
+    // so that every width this text reads is final.
+    TCharSet chars;
+    if (entry) {
+        chars = CharsRead() & ~entry->Measured;
+        if (!fill && chars.any())
+            AddMissingWidths(chars);
+        if (fill)
+            entry->EqualResolution = equalResolution;
+    }
+
     for (int pass = equalResolution ? 0 : 1; pass < 2; ++pass) {
         const int passAngle = pass == 0 ? (angle + 90) % 360 : angle;
         const bool quarterSide = passAngle == 90 || passAngle == 270;
@@ -209,8 +227,10 @@ void TTextLayout::Measure(TFCInfo* cacheEntry, bool fill)
         const UINT align = (t.RightToLeft || t.Font.lfCharSet == 177 || t.Font.lfCharSet == 178) ? 0x108 : 8;
         const UINT oldAlign = SetTextAlign(dc, align);
 
-        if (fill && entry)
-            FillCacheEntry(pass, equalResolution, quarterSide);
+        if (fill && entry) {
+            entry->PassFonts[size_t(pass)] = f;
+            FillCacheEntry(pass, equalResolution, quarterSide, chars);
+        }
         const bool rotatedExtents = entry && entry->ExtentsRotated && quarterSide;
         int32_t spacing = 0;
         const int32_t spacingDots = PassSpacing(&spacing);
@@ -232,33 +252,89 @@ void TTextLayout::Measure(TFCInfo* cacheEntry, bool fill)
     PlaceBlock(lines);
 }
 
-// Fills a new cache entry with the widths of the font selected for a pass:
-// its ABC widths (a TrueType font) or plain widths; whether its extents
-// come rotated at a quarter turn; and, after the last pass, a stand-in for
-// a question mark the font lacks.
-void TTextLayout::FillCacheEntry(int pass, bool equalResolution, bool quarterSide)
+// The characters whose widths a measurement reads from the cache entry:
+// those of the text in either form (a line break shown on a line of its own
+// reads as a blank) and the question mark, whose width decides whether it
+// needs a stand-in.
+TTextLayout::TCharSet TTextLayout::CharsRead() const
 {
-    std::array<ABC, 224> abc{};
-    if (t.FontKind == FontKindTrueType && GetCharABCWidthsA(dc, 32, 255, abc.data())) {
-        for (size_t c = 0; c < abc.size(); ++c) {
-            ABC& held = entry->Widths[32 + c];
-            if (pass == 0 || !equalResolution || held.abcB == UINT(UnknownCharWidth) || held.abcB < abc[c].abcB)
-                held = abc[c];
+    TCharSet chars;
+    chars.set(' ');
+    chars.set('?');
+    const std::string narrow = wide ? t.DisplayText.narrow() : t.DisplayText.str();
+    for (char c : narrow)
+        chars.set(uint8_t(c));
+    if (wide)
+        for (char16_t c : t.DisplayText.wstr())
+            if (c < 256)
+                chars.set(c);
+    for (size_t c = 0; c < 32; ++c)
+        chars.reset(c);
+    return chars;
+}
+
+// The widths of the characters given, from the font selected for a pass:
+// ABC widths of a TrueType font, else plain widths. The first pass sets
+// them; the second keeps the larger of the two when the dots are square.
+void TTextLayout::FillWidths(int pass, bool equalResolution, const TCharSet& chars)
+{
+    const auto hold = [&](size_t c, const ABC& abc) {
+        ABC& held = entry->Widths[c];
+        if (pass == 0 || !equalResolution || held.abcB == UINT(UnknownCharWidth) || held.abcB < abc.abcB)
+            held = abc;
+    };
+    if (t.FontKind == FontKindTrueType) {
+        bool asked = false;
+        for (UINT first = 32; first < 256; ++first) {
+            if (!chars.test(first))
+                continue;
+            UINT last = first;
+            while (last + 1 < 256 && chars.test(last + 1))
+                ++last;
+            std::array<ABC, 224> abc{};
+            if (!GetCharABCWidthsA(dc, first, last, abc.data())) {
+                if (asked)
+                    continue;
+                break; // a font without ABC widths: its plain widths below
+            }
+            asked = true;
+            for (UINT c = first; c <= last; ++c)
+                hold(c, abc[c - first]);
+            first = last;
         }
-    } else {
-        TEXTMETRIC tm{};
-        GetTextMetrics(dc, &tm);
-        const UINT first = std::max<UINT>(32, tm.tmFirstChar >= 33 ? tm.tmFirstChar : 32);
-        const UINT last = tm.tmLastChar == 255 ? 255 : std::min<UINT>(255, std::max<UINT>(first, tm.tmLastChar));
-        std::array<INT, 256> plain{};
-        GetCharWidth32A(dc, first, last, plain.data() + first);
-        for (UINT c = 32; c < 256; ++c) {
-            const UINT b = (c >= first && c <= last) ? UINT(std::max(0, plain[c])) : 0;
-            ABC& held = entry->Widths[c];
-            if (pass == 0 || !equalResolution || held.abcB == UINT(UnknownCharWidth) || held.abcB < b)
-                held = ABC{0, b, 0};
-        }
+        if (asked)
+            return;
     }
+    TEXTMETRIC tm{};
+    GetTextMetrics(dc, &tm);
+    const UINT first = std::max<UINT>(32, tm.tmFirstChar >= 33 ? tm.tmFirstChar : 32);
+    const UINT last = tm.tmLastChar == 255 ? 255 : std::min<UINT>(255, std::max<UINT>(first, tm.tmLastChar));
+    std::array<INT, 256> plain{};
+    GetCharWidth32A(dc, first, last, plain.data() + first);
+    for (UINT c = 32; c < 256; ++c)
+        if (chars.test(c))
+            hold(c, ABC{0, (c >= first && c <= last) ? UINT(std::max(0, plain[c])) : 0, 0});
+}
+
+// Characters an entry lacks, measured in both passes as the text that made
+// the entry measured its own.
+void TTextLayout::AddMissingWidths(const TCharSet& chars)
+{
+    for (int pass = entry->EqualResolution ? 0 : 1; pass < 2; ++pass) {
+        TSelectedFont selected(dc, entry->PassFonts[size_t(pass)]);
+        FillWidths(pass, entry->EqualResolution, chars);
+    }
+    entry->Measured |= chars;
+}
+
+// Fills a new cache entry with the widths of the characters the text reads,
+// from the font selected for a pass; whether its extents come rotated at a
+// quarter turn; and, after the last pass, a stand-in for a question mark
+// the font lacks (the first character from 33 on with a width, for which
+// every width is taken).
+void TTextLayout::FillCacheEntry(int pass, bool equalResolution, bool quarterSide, const TCharSet& chars)
+{
+    FillWidths(pass, equalResolution, chars);
     if (quarterSide) {
         SIZE a{}, ab{};
         GetTextExtentPoint32A(dc, "A", 1, &a);
@@ -267,8 +343,21 @@ void TTextLayout::FillCacheEntry(int pass, bool equalResolution, bool quarterSid
             entry->ExtentsRotated = true;
     }
     if (pass == 1) {
+        entry->Measured |= chars;
         ABC& q = entry->Widths['?'];
         if (q.abcB == 0 || q.abcB == UINT(UnknownCharWidth)) {
+            TCharSet rest;
+            for (size_t c = 32; c < 256; ++c)
+                rest.set(c);
+            rest &= ~entry->Measured;
+            if (rest.any()) {
+                if (equalResolution) {
+                    TSelectedFont selected(dc, entry->PassFonts[0]);
+                    FillWidths(0, equalResolution, rest);
+                }
+                FillWidths(1, equalResolution, rest);
+                entry->Measured |= rest;
+            }
             for (int c = 33; c <= 254; ++c) {
                 const ABC& k = entry->Widths[size_t(c)];
                 if (k.abcB != 0 && k.abcB != UINT(UnknownCharWidth)) {

@@ -195,6 +195,42 @@ TEST_F(TextTest, TheFontCacheIsARingOf32)
     EXPECT_EQ(FontCache.GetPosition(), 0);
 }
 
+// A text asks the printer for the widths of its own characters only (each
+// costs the outline of its glyph); a later text of the same font adds those
+// it lacks, measured as the text that made the entry measured its own (here
+// at a quarter turn), so that each text is laid out as when the whole table
+// was read at once.
+TEST_F(TextTest, TheFontCacheAsksOnlyForTheCharactersTextsRead)
+{
+    const auto turned = [&](const char* contents) {
+        auto t = MakeText(contents, 11);
+        FontCache.Clear();
+        t->Rotation = 90;
+        t->RecalcSize();
+        return t;
+    };
+    const auto entry = [] { return FontCache.Find("", "Liberation Sans", 0, 110, 1, false, false); };
+
+    auto first = turned("ab");
+    ASSERT_NE(entry(), nullptr);
+    EXPECT_NE(entry()->Widths['a'].abcB, UINT(UnknownCharWidth));
+    EXPECT_EQ(entry()->Widths['W'].abcB, UINT(UnknownCharWidth));
+    auto later = MakeText("aW jW", 11);
+    const ABC added = entry()->Widths['W'], j = entry()->Widths['j'];
+    EXPECT_NE(added.abcB, UINT(UnknownCharWidth));
+
+    auto whole = turned("abjW");
+    auto again = MakeText("aW jW", 11);
+    for (const auto& [held, fresh] : {std::pair{added, entry()->Widths['W']}, std::pair{j, entry()->Widths['j']}}) {
+        EXPECT_EQ(held.abcA, fresh.abcA);
+        EXPECT_EQ(held.abcB, fresh.abcB);
+        EXPECT_EQ(held.abcC, fresh.abcC);
+    }
+    EXPECT_EQ(later->GetWidth(), again->GetWidth());
+    EXPECT_EQ(later->GetHeight(), again->GetHeight());
+    FontCache.Clear();
+}
+
 TEST_F(TextTest, PrintingSkipsTheLayoutOfPlainTexts)
 {
     auto t = MakeText("short");
