@@ -31,8 +31,16 @@ TGadgetWindow::TGadgetWindow(TWindow* parent, const LOGFONT* font)
 {
     Attr.Style = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS;
     SetBkgndColor(GetSysColor(COLOR_BTNFACE));
-    Measure();
+    if (!MeasureWhenPainted)
+        Measure();
     Attr.H = GetDesiredHeight();
+}
+
+bool TGadgetWindow::MeasureWhenPainted = false;
+
+void TGadgetWindow::SetMeasureWhenPainted(bool on)
+{
+    MeasureWhenPainted = on;
 }
 
 TGadgetWindow::~TGadgetWindow()
@@ -45,6 +53,7 @@ TGadgetWindow::~TGadgetWindow()
 
 void TGadgetWindow::Measure()
 {
+    Measured = true;
     if (FontHandle)
         DeleteObject(FontHandle);
     FontHandle = CreateFontIndirectA(&Font);
@@ -218,6 +227,13 @@ void TGadgetWindow::EvSize(UINT sizeType, const SIZE& size)
 
 void TGadgetWindow::Paint(TDC& dc, bool, RECT& rect)
 {
+    if (!Measured) {
+        // Made while measuring waited for the first paint: measured now, and
+        // laid out again as a change of font lays it out.
+        Measure();
+        Attr.H = GetDesiredHeight();
+        LayoutSession();
+    }
     for (const auto& g : Gadgets) {
         if (!g->IsVisible())
             continue;

@@ -22,6 +22,12 @@ public:
 
     // font: the window's font (null: the interface font, 8 points).
     explicit TGadgetWindow(TWindow* parent = nullptr, const LOGFONT* font = nullptr);
+
+    // While set, gadget windows made measure their font when they are first
+    // painted instead of when they are made, with the sizes of an 8-point
+    // font until then: a run that shows no window (a silent command-file
+    // run) then never starts the font configuration for them.
+    static void SetMeasureWhenPainted(bool on);
     ~TGadgetWindow() override;
 
     // Takes ownership of gadget and places it before or after sibling (null:
@@ -72,6 +78,9 @@ protected:
 
 private:
     void Measure();
+
+    static bool MeasureWhenPainted;
+    bool Measured = false;
 
     LOGFONT Font;
     HFONT FontHandle = nullptr;

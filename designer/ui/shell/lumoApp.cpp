@@ -644,6 +644,9 @@ void lumoApp::DecorateFrame(TLumoFrame& frame)
     RunLog("....Icons Set\r\n");
     frame.SetAcceleratorTable(MainAccelerators());
 
+    // A run that shows no window does not measure the bars' font (the first
+    // measure starts the font configuration, most of an empty run's time).
+    TGadgetWindow::SetMeasureWhenPainted(HiddenRun());
     StatusBar = new TLumoStatusBar(&frame, DeskTop.UiFontName.c_str());
     RunLog("....StatusBar Created\r\n");
     frame.Insert(*StatusBar, TDecoratedFrame::alBottom);

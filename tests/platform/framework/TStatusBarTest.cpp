@@ -125,6 +125,33 @@ TEST_F(StatusBar, DockedAtTheBottomUnderTheClientWindow)
     EXPECT_EQ(clientArea.right - clientArea.left, expected.right - expected.left);
 }
 
+// A run that shows no window makes its bars without measuring their font
+// (which starts the font configuration); a bar made so that is painted
+// after all measures its font then and takes the height a bar measured
+// when made has.
+TEST_F(FrameworkTest, ABarMadeToMeasureWhenPaintedHasNoFontUntilPainted)
+{
+    const LOGFONT font = MakeLogFont("MS Sans Serif", -24);
+    TStatusBar measured(nullptr, TGadget::None, 0, &font);
+    TGadgetWindow::SetMeasureWhenPainted(true);
+    TDecoratedFrame frame(nullptr, "status", new TWindow(nullptr), true);
+    auto* bar = new TStatusBar(nullptr, TGadget::None, 0, &font);
+    TGadgetWindow::SetMeasureWhenPainted(false);
+    frame.Insert(*bar, TDecoratedFrame::alBottom);
+    frame.Attr.W = 400;
+    frame.Attr.H = 200;
+    frame.Create();
+    EXPECT_EQ(bar->GetFontHandle(), nullptr);
+    EXPECT_LT(bar->GetFontHeight(), measured.GetFontHeight());
+
+    frame.ShowWindow(SW_SHOW);
+    bar->GetWidget()->grab();
+    Pump();
+    EXPECT_NE(bar->GetFontHandle(), nullptr);
+    EXPECT_EQ(bar->GetFontHeight(), measured.GetFontHeight());
+    EXPECT_EQ(bar->GetDesiredHeight(), measured.GetDesiredHeight());
+}
+
 TEST_F(FrameworkTest, ModeIndicatorsFollowTheLockKeys)
 {
     TStatusBar bar(nullptr, TGadget::Recessed, TStatusBar::CapsLock | TStatusBar::Overtype);
