@@ -1,7 +1,8 @@
 // What a command-line run costs as a whole process, from its start to its
 // end (shut-down included): the designer started with -x on a command file
-// that prints the sample label once to the PDF printer, on an empty command
-// file, and beside them the start of a bare Qt Widgets program
+// that prints the sample label once to the PDF printer, on one that prints
+// it 10,000 times (a whole production job, start and end included), on an
+// empty command file, and beside them the start of a bare Qt Widgets program
 // (bare_qt_start), the least a Qt program's start can cost here. Each
 // iteration starts one process and waits for it (offscreen platform, its
 // own KAVEX_HOME made on the first start, so the runs measured are later
@@ -41,6 +42,10 @@ std::string Folder()
                                            << "PRINTER \"Kavex PDF Printer\"\n"
                                            << "PORT \"" << folder << "/one.pdf\"\n"
                                            << "PRINT 1\n";
+        std::ofstream(folder + "/many.job") << "LABEL \"" KAVEX_SOURCE_DIR "/resources/samples/Sample.lbl\"\n"
+                                            << "PRINTER \"Kavex PDF Printer\"\n"
+                                            << "PORT \"" << folder << "/many.pdf\"\n"
+                                            << "PRINT 10000\n";
     }
     return folder;
 }
@@ -79,6 +84,10 @@ void OneLabelPdf(benchmark::State& state)
 {
     Time(state, {Programs + "Design", "-x", Folder() + "/one.job"});
 }
+void TenThousandLabelsPdf(benchmark::State& state)
+{
+    Time(state, {Programs + "Design", "-x", Folder() + "/many.job"});
+}
 void EmptyCommandFile(benchmark::State& state)
 {
     Time(state, {Programs + "Design", "-x", Folder() + "/empty.job"});
@@ -92,6 +101,7 @@ void BareQtStart(benchmark::State& state)
 } // namespace
 
 BENCHMARK(OneLabelPdf)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(30);
+BENCHMARK(TenThousandLabelsPdf)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(EmptyCommandFile)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(30);
 BENCHMARK(BareQtStart)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(30);
 

@@ -169,6 +169,11 @@ void TPackedRaster::PackRow(const QImage& page, int y, int lo, int hi)
     }
     info.Black = dots;
     info.Impure = impures;
+    SettleInk(info, out, lo, hi);
+}
+
+void TPackedRaster::SettleInk(RowInfo& info, const uint8_t* out, int lo, int hi)
+{
     // Where the row's ink starts and ends: outside lo .. hi it is as it was.
     if (info.First < 0 || info.First >= lo)
         info.First = FirstInk(out, lo, rowBytes_);
@@ -176,6 +181,26 @@ void TPackedRaster::PackRow(const QImage& page, int y, int lo, int hi)
         info.Last = -1;
     else if (info.Last <= hi)
         info.Last = LastInk(out, info.First, std::max(hi, info.First));
+}
+
+void TPackedRaster::RepeatRow(int y, int lo, int hi)
+{
+    const size_t rowAt = size_t(y) * size_t(rowBytes_), aboveAt = rowAt - size_t(rowBytes_);
+    uint8_t* out = bits_.data() + rowAt;
+    uint8_t* impure = impure_.data() + rowAt;
+    const uint8_t* above = bits_.data() + aboveAt;
+    const uint8_t* aboveImpure = impure_.data() + aboveAt;
+    RowInfo& info = rows_[size_t(y)];
+    int dots = info.Black, impures = info.Impure;
+    for (int at = lo; at <= hi; ++at) {
+        dots += DotsOfByte[above[at]] - DotsOfByte[out[at]];
+        impures += aboveImpure[at] - impure[at];
+    }
+    std::memcpy(out + lo, above + lo, size_t(hi - lo + 1));
+    std::memcpy(impure + lo, aboveImpure + lo, size_t(hi - lo + 1));
+    info.Black = dots;
+    info.Impure = impures;
+    SettleInk(info, out, lo, hi);
 }
 
 void TPackedRaster::Update(const QImage& page, const QRect& changed, bool keep)
@@ -204,10 +229,37 @@ void TPackedRaster::Update(const QImage& page, const QRect& changed, bool keep)
         for (size_t i = 1; i < powers_.size(); ++i)
             powers_[i] = powers_[i - 1] * FnvPrime;
     }
-    for (int y = top; y <= bottom; ++y)
-        PackRow(page, y, lo, hi);
+    // A row whose pixels are those of the row above (a barcode's bars, a
+    // box's sides) takes that row's packed bytes: comparing costs less than
+    // packing.
+    const int span = (std::min((hi + 1) * 8, width_) - lo * 8) * int(sizeof(QRgb));
+    for (int y = top; y <= bottom; ++y) {
+        if (y > top && span > 0 &&
+            std::memcmp(page.constScanLine(y) + lo * 32, page.constScanLine(y - 1) + lo * 32, size_t(span)) == 0)
+            RepeatRow(y, lo, hi);
+        else
+            PackRow(page, y, lo, hi);
+    }
     if (top <= bottom)
         hashedRows_ = std::min(hashedRows_, top);
+}
+
+TPackedRaster::TInk TPackedRaster::InkOf(int top, int bottom) const
+{
+    TInk ink;
+    ink.First = rowBytes_;
+    for (int y = std::max(top, 0); y <= std::min(bottom, height_ - 1); ++y) {
+        const RowInfo& row = rows_[size_t(y)];
+        ink.Pure = ink.Pure && row.Impure == 0;
+        if (row.First < 0)
+            continue;
+        if (ink.Top < 0)
+            ink.Top = y;
+        ink.Bottom = y;
+        ink.First = std::min(ink.First, row.First);
+        ink.Last = std::max(ink.Last, row.Last);
+    }
+    return ink;
 }
 
 int64_t TPackedRaster::Black() const

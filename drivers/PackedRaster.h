@@ -35,6 +35,14 @@ public:
     // for a white row.
     int RowFirstInk(int y) const { return rows_[size_t(y)].First; }
     int RowLastInk(int y) const { return rows_[size_t(y)].Last; }
+    // Where rows top .. bottom hold black dots: the first and last such row
+    // (Top -1 when none) and the first and last byte holding one (First
+    // past Last when none), and whether every row of them is pure.
+    struct TInk {
+        int Top = -1, Bottom = -1, First = 0, Last = -1;
+        bool Pure = true;
+    };
+    TInk InkOf(int top, int bottom) const;
 
 private:
     struct RowInfo {
@@ -45,6 +53,11 @@ private:
     };
     // Packs the bytes lo .. hi of row y again, keeping the row's counts.
     void PackRow(const QImage& page, int y, int lo, int hi);
+    // Bytes lo .. hi of row y become those of the row above, packed from
+    // the same pixels.
+    void RepeatRow(int y, int lo, int hi);
+    // Where the row's ink starts and ends, after bytes lo .. hi changed.
+    void SettleInk(RowInfo& info, const uint8_t* out, int lo, int hi);
 
     int width_ = 0, height_ = 0, rowBytes_ = 0;
     std::vector<uint8_t> bits_;

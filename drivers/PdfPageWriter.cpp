@@ -121,6 +121,7 @@ TPdfPageWriter::Page TPdfPageWriter::Take()
         }
     }
     page.What = Page::TextsOnly;
+    page.OnForm = false;
     page.Part = QRect();
     page.Texts.clear();
     return page;
@@ -139,19 +140,27 @@ bool TPdfPageWriter::Queue(Page page)
         // Written here and now.
         const bool written = !failed_ && WriteQueued(page);
         failed_ = failed_ || !written;
-        ++added_;
+        added_ += page.What != Page::Form;
         if (spare_.empty())
             spare_.push_back(std::move(page));
         return written;
     }
     std::unique_lock<std::mutex> lock(mutex_);
-    changed_.wait(lock, [this] { return waiting_.size() < kMostWaiting || failed_; });
+    if (waiting_.size() >= kMostWaiting && !failed_) {
+        callerWaits_ = true;
+        changed_.wait(lock, [this] { return waiting_.size() < kMostWaiting || failed_; });
+        callerWaits_ = false;
+    }
     if (failed_)
         return false;
+    added_ += page.What != Page::Form;
     waiting_.push_back(std::move(page));
-    ++added_;
+    // Waking the writing thread costs a system call: it is woken when it
+    // sleeps and a few pages wait (or when the document ends).
+    const bool wake = writerWaits_ && waiting_.size() >= kMostWaiting / 2;
     lock.unlock();
-    changed_.notify_all();
+    if (wake)
+        changed_.notify_all();
     return true;
 }
 
@@ -159,15 +168,21 @@ void TPdfPageWriter::Run()
 {
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
-        changed_.wait(lock, [this] { return stop_ || !waiting_.empty(); });
+        if (!stop_ && waiting_.empty()) {
+            writerWaits_ = true;
+            changed_.wait(lock, [this] { return stop_ || !waiting_.empty(); });
+            writerWaits_ = false;
+        }
         if (waiting_.empty())
             return;
         Page page = std::move(waiting_.front());
         waiting_.pop_front();
         // After a failure the pages are only taken off: the job fails.
         const bool write = !failed_;
+        const bool wake = callerWaits_;
         lock.unlock();
-        changed_.notify_all();
+        if (wake)
+            changed_.notify_all();
         const bool written = !write || WriteQueued(page);
         lock.lock();
         if (!written) {
@@ -203,9 +218,11 @@ void TPdfPageWriter::Write(const char* data, size_t size)
 bool TPdfPageWriter::Deflate(const uint8_t* data, size_t size)
 {
     // One stream for the whole document, reset for every picture: making
-    // one costs more than deflating a label.
+    // one costs more than deflating a label. Its table of matches is small
+    // (2 KB instead of 64 KB), since a reset clears it: a label's part is
+    // a few kilobytes.
     if (!z_->ready) {
-        if (deflateInit(&z_->z, 1) != Z_OK)
+        if (deflateInit2(&z_->z, 1, Z_DEFLATED, 15, 3, Z_DEFAULT_STRATEGY) != Z_OK)
             return false;
         z_->ready = true;
     } else if (deflateReset(&z_->z) != Z_OK) {
@@ -293,21 +310,53 @@ std::string TPdfPageWriter::Placement(const QRect& dots) const
 
 bool TPdfPageWriter::WriteQueued(const Page& page)
 {
+    if (page.What == Page::Form) {
+        // The form's mask, then the form: its texts beneath the mask.
+        std::string content = TextOps(page.Texts), images;
+        if (!page.Part.isEmpty()) {
+            const int id = WriteMask(page.Bits, page.Part);
+            if (!id)
+                return false;
+            content += "q 0 g " + Placement(page.Part) + " /Im0 Do Q\n";
+            images = " /XObject << /Im0 " + std::to_string(id) + " 0 R >>";
+        }
+        formId_ = NewObject();
+        BeginObject(formId_);
+        Write("<< /Type /XObject /Subtype /Form /BBox [0 0 " + Num(widthPt_) + " " + Num(heightPt_) +
+              "] /Resources << /Font << /F0 " + std::to_string(fontId_) + " 0 R >>" + images + " >> /Length " +
+              std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream\nendobj\n");
+        return !writeFailed_;
+    }
     std::string content = TextOps(page.Texts), images;
+    if (page.OnForm) {
+        content += "q /Fm0 Do Q\n";
+        images = " /Fm0 " + std::to_string(formId_) + " 0 R";
+    }
     switch (page.What) {
     case Page::TextsOnly:
+    case Page::Form:
         break;
     case Page::Picture:
     case Page::Shared:
         if (page.What == Page::Picture) {
-            const int id = WriteMask(page.Bits, page.Part);
-            if (!id)
-                return false;
-            sharedId_ = id;
-            sharedPlacement_ = Placement(page.Part);
+            sharedId_ = 0;
+            sharedPlacement_.clear();
+            sharedWhite_.clear();
+            if (!page.Part.isEmpty()) {
+                const int id = WriteMask(page.Bits, page.Part);
+                if (!id)
+                    return false;
+                sharedId_ = id;
+                sharedPlacement_ = Placement(page.Part);
+                // Over the form the picture's part is first made white.
+                if (page.OnForm)
+                    sharedWhite_ = "q 1 g " + sharedPlacement_ + " 0 0 1 1 re f Q\n";
+            }
         }
-        content += "q 0 g " + sharedPlacement_ + " /Im0 Do Q\n";
-        images = " /XObject << /Im0 " + std::to_string(sharedId_) + " 0 R";
+        if (sharedId_) {
+            content += sharedWhite_ + "q 0 g " + sharedPlacement_ + " /Im0 Do Q\n";
+            images += " /Im0 " + std::to_string(sharedId_) + " 0 R";
+        }
         if (page.What == Page::Shared && !page.Part.isEmpty()) {
             // Outside the part the page is the shared one: the part made
             // white, and its black dots painted over it.
@@ -318,7 +367,6 @@ bool TPdfPageWriter::WriteQueued(const Page& page)
             content += "q 1 g " + at + " 0 0 1 1 re f Q\nq 0 g " + at + " /Im1 Do Q\n";
             images += " /Im1 " + std::to_string(id) + " 0 R";
         }
-        images += " >>";
         break;
     case Page::Colour: {
         if (!Deflate(page.Bits.data(), page.Bits.size()))
@@ -327,11 +375,11 @@ bool TPdfPageWriter::WriteQueued(const Page& page)
                                   " /Height " + std::to_string(page.Part.height()) +
                                   " /ColorSpace /DeviceRGB /BitsPerComponent 8");
         content += "q " + Placement(page.Part) + " /Im0 Do Q\n";
-        images = " /XObject << /Im0 " + std::to_string(id) + " 0 R >>";
+        images += " /Im0 " + std::to_string(id) + " 0 R";
         break;
     }
     }
-    return WritePage(content, images);
+    return WritePage(content, images.empty() ? images : " /XObject <<" + images + " >>");
 }
 
 namespace {
@@ -354,18 +402,39 @@ QRect Dots(int top, int bottom, int first, int last)
 
 } // namespace
 
+bool TPdfPageWriter::SetForm(int64_t key, const TPackedRaster& rows, int top, std::vector<Text> texts)
+{
+    Page form = Take();
+    form.What = Page::Form;
+    form.Texts = std::move(texts);
+    const TPackedRaster::TInk ink = rows.InkOf(0, rows.Height() - 1);
+    if (ink.Top >= 0) {
+        const QRect dots = Dots(ink.Top, ink.Bottom, ink.First, ink.Last);
+        CopyRows(rows, dots, form.Bits);
+        form.Part = dots.translated(0, top);
+    }
+    formKey_ = key;
+    // The pages after it no longer show what a shared picture shows.
+    shared_.Queued = false;
+    return Queue(std::move(form));
+}
+
 bool TPdfPageWriter::AddMaskPage(const TPackedRaster& raster, int top, int bottom, int first, int last,
-                                 const QRect& changed, std::vector<Text> texts)
+                                 const QRect& changed, std::vector<Text> texts, int64_t form, const QRect& over)
 {
     SharedPicture& shared = shared_;
-    if (shared.Queued && (shared.Width != raster.Width() || shared.Height != raster.Height()))
+    if (shared.Queued && (shared.Width != raster.Width() || shared.Height != raster.Height() || shared.Form != form))
         shared.Queued = false;
     shared.Since |= changed & QRect(0, 0, raster.Width(), raster.Height());
     Page page = Take();
     page.Texts = std::move(texts);
+    page.OnForm = form != 0 && form == formKey_;
     if (top > bottom || first > last || top < 0 || bottom >= raster.Height() || first < 0 ||
-        last >= raster.RowBytes())
+        last >= raster.RowBytes()) {
+        // A blank page shows no form.
+        page.OnForm = false;
         return Queue(std::move(page));
+    }
     if (shared.Queued) {
         // Outside the bytes that differ from the shared page this page is
         // that page: its picture, the part made white and the part's black
@@ -386,16 +455,25 @@ bool TPdfPageWriter::AddMaskPage(const TPackedRaster& raster, int top, int botto
             return Queue(std::move(page));
         }
     }
-    // This page's picture, for it and for the pages after it.
+    // This page's picture, for it and for the pages after it: over the
+    // form the part drawn over it (whole bytes), else all its ink.
     page.What = Page::Picture;
-    page.Part = Dots(top, bottom, first, last);
-    CopyRows(raster, page.Part, page.Bits);
+    shared.Dots = Dots(top, bottom, first, last);
+    CopyRows(raster, shared.Dots, shared.Rows);
+    page.Part = shared.Dots;
+    if (page.OnForm) {
+        const QRect on = over & QRect(0, 0, raster.RowBytes() * 8, raster.Height());
+        page.Part = on.isEmpty() ? QRect() : Dots(on.top(), on.bottom(), on.left() / 8, on.right() / 8);
+    }
+    if (page.Part == shared.Dots)
+        page.Bits = shared.Rows;
+    else if (!page.Part.isEmpty())
+        CopyRows(raster, page.Part, page.Bits);
     shared.Queued = true;
     shared.Width = raster.Width();
     shared.Height = raster.Height();
-    shared.Dots = page.Part;
-    shared.Rows = page.Bits;
     shared.Since = QRect();
+    shared.Form = page.OnForm ? form : 0;
     return Queue(std::move(page));
 }
 
@@ -547,11 +625,18 @@ bool TPdfPageWriter::Finish()
     map += "endcmap\nCMapName currentdict /CMap defineresource pop\nend\nend\n";
     BeginObject(mapId);
     Write("<< /Length " + std::to_string(map.size()) + " >>\nstream\n" + map + "\nendstream\nendobj\n");
-    std::string kids;
-    for (int id : pages_)
-        kids += std::to_string(id) + " 0 R ";
     BeginObject(pagesId_);
-    Write("<< /Type /Pages /Count " + std::to_string(pages_.size()) + " /Kids [" + kids + "] >>\nendobj\n");
+    Write("<< /Type /Pages /Count " + std::to_string(pages_.size()) + " /Kids [");
+    // In pieces: a long job's list is megabytes.
+    std::string kids;
+    for (int id : pages_) {
+        kids += std::to_string(id) + " 0 R ";
+        if (kids.size() >= 65536) {
+            Write(kids);
+            kids.clear();
+        }
+    }
+    Write(kids + "] >>\nendobj\n");
     BeginObject(1);
     Write("<< /Type /Catalog /Pages " + std::to_string(pagesId_) + " 0 R >>\nendobj\n");
     // The title as UTF-16 with its byte-order mark.
@@ -562,7 +647,7 @@ bool TPdfPageWriter::Finish()
     BeginObject(infoId);
     Write("<< /Title <" + title + "> /Creator (Kavex PDF Printer) /Producer (Kavex PDF Printer) >>\nendobj\n");
     const int64_t xref = offset_;
-    Write(PdfCrossReference(offsets_));
+    WritePdfCrossReference(offsets_, [this](const std::string& piece) { Write(piece); });
     Write("trailer\n<< /Size " + std::to_string(offsets_.size() + 1) + " /Root 1 0 R /Info " + std::to_string(infoId) +
           " 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n");
     return !writeFailed_;

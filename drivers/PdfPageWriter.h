@@ -13,6 +13,11 @@
 // Finish drops the pages still waiting and stops its thread, and what it
 // wrote is for the caller to discard.
 //
+// What a job's pages have in common - the part of the label no variable
+// data touches, with its texts - can be written once as a form (SetForm)
+// that every page shows first; such a page adds only what was drawn over
+// the form (AddMaskPage's over).
+//
 // Texts use one font, a subset of a system font embedded with the glyphs
 // the document uses (PdfFontSubset.h), whose codes map to the characters
 // they stand for, so any character can be searched.
@@ -57,8 +62,21 @@ public:
     // the part that differs from it, painted over it. False when writing
     // has failed (a page's failure may show only when a later page is
     // added, or at Finish).
+    //
+    // With form not 0 the page shows the form given by SetForm with that
+    // key first, and over is where it differs from the form (device pixels):
+    // the page's picture covers only that part. A page without black dots
+    // shows no form.
     bool AddMaskPage(const TPackedRaster& raster, int top, int bottom, int first, int last, const QRect& changed,
-                     std::vector<Text> texts);
+                     std::vector<Text> texts, int64_t form = 0, const QRect& over = QRect());
+    // The form the pages given its key (not 0) show: the black dots of the
+    // packed rows (one-bit rows as wide as the page), put on the page from
+    // row top, and texts. It is written once, before the next page; a
+    // later form replaces it for the pages after it. False when writing has
+    // failed.
+    bool SetForm(int64_t key, const TPackedRaster& rows, int top, std::vector<Text> texts);
+    // The key of the last form set; 0 before one.
+    int64_t FormKey() const { return formKey_; }
     // A page in colour: the part of the raster given (device pixels).
     bool AddColourPage(const QImage& page, const QRect& part, std::vector<Text> texts);
     // Ends the document (a blank page when none came) once every page is
@@ -75,7 +93,9 @@ private:
             Picture,     // its own mask, shared by the pages after it
             Shared,      // the shared mask, and Part painted over it unless empty
             Colour,      // an RGB picture
+            Form,        // not a page: the form the pages after it show
         } What = TextsOnly;
+        bool OnForm = false;         // the form first, the picture over it
         std::vector<uint8_t> Bits;   // the mask's rows (whole bytes) or the RGB pixels of Part
         QRect Part;                  // where Bits go (device pixels)
         std::vector<Text> Texts;
@@ -122,8 +142,10 @@ private:
     struct Stream;
     std::unique_ptr<Stream> z_;
     std::vector<uint8_t> deflated_;
-    int sharedId_ = 0;   // the shared mask's object
+    int sharedId_ = 0;   // the shared mask's object (0 none)
     std::string sharedPlacement_;
+    std::string sharedWhite_;   // what the shared mask first makes white
+    int formId_ = 0;            // the form's object
 
     // The caller's: the picture of an earlier page that later pages share,
     // and what changed since that page (device pixels).
@@ -133,7 +155,9 @@ private:
         QRect Dots;                  // the picture's, white around it
         std::vector<uint8_t> Rows;   // its mask
         QRect Since;
+        int64_t Form = 0;            // the form it lies over (0 none)
     } shared_;
+    int64_t formKey_ = 0;
     std::vector<uint8_t> was_;   // a row of the shared page
     int added_ = 0;
 
@@ -146,5 +170,7 @@ private:
     std::vector<Page> spare_;   // pages written, for their buffers
     bool failed_ = false;       // a page could not be written
     bool stop_ = false;         // no page comes after those waiting
+    bool writerWaits_ = false;  // the writing thread sleeps until a page comes
+    bool callerWaits_ = false;  // the caller sleeps until a page is taken
     std::thread thread_;
 };

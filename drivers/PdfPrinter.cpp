@@ -126,6 +126,8 @@ public:
         docName_ = docName;
         pages_ = 0;
         packed_.Reset();
+        formImage_ = 0;
+        formKey_ = 0;
         return 1;
     }
 
@@ -141,7 +143,7 @@ public:
             texts_.push_back({text, cell, dx, dy});
     }
 
-    bool EndPage(const QImage& page) override { return EndDrawnPage(page, TPageDrawing{page.rect(), page.rect()}); }
+    bool EndPage(const QImage& page) override { return EndDrawnPage(page, TPageDrawing::Whole(page.rect())); }
 
     // A job whose first page is black and white only goes to our own
     // writer, a one-bit picture a page (a later page in colour there is a
@@ -153,18 +155,10 @@ public:
         const bool rgb = page.format() == QImage::Format_RGB32 || page.format() == QImage::Format_ARGB32;
         packed_.Update(page, drawing.Changed, rgb);
         const QRect drawn = rgb ? drawing.Drawn & page.rect() : page.rect();
-        bool pure = true;
-        int top = -1, bottom = -1, first = packed_.RowBytes(), last = -1;
-        for (int y = drawn.top(); y <= drawn.bottom() && !drawn.isEmpty(); ++y) {
-            pure = pure && packed_.RowPure(y);
-            if (packed_.RowFirstInk(y) < 0)
-                continue;
-            if (top < 0)
-                top = y;
-            bottom = y;
-            first = std::min(first, packed_.RowFirstInk(y));
-            last = std::max(last, packed_.RowLastInk(y));
-        }
+        const TPackedRaster::TInk ink = drawn.isEmpty() ? TPackedRaster::TInk{-1, -1, packed_.RowBytes(), -1, true}
+                                                        : packed_.InkOf(drawn.top(), drawn.bottom());
+        const bool pure = ink.Pure;
+        const int top = ink.Top, bottom = ink.Bottom, first = ink.First, last = ink.Last;
         if (!own_ && !writer_) {
             if (pure) {
                 own_ = std::make_unique<TPdfPageWriter>(out_.get(), width_ / 10.0, length_ / 10.0, PdfPrinterDpi);
@@ -173,11 +167,19 @@ public:
                 return false;
             }
         }
+        // A page started from a base in black and white shows the base as
+        // the job's form, written once; else the base's texts are the
+        // page's own.
+        const int64_t form = own_ && pure && rgb && top >= 0 ? FormOf(drawing) : 0;
+        if (!form && drawing.BaseTexts)
+            for (const TPageTextRun& run : *drawing.BaseTexts)
+                PageText(run.Text, run.Cell, run.Dx, run.Dy);
         if (own_) {
             // The writer copies what it needs of the page: it is written
             // while the next one is drawn.
             const bool ok = pure ? own_->AddMaskPage(packed_, top, bottom, first, last,
-                                                     rgb ? drawing.Changed : page.rect(), std::move(texts_))
+                                                     rgb ? drawing.Changed : page.rect(), std::move(texts_), form,
+                                                     drawing.OverBase)
                                  : own_->AddColourPage(page, InkedRect(page, drawn), std::move(texts_));
             texts_.clear();
             ++pages_;
@@ -186,6 +188,35 @@ public:
             return ok;
         }
         return QtPage(page, drawn);
+    }
+
+    bool TakesBaseTexts() const override { return true; }
+
+    // The key of the writer's form that shows the page's base, set when
+    // the base is new to it; 0 when the base is not black and white or the
+    // form could not be written.
+    int64_t FormOf(const TPageDrawing& drawing)
+    {
+        const QImage* rows = drawing.BaseRows;
+        if (!rows || rows->format() != QImage::Format_RGB32 || rows->width() != packed_.Width())
+            return 0;
+        if (rows->cacheKey() == formImage_ && drawing.BaseTop == formTop_)
+            return formKey_;
+        formImage_ = rows->cacheKey();
+        formTop_ = drawing.BaseTop;
+        formKey_ = 0;
+        // Packed once for the job.
+        TPackedRaster base;
+        base.Update(*rows, rows->rect(), false);
+        if (!base.InkOf(0, base.Height() - 1).Pure)
+            return 0;
+        std::vector<TPdfPageWriter::Text> texts;
+        if (drawing.BaseTexts)
+            for (const TPageTextRun& run : *drawing.BaseTexts)
+                texts.push_back({run.Text, run.Cell, run.Dx, run.Dy});
+        if (own_->SetForm(own_->FormKey() + 1, base, drawing.BaseTop, std::move(texts)))
+            formKey_ = own_->FormKey();
+        return formKey_;
     }
 
     bool StartQtWriter()
@@ -312,6 +343,11 @@ private:
     TPackedRaster packed_;
     int pages_ = 0;
     std::vector<TPdfPageWriter::Text> texts_;
+    // The page base the writer's form shows (its raster's key and top) and
+    // that form's key (0 none).
+    qint64 formImage_ = 0;
+    int formTop_ = 0;
+    int64_t formKey_ = 0;
 };
 
 TDevModeBuffer FreshDevMode(const std::string& name)

@@ -208,7 +208,7 @@ public:
         text_ += line + Quoted(QString::fromUcs4(text.data(), qsizetype(text.size())).toStdString()) + "\n";
     }
 
-    bool EndPage(const QImage& page) override { return EndDrawnPage(page, TPageDrawing{page.rect(), page.rect()}); }
+    bool EndPage(const QImage& page) override { return EndDrawnPage(page, TPageDrawing::Whole(page.rect())); }
 
     bool EndDrawnPage(const QImage& page, const TPageDrawing& drawing) override
     {

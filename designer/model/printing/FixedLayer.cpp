@@ -68,6 +68,7 @@ void TFixedLayer::Reset()
     decided_ = usable_ = haveLayer_ = false;
     fixed_.clear();
     texts_.clear();
+    baseTexts_.clear();
     raster_ = QImage();
     layerPages_ = 0;
 }
@@ -176,7 +177,7 @@ void TFixedLayer::Paint(TLabel& label, TDC& dc, RECT& band)
     if (haveLayer_ && key == key_) {
         // The page is white: only the rows the layer inks are put back
         // (the context puts back only what the last page drew over them).
-        if (!raster_.isNull() && !PutPageBase(hdc, raster_, rasterTop_)) {
+        if (!raster_.isNull() && !PutPageBase(hdc, raster_, rasterTop_, &baseTexts_)) {
             label.Paint(dc, band);
             return;
         }
@@ -200,6 +201,17 @@ void TFixedLayer::Paint(TLabel& label, TDC& dc, RECT& band)
             return;
         }
         KeepInkedRows(*page);
+        // The layer's texts in the order they were drawn.
+        baseTexts_.clear();
+        for (const TObject* object : label.GetZOrder()) {
+            const auto texts = texts_.find(object);
+            if (texts != texts_.end())
+                baseTexts_.insert(baseTexts_.end(), texts->second.begin(), texts->second.end());
+        }
+        // This page too starts from the layer: the page holds only the
+        // layer yet.
+        if (!raster_.isNull())
+            MarkPageBase(hdc, raster_, rasterTop_, &baseTexts_);
         key_ = key;
         haveLayer_ = true;
     }
@@ -210,7 +222,7 @@ void TFixedLayer::Paint(TLabel& label, TDC& dc, RECT& band)
             return false;
         const auto texts = texts_.find(&object);
         if (texts != texts_.end())
-            ReplayPageTexts(hdc, texts->second);
+            ReplayPageBaseTexts(hdc, texts->second);
         return true;
     });
     label.Paint(dc, band);

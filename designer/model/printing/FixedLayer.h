@@ -5,7 +5,8 @@
 // starts every later page with the same position from that raster, so that
 // only the variable objects are drawn per label. The page looks exactly as
 // if every object had been drawn, and the device gets the texts in the
-// same order.
+// same order (a device that writes the layer once, as the PDF printer
+// does, gets the layer's texts with it).
 //
 // A page is drawn in full instead whenever keeping the layer could change
 // what it shows: a variable object drawn before a kept object that reaches
@@ -58,6 +59,8 @@ private:
     // The kept objects with the parts of the label they cover.
     std::map<const TObject*, std::vector<RECT>> fixed_;
     std::map<const TObject*, std::vector<TPageTextRun>> texts_;
+    // All of them in the order they are drawn: the texts of the page base.
+    std::vector<TPageTextRun> baseTexts_;
     bool haveLayer_ = false;
     TKey key_;
     QImage raster_;

@@ -1189,10 +1189,17 @@ bool HandPage(Dc& d)
     TPageDrawing drawing;
     drawing.Drawn = d.pageDrawn;
     drawing.Changed = d.pageChanged;
+    if (d.base.key && !d.base.rows.isNull()) {
+        drawing.BaseRows = &d.base.rows;
+        drawing.BaseTop = d.base.top;
+        drawing.OverBase = d.base.since;
+        drawing.BaseTexts = d.base.texts;
+    }
     auto* taker = dynamic_cast<TDrawnPageDevice*>(d.printer.get());
     const bool ok = taker ? taker->EndDrawnPage(d.own, drawing) : d.printer->EndPage(d.own);
     d.pageChanged = QRect();
     d.lastBase = d.base;
+    d.lastBase.texts = nullptr;
     d.base = Dc::PageBase();
     return ok;
 }

@@ -318,6 +318,8 @@ struct Dc final : HDC__, Object {
         QRect rect;                   // the rows it covers
         QRect since;                  // drawn after it was put
         bool first = false;           // put on a white page before anything else
+        QImage rows;                  // the base's raster (shares the caller's)
+        const std::vector<TPageTextRun>* texts = nullptr;   // the caller's, while the page lasts
     };
     PageBase base;                    // of the current page
     PageBase lastBase;                // of the page that `own` or `spare` still holds

@@ -17,12 +17,19 @@ bool SetPageTextCapture(HDC dc, std::vector<TPageTextRun>* capture)
     return true;
 }
 
-bool ReplayPageTexts(HDC dc, const std::vector<TPageTextRun>& runs)
+namespace {
+
+bool Replay(HDC dc, const std::vector<TPageTextRun>& runs, bool ofBase)
 {
     std::lock_guard lock(Lock());
     Dc* d = GetDc(dc);
     if (!d || d->kind != DcKind::Printer || !d->printer || !d->inPage)
         return false;
+    if (ofBase && !d->textCapture && d->base.key && d->base.texts) {
+        const auto* taker = dynamic_cast<const TDrawnPageDevice*>(d->printer.get());
+        if (taker && taker->TakesBaseTexts())
+            return true;   // they go with the base
+    }
     for (const TPageTextRun& run : runs) {
         if (d->textCapture)
             d->textCapture->push_back(run);
@@ -30,6 +37,18 @@ bool ReplayPageTexts(HDC dc, const std::vector<TPageTextRun>& runs)
             d->printer->PageText(run.Text, run.Cell, run.Dx, run.Dy);
     }
     return true;
+}
+
+} // namespace
+
+bool ReplayPageTexts(HDC dc, const std::vector<TPageTextRun>& runs)
+{
+    return Replay(dc, runs, false);
+}
+
+bool ReplayPageBaseTexts(HDC dc, const std::vector<TPageTextRun>& runs)
+{
+    return Replay(dc, runs, true);
 }
 
 QSize PageRasterSize(HDC dc)
@@ -53,7 +72,7 @@ const QImage* GetPageRaster(HDC dc)
     return image && !image->isNull() ? image : nullptr;
 }
 
-bool PutPageBase(HDC dc, const QImage& rows, int top)
+bool PutPageBase(HDC dc, const QImage& rows, int top, const std::vector<TPageTextRun>* texts)
 {
     std::lock_guard lock(Lock());
     Dc* d = GetDc(dc);
@@ -85,7 +104,7 @@ bool PutPageBase(HDC dc, const QImage& rows, int top)
         }
         d->pageChanged |= area;
         d->pageDrawn |= rowsRect;
-        d->base = Dc::PageBase{rows.cacheKey(), top, rowsRect, QRect(), true};
+        d->base = Dc::PageBase{rows.cacheKey(), top, rowsRect, QRect(), true, rows, texts};
         return true;
     }
     d->CleanPage();
@@ -93,6 +112,25 @@ bool PutPageBase(HDC dc, const QImage& rows, int top)
     std::memcpy(page.scanLine(top), rows.constBits(), size_t(rows.bytesPerLine()) * size_t(rows.height()));
     d->pageDrawn |= rowsRect;
     d->pageChanged |= rowsRect;
-    d->base = Dc::PageBase{rows.cacheKey(), top, rowsRect, QRect(), first};
+    d->base = Dc::PageBase{rows.cacheKey(), top, rowsRect, QRect(), first, rows, texts};
+    return true;
+}
+
+bool MarkPageBase(HDC dc, const QImage& rows, int top, const std::vector<TPageTextRun>* texts)
+{
+    std::lock_guard lock(Lock());
+    Dc* d = GetDc(dc);
+    if (!d || d->kind != DcKind::Printer || !d->inPage || rows.isNull() || d->own.isNull() || d->pageCleanPending)
+        return false;
+    const QImage& page = d->own;
+    if (rows.format() != page.format() || rows.width() != page.width() ||
+        rows.bytesPerLine() != page.bytesPerLine() || top < 0 || top > page.height() - rows.height())
+        return false;
+    d->FoldTouched();
+    // White outside the rows: the page shows what putting them on a white
+    // page would have shown.
+    const QRect rowsRect(0, top, rows.width(), rows.height());
+    d->pageDrawn = rowsRect;
+    d->base = Dc::PageBase{rows.cacheKey(), top, rowsRect, QRect(), true, rows, texts};
     return true;
 }

@@ -15,12 +15,36 @@
 #include <string>
 #include <vector>
 
+// One text output on a printer page, as the device's PageText takes it.
+struct TPageTextRun {
+    std::u32string Text;
+    QRectF Cell;
+    double Dx = 1;
+    double Dy = 0;
+};
+
 // What the context knows of a finished page raster: outside Drawn it is
 // white; outside Changed it is the same as the page handed over before it
 // (the whole page for the first page, or when that cannot be told).
 struct TPageDrawing {
     QRect Drawn;
     QRect Changed;
+    // A page started from a page base (PutPageBase, MarkPageBase): its rows,
+    // put from row BaseTop; outside OverBase the page is those rows, white
+    // outside them. BaseTexts are the texts the base shows (null when it
+    // was given none). Null when the page has no base.
+    const QImage* BaseRows = nullptr;
+    int BaseTop = 0;
+    QRect OverBase;
+    const std::vector<TPageTextRun>* BaseTexts = nullptr;
+
+    // A page of which nothing is known: drawn and changed everywhere.
+    static TPageDrawing Whole(const QRect& page)
+    {
+        TPageDrawing drawing;
+        drawing.Drawn = drawing.Changed = page;
+        return drawing;
+    }
 };
 
 // A printer device that can use what is known of a page: the context ends
@@ -29,14 +53,10 @@ class TDrawnPageDevice {
 public:
     virtual ~TDrawnPageDevice() = default;
     virtual bool EndDrawnPage(const QImage& page, const TPageDrawing& drawing) = 0;
-};
-
-// One text output on a printer page, as the device's PageText takes it.
-struct TPageTextRun {
-    std::u32string Text;
-    QRectF Cell;
-    double Dx = 1;
-    double Dy = 0;
+    // Whether the device takes a page base's texts with the base (from
+    // TPageDrawing::BaseTexts) rather than as texts of each page: a device
+    // that writes the base once writes its texts with it.
+    virtual bool TakesBaseTexts() const { return false; }
 };
 
 // The texts drawn so far on a picture context (CreatePictureDC), in its
@@ -57,6 +77,10 @@ bool SetPageTextCapture(HDC dc, std::vector<TPageTextRun>* capture);
 // Hands the runs to the printer context's device as texts of the current
 // page, in order. False outside a page or for another kind of context.
 bool ReplayPageTexts(HDC dc, const std::vector<TPageTextRun>& runs);
+// The same for runs that are texts of the page's base (given to PutPageBase
+// or MarkPageBase): a device that takes the base's texts with the base does
+// not get them again.
+bool ReplayPageBaseTexts(HDC dc, const std::vector<TPageTextRun>& runs);
 
 // The size of the printer context's page raster (Format_RGB32); empty
 // outside a page or for another kind of context. Unlike GetPageRaster it
@@ -71,5 +95,10 @@ const QImage* GetPageRaster(HDC dc);
 // page was started from the same rows (the same image, not changed since)
 // only what was drawn over them there is put back. False (the page left as
 // it was) outside a page, for another kind of context, or rows that do not
-// fit the page.
-bool PutPageBase(HDC dc, const QImage& rows, int top);
+// fit the page. texts, when not null, are the texts the rows show, kept by
+// the caller until the page ends.
+bool PutPageBase(HDC dc, const QImage& rows, int top, const std::vector<TPageTextRun>* texts = nullptr);
+// Makes rows the base of the current page, as if PutPageBase had put them on
+// a white page: they are a copy of the page's rows from top, which has been
+// drawn on only there. False as PutPageBase.
+bool MarkPageBase(HDC dc, const QImage& rows, int top, const std::vector<TPageTextRun>* texts = nullptr);

@@ -333,6 +333,44 @@ TEST(DesignExecutable, AMegabyteOfRichTextIsFittedInSeconds)
     }
 }
 
+// The sample label printed five times to the PDF printer: what no variable
+// touches (the heading, the frame) is written once, as a form every page
+// shows, and each page reads as its own label.
+TEST(DesignExecutable, APdfJobWritesTheUnchangingPartOnceForEveryPage)
+{
+    const std::string pdf = HomePath("work/sample.pdf");
+    const std::string job = HomePath("work/sample.job");
+    WriteFile(job, "LABEL \"" KAVEX_SOURCE_DIR "/resources/samples/Sample.lbl\"\r\nPRINTER \"Kavex PDF Printer\"\r\n"
+                   "PORT \"" + pdf + "\"\r\nPRINT 5\r\n");
+    std::string output;
+    ASSERT_EQ(RunDesign("-x '" + job + "'", nullptr, &output), 0) << output;
+    const std::string file = ReadFile(pdf);
+    const std::string formStart = " 0 obj\n<< /Type /XObject /Subtype /Form ";
+    const size_t form = file.find(formStart);
+    ASSERT_NE(form, std::string::npos);
+    EXPECT_EQ(file.find("/Subtype /Form", form + formStart.size()), std::string::npos) << "a second form";
+    const std::string number = file.substr(file.rfind('\n', form) + 1, form - file.rfind('\n', form) - 1);
+    int pages = 0;
+    for (size_t at = file.find("<< /Type /Page "); at != std::string::npos; at = file.find("<< /Type /Page ", at + 1)) {
+        ++pages;
+        const std::string page = file.substr(at, file.find("endobj", at) - at);
+        EXPECT_NE(page.find("/Fm0 " + number + " 0 R"), std::string::npos) << page;
+    }
+    EXPECT_EQ(pages, 5);
+    std::string text;
+    ASSERT_EQ(testsupport::Run("pdftotext '" + pdf + "' -", &text), 0);
+    size_t from = 0;
+    for (int label = 1; label <= 5; ++label) {
+        const size_t end = text.find('\f', from);
+        ASSERT_NE(end, std::string::npos) << text;
+        const std::string page = text.substr(from, end - from);
+        const std::string serial = std::to_string(100000 + label);
+        for (const std::string& words : {std::string("KAVEX SAMPLE"), serial, "(21)" + serial})
+            EXPECT_NE(page.find(words), std::string::npos) << words << " on page " << label << ":\n" << page;
+        from = end + 1;
+    }
+}
+
 TEST(DesignExecutable, RegistrationRunEndsBeforeAnyWindow)
 {
     std::string log;
