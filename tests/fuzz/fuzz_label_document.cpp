@@ -3,7 +3,7 @@
 // property sets rendered as texts.
 #include "designer/model/document/SummaryProperties.h"
 #include "designer/model/document/TLabel.h"
-#include "designer/model/document/TLabelSettings.h"
+#include "designer/model/label/TLabelSettings.h"
 #include "designer/model/document/lumoDocument.h"
 #include "platform/win/storage/PropertySet.h"
 #include "tests/fuzz/FuzzSupport.h"

@@ -1,7 +1,7 @@
 // The text form of print parameters: any text read into a record, then the
 // record written and read back into a second one, which must give the same
 // numbers and switches (the print slot may lose blanks at its ends).
-#include "designer/model/document/TProductionParams.h"
+#include "designer/model/label/TProductionParams.h"
 #include "tests/fuzz/FuzzSupport.h"
 
 #include <cstdlib>

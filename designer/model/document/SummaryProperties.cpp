@@ -1,7 +1,7 @@
 #include "designer/model/document/SummaryProperties.h"
 
 #include "designer/model/document/TLabel.h"
-#include "designer/model/document/TLabelSettings.h"
+#include "designer/model/label/TLabelSettings.h"
 #include "designer/model/document/lumoDocument.h"
 #include "designer/model/services/RunLog.h"
 #include "platform/win/codepage/CodePage.h"

@@ -34,6 +34,7 @@ bool TakeResolution(HDC dc, TXY& scale)
 } // namespace
 
 TLabel::TLabel(int kind)
+    : variables_(std::make_unique<TVars>(this, true)), operators_(std::make_unique<TOperators>(this))
 {
     svisor_.SetLabel(this);
     fileVersion_ = CurrentLabelFileVersion;

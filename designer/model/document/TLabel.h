@@ -13,9 +13,15 @@
 #pragma once
 
 #include "components/lgood/TLumoContents.h"
-#include "designer/model/document/TLabelContext.h"
+#include "components/lgood/TDeviceScale.h"
+#include "designer/model/devices/TLumoPrinter.h"
+#include "designer/model/document/TSVisor.h"
+#include "designer/model/label/TLabelContext.h"
+#include "designer/model/label/TLabelOutput.h"
+#include "designer/model/label/TLabelSettings.h"
+#include "designer/model/variables/TFormat.h"
 #include "designer/model/document/TLabelViews.h"
-#include "designer/model/document/TProductionParams.h"
+#include "designer/model/label/TProductionParams.h"
 
 #include <array>
 #include <cstdint>
@@ -55,7 +61,7 @@ struct TZoomState {
     TZoomState(int32_t z, POINT p) : x(p.x), y(p.y), zoom(z) {}
 };
 
-class TLabel : public TLabelContext {
+class TLabel : public TLabelContext, public TLabelOutput {
     // The binding to the printer works on the label's private page layout
     // and printer context (TLabelPrinterBinder.h).
     friend class TLabelPrinterBinder;
@@ -70,6 +76,121 @@ public:
     ~TLabel();
     TLabel(const TLabel&) = delete;
     TLabel& operator=(const TLabel&) = delete;
+
+    // ---- the context its objects, variables and functions read
+    // (TLabelContext.h; the lookups in TLabelLookups.cpp)
+    TFormatList& GetFormats() override { return formats_; }
+    const TFormatList& GetFormats() const override { return formats_; }
+    TFormat* FindFormat(int32_t id) const override;
+    TSVisor& GetSVisor() override { return svisor_; }
+    const TSVisor& GetSVisor() const override { return svisor_; }
+    TLumoPrinter& GetPrinter() override { return printer_; }
+    const TLumoPrinter& GetPrinter() const override { return printer_; }
+    TLabelBarServer* GetBarServer() const override { return barServer_.get(); }
+    TVars& GetVariables() override { return *variables_; }
+    const TVars& GetVariables() const override { return *variables_; }
+    TOperators& GetOperators() override { return *operators_; }
+    const TOperators& GetOperators() const override { return *operators_; }
+    TVars& GetCurrentVariables() override
+    {
+        return PasteInProgress && PasteVariables ? *PasteVariables : GetVariables();
+    }
+    const std::vector<TObject*>& GetObjects() const override { return objects_; }
+    TObject* FindObjectByName(const std::string& name) const override;
+    TObject* FindObjectInList(const std::vector<TObject*>& list, const std::string& name) const override;
+    TObject* FindObjectById(int32_t id) const override;
+    TOnScreenEditLink* GetOnScreenEdit() const override { return OnScreenEdit; }
+    void AddDependentName(const std::string& name) override;
+    std::vector<std::string>& GetDependentNames() override { return dependentNames_; }
+    std::string JoinDependentNames() const override;
+    std::vector<std::string>& GetAdjustedObjects() override { return adjustedObjects_; }
+    int32_t NextObjectId() override { return objectCounter_++; }
+    int32_t GetObjectCounter() const override { return objectCounter_; }
+    void SetObjectCounter(int32_t counter) override { objectCounter_ = counter; }
+    bool HasMissingVariable() const override { return missingVariable_; }
+    void SetMissingVariable(bool on) override { missingVariable_ = on; }
+    bool GetSkipDefaultsOnce() const override { return skipDefaultsOnce_; }
+    void SetSkipDefaultsOnce(bool on) override { skipDefaultsOnce_ = on; }
+    void InvalidateObjectArea(const TObject& object) override;
+    int GetKind() const override { return kind_; }
+    TLabelSettings& GetSettings() override { return Settings; }
+    const TLabelSettings& GetSettings() const override { return Settings; }
+    int GetOrientation() const override { return Orientation; }
+    int GetUnitType() const override { return unitType_; }
+    void SetUnitType(int unit) override { unitType_ = (unit >= 0 && unit <= 3) ? unit : 0; }
+    TLabelOutput& Output() override { return *this; }
+    const TLabelOutput& Output() const override { return *this; }
+    TLabelViews& GetViews() override { return Views; }
+    const TLabelViews& GetViews() const override { return Views; }
+    TDocument* GetDocument() const override { return Document; }
+    HWND MessageOwner() const override;
+    TRFIDTag* GetRFIDTag() const override { return rfidTag_.get(); }
+    void SetRFIDTag(std::unique_ptr<TRFIDTag> tag) override;
+    int32_t GetFileVersion() const override { return fileVersion_; }
+    void SetFileVersion(int32_t version) override { fileVersion_ = version; }
+    const std::string& GetSavedProgramVersion() const override { return savedProgramVersion_; }
+    void SetSavedProgramVersion(const std::string& version) override { savedProgramVersion_ = version; }
+    bool UsesProfileForm() const override { return profileForm_; }
+    void SetProfileForm(bool on) override { profileForm_ = on; }
+    bool IsXmlMode() const override { return xmlMode_; }
+    void SetXmlMode(bool on) override { xmlMode_ = on; }
+    bool IsShowingDesignValues() const override { return showingDesignValues_; }
+    void SetShowingDesignValues(bool on) override { showingDesignValues_ = on; }
+    bool IsRenderingPreview() const override { return renderingPreview_; }
+    void SetRenderingPreview(bool on) override { renderingPreview_ = on; }
+    bool IsDrawingOnScreen() const override { return drawingOnScreen_; }
+    void SetDrawingOnScreen(bool on) override { drawingOnScreen_ = on; }
+    bool IsPreparingPrint() const override { return preparingPrint_; }
+    void SetPreparingPrint(bool on) override { preparingPrint_ = on; }
+    int32_t GetRecallPrinting() const override { return recallPrinting_; }
+    void SetRecallPrinting(int32_t mode) override { recallPrinting_ = mode; }
+    TProductionState* GetProduction() const override { return production_; }
+    void SetProduction(TProductionState* production) override { production_ = production; }
+
+    // While a paste reads its data, the pasted variables that its functions
+    // and objects refer to.
+    bool PasteInProgress = false;
+    TVars* PasteVariables = nullptr;
+    // The in-place text editor running on the label, or null (not owned).
+    TOnScreenEditLink* OnScreenEdit = nullptr;
+    // The label's size settings (paper, label, margins, gaps, counts).
+    TLabelSettings Settings;
+    // The orientation of the label's printer device mode: 0 for a new
+    // label, 1 portrait, 2 landscape.
+    int Orientation = 0;
+    // The document holding the label, or null.
+    TDocument* Document = nullptr;
+
+protected:
+    // What the context answers from (declared first: made before the rest
+    // of the label and released after it).
+    int kind_ = LabelKindLabel;
+    std::vector<std::string> dependentNames_;
+    std::vector<std::string> adjustedObjects_;
+    std::vector<TObject*> objects_;
+    int32_t objectCounter_ = 1;
+    bool missingVariable_ = false;
+    bool skipDefaultsOnce_ = false;
+    int unitType_ = 0;
+    std::unique_ptr<TLabelBarServer> barServer_;
+    TFormatList formats_;
+    TSVisor svisor_;
+    TLumoPrinter printer_;
+    std::unique_ptr<TVars> variables_;
+    std::unique_ptr<TOperators> operators_;
+    std::unique_ptr<TRFIDTag> rfidTag_;
+    int32_t fileVersion_ = 0;
+    std::string savedProgramVersion_;
+    bool profileForm_ = false;
+    bool xmlMode_ = false;
+    bool showingDesignValues_ = false;
+    bool renderingPreview_ = false;
+    bool drawingOnScreen_ = false;
+    bool preparingPrint_ = false;
+    int32_t recallPrinting_ = 0;
+    TProductionState* production_ = nullptr;
+
+public:
 
     // The label's export definition, made on first use: read from
     // "export.def", or the default target that supports nothing when that
@@ -87,11 +208,11 @@ public:
     // renumbered), else at its remembered position, or at the end when that
     // is negative or past the end (then every position is renumbered).
     // Answers the object's index in the drawing order (-1: not taken).
-    int AddObject(TObject* object, bool keepZOrder);
+    int AddObject(TObject* object, bool keepZOrder) override;
     // Takes the object out of the selection, the object list and the
     // drawing order, remembering its position in its ZOrder; with destroy it
     // is deleted and the positions of the rest are renumbered.
-    void RemoveObject(TObject* object, bool destroy);
+    void RemoveObject(TObject* object, bool destroy) override;
     // Places every anchored object from its targets, pass after pass, in
     // the order of their dependencies. The passes end when a pass positions
     // nothing new, so anchors that lead in a circle leave their objects
@@ -221,8 +342,8 @@ public:
     void SetObjectSelected(TObject* object, bool selected);
     // Puts an object into the selection list (at its place) or takes it out,
     // without touching its state: groups keep their members' entries so.
-    void AddToSelectionList(TObject* object);
-    void RemoveFromSelectionList(TObject* object);
+    void AddToSelectionList(TObject* object) override;
+    void RemoveFromSelectionList(TObject* object) override;
     // Makes the selection list hold exactly the objects whose edit state is
     // not idle, in list order.
     void SyncSelectionList();
@@ -274,7 +395,7 @@ public:
     // A point of the screen (device pixels, as the view gets them) in label
     // units, and back.
     POINT DeviceToLabelPoint(POINT devicePoint) const;
-    RECT LabelToDeviceRect(const RECT& r) const;
+    RECT LabelToDeviceRect(const RECT& r) const override;
 
     // ---- embedded objects of the document (TLabelOle.cpp) -------------------
     // Ties the label's OLE objects to the document's embedded parts by part
@@ -756,13 +877,3 @@ private:
     void FitLayoutToPage(bool adoptResolution);
     void TakeStoreLocation();
 };
-
-inline TLabel& TLabelContext::AsLabel()
-{
-    return static_cast<TLabel&>(*this);
-}
-
-inline const TLabel& TLabelContext::AsLabel() const
-{
-    return static_cast<const TLabel&>(*this);
-}

@@ -11,7 +11,7 @@
 #include "designer/model/objects/TObject.h"
 #include "designer/model/objects/TOleObject.h"
 #include "designer/model/document/TOnScreenEditLink.h"
-#include "designer/model/document/TProductionState.h"
+#include "designer/model/label/TProductionState.h"
 #include "designer/model/services/RunLog.h"
 #include "designer/model/services/TDeskTop.h"
 #include "platform/framework/TDC.h"

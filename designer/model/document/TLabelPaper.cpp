@@ -10,7 +10,7 @@
 #include "designer/model/objects/MarkerBitmaps.h"
 #include "designer/model/objects/TGraphics.h"
 #include "designer/model/objects/TObject.h"
-#include "designer/model/document/TProductionState.h"
+#include "designer/model/label/TProductionState.h"
 #include "designer/model/document/TRFIDTag.h"
 #include "designer/model/services/TDeskTop.h"
 #include "platform/framework/TDC.h"

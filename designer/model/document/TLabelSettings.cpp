@@ -1,4 +1,4 @@
-#include "designer/model/document/TLabelSettings.h"
+#include "designer/model/label/TLabelSettings.h"
 
 #include "designer/model/document/TLabel.h"
 #include "designer/model/services/TDeskTop.h"

@@ -3,7 +3,7 @@
 // numbered sub-streams; each sub-stream group is read under its own guard,
 // so a file that lacks a group (an older one) or holds a short one reads
 // with that group's defaults.
-#include "designer/model/document/TLabelSettings.h"
+#include "designer/model/label/TLabelSettings.h"
 
 #include "components/lgood/TIO.h"
 #include "components/lgood/TProfileIO.h"

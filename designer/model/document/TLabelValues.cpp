@@ -7,7 +7,7 @@
 
 #include "designer/model/objects/TGraphics.h"
 #include "designer/model/objects/TObject.h"
-#include "designer/model/document/TProductionState.h"
+#include "designer/model/label/TProductionState.h"
 #include "designer/model/services/LanguageModule.h"
 #include "designer/model/services/Messages.h"
 #include "designer/model/services/TDeskTop.h"

@@ -5,11 +5,11 @@
 #include "designer/model/objects/TGraphics.h"
 
 #include "designer/model/document/LabelFileLibrary.h"
-#include "designer/model/document/TLabelContext.h"
+#include "designer/model/label/TLabelContext.h"
 #include "designer/model/document/TLabelDocManager.h"
 #include "designer/model/document/lumoDocument.h"
 #include "designer/model/devices/PrintJobFlags.h"
-#include "designer/model/document/TProductionState.h"
+#include "designer/model/label/TProductionState.h"
 #include "designer/model/services/DocumentFolders.h"
 #include "designer/model/services/Messages.h"
 #include "designer/model/services/TDeskTop.h"
@@ -170,10 +170,10 @@ std::string TGraphics::ResolvePath(const std::string& name)
 {
     std::string labelPath;
     std::string sourcePath;
-    if (Label && Label->Document) {
-        if (const char* p = Label->Document->GetDocPath())
+    if (Label && Label->GetDocument()) {
+        if (const char* p = Label->GetDocument()->GetDocPath())
             labelPath = p;
-        if (auto* doc = dynamic_cast<lumoDocument*>(Label->Document))
+        if (auto* doc = dynamic_cast<lumoDocument*>(Label->GetDocument()))
             sourcePath = doc->GetSourcePath();
     }
     bool url = false;
@@ -337,7 +337,7 @@ void TGraphics::LoadMetaFile(const std::string& name)
             NaturalWidth = StoredEntry.Width;
             NaturalHeight = StoredEntry.Height;
         } else if (Label) {
-            const SIZE dots = LogicalToDeviceSize(Label->PrinterScale, int32_t(size.cx * 2.54),
+            const SIZE dots = LogicalToDeviceSize(Label->Output().PrinterScale, int32_t(size.cx * 2.54),
                                                   int32_t(size.cy * 2.54));
             NaturalWidth = dots.cx;
             NaturalHeight = dots.cy;
@@ -402,7 +402,7 @@ void TGraphics::LoadPicture(bool fromRecord)
 
     // A picture created from its file takes its natural size.
     if (!fromRecord && Label) {
-        const SIZE size = DeviceToLogicalSize(Label->PrinterScale, NaturalWidth, NaturalHeight);
+        const SIZE size = DeviceToLogicalSize(Label->Output().PrinterScale, NaturalWidth, NaturalHeight);
         SetSizeAtRefPoint(size);
     }
 }

@@ -4,12 +4,12 @@
 #include "components/barkern/TLabelBarServer.h"
 #include "components/lgood/TIO.h"
 #include "components/lgood/TUnit.h"
-#include "designer/model/document/TLabelContext.h"
+#include "designer/model/label/TLabelContext.h"
 #include "designer/model/objects/MarkerBitmaps.h"
 #include "designer/model/objects/TGroup.h"
 #include "designer/model/objects/TText.h"
 #include "designer/model/devices/PrintJobFlags.h"
-#include "designer/model/document/TProductionState.h"
+#include "designer/model/label/TProductionState.h"
 #include "designer/model/document/TSVisor.h"
 #include "designer/model/services/LanguageModule.h"
 #include "designer/model/services/Messages.h"
@@ -87,7 +87,7 @@ TBarcode::TBarcode(TLabelContext* label, int32_t id) : TObject(label, id)
 {
     Type = ObjectBarcode;
     if (TLabelBarServer* server = Server(label))
-        server->SetDefaults(label->PrinterScale, Data);
+        server->SetDefaults(label->Output().PrinterScale, Data);
     SetDefaultName(nullptr, false, nullptr);
 }
 
@@ -148,7 +148,7 @@ RECT TBarcode::GetElementRect(int)
     if (!Data.SideMarginFlag || !Label)
         return r;
     const bool across = Rotation == 0 || Rotation == 2;
-    const int32_t margin = DeviceToLogical(*Label->CurrentScale, Data.SideMargins[0], across);
+    const int32_t margin = DeviceToLogical(*Label->Output().CurrentScale, Data.SideMargins[0], across);
     if (across) {
         r.left += margin;
         r.right -= margin;
@@ -258,7 +258,7 @@ int TBarcode::ProcessOnce(const TLumoContents& text, TLSize& size)
     if (!server)
         return 0;
     const std::u16string wide = Wide(text);
-    return server->ProcessBarcode(Label->PrinterScale, Data, reinterpret_cast<const WCHAR*>(wide.c_str()),
+    return server->ProcessBarcode(Label->Output().PrinterScale, Data, reinterpret_cast<const WCHAR*>(wide.c_str()),
                                   int(wide.size()), ResizeData.HorizontalAxis, ResizeData.VerticalAxis, size);
 }
 
@@ -315,7 +315,7 @@ void TBarcode::Process()
 
     TLSize size = before;
     int result = ProcessOnce(Contents, size);
-    if (!Label->IsAtPrinterScale() && !production && result != 0 && !Data.DesignTolerance && Var) {
+    if (!Label->Output().IsAtPrinterScale() && !production && result != 0 && !Data.DesignTolerance && Var) {
         Data.DesignTolerance = 1;
         if (PrinterSideVariable)
             Data.OptionBits = BarOptionPrinterVariable;
@@ -344,15 +344,15 @@ void TBarcode::Process()
         TBarcodeStandard standard;
         const std::u16string wide = Wide(Contents);
         const int verdict =
-            Server(Label)->BarcodeStandard(Label->PrinterScale, Data, reinterpret_cast<const WCHAR*>(wide.c_str()),
+            Server(Label)->BarcodeStandard(Label->Output().PrinterScale, Data, reinterpret_cast<const WCHAR*>(wide.c_str()),
                                            int(wide.size()), standard, BarServer);
         if (verdict != 0) {
             const TLSize& limit = verdict == 1 ? standard.Minimum : standard.Maximum;
             const int unit = Label->GetUnitType();
             TUnit x;
             TUnit y;
-            x.Setup(unit, DeviceToLogical(Label->PrinterScale, limit.cx, true), Label->GetResolutionX());
-            y.Setup(unit, DeviceToLogical(Label->PrinterScale, limit.cy, false), Label->GetResolutionY());
+            x.Setup(unit, DeviceToLogical(Label->Output().PrinterScale, limit.cx, true), Label->GetResolutionX());
+            y.Setup(unit, DeviceToLogical(Label->Output().PrinterScale, limit.cy, false), Label->GetResolutionY());
             std::string unitName;
             LoadStringById(nullptr, UINT(7579 + unit), unitName);
             char detail[256];
@@ -458,7 +458,7 @@ void TBarcode::RestoreAdjust()
     // another module: the barcode keeps its own, in whole dots of the new
     // printer.
     if (server && framedModules > 0 && Data.LayoutModulesWide == framedModules) {
-        server->ResizeBarcode(Label->PrinterScale, Data, wanted, RefitReach);
+        server->ResizeBarcode(Label->Output().PrinterScale, Data, wanted, RefitReach);
         ClearLastProcessedRect();
         process();
         UpdateSizePositions();
@@ -471,7 +471,7 @@ void TBarcode::RestoreAdjust()
         if (now > asked && now / asked > RefitReach && x.Count > 0 && x.Index > 0 && size_t(x.Index) <= x.Sizes.size()) {
             TLSize smaller = wanted;
             (turned ? smaller.cy : smaller.cx) = x.Sizes[size_t(x.Index - 1)];
-            server->ResizeBarcode(Label->PrinterScale, Data, smaller);
+            server->ResizeBarcode(Label->Output().PrinterScale, Data, smaller);
             ClearLastProcessedRect();
             process();
             UpdateSizePositions();
@@ -605,7 +605,7 @@ void TBarcode::Draw(TDC& dc, const RECT& rect)
         text += TLumoContents(size_t(Var->Length - text.length()), '?');
     if ((EditState == EditIdle || EditState == EditSelected) && Server(Label)) {
         const std::u16string wide = Wide(text);
-        Server(Label)->PaintBarcode(*Label->CurrentScale, dc, Rect, Label->GetDrawOrigin(), Data,
+        Server(Label)->PaintBarcode(*Label->Output().CurrentScale, dc, Rect, Label->Output().GetDrawOrigin(), Data,
                                     reinterpret_cast<const WCHAR*>(wide.c_str()), int(wide.size()));
     }
     Data.BarColor = Color;
@@ -613,9 +613,9 @@ void TBarcode::Draw(TDC& dc, const RECT& rect)
 
     // On screen, the printer draws this barcode itself: the strip's first
     // cell at the corner and a dotted green frame.
-    if (!Label->OutputRendering && DeskTop.ViewPrinterElements && !Label->GetProduction() && element &&
-        !Label->IsAtPrinterScale() && (EditState == EditIdle || EditState == EditSelected)) {
-        const RECT r = Label->ToOutputRect(*Label->CurrentScale, Rect);
+    if (!Label->Output().OutputRendering && DeskTop.ViewPrinterElements && !Label->GetProduction() && element &&
+        !Label->Output().IsAtPrinterScale() && (EditState == EditIdle || EditState == EditSelected)) {
+        const RECT r = Label->Output().ToOutputRect(*Label->Output().CurrentScale, Rect);
         DrawMarkerBitmap(dc, MarkerStrip, 0, r.right - IndicatorOffset - 16, r.bottom - 16);
         IndicatorOffset += 16;
         if (EditState == EditIdle) {
@@ -696,7 +696,7 @@ void TBarcode::AddSeparateText(std::vector<TObject*>& list)
     // The engine's font height is in printer dots: to label units through
     // the printer's scale, then to tenths of a point (720 per inch).
     const int32_t dots = std::abs(Data.TextFont.lfHeight);
-    const int32_t hundredths = DeviceToLogical(Label->PrinterScale, dots, false);
+    const int32_t hundredths = DeviceToLogical(Label->Output().PrinterScale, dots, false);
     text->FontHeight = int32_t(std::lround(hundredths * 720.0 / 2540.0));
     text->PrintHelper = 1;
     text->UpdatePrinterMetrics();

@@ -4,10 +4,10 @@
 // clipboard.
 #include "designer/model/objects/TGraphics.h"
 
-#include "designer/model/document/TLabelContext.h"
+#include "designer/model/label/TLabelContext.h"
 #include "designer/model/objects/TGroup.h"
 #include "designer/model/devices/PrintJobFlags.h"
-#include "designer/model/document/TProductionState.h"
+#include "designer/model/label/TProductionState.h"
 #include "designer/model/services/LanguageModule.h"
 #include "designer/model/services/RunLog.h"
 #include "designer/model/services/TDeskTop.h"
@@ -18,6 +18,7 @@
 #include "platform/win/gdi/GdiQt.h"
 #include "platform/win/shell/Clipboard.h"
 #include "platform/win/codepage/CodePage.h"
+#include "designer/model/document/TSVisor.h"
 
 #include <QImage>
 
@@ -234,7 +235,7 @@ TGraphics* TGraphics::TGraphicsFromDib(TLabelContext* label, int32_t id, int32_t
             g.Kind = PictureMetafile;
             // The play size for 100 x 100 on the label's printer: the extent
             // in 0.01 mm at the printer's resolution.
-            const SIZE dots = label ? LogicalToDeviceSize(label->PrinterScale, std::abs(xExt), std::abs(yExt))
+            const SIZE dots = label ? LogicalToDeviceSize(label->Output().PrinterScale, std::abs(xExt), std::abs(yExt))
                                     : SIZE{std::abs(xExt), std::abs(yExt)};
             g.NaturalWidth = dots.cx;
             g.NaturalHeight = dots.cy;
@@ -278,7 +279,7 @@ TGraphics* TGraphics::TGraphicsFromDib(TLabelContext* label, int32_t id, int32_t
     if (!g.Dib && !g.MetaFile && !g.EnhMetaFile)
         throw TXOwl(NoClipboardPictureString);
     if (label) {
-        const SIZE size = DeviceToLogicalSize(label->PrinterScale, g.NaturalWidth, g.NaturalHeight);
+        const SIZE size = DeviceToLogicalSize(label->Output().PrinterScale, g.NaturalWidth, g.NaturalHeight);
         g.Rect.right = g.Rect.left + size.cx;
         g.Rect.bottom = g.Rect.top + size.cy;
     }
@@ -392,7 +393,7 @@ void TGraphics::ApplyCutPrefix(bool rename)
 
 SIZE TGraphics::FittedSize(const RECT& frame, uint32_t mode) const
 {
-    const SIZE natural = Label ? DeviceToLogicalSize(Label->PrinterScale, NaturalWidth, NaturalHeight)
+    const SIZE natural = Label ? DeviceToLogicalSize(Label->Output().PrinterScale, NaturalWidth, NaturalHeight)
                                : SIZE{NaturalWidth, NaturalHeight};
     const int degrees = RotationMode == RotationFree ? Rotation : 90 * GetQuarterTurns();
     return RotatedExtent(int(std::min<uint32_t>(mode, 2)), frame, natural.cx, natural.cy, degrees);
@@ -418,9 +419,9 @@ void TGraphics::UpdatePrinterMetrics()
     const uint8_t oldMode = RotationMode;
     if (!StoredInPrinter || Var) {
         if (rd.HorizontalSizes.Count > 0 && Label)
-            rd.HorizontalSizes.Index = DeviceToLogical(Label->PrinterScale, NaturalWidth, true);
+            rd.HorizontalSizes.Index = DeviceToLogical(Label->Output().PrinterScale, NaturalWidth, true);
         if (rd.VerticalSizes.Count > 0 && Label)
-            rd.VerticalSizes.Index = DeviceToLogical(Label->PrinterScale, NaturalHeight, false);
+            rd.VerticalSizes.Index = DeviceToLogical(Label->Output().PrinterScale, NaturalHeight, false);
         rd.HorizontalAxis.Value1 = 5;
         rd.VerticalAxis.Value1 = 5;
         RotationMode = StoredInPrinter ? RotationQuarterTurns : RotationFree;
@@ -504,7 +505,7 @@ void TGraphics::RecalcSize()
                 TransformedHeight = std::abs(header.biHeight);
             }
         }
-        const TXY& scale = Label ? *Label->CurrentScale : TXY{};
+        const TXY& scale = Label ? *Label->Output().CurrentScale : TXY{};
         RECT r = LogicalToDeviceRect(scale, Rect.left, Rect.top, Rect.right, Rect.bottom);
         if (r.right - r.left < 1 || r.bottom - r.top < 1) {
             --r.left;
@@ -514,7 +515,7 @@ void TGraphics::RecalcSize()
         }
         DeviceWidth = r.right - r.left;
         DeviceHeight = r.bottom - r.top;
-        if (Label && Label->GetSVisor().IsActive() && Label->PrinterDC)
+        if (Label && Label->GetSVisor().IsActive() && Label->Output().PrinterDC)
             MakePrintPicture();
     }
     if (Group && (Group->State == ObjectStateNormal || Group->State == ObjectStateError))
@@ -523,7 +524,7 @@ void TGraphics::RecalcSize()
 
 void TGraphics::MakePrintPicture()
 {
-    HDC printer = Label->PrinterDC;
+    HDC printer = Label->Output().PrinterDC;
     const int w = DeviceWidth;
     const int h = DeviceHeight;
     // A frame far beyond any printable label makes no print picture.
@@ -569,7 +570,7 @@ void TGraphics::MakePrintPicture()
         // The band's share of the source rows, counted from the bottom row.
         const int srcFrom = int(int64_t(done) * sh / h);
         const int srcTo = int(int64_t(done + bandH) * sh / h);
-        SetStretchBltMode(bandDC, Label->HalftoneScaling ? HALFTONE : BLACKONWHITE);
+        SetStretchBltMode(bandDC, Label->Output().HalftoneScaling ? HALFTONE : BLACKONWHITE);
         DrawDib(bandDC, *source, 0, 0, w, bandH, sw, std::max(1, srcTo - srcFrom), SRCCOPY, srcFrom);
         BitBlt(memory, 0, h - done - bandH, w, bandH, bandDC, 0, 0, SRCCOPY);
         SelectObject(bandDC, oldBand);
@@ -600,8 +601,8 @@ void TGraphics::Draw(TDC& dc, const RECT& rect)
         return;
     if ((FileName.empty() && Var) || (StoredInPrinter && DriverPictureRendering))
         return;
-    const TXY& scale = *Label->CurrentScale;
-    RECT r = Label->ToOutputRect(scale, Rect);
+    const TXY& scale = *Label->Output().CurrentScale;
+    RECT r = Label->Output().ToOutputRect(scale, Rect);
 
     if (Dib) {
         const RECT plain = LogicalToDeviceRect(scale, Rect.left, Rect.top, Rect.right, Rect.bottom);
@@ -616,11 +617,11 @@ void TGraphics::Draw(TDC& dc, const RECT& rect)
     const TTextOutputModes modes = svisor.GetTextOutputModes();
     bool invert = modes.Mode == 1;
     bool opaque = modes.Mode == 2;
-    if (svisor.IsDriverObjectMode() && Label->Settings.OpaqueOutput) {
+    if (svisor.IsDriverObjectMode() && Label->GetSettings().OpaqueOutput) {
         opaque = true;
         invert = false;
     }
-    const bool preferPrint = modes.Mode == 3 || Label->Settings.OpaqueOutput;
+    const bool preferPrint = modes.Mode == 3 || Label->GetSettings().OpaqueOutput;
     TProductionState* production = Label->GetProduction();
     const bool quietRun = production && (production->GetMode() == 2 || production->GetMode() == 3);
     // The label printer's own picture stands in on the printer. On the
@@ -628,7 +629,7 @@ void TGraphics::Draw(TDC& dc, const RECT& rect)
     // while the label happened to hold a printer context at the last size
     // change (after a cancelled label setup, say), so drawing it there made a
     // colour picture turn black and white at one repaint and back at another.
-    const bool usePrint = ((svisor.IsActive() && Label->IsAtPrinterScale()) || quietRun || preferPrint) &&
+    const bool usePrint = ((svisor.IsActive() && Label->Output().IsAtPrinterScale()) || quietRun || preferPrint) &&
                           PrintDib && !svisor.IsDriverObjectMode();
 
     if (EditState == EditIdle || EditState == EditSelected) {
@@ -697,7 +698,7 @@ void TGraphics::Draw(TDC& dc, const RECT& rect)
     }
 
     // Frames of the design view.
-    if (!Label->OutputRendering && !Label->IsAtPrinterScale()) {
+    if (!Label->Output().OutputRendering && !Label->Output().IsAtPrinterScale()) {
         const bool printing = Label->IsPreparingPrint();
         COLORREF frame = COLORREF(0xFFFFFFFF);
         if (Var && !printing && !production)
@@ -707,7 +708,7 @@ void TGraphics::Draw(TDC& dc, const RECT& rect)
         else if ((State == ObjectStateError || UnknownPicture) && !printing)
             frame = RGB(255, 128, 128);
         if (frame != COLORREF(0xFFFFFFFF)) {
-            const RECT s = Label->ToOutputRect(Label->ScreenScale, Rect);
+            const RECT s = Label->Output().ToOutputRect(Label->Output().ScreenScale, Rect);
             HPEN pen = CreatePen(PS_SOLID, 1, frame);
             HGDIOBJ oldPen = SelectObject(dc, pen);
             HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(HOLLOW_BRUSH));
@@ -763,7 +764,7 @@ void TGraphics::StoredMagnifications(int& xIndex, int& yIndex) const
         if (steps.empty())
             return 0;
         for (size_t i = 0; i < steps.size(); ++i)
-            if (DeviceToLogical(Label->PrinterScale, int32_t(steps[i]) * base, horizontal) >= wanted)
+            if (DeviceToLogical(Label->Output().PrinterScale, int32_t(steps[i]) * base, horizontal) >= wanted)
                 return int(i);
         return int(steps.size()) - 1;
     };
@@ -832,7 +833,7 @@ int TGraphics::PrepareForPrinter(TDC& printerDC, const RECT& deviceRect)
 
 bool TGraphics::UsesColorPasses() const
 {
-    if (!Label || !Label->ColorPrinting || StoredInPrinter || Label->GetSVisor().GetColorCount(0) == 0)
+    if (!Label || !Label->Output().ColorPrinting || StoredInPrinter || Label->GetSVisor().GetColorCount(0) == 0)
         return false;
     return const_cast<TGraphics*>(this)->IsColorPicture();
 }
@@ -854,7 +855,7 @@ bool TGraphics::IsColorPicture()
 
 TColor TGraphics::GetColor(int index)
 {
-    if (Label && Label->ColorPrinting && IsColorPicture()) {
+    if (Label && Label->Output().ColorPrinting && IsColorPicture()) {
         const std::vector<COLORREF>& table = Label->GetSVisor().GetColorList(0);
         if (index >= 0 && size_t(index) < table.size())
             return TColor(table[size_t(index)]);
@@ -864,7 +865,7 @@ TColor TGraphics::GetColor(int index)
 
 int TGraphics::GetColorIndex(int value)
 {
-    if (Label && Label->ColorPrinting && IsColorPicture())
+    if (Label && Label->Output().ColorPrinting && IsColorPicture())
         return value;
     return ColorIndex;
 }
@@ -920,7 +921,7 @@ bool TGraphics::SetContentsApply(const TLumoContents& value)
 {
     const TLumoContents oldName = FileName;
     FileName = value;
-    const bool applying = Label && Label->ApplyingValues;
+    const bool applying = Label && Label->Output().ApplyingValues;
     TProductionState* production = Label ? Label->GetProduction() : nullptr;
     if (PlaceholderPictureMode && Var) {
         if (StoredInPrinter && Label && Label->GetSVisor().GetStoredPictureCount() > 0)

@@ -4,10 +4,10 @@
 #include "components/lgood/TIO.h"
 #include "components/lgood/TMyUIHandle.h"
 #include "components/lgood/TProfileIO.h"
-#include "designer/model/document/TLabel.h"
 #include "designer/model/objects/ReadPictureFile.h"
 #include "designer/model/objects/TRectangle.h"
 #include "designer/model/services/LanguageModule.h"
+#include "designer/model/label/TLabelContext.h"
 #include "platform/framework/TDC.h"
 #include "platform/win/gdi/Dib.h"
 
@@ -21,7 +21,7 @@ namespace {
 RECT OutputRect(const TObject& object)
 {
     const TLabelContext* label = object.Label;
-    return label->ToOutputRect(*label->CurrentScale, object.Rect);
+    return label->Output().ToOutputRect(*label->Output().CurrentScale, object.Rect);
 }
 
 RECT Grown(RECT r, int by)
@@ -129,8 +129,8 @@ void TGroup::Draw(TDC& dc, const RECT&)
 {
     if (!Label)
         return;
-    const bool onScreen = !Label->IsRenderingPreview() && !Label->GetProduction() && !Label->IsAtPrinterScale() &&
-                          !Label->OutputRendering;
+    const bool onScreen = !Label->IsRenderingPreview() && !Label->GetProduction() &&
+                          !Label->Output().IsAtPrinterScale() && !Label->Output().OutputRendering;
     if (onScreen && (EditState == EditIdle || EditState == EditSelected)) {
         const RECT r = Grown(OutputRect(*this), 2);
         HPEN pen = CreatePen(PS_DOT, 1, RGB(0, 0, 255));
@@ -181,19 +181,20 @@ void TGroup::RenderToBitmap(TDC* dc, const RECT& deviceRect, bool useBase, bool 
 
     // The bitmap is at most 1000 pixels on its longer side; the zoom
     // follows (not below 3).
-    TXY* savedScale = Label->CurrentScale;
-    const TXY savedMemory = Label->MemoryScale;
-    Label->MemoryScale = Label->ScreenScale;
+    TXY* savedScale = Label->Output().CurrentScale;
+    const TXY savedMemory = Label->Output().MemoryScale;
+    Label->Output().MemoryScale = Label->Output().ScreenScale;
     if (width > 1000) {
         const double factor = 1000.0 / std::max(width, height);
         width = std::max(1, int(width * factor));
         height = std::max(1, int(height * factor));
-        Label->MemoryScale.zoom = std::max(3, int(Label->ScreenScale.zoom * factor));
+        Label->Output().MemoryScale.zoom = std::max(3, int(Label->Output().ScreenScale.zoom * factor));
     }
-    Label->CurrentScale = &Label->MemoryScale;
-    const POINT savedMargin = Label->ViewMargin;
-    const RECT converted = LogicalToDeviceRect(Label->MemoryScale, Rect.left, Rect.top, Rect.right, Rect.bottom);
-    Label->ViewMargin = POINT{-converted.left, -converted.top};
+    Label->Output().CurrentScale = &Label->Output().MemoryScale;
+    const POINT savedMargin = Label->Output().ViewMargin;
+    const RECT converted =
+        LogicalToDeviceRect(Label->Output().MemoryScale, Rect.left, Rect.top, Rect.right, Rect.bottom);
+    Label->Output().ViewMargin = POINT{-converted.left, -converted.top};
 
     TMemoryBitmap image(!dc, dc ? dc->GetHDC() : nullptr, width, height);
     if (image.IsValid()) {
@@ -206,9 +207,9 @@ void TGroup::RenderToBitmap(TDC* dc, const RECT& deviceRect, bool useBase, bool 
             BrightenBitmap(image.Memory(), image.Bitmap(), width, height, 100);
         Bitmap = image.Take();
     }
-    Label->ViewMargin = savedMargin;
-    Label->MemoryScale = savedMemory;
-    Label->CurrentScale = savedScale;
+    Label->Output().ViewMargin = savedMargin;
+    Label->Output().MemoryScale = savedMemory;
+    Label->Output().CurrentScale = savedScale;
 }
 
 // ---------------------------------------------------------------- geometry
@@ -257,15 +258,15 @@ void TGroup::DragResize(POINT& delta)
         }
         member->EditState = EditIdle;
         if (Label)
-            Label->AsLabel().RemoveObject(member, false);
+            Label->RemoveObject(member, false);
         member->MoveFromSaved(POINT{int32_t(moveX), int32_t(moveY)});
         POINT grow{int32_t(growX), int32_t(growY)};
         member->DragResize(grow);
         if (Label)
-            Label->AsLabel().AddObject(member, false);
+            Label->AddObject(member, false);
         member->EditState = EditResizing;
         if (Label)
-            Label->AsLabel().AddToSelectionList(member);
+            Label->AddToSelectionList(member);
     }
     NeedsRecalc = 1;
 }
@@ -328,9 +329,9 @@ void TGroup::SetSelected(bool selected)
         member->SetSelected(selected);
         if (Label) {
             if (selected)
-                Label->AsLabel().AddToSelectionList(member);
+                Label->AddToSelectionList(member);
             else
-                Label->AsLabel().RemoveFromSelectionList(member);
+                Label->RemoveFromSelectionList(member);
         }
     }
 }

@@ -1,7 +1,7 @@
 // The rich-edit control of the rich-text object and its two searches.
 #include "designer/model/objects/TLumoRichEdit.h"
 
-#include "designer/model/document/TLabelContext.h"
+#include "designer/model/label/TLabelContext.h"
 #include "designer/model/objects/RichTextFormat.h"
 #include "designer/model/objects/TRTFText.h"
 #include "platform/win/gdi/Gdi.h"
@@ -28,8 +28,8 @@ constexpr int32_t LargestPoints = 1638;
 
 TXY PrinterScale(const TRTFText* object)
 {
-    if (object && object->Label && object->Label->PrinterScale.dotsPerMmX > 0)
-        return object->Label->PrinterScale;
+    if (object && object->Label && object->Label->Output().PrinterScale.dotsPerMmX > 0)
+        return object->Label->Output().PrinterScale;
     TXY s;
     s.SetFromResolution(203, 203);
     return s;

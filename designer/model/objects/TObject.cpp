@@ -1,9 +1,9 @@
 #include "designer/model/objects/TObject.h"
 #include "designer/model/services/MessageIds.h"
 
-#include "designer/model/document/TLabelContext.h"
+#include "designer/model/label/TLabelContext.h"
 #include "designer/model/objects/TGroup.h"
-#include "designer/model/document/TProductionState.h"
+#include "designer/model/label/TProductionState.h"
 #include "designer/model/services/LanguageModule.h"
 #include "designer/model/services/Messages.h"
 #include "designer/model/services/StartupGlobals.h"

@@ -1,9 +1,10 @@
 #include "designer/model/objects/TObjectAnchor.h"
 
 #include "components/lgood/TIO.h"
-#include "designer/model/document/TLabelContext.h"
+#include "designer/model/label/TLabelContext.h"
 #include "designer/model/objects/TObject.h"
 #include "designer/model/variables/TVar.h"
+#include "designer/model/devices/TLumoPrinter.h"
 
 #include <algorithm>
 
@@ -180,7 +181,7 @@ bool TObjectAnchor::DependsOnLabelEnd() const
 
 bool TObjectAnchor::DependsOnLabelEnd(std::vector<const TObject*>& visited) const
 {
-    if (!Label || !Label->Settings.VariableLength)
+    if (!Label || !Label->GetSettings().VariableLength)
         return false;
     if (Owner) {
         if (std::find(visited.begin(), visited.end(), Owner) != visited.end())

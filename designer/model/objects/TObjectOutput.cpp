@@ -10,13 +10,13 @@
 
 #include "components/ldibl/LDibl.h"
 #include "components/lgood/TMyUIHandle.h"
-#include "designer/model/document/TLabelContext.h"
+#include "designer/model/label/TLabelContext.h"
 #include "designer/model/objects/MarkerBitmaps.h"
 #include "designer/model/objects/ReadPictureFile.h"
 #include "designer/model/devices/CompressBits.h"
 #include "designer/model/objects/DriverPictures.h"
 #include "designer/model/devices/PrintJobFlags.h"
-#include "designer/model/document/TProductionState.h"
+#include "designer/model/label/TProductionState.h"
 #include "designer/model/document/TSVisor.h"
 #include "designer/model/services/LanguageModule.h"
 #include "designer/model/services/TDeskTop.h"
@@ -56,7 +56,7 @@ const TColor White(BYTE(255), BYTE(255), BYTE(255));
 RECT DeviceRect(const TObject& object, const TXY& scale)
 {
     if (object.Label)
-        return object.Label->ToOutputRect(scale, object.Rect);
+        return object.Label->Output().ToOutputRect(scale, object.Rect);
     return LogicalToDeviceRect(scale, object.Rect.left, object.Rect.top, object.Rect.right, object.Rect.bottom);
 }
 
@@ -65,7 +65,8 @@ RECT DeviceRect(const TObject& object, const TXY& scale)
 bool ShowsDesignMarks(const TObject& object)
 {
     const TLabelContext* label = object.Label;
-    return label && !label->OutputRendering && !label->GetProduction() && !label->IsAtPrinterScale() &&
+    return label && !label->Output().OutputRendering && !label->GetProduction() &&
+           !label->Output().IsAtPrinterScale() &&
            (object.EditState == EditIdle || object.EditState == EditSelected);
 }
 
@@ -166,10 +167,10 @@ void TObject::Draw(TDC& dc, const RECT&)
 {
     if (!Label)
         return;
-    if (Label->IsAtPrinterScale() && EditState != EditInPlace)
+    if (Label->Output().IsAtPrinterScale() && EditState != EditInPlace)
         return;
     IndicatorOffset = 0;
-    const RECT r = DeviceRect(*this, Label->ScreenScale);
+    const RECT r = DeviceRect(*this, Label->Output().ScreenScale);
     const int width = r.right - r.left;
     const int height = r.bottom - r.top;
 
@@ -289,9 +290,9 @@ void TObject::DrawNameTag(TDC& dc, const RECT& r, const std::string& text)
 
 void TObject::DrawOverlay(TDC& dc)
 {
-    if (!Label || Label->IsAtPrinterScale() || Group || EditState != EditSelected)
+    if (!Label || Label->Output().IsAtPrinterScale() || Group || EditState != EditSelected)
         return;
-    RECT r = DeviceRect(*this, *Label->CurrentScale);
+    RECT r = DeviceRect(*this, *Label->Output().CurrentScale);
     r.left -= 1;
     r.top -= 1;
     r.right += 1;
@@ -359,7 +360,7 @@ TColor TObject::GetShadeColor(TColor color, int level)
 
 TColor TObject::AdjustColorForState(TColor c) const
 {
-    if (Label && Label->IsAtPrinterScale() && EditState != EditInPlace)
+    if (Label && Label->Output().IsAtPrinterScale() && EditState != EditInPlace)
         return c;
     const COLORREF v = c.GetValue();
     if (State == ObjectStateError)
@@ -402,7 +403,7 @@ HPEN TObject::CreateLinePen(TColor color, int width, int style)
 
 TColor TObject::GetDrawColor()
 {
-    if (!(Label && Label->IsAtPrinterScale() && EditState != EditInPlace) && State == ObjectStateNormal &&
+    if (!(Label && Label->Output().IsAtPrinterScale() && EditState != EditInPlace) && State == ObjectStateNormal &&
         (EditState == EditMoving || EditState == EditResizing)) {
         const COLORREF v = Color.GetValue();
         return TColor(BYTE(GetRValue(v) / 3 + 92), BYTE(GetGValue(v) / 3 + 92), BYTE(GetBValue(v) / 3 + 92));
@@ -420,10 +421,10 @@ bool TObject::CannotPrintCheck()
         return false;
     if (!Label)
         return false;
-    const TLabelSettings& s = Label->Settings;
+    const TLabelSettings& s = Label->GetSettings();
     if (!s.MultibandPrinting || s.BandCount <= 1)
         return false;
-    const bool landscape = Label->Orientation == 2;
+    const bool landscape = Label->GetOrientation() == 2;
     const int64_t extent = landscape ? Label->GetLabelHeight() : Label->GetLabelWidth();
     const int64_t bands = s.BandCount;
     const int64_t overlap = s.BandOverlap;
@@ -515,7 +516,7 @@ bool TObject::BelongsToPass(const TPassEntry* table, int count)
     if ((GetWidth() == 0 || GetHeight() == 0) && !features.EmptyObjects)
         return false;
     if (Label) {
-        const TLabelSettings& s = Label->Settings;
+        const TLabelSettings& s = Label->GetSettings();
         if (Side != Label->GetCurrentSide())
             return false;
         if (Pass != Label->GetCurrentPass() && (s.LabelCount.X > 1 || s.LabelCount.Y > 1))
@@ -526,7 +527,7 @@ bool TObject::BelongsToPass(const TPassEntry* table, int count)
     for (int i = 0; table && i < count; ++i) {
         if (table[i].PrintType != type)
             continue;
-        if (Label && Label->Settings.StoreMode == 1 && Label->Settings.PrintStoreState == 1 && Type == ObjectText &&
+        if (Label && Label->GetSettings().StoreMode == 1 && Label->GetSettings().PrintStoreState == 1 && Type == ObjectText &&
             !UsesPrinterResident())
             return (table[i].Flags & 2) != 0;
         return (Var && (table[i].Flags & 1)) || (!Var && (table[i].Flags & 2)) ||
@@ -546,7 +547,7 @@ int TObject::CountPrinterElements(TDC& printerDC)
     if (!ContentsChanged && Label->GetProduction() && PrinterElementCount != 0)
         return PrinterElementCount;
     const TSVisor& svisor = Label->GetSVisor();
-    const RECT r = DeviceRect(*this, Label->PrinterScale);
+    const RECT r = DeviceRect(*this, Label->Output().PrinterScale);
     const int width = std::max(0, int(r.right - r.left));
     const int height = std::max(0, int(r.bottom - r.top));
     int count = 1;
@@ -556,11 +557,11 @@ int TObject::CountPrinterElements(TDC& printerDC)
         count = int((std::max(height, 1) - 1) / lines + 1);
     } else {
         if (!Bitmap) {
-            const POINT saved = Label->DrawingOrigin;
-            const POINT base = Pass == 1 ? Label->PrinterDrawingOrigin : Label->DrawingOrigin;
-            Label->DrawingOrigin = POINT{base.x + r.left, base.y + r.top};
+            const POINT saved = Label->Output().DrawingOrigin;
+            const POINT base = Pass == 1 ? Label->Output().PrinterDrawingOrigin : Label->Output().DrawingOrigin;
+            Label->Output().DrawingOrigin = POINT{base.x + r.left, base.y + r.top};
             RenderToBitmap(&printerDC, r, true, false, TColor(COLORREF(0xFFFFFFFF)));
-            Label->DrawingOrigin = saved;
+            Label->Output().DrawingOrigin = saved;
         }
         HGLOBAL dibBlock = BitmapToPackedDib(Bitmap, width, height);
         size_t pcxSize = 0;
@@ -584,7 +585,7 @@ RECT TObject::GetElementRect(int i)
     if (!Label || !Label->GetSVisor().IsDriverObjectMode() || count <= 1)
         return Rect;
     RECT part = Rect;
-    const bool across = Label->Orientation == 2;
+    const bool across = Label->GetOrientation() == 2;
     const int64_t low = across ? Rect.left : Rect.top;
     const int64_t size = across ? GetWidth() : GetHeight();
     const int index = std::clamp(i, 0, count - 1);
@@ -614,7 +615,7 @@ int TObject::SendAsPicture(TDC& printerDC, const RECT& elementRect, TColor passC
             refused = true;
     };
 
-    RECT deviceRect = LogicalToDeviceRect(Label->PrinterScale, elementRect.left, elementRect.top, elementRect.right,
+    RECT deviceRect = LogicalToDeviceRect(Label->Output().PrinterScale, elementRect.left, elementRect.top, elementRect.right,
                                           elementRect.bottom);
     const int width = int(deviceRect.right - deviceRect.left);
     const int height = int(deviceRect.bottom - deviceRect.top);
@@ -638,13 +639,13 @@ int TObject::SendAsPicture(TDC& printerDC, const RECT& elementRect, TColor passC
         return refused ? -1 : 0;
     }
 
-    const POINT saved = Label->DrawingOrigin;
-    const POINT base = Pass == 1 ? Label->PrinterDrawingOrigin : Label->DrawingOrigin;
+    const POINT saved = Label->Output().DrawingOrigin;
+    const POINT base = Pass == 1 ? Label->Output().PrinterDrawingOrigin : Label->Output().DrawingOrigin;
     const POINT corner{deviceRect.left, deviceRect.top};
-    Label->DrawingOrigin = POINT{base.x + corner.x, base.y + corner.y};
+    Label->Output().DrawingOrigin = POINT{base.x + corner.x, base.y + corner.y};
     const RECT local{0, 0, width, height};
     RenderToBitmap(&printerDC, local, true, false, passColor);
-    Label->DrawingOrigin = saved;
+    Label->Output().DrawingOrigin = saved;
 
     BITMAP info{};
     const std::vector<uint8_t> bits = BitmapBits(Bitmap, info);
@@ -673,7 +674,7 @@ int TObject::SendAsPicture(TDC& printerDC, const RECT& elementRect, TColor passC
             TDib dib(dibBlock, true);
             const bool rotate180 = svisor.GetRotate180() == 1;
             double angle = 0;
-            if (Label->Orientation == 2)
+            if (Label->GetOrientation() == 2)
                 angle = rotate180 ? 270 : 90;
             else if (rotate180)
                 angle = 180;
@@ -705,34 +706,37 @@ void TObject::RenderToBitmap(TDC* dc, const RECT& deviceRect, bool forPrinter, b
     if (width <= 0 || height <= 0)
         return;
 
-    TXY* savedScale = Label->CurrentScale;
-    const int32_t savedZoom = Label->MemoryScale.zoom;
+    TXY* savedScale = Label->Output().CurrentScale;
+    const int32_t savedZoom = Label->Output().MemoryScale.zoom;
     if (!forPrinter) {
         // Large screen renderings are made at most 1000 pixels on a side.
-        Label->MemoryScale = Label->ScreenScale;
-        Label->MemoryScale.zoom = Label->ScreenScale.zoom;
+        Label->Output().MemoryScale = Label->Output().ScreenScale;
+        Label->Output().MemoryScale.zoom = Label->Output().ScreenScale.zoom;
         const int larger = std::max(width, height);
         if (larger > 1000) {
             const double factor = 1000.0 / larger;
             width = std::max(1, int(width * factor));
             height = std::max(1, int(height * factor));
-            Label->MemoryScale.zoom = std::max(3, int(Label->ScreenScale.zoom * factor));
+            Label->Output().MemoryScale.zoom = std::max(3, int(Label->Output().ScreenScale.zoom * factor));
         }
-        Label->CurrentScale = &Label->MemoryScale;
+        Label->Output().CurrentScale = &Label->Output().MemoryScale;
     }
 
     // The frame's top-left corner goes to (0, 0) of the bitmap.
-    const POINT savedMargin = Label->ViewMargin;
-    const POINT savedOrigin = Label->DrawingOrigin;
+    const POINT savedMargin = Label->Output().ViewMargin;
+    const POINT savedOrigin = Label->Output().DrawingOrigin;
     if (!forPrinter) {
-        const RECT converted = LogicalToDeviceRect(Label->MemoryScale, Rect.left, Rect.top, Rect.right, Rect.bottom);
-        Label->ViewMargin = POINT{-converted.left, -converted.top};
-    } else if (Label->IsAtPrinterScale()) {
-        const RECT converted = LogicalToDeviceRect(Label->PrinterScale, Rect.left, Rect.top, Rect.right, Rect.bottom);
+        const RECT converted =
+            LogicalToDeviceRect(Label->Output().MemoryScale, Rect.left, Rect.top, Rect.right, Rect.bottom);
+        Label->Output().ViewMargin = POINT{-converted.left, -converted.top};
+    } else if (Label->Output().IsAtPrinterScale()) {
+        const RECT converted =
+            LogicalToDeviceRect(Label->Output().PrinterScale, Rect.left, Rect.top, Rect.right, Rect.bottom);
         // At the printer's scale an object lands at its place plus the
         // drawing origin and the print offset (GetDrawOrigin): this origin
         // brings the frame's corner to the bitmap's corner.
-        Label->DrawingOrigin = POINT{-converted.left - Label->PrintOffset.x, -converted.top - Label->PrintOffset.y};
+        const POINT offset = Label->Output().PrintOffset;
+        Label->Output().DrawingOrigin = POINT{-converted.left - offset.x, -converted.top - offset.y};
     }
 
     const TSVisor& svisor = Label->GetSVisor();
@@ -760,11 +764,11 @@ void TObject::RenderToBitmap(TDC* dc, const RECT& deviceRect, bool forPrinter, b
         Bitmap = image.Take();
     }
 
-    Label->ViewMargin = savedMargin;
-    Label->DrawingOrigin = savedOrigin;
+    Label->Output().ViewMargin = savedMargin;
+    Label->Output().DrawingOrigin = savedOrigin;
     if (!forPrinter) {
-        Label->MemoryScale.zoom = savedZoom;
-        Label->CurrentScale = savedScale;
+        Label->Output().MemoryScale.zoom = savedZoom;
+        Label->Output().CurrentScale = savedScale;
     }
 }
 

@@ -1,9 +1,9 @@
 #include "designer/model/objects/TOleObject.h"
 
 #include "components/lgood/TIO.h"
-#include "designer/model/document/TLabel.h"
 #include "designer/model/document/TSVisor.h"
 #include "designer/model/services/LanguageModule.h"
+#include "designer/model/label/TLabelContext.h"
 #include "platform/framework/TDC.h"
 #include "platform/framework/TOcPart.h"
 #include "platform/framework/TXOwl.h"
@@ -75,10 +75,10 @@ void TOleObject::UpdateFromPart()
     const bool listed = Label && std::find(Label->GetObjects().begin(), Label->GetObjects().end(), this) !=
                                      Label->GetObjects().end();
     if (listed)
-        Label->AsLabel().RemoveObject(this, false);
+        Label->RemoveObject(this, false);
     Rect = RECT{pos.x * 10, pos.y * 10, (pos.x + size.cx) * 10, (pos.y + size.cy) * 10};
     if (listed)
-        Label->AsLabel().AddObject(this, false);
+        Label->AddObject(this, false);
 }
 
 void TOleObject::UpdatePart()
@@ -95,8 +95,8 @@ void TOleObject::Draw(TDC& dc, const RECT& rect)
     PartBroken = part == nullptr;
     if (!part) {
         // A lost part: its frame shows where it was, on screen only.
-        if (Label && !Label->IsAtPrinterScale() && GetWidth() > 0 && GetHeight() > 0) {
-            const RECT r = Label->ToOutputRect(*Label->CurrentScale, Rect);
+        if (Label && !Label->Output().IsAtPrinterScale() && GetWidth() > 0 && GetHeight() > 0) {
+            const RECT r = Label->Output().ToOutputRect(*Label->Output().CurrentScale, Rect);
             HPEN pen = CreatePen(PS_DOT, 1, RGB(128, 128, 128));
             HGDIOBJ oldPen = dc.SelectObject(pen);
             HGDIOBJ oldBrush = dc.SelectStockObject(HOLLOW_BRUSH);
@@ -116,7 +116,7 @@ void TOleObject::Draw(TDC& dc, const RECT& rect)
             return;
     }
     if (part && Label && (EditState == EditIdle || EditState == EditSelected)) {
-        const RECT r = Label->ToOutputRect(*Label->CurrentScale, Rect);
+        const RECT r = Label->Output().ToOutputRect(*Label->Output().CurrentScale, Rect);
         part->Draw(dc, r);
     }
     TObject::Draw(dc, rect);

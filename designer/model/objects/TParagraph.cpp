@@ -5,7 +5,7 @@
 #include "designer/model/objects/TParagraph.h"
 
 #include "components/lgood/TIO.h"
-#include "designer/model/document/TLabelContext.h"
+#include "designer/model/label/TLabelContext.h"
 #include "designer/model/devices/PrintJobFlags.h"
 #include "designer/model/document/TSVisor.h"
 #include "designer/model/services/LanguageModule.h"
@@ -265,8 +265,8 @@ void TParagraph::Draw(TDC& dc, const RECT& rect)
     if (BestFit && (EditState == EditMoving || EditState == EditResizing)) {
         // A paragraph whose size follows its frame shows as one line while
         // it is dragged.
-        const TXY& scale = *Label->CurrentScale;
-        const POINT o = Label->GetDrawOrigin();
+        const TXY& scale = *Label->Output().CurrentScale;
+        const POINT o = Label->Output().GetDrawOrigin();
         const int32_t midY = Rect.top + (Rect.bottom - Rect.top) / 2;
         const POINT a = LogicalToDevicePoint(scale, Rect.left, midY);
         const POINT b = LogicalToDevicePoint(scale, Rect.right, midY);
@@ -430,7 +430,7 @@ int TParagraph::PrepareForPrinter(TDC& printerDC, const RECT& deviceRect)
     if (!GetElement(PendingElement, &text, nullptr))
         return 0;
     LONG height = 0, width = 0;
-    const TXY& current = *Label->CurrentScale;
+    const TXY& current = *Label->Output().CurrentScale;
     if (FontKind == FontKindPrinterList) {
         const auto& widths = ResizeData.HorizontalAxis.Steps;
         const auto& heights = ResizeData.VerticalAxis.Steps;

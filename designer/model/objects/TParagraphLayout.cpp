@@ -5,7 +5,7 @@
 // smallest allowed size at worst, and then leaves Overflow set.
 #include "designer/model/objects/TParagraph.h"
 
-#include "designer/model/document/TLabelContext.h"
+#include "designer/model/label/TLabelContext.h"
 #include "designer/model/objects/TFontCache.h"
 #include "designer/model/objects/TGroup.h"
 #include "designer/model/document/TSVisor.h"

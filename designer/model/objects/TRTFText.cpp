@@ -6,7 +6,7 @@
 #include "components/lgood/TIO.h"
 #include "designer/model/services/AutomationClient.h"
 #include "designer/model/services/TIRichEditorProxy.h"
-#include "designer/model/document/TLabelContext.h"
+#include "designer/model/label/TLabelContext.h"
 #include "designer/model/objects/TGroup.h"
 #include "designer/model/objects/TLumoRichEdit.h"
 #include "designer/model/devices/PrintJobFlags.h"
@@ -23,6 +23,7 @@
 #include "platform/framework/TXOwl.h"
 #include "platform/win/codepage/CodePage.h"
 #include "platform/win/gdi/GdiQt.h"
+#include "designer/model/variables/TFormat.h"
 
 #include <algorithm>
 #include <cstring>
@@ -280,7 +281,7 @@ void TRTFText::RecalcSize()
     if (!dc)
         return;
     const int saved = SaveDC(dc);
-    const TXY printer = Label->PrinterScale;
+    const TXY printer = Label->Output().PrinterScale;
     RECT device = LogicalToDeviceRect(printer, Rect.left, Rect.top, Rect.right, Rect.bottom);
     if (GetTextQuadrant() % 2 != 0) {
         const LONG w = device.right - device.left, h = device.bottom - device.top;
@@ -340,8 +341,8 @@ void TRTFText::Draw(TDC& dc, const RECT& rect)
     if (shown && !Rendering && NeedsRecalc)
         RecalcSize();
     if (shown && Rendering) {
-        const TXY& scale = *Label->CurrentScale;
-        const POINT o = Label->GetDrawOrigin();
+        const TXY& scale = *Label->Output().CurrentScale;
+        const POINT o = Label->Output().GetDrawOrigin();
         RECT frame = LogicalToDeviceRect(scale, Rect.left, Rect.top, Rect.right, Rect.bottom);
         OffsetRect(&frame, -o.x, -o.y);
         const int q = GetTextQuadrant();
@@ -373,11 +374,11 @@ void TRTFText::Draw(TDC& dc, const RECT& rect)
         RestoreDC(dc, saved);
     }
     TObject::Draw(dc, rect);
-    if ((EditState == EditIdle || EditState == EditSelected) && !Label->IsAtPrinterScale() &&
+    if ((EditState == EditIdle || EditState == EditSelected) && !Label->Output().IsAtPrinterScale() &&
         State == ObjectStateError) {
         // Text that does not fit: a light-red frame.
-        const POINT o = Label->GetDrawOrigin();
-        RECT r = LogicalToDeviceRect(*Label->CurrentScale, Rect.left, Rect.top, Rect.right, Rect.bottom);
+        const POINT o = Label->Output().GetDrawOrigin();
+        RECT r = LogicalToDeviceRect(*Label->Output().CurrentScale, Rect.left, Rect.top, Rect.right, Rect.bottom);
         OffsetRect(&r, -o.x, -o.y);
         HPEN pen = CreatePen(PS_SOLID, 1, RGB(255, 128, 128));
         HGDIOBJ oldPen = dc.SelectObject(pen);
@@ -499,8 +500,8 @@ bool TRTFText::RunExternalEditor()
         return !Contents.empty();
     }
     SetContents(TLumoContents(rtf), -1, -1);
-    if (Label && Label->Document)
-        Label->Document->SetDirty(true);
+    if (Label && Label->GetDocument())
+        Label->GetDocument()->SetDirty(true);
     NeedsRecalc = 1;
     return true;
 }

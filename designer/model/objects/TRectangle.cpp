@@ -3,13 +3,14 @@
 #include "designer/model/objects/TRectangle.h"
 
 #include "components/lgood/TIO.h"
-#include "designer/model/document/TLabelContext.h"
+#include "designer/model/label/TLabelContext.h"
 #include "designer/model/objects/TGroup.h"
 #include "designer/model/objects/TShapeElements.h"
 #include "designer/model/services/LanguageModule.h"
 #include "designer/model/services/TDeskTop.h"
 #include "designer/model/variables/TVar.h"
 #include "platform/framework/KeyboardInput.h"
+#include "designer/model/document/TSVisor.h"
 
 #include <algorithm>
 #include <cmath>
@@ -121,10 +122,10 @@ void TRectangle::SetUnitResolution()
     TObject::SetUnitResolution();
     if (!Label)
         return;
-    EdgeHeightUnit.Resolution = Label->PrinterScale.dotsPerInchY;
-    EdgeWidthUnit.Resolution = Label->PrinterScale.dotsPerInchX;
-    OutlineWidthUnit.Resolution = Label->PrinterScale.dotsPerInchX;
-    CornerRadiusUnit.Resolution = Label->PrinterScale.dotsPerInchX;
+    EdgeHeightUnit.Resolution = Label->Output().PrinterScale.dotsPerInchY;
+    EdgeWidthUnit.Resolution = Label->Output().PrinterScale.dotsPerInchX;
+    OutlineWidthUnit.Resolution = Label->Output().PrinterScale.dotsPerInchX;
+    CornerRadiusUnit.Resolution = Label->Output().PrinterScale.dotsPerInchX;
 }
 
 void TRectangle::ChangeResolution()
@@ -132,10 +133,10 @@ void TRectangle::ChangeResolution()
     TObject::ChangeResolution();
     if (!Label)
         return;
-    EdgeHeightUnit.ChangeRes(Label->PrinterScale.dotsPerInchY);
-    EdgeWidthUnit.ChangeRes(Label->PrinterScale.dotsPerInchX);
-    OutlineWidthUnit.ChangeRes(Label->PrinterScale.dotsPerInchX);
-    CornerRadiusUnit.ChangeRes(Label->PrinterScale.dotsPerInchX);
+    EdgeHeightUnit.ChangeRes(Label->Output().PrinterScale.dotsPerInchY);
+    EdgeWidthUnit.ChangeRes(Label->Output().PrinterScale.dotsPerInchX);
+    OutlineWidthUnit.ChangeRes(Label->Output().PrinterScale.dotsPerInchX);
+    CornerRadiusUnit.ChangeRes(Label->Output().PrinterScale.dotsPerInchX);
 }
 
 void TRectangle::RestoreAdjust()
@@ -434,8 +435,8 @@ bool TRectangle::MeetsRect(const RECT& r)
         return true;
     // Three screen pixels toward the inside of every edge band, each along
     // its own axis.
-    const int32_t tx = Label ? DeviceToLogical(Label->ScreenScale, 3, true) : 0;
-    const int32_t ty = Label ? DeviceToLogical(Label->ScreenScale, 3, false) : 0;
+    const int32_t tx = Label ? DeviceToLogical(Label->Output().ScreenScale, 3, true) : 0;
+    const int32_t ty = Label ? DeviceToLogical(Label->Output().ScreenScale, 3, false) : 0;
     const RECT& f = Rect;
     const RECT bands[4] = {
         {f.left, f.top, f.left + EdgeWidth + tx, f.bottom},

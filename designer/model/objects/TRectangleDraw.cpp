@@ -2,7 +2,7 @@
 // and the screen mark of a shape that the printer draws itself.
 #include "designer/model/objects/TRectangle.h"
 
-#include "designer/model/document/TLabelContext.h"
+#include "designer/model/label/TLabelContext.h"
 #include "designer/model/objects/MarkerBitmaps.h"
 #include "designer/model/document/TSVisor.h"
 #include "designer/model/services/TDeskTop.h"
@@ -21,7 +21,7 @@ constexpr long double Pi = std::numbers::pi_v<long double>;
 // origin.
 RECT ToDevice(const TLabelContext& label, const TXY& scale, int32_t left, int32_t top, int32_t right, int32_t bottom)
 {
-    return label.ToOutputRect(scale, RECT{left, top, right, bottom});
+    return label.Output().ToOutputRect(scale, RECT{left, top, right, bottom});
 }
 
 RECT Grown(RECT r, int by)
@@ -71,7 +71,7 @@ void TRectangle::Draw(TDC& dc, const RECT& rect)
         TObject::Draw(dc, rect);
         return;
     }
-    const TXY& scale = *Label->CurrentScale;
+    const TXY& scale = *Label->Output().CurrentScale;
     const auto device = [&](int32_t l, int32_t t, int32_t r, int32_t b) { return ToDevice(*Label, scale, l, t, r, b); };
 
     TDrawObjects made;
@@ -81,7 +81,7 @@ void TRectangle::Draw(TDC& dc, const RECT& rect)
     HPEN nullPen = HPEN(GetStockObject(NULL_PEN));
     HPEN thin = made.Keep(CreatePen(PS_SOLID, 1, drawColor.GetValue()));
     const int rop = dc.GetROP2();
-    const bool memory = Label->CurrentScale == &Label->MemoryScale;
+    const bool memory = Label->Output().CurrentScale == &Label->Output().MemoryScale;
     const int bkMode = memory ? dc.SetBkMode(TRANSPARENT) : 0;
     const HGDIOBJ oldPen = dc.SelectObject(nullPen);
     const HGDIOBJ oldBrush = dc.SelectObject(solid);
@@ -169,10 +169,10 @@ void TRectangle::Draw(TDC& dc, const RECT& rect)
 
 void TRectangle::MarkPrinterElement(TDC& dc)
 {
-    if (!Label || !DeskTop.ViewPrinterElements || Label->OutputRendering || Label->GetProduction() ||
-        Label->IsAtPrinterScale() || EditState > EditSelected || !UsesPrinterResident())
+    if (!Label || !DeskTop.ViewPrinterElements || Label->Output().OutputRendering || Label->GetProduction() ||
+        Label->Output().IsAtPrinterScale() || EditState > EditSelected || !UsesPrinterResident())
         return;
-    const RECT d = ToDevice(*Label, Label->ScreenScale, Rect.left, Rect.top, Rect.right, Rect.bottom);
+    const RECT d = ToDevice(*Label, Label->Output().ScreenScale, Rect.left, Rect.top, Rect.right, Rect.bottom);
     if (d.right - d.left >= IndicatorOffset + 16 && d.bottom - d.top >= IndicatorOffset + 16) {
         if (HBITMAP strip = GetMarkerBitmap(MarkerStrip)) {
             TMemoryDC cells(dc);
@@ -198,9 +198,9 @@ void TRectangle::DrawFreeLine(TDC& dc, bool outline)
 {
     if (!Label)
         return;
-    const TXY& scale = *Label->CurrentScale;
+    const TXY& scale = *Label->Output().CurrentScale;
     const auto point = [&](long double x, long double y) {
-        return Label->ToOutputPoint(scale, int32_t(std::llround(x)), int32_t(std::llround(y)));
+        return Label->Output().ToOutputPoint(scale, int32_t(std::llround(x)), int32_t(std::llround(y)));
     };
 
     const int q = GetQuarterTurnsRaw();

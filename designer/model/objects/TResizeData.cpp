@@ -1,6 +1,6 @@
 #include "designer/model/objects/TResizeData.h"
 
-#include "designer/model/document/TLabelContext.h"
+#include "designer/model/label/TLabelContext.h"
 #include "designer/model/objects/TObject.h"
 
 #include <cmath>

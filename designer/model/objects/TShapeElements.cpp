@@ -8,7 +8,7 @@
 // the top and bottom edges with the vertical one.
 #include "designer/model/objects/TRectangle.h"
 
-#include "designer/model/document/TLabelContext.h"
+#include "designer/model/label/TLabelContext.h"
 #include "designer/model/objects/TShapeElements.h"
 #include "designer/model/document/TSVisor.h"
 #include "designer/model/services/TDeskTop.h"
@@ -41,12 +41,12 @@ bool FitsMask(int32_t code, uint32_t mask)
 
 int32_t TRectangle::ToDots(int32_t value, bool horizontal) const
 {
-    return Label ? LogicalToDevice(Label->PrinterScale, value, horizontal) : 0;
+    return Label ? LogicalToDevice(Label->Output().PrinterScale, value, horizontal) : 0;
 }
 
 int32_t TRectangle::FromDots(int32_t dots, bool horizontal) const
 {
-    return Label ? DeviceToLogical(Label->PrinterScale, dots, horizontal) : 0;
+    return Label ? DeviceToLogical(Label->Output().PrinterScale, dots, horizontal) : 0;
 }
 
 const BYTE* TRectangle::CapsBlock(size_t* size) const
@@ -269,7 +269,7 @@ bool TRectangle::BelongsToPass(const TPassEntry* table, int count)
     if (Label) {
         if (Side != Label->GetCurrentSide())
             return false;
-        const TSizePair& across = Label->Settings.LabelCount;
+        const TSizePair& across = Label->GetSettings().LabelCount;
         if (Pass != Label->GetCurrentPass() && (across.X > 1 || across.Y > 1))
             return false;
     }
@@ -361,9 +361,9 @@ void TRectangle::DrawOutline(TDC& dc, const RECT& rect)
         Draw(dc, rect);
         return;
     }
-    const TXY& scale = *Label->CurrentScale;
+    const TXY& scale = *Label->Output().CurrentScale;
     const auto device = [&](int32_t l, int32_t t, int32_t r, int32_t b) {
-        return Label->ToOutputRect(scale, RECT{l, t, r, b});
+        return Label->Output().ToOutputRect(scale, RECT{l, t, r, b});
     };
     const auto contour = [&dc](const RECT& r) {
         dc.MoveTo(r.left, r.top);

@@ -3,10 +3,10 @@
 #include "designer/model/objects/TText.h"
 
 #include "components/llog/LLogServer.h"
-#include "designer/model/document/TLabelContext.h"
+#include "designer/model/label/TLabelContext.h"
 #include "designer/model/objects/TGroup.h"
 #include "designer/model/devices/PrintJobFlags.h"
-#include "designer/model/document/TProductionState.h"
+#include "designer/model/label/TProductionState.h"
 #include "designer/model/document/TSVisor.h"
 #include "designer/model/services/LanguageModule.h"
 #include "designer/model/services/StartupGlobals.h"
@@ -58,7 +58,7 @@ void TText::InitText()
     Type = ObjectText;
     FontHeight = GetDefaultFontSize();
     Font = LOGFONT{};
-    Font.lfHeight = Label ? -LogicalToDevice(Label->PrinterScale, DeviceToLogical(TenthsOfPointScale(), 100, false), false)
+    Font.lfHeight = Label ? -LogicalToDevice(Label->Output().PrinterScale, DeviceToLogical(TenthsOfPointScale(), 100, false), false)
                           : -10;
     Font.lfWeight = 400;
     Font.lfCharSet = 1;
@@ -123,8 +123,8 @@ HGLOBAL TText::GetDefaultsBlock(bool create)
 
 TXY TText::PrinterScaleOf() const
 {
-    if (Label && Label->PrinterScale.dotsPerMmX > 0)
-        return Label->PrinterScale;
+    if (Label && Label->Output().PrinterScale.dotsPerMmX > 0)
+        return Label->Output().PrinterScale;
     TXY s;
     s.SetFromResolution(203, 203);
     return s;
@@ -509,7 +509,7 @@ bool TText::HitTest(POINT p)
 void TText::Rotate90(const RECT& around)
 {
     TObject::Rotate90(around);
-    if (Label && Label->PrinterScale.dotsPerInchX != Label->PrinterScale.dotsPerInchY)
+    if (Label && Label->Output().PrinterScale.dotsPerInchX != Label->Output().PrinterScale.dotsPerInchY)
         RecalcSize();
 }
 

@@ -4,7 +4,7 @@
 // an off-screen bitmap, a printer-resident font shown in its screen face.
 #include "designer/model/objects/TText.h"
 
-#include "designer/model/document/TLabelContext.h"
+#include "designer/model/label/TLabelContext.h"
 #include "designer/model/objects/MarkerBitmaps.h"
 #include "designer/model/document/TSVisor.h"
 #include "designer/model/services/TDeskTop.h"
@@ -29,7 +29,10 @@ int32_t Rescale(const TXY& from, const TXY& to, int32_t value, bool horizontal)
 
 class TTextDrawer {
 public:
-    TTextDrawer(TText& text, TDC& target) : t(text), dc(target), label(*text.Label), scale(*label.CurrentScale) {}
+    TTextDrawer(TText& text, TDC& target)
+        : t(text), dc(target), label(*text.Label), scale(*label.Output().CurrentScale)
+    {
+    }
     void Run();
 
 private:
@@ -82,7 +85,7 @@ private:
 
 void TTextDrawer::Run()
 {
-    onPrinter = label.IsAtPrinterScale();
+    onPrinter = label.Output().IsAtPrinterScale();
     if (!ChooseFont())
         return;
     if (!OpenTarget())
@@ -177,7 +180,7 @@ bool TTextDrawer::ChooseFont()
 bool TTextDrawer::OpenTarget()
 {
     const RECT frame = LogicalToDeviceRect(scale, t.Rect.left, t.Rect.top, t.Rect.right, t.Rect.bottom);
-    drawOrigin = label.GetDrawOrigin();
+    drawOrigin = label.Output().GetDrawOrigin();
     deviceFrame = RECT{frame.left - drawOrigin.x, frame.top - drawOrigin.y, frame.right - drawOrigin.x,
                        frame.bottom - drawOrigin.y};
     frameW = int(frame.right - frame.left);
@@ -467,7 +470,7 @@ void TTextDrawer::DrawEditFrame()
         r.right = std::max(r.right, t.StartRect.right);
         r.bottom = std::max(r.bottom, t.StartRect.bottom);
     }
-    RECT s = LogicalToDeviceRect(label.ScreenScale, r.left, r.top, r.right, r.bottom);
+    RECT s = LogicalToDeviceRect(label.Output().ScreenScale, r.left, r.top, r.right, r.bottom);
     s.left -= drawOrigin.x;
     s.right -= drawOrigin.x;
     s.top -= drawOrigin.y;
@@ -492,10 +495,10 @@ void TText::Draw(TDC& dc, const RECT& rect)
 
     // The mark of a printer element on the screen.
     if (!Label->IsRenderingPreview() && DeskTop.ViewPrinterElements && !Label->GetProduction() &&
-        (PrinterFont || FontKind != FontKindTrueType) && !Label->IsAtPrinterScale() &&
+        (PrinterFont || FontKind != FontKindTrueType) && !Label->Output().IsAtPrinterScale() &&
         (EditState == EditIdle || EditState == EditSelected)) {
-        RECT r = LogicalToDeviceRect(Label->ScreenScale, Rect.left, Rect.top, Rect.right, Rect.bottom);
-        const POINT o = Label->GetDrawOrigin();
+        RECT r = LogicalToDeviceRect(Label->Output().ScreenScale, Rect.left, Rect.top, Rect.right, Rect.bottom);
+        const POINT o = Label->Output().GetDrawOrigin();
         r.left -= o.x;
         r.right -= o.x;
         r.top -= o.y;

@@ -6,7 +6,7 @@
 // from the printer once.
 #include "designer/model/objects/TText.h"
 
-#include "designer/model/document/TLabelContext.h"
+#include "designer/model/label/TLabelContext.h"
 #include "designer/model/objects/TFontCache.h"
 #include "designer/model/objects/TGroup.h"
 #include "designer/model/document/TSVisor.h"
@@ -14,6 +14,7 @@
 #include "platform/framework/TXOwl.h"
 #include "platform/win/codepage/CodePage.h"
 #include "platform/win/gdi/GdiQt.h"
+#include "designer/model/devices/TLumoPrinter.h"
 
 #include <algorithm>
 #include <array>
@@ -575,10 +576,10 @@ void TText::RecalcSize()
     SplitLines();
 
     // While printing, a plain single-line text keeps its layout.
-    if (Label && (Label->IsAtPrinterScale() || Label->GetProduction())) {
+    if (Label && (Label->Output().IsAtPrinterScale() || Label->GetProduction())) {
         const TSVisor& svisor = Label->GetSVisor();
         const bool plain = !Var || (!Var->MultiLine && !svisor.IsActive() && CharSpacing == 0 &&
-                                    (Label->Settings.LabelCount.X > 1 || Label->Settings.LabelCount.Y > 1) &&
+                                    (Label->GetSettings().LabelCount.X > 1 || Label->GetSettings().LabelCount.Y > 1) &&
                                     !HasDependents() && Rotation == 0 && GetEffectiveRefPoint() == 0);
         if (plain)
             return;

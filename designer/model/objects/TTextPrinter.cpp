@@ -6,7 +6,7 @@
 #include "designer/model/objects/TText.h"
 
 #include "components/ashape/AShape.h"
-#include "designer/model/document/TLabelContext.h"
+#include "designer/model/label/TLabelContext.h"
 #include "designer/model/devices/PrintJobFlags.h"
 #include "designer/model/document/TSVisor.h"
 #include "designer/model/services/TDeskTop.h"
@@ -143,7 +143,7 @@ int TText::PrepareForPrinter(TDC& printerDC, const RECT& deviceRect)
     }
 
     // The size of the command's font.
-    const TXY& current = *Label->CurrentScale;
+    const TXY& current = *Label->Output().CurrentScale;
     LONG height = 0, width = 0;
     if (FontKind == FontKindPrinterList) {
         const auto& widths = ResizeData.HorizontalAxis.Steps;
@@ -231,7 +231,7 @@ void TText::SendTextElement(TDC& printerDC, const TLumoContents& text, LONG heig
         putFace(2, 32);
         PutWord(record, 34, Font.lfWidth);
         PutWord(record, 36, Font.lfHeight);
-        PutWord(record, 38, LogicalToDevice(Label->PrinterScale, CharSpacing, true));
+        PutWord(record, 38, LogicalToDevice(Label->Output().PrinterScale, CharSpacing, true));
         PutWord(record, 40, Rotation);
         const uint16_t features = svisor.GetTextFeatures();
         uint16_t style = 0;

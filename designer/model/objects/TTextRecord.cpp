@@ -5,7 +5,7 @@
 #include "designer/model/objects/TText.h"
 
 #include "components/lgood/TIO.h"
-#include "designer/model/document/TLabelContext.h"
+#include "designer/model/label/TLabelContext.h"
 #include "designer/model/variables/TVar.h"
 #include "platform/framework/TXOwl.h"
 

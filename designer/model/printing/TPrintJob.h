@@ -15,7 +15,7 @@
 // refused with MessageSimulationUnavailable.
 #pragma once
 
-#include "designer/model/document/TProductionParams.h"
+#include "designer/model/label/TProductionParams.h"
 #include "platform/win/types/GlobalMemory.h"
 #include "platform/win/types/WinTypes.h"
 

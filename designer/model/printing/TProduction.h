@@ -15,8 +15,8 @@
 // until a result is not 0 or the caller has its labels; End; destructor.
 #pragma once
 
-#include "designer/model/document/TProductionParams.h"
-#include "designer/model/document/TProductionState.h"
+#include "designer/model/label/TProductionParams.h"
+#include "designer/model/label/TProductionState.h"
 #include "designer/model/variables/TDateTime.h"
 
 #include <cstdint>

@@ -2,9 +2,10 @@
 // variables show and print their picture.
 #include "designer/model/variables/TClockVar.h"
 
-#include "designer/model/document/TLabelContext.h"
+#include "designer/model/label/TLabelContext.h"
 #include "designer/model/services/TDeskTop.h"
 #include "designer/model/variables/TPicture.h"
+#include "designer/model/document/TSVisor.h"
 
 TClockVar::TClockVar(TLabelContext* label) : TVar(label)
 {

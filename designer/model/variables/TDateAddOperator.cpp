@@ -1,7 +1,7 @@
 #include "designer/model/variables/TDateAddOperator.h"
 
 #include "components/lgood/TIO.h"
-#include "designer/model/document/TLabelContext.h"
+#include "designer/model/label/TLabelContext.h"
 #include "designer/model/variables/TDatePicture.h"
 #include "designer/model/variables/TFormat.h"
 #include "designer/model/variables/TPicture.h"

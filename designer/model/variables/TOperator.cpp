@@ -3,7 +3,7 @@
 #include "components/lgood/TIO.h"
 #include "components/lgood/TProfileIO.h"
 #include "components/lgood/TXmlIO.h"
-#include "designer/model/document/TLabelContext.h"
+#include "designer/model/label/TLabelContext.h"
 #include "designer/model/objects/TObject.h"
 #include "designer/model/services/TDeskTop.h"
 #include "designer/model/services/TExtLumoError.h"

@@ -1,12 +1,13 @@
 #include "designer/model/variables/TPicture.h"
 
 #include "components/lgood/TIO.h"
-#include "designer/model/document/TLabelContext.h"
+#include "designer/model/label/TLabelContext.h"
 #include "designer/model/devices/SamplePrint.h"
 #include "designer/model/services/StartupGlobals.h"
 #include "designer/model/services/TDeskTop.h"
 #include "designer/model/variables/TFormat.h"
 #include "platform/framework/TComboBoxData.h"
+#include "designer/model/document/TSVisor.h"
 
 #include <cstring>
 

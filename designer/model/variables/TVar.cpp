@@ -2,7 +2,7 @@
 // and the lookups in it.
 #include "designer/model/variables/TVar.h"
 
-#include "designer/model/document/TLabelContext.h"
+#include "designer/model/label/TLabelContext.h"
 #include "designer/model/objects/ReadPictureFile.h"
 #include "designer/model/variables/PictureCopy.h"
 #include "designer/model/variables/TFormat.h"

@@ -3,15 +3,16 @@
 // what the printer does with it.
 #include "designer/model/variables/TVar.h"
 
-#include "designer/model/document/TLabelContext.h"
+#include "designer/model/label/TLabelContext.h"
 #include "designer/model/objects/TObject.h"
-#include "designer/model/document/TProductionParams.h"
-#include "designer/model/document/TProductionState.h"
+#include "designer/model/label/TProductionParams.h"
+#include "designer/model/label/TProductionState.h"
 #include "designer/model/document/TRFIDTag.h"
 #include "designer/model/services/Messages.h"
 #include "designer/model/services/TDeskTop.h"
 #include "designer/model/variables/TOperator.h"
 #include "designer/model/variables/TPromptVar.h"
+#include "designer/model/document/TSVisor.h"
 
 namespace {
 

@@ -5,10 +5,11 @@
 #include "platform/util/TextUtil.h"
 #include "platform/util/IntMath.h"
 
-#include "designer/model/document/TLabelContext.h"
-#include "designer/model/document/TProductionState.h"
+#include "designer/model/label/TLabelContext.h"
+#include "designer/model/label/TProductionState.h"
 #include "designer/model/variables/TFormat.h"
 #include "designer/model/variables/TPicture.h"
+#include "designer/model/document/TSVisor.h"
 
 #include <algorithm>
 #include <climits>

@@ -1,9 +1,9 @@
 // Values of variables: setting, checking, showing and printing them.
 #include "designer/model/variables/TVar.h"
 
-#include "designer/model/document/TLabelContext.h"
+#include "designer/model/label/TLabelContext.h"
 #include "designer/model/objects/ReadPictureFile.h"
-#include "designer/model/document/TProductionState.h"
+#include "designer/model/label/TProductionState.h"
 #include "designer/model/services/TDeskTop.h"
 #include "designer/model/services/TExtLumoError.h"
 #include "designer/model/variables/PictureFactory.h"
@@ -13,6 +13,8 @@
 #include "designer/model/variables/TPicture.h"
 #include "designer/model/variables/TPromptVar.h"
 #include "designer/model/variables/TextHelpers.h"
+#include "designer/model/devices/TLumoPrinter.h"
+#include "designer/model/document/TSVisor.h"
 
 #include <algorithm>
 #include <cstdlib>

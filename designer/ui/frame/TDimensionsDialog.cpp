@@ -1,7 +1,7 @@
 #include "designer/ui/frame/TDimensionsDialog.h"
 
 #include "components/lgood/TNumEdit.h"
-#include "designer/model/document/TLabelContext.h"
+#include "designer/model/label/TLabelContext.h"
 #include "designer/ui/frame/DialogTexts.h"
 #include "platform/framework/DialogLayout.h"
 
@@ -119,7 +119,7 @@ void TDimensionsDialog::ShowLabelDimensions()
 {
     if (!Label)
         return;
-    const TLabelSettings& s = Label->Settings;
+    const TLabelSettings& s = Label->GetSettings();
     // The measures come from the settings' lengths, so that what is shown
     // always matches the label whatever unit the settings last kept.
     const int unit = s.LabelSizeUnits.X.UnitType;

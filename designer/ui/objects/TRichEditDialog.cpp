@@ -3,7 +3,7 @@
 #include "designer/ui/frame/LabelWindow.h"
 
 #include "designer/model/automation/RichTextEditorServer.h"
-#include "designer/model/document/TLabelContext.h"
+#include "designer/model/label/TLabelContext.h"
 #include "designer/model/document/TLabelHooks.h"
 #include "designer/model/objects/RichTextFormat.h"
 #include "designer/model/objects/TParagraph.h"

@@ -2,7 +2,7 @@
 
 #include "components/lgood/TNumEdit.h"
 #include "designer/model/document/TLabel.h"
-#include "designer/model/document/TProductionParams.h"
+#include "designer/model/label/TProductionParams.h"
 #include "designer/model/services/Messages.h"
 #include "designer/model/services/TDeskTop.h"
 #include "designer/model/variables/TFormat.h"

@@ -2,7 +2,7 @@
 // prompted variables.
 #include "designer/ui/printing/APXProdDialog.h"
 
-#include "designer/model/document/TLabelContext.h"
+#include "designer/model/label/TLabelContext.h"
 #include "designer/model/objects/TObject.h"
 #include "designer/model/variables/TOperator.h"
 #include "designer/model/variables/TVar.h"

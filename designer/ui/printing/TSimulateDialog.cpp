@@ -1,8 +1,8 @@
 #include "designer/ui/printing/TSimulateDialog.h"
 
-#include "designer/model/document/TLabelSettings.h"
+#include "designer/model/label/TLabelSettings.h"
 #include "designer/model/printing/TProduction.h"
-#include "designer/model/document/TProductionParams.h"
+#include "designer/model/label/TProductionParams.h"
 #include "designer/model/services/Messages.h"
 #include "designer/model/services/LanguageModule.h"
 #include "platform/framework/TControl.h"

@@ -7,7 +7,7 @@
 #pragma once
 
 #include "components/lbars/CommandIds.h"
-#include "designer/model/document/TProductionParams.h"
+#include "designer/model/label/TProductionParams.h"
 #include "designer/model/printing/TPrintJob.h"
 #include "platform/framework/TMDIClient.h"
 #include "platform/win/types/GlobalMemory.h"

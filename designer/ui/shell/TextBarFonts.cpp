@@ -1,6 +1,6 @@
 #include "designer/ui/shell/TextBarFonts.h"
 
-#include "designer/model/document/TLabelContext.h"
+#include "designer/model/label/TLabelContext.h"
 #include "designer/model/objects/TText.h"
 #include "designer/model/document/TSVisor.h"
 #include "designer/model/services/TBarsLibrary.h"
@@ -308,7 +308,7 @@ void FillTextBarSizeList(TLabelContext* label, const char* face, int32_t wanted,
         label->GetSVisor().ResolvePrinterFont(nullptr, font, widths, axis, resolved, nullptr,
                                               FontKindTrueType, 0);
         kind = resolved.FontKind;
-        const int dpi = label->PrinterScale.dotsPerInchY > 0 ? label->PrinterScale.dotsPerInchY : 203;
+        const int dpi = label->Output().PrinterScale.dotsPerInchY > 0 ? label->Output().PrinterScale.dotsPerInchY : 203;
         for (int32_t dots : axis.Steps) {
             // Printer dots to hundredths of a millimetre, then to 720 dots
             // per inch: tenths of a point.

@@ -28,6 +28,7 @@
 #include "platform/framework/TControl.h"
 #include "platform/framework/TEdit.h"
 #include "platform/framework/TListBox.h"
+#include "designer/model/document/TSVisor.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -351,7 +352,7 @@ void TBarcodeWizard::SetupWindow()
         Work.VariableContents = 0;
         TAxisData x(true), y(false);
         TLSize size;
-        label->GetBarServer()->ProcessBarcode(label->ScreenScale, Work, u"", 0, x, y, size);
+        label->GetBarServer()->ProcessBarcode(label->Output().ScreenScale, Work, u"", 0, x, y, size);
         Work.VariableContents = variable;
     }
     // Back walks home through the pages a user would have passed.
@@ -659,7 +660,8 @@ bool TBarcodeWizard::DefineBarcode()
         choice.Color = record.Color;
         return true;
     });
-    const bool accepted = server->DefineBarcode(label->ScreenScale, Work, this, label->GetUnitType(), preview) == 0;
+    const bool accepted =
+        server->DefineBarcode(label->Output().ScreenScale, Work, this, label->GetUnitType(), preview) == 0;
     if (accepted) {
         RefreshNameAndLengths();
         TFormat* format = FindFormatById(label->GetFormats(), Work.CharsetFormat);
@@ -807,7 +809,7 @@ int TBarcodeWizard::CheckWithEngine(const TLumoContents& text, bool addDetails)
     const std::u16string wide = text.wide();
     TAxisData x(true), y(false);
     TLSize size;
-    const int result = server->ProcessBarcode(label->ScreenScale, Work, reinterpret_cast<const WCHAR*>(wide.c_str()),
+    const int result = server->ProcessBarcode(label->Output().ScreenScale, Work, reinterpret_cast<const WCHAR*>(wide.c_str()),
                                               int(wide.size()), x, y, size);
     if (result == 0 || !addDetails)
         return result;
@@ -995,17 +997,17 @@ void TBarcodeWizard::PlaceHumanText(TEan128Operator& function, const RECT& textR
         if (textWidth < barcodeWidth)
             OffsetRect(&text->Rect, (barcodeWidth - textWidth) / 2, 0);
         text->SetSelected(true);
-        label->AsLabel().AddObject(text, false);
+        label->AddObject(text, false);
         HumanText = text;
     }
     if (text->EditState != EditSelected) {
-        label->AsLabel().RemoveObject(text, false);
+        label->RemoveObject(text, false);
         text->SetSelected(true);
-        label->AsLabel().AddObject(text, false);
+        label->AddObject(text, false);
     }
     if (HasView(label)) {
         label->InvalidateObjectArea(*text);
-        RECT before = label->AsLabel().LabelToDeviceRect(textRectAtStart);
+        RECT before = label->LabelToDeviceRect(textRectAtStart);
         InflateRect(&before, ObjectScreenReach, ObjectScreenReach);
         LabelWindow(label)->InvalidateRect(before, true);
     }
@@ -1184,7 +1186,7 @@ bool TBarcodeWizard::CanClose()
     } else if (Gs1Mode && HumanText) {
         // The readable text of the GS1-128 data goes with it.
         Unbind(*HumanText);
-        GetLabel()->AsLabel().RemoveObject(HumanText, true);
+        GetLabel()->RemoveObject(HumanText, true);
         HumanText = nullptr;
     }
     if (made)

@@ -3,7 +3,7 @@
 
 #include "components/lgood/TGlyphButtonXP.h"
 #include "components/lgood/TNumEdit.h"
-#include "designer/model/document/TLabelContext.h"
+#include "designer/model/label/TLabelContext.h"
 #include "designer/model/services/LanguageModule.h"
 #include "designer/model/services/Messages.h"
 #include "designer/model/services/TDeskTop.h"

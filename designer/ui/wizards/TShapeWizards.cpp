@@ -1,12 +1,13 @@
 #include "designer/ui/wizards/TShapeWizards.h"
 
 #include "components/lgood/TNumEdit.h"
-#include "designer/model/document/TLabelContext.h"
+#include "designer/model/label/TLabelContext.h"
 #include "designer/model/objects/TRectangle.h"
 #include "designer/model/objects/TShapeElements.h"
 #include "designer/model/services/LanguageModule.h"
 #include "designer/model/services/TDeskTop.h"
 #include "platform/win/shell/MessageBox.h"
+#include "designer/model/document/TSVisor.h"
 
 #include <algorithm>
 
@@ -29,7 +30,7 @@ std::string Text(int id)
 
 int Dots(const TLabelContext& label, const BYTE* caps, size_t offset, bool horizontal)
 {
-    return DeviceToLogical(label.PrinterScale, ShapeCaps::Word(caps, offset), horizontal);
+    return DeviceToLogical(label.Output().PrinterScale, ShapeCaps::Word(caps, offset), horizontal);
 }
 
 TShapeLimits ReadLimits(const TLabelContext& label, const BYTE* caps, bool box)
@@ -91,7 +92,7 @@ TUnit TShapeWizard::MakeUnit(int hundredthsMm, bool horizontal) const
 int TShapeWizard::OneDot(bool horizontal) const
 {
     const TLabelContext* label = GetLabel();
-    return label ? DeviceToLogical(label->PrinterScale, 1, horizontal) : 1;
+    return label ? DeviceToLogical(label->Output().PrinterScale, 1, horizontal) : 1;
 }
 
 bool TShapeWizard::Validate(bool ask)

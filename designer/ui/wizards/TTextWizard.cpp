@@ -2,7 +2,7 @@
 #include "designer/model/services/MessageIds.h"
 
 #include "components/lgood/TNumEdit.h"
-#include "designer/model/document/TLabelContext.h"
+#include "designer/model/label/TLabelContext.h"
 #include "designer/model/objects/TText.h"
 #include "designer/model/devices/TLumoPrintDC.h"
 #include "designer/model/devices/TLumoPrinter.h"
@@ -24,6 +24,7 @@
 #include "platform/framework/TControl.h"
 #include "platform/framework/TEdit.h"
 #include "platform/framework/TListBox.h"
+#include "designer/model/document/TSVisor.h"
 
 #include <algorithm>
 #include <cmath>
@@ -489,7 +490,7 @@ void TTextWizard::TakeFont(const LOGFONT& font, int pointSize, COLORREF color)
     if (!steps.empty() && copy.FontKind != FontKindScalable && copy.FontKind != FontKindTrueType && GetLabel()) {
         std::vector<int> heights;
         for (int32_t dots : steps) {
-            const int hundredthsMm = DeviceToLogical(GetLabel()->PrinterScale, dots, false);
+            const int hundredthsMm = DeviceToLogical(GetLabel()->Output().PrinterScale, dots, false);
             heights.push_back(int(std::lround(hundredthsMm * 720.0 / 2540.0)));
         }
         size = SnapPointSize(size, heights);

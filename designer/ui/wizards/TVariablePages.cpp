@@ -2,7 +2,7 @@
 
 #include "components/lgood/TNumEdit.h"
 #include "components/lgood/TPagedDialog.h"
-#include "designer/model/document/TLabelContext.h"
+#include "designer/model/label/TLabelContext.h"
 #include "designer/model/variables/TClockVar.h"
 #include "designer/model/variables/TDatePicture.h"
 #include "designer/model/variables/TTimePicture.h"
@@ -12,6 +12,7 @@
 #include "platform/framework/TControl.h"
 #include "platform/framework/TEdit.h"
 #include "platform/framework/TListBox.h"
+#include "designer/model/document/TSVisor.h"
 
 #include <algorithm>
 #include <memory>

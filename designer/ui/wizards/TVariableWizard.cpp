@@ -1,7 +1,7 @@
 #include "designer/ui/wizards/TVariableWizard.h"
 
 #include "components/lgood/TNumEdit.h"
-#include "designer/model/document/TLabelContext.h"
+#include "designer/model/label/TLabelContext.h"
 #include "designer/model/objects/TObject.h"
 #include "designer/model/variables/TClockVar.h"
 #include "designer/model/variables/TDatePicture.h"
@@ -202,8 +202,8 @@ std::vector<int> TVariableWizard::CounterLimitProblems(int fontFlags, int elemen
         codes.push_back(1336);
     if (supportAsked && limits.Support == 0)
         codes.push_back(1336);
-    const int across = label ? std::max(1, int(label->Settings.LabelCount.X)) : 1;
-    const int down = label ? std::max(1, int(label->Settings.LabelCount.Y)) : 1;
+    const int across = label ? std::max(1, int(label->GetSettings().LabelCount.X)) : 1;
+    const int down = label ? std::max(1, int(label->GetSettings().LabelCount.Y)) : 1;
     if (across > 1 || down > 1)
         codes.push_back(1342);
     if (limits.MaxLength < Var.CounterLength)

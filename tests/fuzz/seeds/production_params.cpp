@@ -1,6 +1,6 @@
 // Seeds of fuzz_production_params: the text form of a default record and of
 // one with every keyed field set.
-#include "designer/model/document/TProductionParams.h"
+#include "designer/model/label/TProductionParams.h"
 #include "tests/fuzz/FuzzSeeds.h"
 
 #include <cstring>

@@ -1,6 +1,6 @@
 #include "designer/model/document/SummaryProperties.h"
 
-#include "designer/model/document/TLabelSettings.h"
+#include "designer/model/label/TLabelSettings.h"
 #include "platform/win/storage/PropertySet.h"
 #include "tests/support/TestHome.h"
 

@@ -30,9 +30,9 @@ public:
     }
     void Draw(TDC& dc, const RECT&) override
     {
-        if (!Label || !Label->IsAtPrinterScale())
+        if (!Label || !Label->Output().IsAtPrinterScale())
             return;
-        const RECT r = Label->ToOutputRect(Label->PrinterScale, Rect);
+        const RECT r = Label->Output().ToOutputRect(Label->Output().PrinterScale, Rect);
         HGDIOBJ old = dc.SelectObject(GetStockObject(BLACK_BRUSH));
         HGDIOBJ oldPen = dc.SelectObject(GetStockObject(BLACK_PEN));
         ::Rectangle(dc, r.left, r.top, r.right, r.bottom);

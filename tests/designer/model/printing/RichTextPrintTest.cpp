@@ -115,7 +115,7 @@ protected:
     // scale: the view's picture at the page picture's resolution.
     QImage DrawnAtPrinterScale(TRTFText& object, const QSize& size)
     {
-        TLabel& label = object.Label->AsLabel();
+        TLabelOutput& label = object.Label->Output();
         HDC memory = CreateCompatibleDC(nullptr);
         QImage white(size, QImage::Format_RGB32);
         white.fill(Qt::white);

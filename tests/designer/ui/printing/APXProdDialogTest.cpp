@@ -9,7 +9,7 @@
 
 #include "components/lgood/TNumEdit.h"
 #include "designer/model/document/TLabel.h"
-#include "designer/model/document/TProductionParams.h"
+#include "designer/model/label/TProductionParams.h"
 #include "designer/model/variables/TPromptVar.h"
 #include "platform/framework/KeyboardInput.h"
 #include "platform/framework/TAccelTable.h"

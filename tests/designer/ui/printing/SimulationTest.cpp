@@ -9,7 +9,7 @@
 
 #include "designer/model/document/TLabel.h"
 #include "designer/model/printing/TProduction.h"
-#include "designer/model/document/TProductionParams.h"
+#include "designer/model/label/TProductionParams.h"
 #include "designer/ui/printing/lumoClient.h"
 #include "designer/model/variables/TPromptVar.h"
 #include "drivers/DriverInterface.h"

@@ -20,7 +20,7 @@
 #include "designer/model/objects/TText.h"
 #include "designer/ui/printing/APXProdDialog.h"
 #include "designer/model/printing/TProduction.h"
-#include "designer/model/document/TProductionParams.h"
+#include "designer/model/label/TProductionParams.h"
 #include "designer/ui/printing/TSelectPrinter.h"
 #include "designer/ui/printing/TSimulateDialog.h"
 #include "designer/model/devices/VerifyPrinters.h"

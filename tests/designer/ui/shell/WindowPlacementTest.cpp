@@ -12,7 +12,7 @@
 // tests are left out of a plain run: they need the display made for them).
 #include "components/lgood/LGood.h"
 #include "designer/model/document/TLabel.h"
-#include "designer/model/document/TProductionParams.h"
+#include "designer/model/label/TProductionParams.h"
 #include "designer/model/objects/TText.h"
 #include "designer/model/printing/TProduction.h"
 #include "designer/model/services/LanguageModule.h"

@@ -278,6 +278,10 @@ TEST_F(LabelView, ThePositionIsInTheRulersUnit)
 
 TEST_F(LabelView, AClosedViewNoLongerHearsItsLabel)
 {
+    // A view without a window keeps the document, and so the label, after
+    // the label's view closes (the document goes with its last view); the
+    // document deletes it with itself.
+    new TView(*doc);
     TLabel* label = doc->GetLabel();
     ASSERT_EQ(LabelWindow(*label), view);
     EXPECT_FALSE(label->Views.Empty());

@@ -1,5 +1,5 @@
 // The parameters of a print request and their text form.
-#include "designer/model/document/TProductionParams.h"
+#include "designer/model/label/TProductionParams.h"
 
 #include "designer/model/services/TDeskTop.h"
 

@@ -1,4 +1,4 @@
-#include "designer/model/document/TProductionParams.h"
+#include "designer/model/label/TProductionParams.h"
 
 #include "designer/model/services/TDeskTop.h"
 

@@ -1,0 +1,94 @@
+// The label's answers to its context: the lookups its objects and variables
+// use, and the repaint of one object's area.
+#include "designer/model/document/TLabel.h"
+
+#include "designer/model/document/TOnScreenEditLink.h"
+#include "designer/model/document/TRFIDTag.h"
+#include "designer/model/objects/TObject.h"
+#include "designer/model/variables/TFormat.h"
+#include "platform/win/codepage/CodePage.h"
+
+#include <algorithm>
+
+namespace {
+
+bool SameName(const std::string& a, const std::string& b)
+{
+    return CompareNoCase(a, b) == 0;
+}
+
+} // namespace
+
+TObject* TLabel::FindObjectById(int32_t id) const
+{
+    for (TObject* object : objects_)
+        if (object->Id == id)
+            return object;
+    return nullptr;
+}
+
+TFormat* TLabel::FindFormat(int32_t id) const
+{
+    if (TFormat* format = FindFormatById(formats_, id))
+        return format;
+    return FindFormatById(GlobalFormats, id);
+}
+
+TObject* TLabel::FindObjectInList(const std::vector<TObject*>& list, const std::string& name) const
+{
+    for (TObject* object : list)
+        if (SameName(object->Name, name))
+            return object;
+    if (OnScreenEdit)
+        if (TObject* edited = OnScreenEdit->GetEditedObject(); edited && SameName(edited->Name, name))
+            return edited;
+    return nullptr;
+}
+
+TObject* TLabel::FindObjectByName(const std::string& name) const
+{
+    return FindObjectInList(objects_, name);
+}
+
+void TLabel::AddDependentName(const std::string& name)
+{
+    if (std::find(dependentNames_.begin(), dependentNames_.end(), name) == dependentNames_.end())
+        dependentNames_.push_back(name);
+}
+
+std::string TLabel::JoinDependentNames() const
+{
+    std::string joined;
+    for (const std::string& name : dependentNames_) {
+        if (!joined.empty())
+            joined += ", ";
+        joined += name;
+    }
+    return joined;
+}
+
+HWND TLabel::MessageOwner() const
+{
+    return Views.Owner();
+}
+
+void TLabel::InvalidateObjectArea(const TObject& object)
+{
+    if (!Views.Shown())
+        return;
+    RECT r = LogicalToDeviceRect(ScreenScale, object.Rect.left, object.Rect.top, object.Rect.right, object.Rect.bottom);
+    const TXY* saved = CurrentScale;
+    CurrentScale = &ScreenScale;
+    const POINT origin = GetDrawOrigin();
+    CurrentScale = const_cast<TXY*>(saved);
+    r.left -= origin.x + ObjectScreenReach;
+    r.right -= origin.x - ObjectScreenReach;
+    r.top -= origin.y + ObjectScreenReach;
+    r.bottom -= origin.y - ObjectScreenReach;
+    Views.Changed(r);
+}
+
+void TLabel::SetRFIDTag(std::unique_ptr<TRFIDTag> tag)
+{
+    rfidTag_ = std::move(tag);
+}

@@ -1,0 +1,20 @@
+// What the label's context answers from its other answers.
+#include "designer/model/label/TLabelContext.h"
+
+#include <cctype>
+
+int32_t TLabelContext::GetSavedProgramMajorVersion() const
+{
+    const std::string& version = GetSavedProgramVersion();
+    if (version.empty() || !std::isdigit(static_cast<unsigned char>(version[0])))
+        return -1;
+    int32_t major = 0;
+    for (char c : version) {
+        if (!std::isdigit(static_cast<unsigned char>(c)))
+            break;
+        major = major * 10 + (c - '0');
+        if (major > 100000)
+            break;
+    }
+    return major;
+}
