@@ -18,6 +18,7 @@
 #include "designer/model/document/TProductionParams.h"
 #include "designer/model/document/TProductionState.h"
 #include "designer/model/variables/TDateTime.h"
+#include "platform/win/types/WinTypes.h"
 
 #include <cstdint>
 #include <memory>
