@@ -8,6 +8,7 @@
 #include "platform/framework/TXOwl.h"
 #include "platform/win/codepage/CodePage.h"
 #include "platform/win/printing/Spooler.h"
+#include "platform/win/shell/HelpViewer.h"
 #include "platform/win/shell/MessageBox.h"
 #include "platform/win/shell/SessionEnd.h"
 
@@ -155,7 +156,10 @@ TApplication::TApplication(const char* name) : Name(name ? name : "")
         InputWatcher = new TInputWatcher;
         core->installEventFilter(InputWatcher);
     }
-    // Message boxes get the top-level widget of their owner window.
+    // Message boxes show as dialogs, over the top-level widget of their
+    // owner window, and help pages in the help window.
+    InstallMessageBoxDialogs();
+    InstallHelpWindow();
     SetMessageBoxOwnerResolver([](HWND owner) -> QWidget* {
         TWindow* w = GetWindowPtr(owner);
         return w && w->GetWidget() ? w->GetWidget()->window() : nullptr;

@@ -26,7 +26,7 @@
 // handling has the control report why and take the focus back.
 constexpr UINT WM_CHILDINVALID = 32766;
 
-class TEdit : public TControl {
+class TEdit : public TControl, public TValidatedText {
 public:
     // The control whose refused text is being reported (shared by every
     // edit control); cleared when the report is done.
@@ -42,6 +42,11 @@ public:
     // Takes validator (or none) and deletes the one held before.
     void SetValidator(TValidator* validator) { validator_.reset(validator); }
     TValidator* GetValidator() const { return validator_.get(); }
+    // The control as its validator sees it.
+    std::string ValidatedText() const override { return narrow_; }
+    void SetValidatedText(const std::string& text) override { SetText(text); }
+    HWND ValidatedTextOwner() const override { return GetHandle(); }
+    void TakeValidator(TValidator* validator) override { SetValidator(validator); }
 
     // ------------------------------------------------------------ text
     // Narrow text in the ANSI code page.

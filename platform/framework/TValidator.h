@@ -10,6 +10,7 @@
 
 #include <bitset>
 #include <cstdint>
+#include <string>
 
 // A set of the 256 narrow character codes.
 class TCharSet {
@@ -47,6 +48,20 @@ public:
 
     // IsValid, and Error over owner when it fails.
     bool Valid(const char* text, HWND owner = nullptr);
+};
+
+// A control whose text a validator guards, as the validator sees it: the
+// text, written back when the validator rewraps it, the window its refusals
+// are shown over, and the place the control keeps its validator in (the edit
+// control is one; a validator needs no window of its own).
+class TValidatedText {
+public:
+    virtual ~TValidatedText() = default;
+    virtual std::string ValidatedText() const = 0;
+    virtual void SetValidatedText(const std::string& text) = 0;
+    virtual HWND ValidatedTextOwner() const = 0;
+    // Takes validator (or none) and deletes the one held before.
+    virtual void TakeValidator(TValidator* validator) = 0;
 };
 
 // Accepts a text when every character of it lies in its character set.

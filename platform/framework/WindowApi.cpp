@@ -1111,9 +1111,3 @@ COLORREF GetSysColor(int index)
     return RGB(BYTE(c.red()), BYTE(c.green()), BYTE(c.blue()));
 }
 
-BOOL MessageBeep(UINT)
-{
-    if (qobject_cast<QApplication*>(QCoreApplication::instance()))
-        QApplication::beep();
-    return TRUE;
-}

@@ -199,4 +199,3 @@ constexpr int COLOR_BTNHIGHLIGHT = 20;
 // The colour of a system colour index, from the application palette.
 COLORREF GetSysColor(int index);
 
-BOOL MessageBeep(UINT type);

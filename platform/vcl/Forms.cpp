@@ -1,5 +1,6 @@
 #include "platform/vcl/Forms.h"
 
+#include "platform/win/shell/HelpViewer.h"
 #include "platform/win/shell/HtmlHelp.h"
 #include "platform/win/shell/MessageBox.h"
 
@@ -12,6 +13,13 @@ void Assert(bool condition, const char* text)
 {
     if (!condition)
         throw EAssertionFailed(text);
+}
+
+TVclApplication::TVclApplication()
+{
+    // Message boxes show as dialogs and help pages in the help window.
+    InstallMessageBoxDialogs();
+    InstallHelpWindow();
 }
 
 TVclApplication& Application()

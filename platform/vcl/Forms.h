@@ -37,6 +37,9 @@ using TFontStyles = unsigned;
 // (null: HTML Help is not available) and its message box.
 class TVclApplication {
 public:
+    // Installs the platform's message-box dialogs and help window.
+    TVclApplication();
+
     QString HelpFile;
     THtmlHelpDll* HtmlHelp = nullptr;
     QString Title;

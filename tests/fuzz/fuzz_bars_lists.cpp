@@ -4,6 +4,7 @@
 // barcode-kind records of the barcode list (76 bytes each).
 #include "components/lbars/LBars.h"
 #include "designer/model/services/LanguageModule.h"
+#include "designer/ui/frame/LanguageMenu.h"
 #include "designer/ui/variables/TLumoEdit.h"
 #include "platform/framework/TMenu.h"
 #include "tests/fuzz/FuzzSupport.h"

@@ -4,7 +4,7 @@
 // then does not delete).
 #pragma once
 
-#include "platform/framework/TPrinter.h"
+#include "platform/framework/TPrintDC.h"
 #include "platform/win/gdi/Gdi.h"
 
 #include <memory>

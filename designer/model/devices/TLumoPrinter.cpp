@@ -6,6 +6,7 @@
 #include "designer/model/services/LanguageModule.h"
 #include "drivers/DriverInterface.h"
 #include "platform/framework/TXOwl.h"
+#include "platform/framework/WindowApi.h"
 #include "platform/win/printing/Spooler.h"
 #include "platform/win/shell/FileSecurity.h"
 
@@ -282,8 +283,9 @@ bool TLumoPrinter::HasLargePaperIds()
 }
 
 // ---------------------------------------------------------------- the print loop
-bool TLumoPrinter::StartPrint(TWindow* parent, TPrintout* printout, bool showAbortWindow)
+bool TLumoPrinter::StartPrint(HWND owner, TPrintout* printout, bool showAbortWindow)
 {
+    TWindow* parent = GetWindowPtr(owner);
     Error = 1;
     Abort = false;
     DeviceFailure.clear();

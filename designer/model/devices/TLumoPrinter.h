@@ -94,7 +94,9 @@ public:
     bool HasLargePaperIds();
 
     // ------------------------------------------------------------ the print loop
-    bool StartPrint(TWindow* parent, TPrintout* printout, bool showAbortWindow);
+    // owner: the window that owns the job's abort window and is disabled
+    // while the job runs (none: no window).
+    bool StartPrint(HWND owner, TPrintout* printout, bool showAbortWindow);
     bool PrintPages();
     bool EndPrint();
     int GetCurrentPage() const { return CurrentPage; }

@@ -23,7 +23,7 @@
 #include "designer/model/services/TDeskTop.h"
 #include "designer/model/variables/TPromptVar.h"
 #include "designer/model/variables/TVar.h"
-#include "platform/framework/TPrinter.h"
+#include "platform/framework/TPrintDC.h"
 
 #include <algorithm>
 #include <climits>

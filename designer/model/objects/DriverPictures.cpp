@@ -4,7 +4,7 @@
 #include "designer/model/objects/ReadPictureFile.h"
 #include "designer/model/devices/CompressBits.h"
 #include "designer/model/document/TSVisor.h"
-#include "platform/framework/TPrinter.h"
+#include "platform/framework/TPrintDC.h"
 
 #include <algorithm>
 #include <climits>

@@ -62,10 +62,10 @@ private:
 
 } // namespace
 
-APXPrintOut::APXPrintOut(TLumoPrinter* printer, const char* title, TWindow* parent, TLabel* label, int printType,
+APXPrintOut::APXPrintOut(TLumoPrinter* printer, const char* title, HWND owner, TLabel* label, int printType,
                          TProductionParams* params)
-    : TPrintout(title ? title : ""), Parent(parent), Printer(printer), Params(params), Label(label),
-      Production(parent, printer, label, printType, params, &PageRecord)
+    : TPrintout(title ? title : ""), Owner(owner), Printer(printer), Params(params), Label(label),
+      Production(owner, printer, label, printType, params, &PageRecord)
 {
     PageRecord.Size = 22;
     PageRecord.Copies = 1;

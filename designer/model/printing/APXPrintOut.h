@@ -19,7 +19,7 @@
 #include "designer/model/devices/DriverRequest.h"
 #include "designer/model/printing/FixedLayer.h"
 #include "designer/model/printing/TProduction.h"
-#include "platform/framework/TPrinter.h"
+#include "platform/framework/TPrintDC.h"
 
 #include <cstdint>
 #include <string>
@@ -28,7 +28,6 @@
 class TLabel;
 class TLumoPrinter;
 class TObject;
-class TWindow;
 
 #pragma pack(push, 1)
 // The job-start record (command 6143, 522 bytes).
@@ -79,7 +78,7 @@ std::string PrintoutLabelName(const TLabel& label);
 
 class APXPrintOut : public TPrintout {
 public:
-    APXPrintOut(TLumoPrinter* printer, const char* title, TWindow* parent, TLabel* label, int printType,
+    APXPrintOut(TLumoPrinter* printer, const char* title, HWND owner, TLabel* label, int printType,
                 TProductionParams* params);
     ~APXPrintOut() override;
     APXPrintOut(const APXPrintOut&) = delete;
@@ -160,7 +159,7 @@ private:
     // Requests the driver's answer to an empty 6094: A, or -1 on failure.
     int QueryRequestCount(TPrintDC& dc);
 
-    TWindow* Parent = nullptr;
+    HWND Owner = nullptr; // the window that owns the job's dialogs
     TLumoPrinter* Printer = nullptr;
     TProductionParams* Params = nullptr;
     TLabel* Label = nullptr;

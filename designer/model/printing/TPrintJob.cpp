@@ -449,7 +449,7 @@ void TPrintJob::PrintLabel(TLabel& label, TProductionParams& params, TPrintKind 
     bool result = false;
     bool aborted = false;
     {
-        APXPrintOut printout(&printer, title.c_str(), GetWindowPtr(label.Views.Owner()), &label, int(kind), &params);
+        APXPrintOut printout(&printer, title.c_str(), label.Views.Owner(), &label, int(kind), &params);
         printout.SetBanding(label.GetSVisor().IsAttached());
         printout.SetDevMode(devMode.Empty() ? nullptr : devMode.Get());
         CountPrintJobs(1);
@@ -458,7 +458,7 @@ void TPrintJob::PrintLabel(TLabel& label, TProductionParams& params, TPrintKind 
         printer.SetOutputFile(!printFile.empty() ? printFile.c_str() : output);
         TakePrintedFile();
         try {
-            if (printer.StartPrint(GetWindowPtr(label.Views.Owner()), &printout, !SilentMode && !DeskTop.Silent)) {
+            if (printer.StartPrint(label.Views.Owner(), &printout, !SilentMode && !DeskTop.Silent)) {
                 result = printer.PrintPages();
                 result = printer.EndPrint() && result;
             }
@@ -582,7 +582,7 @@ void TPrintJob::StartSession(const char* output, TPrintKind kind, lumoDocument* 
     const std::string title = JobName(*label);
     SavedLabelKind = label->Settings.CurrentSide;
     SessionPrintout =
-        std::make_unique<APXPrintOut>(&printer, title.c_str(), GetWindowPtr(label->Views.Owner()), label, int(kind), &SessionParams);
+        std::make_unique<APXPrintOut>(&printer, title.c_str(), label->Views.Owner(), label, int(kind), &SessionParams);
     SessionPrintout->SetBanding(label->GetSVisor().IsAttached());
     SessionPrintout->SetDevMode(SessionDevMode.Empty() ? nullptr : SessionDevMode.Get());
     CountPrintJobs(1);
@@ -598,7 +598,7 @@ void TPrintJob::StartSession(const char* output, TPrintKind kind, lumoDocument* 
     bool started = false;
     TakePrintedFile();   // what an earlier job left is not this job's
     try {
-        started = printer.StartPrint(GetWindowPtr(label->Views.Owner()), SessionPrintout.get(), !SilentMode && !DeskTop.Silent);
+        started = printer.StartPrint(label->Views.Owner(), SessionPrintout.get(), !SilentMode && !DeskTop.Silent);
     } catch (const TXOwl& e) {
         RunLog("....Print session not started: %u\r\n", e.GetErrorCode());
     }

@@ -91,9 +91,9 @@ TProductionSettings TProductionSettings::FromLabel(const TLabel& label)
 
 // ---------------------------------------------------------------- construction
 
-TProduction::TProduction(TWindow* parent, TLumoPrinter* printer, TLabel* label, int32_t mode,
+TProduction::TProduction(HWND owner, TLumoPrinter* printer, TLabel* label, int32_t mode,
                          TProductionParams* params, PrintoutPageRecord* pageRecord)
-    : Printer(printer), Parent(parent), Label(label), Mode(mode), Params(params), PageRecord(pageRecord)
+    : Printer(printer), Owner(owner), Label(label), Mode(mode), Params(params), PageRecord(pageRecord)
 {
     PageHistory.reserve(10);
     CutCounter = std::make_unique<TVar>(label);

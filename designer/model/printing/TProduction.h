@@ -18,6 +18,7 @@
 #include "designer/model/label/TProductionParams.h"
 #include "designer/model/label/TProductionState.h"
 #include "designer/model/variables/TDateTime.h"
+#include "platform/win/types/WinTypes.h"
 
 #include <cstdint>
 #include <memory>
@@ -28,7 +29,6 @@ class TLabel;
 class TLumoPrinter;
 class TObject;
 class TVar;
-class TWindow;
 struct PrintoutPageRecord;
 
 // Modes of recording and replaying the values of a job.
@@ -114,7 +114,7 @@ public:
     // A run of the label in mode (the print type) for the request params
     // (not owned), writing its page words into pageRecord (may be null).
     // The label points to the run while it lives.
-    TProduction(TWindow* parent, TLumoPrinter* printer, TLabel* label, int32_t mode, TProductionParams* params,
+    TProduction(HWND owner, TLumoPrinter* printer, TLabel* label, int32_t mode, TProductionParams* params,
                 PrintoutPageRecord* pageRecord);
     // A run that only tells the label's objects and variables its mode and
     // parameters (the label does not point to it unless the caller sets
@@ -168,7 +168,7 @@ public:
     // ---- members, in the order of the run's record
     bool SavedPrintInvalid = true;
     TLumoPrinter* Printer = nullptr;
-    TWindow* Parent = nullptr;
+    HWND Owner = nullptr; // the window that owns the job's dialogs
     TLabel* Label = nullptr;
     int32_t Mode = 0;
     TProductionParams* Params = nullptr;

@@ -1,6 +1,5 @@
 #include "designer/model/services/LanguageModule.h"
 
-#include "platform/framework/TMenu.h"
 #include "platform/util/TextUtil.h"
 
 #include "platform/win/codepage/CodePage.h"
@@ -337,18 +336,3 @@ int LoadStringById(const TLanguageModule* module, UINT id, std::u16string& text)
     return 0;
 }
 
-HMENU LoadLanguageMenu(const TLanguageModule* module, UINT id)
-{
-    if (!module)
-        return nullptr;
-    SetMenuSectionLoader([module](const std::string& section, TMenuEntries& entries) {
-        const TLanguageModule::TEntries* found = module->FindSection(section);
-        if (!found)
-            return false;
-        entries.assign(found->begin(), found->end());
-        return true;
-    });
-    HMENU menu = LoadMenuSection("MENU " + std::to_string(id));
-    SetMenuSectionLoader(nullptr);
-    return menu;
-}

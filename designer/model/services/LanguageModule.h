@@ -36,9 +36,6 @@
 
 #include "platform/win/types/WinTypes.h"
 
-struct HMENU__;
-using HMENU = HMENU__*;
-
 #include <map>
 #include <memory>
 #include <string>
@@ -102,11 +99,6 @@ std::string FindLanguageFile(std::string_view fileName);
 // Loads a module from a given .lng file; null when it cannot be read.
 TLanguageModule* LoadLanguageModuleFile(const std::string& path);
 void FreeLanguageModule(TLanguageModule* module);
-
-// A menu of a language module: section "MENU <id>" (with the sections its
-// POPUP entries name) built as a popup menu that the caller destroys; null
-// when the module or the section is missing or malformed.
-HMENU LoadLanguageMenu(const TLanguageModule* module, UINT id);
 
 // The language resource module of the user interface, published at start-up;
 // LoadStringById reads from it when the caller names no module.

@@ -9,7 +9,7 @@
 #include "designer/model/variables/TLumoFilterValidator.h"
 #include "designer/model/variables/TPicture.h"
 #include "designer/model/variables/TextHelpers.h"
-#include "platform/framework/TEdit.h"
+#include "platform/framework/TValidator.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -370,7 +370,7 @@ bool TFormat::MakeSampleText(TLumoContents& out, int length, int lines, bool cha
     return true;
 }
 
-void TFormat::AttachValidator(TEdit& edit, bool multiLine, bool lineBreaks, bool thirdFlag) const
+void TFormat::AttachValidator(TValidatedText& edit, bool multiLine, bool lineBreaks, bool thirdFlag) const
 {
     TCharSet chars;
     if (IsCustom()) {
@@ -391,7 +391,7 @@ void TFormat::AttachValidator(TEdit& edit, bool multiLine, bool lineBreaks, bool
         chars.Enable('\r');
         chars.Enable('\n');
     }
-    edit.SetValidator(new TLumoFilterValidator(chars));
+    edit.TakeValidator(new TLumoFilterValidator(chars));
 }
 
 TFormat* FindFormatById(const TFormatList& list, int32_t id)

@@ -33,7 +33,7 @@
 #include <string>
 #include <vector>
 
-class TEdit;
+class TValidatedText;
 class TPicture;
 class TBarServerBase;
 
@@ -118,7 +118,7 @@ public:
     // Gives edit a new filter validator of this format's characters (the
     // edit deletes its previous validator). CR and LF are removed when all
     // three flags are false and added when lineBreaks is set.
-    void AttachValidator(TEdit& edit, bool multiLine, bool lineBreaks, bool thirdFlag) const;
+    void AttachValidator(TValidatedText& edit, bool multiLine, bool lineBreaks, bool thirdFlag) const;
 
     // ------------------------------------------------------------ fields
     int32_t ID = -1;

@@ -36,7 +36,7 @@ int SplitTextLines(const std::string& text, std::vector<int>* lengths, std::vect
     return count;
 }
 
-TVarValidator::TVarValidator(TEdit* edit, int32_t maxLines, int32_t lineLength, bool wordWrap,
+TVarValidator::TVarValidator(TValidatedText* edit, int32_t maxLines, int32_t lineLength, bool wordWrap,
                              const TCharSet& allowed, bool editControlMode)
     : TFilterValidator(allowed), MaxLines(maxLines), LineLength(lineLength), WordWrap(wordWrap), Edit(edit),
       EditControlMode(editControlMode)
@@ -100,12 +100,12 @@ bool TVarValidator::CheckText(std::string& text)
 bool TVarValidator::IsValidInput(char* text, bool)
 {
     if (EditControlMode && Edit) {
-        std::string s = Edit->GetText();
+        std::string s = Edit->ValidatedText();
         const std::string typed = s;
         if (!CheckText(s))
             return false;
         if (s != typed)
-            Edit->SetText(s);
+            Edit->SetValidatedText(s);
         return true;
     }
     if (!text)
@@ -124,5 +124,5 @@ bool TVarValidator::IsValidInput(char* text, bool)
 
 void TVarValidator::Error(HWND owner)
 {
-    ShowMessageById(Edit ? Edit->GetHandle() : owner, InvalidCharactersMessageId);
+    ShowMessageById(Edit ? Edit->ValidatedTextOwner() : owner, InvalidCharactersMessageId);
 }

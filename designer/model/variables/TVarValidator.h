@@ -6,7 +6,6 @@
 // line. A text that needs more lines than allowed is refused.
 #pragma once
 
-#include "platform/framework/TEdit.h"
 #include "platform/framework/TValidator.h"
 
 #include <cstdint>
@@ -25,7 +24,7 @@ class TVarValidator : public TFilterValidator {
 public:
     // edit: the control whose text is checked in edit-control mode (none
     // otherwise); allowed: the characters a text may hold at all.
-    TVarValidator(TEdit* edit, int32_t maxLines, int32_t lineLength, bool wordWrap, const TCharSet& allowed,
+    TVarValidator(TValidatedText* edit, int32_t maxLines, int32_t lineLength, bool wordWrap, const TCharSet& allowed,
                   bool editControlMode);
 
     // Checks the text in text (or, in edit-control mode, the edit's text).
@@ -53,7 +52,7 @@ private:
     int32_t MaxLines;
     int32_t LineLength;
     bool WordWrap;
-    TEdit* Edit;
+    TValidatedText* Edit;
     bool EditControlMode;
     std::string AcceptedText;
 };

@@ -131,7 +131,7 @@ TSimulationRun::TSimulationRun(lumoView* view, TLabel& label, TProductionParams&
                                uint8_t window, uint8_t quiet, HWND owner)
     : View(view), Label(label), Params(params), Type(type), Window(window), Quiet(quiet), Owner(owner),
       Printer(label.GetPrinter()), S(label.Settings),
-      Run(std::make_unique<TProduction>(view, &Printer, &label, type, &params, &Page)), SavedKind(S.CurrentSide)
+      Run(std::make_unique<TProduction>(owner, &Printer, &label, type, &params, &Page)), SavedKind(S.CurrentSide)
 {
 }
 

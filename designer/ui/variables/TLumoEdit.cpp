@@ -2,12 +2,14 @@
 
 #include "components/lgood/TGlyphButtonXP.h"
 #include "designer/model/services/LanguageModule.h"
+#include "designer/ui/frame/LanguageMenu.h"
 #include "designer/model/services/SpecialCharacters.h"
 #include "platform/framework/DialogLayout.h"
 #include "platform/framework/FrameworkIds.h"
 #include "platform/framework/KeyboardInput.h"
 #include "platform/framework/TMenu.h"
 #include "platform/win/codepage/CodePage.h"
+#include "platform/win/shell/MessageBox.h"
 #include "platform/win/folders/Folders.h"
 #include "platform/win/shell/Process.h"
 

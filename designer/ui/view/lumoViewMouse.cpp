@@ -17,6 +17,7 @@
 #include "designer/ui/frame/lumoChild.h"
 #include "designer/model/services/ApplicationState.h"
 #include "designer/model/services/LanguageModule.h"
+#include "designer/ui/frame/LanguageMenu.h"
 #include "designer/model/services/Messages.h"
 #include "designer/model/services/TDeskTop.h"
 #include "designer/ui/view/TOnScreenEdit.h"

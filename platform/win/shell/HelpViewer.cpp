@@ -1,6 +1,7 @@
 #include "platform/win/shell/HelpViewer.h"
 
 #include "platform/framework/WindowPlace.h"
+#include "platform/win/shell/HtmlHelp.h"
 
 #include <QAction>
 #include <QApplication>
@@ -237,7 +238,19 @@ QString LocalFile(const QUrl& url)
     return url.isLocalFile() ? url.toLocalFile() : QString();
 }
 
+// Wherever this part is linked the help window takes its place under the
+// help engines when the program starts; the applications also install it by
+// name (InstallHelpWindow), which links it into every program that shows
+// windows.
+const bool Installed = (InstallHelpWindow(), true);
+
 } // namespace
+
+void InstallHelpWindow()
+{
+    SetHelpWindow({[](const std::string& url) { return CanShowDialogs() && ShowHelpPage(url); },
+                   [] { CloseHelpViewer(); }});
+}
 
 bool ShowHelpPage(const std::string& url)
 {

@@ -11,6 +11,10 @@
 
 class QWidget;
 
+// Puts the help window under the help engines (SetHelpWindow of HtmlHelp.h);
+// the applications that show windows call it when they start.
+void InstallHelpWindow();
+
 // Shows a page (a file URL, optionally with a fragment) in the help window,
 // made on first use, and brings the window to the front. The contents page
 // of the Contents button is index.html in the page's folder. False without

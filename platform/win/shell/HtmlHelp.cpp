@@ -1,7 +1,5 @@
 #include "platform/win/shell/HtmlHelp.h"
 
-#include "platform/win/shell/HelpViewer.h"
-
 #include <QString>
 #include <QUrl>
 
@@ -24,6 +22,11 @@ THelpOpener& Opener()
 {
     static THelpOpener opener;
     return opener;
+}
+THelpWindowCalls& HelpWindow()
+{
+    static THelpWindowCalls calls;
+    return calls;
 }
 std::string& LastUrl()
 {
@@ -59,6 +62,17 @@ bool IsPageName(std::string_view page)
 }
 
 
+void CloseHelpWindow()
+{
+    std::function<void()> close;
+    {
+        std::lock_guard<std::mutex> g(Lock());
+        close = HelpWindow().Close;
+    }
+    if (close)
+        close();
+}
+
 } // namespace
 
 THtmlHelpDll::THtmlHelpDll() = default;
@@ -80,7 +94,7 @@ HWND THtmlHelpDll::HtmlHelpA(HWND, const char* file, UINT command, DWORD_PTR dat
         url = HelpPageUrl(file, (long long)(data));
         break;
     case HH_CLOSE_ALL:
-        CloseHelpViewer();
+        CloseHelpWindow();
         return nullptr;
     default:
         // The pop-up help of dialog controls has no page.
@@ -99,7 +113,7 @@ HWND HelpViewerWindow()
 BOOL WinHelp(HWND, const char* file, UINT command, DWORD_PTR data)
 {
     if (command == HELP_QUIT) {
-        CloseHelpViewer();
+        CloseHelpWindow();
         return TRUE;
     }
     if (!file || !*file)
@@ -198,16 +212,16 @@ std::string HelpMapPage(const std::string& folder, long long topic)
 bool OpenHelpUrl(const std::string& url)
 {
     THelpOpener opener;
+    std::function<bool(const std::string&)> show;
     {
         std::lock_guard<std::mutex> g(Lock());
         LastUrl() = url;
         opener = Opener();
+        show = HelpWindow().Show;
     }
     if (opener)
         return opener(url);
-    if (!CanShowDialogs())
-        return false;
-    return ShowHelpPage(url);
+    return show && show(url);
 }
 
 std::string LastHelpUrl()
@@ -220,4 +234,10 @@ void SetHelpOpener(THelpOpener opener)
 {
     std::lock_guard<std::mutex> g(Lock());
     Opener() = std::move(opener);
+}
+
+void SetHelpWindow(THelpWindowCalls calls)
+{
+    std::lock_guard<std::mutex> g(Lock());
+    HelpWindow() = std::move(calls);
 }

@@ -1,6 +1,7 @@
 // Help engines: the HTML Help library ("HHCTRL.OCX" with its entry
 // HtmlHelpA) and WinHelp, standing on the program's own help window
-// (HelpViewer.h).
+// (HelpViewer.h, in the platform's windows part, which the programs that show
+// windows install when they start: the engines need no widgets).
 //
 // A help "file" is either
 //   - a folder: its contents page is index.html; topic n is the page that
@@ -90,6 +91,14 @@ std::map<long long, std::string> ParseHelpMap(std::string_view text);
 bool OpenHelpUrl(const std::string& url);
 // The last page a help call asked for (empty before the first).
 std::string LastHelpUrl();
+
+// The help window's calls: show a page (false when it cannot be shown now)
+// and close the window. Without them no page is shown.
+struct THelpWindowCalls {
+    std::function<bool(const std::string& url)> Show;
+    std::function<void()> Close;
+};
+void SetHelpWindow(THelpWindowCalls calls);
 
 // For tests: takes the place of the help window; its answer says whether
 // the page was shown. A null opener restores the help window.

@@ -3,15 +3,11 @@
 
 #include "platform/win/codepage/CodePage.h"
 
-#include <QAbstractButton>
-#include <QApplication>
-#include <QMessageBox>
-#include <QPushButton>
-#include <QThread>
-
 #include <atomic>
 #include <cstdio>
+#include <functional>
 #include <mutex>
+#include <optional>
 
 namespace {
 
@@ -32,10 +28,15 @@ TSuppressedMessageBoxSink& Sink()
     static TSuppressedMessageBoxSink sink;
     return sink;
 }
-TOwnerResolver& Resolver()
+std::function<void()>& Beeper()
 {
-    static TOwnerResolver resolver;
-    return resolver;
+    static std::function<void()> beeper;
+    return beeper;
+}
+TMessageBoxDisplay& BoxDisplay()
+{
+    static TMessageBoxDisplay display;
+    return display;
 }
 
 // What a box without a dialog leaves behind: one line on stderr.
@@ -46,92 +47,6 @@ void WriteToStderr(const TMessageBoxRecord& r, int answer)
     std::fprintf(stderr, "[message box] %s%s%s (answer %d)\n", caption.c_str(), caption.empty() ? "" : ": ",
                  text.c_str(), answer);
     std::fflush(stderr);
-}
-
-QMessageBox::Icon IconOf(UINT type)
-{
-    switch (type & MB_ICONMASK) {
-    case MB_ICONHAND:
-        return QMessageBox::Critical;
-    case MB_ICONQUESTION:
-        return QMessageBox::Question;
-    case MB_ICONEXCLAMATION:
-        return QMessageBox::Warning;
-    case MB_ICONASTERISK:
-        return QMessageBox::Information;
-    default:
-        return QMessageBox::NoIcon;
-    }
-}
-
-QAbstractButton* AddButton(QMessageBox& box, int answer)
-{
-    switch (answer) {
-    case IDOK:
-        return box.addButton(QMessageBox::Ok);
-    case IDCANCEL:
-        return box.addButton(QMessageBox::Cancel);
-    case IDABORT:
-        return box.addButton(QMessageBox::Abort);
-    case IDRETRY:
-        return box.addButton(QMessageBox::Retry);
-    case IDIGNORE:
-        return box.addButton(QMessageBox::Ignore);
-    case IDYES:
-        return box.addButton(QMessageBox::Yes);
-    case IDNO:
-        return box.addButton(QMessageBox::No);
-    case IDTRYAGAIN:
-        return box.addButton(QObject::tr("&Try Again"), QMessageBox::AcceptRole);
-    case IDCONTINUE:
-        return box.addButton(QObject::tr("&Continue"), QMessageBox::AcceptRole);
-    default:
-        return box.addButton(QMessageBox::Ok);
-    }
-}
-
-int ShowDialog(const TMessageBoxRecord& r)
-{
-    TOwnerResolver resolver;
-    {
-        std::lock_guard<std::mutex> g(HookLock());
-        resolver = Resolver();
-    }
-    QWidget* parent = (resolver && r.owner) ? resolver(r.owner) : nullptr;
-    // A box without an owner of its own opens over the program's active
-    // window, as a dialog does.
-    if (!parent)
-        parent = QApplication::activeWindow();
-    QMessageBox box(IconOf(r.type), WideToQString(r.caption), WideToQString(r.text), QMessageBox::NoButton,
-                    parent);
-    std::vector<int> answers = MessageBoxButtons(r.type);
-    std::vector<QAbstractButton*> buttons;
-    for (size_t i = 0; i < answers.size(); ++i) {
-        QAbstractButton* button = AddButton(box, answers[i]);
-        // A caller's own caption replaces the standard one.
-        if (i < r.captions.size() && !r.captions[i].empty())
-            button->setText(WideToQString(r.captions[i]));
-        buttons.push_back(button);
-    }
-    int def = MessageBoxDefaultAnswer(r.type);
-    QAbstractButton* escape = nullptr;
-    for (size_t i = 0; i < answers.size(); ++i) {
-        if (answers[i] == def)
-            if (auto* pb = qobject_cast<QPushButton*>(buttons[i]))
-                box.setDefaultButton(pb);
-        if (answers[i] == IDCANCEL)
-            escape = buttons[i];
-    }
-    // Escape closes a box only when it has Cancel, or OK as its one button.
-    if (!escape && answers.size() == 1 && answers[0] == IDOK)
-        escape = buttons[0];
-    box.setEscapeButton(escape);
-    box.exec();
-    QAbstractButton* clicked = box.clickedButton();
-    for (size_t i = 0; i < buttons.size(); ++i)
-        if (buttons[i] == clicked)
-            return answers[i];
-    return def;
 }
 
 int Show(const TMessageBoxRecord& r)
@@ -149,26 +64,28 @@ int Show(const TMessageBoxRecord& r)
         return def;
     }
     TMessageBoxHook hook;
+    TMessageBoxDisplay display;
     {
         std::lock_guard<std::mutex> g(HookLock());
         hook = Hook();
+        display = BoxDisplay();
     }
     if (hook) {
         int answer = hook(r);
-        if (answer == MessageBoxShown && qobject_cast<QApplication*>(QCoreApplication::instance()) &&
-            QThread::currentThread() == QCoreApplication::instance()->thread())
-            return ShowDialog(r);
+        if (answer == MessageBoxShown && display)
+            if (std::optional<int> clicked = display(r, true))
+                return *clicked;
         std::vector<int> valid = MessageBoxButtons(r.type);
         for (int a : valid)
             if (a == answer)
                 return answer;
         return def;
     }
-    if (!CanShowDialogs()) {
-        WriteToStderr(r, def);
-        return def;
-    }
-    return ShowDialog(r);
+    if (display)
+        if (std::optional<int> clicked = display(r, false))
+            return *clicked;
+    WriteToStderr(r, def);
+    return def;
 }
 
 } // namespace
@@ -210,19 +127,10 @@ bool MessageBoxesSuppressed()
     return g_suppressed.load();
 }
 
-bool CanShowDialogs()
-{
-    auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
-    if (!app || QThread::currentThread() != app->thread())
-        return false;
-    QString platform = QGuiApplication::platformName();
-    return platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");
-}
-
-void SetMessageBoxOwnerResolver(TOwnerResolver resolver)
+void SetMessageBoxDisplay(TMessageBoxDisplay display)
 {
     std::lock_guard<std::mutex> g(HookLock());
-    Resolver() = std::move(resolver);
+    BoxDisplay() = std::move(display);
 }
 
 void SetMessageBoxHook(TMessageBoxHook hook)
@@ -268,4 +176,22 @@ void SetSuppressedMessageBoxSink(TSuppressedMessageBoxSink sink)
 {
     std::lock_guard<std::mutex> g(HookLock());
     Sink() = std::move(sink);
+}
+
+void SetMessageBeeper(std::function<void()> beeper)
+{
+    std::lock_guard<std::mutex> g(HookLock());
+    Beeper() = std::move(beeper);
+}
+
+BOOL MessageBeep(UINT)
+{
+    std::function<void()> beeper;
+    {
+        std::lock_guard<std::mutex> g(HookLock());
+        beeper = Beeper();
+    }
+    if (beeper)
+        beeper();
+    return TRUE;
 }

@@ -1,5 +1,8 @@
-// Plain modal message boxes with the Windows button types and answers,
-// shown with QtWidgets.
+// Plain modal message boxes with the Windows button types and answers.
+// The boxes' router (MessageBox.cpp) needs no widgets: it keeps suppressed
+// boxes, asks the test hook, and hands every other box to the dialogs of
+// the platform's windows part (MessageBoxDialog.cpp), which the programs that
+// show windows install when they start.
 //
 // No dialog is shown at all when message boxes are suppressed (silent and
 // automated runs switch that on) or when there is no usable display: no
@@ -13,6 +16,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -82,13 +86,26 @@ void SetMessageBoxesSuppressed(bool suppressed);
 bool MessageBoxesSuppressed();
 
 // True when dialogs can be shown: a QApplication exists, the call comes from
-// its thread, and its platform is neither "offscreen" nor "minimal".
+// its thread, and its platform is neither "offscreen" nor "minimal". (The
+// platform's windows part.)
 bool CanShowDialogs();
 
 // The framework tells how a window handle is found as a widget (the parent
-// of the box); without it every box is shown without parent.
+// of the box); without it every box is shown without parent. (The
+// platform's windows part.)
 using TOwnerResolver = std::function<QWidget*(HWND)>;
 void SetMessageBoxOwnerResolver(TOwnerResolver resolver);
+
+// Puts the dialogs and the beep of the platform's windows part in the
+// router's place (TMessageBoxDisplay below). The applications of the
+// platform's windows part call it when they start. (The windows part.)
+void InstallMessageBoxDialogs();
+
+
+// The warning sound that goes with a refused input or a box
+// (MessageBeep(0)); the windows' part sets what sounds it. Always TRUE.
+BOOL MessageBeep(UINT type);
+void SetMessageBeeper(std::function<void()> beeper);
 
 // For tests: a hook that stands in for the display and the user. While one
 // is installed, every box that is not suppressed goes to the hook instead of
@@ -104,6 +121,13 @@ struct TMessageBoxRecord {
 };
 using TMessageBoxHook = std::function<int(const TMessageBoxRecord&)>;
 void SetMessageBoxHook(TMessageBoxHook hook);
+
+// What shows a box as a dialog: the answer of the button clicked, or none
+// when no dialog can be shown now (the box then answers its default button
+// and is written to stderr). always: the test hook asked for the dialog
+// whatever the Qt platform. Without a display every box goes to stderr.
+using TMessageBoxDisplay = std::function<std::optional<int>(const TMessageBoxRecord&, bool always)>;
+void SetMessageBoxDisplay(TMessageBoxDisplay display);
 
 // Where a suppressed box goes besides stderr: the program keeps it (the
 // designer writes it to its run log and last-error record). The sink is

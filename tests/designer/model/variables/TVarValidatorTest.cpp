@@ -1,5 +1,7 @@
 #include "designer/model/variables/TVarValidator.h"
 
+#include "platform/framework/TEdit.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>

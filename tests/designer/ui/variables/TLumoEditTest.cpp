@@ -6,6 +6,7 @@
 
 #include "components/lgood/TGlyphButtonXP.h"
 #include "designer/model/services/LanguageModule.h"
+#include "designer/ui/frame/LanguageMenu.h"
 #include "designer/model/variables/TLumoFilterValidator.h"
 #include "platform/framework/KeyboardInput.h"
 #include "platform/framework/MessageQueue.h"
