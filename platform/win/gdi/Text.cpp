@@ -951,17 +951,30 @@ void FillTextGlyphs(Dc& d, Surface& s, const DcFont& f, QRgb fore, const TextGeo
     Paint ink;
     ink.kind = Paint::Solid;
     ink.color = fore;
-    if (geo.quarter >= 0 && !f.lf.lfUnderline && !f.lf.lfStrikeOut) {
+    // Glyphs of a usual size are drawn from their cached pixels; the pixels
+    // of a very large glyph would cost more than the part of it the surface
+    // shows, so its outline is filled within the clip instead.
+    constexpr int LargestCachedGlyph = 1024;
+    if (geo.quarter >= 0 && !f.lf.lfUnderline && !f.lf.lfStrikeOut && f.font && f.font->em <= LargestCachedGlyph) {
         // Each glyph's cached pixels moved to its place; the ink is one
         // colour, so glyphs that overlap give the same pixels.
+        // Only the rows and stretches inside the clip are moved: a large
+        // font's glyphs may have far more rows than the surface shows.
+        const QRect& bounds = s.clipBounds;
         Spans moved;
         for (const TextGeometry::GlyphAt& at : geo.glyphs) {
             const Spans& own = QuarterGlyphSpans(*at.font, at.glyph, geo.quarter);
             moved.clear();
-            moved.reserve(own.size());
-            for (const Span& sp : own)
-                moved.push_back(Span{sp.y + at.origin.y(), sp.x0 + at.origin.x(), sp.x1 + at.origin.x()});
-            FillSpans(s, moved, ink);
+            for (const Span& sp : own) {
+                const int64_t y = int64_t(sp.y) + at.origin.y();
+                const int64_t x0 = int64_t(sp.x0) + at.origin.x(), x1 = int64_t(sp.x1) + at.origin.x();
+                if (y < bounds.top() || y > bounds.bottom() || x1 <= bounds.left() || x0 > bounds.right())
+                    continue;
+                moved.push_back(Span{int(y), int(std::max<int64_t>(x0, bounds.left())),
+                                     int(std::min<int64_t>(x1, int64_t(bounds.right()) + 1))});
+            }
+            if (!moved.empty())
+                FillSpans(s, moved, ink);
         }
     } else {
         FillSpans(s, FillPolygons(OutlinePath(outline()).Flatten(), true, s.clipBounds), ink);

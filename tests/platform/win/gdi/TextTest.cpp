@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include <QFontDatabase>
 #include <QPicture>
 
@@ -544,6 +546,38 @@ TEST_F(GdiText, CachedGlyphPixelsMatchTheFilledOutlineAtEveryQuarterTurn)
         EXPECT_EQ(drawn.Checksum(), filled.Checksum()) << escapement;
         DeleteObject(f);
     }
+}
+
+// A text in a font far larger than the picture (a damaged label's size)
+// costs the part the picture shows: glyphs past the size whose pixels are
+// cached are filled within the clip, not rasterised whole (a damaged
+// paragraph's glyphs took seconds and hundreds of megabytes), and give the
+// pixels of the filled outline.
+TEST_F(GdiText, AHugeFontCostsOnlyThePartThePictureShows)
+{
+    HFONT f = Font("Arial", -6000, 0);
+    const auto draw = [&](Canvas& c, bool path) {
+        SelectObject(c.dc, f);
+        if (path)
+            BeginPath(c.dc);
+        TextOut(c.dc, -200, -1200, "WMB@Q&", 6);
+        if (path) {
+            EndPath(c.dc);
+            SelectObject(c.dc, GetStockObject(BLACK_BRUSH));
+            SetPolyFillMode(c.dc, WINDING);
+            FillPath(c.dc);
+        }
+        SelectObject(c.dc, GetStockObject(SYSTEM_FONT));
+    };
+    Canvas drawn(300, 300, 1), filled(300, 300, 1);
+    const auto start = std::chrono::steady_clock::now();
+    draw(drawn, false);
+    const auto took = std::chrono::steady_clock::now() - start;
+    draw(filled, true);
+    EXPECT_GT(drawn.CountNotWhite(), 0);
+    EXPECT_EQ(drawn.Checksum(), filled.Checksum());
+    EXPECT_LT(took, std::chrono::seconds(2));
+    DeleteObject(f);
 }
 
 TEST_F(GdiText, EnumerationListsLiberationAndTheWindowsNamesOfItsFaces)
