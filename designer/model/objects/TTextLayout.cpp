@@ -351,14 +351,8 @@ void TTextLayout::FillCacheEntry(int pass, bool equalResolution, bool quarterSid
             for (size_t c = 32; c < 256; ++c)
                 rest.set(c);
             rest &= ~entry->Measured;
-            if (rest.any()) {
-                if (equalResolution) {
-                    TSelectedFont selected(dc, entry->PassFonts[0]);
-                    FillWidths(0, equalResolution, rest);
-                }
-                FillWidths(1, equalResolution, rest);
-                entry->Measured |= rest;
-            }
+            if (rest.any())
+                AddMissingWidths(rest);
             for (int c = 33; c <= 254; ++c) {
                 const ABC& k = entry->Widths[size_t(c)];
                 if (k.abcB != 0 && k.abcB != UINT(UnknownCharWidth)) {
