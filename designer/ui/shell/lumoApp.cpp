@@ -46,6 +46,7 @@
 #include "designer/model/variables/TFormat.h"
 #include "designer/ui/view/TStockView.h"
 #include "designer/ui/view/lumoView.h"
+#include "platform/framework/UnshownRun.h"
 #include "platform/framework/KeyboardInput.h"
 #include "platform/framework/PrinterProperties.h"
 #include "platform/framework/SystemPrinters.h"
@@ -537,6 +538,8 @@ void lumoApp::ShowSplash()
 
     WindowsHidden = DeskTop.Silent && !DeskTop.StartedByOle && !StartupDecision.CommandFile.empty() &&
                     StartupDecision.CommandFileMode > 0;
+    if (WindowsHidden)
+        LeaveOutStandardPictures();
     // Show state of the main window.
     if (DeskTop.StartedByOle)
         nCmdShow = SW_HIDE;

@@ -301,18 +301,52 @@ struct Realized {
 
 using RealizedPtr = std::shared_ptr<Realized>;
 
+// The fonts made, by face, size and width, and the first size made of each
+// face (its other sizes are made from it).
+struct RealizedFonts {
+    std::map<std::tuple<QString, int, int, bool, int>, RealizedPtr> sizes;
+    std::map<std::tuple<QString, int, bool>, QRawFont> faces;
+
+    void Clear()
+    {
+        sizes.clear();
+        faces.clear();
+    }
+};
+
+// A font made from another at a new size is in no font cache of the
+// application's: the last hold on it lets its font file go, which only the
+// application's font machinery can do. The fonts are let go as the
+// application object ends; a program that never ends its application object
+// leaves them to the end of the process, when no destructor of this table
+// runs after that machinery is gone.
+RealizedFonts& MadeFonts()
+{
+    static RealizedFonts& fonts = *new RealizedFonts;
+    return fonts;
+}
+
+void ReleaseRealizedFonts()
+{
+    MadeFonts().Clear();
+}
+
 RealizedPtr Realize(const QString& family, int em, int weight, bool italic, int width, bool allowFallback)
 {
-    static std::map<std::tuple<QString, int, int, bool, int>, RealizedPtr> cache;
+    std::map<std::tuple<QString, int, int, bool, int>, RealizedPtr>& cache = MadeFonts().sizes;
+    std::map<std::tuple<QString, int, bool>, QRawFont>& faces = MadeFonts().faces;
     static int generation = -1;
-    if (!CachesCurrent(&generation))
-        cache.clear();
+    if (!CachesCurrent(&generation)) {
+        MadeFonts().Clear();
+        if (QCoreApplication::instance())
+            qAddPostRoutine(ReleaseRealizedFonts);
+    }
     auto key = std::make_tuple(family, em, weight, italic, width);
     auto it = cache.find(key);
     if (it != cache.end())
         return it->second;
     if (cache.size() > 256)
-        cache.clear();
+        MadeFonts().Clear();
     QFont font(family);
     font.setPixelSize(std::max(1, em));
     font.setWeight(QFont::Weight(std::clamp(weight, 100, 900)));
@@ -321,7 +355,19 @@ RealizedPtr Realize(const QString& family, int em, int weight, bool italic, int 
     font.setHintingPreference(QFont::PreferNoHinting);
     font.setKerning(false);
     auto r = std::make_shared<Realized>();
-    r->raw = QRawFont::fromFont(font);
+    // Through the font database each size is matched and set up by the font
+    // configuration anew, which costs more than the rest of a short print
+    // job's texts; a further size of a face is the face already made at
+    // another size: the same file, read with the same settings.
+    const auto faceKey = std::make_tuple(family, weight, italic);
+    if (auto face = faces.find(faceKey); face != faces.end()) {
+        r->raw = face->second;
+        r->raw.setPixelSize(std::max(1, em));
+    } else {
+        r->raw = QRawFont::fromFont(font);
+        if (r->raw.isValid())
+            faces.emplace(faceKey, r->raw);
+    }
     if (!r->raw.isValid())
         return nullptr;
     r->family = family;

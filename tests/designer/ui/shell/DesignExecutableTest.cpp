@@ -28,13 +28,14 @@ std::string BinFolder()
 
 // Runs Design with arguments; answers its exit status and appends the lines
 // its run log gained to *log.
-int RunDesign(const std::string& arguments, std::string* log, std::string* printed = nullptr)
+int RunDesign(const std::string& arguments, std::string* log, std::string* printed = nullptr,
+              const std::string& environment = "")
 {
     const std::string bin = BinFolder();
     const std::string logFile = bin + "/LUMORUN.LOG";
     std::uintmax_t before = std::filesystem::exists(logFile) ? std::filesystem::file_size(logFile) : 0;
     std::string output;
-    const int status = Run("cd '" + Home() + "' && KAVEX_HOME='" + Home() + "' QT_QPA_PLATFORM=offscreen timeout 60 '" +
+    const int status = Run("cd '" + Home() + "' && KAVEX_HOME='" + Home() + "' QT_QPA_PLATFORM=offscreen " + environment + " timeout 60 '" +
                                bin + "/Design' " + arguments + " 2>&1",
                            &output);
     if (log && std::filesystem::exists(logFile)) {
@@ -333,17 +334,24 @@ TEST(DesignExecutable, AMegabyteOfRichTextIsFittedInSeconds)
     }
 }
 
+// Prints the sample label copies times to the PDF printer into pdf by a
+// command file run silently; answers the exit status.
+int PrintSampleToPdf(const std::string& pdf, int copies, std::string* output, const std::string& environment = "")
+{
+    const std::string job = pdf + ".job";
+    WriteFile(job, "LABEL \"" KAVEX_SOURCE_DIR "/resources/samples/Sample.lbl\"\r\nPRINTER \"Kavex PDF Printer\"\r\n"
+                   "PORT \"" + pdf + "\"\r\nPRINT " + std::to_string(copies) + "\r\n");
+    return RunDesign("-x '" + job + "'", nullptr, output, environment);
+}
+
 // The sample label printed five times to the PDF printer: what no variable
 // touches (the heading, the frame) is written once, as a form every page
 // shows, and each page reads as its own label.
 TEST(DesignExecutable, APdfJobWritesTheUnchangingPartOnceForEveryPage)
 {
     const std::string pdf = HomePath("work/sample.pdf");
-    const std::string job = HomePath("work/sample.job");
-    WriteFile(job, "LABEL \"" KAVEX_SOURCE_DIR "/resources/samples/Sample.lbl\"\r\nPRINTER \"Kavex PDF Printer\"\r\n"
-                   "PORT \"" + pdf + "\"\r\nPRINT 5\r\n");
     std::string output;
-    ASSERT_EQ(RunDesign("-x '" + job + "'", nullptr, &output), 0) << output;
+    ASSERT_EQ(PrintSampleToPdf(pdf, 5, &output), 0) << output;
     const std::string file = ReadFile(pdf);
     const std::string formStart = " 0 obj\n<< /Type /XObject /Subtype /Form ";
     const size_t form = file.find(formStart);
@@ -369,6 +377,19 @@ TEST(DesignExecutable, APdfJobWritesTheUnchangingPartOnceForEveryPage)
             EXPECT_NE(page.find(words), std::string::npos) << words << " on page " << label << ":\n" << page;
         from = end + 1;
     }
+}
+
+// A silent print job makes its label window but never shows it: the title
+// bar's pictures, which would load every image-format plug-in to be read,
+// are not read (the loader's own trace of the files it loads tells).
+TEST(DesignExecutable, ASilentPrintJobLoadsNoImageFormatPlugIn)
+{
+    const std::string pdf = HomePath("work/plain.pdf");
+    std::string output;
+    ASSERT_EQ(PrintSampleToPdf(pdf, 1, &output, "LD_DEBUG=files"), 0) << output;
+    ASSERT_NE(output.find("file="), std::string::npos) << "no trace of the loader";
+    EXPECT_EQ(output.find("/imageformats/"), std::string::npos);
+    EXPECT_TRUE(std::filesystem::exists(pdf));
 }
 
 TEST(DesignExecutable, RegistrationRunEndsBeforeAnyWindow)
