@@ -97,7 +97,8 @@ TLabelFetch LabelFiles::Fetch(const std::string& path, bool localNameOnly, int* 
 {
     TLabelFetch fetch;
     int mode = localNameOnly ? LabelFileLocalNameOnly : LabelFileOpen;
-    if (OpenLabelFile(path, fetch.LocalPath, mode, version) != 0) {
+    fetch.Library = OpenLabelFile(path, fetch.LocalPath, mode, version);
+    if (fetch.Library != 0) {
         fetch.Error = TLabelFileError{LabelFileOpenFailedMessage, "LabelName=" + path, path, LibraryReason()};
         return fetch;
     }
@@ -105,7 +106,7 @@ TLabelFetch LabelFiles::Fetch(const std::string& path, bool localNameOnly, int* 
     return fetch;
 }
 
-bool LabelFiles::ReadOnlyOnDisk(const std::string& localPath) const
+bool LabelFiles::ReadOnlyOnDisk(const std::string& localPath)
 {
     struct stat info {};
     if (::stat(localPath.c_str(), &info) == 0 && (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {

@@ -40,6 +40,7 @@ struct TLabelFileError {
 struct TLabelFetch {
     std::string LocalPath;
     bool ReadOnly = false;   // the library hands it out read-only
+    int Library = 0;         // the library's answer: 0, or its error code (LabelFileErrorNotFound ...)
     TLabelFileError Error;
 };
 
@@ -76,7 +77,7 @@ public:
     // Whether a document of localPath opens read-only when asked is not set:
     // the file carries no write permission or the user's rights do not let
     // him change it.
-    bool ReadOnlyOnDisk(const std::string& localPath) const;
+    static bool ReadOnlyOnDisk(const std::string& localPath);
 
     // Whether chosen can be written as a save target (created or opened for
     // writing; a store path must grant writing). reference is the

@@ -18,8 +18,6 @@
 
 namespace {
 
-// Room of the library's answer for the local file name, in characters.
-
 // The frame window in which one of doc's views is shown, or null.
 TWindow* FrameOfDocument(TDocument& doc)
 {
@@ -72,15 +70,14 @@ void OpenDroppedFiles(TApplication& app, const TFileDropList& list)
             continue;
 
         // Open through the label-file library, which may answer with a local copy.
-        std::u16string localName;
+        std::string local;
         int openMode = 0;
         int version = -1;
         int result = 0;
-        if (services.OpenLabelFile) {
-            result = services.OpenLabelFile(Utf8ToWide(name), localName, openMode, version);
-        } else {
-            localName = Utf8ToWide(name);
-        }
+        if (services.OpenLabelFile)
+            result = services.OpenLabelFile(name, local, openMode, version);
+        else
+            local = name;
         if (result != 0) {
             std::string error = services.LastErrorText ? services.LastErrorText() : std::string();
             ExtLumoError().AddMessage(TLumoContents(""), TLumoContents(Utf8ToWide(error)));
@@ -102,7 +99,6 @@ void OpenDroppedFiles(TApplication& app, const TFileDropList& list)
         }
 
         // The label reads the local copy knowing the name it was given by.
-        std::string local = WideToUtf8(localName);
         TDocument* doc = nullptr;
         try {
             doc = tpl->CreateDoc(local.c_str(), 0, name);

@@ -56,11 +56,10 @@ private:
 // path: the file is opened where it is (mode 0), no read-only switch, no
 // source path, no recent-file entry; messages go through ShowMessageById.
 struct TDroppedFileServices {
-    // Opens name (wide); answers 0 and the local file's name in localName,
-    // the open mode in openMode (1: read-only) and the label's version in
-    // version; non-zero on failure.
-    std::function<int(const std::u16string& name, std::u16string& localName, int& openMode, int& version)>
-        OpenLabelFile;
+    // Opens name (UTF-8, as the file system takes it); answers 0 and the
+    // local file's name in localName, the open mode in openMode (1:
+    // read-only) and the label's version in version; non-zero on failure.
+    std::function<int(const std::string& name, std::string& localName, int& openMode, int& version)> OpenLabelFile;
     // The library's text for its last failure (UTF-8).
     std::function<std::string()> LastErrorText;
     // Reads and sets the document manager's read-only-open setting.

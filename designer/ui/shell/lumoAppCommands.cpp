@@ -202,28 +202,6 @@ std::string DownloaderProgramPath()
     return path + DownloaderProgramName;
 }
 
-bool RecentFileIsReadOnly(const char* fileName, const char* entry, int openMode)
-{
-    bool readOnly = false;
-    if (openMode == 1) {
-        RunLog("....The file \"%s\" has FILE_ATTRIBUTE_READONLY enabled.\r\n", entry);
-        return true;
-    }
-    try {
-        RunLog("....Checking file security information...\r\n");
-        TNTSecurity security;
-        ACCESS_MASK rights = 0;
-        if (security.GetCurrentUserFileRights(fileName, rights) == DWORD(ERROR_SUCCESS)) {
-            RunLog("....Security info retrieved, bReadOnly set to true, checking for rights...\r\n");
-            readOnly = !WritableByRights(rights);
-        }
-    } catch (...) {
-        RunLog("....EXCEPTION - while checking file security information\r\n");
-        RunLog(readOnly ? "....bReadOnly = true\r\n" : "....bReadOnly = false\r\n");
-    }
-    return readOnly;
-}
-
 void OpenRecentFileEntry(lumoApp& app, const char* entryText)
 {
     const std::string entry = entryText ? entryText : "";
@@ -232,10 +210,7 @@ void OpenRecentFileEntry(lumoApp& app, const char* entryText)
         return;
 
     // The local name of the entry, as the label-file library keeps it.
-    std::u16string localName;
-    int openMode = 2;
-    OpenLabelFile(Utf8ToWide(entry), localName, openMode, nullptr);
-    const std::string searchName = WideToUtf8(localName);
+    const std::string searchName = LabelFiles::Fetch(entry, true).LocalPath;
 
     // Open already: its window comes to the front.
     if (TDocument* open = searchName.empty() ? nullptr : manager->FindDocument(searchName.c_str())) {
@@ -250,46 +225,35 @@ void OpenRecentFileEntry(lumoApp& app, const char* entryText)
         return;
     }
 
-    // Open the entry through the library (the latest version).
-    std::u16string openedName;
-    openMode = 0;
-    int version = -1;
-    const int opened = OpenLabelFile(Utf8ToWide(entry), openedName, openMode, &version);
-    const std::string fileName = openedName.empty() ? searchName : WideToUtf8(openedName);
-
+    // The file service fetches the entry through the library (its latest
+    // version) and opens it.
+    const TLabelFetch fetch = LabelFiles::Fetch(entry);
     // A file that is gone leaves the list (the library reports a missing
     // local file as not found).
-    if (opened == LabelFileErrorNotFound || (opened == 0 && !FileExists(fileName))) {
+    if (fetch.Library == LabelFileErrorNotFound || (!fetch.Error && !FileExists(fetch.LocalPath))) {
         RunLog("....Function >> access(\"%s\",0) << failed to find specified file.\r\n", entry.c_str());
         ShowMessageById(app.GetMainWindowHandle(), MessageRecentFileMissing);
         BarsLibrary.RemoveMRUItem(entry.c_str());
         RunLog("...CmRecentFile END\r\n");
         return;
     }
-    if (opened != 0) {
-        TLumoContents error;
-        GetLabelFileLibraryError(error);
-        ExtLumoError().AddMessage(error, TLumoContents(""));
+    if (fetch.Error) {
+        ExtLumoError().AddMessage(TLumoContents(Utf8ToWide(fetch.Error.Reason)), TLumoContents(""));
         ShowMessageById(app.GetMainWindowHandle(), MessageRecentFileNotOpened, nullptr,
                         TLumoContents(Utf8ToWide("LabelName=" + entry)));
         return;
     }
 
-    bool readOnly = false;
+    TLabelOpenRequest request;
+    request.Path = fetch.LocalPath;
+    request.Source = entry;
+    request.ReadOnly = fetch.ReadOnly;
+    request.Fetched = true;
     try {
-        readOnly = RecentFileIsReadOnly(fileName.c_str(), entry.c_str(), openMode);
-        if (readOnly)
-            manager->SetReadOnlyOpen(true);
-        if (TDocTemplate* tpl = manager->MatchTemplate(fileName.c_str())) {
-            RunLog("....Trying >> CreateDoc() <<\r\n");
-            manager->CreateDoc(tpl, fileName.c_str(), nullptr, 0, entry.c_str());
-            RunLog("....CreateDoc() OK\r\n");
-        }
-        if (readOnly)
-            manager->SetReadOnlyOpen(false);
+        const TLabelOpened opened = manager->Files().Open(request);
+        if (opened.Error && !opened.Error.Reported)
+            manager->ShowFileError(opened.Error);
     } catch (const TXOwl& error) {
-        if (readOnly)
-            manager->SetReadOnlyOpen(false);
         RunLog("....EXCEPTION - ResId = %d\r\n", int(error.GetErrorCode()));
         ShowMessageById(app.GetMainWindowHandle(), int(error.GetErrorCode()));
         BarsLibrary.RemoveMRUItem(entry.c_str());
@@ -300,8 +264,9 @@ void OpenRecentFileEntry(lumoApp& app, const char* entryText)
 void InstallDroppedFileServices()
 {
     TDroppedFileServices& services = DroppedFileServices();
-    services.OpenLabelFile = [](const std::u16string& name, std::u16string& localName, int& openMode,
-                                int& version) { return OpenLabelFile(name, localName, openMode, &version); };
+    services.OpenLabelFile = [](const std::string& name, std::string& localName, int& openMode, int& version) {
+        return OpenLabelFile(name, localName, openMode, &version);
+    };
     services.LastErrorText = [] {
         std::string text;
         GetLabelFileLibraryError(text);

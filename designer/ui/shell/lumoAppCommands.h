@@ -32,13 +32,6 @@ constexpr const char* LabelConverterProgramName = "tagconv5.exe";
 // shows it), as the recent-file message does with the text of its item.
 void OpenRecentFileEntry(lumoApp& app, const char* entry);
 
-// Whether a recent file opens read-only: when the label-file library
-// answered open mode 1 (the file carries the read-only attribute), else when
-// the current user holds no right to write the file. A file whose rights
-// cannot be read opens writable. Every step is written to the run log;
-// entry is the name logged.
-bool RecentFileIsReadOnly(const char* fileName, const char* entry, int openMode);
-
 // The name a mailed label is attached under: its title ("Document" when it
 // has none), with ".lbl" appended unless the title holds ".lbl" (any case).
 std::string MailAttachmentName(const char* title);

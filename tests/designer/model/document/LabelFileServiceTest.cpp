@@ -165,4 +165,36 @@ TEST_F(LabelFileService, AFailingSaveLeavesTheOldFileWhole)
     EXPECT_TRUE(boxes.empty());
 }
 
+// The read-only decision of a file on disk, which every opening takes (a
+// recent file's too): no write permission, else no right of the current user
+// to write it.
+struct ReadOnlyCase {
+    const char* name;
+    mode_t mode;  // 0: no such file
+    bool readOnly;
+};
+void PrintTo(const ReadOnlyCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+class ReadOnlyOnDisk : public ::testing::TestWithParam<ReadOnlyCase> {};
+
+TEST_P(ReadOnlyOnDisk, FollowsThePermissionAndTheRightToWrite)
+{
+    const ReadOnlyCase& c = GetParam();
+    const std::string path = testsupport::HomePath(std::string("disk/") + c.name);
+    if (c.mode) {
+        testsupport::WriteFile(path, "label");
+        ASSERT_EQ(::chmod(path.c_str(), c.mode), 0);
+    }
+    EXPECT_EQ(LabelFiles::ReadOnlyOnDisk(path), c.readOnly);
+}
+INSTANTIATE_TEST_SUITE_P(
+    Files, ReadOnlyOnDisk,
+    ::testing::Values(ReadOnlyCase{"writable.lbl", 0644, false},
+                      // Reading alone (and owning the file) gives no right to write it.
+                      ReadOnlyCase{"readable.lbl", 0444, true},
+                      // Rights that cannot be read leave the file writable.
+                      ReadOnlyCase{"missing.lbl", 0, false}));
+
 } // namespace

@@ -72,39 +72,6 @@ INSTANTIATE_TEST_SUITE_P(Titles, MailAttachment,
                                            AttachmentCase{"a.lbl copy", "a.lbl copy"},
                                            AttachmentCase{"Box.lbt", "Box.lbt.lbl"}));
 
-// The read-only decision for recent files: the attribute reported by the
-// label-file library, else the current user's write rights.
-struct ReadOnlyCase {
-    const char* name;
-    mode_t mode;  // 0: no such file
-    int openMode;
-    bool readOnly;
-};
-void PrintTo(const ReadOnlyCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
-class RecentReadOnly : public ::testing::TestWithParam<ReadOnlyCase> {};
-
-TEST_P(RecentReadOnly, FollowsTheAttributeAndTheRightToWrite)
-{
-    const ReadOnlyCase& c = GetParam();
-    const std::string path = testsupport::HomePath(std::string("recent/") + c.name);
-    if (c.mode) {
-        testsupport::WriteFile(path, "label");
-        ASSERT_EQ(::chmod(path.c_str(), c.mode), 0);
-    }
-    EXPECT_EQ(RecentFileIsReadOnly(path.c_str(), path.c_str(), c.openMode), c.readOnly);
-}
-INSTANTIATE_TEST_SUITE_P(
-    Files, RecentReadOnly,
-    ::testing::Values(ReadOnlyCase{"writable.lbl", 0644, 0, false},
-                      // Reading alone (and owning the file) gives no right to write it.
-                      ReadOnlyCase{"readable.lbl", 0444, 0, true},
-                      ReadOnlyCase{"attribute.lbl", 0644, 1, true},
-                      // Rights that cannot be read leave the file writable.
-                      ReadOnlyCase{"missing.lbl", 0, 0, false}));
-
 // ---------------------------------------------------------------- with the application
 class AppCommands : public FrameworkTest {
 protected:
@@ -340,6 +307,16 @@ TEST_F(AppCommands, ARecentEntryTheLibraryCannotOpenIsReportedAndStays)
     ASSERT_EQ(messages.Numbers(), std::vector<int>{MessageRecentFileNotOpened});
     EXPECT_EQ(messages.Shown[0].parameter, std::string("LabelName=") + address);
     EXPECT_EQ(Recent(), std::vector<std::string>{address});
+}
+
+TEST_F(AppCommands, ARecentFileOfNoDocumentKindIsReportedNotIgnored)
+{
+    testsupport::TMessageRecorder messages;
+    const std::string path = testsupport::HomePath("labels/notes.txt");
+    testsupport::WriteFile(path, "not a label");
+    OpenRecentFileEntry(*app, path.c_str());
+    EXPECT_EQ(messages.Numbers(), std::vector<int>{MessageNoDocumentKind});
+    EXPECT_EQ(Manager().GetDocList().Count(), 0);
 }
 
 TEST_F(AppCommands, ARecentFileOpensOnceAndReadOnlyWhenItCannotBeWritten)

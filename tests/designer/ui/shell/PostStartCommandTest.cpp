@@ -320,8 +320,8 @@ protected:
         TDroppedFileServices& s = DroppedFileServices();
         // The files named are not labels: each is refused by its document
         // after the library handed it out.
-        s.OpenLabelFile = [this](const std::u16string& name, std::u16string& local, int&, int&) {
-            opened.push_back(WideToUtf8(name));
+        s.OpenLabelFile = [this](const std::string& name, std::string& local, int&, int&) {
+            opened.push_back(name);
             local = name;
             return 0;
         };

@@ -81,8 +81,8 @@ protected:
 
         TDroppedFileServices& s = DroppedFileServices();
         saved = s;
-        s.OpenLabelFile = [this](const std::u16string& name, std::u16string& local, int& mode, int& version) {
-            std::string n = WideToUtf8(name);
+        s.OpenLabelFile = [this](const std::string& name, std::string& local, int& mode, int& version) {
+            const std::string& n = name;
             libraryCalls.push_back(n);
             EXPECT_EQ(mode, 0);
             EXPECT_EQ(version, -1);
