@@ -57,7 +57,6 @@ int RunDownloader(const QStringList& words, const TDownloaderShownHook& shown)
     }
     const bool automation = HasOption(words, AutomationOption);
     SetDownloaderStartMode(automation ? TStartMode::Automation : TStartMode::Desktop);
-    QApplication::setApplicationDisplayName(QString::fromLatin1(DownloaderTitle));
     THelpInstallation help;
 
     TdmData data;
