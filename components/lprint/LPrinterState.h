@@ -7,6 +7,7 @@
 // from which the library's own dialogs and messages take their texts.
 #pragma once
 
+#include "platform/win/gdi/Gdi.h"
 #include "platform/win/types/WinTypes.h"
 
 #include <string>
