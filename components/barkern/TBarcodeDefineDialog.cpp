@@ -215,3 +215,14 @@ void TBarcodeDefineDialog::ApplyTo(TBarcodeData& data) const
     data.PrinterElement = Xfer.PrinterElement == BF_CHECKED;
     data.SeparateText = Xfer.SeparateText == BF_CHECKED;
 }
+
+// The define dialog belongs to the windows: the barcode server
+// (TLabelBarServer.cpp) shows none.
+int TLabelBarServer::DefineBarcode(const TXY& xy, TBarcodeData& data, TWindow* parent, int unit, bool& preview)
+{
+    TBarcodeDefineDialog dialog(parent, data, xy, unit, preview, fontCallback_);
+    if (dialog.Execute() != IDOK)
+        return 1;
+    preview = dialog.GetPreview();
+    return 0;
+}

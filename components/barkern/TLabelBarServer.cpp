@@ -1,7 +1,6 @@
 #include "components/barkern/TLabelBarServer.h"
 
 #include "components/barkern/BarcodeLayout.h"
-#include "components/barkern/TBarcodeDefineDialog.h"
 #include "components/lgood/TIO.h"
 #include "platform/win/codepage/CodePage.h"
 
@@ -461,15 +460,6 @@ int TLabelBarServer::GetSpecificData(TBarcodeData*, int kind, int query, void*, 
     if (value)
         *value = KindPrintableByPrinter(kind) ? BarCapPrinterData : 0;
     return BarSpecificAnswered;
-}
-
-int TLabelBarServer::DefineBarcode(const TXY& xy, TBarcodeData& data, TWindow* parent, int unit, bool& preview)
-{
-    TBarcodeDefineDialog dialog(parent, data, xy, unit, preview, fontCallback_);
-    if (dialog.Execute() != IDOK)
-        return 1;
-    preview = dialog.GetPreview();
-    return 0;
 }
 
 int TLabelBarServer::SaveBarcode(TIO& io, const TBarcodeData& data)

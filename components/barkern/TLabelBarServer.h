@@ -128,7 +128,9 @@ public:
     // The engine's barcode definition dialog for the record: 0 when the user
     // accepted (the record then holds the choice), 1 when cancelled (the
     // record is unchanged). unit is the label's measurement unit; preview
-    // the "preview barcode" setting the dialog shows and may change.
+    // the "preview barcode" setting the dialog shows and may change. Defined
+    // with the dialog (TBarcodeDefineDialog.cpp) in the components' windows
+    // library: only the windows call it.
     int DefineBarcode(const TXY& xy, TBarcodeData& data, TWindow* parent, int unit, bool& preview);
     void SetFontCallback(TBarFontCallback callback) { fontCallback_ = std::move(callback); }
     const TBarFontCallback& GetFontCallback() const { return fontCallback_; }

@@ -1,12 +1,8 @@
 #include "components/digalgo/TAlgo.h"
 
-#include "components/digalgo/TAlgoDialog.h"
-#include "platform/framework/WindowApi.h"
 #include "platform/util/TextUtil.h"
 #include "platform/win/files/AtomicFile.h"
 #include "platform/win/folders/Folders.h"
-
-#include <QApplication>
 
 #include <algorithm>
 #include <cstring>
@@ -469,17 +465,6 @@ int TAlgo::Calc(int id, char* data, unsigned char* out, int outSize) const
         out[i] = static_cast<unsigned char>(check[i]);
     out[checkLength] = 0;
     return Ok;
-}
-
-int TAlgo::Manipulate(void* owner, int id)
-{
-    // The editor needs the widgets of a user interface.
-    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
-        return 0;
-    TWindow* parent = owner ? GetWindowPtr(static_cast<HWND>(owner)) : nullptr;
-    TAlgoDialog dialog(parent, *this, id);
-    dialog.Execute();
-    return dialog.HasChanged() ? 1 : 0;
 }
 
 int TAlgo::GetCount() const { return kCount + int(users_.size()); }

@@ -139,6 +139,8 @@ public:
     // Opens the algorithm editor over owner (a window handle, or null) on
     // the algorithm id (-1: none chosen). Answers 1 when the user changed
     // the algorithms, 0 otherwise (also when no editor can be shown).
+    // Defined with the editor (TAlgoDialog.cpp) in the components' windows
+    // library: only the windows call it.
     int Manipulate(void* owner, int id);
 
     // The algorithms in number order, the built-in ones first: how many, and

@@ -3,8 +3,11 @@
 #include "components/digalgo/TAlgo.h"
 #include "platform/framework/TEdit.h"
 #include "platform/framework/TListBox.h"
+#include "platform/framework/WindowApi.h"
 #include "platform/util/TextUtil.h"
 #include "platform/win/shell/MessageBox.h"
+
+#include <QApplication>
 
 namespace {
 
@@ -355,4 +358,17 @@ void TAlgoDialog::CmDelete()
     Changed = true;
     FillList(-1);
     ShowAlgorithm(-1);
+}
+
+// The algorithm editor belongs to the windows: the algorithms (TAlgo.cpp)
+// show none.
+int TAlgo::Manipulate(void* owner, int id)
+{
+    // The editor needs the widgets of a user interface.
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+        return 0;
+    TWindow* parent = owner ? GetWindowPtr(static_cast<HWND>(owner)) : nullptr;
+    TAlgoDialog dialog(parent, *this, id);
+    dialog.Execute();
+    return dialog.HasChanged() ? 1 : 0;
 }

@@ -5,15 +5,9 @@
 #include "platform/win/codepage/CodePage.h"
 #include "platform/win/files/AtomicFile.h"
 #include "platform/win/folders/Folders.h"
+#include "platform/win/shell/MessageBox.h"
 
-#include <QApplication>
 #include <QGuiApplication>
-#include <QMessageBox>
-#include <QPlainTextEdit>
-#include <QTreeWidget>
-#include <QVBoxLayout>
-#include <QDialog>
-#include <QDialogButtonBox>
 
 #include <algorithm>
 #include <filesystem>
@@ -31,10 +25,17 @@ std::string Ansi(const TAutoValue& v)
 // Windows and message boxes only where a display is.
 bool HasDisplay()
 {
-    if (!QGuiApplication::instance() || !qobject_cast<QApplication*>(QCoreApplication::instance()))
+    if (!QGuiApplication::instance() || !QCoreApplication::instance()->inherits("QApplication"))
         return false;
     const QString platform = QGuiApplication::platformName();
     return platform != "offscreen" && platform != "minimal";
+}
+
+// What shows the stocks in a window: the windows install it.
+TStockManagerWindow& Window()
+{
+    static TStockManagerWindow window;
+    return window;
 }
 
 std::string ListText(const std::vector<std::string>& names)
@@ -221,9 +222,9 @@ private:
     {
         if (!HasDisplay())
             return;
-        QMessageBox::information(nullptr, "Stock Manager",
-                                 QString::fromStdString("The labels of the stock \"" + name + "\" (" + category +
-                                                        ") have reached their count. Check the stock."));
+        const std::string text =
+            "The labels of the stock \"" + name + "\" (" + category + ") have reached their count. Check the stock.";
+        MessageBox(nullptr, text.c_str(), "Stock Manager", MB_OK | MB_ICONINFORMATION);
     }
 
     int32_t ShowManager(int32_t)
@@ -233,37 +234,8 @@ private:
             return -1;
         if (!HasDisplay())
             return 0;
-        // Over the window it was called from, in front of it.
-        QDialog dialog(QApplication::activeWindow());
-        dialog.setWindowTitle("Stock Manager");
-        auto* layout = new QVBoxLayout(&dialog);
-        auto* tree = new QTreeWidget(&dialog);
-        tree->setHeaderLabels({"Stock", "Printed"});
-        auto* text = new QPlainTextEdit(&dialog);
-        text->setReadOnly(true);
-        for (const std::string& category : db.Categories()) {
-            auto* item = new QTreeWidgetItem(tree, {QString::fromStdString(category)});
-            for (const TStockRecord& s : db.Stocks)
-                if (s.Category == category) {
-                    auto* child =
-                        new QTreeWidgetItem(item, {QString::fromStdString(s.Name), QString::number(s.Printed)});
-                    child->setData(0, Qt::UserRole, QString::fromStdString(StockSummary(s)));
-                }
-            item->setExpanded(true);
-        }
-        // Whole names: the name column is as wide as its longest entry.
-        tree->resizeColumnToContents(0);
-        tree->setColumnWidth(0, tree->columnWidth(0) + 16);
-        QObject::connect(tree, &QTreeWidget::currentItemChanged, text, [text](QTreeWidgetItem* item) {
-            text->setPlainText(item ? item->data(0, Qt::UserRole).toString() : QString());
-        });
-        auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, &dialog);
-        QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-        layout->addWidget(tree);
-        layout->addWidget(text);
-        layout->addWidget(buttons);
-        dialog.resize(std::max(480, tree->columnWidth(0) + tree->columnWidth(1) + 60), 420);
-        dialog.exec();
+        if (const TStockManagerWindow& window = Window())
+            window(db);
         return 0;
     }
 
@@ -286,4 +258,9 @@ void RegisterStockManagerServer(const std::string& folder, const std::string& se
 void UnregisterStockManagerServer()
 {
     UnregisterAutoClass(StockManagerServerProgId);
+}
+
+void SetStockManagerWindow(TStockManagerWindow window)
+{
+    Window() = std::move(window);
 }

@@ -5,7 +5,8 @@
 // Members, by dispatch identifier (texts are BSTRs, "by ref" a BSTR passed
 // by reference that the server replaces):
 //   2   ShowManager(owner I4, unknown) -> I4: shows the stocks in a window
-//       over owner (none in a run without a display); 0, negative on failure
+//       over owner (none in a run without a display, or before the windows
+//       installed SetStockManagerWindow); 0, negative on failure
 //   3   GetStockList(by ref list) -> I4: the categories, each "\"name\","
 //   4   GetStockInfo(category, by ref list) -> I4: the stocks of a category
 //   5   Initialize(I4 level, I4 language, help file, system folder,
@@ -13,7 +14,7 @@
 //   7   CheckStock(category, name, I4 printed) -> I4: adds the printed labels
 //       to the stock's count; 1 when that passed a multiple of its notice count
 //   8   ShowStockNotice(owner I4, category, name) -> I4 0: the notice (a
-//       message window; none without a display)
+//       message box; none without a display)
 //   9   GetLastErrorId (property get) -> I4: the designer message of the last
 //       failure
 //   201 GetStockSettings(category, name, devmode file, picture file, by ref
@@ -25,7 +26,10 @@
 // designer message and a text that names the stock or the database.
 #pragma once
 
+#include <functional>
 #include <string>
+
+class TStockDatabase;
 
 constexpr const char* StockManagerServerProgId = "REzidiRoziziv5.StockManager";
 
@@ -41,3 +45,9 @@ constexpr int StockMessageBadRequest = 9113;
 void RegisterStockManagerServer(const std::string& folder = std::string(),
                                 const std::string& seedFolder = std::string());
 void UnregisterStockManagerServer();
+
+// What shows ShowManager's window over the window it was called from: the
+// designer's windows install ShowStockManagerWindow (StockManagerWindow.h)
+// when the program starts; an empty function takes it out again.
+using TStockManagerWindow = std::function<void(const TStockDatabase&)>;
+void SetStockManagerWindow(TStockManagerWindow window);

@@ -9,7 +9,6 @@
 #include "designer/model/document/TLabel.h"
 #include "designer/model/document/TLabelEditor.h"
 
-#include "components/ldibl/LDibl.h"
 #include "components/lgood/TLumoContents.h"
 #include "designer/model/document/TLabelHooks.h"
 #include "designer/model/document/TLabelUndo.h"
@@ -65,6 +64,17 @@ bool CtrlHeld()
 HWND OwnerOf(const TLabel& label)
 {
     return label.Views.Owner();
+}
+
+// The windows' picture dialog (or clip-art browser): true and the chosen
+// path, false when cancelled or when the windows set no dialog.
+bool ChoosePicture(TLabel& label, bool clipart, std::string& path)
+{
+    if (!TLabelHooks::ChoosePicture) {
+        RunLog("....Label hook ChoosePicture not set\r\n");
+        return false;
+    }
+    return TLabelHooks::ChoosePicture(label, clipart, TLabel::LastPictureFolder, path);
 }
 
 // A thickness of a capability block (printer dots) in label units, at most
@@ -486,20 +496,13 @@ int TLabelEditor::CreatePicture(int32_t id, POINT at, unsigned flags, int clipbo
     }
 
     std::string path;
-    const int languageId = DeskTop.CurrentLanguage;
-    if (flags & TLabelEditor::CreateClipart) {
-        if (!ldibl4OpenClipart(OwnerOf(label_), path, LDIBL_INTERFACE_LEVEL, languageId)) {
-            GiveBackId();
-            return 0;
-        }
-    } else {
-        if (!ldibl4Open(OwnerOf(label_), path, TLabel::LastPictureFolder.c_str(), LDIBL_INTERFACE_LEVEL, languageId,
-                        0)) {
-            GiveBackId();
-            return 0;
-        }
-        TLabel::LastPictureFolder = std::filesystem::path(path).parent_path().string();
+    const bool clipart = (flags & TLabelEditor::CreateClipart) != 0;
+    if (!ChoosePicture(label_, clipart, path)) {
+        GiveBackId();
+        return 0;
     }
+    if (!clipart)
+        TLabel::LastPictureFolder = std::filesystem::path(path).parent_path().string();
     const std::string chosen = path;
     picture.reset(TGraphics::TGraphicsFromFile(&label_, id, at.x, at.y, chosen.c_str()));
     if (picture->State == ObjectStateError && !picture->ErrorText.empty()) {
@@ -790,8 +793,7 @@ void TLabelEditor::EditObjectAt(POINT devicePoint, bool all, int barcodeWizardFl
 bool TLabelEditor::EditPicture(TGraphics& picture, TObject& copy)
 {
     std::string path = picture.FileName.utf8();
-    if (!ldibl4Open(OwnerOf(label_), path, TLabel::LastPictureFolder.c_str(), LDIBL_INTERFACE_LEVEL,
-                    DeskTop.CurrentLanguage, 0))
+    if (!ChoosePicture(label_, false, path))
         return false;
     label_.PushUndo(UndoIdSnapshot);
     label_.RemoveObject(&picture, false);

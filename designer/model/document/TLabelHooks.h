@@ -1,6 +1,6 @@
 // Every call of the label model into the program's windows: the object
 // wizards and the label setup, the dialogs the label opens (the label to
-// insert, the printer for a model the label names), the views the document
+// insert, a picture, the printer for a model the label names), the views the document
 // templates make, completing a new paragraph or rich text after the drag that sized it (an
 // empty hook: the label's own completion runs), starting the in-place text
 // editor, and the editors of the text kinds that have no wizard.
@@ -58,6 +58,12 @@ struct TLabelHooks {
     static inline std::function<bool(TLabel& label, const std::string& filter, const std::string& folder,
                                      std::string& path)>
         ChooseLabelToInsert;
+    // The picture open dialog over the label's window (with the picture
+    // beside the file list), starting in folder, or the clip-art browser
+    // (clipart). path holds the current picture and gets the chosen one.
+    // Answers true when one was chosen.
+    static inline std::function<bool(TLabel& label, bool clipart, const std::string& folder, std::string& path)>
+        ChoosePicture;
     // The dialog that asks for a printer for the printer model a label
     // names; device holds the first choice (256 characters) and gets the
     // chosen printer. Answers IDOK when one was chosen.
@@ -97,6 +103,8 @@ struct TLabelHooks {
             names.emplace_back("RunLabelSetup");
         if (!ChooseLabelToInsert)
             names.emplace_back("ChooseLabelToInsert");
+        if (!ChoosePicture)
+            names.emplace_back("ChoosePicture");
         if (!SelectPrinterForModel)
             names.emplace_back("SelectPrinterForModel");
         if (!MakeDocTemplates)

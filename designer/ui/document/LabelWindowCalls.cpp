@@ -1,6 +1,7 @@
 #include "designer/ui/document/LabelWindowCalls.h"
 #include "designer/ui/frame/LabelWindow.h"
 
+#include "components/ldibl/LDibl.h"
 #include "components/lgood/TLumoContents.h"
 #include "designer/model/document/DocTemplates.h"
 #include "designer/model/document/TLabel.h"
@@ -10,6 +11,7 @@
 #include "designer/model/automation/RichTextEditorServer.h"
 #include "designer/model/objects/TObject.h"
 #include "designer/model/services/ApplicationState.h"
+#include "designer/model/services/TDeskTop.h"
 #include "designer/model/objects/TRTFText.h"
 #include "designer/ui/document/TLabelOpenDialog.h"
 #include "designer/ui/objects/TRichEditDialog.h"
@@ -135,6 +137,15 @@ bool ChooseLabelToInsert(TLabel& label, const std::string& filter, const std::st
     return true;
 }
 
+bool ChoosePicture(TLabel& label, bool clipart, const std::string& folder, std::string& path)
+{
+    const HWND owner = label.Views.Owner();
+    const int languageId = DeskTop.CurrentLanguage;
+    if (clipart)
+        return ldibl4OpenClipart(owner, path, LDIBL_INTERFACE_LEVEL, languageId) != 0;
+    return ldibl4Open(owner, path, folder.c_str(), LDIBL_INTERFACE_LEVEL, languageId, 0) != 0;
+}
+
 bool EditRichTextInOwnDialog(TRTFText& object, std::string& rtf)
 {
     TWindow* window = LabelWindow(object.Label);
@@ -165,6 +176,7 @@ void InstallLabelWindowCalls()
     TLabelHooks::RunBarcodeEditWizard = RunBarcodeEditWizard;
     TLabelHooks::RunLabelSetup = RunLabelSetup;
     TLabelHooks::ChooseLabelToInsert = ChooseLabelToInsert;
+    TLabelHooks::ChoosePicture = ChoosePicture;
     TLabelHooks::SelectPrinterForModel = SelectPrinterForModel;
     TLabelHooks::MakeDocTemplates = MakeTemplates;
     TRTFText::OwnEditor = EditRichTextInOwnDialog;

@@ -2,6 +2,7 @@
 
 #include "components/lutil/LUtilServer.h"
 #include "components/stockman/StockManagerServer.h"
+#include "components/stockman/StockManagerWindow.h"
 #include "components/ldibl/LDibl.h"
 #include "designer/model/automation/RichTextEditorServer.h"
 #include "designer/model/services/TIClipArtBrowserProxy.h"
@@ -20,6 +21,7 @@ int RunDesigner(const TStartupDecision&)
     RegisterMessageServers();
     RegisterUtilitiesServer();
     RegisterStockManagerServer();
+    SetStockManagerWindow(ShowStockManagerWindow);
     RegisterRichTextEditorServer();
     ldibl::SetClipArtButton([](HWND owner, std::string* chosen) { return BrowseClipArt(owner, *chosen); });
     ExpireErrorDetailsWhenIdle();

@@ -1847,6 +1847,7 @@ TEST_F(DesignerStartup, TheStartUpSetsEveryHookOfTheLabelIntoItsWindows)
     TLabelHooks::RunBarcodeEditWizard = nullptr;
     TLabelHooks::RunLabelSetup = nullptr;
     TLabelHooks::ChooseLabelToInsert = nullptr;
+    TLabelHooks::ChoosePicture = nullptr;
     TLabelHooks::SelectPrinterForModel = nullptr;
     TLabelHooks::MakeDocTemplates = nullptr;
     TRTFText::OwnEditor = nullptr;
