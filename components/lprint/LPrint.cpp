@@ -1,6 +1,5 @@
 #include "components/lprint/LPrint.h"
 
-#include "platform/framework/TWindow.h"
 #include "platform/win/printing/Spooler.h"
 
 #include <cstring>
@@ -82,12 +81,12 @@ std::string TLumoBasePrinter::TakeErrorText()
 
 void TLumoBasePrinter::HideAbortWindow()
 {
-    if (AbortWindow && AbortWindow->IsWindow())
-        AbortWindow->ShowWindow(SW_HIDE);
+    if (AbortWindow)
+        AbortWindow->Show(false);
 }
 
 void TLumoBasePrinter::ShowAbortWindow()
 {
-    if (AbortWindow && AbortWindow->IsWindow())
-        AbortWindow->ShowWindow(SW_SHOW);
+    if (AbortWindow)
+        AbortWindow->Show(true);
 }
