@@ -1,7 +1,5 @@
 #include "components/lprint/LPrint.h"
 
-#include "platform/framework/TWindow.h"
-
 void TLumoBasePrinter::ReportError(TWindow* parent, TPrintout& printout)
 {
     if (!(Error & 0x4000))
@@ -23,12 +21,12 @@ std::string TLumoBasePrinter::TakeErrorText()
 
 void TLumoBasePrinter::HideAbortWindow()
 {
-    if (AbortWindow && AbortWindow->IsWindow())
-        AbortWindow->ShowWindow(SW_HIDE);
+    if (AbortWindow)
+        AbortWindow->Show(false);
 }
 
 void TLumoBasePrinter::ShowAbortWindow()
 {
-    if (AbortWindow && AbortWindow->IsWindow())
-        AbortWindow->ShowWindow(SW_SHOW);
+    if (AbortWindow)
+        AbortWindow->Show(true);
 }

@@ -2,6 +2,7 @@
 
 #include "platform/framework/TDialog.h"
 #include "platform/framework/TDocManager.h"
+#include "platform/framework/TPrinter.h"
 
 #include "platform/framework/MessageQueue.h"
 #include "platform/framework/TFrameWindow.h"
@@ -160,6 +161,10 @@ TApplication::TApplication(const char* name) : Name(name ? name : "")
     // owner window, and help pages in the help window.
     InstallMessageBoxDialogs();
     InstallHelpWindow();
+    // The document manager's dialogs and notifications, and the printer's
+    // dialogs and abort window.
+    InstallDocManagerWindows();
+    InstallPrinterWindows();
     SetMessageBoxOwnerResolver([](HWND owner) -> QWidget* {
         TWindow* w = GetWindowPtr(owner);
         return w && w->GetWidget() ? w->GetWidget()->window() : nullptr;

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "platform/framework/TDialog.h"
+#include "platform/framework/TPrintDC.h"
 #include "platform/win/types/WinTypes.h"
 
 #include <functional>
@@ -91,16 +92,7 @@ protected:
 
 // ---------------------------------------------------------------- print set-up
 
-constexpr DWORD PD_ALLPAGES = 0x0000;
-constexpr DWORD PD_SELECTION = 0x0001;
-constexpr DWORD PD_PAGENUMS = 0x0002;
-constexpr DWORD PD_NOSELECTION = 0x0004;
-constexpr DWORD PD_NOPAGENUMS = 0x0008;
-constexpr DWORD PD_COLLATE = 0x0010;
-constexpr DWORD PD_PRINTTOFILE = 0x0020;
-constexpr DWORD PD_PRINTSETUP = 0x0040;
-constexpr DWORD PD_RETURNDC = 0x0100;
-constexpr DWORD PD_RETURNDEFAULT = 0x0400;
+// The flags (PD_) are in TPrintDC.h, with the print-dialog data.
 
 // The print dialog; with PD_PRINTSETUP its print-setup form. It lists every
 // installed printer (the spooler's: the registry's label printers, the PDF

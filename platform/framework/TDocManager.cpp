@@ -1,10 +1,5 @@
 #include "platform/framework/TDocManager.h"
 
-#include "platform/framework/TApplication.h"
-#include "platform/framework/TFrameWindow.h"
-#include "platform/framework/TMDIChild.h"
-#include "platform/framework/TMDIClient.h"
-#include "platform/framework/TOpenSaveDialog.h"
 #include "platform/framework/TView.h"
 #include "platform/win/shell/MessageBox.h"
 
@@ -24,55 +19,16 @@ TDocFileDialog& FileDialog()
     return dialog;
 }
 
+TDocManagerWindows& Windows()
+{
+    static TDocManagerWindows windows;
+    return windows;
+}
+
 std::map<const TApplication*, TDocManager*>& Managers()
 {
     static std::map<const TApplication*, TDocManager*> managers;
     return managers;
-}
-
-// Entries that the application's table look-up answers for the manager's
-// commands: they pass the command or enabler on to the manager.
-LRESULT ForwardCommand(TEventHandler& handler, WPARAM wParam, LPARAM lParam)
-{
-    TDocManager* manager = TDocManager::ForApplication(dynamic_cast<TApplication*>(&handler));
-    if (!manager)
-        return 0;
-    if (const TResponseTableEntry* e = manager->Find(WM_COMMAND, LOWORD(wParam), 0))
-        return manager->Dispatch(*e, wParam, lParam);
-    return 0;
-}
-
-LRESULT ForwardEnable(TEventHandler& handler, WPARAM wParam, LPARAM lParam)
-{
-    TDocManager* manager = TDocManager::ForApplication(dynamic_cast<TApplication*>(&handler));
-    auto* ce = reinterpret_cast<TCommandEnabler*>(lParam);
-    if (!manager || !ce)
-        return 0;
-    if (const TResponseTableEntry* e = manager->Find(WM_COMMAND_ENABLE, ce->GetId(), 0))
-        return manager->Dispatch(*e, wParam, lParam);
-    return 0;
-}
-
-const TResponseTableEntry CommandForward{WM_COMMAND, 0, 0, &ForwardCommand};
-const TResponseTableEntry EnableForward{WM_COMMAND_ENABLE, 0, 0, &ForwardEnable};
-
-// The common file dialog, asked when no other dialog was installed.
-bool RunCommonFileDialog(TDocFileDialogRequest& request, TWindow* owner)
-{
-    TOpenSaveDialog::TData data(request.Flags, request.Filter.c_str(), nullptr, request.InitialDir.c_str(),
-                                request.DefaultExt.c_str(), PathBufferSize, request.FilterIndex);
-    if (!request.Path.empty())
-        data.SetFileName(request.Path);
-    TOpenSaveDialog dialog(owner, data, nullptr, request.Save);
-    if (dialog.Execute() != IDOK)
-        return false;
-    const std::vector<std::string> names = data.GetFileNames();
-    if (names.empty())
-        return false;
-    request.Path = names.front();
-    request.FilterIndex = data.FilterIndex;
-    request.ReadOnly = (data.Flags & OFN_READONLY) != 0;
-    return true;
 }
 
 bool CopyPath(const std::string& text, char* buffer, int size)
@@ -102,7 +58,13 @@ DEFINE_RESPONSE_TABLE(TDocManager)
     EV_COMMAND_ENABLE(CM_VIEWCREATE, CeViewCreate),
 END_RESPONSE_TABLE;
 
-TDocManager::TDocManager(int mode, TApplication* app) : Mode(mode), App(app ? app : GetApplicationObject())
+void SetDocManagerWindows(TDocManagerWindows windows)
+{
+    Windows() = std::move(windows);
+}
+
+TDocManager::TDocManager(int mode, TApplication* app)
+    : Mode(mode), App(app ? app : Windows().Application ? Windows().Application() : nullptr)
 {
     // The first manager of an application takes its commands.
     Managers().emplace(App, this);
@@ -127,19 +89,6 @@ TDocManager* TDocManager::ForApplication(const TApplication* app)
     return it == Managers().end() ? nullptr : it->second;
 }
 
-const TResponseTableEntry* TDocManager::FindForApplication(const TApplication* app, UINT msg, UINT id,
-                                                           UINT notifyCode)
-{
-    TDocManager* manager = ForApplication(app);
-    if (!manager || notifyCode != 0)
-        return nullptr;
-    if (msg == WM_COMMAND && manager->Find(WM_COMMAND, id, 0))
-        return &CommandForward;
-    if (msg == WM_COMMAND_ENABLE && manager->Find(WM_COMMAND_ENABLE, id, 0))
-        return &EnableForward;
-    return nullptr;
-}
-
 void TDocManager::SetFileDialog(TDocFileDialog dialog)
 {
     FileDialog() = std::move(dialog);
@@ -147,9 +96,7 @@ void TDocManager::SetFileDialog(TDocFileDialog dialog)
 
 HWND TDocManager::DialogOwner() const
 {
-    if (App && App->GetMainWindow())
-        return App->GetMainWindow()->GetHandle();
-    return nullptr;
+    return Windows().DialogOwner ? Windows().DialogOwner(App) : nullptr;
 }
 
 // ---------------------------------------------------------------- templates
@@ -231,22 +178,7 @@ TDocTemplate* TDocManager::MatchTemplate(const char* path)
 
 TDocument* TDocManager::GetCurrentDoc()
 {
-    // The view that holds the focus.
-    if (HWND focus = ::GetFocus())
-        for (TDocument* doc : DocList)
-            if (doc->QueryViews(vnIsWindow, LPARAM(focus)))
-                return doc;
-    // The view in the active MDI child.
-    TFrameWindow* main = App ? App->GetMainWindow() : nullptr;
-    auto* client = main ? dynamic_cast<TMDIClient*>(main->GetClientWindow()) : nullptr;
-    TMDIChild* child = client ? client->GetActiveMDIChild() : nullptr;
-    if (!child)
-        return nullptr;
-    for (TDocument* doc : DocList)
-        for (TView* view = doc->GetViewList(); view; view = doc->NextView(view))
-            if (TWindow* w = view->GetWindow(); w && (w == child || w->IsDescendantOf(child)))
-                return doc;
-    return nullptr;
+    return Windows().CurrentDoc ? Windows().CurrentDoc(*this) : nullptr;
 }
 
 TDocument* TDocManager::FindDocument(const char* path)
@@ -440,8 +372,9 @@ int TDocManager::SelectDocPath(TDocTemplate** tplList, int tplCount, char* path,
             request.InitialDir = folder;
     }
 
-    const bool confirmed = FileDialog() ? FileDialog()(request)
-                                        : RunCommonFileDialog(request, App ? App->GetMainWindow() : nullptr);
+    const bool confirmed = FileDialog()            ? FileDialog()(request)
+                           : Windows().FileDialog ? Windows().FileDialog(request, App)
+                                                  : false;
     if (!confirmed || request.Path.empty())
         return 0;
     if (!CopyPath(request.Path, path, bufLen))
@@ -513,7 +446,7 @@ bool TDocManager::FlushDoc(TDocument& doc)
 UINT TDocManager::PostDocError(TDocument& doc, UINT sid, UINT choice)
 {
     const std::string text = LoadDocString(sid);
-    std::string caption = App ? App->GetName() : std::string();
+    std::string caption = App && Windows().ApplicationName ? Windows().ApplicationName(App) : std::string();
     if (*doc.GetTitle())
         caption += (caption.empty() ? "" : " - ") + std::string(doc.GetTitle());
     const UINT style = choice | (choice ? MB_ICONQUESTION : MB_ICONEXCLAMATION);
@@ -524,34 +457,12 @@ UINT TDocManager::PostDocError(TDocument& doc, UINT sid, UINT choice)
 
 bool TDocManager::PostEvent(UINT id, TView& view)
 {
-    const LPARAM lp = LPARAM(&view);
-    if (App)
-        if (const TResponseTableEntry* e = App->Find(WM_OWLVIEW, id, 0)) {
-            App->Dispatch(*e, WPARAM(id), lp);
-            return true;
-        }
-    if (TFrameWindow* main = App ? App->GetMainWindow() : nullptr)
-        if (const TResponseTableEntry* e = main->Find(WM_OWLVIEW, id, 0)) {
-            main->Dispatch(*e, WPARAM(id), lp);
-            return true;
-        }
-    return false;
+    return App && Windows().PostEvent && Windows().PostEvent(App, WM_OWLVIEW, id, LPARAM(&view));
 }
 
 bool TDocManager::PostEvent(UINT id, TDocument& doc)
 {
-    const LPARAM lp = LPARAM(&doc);
-    if (App)
-        if (const TResponseTableEntry* e = App->Find(WM_OWLDOCUMENT, id, 0)) {
-            App->Dispatch(*e, WPARAM(id), lp);
-            return true;
-        }
-    if (TFrameWindow* main = App ? App->GetMainWindow() : nullptr)
-        if (const TResponseTableEntry* e = main->Find(WM_OWLDOCUMENT, id, 0)) {
-            main->Dispatch(*e, WPARAM(id), lp);
-            return true;
-        }
-    return false;
+    return App && Windows().PostEvent && Windows().PostEvent(App, WM_OWLDOCUMENT, id, LPARAM(&doc));
 }
 
 // ---------------------------------------------------------------- commands

@@ -19,6 +19,12 @@
 // look-up asks FindForApplication after its own entries, which answers an
 // entry that passes the command (or enabler) on to the manager of that
 // application.
+//
+// The manager itself shows no window: what it asks of the windows (the
+// application, its main window, the focused view, the file dialog) goes
+// through TDocManagerWindows, which the platform's windows part puts in
+// place when a program that has an application starts. A program without
+// them keeps its documents all the same.
 #pragma once
 
 #include "platform/framework/ResponseTable.h"
@@ -65,6 +71,35 @@ struct TDocFileDialogRequest {
 };
 // Answers true when a file was chosen.
 using TDocFileDialog = std::function<bool(TDocFileDialogRequest& request)>;
+
+class TDocManager;
+
+// What the document manager asks of the windows. Without an answer the
+// manager works on its documents alone: no application hears of documents
+// and views, no document is current, no file dialog is shown (documents are
+// opened and saved by their paths), and its message boxes have no owner and
+// only the document's title as caption.
+struct TDocManagerWindows {
+    // The application object (the manager's when none is given).
+    std::function<TApplication*()> Application;
+    // The application's name, for the captions of document messages.
+    std::function<std::string(TApplication* app)> ApplicationName;
+    // The handle of the window that owns the manager's dialogs and boxes.
+    std::function<HWND(TApplication* app)> DialogOwner;
+    // Hands msg (WM_OWLVIEW or WM_OWLDOCUMENT) with id and the view or
+    // document to the application's table, else its main window's; answers
+    // whether a handler took it.
+    std::function<bool(TApplication* app, UINT msg, UINT id, LPARAM item)> PostEvent;
+    // The document of the focused view, else of the view in the active MDI
+    // child, else null.
+    std::function<TDocument*(TDocManager& manager)> CurrentDoc;
+    // The common file dialog, owned by the application's main window.
+    std::function<bool(TDocFileDialogRequest& request, TApplication* app)> FileDialog;
+};
+void SetDocManagerWindows(TDocManagerWindows windows);
+// Puts the windows part's answers in place (the applications of the
+// platform's windows part call it when they are made). (The windows part.)
+void InstallDocManagerWindows();
 
 class TDocManager : public TEventHandler {
 public:
@@ -176,6 +211,7 @@ public:
     static TDocManager* ForApplication(const TApplication* app);
     // For the application's table look-up: an entry that hands (msg, id) on
     // to the application's manager when the manager's table answers it.
+    // (The windows part.)
     static const TResponseTableEntry* FindForApplication(const TApplication* app, UINT msg, UINT id,
                                                          UINT notifyCode = 0);
 

@@ -3,7 +3,6 @@
 #include "platform/framework/FileStamps.h"
 #include "platform/framework/TDocManager.h"
 #include "platform/framework/TDocTemplate.h"
-#include "platform/framework/TFrameWindow.h"
 #include "platform/framework/TView.h"
 #include "platform/framework/TXOwl.h"
 #include "platform/win/codepage/CodePage.h"
@@ -199,23 +198,10 @@ TDocument::~TDocument()
 {
     Deleting = true;
     ForgetFilesOnDisk(*this);
-    // Views first. A window view held by a frame (an MDI child) goes with
-    // its frame, which is shut down now and deleted once the message being
-    // handled is done: the view may be the very window whose handler is
-    // running. The view leaves the document at once. Other views are
-    // deleted here.
-    while (!Views.empty()) {
-        TView* view = Views.back();
-        TWindow* w = view->GetWindow();
-        auto* frame = w ? dynamic_cast<TFrameWindow*>(w->GetParentO()) : nullptr;
-        if (frame && frame->GetClientWindow() == w && !frame->IsFlagSet(wfMainWindow) &&
-            frame->IsFlagSet(wfDeleteOnClose)) {
-            view->DetachFromDocument();
-            frame->ShutDownWindow();
-        } else {
-            delete view;
-        }
-    }
+    // Views first: each leaves the document at once (a window view held by
+    // a frame is deleted later by its frame, see TWindowView).
+    while (!Views.empty())
+        Views.back()->LeaveGoingDocument();
     while (TDocument* child = ChildDocs.Next(nullptr))
         delete child;
     if (ParentDoc)

@@ -39,7 +39,19 @@ protected:
     bool BandGiven = false;
 };
 
-// The printer's print-dialog data: flags (PD_ of TCommonDialogs.h), copies,
+// Flags of the print dialog and its data.
+constexpr DWORD PD_ALLPAGES = 0x0000;
+constexpr DWORD PD_SELECTION = 0x0001;
+constexpr DWORD PD_PAGENUMS = 0x0002;
+constexpr DWORD PD_NOSELECTION = 0x0004;
+constexpr DWORD PD_NOPAGENUMS = 0x0008;
+constexpr DWORD PD_COLLATE = 0x0010;
+constexpr DWORD PD_PRINTTOFILE = 0x0020;
+constexpr DWORD PD_PRINTSETUP = 0x0040;
+constexpr DWORD PD_RETURNDC = 0x0100;
+constexpr DWORD PD_RETURNDEFAULT = 0x0400;
+
+// The printer's print-dialog data: flags (PD_ above), copies,
 // the printer's names and its device mode with the private area.
 class TPrintDialogData {
 public:

@@ -1,12 +1,22 @@
 // The print dialog and its print-setup form: the installed printers, the
-// chosen printer's papers and orientation, and its driver's properties.
+// chosen printer's papers and orientation, and its driver's properties; and
+// the printer's windows (TPrinterWindows): the dialog and the abort window
+// of a running job.
 #include "platform/framework/TCommonDialogs.h"
 
 #include "platform/framework/TControl.h"
 #include "platform/framework/TEdit.h"
 #include "platform/framework/TListBox.h"
+#include "platform/framework/TPrinter.h"
+#include "platform/win/codepage/CodePage.h"
 #include "platform/win/printing/Spooler.h"
 #include "platform/win/shell/MessageBox.h"
+
+#include <QApplication>
+#include <QByteArrayView>
+#include <QElapsedTimer>
+#include <QScreen>
+#include <QThread>
 
 #include <algorithm>
 #include <cstdlib>
@@ -371,4 +381,167 @@ bool TPrintDialog::CanClose()
     if (CopiesEdit)
         Data.Copies = copies;
     return true;
+}
+
+// ---------------------------------------------------------------- the printer's windows
+
+namespace {
+
+// A printout's title is its document's file name and a printer's name may be
+// a print queue's: both come as UTF-8, a job name given by a command file
+// may come in the ANSI code page.
+std::u16string Shown(const std::string& text)
+{
+    return QByteArrayView(text.data(), qsizetype(text.size())).isValidUtf8() ? Utf8ToWide(text) : AnsiToWide(text);
+}
+
+// The window of a running job: what is printed, on which printer, the page
+// being printed (item AbortPageItem), and a Cancel that stops the job.
+class TAbortDialog : public TDialog {
+public:
+    TAbortDialog(TWindow* parent, TPrinter& printer, const std::string& title, const std::string& device)
+        : TDialog(parent, 0, "Printing"), Printer(printer)
+    {
+        (new TStatic(this, -1, ""))->SetWindowTextW(u"Printing \"" + Shown(title) + u"\"");
+        (new TStatic(this, -1, ""))->SetWindowTextW(u"on " + Shown(device));
+        new TStatic(this, TPrinter::AbortPageItem, "");
+        Cancel = new TButton(this, IDCANCEL, "Cancel", 0, 0, 0, 0, true);
+    }
+    // Cancel (the button, Escape, the window's close box) stops the job;
+    // the window stays until the job has ended.
+    void EndDialog(int) override
+    {
+        Printer.SetAbort();
+        if (Cancel && Cancel->IsWindow())
+            Cancel->EnableWindow(false);
+        if (TWindow* page = ChildWithId(TPrinter::AbortPageItem))
+            page->SetWindowText("Cancelling...");
+    }
+
+private:
+    TPrinter& Printer;
+    TButton* Cancel = nullptr;
+};
+
+// Widgets can be made: a widget application, asked from its thread.
+bool CanMakeWindows()
+{
+    auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
+    return app && QThread::currentThread() == app->thread();
+}
+
+// The abort dialog as the printer sees it.
+class TAbortWindow : public TPrintAbortWindow {
+public:
+    explicit TAbortWindow(TAbortDialog* dialog) : Dialog(dialog) {}
+    ~TAbortWindow() override
+    {
+        Dialog->Destroy();
+        delete Dialog;
+    }
+    void SetPageText(const std::string& text) override
+    {
+        if (TWindow* item = Dialog->ChildWithId(TPrinter::AbortPageItem))
+            item->SetWindowText(text.c_str());
+    }
+    std::string GetPageText() const override
+    {
+        TWindow* item = Dialog->ChildWithId(TPrinter::AbortPageItem);
+        return item ? item->GetWindowText() : std::string();
+    }
+    void Show(bool show) override
+    {
+        if (Dialog->IsWindow())
+            Dialog->ShowWindow(show ? SW_SHOW : SW_HIDE);
+    }
+    void Pump(bool now) override
+    {
+        if (!CanMakeWindows())
+            return;
+        // Often enough to paint and to take a click, seldom enough to cost
+        // nothing beside the pages.
+        static QElapsedTimer clock;
+        if (!clock.isValid())
+            clock.start();
+        const qint64 at = clock.elapsed();
+        if (!now && at - LastPump < 40)
+            return;
+        LastPump = at;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+
+private:
+    TAbortDialog* Dialog;
+    qint64 LastPump = 0;
+};
+
+TPrintAbortWindow* MakeAbortWindow(TWindow* parent, TPrinter& printer, TPrintout& printout)
+{
+    // A silent run shows no window.
+    if (!CanMakeWindows() || MessageBoxesSuppressed())
+        return nullptr;
+    auto* dialog = new TAbortDialog(parent, printer, printout.GetTitle(), printer.GetSetup().DeviceName);
+    dialog->Attr.Style &= ~WS_VISIBLE;
+    if (!dialog->Create()) {
+        delete dialog;
+        return nullptr;
+    }
+    // It keeps the user's input to itself while the job runs (the other
+    // windows must not change the label being printed), and opens over its
+    // owner's window.
+    QWidget* w = dialog->GetWidget();
+    w->setWindowModality(Qt::ApplicationModal);
+    w->adjustSize();
+    QWidget* owner = w->parentWidget() ? w->parentWidget()->window() : QApplication::activeWindow();
+    if (owner == w || (owner && !owner->isVisible()))
+        owner = nullptr;
+    QScreen* screen = owner ? owner->screen() : QGuiApplication::primaryScreen();
+    const QRect area = screen ? screen->availableGeometry() : QRect();
+    w->move(DialogPlace(w->size(), owner ? DialogOwnerRect(*owner) : area, area));
+    w->show();
+    w->raise();
+    auto* window = new TAbortWindow(dialog);
+    window->Pump(true);
+    return window;
+}
+
+int RunPrintDialog(TWindow* parent, TPrintDialogData& printer)
+{
+    TPrintDialog::TData data;
+    data.Flags = printer.Flags;
+    data.Copies = printer.Copies;
+    data.SetDevNames(printer.DriverName.c_str(), printer.DeviceName.c_str(), printer.OutputName.c_str());
+    data.SetDevMode(printer.GetDevMode());
+    const int result = TPrintDialog(parent, data).Execute();
+    if (result == IDOK) {
+        printer.Flags = data.Flags;
+        printer.Copies = data.Copies;
+        printer.DriverName = data.GetDriverName();
+        printer.DeviceName = data.GetDeviceName();
+        printer.OutputName = data.GetOutputName();
+        printer.SetDevMode(data.GetDevMode(), data.GetDevModeSize());
+    }
+    return result;
+}
+
+// Wherever this part is linked the printer's dialog and abort window take
+// their place when the program starts; the applications also install them
+// by name (InstallPrinterWindows), which links them into every program that
+// has an application.
+const bool Installed = (InstallPrinterWindows(), true);
+
+} // namespace
+
+void InstallPrinterWindows()
+{
+    TPrinterWindows windows;
+    windows.PrintDialog = &RunPrintDialog;
+    windows.AbortWindow = &MakeAbortWindow;
+    windows.WindowOf = [](HWND handle) { return GetWindowPtr(handle); };
+    windows.HandleOf = [](TWindow* window) { return window->GetHandle(); };
+    windows.EnableInput = [](TWindow* window, bool enable) {
+        if (window->IsWindow())
+            window->EnableWindow(enable);
+    };
+    SetPrinterWindows(std::move(windows));
 }

@@ -1,67 +1,26 @@
 #include "platform/framework/TPrinter.h"
 
-#include "platform/framework/TControl.h"
-#include "platform/framework/TDialog.h"
 #include "platform/win/codepage/CodePage.h"
 #include "platform/win/printing/Spooler.h"
 #include "platform/win/shell/MessageBox.h"
 
-#include <QApplication>
-#include <QElapsedTimer>
-#include <QScreen>
-#include <QByteArrayView>
-#include <QThread>
-
 #include <algorithm>
 #include <cstring>
 
-// ---------------------------------------------------------------- TPrinter
 namespace {
 
-// A printout's title is its document's file name and a printer's name may be
-// a print queue's: both come as UTF-8, a job name given by a command file
-// may come in the ANSI code page.
-std::u16string Shown(const std::string& text)
+TPrinterWindows& Windows()
 {
-    return QByteArrayView(text.data(), qsizetype(text.size())).isValidUtf8() ? Utf8ToWide(text) : AnsiToWide(text);
-}
-
-// The window of a running job: what is printed, on which printer, the page
-// being printed (item 104), and a Cancel that stops the job.
-class TAbortDialog : public TDialog {
-public:
-    TAbortDialog(TWindow* parent, TPrinter& printer, const std::string& title, const std::string& device)
-        : TDialog(parent, 0, "Printing"), Printer(printer)
-    {
-        (new TStatic(this, -1, ""))->SetWindowTextW(u"Printing \"" + Shown(title) + u"\"");
-        (new TStatic(this, -1, ""))->SetWindowTextW(u"on " + Shown(device));
-        new TStatic(this, TPrinter::AbortPageItem, "");
-        Cancel = new TButton(this, IDCANCEL, "Cancel", 0, 0, 0, 0, true);
-    }
-    // Cancel (the button, Escape, the window's close box) stops the job;
-    // the window stays until the job has ended.
-    void EndDialog(int) override
-    {
-        Printer.SetAbort();
-        if (Cancel && Cancel->IsWindow())
-            Cancel->EnableWindow(false);
-        if (TWindow* page = ChildWithId(TPrinter::AbortPageItem))
-            page->SetWindowText("Cancelling...");
-    }
-
-private:
-    TPrinter& Printer;
-    TButton* Cancel = nullptr;
-};
-
-// Widgets can be made: a widget application, asked from its thread.
-bool CanMakeWindows()
-{
-    auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
-    return app && QThread::currentThread() == app->thread();
+    static TPrinterWindows windows;
+    return windows;
 }
 
 } // namespace
+
+void SetPrinterWindows(TPrinterWindows windows)
+{
+    Windows() = std::move(windows);
+}
 
 TPrinter::TPrinter(TApplication* app) : Application(app) {}
 
@@ -128,21 +87,7 @@ void TPrinter::SetPrinter(const char* driver, const char* device, const char* po
 
 int TPrinter::ExecPrintDialog(TWindow* parent)
 {
-    TPrintDialog::TData data;
-    data.Flags = Data.Flags;
-    data.Copies = Data.Copies;
-    data.SetDevNames(Data.DriverName.c_str(), Data.DeviceName.c_str(), Data.OutputName.c_str());
-    data.SetDevMode(Data.GetDevMode());
-    const int result = TPrintDialog(parent, data).Execute();
-    if (result == IDOK) {
-        Data.Flags = data.Flags;
-        Data.Copies = data.Copies;
-        Data.DriverName = data.GetDriverName();
-        Data.DeviceName = data.GetDeviceName();
-        Data.OutputName = data.GetOutputName();
-        Data.SetDevMode(data.GetDevMode(), data.GetDevModeSize());
-    }
-    return result;
+    return Windows().PrintDialog ? Windows().PrintDialog(parent, Data) : IDCANCEL;
 }
 
 int TPrinter::ExecPageSetupDialog(TWindow*)
@@ -150,61 +95,35 @@ int TPrinter::ExecPageSetupDialog(TWindow*)
     return IDOK;
 }
 
-TWindow* TPrinter::CreateAbortWindow(TWindow* parent, TPrintout& printout)
+TPrintAbortWindow* TPrinter::CreateAbortWindow(TWindow* parent, TPrintout& printout)
 {
-    // A silent run shows no window.
-    if (!CanMakeWindows() || MessageBoxesSuppressed())
-        return nullptr;
-    auto* window = new TAbortDialog(parent, *this, printout.GetTitle(), Data.DeviceName);
-    window->Attr.Style &= ~WS_VISIBLE;
-    if (!window->Create()) {
-        delete window;
-        return nullptr;
-    }
-    // It keeps the user's input to itself while the job runs (the other
-    // windows must not change the label being printed), and opens over its
-    // owner's window.
-    QWidget* w = window->GetWidget();
-    w->setWindowModality(Qt::ApplicationModal);
-    w->adjustSize();
-    QWidget* owner = w->parentWidget() ? w->parentWidget()->window() : QApplication::activeWindow();
-    if (owner == w || (owner && !owner->isVisible()))
-        owner = nullptr;
-    QScreen* screen = owner ? owner->screen() : QGuiApplication::primaryScreen();
-    const QRect area = screen ? screen->availableGeometry() : QRect();
-    w->move(DialogPlace(w->size(), owner ? DialogOwnerRect(*owner) : area, area));
-    w->show();
-    w->raise();
-    LastPump = 0;
-    PumpAbortWindow(true);
-    return window;
+    return Windows().AbortWindow ? Windows().AbortWindow(parent, *this, printout) : nullptr;
 }
 
 void TPrinter::PumpAbortWindow(bool now)
 {
-    if (!AbortWindow && !now)
-        return;
-    if (!CanMakeWindows())
-        return;
-    // Often enough to paint and to take a click, seldom enough to cost
-    // nothing beside the pages.
-    static QElapsedTimer clock;
-    if (!clock.isValid())
-        clock.start();
-    const qint64 at = clock.elapsed();
-    if (!now && at - LastPump < 40)
-        return;
-    LastPump = at;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    if (AbortWindow)
+        AbortWindow->Pump(now);
 }
 
 void TPrinter::ShowAbortPage(const char* text)
 {
     if (!AbortWindow)
         return;
-    if (TWindow* item = AbortWindow->ChildWithId(AbortPageItem); item && !Abort)
-        item->SetWindowText(text);
+    if (!Abort)
+        AbortWindow->SetPageText(text ? text : "");
     PumpAbortWindow();
+}
+
+TWindow* TPrinter::WindowOfHandle(HWND handle)
+{
+    return handle && Windows().WindowOf ? Windows().WindowOf(handle) : nullptr;
+}
+
+void TPrinter::EnableWindowInput(TWindow* window, bool enable)
+{
+    if (window && Windows().EnableInput)
+        Windows().EnableInput(window, enable);
 }
 
 void TPrinter::SetPageSizes(const TPrintDC& dc)
@@ -241,7 +160,8 @@ void TPrinter::ReportError(TWindow* parent, TPrintout& printout)
         return;
     Error &= ~0x4000;
     const std::u16string text = Utf8ToWide(ErrorMessage(printout));
-    MessageBoxW(parent ? parent->GetHandle() : nullptr, text.c_str(), u"Printer error", MB_OK | MB_ICONSTOP);
+    const HWND owner = parent && Windows().HandleOf ? Windows().HandleOf(parent) : nullptr;
+    MessageBoxW(owner, text.c_str(), u"Printer error", MB_OK | MB_ICONSTOP);
 }
 
 bool TPrinter::Print(TWindow* parent, TPrintout& printout, bool prompt, TDCFactory factory)

@@ -1,7 +1,10 @@
 // The framework's printer: its device, driver and port names, its
-// print-dialog data with the device mode, its dialogs and abort window, and
-// the print loop (the printout and the printer device context, which show no
-// window, are in TPrintDC.h).
+// print-dialog data with the device mode, and the print loop (the printout
+// and the printer device context are in TPrintDC.h). The printer shows no
+// window itself: its print dialog and the abort window of a running job are
+// the platform's windows part's, which puts them in place when a program
+// that has an application starts (TPrinterWindows); without them the dialog
+// answers IDCANCEL and a job runs without an abort window.
 //
 // TPrinter::Print runs the framework's print loop: it makes a device context
 // through a factory, starts the document, asks the printout for each page
@@ -10,7 +13,6 @@
 // less stops; bit 0x4000 marks an error not reported yet.
 #pragma once
 
-#include "platform/framework/TCommonDialogs.h"
 #include "platform/framework/TPrintDC.h"
 #include "platform/win/types/WinTypes.h"
 
@@ -20,6 +22,44 @@
 
 class TWindow;
 class TApplication;
+class TPrinter;
+
+// The window of a running job as the printer sees it: what is printed, on
+// which printer, the page being printed and a Cancel that aborts the job
+// (TPrinter::SetAbort). Deleting it takes the window away.
+class TPrintAbortWindow {
+public:
+    virtual ~TPrintAbortWindow() = default;
+    // Shows text as the page being printed, and the text shown.
+    virtual void SetPageText(const std::string& text) = 0;
+    virtual std::string GetPageText() const = 0;
+    virtual void Show(bool show) = 0;
+    // Runs the waiting events (paint, a click on Cancel) while the job
+    // runs: at most every few hundredths of a second unless now.
+    virtual void Pump(bool now) = 0;
+};
+
+// What the printer asks of the windows (see the head of this file).
+struct TPrinterWindows {
+    // The print dialog over data (with PD_PRINTSETUP its print-setup form):
+    // IDOK takes the printer, paper and orientation chosen into data;
+    // IDCANCEL leaves data as it was. A silent run, or one without a
+    // display, shows nothing and answers IDCANCEL.
+    std::function<int(TWindow* parent, TPrintDialogData& data)> PrintDialog;
+    // The job's abort window, shown at once, or null where none can be made
+    // (a silent run, no display).
+    std::function<TPrintAbortWindow*(TWindow* parent, TPrinter& printer, TPrintout& printout)> AbortWindow;
+    // The window of a handle, and the handle of a window.
+    std::function<TWindow*(HWND handle)> WindowOf;
+    std::function<HWND(TWindow* window)> HandleOf;
+    // Switches a window's input off while a job runs, and on again.
+    std::function<void(TWindow* window, bool enable)> EnableInput;
+};
+void SetPrinterWindows(TPrinterWindows windows);
+// Puts the windows part's dialog and abort window in place (the
+// applications of the platform's windows part call it when they are made).
+// (The windows part.)
+void InstallPrinterWindows();
 
 class TPrinter {
 public:
@@ -44,10 +84,7 @@ public:
     // Takes the printer's names; the device mode is the printer's own
     // (DocumentProperties), none when the printer cannot be opened.
     virtual void SetPrinter(const char* driver, const char* device, const char* port);
-    // The print dialog (the print-setup form with PD_PRINTSETUP): IDOK
-    // takes the printer, paper and orientation chosen into the data; IDCANCEL
-    // leaves the data as it was. A silent run, or one without a display,
-    // shows nothing and answers IDCANCEL.
+    // The print dialog over the printer's data (TPrinterWindows::PrintDialog).
     virtual int ExecPrintDialog(TWindow* parent);
     virtual int ExecPageSetupDialog(TWindow* parent);
     // The window showing the job's progress: the printout's title, the
@@ -56,7 +93,7 @@ public:
     // the job runs. Null in a silent run (message boxes suppressed) or
     // where no window can be made.
     static constexpr int AbortPageItem = 104;
-    virtual TWindow* CreateAbortWindow(TWindow* parent, TPrintout& printout);
+    virtual TPrintAbortWindow* CreateAbortWindow(TWindow* parent, TPrintout& printout);
     virtual void SetAbort() { Abort = true; }
 
     TPrintDialogData& GetSetup() { return Data; }
@@ -83,6 +120,10 @@ protected:
     // Runs the waiting events (paint, a click on Cancel) while a job runs:
     // at most every few hundredths of a second unless now.
     void PumpAbortWindow(bool now = false);
+    // The window of a handle (null for none), and switching its input off
+    // while a job runs and on again (nothing for null).
+    static TWindow* WindowOfHandle(HWND handle);
+    static void EnableWindowInput(TWindow* window, bool enable);
 
     TApplication* Application = nullptr;
     TPrintDialogData Data;
@@ -96,7 +137,6 @@ protected:
     bool FirstBand = true;
     bool UseBandInfo = false;
     std::string OutputFile;
-    TWindow* AbortWindow = nullptr;
-    long long LastPump = 0;
+    TPrintAbortWindow* AbortWindow = nullptr;
     std::string DocName;
 };

@@ -2,12 +2,9 @@
 //
 // A view shows one document and is owned by it: it joins the document's
 // view list when it is made and leaves it when it is deleted (the document
-// deletes its remaining views when it goes). TWindowView is a view that is
-// a window; its window usually sits as the client window of an MDI child
-// frame, which deletes it when the frame closes. When the document goes
-// first, such a view leaves the document at once and its frame is shut
-// down, the frame deleting the view once the current message is handled;
-// a window view deleted directly takes itself out of its frame.
+// lets its remaining views go when it goes: LeaveGoingDocument). A view
+// shows no window of its own; TWindowView (TWindowView.h, the platform's
+// windows part) is a view that is a window.
 //
 // Notifications from the document (the vn codes of TDocument.h) reach a
 // view's response table as WM_OWLVIEW with the code as identifier:
@@ -27,8 +24,12 @@
 //   EV_OWLDOCUMENT(dnCreate, EvNewDoc),    // void EvNewDoc(TDocument& doc)
 #pragma once
 
+#include "platform/framework/ResponseTable.h"
 #include "platform/framework/TDocument.h"
-#include "platform/framework/TWindow.h"
+
+#include <type_traits>
+
+class TWindow;
 
 // Identifiers of the document manager's notifications to the application.
 enum TDocManagerNotify : UINT {
@@ -65,6 +66,10 @@ public:
     // Hands a notification to the view's table. *handled tells whether an
     // entry took it; the answer is the handler's.
     LRESULT Notify(UINT event, LPARAM item, bool* handled = nullptr);
+    // The document goes while the view is still in its list: the base view
+    // is deleted; a view whose window is held by a frame leaves the
+    // document and lets its frame delete it.
+    virtual void LeaveGoingDocument();
 
 protected:
     friend class TDocument;
@@ -77,30 +82,6 @@ private:
     TDocument* Doc;
     unsigned ViewId;
     bool Attached = false;
-};
-
-// A view that is a window.
-class TWindowView : public TWindow, public TView {
-public:
-    explicit TWindowView(TDocument& doc, TWindow* parent = nullptr);
-    ~TWindowView() override;
-
-    const char* GetViewName() override { return "Window View"; }
-    TWindow* GetWindow() override { return this; }
-    TEventHandler* GetEventHandler() override { return this; }
-    // Puts the title (":index" added for several views) on the frame that
-    // holds the view as its client window.
-    bool SetDocTitle(const char* docName, int index) override;
-    // The window and, when this is the document's last view, the document.
-    bool CanClose() override;
-    // Whether hWnd is the view's window or a window inside it.
-    bool VnIsWindow(HWND hWnd);
-
-protected:
-    // Shows the document's title once the window exists.
-    void SetupWindow() override;
-
-    DECLARE_RESPONSE_TABLE(TWindowView);
 };
 
 // ---------------------------------------------------------------- table entries

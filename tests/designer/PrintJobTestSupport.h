@@ -29,6 +29,7 @@
 #include "drivers/PdfPrinter.h"
 #include "drivers/VirtualLabelPrinter.h"
 #include "platform/framework/TDecoratedFrame.h"
+#include "platform/framework/TDialog.h"
 #include "platform/framework/TMDIChild.h"
 
 #include <QSizeF>

@@ -6,9 +6,9 @@
 #include "designer/model/services/LanguageModule.h"
 #include "drivers/DriverInterface.h"
 #include "platform/framework/TXOwl.h"
-#include "platform/framework/WindowApi.h"
 #include "platform/win/printing/Spooler.h"
 #include "platform/win/shell/FileSecurity.h"
+#include "platform/win/shell/MessageBox.h"
 
 #include <cctype>
 #include <cstdio>
@@ -285,7 +285,7 @@ bool TLumoPrinter::HasLargePaperIds()
 // ---------------------------------------------------------------- the print loop
 bool TLumoPrinter::StartPrint(HWND owner, TPrintout* printout, bool showAbortWindow)
 {
-    TWindow* parent = GetWindowPtr(owner);
+    TWindow* parent = WindowOfHandle(owner);
     Error = 1;
     Abort = false;
     DeviceFailure.clear();
@@ -302,8 +302,7 @@ bool TLumoPrinter::StartPrint(HWND owner, TPrintout* printout, bool showAbortWin
         printout->SetPrintParams(PrintDC.get(), GetPaperSize());
     if (showAbortWindow && printout)
         AbortWindow = CreateAbortWindow(parent, *printout);
-    if (parent && parent->IsWindow())
-        parent->EnableWindow(false);
+    EnableWindowInput(parent, false);
     Banding = printout && printout->WantBanding() && (PrintDC->GetDeviceCaps(RASTERCAPS) & RC_BANDING);
     if (Banding)
         UseBandInfo = PrintDC->QueryEscSupport(BANDINFO) != 0;
@@ -421,13 +420,9 @@ bool TLumoPrinter::EndPrint()
         CurrentPrintout->EndDocument();
         CurrentPrintout->EndPrinting();
     }
-    if (PrintParent && PrintParent->IsWindow())
-        PrintParent->EnableWindow(true);
-    if (AbortWindow) {
-        AbortWindow->Destroy();
-        delete AbortWindow;
-        AbortWindow = nullptr;
-    }
+    EnableWindowInput(PrintParent, true);
+    delete AbortWindow;
+    AbortWindow = nullptr;
     if (PrintDC && GetLPrinterUserAbortDC() == PrintDC->GetHDC())
         SetLPrinterUserAbortDC(nullptr);
     PrintDC.reset();

@@ -13,9 +13,6 @@
 #include "designer/model/services/TLumoProfile.h"
 #include "designer/model/services/TNTSecurity.h"
 #include "drivers/Drivers.h"
-#include "platform/framework/TComboBoxData.h"
-#include "platform/framework/TControl.h"
-#include "platform/framework/TListBox.h"
 #include "platform/framework/TXOwl.h"
 #include "platform/win/files/AtomicFile.h"
 #include "platform/win/printing/Spooler.h"
@@ -694,31 +691,7 @@ bool GetPrinterDriverAndPort(const char* name, std::string& driver, std::string&
     return true;
 }
 
-void FillPrinterComboBox(TComboBoxData& data, const char* selected)
-{
-    data.Clear();
-    int select = -1;
-    for (TCXPrinterInfo* e : LumoPrinters) {
-        if (e->Status == 3)
-            continue;
-        data.AddString(e->Name);
-        if (select < 0 && selected && e->Name == selected)
-            select = data.Count() - 1;
-    }
-    data.Select(select);
-}
-
-void FillPrinterListBox(TListBoxData& data, const char* selected)
-{
-    data.Clear();
-    for (TCXPrinterInfo* e : LumoPrinters)
-        if (e->Status != 3)
-            data.AddString(e->Name);
-    if (selected)
-        data.SelectString(selected);
-}
-
-bool ShowPrinterProperties(TWindow* window, DEVMODE* devMode, size_t devModeSize, const char* printerName)
+bool ShowPrinterProperties(HWND owner, DEVMODE* devMode, size_t devModeSize, const char* printerName)
 {
     HPRINTER handle = nullptr;
     PRINTER_DEFAULTS all;
@@ -737,7 +710,7 @@ bool ShowPrinterProperties(TWindow* window, DEVMODE* devMode, size_t devModeSize
     std::vector<BYTE> result(size_t(size), 0);
     // The label views ignore commands while the driver's dialog is up.
     CommandRoutingOn = false;
-    const LONG answer = DocumentProperties(window ? window->GetHandle() : nullptr, handle, printerName,
+    const LONG answer = DocumentProperties(owner, handle, printerName,
                                            reinterpret_cast<DEVMODE*>(result.data()), devMode,
                                            DM_IN_BUFFER | DM_IN_PROMPT | DM_OUT_BUFFER, devModeSize);
     CommandRoutingOn = true;
@@ -755,7 +728,7 @@ bool ShowPrinterProperties(TWindow* window, DEVMODE* devMode, size_t devModeSize
     return true;
 }
 
-bool ShowPrinterProperties(TWindow* window, DEVMODE* devMode, const char* printerName)
+bool ShowPrinterProperties(HWND owner, DEVMODE* devMode, const char* printerName)
 {
-    return ShowPrinterProperties(window, devMode, 0, printerName);
+    return ShowPrinterProperties(owner, devMode, 0, printerName);
 }

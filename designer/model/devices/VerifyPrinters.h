@@ -23,9 +23,6 @@
 
 class TLanguageModule;
 class TSplashDialog;
-class TComboBoxData;
-class TListBoxData;
-class TWindow;
 struct DEVMODE;
 
 // One accepted printer.
@@ -143,14 +140,14 @@ bool IsPrinterInstalled(const char* name);
 bool SetDefaultListPrinter(const char* name);
 std::string GetPrinterPort(const char* name);
 bool GetPrinterDriverAndPort(const char* name, std::string& driver, std::string& port);
-void FillPrinterComboBox(TComboBoxData& data, const char* selected);
-void FillPrinterListBox(TListBoxData& data, const char* selected);
-// The driver's properties dialog over devMode (of devModeSize bytes); the
-// result is copied back only when it has the same size. Answers true when
-// the dialog ended with OK and the settings were taken.
-bool ShowPrinterProperties(TWindow* window, DEVMODE* devMode, size_t devModeSize, const char* printerName);
+// The driver's properties dialog over devMode (of devModeSize bytes), owned
+// by the window of owner; the result is copied back only when it has the
+// same size. Answers true when the dialog ended with OK and the settings
+// were taken. (The printer lists of the windows' controls are filled by
+// designer/ui/frame/PrinterLists.h.)
+bool ShowPrinterProperties(HWND owner, DEVMODE* devMode, size_t devModeSize, const char* printerName);
 // The same for a device mode whose header tells its size.
-bool ShowPrinterProperties(TWindow* window, DEVMODE* devMode, const char* printerName);
+bool ShowPrinterProperties(HWND owner, DEVMODE* devMode, const char* printerName);
 
 // Whether the system default text names this printer: the text's first
 // comma-separated part equals the name (letter case ignored).

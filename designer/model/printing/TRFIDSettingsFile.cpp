@@ -39,10 +39,10 @@ std::string IniText(std::string value)
     return value;
 }
 
-void Show(TWindow* owner, int number, int32_t* answer = nullptr, const char* parameter = nullptr)
+void Show(HWND owner, int number, int32_t* answer = nullptr, const char* parameter = nullptr)
 {
     try {
-        ShowMessageById(owner ? owner->GetHandle() : nullptr, number, answer, parameter);
+        ShowMessageById(owner, number, answer, parameter);
     } catch (const std::exception&) {
         ExtLumoError().Clear();
     }
@@ -233,7 +233,7 @@ void TRFIDTagManager::ReadDetailedRead(const std::string& path, int& startingByt
 
 // ---------------------------------------------------------------- the label view's import and export
 
-int ImportRfidSettings(TLabel& label, const std::string& path, TWindow* owner)
+int ImportRfidSettings(TLabel& label, const std::string& path, HWND owner)
 {
     TRFIDTagManager manager(label.GetRFIDTag(), &label, owner);
     manager.TempPath = TRFIDTagManager::MakeTempFileName();
@@ -249,7 +249,7 @@ int ImportRfidSettings(TLabel& label, const std::string& path, TWindow* owner)
     return 0;
 }
 
-int ExportRfidSettings(TLabel& label, const std::string& path, TWindow* owner)
+int ExportRfidSettings(TLabel& label, const std::string& path, HWND owner)
 {
     TRFIDTagManager manager(label.GetRFIDTag(), &label, owner);
     if (manager.Write(2) != 1)

@@ -154,7 +154,7 @@ std::string DecodeRfidBlockValue(const std::string& block, const std::string& ke
 
 // ---------------------------------------------------------------- the manager
 
-TRFIDTagManager::TRFIDTagManager(TRFIDTag* tag, TLabel* label, TIO* io, TWindow* owner)
+TRFIDTagManager::TRFIDTagManager(TRFIDTag* tag, TLabel* label, TIO* io, HWND owner)
     : owner_(owner), tag_(tag), label_(label), io_(io)
 {
 }

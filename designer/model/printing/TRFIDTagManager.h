@@ -6,6 +6,8 @@
 // lines), kind 2 the settings file in INI form.
 #pragma once
 
+#include "platform/win/types/WinTypes.h"
+
 #include <memory>
 #include <string>
 
@@ -13,12 +15,11 @@ class TIO;
 class TLabel;
 class TProfileIO;
 class TRFIDTag;
-class TWindow;
 
 class TRFIDTagManager {
 public:
-    TRFIDTagManager(TRFIDTag* tag, TLabel* label, TIO* io, TWindow* owner);
-    TRFIDTagManager(TRFIDTag* tag, TLabel* label, TWindow* owner) : TRFIDTagManager(tag, label, nullptr, owner) {}
+    TRFIDTagManager(TRFIDTag* tag, TLabel* label, TIO* io, HWND owner);
+    TRFIDTagManager(TRFIDTag* tag, TLabel* label, HWND owner) : TRFIDTagManager(tag, label, nullptr, owner) {}
     // Deletes the file named by TempPath.
     ~TRFIDTagManager();
     TRFIDTagManager(const TRFIDTagManager&) = delete;
@@ -72,7 +73,7 @@ private:
     void ReadTagInfoRecord(TIO& io);
     void TakeReadStoreFlag();
 
-    TWindow* owner_ = nullptr;
+    HWND owner_ = nullptr;
     TRFIDTag* tag_ = nullptr;
     TLabel* label_ = nullptr;
     TIO* io_ = nullptr;
@@ -83,10 +84,10 @@ private:
 // Imports an RFID settings file into the label's tag: the file is copied
 // to a temporary first, so a failed import leaves the user's file as it was.
 // Answers 1 on success.
-int ImportRfidSettings(TLabel& label, const std::string& path, TWindow* owner);
+int ImportRfidSettings(TLabel& label, const std::string& path, HWND owner);
 // Exports the label's tag into the file (written beside it and renamed over
 // it); 1 on success, 0 when it could not be written (the old file stays).
-int ExportRfidSettings(TLabel& label, const std::string& path, TWindow* owner);
+int ExportRfidSettings(TLabel& label, const std::string& path, HWND owner);
 
 // Text-block values: a value that would not read back as it stands (line
 // breaks or other control characters, blanks at either end, a leading

@@ -11,7 +11,7 @@
 #include "designer/model/services/RunLog.h"
 #include "designer/model/services/TDeskTop.h"
 #include "platform/framework/FileStamps.h"
-#include "platform/framework/TView.h"
+#include "platform/framework/TWindowView.h"
 #include "platform/framework/TWindow.h"
 #include "platform/framework/TXOwl.h"
 #include "platform/win/automation/Automation.h"

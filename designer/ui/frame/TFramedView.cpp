@@ -2,7 +2,7 @@
 
 #include "designer/model/services/TBarsLibrary.h"
 
-#include "platform/framework/TView.h"
+#include "platform/framework/TWindowView.h"
 #include "platform/framework/TWindow.h"
 
 TFramedView* FramedViewOf(TWindow* window)

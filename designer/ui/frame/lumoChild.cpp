@@ -17,7 +17,7 @@
 #include "platform/framework/TDocManager.h"
 #include "platform/framework/TDocument.h"
 #include "platform/framework/TMDIClient.h"
-#include "platform/framework/TView.h"
+#include "platform/framework/TWindowView.h"
 
 #include <algorithm>
 

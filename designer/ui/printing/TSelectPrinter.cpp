@@ -1,6 +1,7 @@
 #include "designer/ui/printing/TSelectPrinter.h"
 
 #include "designer/model/devices/VerifyPrinters.h"
+#include "designer/ui/frame/PrinterLists.h"
 #include "designer/model/services/LanguageModule.h"
 #include "platform/framework/TControl.h"
 #include "platform/framework/TListBox.h"

@@ -355,7 +355,7 @@ void lumoClient::CmPrinterProperties()
     const int oldOrientation = copy.Get()->dmOrientation;
     RunLog("...Printer properties of \"%s\"\r\n", printer.GetSetup().DeviceName.c_str());
     const std::string device = printer.GetSetup().DeviceName;
-    if (ShowPrinterProperties(this, copy.Get(), copy.Size(), device.c_str())) {
+    if (ShowPrinterProperties(GetHandle(), copy.Get(), copy.Size(), device.c_str())) {
         // An Epson layout printer keeps the chosen paper as the program's
         // custom layout.
         TEpsonWrapper epson;

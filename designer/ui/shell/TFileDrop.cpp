@@ -11,7 +11,7 @@
 #include "platform/framework/TDocument.h"
 #include "platform/framework/TFrameWindow.h"
 #include "platform/framework/TMDIClient.h"
-#include "platform/framework/TView.h"
+#include "platform/framework/TWindowView.h"
 #include "platform/win/codepage/CodePage.h"
 
 #include <vector>

@@ -22,7 +22,7 @@
 #include "platform/framework/KeyboardInput.h"
 #include "platform/framework/TApplication.h"
 #include "platform/framework/TMDIChild.h"
-#include "platform/framework/TView.h"
+#include "platform/framework/TWindowView.h"
 #include "platform/framework/TXOwl.h"
 #include "platform/win/codepage/CodePage.h"
 #include "platform/win/folders/Folders.h"

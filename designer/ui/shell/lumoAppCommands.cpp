@@ -33,7 +33,7 @@
 #include "platform/framework/TMDIClient.h"
 #include "platform/framework/TMenu.h"
 #include "platform/framework/TOpenSaveDialog.h"
-#include "platform/framework/TView.h"
+#include "platform/framework/TWindowView.h"
 #include "platform/framework/TXOwl.h"
 #include "platform/win/automation/Automation.h"
 #include "platform/win/codepage/CodePage.h"

@@ -22,6 +22,7 @@
 #include "designer/ui/frame/TRuler.h"
 #include "designer/ui/view/TStockView.h"
 #include "platform/framework/TScroller.h"
+#include "platform/framework/TXOwl.h"
 #include "platform/framework/KeyboardInput.h"
 #include "platform/win/printing/Spooler.h"
 

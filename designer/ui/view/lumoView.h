@@ -21,7 +21,7 @@
 #include "designer/ui/frame/TFramedView.h"
 #include "designer/ui/view/TCommonViewData.h"
 #include "designer/ui/view/TLabelViewObserver.h"
-#include "platform/framework/TView.h"
+#include "platform/framework/TWindowView.h"
 #include "platform/win/types/WinTypes.h"
 
 #include <array>

@@ -51,7 +51,7 @@ void lumoView::CmImportRfidSettings()
     if (path.empty())
         return;
     // A file that cannot be read has been reported (32551) and changes nothing.
-    if (!ImportRfidSettings(*label, path, this))
+    if (!ImportRfidSettings(*label, path, GetHandle()))
         return;
     Doc.SetDirty(true);
     label->RefreshObjects();
@@ -66,7 +66,7 @@ void lumoView::CmExportRfidSettings()
     const std::string path = ChooseRfidFile(this, true);
     if (path.empty())
         return;
-    if (!ExportRfidSettings(*label, path, this)) {
+    if (!ExportRfidSettings(*label, path, GetHandle())) {
         const std::string detail = "FileName=" + path;
         ShowMessageById(GetHandle(), RfidSettingsNotWritten, nullptr, detail.c_str());
     }

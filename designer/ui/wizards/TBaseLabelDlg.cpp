@@ -16,6 +16,7 @@
 #include "designer/model/services/MessageIds.h"
 #include "designer/model/document/TSVisor.h"
 #include "designer/model/devices/VerifyPrinters.h"
+#include "designer/ui/frame/PrinterLists.h"
 #include "designer/model/services/LanguageModule.h"
 #include "designer/model/services/Messages.h"
 #include "designer/model/services/StartupGlobals.h"
@@ -861,7 +862,7 @@ void TBaseLabelDlg::PrinterPropertiesClicked()
     }
     const SIZE oldPaper = Printer.GetPaperSize();
     const int oldOrientation = Printer.GetDevMode().dmOrientation;
-    if (!ShowPrinterProperties(Host, copy.Get(), copy.Size(), Printer.GetSetup().DeviceName.c_str()))
+    if (!ShowPrinterProperties(Host ? Host->GetHandle() : nullptr, copy.Get(), copy.Size(), Printer.GetSetup().DeviceName.c_str()))
         return;
     Printer.SetDevMode(copy);
     const int orientation = Printer.GetDevMode().dmOrientation;

@@ -11,7 +11,7 @@
 #include "platform/framework/TMDIClient.h"
 #include "platform/framework/TOpenSaveDialog.h"
 #include "platform/framework/TStorageDocument.h"
-#include "platform/framework/TView.h"
+#include "platform/framework/TWindowView.h"
 #include "platform/win/shell/MessageBox.h"
 
 #include <sys/stat.h>

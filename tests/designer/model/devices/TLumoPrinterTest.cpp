@@ -302,8 +302,7 @@ class TAbortWatchingPrinter : public TLumoPrinter {
 public:
     std::string PageText() const
     {
-        TWindow* item = AbortWindow ? AbortWindow->ChildWithId(104) : nullptr;
-        return item ? item->GetWindowText() : std::string();
+        return AbortWindow ? AbortWindow->GetPageText() : std::string();
     }
 };
 

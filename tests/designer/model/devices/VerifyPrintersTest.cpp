@@ -1,4 +1,5 @@
 #include "designer/model/devices/VerifyPrinters.h"
+#include "designer/ui/frame/PrinterLists.h"
 #include "designer/ui/printing/AddPrinterDialog.h"
 
 #include "tests/designer/PrinterTestSupport.h"

@@ -14,7 +14,7 @@
 #include "platform/framework/TDocManager.h"
 #include "platform/framework/TDocTemplate.h"
 #include "platform/framework/TDocument.h"
-#include "platform/framework/TView.h"
+#include "platform/framework/TWindowView.h"
 #include "platform/win/codepage/CodePage.h"
 #include "tests/designer/MessageRecorder.h"
 #include "platform/win/profile/PrivateProfile.h"

@@ -8,7 +8,7 @@
 #include "platform/framework/TDocTemplate.h"
 #include "platform/framework/TMDIChild.h"
 #include "platform/framework/TMDIClient.h"
-#include "platform/framework/TView.h"
+#include "platform/framework/TWindowView.h"
 #include "platform/win/codepage/CodePage.h"
 #include "tests/platform/framework/FrameworkTestSupport.h"
 #include "tests/support/TestHome.h"

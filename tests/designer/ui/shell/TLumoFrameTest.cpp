@@ -13,7 +13,7 @@
 #include "designer/ui/shell/TTextControlBar.h"
 #include "designer/ui/shell/lumoApp.h"
 #include "platform/framework/TMDIChild.h"
-#include "platform/framework/TView.h"
+#include "platform/framework/TWindowView.h"
 #include "platform/framework/TXOwl.h"
 #include "platform/win/automation/Automation.h"
 #include "platform/win/profile/PrivateProfile.h"
