@@ -15,7 +15,7 @@
 #include "designer/model/objects/TRTFText.h"
 #include "designer/model/objects/TRectangle.h"
 #include "designer/model/objects/TText.h"
-#include "designer/model/objects/ReadPictureFile.h"
+#include "designer/model/services/ReadPictureFile.h"
 #include "platform/framework/TDC.h"
 #include "platform/win/gdi/Gdi.h"
 #include "designer/model/variables/TConcOperator.h"

@@ -16,7 +16,7 @@
 #include "designer/model/objects/TRTFText.h"
 #include "designer/model/objects/TRectangle.h"
 #include "designer/model/objects/TText.h"
-#include "designer/model/objects/ReadPictureFile.h"
+#include "designer/model/services/ReadPictureFile.h"
 #include "designer/model/services/LanguageModule.h"
 #include "designer/model/variables/TClockVar.h"
 #include "designer/model/variables/TConcOperator.h"

@@ -18,7 +18,7 @@
 #include "designer/model/objects/TBarcode.h"
 #include "designer/model/objects/TRectangle.h"
 #include "designer/model/objects/TText.h"
-#include "designer/model/document/TSVisor.h"
+#include "designer/model/devices/TSVisor.h"
 #include "designer/ui/printing/lumoClient.h"
 #include "designer/ui/view/lumoView.h"
 #include "designer/model/services/StartupGlobals.h"

@@ -11,7 +11,7 @@
 #include "tests/fuzz/FuzzSupport.h"
 
 #include "designer/model/devices/TLumoPrinter.h"
-#include "designer/model/document/TSVisor.h"
+#include "designer/model/devices/TSVisor.h"
 #include "drivers/DriverInterface.h"
 #include "platform/win/gdi/GdiQt.h"
 

@@ -18,7 +18,7 @@
 #include "designer/model/document/TLabel.h"
 #include "designer/model/objects/TObject.h"
 #include "designer/model/devices/DriverRequest.h"
-#include "designer/model/document/TSVisor.h"
+#include "designer/model/devices/TSVisor.h"
 #include "platform/framework/TPrinter.h"
 #include "platform/win/gdi/GdiQt.h"
 

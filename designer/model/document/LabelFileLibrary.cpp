@@ -183,16 +183,6 @@ bool IsUrlPath(const TLumoContents& path)
     return WideToLower(path.wide()).find(u"http://") != std::u16string::npos;
 }
 
-bool IsUrlPathString(const char* path)
-{
-    if (!path)
-        return false;
-    std::string lower(path);
-    for (char& c : lower)
-        c = char(std::tolower(static_cast<unsigned char>(c)));
-    return lower.find("http://") != std::string::npos;
-}
-
 std::string WithoutStoreQuery(const std::string& path)
 {
     return IsUrlPathString(path.c_str()) ? path.substr(0, path.find('?')) : path;

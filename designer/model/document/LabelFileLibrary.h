@@ -13,6 +13,7 @@
 
 #include "components/lgood/TLumoContents.h"
 #include "components/lopen/LOpen.h"
+#include "designer/model/services/DocumentFolders.h"
 #include "platform/win/types/WinTypes.h"
 
 #include <string>
@@ -79,9 +80,9 @@ int GetLabelFileAccess(int kind, const std::string& path);
 // version alone, when that key holds no digits or a number too large.
 bool SplitLabelFileQuery(const std::u16string& path, std::u16string& out, int* version);
 
-// True when the path, lower-cased, contains "http://": a store path.
+// True when the path, lower-cased, contains "http://": a store path (the
+// same test on a plain path: IsUrlPathString, DocumentFolders.h).
 bool IsUrlPath(const TLumoContents& path);
-bool IsUrlPathString(const char* path);
 
 // The path without the query of a store path; a local name as it is ("?" is
 // a character of file names here).

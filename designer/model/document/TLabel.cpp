@@ -200,6 +200,12 @@ TExportDef* TLabel::GetExportDef()
     return exportDef_.get();
 }
 
+int TLabel::GetPrinterExportTargetCount()
+{
+    TExportDef* def = GetExportDef();
+    return def ? def->GetPrinterTargetCount(ExportLimitationPrinter) : 1;
+}
+
 // ---------------------------------------------------------------- printer binding, size, view and status
 
 void TLabel::SetDefaultSetup()

@@ -15,7 +15,7 @@
 #include "components/lgood/TLumoContents.h"
 #include "components/lgood/TDeviceScale.h"
 #include "designer/model/devices/TLumoPrinter.h"
-#include "designer/model/document/TSVisor.h"
+#include "designer/model/devices/TSVisor.h"
 #include "designer/model/label/TLabelContext.h"
 #include "designer/model/label/TLabelOutput.h"
 #include "designer/model/label/TLabelSettings.h"
@@ -82,6 +82,8 @@ public:
     TFormatList& GetFormats() override { return formats_; }
     const TFormatList& GetFormats() const override { return formats_; }
     TFormat* FindFormat(int32_t id) const override;
+    void TakeDriverFormats(const std::vector<std::array<BYTE, 52>>& records) override;
+    int GetPrinterExportTargetCount() override;
     TSVisor& GetSVisor() override { return svisor_; }
     const TSVisor& GetSVisor() const override { return svisor_; }
     TLumoPrinter& GetPrinter() override { return printer_; }
@@ -112,6 +114,8 @@ public:
     bool GetSkipDefaultsOnce() const override { return skipDefaultsOnce_; }
     void SetSkipDefaultsOnce(bool on) override { skipDefaultsOnce_ = on; }
     void InvalidateObjectArea(const TObject& object) override;
+    std::vector<TObjectVariableUse> DescribeObjectVariables() const override;
+    void ShowInBoundObjects(int32_t varId, const TLumoContents& value) override;
     int GetKind() const override { return kind_; }
     TLabelSettings& GetSettings() override { return Settings; }
     const TLabelSettings& GetSettings() const override { return Settings; }
@@ -124,8 +128,11 @@ public:
     const TLabelViews& GetViews() const override { return Views; }
     TDocument* GetDocument() const override { return Document; }
     HWND MessageOwner() const override;
+    std::string GetDocumentPath() const override;
+    std::string GetDocumentSourcePath() const override;
     TRFIDTag* GetRFIDTag() const override { return rfidTag_.get(); }
     void SetRFIDTag(std::unique_ptr<TRFIDTag> tag) override;
+    bool IsVariableOnTag(const TVar* var) const override;
     int32_t GetFileVersion() const override { return fileVersion_; }
     void SetFileVersion(int32_t version) override { fileVersion_ = version; }
     const std::string& GetSavedProgramVersion() const override { return savedProgramVersion_; }

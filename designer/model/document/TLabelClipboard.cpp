@@ -22,6 +22,7 @@
 #include "platform/win/shell/Clipboard.h"
 #include "platform/win/shell/ClipboardFormats.h"
 #include "platform/win/types/GlobalMemory.h"
+#include "designer/model/document/PrinterElementChecks.h"
 
 #include <cstring>
 #include <memory>
@@ -289,7 +290,7 @@ void TLabel::PasteFromClipboard(int format, const POINT* at, bool atOriginalPlac
         if ((object->Type == ObjectText || object->Type == ObjectBarcode) && object->Var &&
             object->Var->PrinterCounterMode == 1) {
             object->UpdatePrinterMetrics();
-            keptByPrinter = GetSVisor().CheckPrinterVariable(object, object->Var, false, true, printerKept);
+            keptByPrinter = CheckPrinterVariable(GetSVisor(), object, object->Var, false, true, printerKept);
             if (keptByPrinter)
                 ++printerKept;
         }

@@ -4,7 +4,7 @@
 // and the list of its named values ("value|name|value|name...").
 #pragma once
 
-#include "designer/model/document/TSVisor.h"
+#include "designer/model/devices/TSVisor.h"
 #include "platform/win/types/WinTypes.h"
 
 #include <cstdint>

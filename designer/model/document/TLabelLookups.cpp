@@ -1,10 +1,12 @@
 // The label's answers to its context: the lookups its objects and variables
-// use, and the repaint of one object's area.
+// use, what its objects show of the variables, and the repaint of one
+// object's area.
 #include "designer/model/document/TLabel.h"
 
 #include "designer/model/document/TOnScreenEditLink.h"
 #include "designer/model/document/TRFIDTag.h"
 #include "designer/model/objects/TObject.h"
+#include "designer/model/variables/TVar.h"
 #include "designer/model/variables/TFormat.h"
 #include "platform/win/codepage/CodePage.h"
 
@@ -91,4 +93,38 @@ void TLabel::InvalidateObjectArea(const TObject& object)
 void TLabel::SetRFIDTag(std::unique_ptr<TRFIDTag> tag)
 {
     rfidTag_ = std::move(tag);
+}
+
+bool TLabel::IsVariableOnTag(const TVar* var) const
+{
+    return rfidTag_ && rfidTag_->IsVariableUsed(var);
+}
+
+std::vector<TObjectVariableUse> TLabel::DescribeObjectVariables() const
+{
+    std::vector<TObjectVariableUse> uses;
+    uses.reserve(objects_.size());
+    for (TObject* object : objects_) {
+        TObjectVariableUse use;
+        use.Var = object->Var;
+        use.PrinterResident = object->UsesPrinterResident();
+        use.PrinterSide = object->PrinterSideVariable;
+        use.DriverStepped = object->State == ObjectStateDriverStepped;
+        use.TextOrBarcode = object->Type == ObjectText || object->Type == ObjectBarcode;
+        use.Justified = use.TextOrBarcode && object->GetJustification();
+        use.RefPoint = object->RefPoint;
+        uses.push_back(use);
+    }
+    return uses;
+}
+
+void TLabel::ShowInBoundObjects(int32_t varId, const TLumoContents& value)
+{
+    for (TObject* object : objects_) {
+        if (!object || !object->Var || object->Var->ID != varId)
+            continue;
+        InvalidateObjectArea(*object);
+        object->SetContents(value, -1, -1);
+        InvalidateObjectArea(*object);
+    }
 }

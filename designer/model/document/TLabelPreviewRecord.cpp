@@ -5,7 +5,7 @@
 #include "designer/model/document/TLabel.h"
 
 #include "components/lgood/TIO.h"
-#include "designer/model/objects/ReadPictureFile.h"
+#include "designer/model/services/ReadPictureFile.h"
 #include "designer/model/services/TDeskTop.h"
 #include "platform/framework/TDC.h"
 #include "platform/win/gdi/Dib.h"

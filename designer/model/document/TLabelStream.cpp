@@ -16,7 +16,7 @@
 #include "designer/model/document/TLabelPrinterBinder.h"
 #include "designer/model/document/TLabelFile.h"
 #include "designer/model/document/TStockDefinitionText.h"
-#include "designer/model/objects/ReadPictureFile.h"
+#include "designer/model/services/ReadPictureFile.h"
 #include "designer/model/objects/TGraphics.h"
 #include "designer/model/objects/TObject.h"
 #include "designer/model/document/TRFIDTag.h"
@@ -30,6 +30,7 @@
 #include "platform/win/gdi/Dib.h"
 #include "platform/win/types/GlobalMemory.h"
 #include "platform/win/codepage/CodePage.h"
+#include "designer/model/document/PrinterElementChecks.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -241,7 +242,7 @@ void ReadBackground(TLabel& label, TIO& io, TProfileIO* profile)
 // whose outputs are all unused goes with them (once).
 void DropUnusedRichTextVariables(TLabel& label)
 {
-    label.GetSVisor().CheckPrinterElements(1, 0);
+    CheckPrinterElements(label.GetSVisor(), 1, 0);
     std::vector<TVar*> unused;
     for (TVar* var : label.GetVariables())
         if (var->InputType == VarRichText && var->UseCount == 0)

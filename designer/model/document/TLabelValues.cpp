@@ -19,6 +19,7 @@
 #include "designer/model/variables/TVar.h"
 #include "platform/framework/TXOwl.h"
 #include "platform/win/codepage/CodePage.h"
+#include "designer/model/document/PrinterElementChecks.h"
 
 #include <algorithm>
 #include <cmath>
@@ -190,7 +191,7 @@ void TLabel::EnterValueView()
             var->DesignValue = var->Value;
         }
     }
-    const int levels = GetSVisor().ComputeOperatorLevels();
+    const int levels = ComputeOperatorLevels(GetSVisor());
     for (int level = 1; level <= levels; ++level)
         for (TOperator* function : GetOperators()) {
             if (function->Level != level || !function->IsOutputUsed(false))
@@ -251,7 +252,7 @@ void TLabel::RefreshObjects()
         if (object->State != before)
             InvalidateObjectArea(*object);
     }
-    GetSVisor().CheckPrinterElements(0, 0);
+    CheckPrinterElements(GetSVisor(), 0, 0);
 }
 
 // ---------------------------------------------------------------- layout

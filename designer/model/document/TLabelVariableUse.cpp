@@ -69,6 +69,17 @@ bool TLabel::UsedVariablesAllowBatch() const
     return true;
 }
 
+void TLabel::TakeDriverFormats(const std::vector<std::array<BYTE, 52>>& records)
+{
+    TFormatList list;
+    for (const auto& record : records) {
+        auto format = std::make_unique<TFormat>(TFormat::FromRecordBytes(record.data()));
+        format->Flags = uint8_t(format->Flags | 0x24);
+        list.push_back(std::move(format));
+    }
+    RemoveExtendedFormats(std::move(list));
+}
+
 void TLabel::RemoveExtendedFormats(TFormatList formats)
 {
     // An empty list starts from the program's formats.

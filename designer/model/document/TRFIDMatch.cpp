@@ -5,7 +5,7 @@
 
 #include "designer/model/document/TLabel.h"
 #include "designer/model/objects/TObject.h"
-#include "designer/model/document/TSVisor.h"
+#include "designer/model/devices/TSVisor.h"
 #include "designer/model/services/Messages.h"
 #include "designer/model/services/TExtLumoError.h"
 #include "designer/model/variables/TVar.h"

@@ -4,7 +4,7 @@
 #include "designer/model/services/TIStockManagerProxy.h"
 #include "designer/model/document/TLabel.h"
 #include "designer/model/document/TStockDefinitionText.h"
-#include "designer/model/objects/ReadPictureFile.h"
+#include "designer/model/services/ReadPictureFile.h"
 #include "designer/model/objects/TGraphics.h"
 #include "designer/model/services/LanguageModule.h"
 #include "designer/model/services/Messages.h"

@@ -649,3 +649,17 @@ void lumoDocument::SetSourcePath(const char* name)
     std::string source = name ? name : "";
     SourcePath = WithoutStoreQuery(source);
 }
+
+// ---------------------------------------------------------------- the label's document
+
+std::string TLabel::GetDocumentPath() const
+{
+    const char* path = Document ? Document->GetDocPath() : nullptr;
+    return path ? path : "";
+}
+
+std::string TLabel::GetDocumentSourcePath() const
+{
+    const auto* doc = dynamic_cast<const lumoDocument*>(Document);
+    return doc ? doc->GetSourcePath() : "";
+}

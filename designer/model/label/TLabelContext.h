@@ -14,6 +14,7 @@
 #include "designer/model/label/TLabelSettings.h"
 #include "platform/win/types/WinTypes.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -30,7 +31,9 @@ class TOperators;
 class TProductionState;
 class TRFIDTag;
 class TSVisor;
+class TVar;
 class TVars;
+class TLumoContents;
 
 // The label's formats (the same list as TFormat.h names).
 using TFormatList = std::vector<std::unique_ptr<TFormat>>;
@@ -38,6 +41,24 @@ using TFormatList = std::vector<std::unique_ptr<TFormat>>;
 // Kinds of label.
 constexpr int LabelKindLabel = 0;
 constexpr int LabelKindStock = 1;
+
+// What one object of the label shows of a variable (DescribeObjectVariables):
+// the variables read the objects that show them through these records.
+struct TObjectVariableUse {
+    // The object's variable (null: it shows none).
+    const TVar* Var = nullptr;
+    // The printer prints the object from its own resident element.
+    bool PrinterResident = false;
+    // The printer is to keep the object's variable.
+    bool PrinterSide = false;
+    // The driver steps the object's value.
+    bool DriverStepped = false;
+    // A text or a barcode, with its justification on and its reference
+    // point (1 to 9).
+    bool TextOrBarcode = false;
+    bool Justified = false;
+    int RefPoint = 0;
+};
 
 class TLabelContext {
 public:
@@ -52,6 +73,13 @@ public:
     // The label's format of that id; the program's global formats stand in
     // for the label's list where it does not hold the id.
     virtual TFormat* FindFormat(int32_t id) const = 0;
+    // Replaces the label's formats of the printer driver by those of the
+    // driver's format records (52 bytes each); with none the label keeps the
+    // program's formats only.
+    virtual void TakeDriverFormats(const std::vector<std::array<BYTE, 52>>& records) = 0;
+    // The printer targets the label's variable export offers (its export
+    // definition, read when first asked; 1 without a printer target).
+    virtual int GetPrinterExportTargetCount() = 0;
     // The driver supervisor of the label's printer.
     virtual TSVisor& GetSVisor() = 0;
     virtual const TSVisor& GetSVisor() const = 0;
@@ -111,6 +139,11 @@ public:
     // The next new object does not take its class defaults (once).
     virtual bool GetSkipDefaultsOnce() const = 0;
     virtual void SetSkipDefaultsOnce(bool on) = 0;
+    // One record for each of the label's objects, in the label's order.
+    virtual std::vector<TObjectVariableUse> DescribeObjectVariables() const = 0;
+    // Every object bound to a variable of that id takes the value and is
+    // repainted where it was and where it is now.
+    virtual void ShowInBoundObjects(int32_t varId, const TLumoContents& value) = 0;
     // Repaints the screen area of one object (its frame inflated by 11
     // pixels for the handles) in the label's views.
     virtual void InvalidateObjectArea(const TObject& object) = 0;
@@ -159,12 +192,19 @@ public:
     virtual RECT LabelToDeviceRect(const RECT& r) const = 0;
     // The document holding the label, or null.
     virtual TDocument* GetDocument() const = 0;
+    // The path of the document file holding the label, and the path or
+    // address the label was opened from (each empty when there is none).
+    virtual std::string GetDocumentPath() const = 0;
+    virtual std::string GetDocumentSourcePath() const = 0;
     // The window that owns the label's messages: the view that shows it
     // (asked of the label's views), or null.
     virtual HWND MessageOwner() const = 0;
     // The RFID tag data of the label, or null.
     virtual TRFIDTag* GetRFIDTag() const = 0;
     virtual void SetRFIDTag(std::unique_ptr<TRFIDTag> tag) = 0;
+    // A block of the label's RFID tag takes the variable (false without a
+    // tag).
+    virtual bool IsVariableOnTag(const TVar* var) const = 0;
 
     // ---- the file and the operation in progress
     // The file version of the label being read or written (the version of

@@ -1,9 +1,9 @@
 #include "designer/model/objects/DriverPictures.h"
 
 #include "components/ldibl/LDibl.h"
-#include "designer/model/objects/ReadPictureFile.h"
+#include "designer/model/services/ReadPictureFile.h"
 #include "designer/model/devices/CompressBits.h"
-#include "designer/model/document/TSVisor.h"
+#include "designer/model/devices/TSVisor.h"
 #include "platform/framework/TPrintDC.h"
 
 #include <algorithm>

@@ -4,10 +4,7 @@
 // exception and the placeable-metafile reader.
 #include "designer/model/objects/TGraphics.h"
 
-#include "designer/model/document/LabelFileLibrary.h"
 #include "designer/model/label/TLabelContext.h"
-#include "designer/model/document/TLabelDocManager.h"
-#include "designer/model/document/lumoDocument.h"
 #include "designer/model/devices/PrintJobFlags.h"
 #include "designer/model/label/TProductionState.h"
 #include "designer/model/services/DocumentFolders.h"
@@ -170,11 +167,9 @@ std::string TGraphics::ResolvePath(const std::string& name)
 {
     std::string labelPath;
     std::string sourcePath;
-    if (Label && Label->GetDocument()) {
-        if (const char* p = Label->GetDocument()->GetDocPath())
-            labelPath = p;
-        if (auto* doc = dynamic_cast<lumoDocument*>(Label->GetDocument()))
-            sourcePath = doc->GetSourcePath();
+    if (Label) {
+        labelPath = Label->GetDocumentPath();
+        sourcePath = Label->GetDocumentSourcePath();
     }
     bool url = false;
     const std::string path =

@@ -10,7 +10,7 @@
 #include "designer/model/objects/TText.h"
 #include "designer/model/devices/PrintJobFlags.h"
 #include "designer/model/label/TProductionState.h"
-#include "designer/model/document/TSVisor.h"
+#include "designer/model/devices/TSVisor.h"
 #include "designer/model/services/LanguageModule.h"
 #include "designer/model/services/Messages.h"
 #include "designer/model/services/StartupGlobals.h"

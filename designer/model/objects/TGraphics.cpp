@@ -18,7 +18,7 @@
 #include "platform/win/gdi/GdiQt.h"
 #include "platform/win/shell/Clipboard.h"
 #include "platform/win/codepage/CodePage.h"
-#include "designer/model/document/TSVisor.h"
+#include "designer/model/devices/TSVisor.h"
 
 #include <QImage>
 

@@ -13,9 +13,9 @@
 // TXGraphLoad and TPlaceableWMF.
 #pragma once
 
-#include "designer/model/objects/ReadPictureFile.h"
+#include "designer/model/services/ReadPictureFile.h"
 #include "designer/model/objects/TObject.h"
-#include "designer/model/document/TSVisor.h"
+#include "designer/model/devices/TSVisor.h"
 #include "platform/framework/TXOwl.h"
 #include "platform/win/metafile/Metafile.h"
 

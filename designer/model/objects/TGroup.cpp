@@ -4,7 +4,7 @@
 #include "components/lgood/TIO.h"
 #include "components/lgood/TMyUIHandle.h"
 #include "components/lgood/TProfileIO.h"
-#include "designer/model/objects/ReadPictureFile.h"
+#include "designer/model/services/ReadPictureFile.h"
 #include "designer/model/objects/TRectangle.h"
 #include "designer/model/services/LanguageModule.h"
 #include "designer/model/label/TLabelContext.h"

@@ -1,7 +1,7 @@
 #include "designer/model/objects/TOleObject.h"
 
 #include "components/lgood/TIO.h"
-#include "designer/model/document/TSVisor.h"
+#include "designer/model/devices/TSVisor.h"
 #include "designer/model/services/LanguageModule.h"
 #include "designer/model/label/TLabelContext.h"
 #include "platform/framework/TDC.h"

@@ -7,7 +7,7 @@
 #include "components/lgood/TIO.h"
 #include "designer/model/label/TLabelContext.h"
 #include "designer/model/devices/PrintJobFlags.h"
-#include "designer/model/document/TSVisor.h"
+#include "designer/model/devices/TSVisor.h"
 #include "designer/model/services/LanguageModule.h"
 #include "designer/model/services/TDeskTop.h"
 #include "designer/model/services/TExtLumoError.h"

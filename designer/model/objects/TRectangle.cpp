@@ -10,7 +10,7 @@
 #include "designer/model/services/TDeskTop.h"
 #include "designer/model/variables/TVar.h"
 #include "platform/framework/KeyboardInput.h"
-#include "designer/model/document/TSVisor.h"
+#include "designer/model/devices/TSVisor.h"
 
 #include <algorithm>
 #include <cmath>

@@ -10,7 +10,7 @@
 
 #include "designer/model/label/TLabelContext.h"
 #include "designer/model/objects/TShapeElements.h"
-#include "designer/model/document/TSVisor.h"
+#include "designer/model/devices/TSVisor.h"
 #include "designer/model/services/TDeskTop.h"
 #include "platform/framework/TDC.h"
 

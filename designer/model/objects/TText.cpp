@@ -7,7 +7,7 @@
 #include "designer/model/objects/TGroup.h"
 #include "designer/model/devices/PrintJobFlags.h"
 #include "designer/model/label/TProductionState.h"
-#include "designer/model/document/TSVisor.h"
+#include "designer/model/devices/TSVisor.h"
 #include "designer/model/services/LanguageModule.h"
 #include "designer/model/services/StartupGlobals.h"
 #include "designer/model/services/TBarsLibrary.h"

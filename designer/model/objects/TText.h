@@ -18,7 +18,7 @@
 #include "components/lgood/TDeviceScale.h"
 #include "components/lgood/TLumoContents.h"
 #include "designer/model/objects/TObject.h"
-#include "designer/model/document/TSVisor.h"
+#include "designer/model/devices/TSVisor.h"
 #include "platform/win/types/WinTypes.h"
 
 #include <array>
@@ -35,9 +35,6 @@ class TLabelContext;
 constexpr int32_t FontKindPrinterList = 1; // printer font with lists of widths and heights
 constexpr int32_t FontKindScalable = 2;    // scalable, not TrueType
 constexpr int32_t FontKindTrueType = 3;
-
-// Printer font data word: the font takes Unicode text.
-constexpr uint16_t PrinterFontUnicode = 0x1000;
 
 // The face of the printer's Unicode font that takes shaped Arabic text, and
 // the outline face that shows it on the screen.
@@ -288,9 +285,6 @@ private:
     friend class TTextDrawer;
 };
 
-// The face of a new text object: the resident font of the printer's
-// language (203 "Kavex 4", 231 "Kavex Hlv (4-0)"), else "KAVEX 0".
-std::string GetDefaultTextFontName(const TLabelContext* label);
 // The size of a new text object in tenths of a point.
 int32_t GetDefaultFontSize();
 // The code page of a font charset for narrow output; 1 and unknown

@@ -6,7 +6,7 @@
 
 #include "designer/model/label/TLabelContext.h"
 #include "designer/model/objects/MarkerBitmaps.h"
-#include "designer/model/document/TSVisor.h"
+#include "designer/model/devices/TSVisor.h"
 #include "designer/model/services/TDeskTop.h"
 #include "platform/framework/TDC.h"
 #include "platform/win/codepage/CodePage.h"

@@ -9,7 +9,7 @@
 #include "designer/model/label/TLabelContext.h"
 #include "designer/model/objects/TFontCache.h"
 #include "designer/model/objects/TGroup.h"
-#include "designer/model/document/TSVisor.h"
+#include "designer/model/devices/TSVisor.h"
 #include "designer/model/variables/TVar.h"
 #include "platform/framework/TXOwl.h"
 #include "platform/win/codepage/CodePage.h"

@@ -8,7 +8,7 @@
 #include "components/ashape/AShape.h"
 #include "designer/model/label/TLabelContext.h"
 #include "designer/model/devices/PrintJobFlags.h"
-#include "designer/model/document/TSVisor.h"
+#include "designer/model/devices/TSVisor.h"
 #include "designer/model/services/TDeskTop.h"
 #include "designer/model/variables/TPromptVar.h"
 #include "designer/model/variables/TVar.h"
@@ -33,16 +33,6 @@ void PutWord(std::vector<uint8_t>& record, size_t at, int32_t value)
 }
 
 } // namespace
-
-std::string GetDefaultTextFontName(const TLabelContext* label)
-{
-    const int id = label ? label->GetSVisor().GetPrinterLanguageId() : 0;
-    if (id == 203)
-        return "Kavex 4";
-    if (id == 231)
-        return "Kavex Hlv (4-0)";
-    return "KAVEX 0";
-}
 
 int32_t GetDefaultFontSize()
 {

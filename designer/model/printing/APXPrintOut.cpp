@@ -6,7 +6,7 @@
 #include "platform/framework/TDocument.h"
 #include "designer/model/devices/TLumoPrinter.h"
 #include "designer/model/document/TRFIDTag.h"
-#include "designer/model/document/TSVisor.h"
+#include "designer/model/devices/TSVisor.h"
 #include "designer/model/services/Messages.h"
 #include "designer/model/services/RunLog.h"
 #include "designer/model/services/TDeskTop.h"

@@ -6,7 +6,7 @@
 #include "designer/model/devices/DriverRequest.h"
 
 #include "designer/model/document/TLabel.h"
-#include "designer/model/document/TSVisor.h"
+#include "designer/model/devices/TSVisor.h"
 #include "designer/model/services/TDeskTop.h"
 #include "designer/model/services/Utilities.h"
 #include "designer/model/variables/TConcOperator.h"

@@ -4,7 +4,7 @@
 #include "designer/model/document/TLabelPaint.h"
 #include "designer/model/objects/TObject.h"
 #include "designer/model/objects/TRectangle.h"
-#include "designer/model/document/TSVisor.h"
+#include "designer/model/devices/TSVisor.h"
 #include "platform/framework/TDC.h"
 
 namespace {

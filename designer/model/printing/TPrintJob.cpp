@@ -5,7 +5,7 @@
 #include "designer/model/devices/TLumoPrinter.h"
 #include "designer/model/document/TLabel.h"
 #include "designer/model/document/TLabelFile.h"
-#include "designer/model/document/TSVisor.h"
+#include "designer/model/devices/TSVisor.h"
 #include "designer/model/document/lumoDocument.h"
 #include "designer/model/printing/APXPrintOut.h"
 #include "designer/model/printing/PrintRequest.h"
@@ -24,6 +24,7 @@
 #include "platform/win/codepage/CodePage.h"
 #include "platform/win/files/TemporaryFiles.h"
 #include "platform/win/printing/PrintedFile.h"
+#include "designer/model/document/PrinterElementChecks.h"
 
 #include <algorithm>
 #include <optional>
@@ -504,7 +505,7 @@ void TPrintJob::PrintLabel(TLabel& label, TProductionParams& params, TPrintKind 
 void TPrintJob::PrintAccepted(TLabel& label, TProductionParams& params)
 {
     AppendPrintTimesLine("Begin Print");
-    label.GetSVisor().CheckPrinterElements(0, 0);
+    CheckPrinterElements(label.GetSVisor(), 0, 0);
     label.Settings.PrintedInJob = 0;
     const TPrintSetFields copy(params);
     // The label sets of one request are one job on the kept values.
@@ -784,7 +785,7 @@ void TPrintJob::ExportVariables(TLabel& label, int32_t target, const std::string
             return;
         }
     }
-    label.GetSVisor().CheckPrinterElements(0, 0);
+    CheckPrinterElements(label.GetSVisor(), 0, 0);
     try {
         PrintLabel(label, params, TPrintKind::Dialog, file.empty() ? nullptr : file.c_str());
     } catch (const TXOwl&) {

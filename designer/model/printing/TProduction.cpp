@@ -4,7 +4,7 @@
 #include "designer/model/document/TLabelFile.h"
 #include "designer/model/objects/TObject.h"
 #include "designer/model/devices/TLumoPrinter.h"
-#include "designer/model/document/TSVisor.h"
+#include "designer/model/devices/TSVisor.h"
 #include "designer/model/services/Messages.h"
 #include "designer/model/services/TDeskTop.h"
 #include "designer/model/services/TRegProfile.h"
@@ -15,6 +15,7 @@
 #include "designer/model/variables/TVar.h"
 #include "drivers/DriverInterface.h"
 #include "platform/framework/TXOwl.h"
+#include "designer/model/document/PrinterElementChecks.h"
 
 #include <algorithm>
 #include <new>
@@ -261,7 +262,7 @@ void TProduction::Start()
     // counts those variables itself); only an element that must not print
     // without its printer-kept variable in a production (1531) stops the run.
     ExtLumoError().Clear();
-    const bool elementsKept = Label->GetSVisor().CheckPrinterElements(0, productionFlag ? 1 : 0);
+    const bool elementsKept = CheckPrinterElements(Label->GetSVisor(), 0, productionFlag ? 1 : 0);
     int32_t elementCode = -1;
     if (ExtLumoError().GetCodeCount() > 0) {
         TLumoContents text;
@@ -299,7 +300,7 @@ void TProduction::Start()
             }
         }
 
-    FunctionLevels = Label->GetSVisor().ComputeOperatorLevels();
+    FunctionLevels = ComputeOperatorLevels(Label->GetSVisor());
 
     // The counters of cuts and batch features.
     if (HasOptions() && Settings.CutterOn) {

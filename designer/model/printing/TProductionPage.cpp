@@ -7,7 +7,7 @@
 #include "designer/model/document/TLabel.h"
 #include "designer/model/objects/TObject.h"
 #include "designer/model/devices/TLumoPrinter.h"
-#include "designer/model/document/TSVisor.h"
+#include "designer/model/devices/TSVisor.h"
 #include "designer/model/services/Messages.h"
 #include "designer/model/services/TDeskTop.h"
 #include "designer/model/variables/TOperator.h"

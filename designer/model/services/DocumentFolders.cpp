@@ -217,3 +217,13 @@ std::string ResolveLabelFilePath(const std::string& path, const std::string& lab
     }
     return candidate;
 }
+
+bool IsUrlPathString(const char* path)
+{
+    if (!path)
+        return false;
+    std::string lower(path);
+    for (char& c : lower)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    return lower.find("http://") != std::string::npos;
+}

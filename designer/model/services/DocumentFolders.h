@@ -39,6 +39,10 @@ std::string InstallationFolder();
 // Whether a file or folder exists at a path of the Windows form.
 bool PathExists(const std::string& path);
 
+// True when the path, lower-cased, contains "http://": a path of the label
+// store rather than of the file system.
+bool IsUrlPathString(const char* path);
+
 // Finds a file that a label refers to. Tries, in order: the path itself;
 // a relative path (no drive, no leading separator) below folder; the file's
 // name in folder (an empty folder becomes "C:\", and the caller's folder

@@ -5,7 +5,7 @@
 #include "designer/model/label/TLabelContext.h"
 #include "designer/model/services/TDeskTop.h"
 #include "designer/model/variables/TPicture.h"
-#include "designer/model/document/TSVisor.h"
+#include "designer/model/devices/TSVisor.h"
 
 TClockVar::TClockVar(TLabelContext* label) : TVar(label)
 {

@@ -1,6 +1,6 @@
 #include "designer/model/variables/TExportDef.h"
 
-#include "designer/model/document/TSVisor.h"
+#include "designer/model/devices/TSVisor.h"
 #include "designer/model/services/Messages.h"
 #include "designer/model/services/TDeskTop.h"
 #include "designer/model/services/TLumoProfile.h"

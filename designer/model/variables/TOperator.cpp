@@ -4,7 +4,6 @@
 #include "components/lgood/TProfileIO.h"
 #include "components/lgood/TXmlIO.h"
 #include "designer/model/label/TLabelContext.h"
-#include "designer/model/objects/TObject.h"
 #include "designer/model/services/TDeskTop.h"
 #include "designer/model/services/TExtLumoError.h"
 #include "designer/model/variables/TAlgoOperator.h"
@@ -352,13 +351,7 @@ void TOperator::UpdateObjects(TVar* var)
     var->GetDisplayValue(value, true, false);
     // Every object bound to a variable of that identifier takes the value
     // and is repainted where it was and where it is now.
-    for (TObject* object : Label->GetObjects()) {
-        if (!object || !object->Var || object->Var->ID != var->ID)
-            continue;
-        Label->InvalidateObjectArea(*object);
-        object->SetContents(value, -1, -1);
-        Label->InvalidateObjectArea(*object);
-    }
+    Label->ShowInBoundObjects(var->ID, value);
 }
 
 int TOperator::GiveOutput(TVar* out, TLumoContents& text, bool numeric)

@@ -7,7 +7,7 @@
 #include "designer/model/services/TDeskTop.h"
 #include "designer/model/variables/TFormat.h"
 #include "platform/framework/TComboBoxData.h"
-#include "designer/model/document/TSVisor.h"
+#include "designer/model/devices/TSVisor.h"
 
 #include <cstring>
 

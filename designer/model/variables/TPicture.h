@@ -21,7 +21,7 @@
 #pragma once
 
 #include "components/lgood/TLumoContents.h"
-#include "designer/model/document/TSVisor.h"
+#include "designer/model/devices/TSVisor.h"
 #include "designer/model/variables/TStepInfo.h"
 
 #include <cstdint>

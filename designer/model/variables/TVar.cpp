@@ -3,7 +3,7 @@
 #include "designer/model/variables/TVar.h"
 
 #include "designer/model/label/TLabelContext.h"
-#include "designer/model/objects/ReadPictureFile.h"
+#include "designer/model/services/ReadPictureFile.h"
 #include "designer/model/variables/PictureCopy.h"
 #include "designer/model/variables/TFormat.h"
 #include "designer/model/variables/TOperator.h"

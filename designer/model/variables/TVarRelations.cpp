@@ -4,15 +4,13 @@
 #include "designer/model/variables/TVar.h"
 
 #include "designer/model/label/TLabelContext.h"
-#include "designer/model/objects/TObject.h"
 #include "designer/model/label/TProductionParams.h"
 #include "designer/model/label/TProductionState.h"
-#include "designer/model/document/TRFIDTag.h"
 #include "designer/model/services/Messages.h"
 #include "designer/model/services/TDeskTop.h"
 #include "designer/model/variables/TOperator.h"
 #include "designer/model/variables/TPromptVar.h"
-#include "designer/model/document/TSVisor.h"
+#include "designer/model/devices/TSVisor.h"
 
 namespace {
 
@@ -55,9 +53,15 @@ WORD ClockFlags(const TLabelContext* label)
     return caps.Flags;
 }
 
+// The label's object shows the variable (the same id).
+bool Shows(const TObjectVariableUse& object, const TVar* var)
+{
+    return var && object.Var && object.Var->ID == var->ID;
+}
+
 bool RfidLinked(TLabelContext* label, const TVar* var)
 {
-    return DeskTop.ExportingToPrinter && label->GetRFIDTag() && label->GetRFIDTag()->IsVariableUsed(var);
+    return DeskTop.ExportingToPrinter && label->IsVariableOnTag(var);
 }
 
 } // namespace
@@ -127,8 +131,8 @@ bool TVar::IsBoundToObject(TLabelContext* label) const
 {
     if (!label)
         return false;
-    for (const auto& object : label->GetObjects())
-        if (object->IsBoundTo(this))
+    for (const TObjectVariableUse& object : label->DescribeObjectVariables())
+        if (Shows(object, this))
             return true;
     return false;
 }
@@ -208,8 +212,8 @@ bool TVar::IsPrinterBound(TLabelContext* label)
 {
     if (!label)
         return false;
-    for (const auto& object : label->GetObjects())
-        if (object->IsBoundTo(this) && object->UsesPrinterResident())
+    for (const TObjectVariableUse& object : label->DescribeObjectVariables())
+        if (Shows(object, this) && object.PrinterResident)
             return true;
     return RfidLinked(label, this);
 }
@@ -230,9 +234,9 @@ bool TVar::IsPrintedByPrinter(TLabelContext* label)
     if (!label)
         return false;
     if (InputType != VarRichText) {
-        for (const auto& object : label->GetObjects()) {
-            TVar* bound = object->Var;
-            if (!bound || bound->InputType == VarFunctionOutput || !object->UsesPrinterResident())
+        for (const TObjectVariableUse& object : label->DescribeObjectVariables()) {
+            const TVar* bound = object.Var;
+            if (!bound || bound->InputType == VarFunctionOutput || !object.PrinterResident)
                 continue;
             if (bound->ID == ID || IsPrintedThrough(bound, 0))
                 return true;
@@ -246,11 +250,11 @@ bool TVar::HasPlainBoundObject(TLabelContext* label)
     if (!label)
         return false;
     bool bound = false;
-    for (const auto& object : label->GetObjects()) {
-        if (!object->IsBoundTo(this))
+    for (const TObjectVariableUse& object : label->DescribeObjectVariables()) {
+        if (!Shows(object, this))
             continue;
         bound = true;
-        if (!object->UsesPrinterResident())
+        if (!object.PrinterResident)
             return true;
     }
     return bound && (InputType == VarFunctionOutput || InputType == VarRichText);
@@ -261,11 +265,11 @@ bool TVar::AllBoundObjectsUsePrinterVar(TLabelContext* label) const
     if (!label)
         return false;
     bool any = false;
-    for (const auto& object : label->GetObjects()) {
-        if (!object->IsBoundTo(this))
+    for (const TObjectVariableUse& object : label->DescribeObjectVariables()) {
+        if (!Shows(object, this))
             continue;
         any = true;
-        if (!object->PrinterSideVariable)
+        if (!object.PrinterSide)
             return false;
     }
     return any;
@@ -275,8 +279,8 @@ bool TVar::IsDriverSteppedOnly()
 {
     if (!Label)
         return true;
-    for (const auto& object : Label->GetObjects())
-        if (object->IsBoundTo(this) && object->State != ObjectStateDriverStepped)
+    for (const TObjectVariableUse& object : Label->DescribeObjectVariables())
+        if (Shows(object, this) && !object.DriverStepped)
             return false;
     for (TOperator* op : Label->GetOperators())
         if (HasInput(op, this) && op->IsOutputUsed(false))
@@ -391,12 +395,12 @@ int TVar::GetBoundAlignment()
 {
     if (!Label)
         return 3;
-    for (const auto& object : Label->GetObjects()) {
-        if ((object->Type != ObjectText && object->Type != ObjectBarcode) || !object->IsBoundTo(this))
+    for (const TObjectVariableUse& object : Label->DescribeObjectVariables()) {
+        if (!object.TextOrBarcode || !Shows(object, this))
             continue;
-        if (!object->GetJustification())
+        if (!object.Justified)
             return 3;
-        switch (object->RefPoint) {
+        switch (object.RefPoint) {
         case 1:
         case 4:
         case 7:

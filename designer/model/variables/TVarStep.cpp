@@ -9,7 +9,7 @@
 #include "designer/model/label/TProductionState.h"
 #include "designer/model/variables/TFormat.h"
 #include "designer/model/variables/TPicture.h"
-#include "designer/model/document/TSVisor.h"
+#include "designer/model/devices/TSVisor.h"
 
 #include <algorithm>
 #include <climits>

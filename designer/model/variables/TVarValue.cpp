@@ -4,7 +4,7 @@
 // saved states.
 #include "designer/model/variables/TVarValue.h"
 
-#include "designer/model/objects/ReadPictureFile.h"
+#include "designer/model/services/ReadPictureFile.h"
 #include "designer/model/variables/PictureCopy.h"
 #include "designer/model/variables/TPicture.h"
 #include "designer/model/variables/TVar.h"

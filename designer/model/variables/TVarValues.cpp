@@ -2,7 +2,7 @@
 #include "designer/model/variables/TVar.h"
 
 #include "designer/model/label/TLabelContext.h"
-#include "designer/model/objects/ReadPictureFile.h"
+#include "designer/model/services/ReadPictureFile.h"
 #include "designer/model/label/TProductionState.h"
 #include "designer/model/services/TDeskTop.h"
 #include "designer/model/services/TExtLumoError.h"
@@ -14,7 +14,7 @@
 #include "designer/model/variables/TPromptVar.h"
 #include "designer/model/variables/TextHelpers.h"
 #include "designer/model/devices/TLumoPrinter.h"
-#include "designer/model/document/TSVisor.h"
+#include "designer/model/devices/TSVisor.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -1,7 +1,7 @@
 #include "designer/ui/frame/PreviewControls.h"
 
 #include "designer/model/document/TLabel.h"
-#include "designer/model/objects/ReadPictureFile.h"
+#include "designer/model/services/ReadPictureFile.h"
 #include "platform/framework/TDC.h"
 #include "platform/win/gdi/Dib.h"
 #include "platform/win/gdi/GdiQt.h"

@@ -10,7 +10,7 @@
 #include "designer/model/document/lumoDocument.h"
 #include "designer/model/devices/TEpson.h"
 #include "designer/model/devices/TLumoPrinter.h"
-#include "designer/model/document/TSVisor.h"
+#include "designer/model/devices/TSVisor.h"
 #include "designer/model/devices/VerifyPrinters.h"
 #include "designer/model/services/ApplicationState.h"
 #include "designer/model/services/LanguageModule.h"

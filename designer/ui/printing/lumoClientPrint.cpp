@@ -7,7 +7,7 @@
 
 #include "designer/model/devices/TLumoPrinter.h"
 #include "designer/model/document/TLabel.h"
-#include "designer/model/document/TSVisor.h"
+#include "designer/model/devices/TSVisor.h"
 #include "designer/model/document/lumoDocument.h"
 #include "designer/model/services/LanguageModule.h"
 #include "designer/model/services/Messages.h"
@@ -24,6 +24,7 @@
 #include "platform/framework/TOpenSaveDialog.h"
 #include "platform/framework/TXOwl.h"
 #include "platform/win/folders/Folders.h"
+#include "designer/model/document/PrinterElementChecks.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -98,7 +99,7 @@ void lumoClient::PrintActiveLabel(int mode)
         return;
     TProductionParams params;
     InitProductionParams(params);
-    label->GetSVisor().ComputeOperatorLevels();
+    ComputeOperatorLevels(label->GetSVisor());
     params.PrintFlags |= 1;
     int current = mode;
     for (int round = 0;; ++round) {

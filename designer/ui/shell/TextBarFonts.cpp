@@ -2,7 +2,7 @@
 
 #include "designer/model/label/TLabelContext.h"
 #include "designer/model/objects/TText.h"
-#include "designer/model/document/TSVisor.h"
+#include "designer/model/devices/TSVisor.h"
 #include "designer/model/services/TBarsLibrary.h"
 #include "designer/model/services/TDeskTop.h"
 #include "designer/model/variables/TIntlSettings.h"

@@ -14,7 +14,7 @@
 #include "designer/model/devices/TLumoPrintDC.h"
 #include "designer/model/document/PaperList.h"
 #include "designer/model/services/MessageIds.h"
-#include "designer/model/document/TSVisor.h"
+#include "designer/model/devices/TSVisor.h"
 #include "designer/model/devices/VerifyPrinters.h"
 #include "designer/ui/frame/PrinterLists.h"
 #include "designer/model/services/LanguageModule.h"

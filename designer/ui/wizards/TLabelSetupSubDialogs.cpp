@@ -5,7 +5,7 @@
 #include "designer/model/document/TLabel.h"
 #include "designer/ui/frame/PreviewControls.h"
 #include "designer/model/devices/TLumoPrinter.h"
-#include "designer/model/document/TSVisor.h"
+#include "designer/model/devices/TSVisor.h"
 #include "designer/model/services/LanguageModule.h"
 #include "drivers/DriverInterface.h"
 #include "platform/framework/TControl.h"

@@ -7,7 +7,7 @@
 #include "designer/model/services/LanguageModule.h"
 #include "designer/model/services/TDeskTop.h"
 #include "platform/win/shell/MessageBox.h"
-#include "designer/model/document/TSVisor.h"
+#include "designer/model/devices/TSVisor.h"
 
 #include <algorithm>
 

@@ -24,7 +24,7 @@
 #include "platform/framework/TControl.h"
 #include "platform/framework/TEdit.h"
 #include "platform/framework/TListBox.h"
-#include "designer/model/document/TSVisor.h"
+#include "designer/model/devices/TSVisor.h"
 
 #include <algorithm>
 #include <cmath>

@@ -8,7 +8,7 @@
 #include "designer/model/document/TLabel.h"
 #include "designer/model/devices/DriverRequest.h"
 #include "designer/model/devices/TLumoPrinter.h"
-#include "designer/model/document/TSVisor.h"
+#include "designer/model/devices/TSVisor.h"
 #include "designer/model/services/TDeskTop.h"
 #include "platform/framework/TPrinter.h"
 

@@ -7,7 +7,7 @@
 
 #include "designer/model/document/TLabel.h"
 #include "designer/model/document/TRFIDTag.h"
-#include "designer/model/document/TSVisor.h"
+#include "designer/model/devices/TSVisor.h"
 #include "designer/model/services/TExtLumoError.h"
 
 #include <cstring>

@@ -5,7 +5,7 @@
 #include "designer/model/document/TLabel.h"
 #include "designer/ui/document/lumoDocManager.h"
 #include "designer/model/document/lumoDocument.h"
-#include "designer/model/objects/ReadPictureFile.h"
+#include "designer/model/services/ReadPictureFile.h"
 #include "designer/model/objects/TOleObject.h"
 #include "platform/framework/TOcPart.h"
 #include "platform/win/gdi/Dib.h"

@@ -11,7 +11,7 @@
 #include "designer/model/document/TLabelFile.h"
 #include "designer/model/document/TLabelPaint.h"
 #include "designer/model/document/TLumoLoader.h"
-#include "designer/model/objects/ReadPictureFile.h"
+#include "designer/model/services/ReadPictureFile.h"
 #include "designer/model/objects/TOleObject.h"
 #include "designer/model/printing/TProduction.h"
 #include "designer/model/services/TDeskTop.h"

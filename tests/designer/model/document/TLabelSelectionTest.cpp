@@ -6,7 +6,7 @@
 
 #include "designer/model/objects/TObjectAnchor.h"
 #include "designer/model/document/TRFIDTag.h"
-#include "designer/model/document/TSVisor.h"
+#include "designer/model/devices/TSVisor.h"
 #include "designer/model/variables/TEan128Operator.h"
 
 

@@ -3,7 +3,7 @@
 // objects a snapshot never copies, the picture limit and who owns what.
 #include "tests/designer/model/EditingTestSupport.h"
 
-#include "designer/model/objects/ReadPictureFile.h"
+#include "designer/model/services/ReadPictureFile.h"
 #include "designer/model/objects/TGraphics.h"
 
 #include "designer/model/document/TLabelHooks.h"

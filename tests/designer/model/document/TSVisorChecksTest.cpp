@@ -1,6 +1,6 @@
 // The supervisor's check over a whole label, the driver's cutter defaults a
 // new label takes, and the font match against the virtual printer's fonts.
-#include "designer/model/document/TSVisor.h"
+#include "designer/model/devices/TSVisor.h"
 
 #include "tests/designer/PrinterTestSupport.h"
 
@@ -15,6 +15,7 @@
 #include "designer/model/variables/TVar.h"
 #include "platform/win/gdi/GdiQt.h"
 #include "tests/support/WidgetApplication.h"
+#include "designer/model/document/PrinterElementChecks.h"
 
 #include <cstring>
 
@@ -102,7 +103,7 @@ TEST_P(Elements, CheckTheLabelsPrinterVariables)
     label.AddObject(object, false);
     var->UseCount = 7;
 
-    EXPECT_EQ(visor.CheckPrinterElements(c.recountOnly, c.production), c.result) << c.what;
+    EXPECT_EQ(CheckPrinterElements(visor, c.recountOnly, c.production), c.result) << c.what;
     EXPECT_EQ(var->UseCount, 1) << c.what;
     EXPECT_EQ(object->PrinterVarBook[1], 0) << c.what;
     EXPECT_EQ(object->PrinterSideVariable, c.flagAfter) << c.what;
@@ -154,11 +155,11 @@ TEST_F(Elements, ADefaultIsAppliedOnlyOnce)
     text->PrinterFontFlags = 0x0F;
     text->PrinterVarDefault = true;
     label.AddObject(text, false);
-    visor.CheckPrinterElements(false, false);
+    CheckPrinterElements(visor, false, false);
     EXPECT_TRUE(text->PrinterVarDefaultApplied);
     // The user switched it off: the default does not come back.
     text->PrinterSideVariable = false;
-    visor.CheckPrinterElements(false, false);
+    CheckPrinterElements(visor, false, false);
     EXPECT_FALSE(text->PrinterSideVariable);
     label.RemoveObject(text, false);
     delete text;

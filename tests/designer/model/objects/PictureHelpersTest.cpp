@@ -2,7 +2,7 @@
 // it, turning with whole degrees, mirroring, brightening, saving, the PNG
 // road of embedded pictures, enhanced-metafile header and bits, and damaged
 // bitmaps.
-#include "designer/model/objects/ReadPictureFile.h"
+#include "designer/model/services/ReadPictureFile.h"
 
 #include "components/ldibl/LDibl.h"
 #include "platform/win/gdi/Dib.h"

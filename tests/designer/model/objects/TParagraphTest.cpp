@@ -7,7 +7,7 @@
 #include "designer/model/objects/TParagraph.h"
 
 #include "components/lgood/TProfileIO.h"
-#include "designer/model/document/TSVisor.h"
+#include "designer/model/devices/TSVisor.h"
 #include "designer/model/services/TDeskTop.h"
 #include "designer/model/variables/TVar.h"
 #include "platform/framework/TDC.h"

@@ -9,7 +9,7 @@
 #include "designer/model/printing/APXPrintOut.h"
 #include "designer/model/printing/PrintRequest.h"
 #include "designer/model/document/TRFIDTag.h"
-#include "designer/model/document/TSVisor.h"
+#include "designer/model/devices/TSVisor.h"
 #include "drivers/RfidRecords.h"
 
 #include <QComboBox>

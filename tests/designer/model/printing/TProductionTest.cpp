@@ -9,7 +9,7 @@
 #include "designer/model/document/TLabel.h"
 #include "designer/model/objects/TText.h"
 #include "designer/model/devices/TLumoPrinter.h"
-#include "designer/model/document/TSVisor.h"
+#include "designer/model/devices/TSVisor.h"
 #include "designer/model/variables/TPromptVar.h"
 #include "drivers/DriverInterface.h"
 

@@ -1,7 +1,7 @@
 #include "designer/model/variables/TExportDef.h"
 
 #include "designer/model/document/TLabel.h"
-#include "designer/model/document/TSVisor.h"
+#include "designer/model/devices/TSVisor.h"
 #include "designer/model/services/Messages.h"
 #include "designer/model/services/TDeskTop.h"
 #include "designer/model/services/TLumoProfile.h"

@@ -1,5 +1,5 @@
 // Page caches, value lists and value stacks of variables.
-#include "designer/model/objects/ReadPictureFile.h"
+#include "designer/model/services/ReadPictureFile.h"
 #include "designer/model/variables/PictureFactory.h"
 #include "designer/model/variables/TVarValue.h"
 #include "tests/designer/VarTestSupport.h"

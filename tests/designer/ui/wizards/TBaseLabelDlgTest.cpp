@@ -13,7 +13,7 @@
 #include "designer/model/document/TLabel.h"
 #include "designer/model/document/TStockDefinitionText.h"
 #include "designer/model/objects/TGraphics.h"
-#include "designer/model/document/TSVisor.h"
+#include "designer/model/devices/TSVisor.h"
 #include "designer/model/services/LanguageModule.h"
 #include "designer/model/services/Utilities.h"
 #include "tests/designer/BindingTestSupport.h"

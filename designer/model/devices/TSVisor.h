@@ -122,7 +122,7 @@ struct TPictureMemoryRecord {
     WORD Mirror2 = 0;       // second mirror capability
 };
 
-class TLabel;
+class TLabelContext;
 class TLumoPrinter;
 class TWindow;
 
@@ -165,6 +165,9 @@ struct TResolvedFont {
     int16_t Further[2] = {};      // the driver's two further values
 };
 
+// Printer font data word: the font takes Unicode text.
+constexpr uint16_t PrinterFontUnicode = 0x1000;
+
 // Text features of the driver (GetTextFeatures).
 constexpr uint16_t TextFeatureBold = 0x2;
 constexpr uint16_t TextFeatureItalic = 0x4;
@@ -184,6 +187,9 @@ constexpr int PrinterFontMagnifications = 8;
 // 16 -> 162, 32 -> 177, 64 -> 178, 128 -> 186, anything else -> 1.
 int CharsetFromCodePageBits(DWORD bits);
 int KeyboardLayoutCharset();
+// The face of a new text object: the resident font of the language of the
+// label's printer (203 "Kavex 4", 231 "Kavex Hlv (4-0)"), else "KAVEX 0".
+std::string GetDefaultTextFontName(const TLabelContext* label);
 
 // Set while a label's objects are drawn into the picture that goes to the
 // driver; objects then draw for the printer and leave out their marks.
@@ -254,11 +260,13 @@ public:
     static constexpr WORD ClockCapsRecordSize = 16;
 
     TSVisor() = default;
-    explicit TSVisor(TLabel* label) : Label(label) {}
+    explicit TSVisor(TLabelContext* label) : Label(label) {}
 
-    // The label whose printer the supervisor serves (may be null).
-    TLabel* GetLabel() const { return Label; }
-    void SetLabel(TLabel* label) { Label = label; }
+    // The label whose printer the supervisor serves (may be null), read
+    // through its context: the supervisor walks none of its objects or
+    // variables (the label's printer checks do, PrinterElementChecks.h).
+    TLabelContext* GetLabel() const { return Label; }
+    void SetLabel(TLabelContext* label) { Label = label; }
 
     // A copy of the clock record; without a printer clock both counts are 0
     // and both lists none.
@@ -283,16 +291,6 @@ public:
     // when the driver supports printer-kept variables and no print mode
     // blocks them.
     bool PrinterKeepsVariables() const;
-    // Counts again how many objects and functions of the label use each
-    // variable (its UseCount): an object bound to it, a function taking it
-    // as input. With recountOnly nothing else happens. Otherwise every
-    // object that asks the printer to keep its variable is checked
-    // (CheckPrinterVariable): one that fails loses the request (message
-    // 1335 unless it asked by default). With production, a text or barcode
-    // of the printer that stops production checks (flag 0x20) ends the check
-    // with error 1531. True when every incrementing variable of the label is
-    // kept by the printer.
-    bool CheckPrinterElements(int recountOnly, int production);
     // True when the driver offers variable export (capability 0x100) and,
     // with several export targets, the chosen target allows several
     // functions.
@@ -608,19 +606,6 @@ public:
     // it for that font. False when no pass chose one.
     bool FindSubstituteFont(HDC dc, TDriverFontEnumer& state, const LOGFONT& substitute, int kind, int points);
 
-    // ---- printer-side checks ---------------------------------------------------
-    // May the printer keep the object's variable? Clears the error details
-    // first; with report, each failure adds its code (1336 for an object
-    // that cannot hold one and 15040 are added always); with countSlots the
-    // printer's counter slots must hold the label's printer-kept variables
-    // (objects with PrinterSideVariable) plus extraObjects, times the labels
-    // across and down.
-    bool CheckPrinterVariable(class TObject* object, class TVar* var, bool report, bool countSlots,
-                              int extraObjects);
-    // Assigns the evaluation levels of the label's functions and answers the
-    // highest (0 when none could be placed).
-    int ComputeOperatorLevels();
-
     // The printer formats of the last read (the label gets its own copies).
     int GetPrinterFormatCount() const { return printerFormatCount_; }
 
@@ -630,7 +615,7 @@ private:
     void StoreDefaultsWithoutDriver(TLumoPrinter* printer);
     void ReadDriverRecords(HDC dc, bool keepLabel, std::vector<std::array<BYTE, 52>>& formats);
 
-    TLabel* Label = nullptr;
+    TLabelContext* Label = nullptr;
     bool blockingPrintMode_ = false;
     int exportTarget_ = 0;
     TLimitsRecord limits_;

@@ -1,7 +1,7 @@
 // The supervisor's RFID queries: the tag-type and data-field type tables the
 // driver listed when the printer was bound, and the answers the RFID
 // settings of a label ask of them.
-#include "designer/model/document/TSVisor.h"
+#include "designer/model/devices/TSVisor.h"
 
 namespace {
 

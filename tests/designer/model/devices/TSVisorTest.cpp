@@ -1,4 +1,4 @@
-#include "designer/model/document/TSVisor.h"
+#include "designer/model/devices/TSVisor.h"
 
 #include "tests/designer/PrinterTestSupport.h"
 
@@ -587,6 +587,7 @@ TEST_F(SVisor, ParameterQueriesFollowTheKindRules)
 #include "designer/model/services/TExtLumoError.h"
 #include "designer/model/variables/TFormat.h"
 #include "designer/model/variables/TVar.h"
+#include "designer/model/document/PrinterElementChecks.h"
 
 namespace {
 
@@ -635,7 +636,7 @@ TEST_P(PrinterVariable, IsKeptByThePrinterOnlyWithinItsLimits)
     var.Count = c.count;
     var.IncrementType = c.increment;
     var.Prefix = TLumoContents(c.prefix);
-    EXPECT_EQ(visor.CheckPrinterVariable(&text, &var, c.report, c.countSlots, 0), c.ok) << c.what;
+    EXPECT_EQ(CheckPrinterVariable(visor, &text, &var, c.report, c.countSlots, 0), c.ok) << c.what;
     int32_t code = 0;
     TLumoContents detail;
     if (ExtLumoError().GetCodeCount() > 0)

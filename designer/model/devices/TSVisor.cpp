@@ -1,22 +1,16 @@
-#include "designer/model/document/TSVisor.h"
+#include "designer/model/devices/TSVisor.h"
 #include "designer/model/services/MessageIds.h"
 
-#include "designer/model/document/TLabel.h"
+#include "designer/model/label/TLabelContext.h"
 #include "designer/model/devices/TLumoPrinter.h"
 #include "designer/model/services/LanguageModule.h"
 #include "designer/model/services/ProgramFlags.h"
 #include "platform/win/printing/Spooler.h"
-#include "designer/model/variables/TFormat.h"
 #include "drivers/DriverInterface.h"
 #include "designer/model/services/RunLog.h"
 #include "designer/model/services/TDeskTop.h"
-#include "designer/model/objects/TText.h"
-#include "designer/model/objects/TBarcode.h"
 #include "designer/model/services/Messages.h"
 #include "designer/model/services/TExtLumoError.h"
-#include "designer/model/variables/TOperator.h"
-#include "designer/model/variables/TVar.h"
-#include "designer/model/variables/TExportDef.h"
 #include "platform/win/codepage/CodePage.h"
 #include "platform/win/gdi/GdiQt.h"
 
@@ -74,8 +68,7 @@ bool TSVisor::CanExportVariables() const
 {
     if (!limits_.HasCapability(TLimitsRecord::PrinterClockExport))
         return false;
-    TExportDef* def = Label ? Label->GetExportDef() : nullptr;
-    if (!def || def->GetPrinterTargetCount(ExportLimitationPrinter) <= 1)
+    if (!Label || Label->GetPrinterExportTargetCount() <= 1)
         return true;
     return (functionCaps_.GetTargetFlags(exportTarget_) & TFunctionCapsRecord::TargetExportsFunctions) != 0;
 }
@@ -231,71 +224,6 @@ TStoredPicture TSVisor::GetStoredPictureEntry(int n) const
     if (n < 0 || n >= GetStoredPictureCount())
         return TStoredPicture{};
     return storedPictures_[size_t(n)];
-}
-
-bool TSVisor::CheckPrinterElements(int recountOnly, int production)
-{
-    if (!Label)
-        return true;
-    bool result = true;
-    for (TVar* var : Label->GetVariables())
-        var->UseCount = 0;
-    const auto boundVar = [this](TObject* object) -> TVar* {
-        TVar* var = object->Var ? object->Var
-                                : (object->VarId > 0 ? FindVarById(Label->GetVariables(), object->VarId) : nullptr);
-        return var && Label->GetVariables().Contains(var) ? var : nullptr;
-    };
-    for (TObject* object : Label->GetObjects()) {
-        std::fill(std::begin(object->PrinterVarBook), std::end(object->PrinterVarBook), 0);
-        if (TVar* var = boundVar(object))
-            ++var->UseCount;
-    }
-    for (TOperator* op : Label->GetOperators())
-        for (TVar* in : op->InVars)
-            if (in && Label->GetVariables().Contains(in))
-                ++in->UseCount;
-    if (recountOnly)
-        return true;
-
-    const auto incrementing = [](const TVar* var) {
-        return var && var->IncrementType != IncrementNone && var->IncrementType != IncrementOffset;
-    };
-    for (TObject* object : Label->GetObjects()) {
-        TVar* var = boundVar(object);
-        bool firstCheck = false;
-        if (object->PrinterVarDefault && !object->PrinterVarDefaultApplied) {
-            object->PrinterSideVariable = true;
-            object->PrinterVarDefaultApplied = true;
-            firstCheck = true;
-        }
-        if (!object->PrinterSideVariable) {
-            if (incrementing(var))
-                result = false;
-            continue;
-        }
-        if (!CheckPrinterVariable(object, var, false, firstCheck, 0)) {
-            if (incrementing(var))
-                result = false;
-            object->PrinterSideVariable = false;
-            if (auto* barcode = dynamic_cast<TBarcode*>(object))
-                barcode->Data.OptionBits &= ~2u;
-            if (!object->PrinterVarDefault)
-                ShowMessageById(nullptr, msg::PrinterCannotKeepCounter);
-        }
-        if (production) {
-            int flags = 0;
-            if (object->Type == ObjectBarcode)
-                flags = int(BarcodeCaps[1]);
-            else if (const auto* text = dynamic_cast<const TText*>(object))
-                flags = text->PrinterFontFlags;
-            if (flags & 0x20) {
-                ExtLumoError().Clear();
-                ExtLumoError().AddCode(1531, TLumoContents());
-                return false;
-            }
-        }
-    }
-    return result;
 }
 
 // ---------------------------------------------------------------- binding the printer
@@ -811,8 +739,8 @@ void TSVisor::ReadDriverRecords(HDC dc, bool keepLabel, std::vector<std::array<B
         code = SendCommand(dc, DriverCmd::Parameter, ParameterSize, record, &result);
         paramOffsets_[i] = code >= 0 && result == 1 ? Word(record, ParamOffset) : 0;
     }
-    if (!keepLabel && Label && Label->Settings.DriverCutterDefaults)
-        TakeCutterDefaults(*this, dc, Label->Settings);
+    if (!keepLabel && Label && Label->GetSettings().DriverCutterDefaults)
+        TakeCutterDefaults(*this, dc, Label->GetSettings());
     ReadOptions(*this, dc, optionCount, optionDefault_, options_);
 
     ShapeDefaults(PrinterRectangleCaps, PrinterLineCaps, PrinterEllipseCaps, 0);
@@ -902,7 +830,7 @@ void TSVisor::ReadPrinterInfo(TLumoPrinter* printer, HDC dc, bool keepLabel)
     if (!printer) {
         attached_ = false;
         if (Label && !keepLabel)
-            Label->RemoveExtendedFormats(TFormatList());
+            Label->TakeDriverFormats({});
         return;
     }
     HDC own = nullptr;
@@ -920,15 +848,8 @@ void TSVisor::ReadPrinterInfo(TLumoPrinter* printer, HDC dc, bool keepLabel)
         DeleteDC(own);
     rfidTablesRead_ = true;
     printerFormatCount_ = int(formats.size());
-    if (Label && !keepLabel) {
-        TFormatList list;
-        for (const auto& record : formats) {
-            auto format = std::make_unique<TFormat>(TFormat::FromRecordBytes(record.data()));
-            format->Flags = uint8_t(format->Flags | 0x24);
-            list.push_back(std::move(format));
-        }
-        Label->RemoveExtendedFormats(std::move(list));
-    }
+    if (Label && !keepLabel)
+        Label->TakeDriverFormats(formats);
 }
 
 void TSVisor::SetDevModeParameter(TLumoPrinter& printer, int id, int value)
@@ -982,82 +903,4 @@ int TSVisor::GetParameterOffset(const TLumoPrinter& printer, int id)
                                            &result);
     DeleteDC(dc);
     return code >= 0 && result == 1 ? Word(record, DriverRec::ParamOffset) : 0;
-}
-
-// ---------------------------------------------------------------- printer-side checks
-
-bool TSVisor::CheckPrinterVariable(TObject* object, TVar* var, bool report, bool countSlots, int extraObjects)
-{
-    TExtLumoError& errors = ExtLumoError();
-    errors.Clear();
-    if (!object || !var)
-        return false;
-    const auto fail = [&](int code, bool add) {
-        if (add)
-            errors.AddCode(code, TLumoContents());
-        return false;
-    };
-    int flags = 0;
-    if (object->Type == ObjectBarcode)
-        flags = int(BarcodeCaps[1]);
-    else if (const auto* text = dynamic_cast<const TText*>(object))
-        flags = text->PrinterFontFlags;
-    if (!(flags & 0x01))
-        return fail(1336, true);
-    if (GetCounterKind() == 0)
-        return fail(1336, report);
-    const int across = Label ? Label->Settings.LabelCount.X : 1;
-    const int down = Label ? Label->Settings.LabelCount.Y : 1;
-    if (across > 1 || down > 1)
-        return fail(1342, report);
-    if (!object->CheckPrinterElement(report))
-        return fail(1347, report);
-    if (GetLongestValue() < var->Length)
-        return fail(1338, report);
-    if (GetCounterKind() == 1 && var->Justification != 0)
-        return fail(1344, report);
-    if (!var->Format)
-        return fail(1345, report);
-    if (var->Format->ID != 1 && !(flags & 0x08))
-        return fail(1345, report);
-    if (var->StepInfo.StepKind != 0)
-        return false;
-    if (GetLargestStep() < var->StepInfo.StepInt)
-        return fail(1340, report);
-    // (the count scaled by 1: the variable's own count)
-    if (GetLargestCount() < var->Count)
-        return fail(1339, report);
-    if (var->IncrementType == IncrementDown && (flags & 0x04))
-        return fail(15040, true);
-    if ((!var->Prefix.empty() || !var->Suffix.empty()) && !(flags & 0x02))
-        return fail(1346, report);
-    if (!countSlots)
-        return true;
-    int64_t kept = extraObjects;
-    if (Label)
-        for (const TObject* o : Label->GetObjects())
-            if (o && o->PrinterSideVariable)
-                ++kept;
-    if (int64_t(GetCounterSlots()) >= kept * std::max(1, across) * std::max(1, down))
-        return true;
-    return fail(1341, report);
-}
-
-int TSVisor::ComputeOperatorLevels()
-{
-    if (!Label)
-        return 0;
-    // Variables that are function outputs wait for their function; the
-    // last variable that gives the quantity takes part for functions based
-    // on it.
-    TVar* quantity = nullptr;
-    for (TVar* var : Label->GetVariables())
-        if (var && var->VarQuantity)
-            quantity = var;
-    ::ComputeOperatorLevels(Label->GetOperators(), quantity);
-    int highest = 0;
-    for (const TOperator* op : Label->GetOperators())
-        if (op)
-            highest = std::max<int>(highest, op->Level);
-    return highest;
 }

@@ -1,4 +1,4 @@
-#include "designer/model/objects/ReadPictureFile.h"
+#include "designer/model/services/ReadPictureFile.h"
 
 #include "components/ldibl/LDibl.h"
 #include "platform/framework/TDC.h"

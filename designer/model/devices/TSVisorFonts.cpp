@@ -1,10 +1,9 @@
 // Printer fonts of the driver supervisor: the match of a requested font with
 // the fonts of the printer (the font query, command 7, for every device
 // font), the search for a substitute and the charset of the keyboard layout.
-#include "designer/model/document/TSVisor.h"
+#include "designer/model/devices/TSVisor.h"
 
-#include "designer/model/document/TLabel.h"
-#include "designer/model/objects/TText.h"
+#include "designer/model/label/TLabelContext.h"
 #include "designer/model/devices/TLumoPrinter.h"
 #include "designer/model/services/TDeskTop.h"
 #include "drivers/DriverInterface.h"
@@ -135,6 +134,16 @@ void EmptyAxis(TAxisData& axis)
 
 // The keyboard layout of this system is the application's locale (its
 // default locale, the system's unless the program chose another).
+std::string GetDefaultTextFontName(const TLabelContext* label)
+{
+    const int id = label ? label->GetSVisor().GetPrinterLanguageId() : 0;
+    if (id == 203)
+        return "Kavex 4";
+    if (id == 231)
+        return "Kavex Hlv (4-0)";
+    return "KAVEX 0";
+}
+
 int KeyboardLayoutCharset()
 {
     return CharsetFromCodePageBits(LocaleCodePageBits(QLocale()));
@@ -157,8 +166,8 @@ HDC TSVisor::GetMeasureDC(bool& owned) const
     }
     // No installed printer: a memory printer of the label's resolution
     // measures as the printer would.
-    int dpiX = Label ? Label->PrinterScale.dotsPerInchX : 0;
-    int dpiY = Label ? Label->PrinterScale.dotsPerInchY : 0;
+    int dpiX = Label ? Label->Output().PrinterScale.dotsPerInchX : 0;
+    int dpiY = Label ? Label->Output().PrinterScale.dotsPerInchY : 0;
     if (dpiX <= 0 || dpiY <= 0)
         dpiX = dpiY = 203;
     return CreatePrinterDC(TMemoryPrinterDevice::Make(dpiX, dpiY, 4, 6, 1));
@@ -357,7 +366,7 @@ bool TSVisor::FindSubstituteFont(HDC dc, TDriverFontEnumer& state, const LOGFONT
     EnumFonts(dc, nullptr, &CollectFamily, LPARAM(&families));
     // The size of a font in points: its height taken as screen dots.
     const auto pointsOf = [this](int32_t height) {
-        const TDeviceScale scale = Label ? Label->ScreenScale : TDeviceScale();
+        const TDeviceScale scale = Label ? Label->Output().ScreenScale : TDeviceScale();
         const int64_t units = DeviceToLogical(scale, std::abs(height), false);
         return int((units * 720 / 2540 + 5) / 10);
     };

@@ -2,7 +2,7 @@
 // tables: record version, read-and-store, the field flags and the capacity
 // of a field, for tag types with and without data-field types and for ids
 // the tables do not hold.
-#include "designer/model/document/TSVisor.h"
+#include "designer/model/devices/TSVisor.h"
 
 #include "tests/designer/model/RfidTestSupport.h"
 
