@@ -72,16 +72,24 @@ bool TLabel::InsertLabel(int side)
             if (label->GetDocPath() && SameFilePath(label->GetDocPath(), path))
                 source = label->GetLabel();
     if (!source) {
-        TDocTemplate* tpl = manager->MatchTemplate(path.c_str());
-        if (!tpl)
-            return false;
-        const bool readOnly = manager->IsReadOnlyMode();
+        // Through the file service, as the file the dialog chose: read-only,
+        // without a view, its messages kept quiet.
+        TLabelOpenRequest request;
+        request.Path = path;
+        request.ReadOnly = true;
+        request.Fetched = true;
+        request.Flags = dtNoAutoView;
         const bool silent = SilentMode;
-        manager->SetReadOnlyOpen(true);
         SilentMode = true;
-        TDocument* doc = manager->CreateDoc(tpl, path.c_str(), nullptr, dtNoAutoView);
-        manager->SetReadOnlyOpen(readOnly);
+        TLabelOpened made;
+        try {
+            made = manager->Files().Open(request);
+        } catch (...) {
+            SilentMode = silent;
+            throw;
+        }
         SilentMode = silent;
+        TDocument* doc = made.Document;
         opened = dynamic_cast<lumoDocument*>(doc);
         if (!opened) {
             if (doc)
