@@ -11,11 +11,11 @@
 #include "designer/model/services/RunLog.h"
 #include "designer/model/services/ShowHelp.h"
 #include "designer/model/services/StartupGlobals.h"
-#include "designer/model/services/TBarsLibrary.h"
 #include "designer/model/services/TDeskTop.h"
 #include "designer/model/services/TExtLumoError.h"
 #include "designer/model/services/TIStockManagerProxy.h"
 #include "designer/model/services/TLumoProfile.h"
+#include "designer/model/services/ToolBarState.h"
 #include "designer/model/services/Utilities.h"
 #include "designer/model/variables/TAppID.h"
 #include "designer/model/variables/TFormat.h"
@@ -106,12 +106,8 @@ void ConstructGlobals()
         }
     }
 
-    if (!DeskTop.StartedByOle && !DeskTop.Silent) {
-        std::string chm = HtmlHelpFileName;
-        BarsLibrary.Init(6, CurrentLanguageId, chm.c_str(), 24, "Software\\KavexTechnologies\\KavexDesigner\\2.0",
-                         "KavexDesigner");
-        BarsLibrary.SetProductID(3);
-    }
+    if (!DeskTop.StartedByOle && !DeskTop.Silent)
+        ToolBarState::StartBars();
 
     InitLabelFileLibrary();
     InitAppIDList();

@@ -22,9 +22,9 @@
 #include "designer/model/services/Messages.h"
 #include "designer/model/services/ProgramFlags.h"
 #include "designer/model/services/RunLog.h"
-#include "designer/model/services/TBarsLibrary.h"
 #include "designer/model/services/TDeskTop.h"
 #include "designer/model/services/TExtLumoError.h"
+#include "designer/model/services/ToolBarState.h"
 #include "drivers/DriverInterface.h"
 #include "platform/framework/TDocument.h"
 #include "platform/framework/TXOwl.h"
@@ -675,7 +675,7 @@ void TLabelPrinterBinder::FinishBinding(bool firstBinding, bool quiet)
     TLumoPrinter& printer = label_.GetPrinter();
     RunLog("...updating printer name variables\r\n");
     label_.SetStatusVariable("LabelPrinterName", TLumoContents(printer.DeviceName));
-    BarsLibrary.SetPrinter(printer.DeviceName.c_str(), PrinterLanguageClass(label_.GetSVisor().GetPrinterLanguageId()));
+    ToolBarState::PrinterChanged(printer.DeviceName, label_.GetSVisor().GetPrinterLanguageId());
     label_.SetStatusVariable("DefaultPrinterName", TLumoContents(GetDefaultPrinterName()));
 
     RunLog("...update unknown values\r\n");

@@ -9,7 +9,7 @@
 #include "designer/model/objects/TObject.h"
 #include "designer/model/services/ApplicationState.h"
 #include "designer/model/services/LanguageModule.h"
-#include "designer/model/services/TBarsLibrary.h"
+#include "designer/model/services/ToolBarState.h"
 #include "platform/win/codepage/CodePage.h"
 
 #include <algorithm>
@@ -150,7 +150,7 @@ void TLabel::ShowSelectionStatus(bool updateBars)
         return;
     TColor color;
     const bool mixed = GetSelectionColor(color) == SelectionColorMixed;
-    BarsLibrary.SetSelectedColor(color, mixed ? 1 : 0);
+    ToolBarState::SelectedColorChanged(color, mixed);
 }
 
 void TLabel::NotifyFramePanes()

@@ -10,9 +10,9 @@
 #include "designer/model/devices/TSVisor.h"
 #include "designer/model/services/LanguageModule.h"
 #include "designer/model/services/StartupGlobals.h"
-#include "designer/model/services/TBarsLibrary.h"
 #include "designer/model/services/TDeskTop.h"
 #include "designer/model/services/TExtLumoError.h"
+#include "designer/model/services/ToolBarState.h"
 #include "designer/model/variables/TFormat.h"
 #include "designer/model/variables/TOperator.h"
 #include "designer/model/variables/TPicture.h"
@@ -826,8 +826,7 @@ void TText::Describe(std::string& text)
 void TText::LoadDefaults()
 {
     TObject::LoadDefaults();
-    const int index = BarsLibrary.TextBarGetFontSelIndex();
-    if (index >= 0 && (BarsLibrary.TextBarGetFontData(index) & 0x20000))
+    if (ToolBarState::TextBarFontIsPrinterFont())
         return;
     // The default charset, and on this platform (of the NT family, where
     // the "Show Codepages" preference does not matter) the ANSI charset too,

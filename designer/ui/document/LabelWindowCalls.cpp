@@ -14,6 +14,7 @@
 #include "designer/model/services/TDeskTop.h"
 #include "designer/model/objects/TRTFText.h"
 #include "designer/ui/document/TLabelOpenDialog.h"
+#include "designer/ui/frame/TBarsLibrary.h"
 #include "designer/ui/objects/TRichEditDialog.h"
 #include "designer/ui/printing/TSelectPrinter.h"
 #include "designer/ui/view/TStockView.h"
@@ -180,4 +181,5 @@ void InstallLabelWindowCalls()
     TLabelHooks::SelectPrinterForModel = SelectPrinterForModel;
     TLabelHooks::MakeDocTemplates = MakeTemplates;
     TRTFText::OwnEditor = EditRichTextInOwnDialog;
+    InstallToolBarState();
 }

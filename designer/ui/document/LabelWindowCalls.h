@@ -6,8 +6,9 @@
 #include <string>
 #include <vector>
 
-// Sets those calls of TLabelHooks; the program's start-up and every program
-// that shows labels call it before the first label opens.
+// Sets those calls of TLabelHooks, and the model's calls of the tool bars
+// (ToolBarState); the program's start-up and every program that shows labels
+// call it before the first label opens.
 void InstallLabelWindowCalls();
 
 // The names of the label model's calls into the windows that are still

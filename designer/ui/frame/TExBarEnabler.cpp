@@ -1,6 +1,6 @@
 #include "designer/ui/frame/TExBarEnabler.h"
 
-#include "designer/model/services/TBarsLibrary.h"
+#include "designer/ui/frame/TBarsLibrary.h"
 
 TExBarEnabler::TExBarEnabler(UINT id, HWND receiver, TBarButtonState* record)
     : TCommandEnabler(id, receiver), Record(record)

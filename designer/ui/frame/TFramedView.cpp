@@ -1,6 +1,6 @@
 #include "designer/ui/frame/TFramedView.h"
 
-#include "designer/model/services/TBarsLibrary.h"
+#include "designer/ui/frame/TBarsLibrary.h"
 
 #include "platform/framework/TWindowView.h"
 #include "platform/framework/TWindow.h"

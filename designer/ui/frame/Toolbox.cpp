@@ -1,7 +1,7 @@
 #include "designer/ui/frame/Toolbox.h"
 
 #include "components/lbars/CommandIds.h"
-#include "designer/model/services/TBarsLibrary.h"
+#include "designer/ui/frame/TBarsLibrary.h"
 
 void CheckToolboxSelect() { BarsLibrary.CheckToolbox(CM_TOOL_SELECT); }
 void CheckToolboxBarcode() { BarsLibrary.CheckToolbox(CM_TOOL_BARCODE); }

@@ -7,7 +7,7 @@
 #include "designer/model/objects/TObject.h"
 #include "designer/model/services/ApplicationState.h"
 #include "designer/model/services/ProgramFlags.h"
-#include "designer/model/services/TBarsLibrary.h"
+#include "designer/ui/frame/TBarsLibrary.h"
 #include "designer/ui/frame/TDimensionsDialog.h"
 #include "designer/ui/frame/TExBarEnabler.h"
 #include "designer/ui/frame/TFramedView.h"

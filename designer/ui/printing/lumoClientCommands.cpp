@@ -17,7 +17,7 @@
 #include "designer/model/services/ProgramFlags.h"
 #include "designer/model/services/RunLog.h"
 #include "designer/model/services/ShowHelp.h"
-#include "designer/model/services/TBarsLibrary.h"
+#include "designer/ui/frame/TBarsLibrary.h"
 #include "designer/model/services/TDeskTop.h"
 #include "designer/ui/view/PropertiesDialog.h"
 #include "designer/ui/view/TStockView.h"

@@ -10,7 +10,7 @@
 #include "designer/ui/shell/ProgramMain.h"
 #include "designer/ui/shell/RestartList.h"
 #include "designer/model/services/RunLog.h"
-#include "designer/model/services/TBarsLibrary.h"
+#include "designer/ui/frame/TBarsLibrary.h"
 #include "designer/model/services/TDeskTop.h"
 #include "designer/ui/shell/TFileDrop.h"
 #include "designer/ui/shell/TLumoFrame.h"

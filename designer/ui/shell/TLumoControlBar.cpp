@@ -1,7 +1,7 @@
 #include "designer/ui/shell/TLumoControlBar.h"
 
 #include "designer/model/services/LanguageModule.h"
-#include "designer/model/services/TBarsLibrary.h"
+#include "designer/ui/frame/TBarsLibrary.h"
 #include "designer/model/services/TDeskTop.h"
 #include "designer/ui/frame/TExBarEnabler.h"
 #include "designer/ui/shell/TLumoFrame.h"

@@ -11,7 +11,7 @@
 #include "designer/model/services/RunLog.h"
 #include "designer/model/services/StartupGlobals.h"
 #include "designer/ui/shell/TAlignControlBar.h"
-#include "designer/model/services/TBarsLibrary.h"
+#include "designer/ui/frame/TBarsLibrary.h"
 #include "designer/model/services/TDeskTop.h"
 #include "designer/ui/frame/TExBarEnabler.h"
 #include "designer/ui/shell/TSideBarWindow.h"

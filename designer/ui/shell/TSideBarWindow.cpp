@@ -1,6 +1,6 @@
 #include "designer/ui/shell/TSideBarWindow.h"
 
-#include "designer/model/services/TBarsLibrary.h"
+#include "designer/ui/frame/TBarsLibrary.h"
 #include "designer/ui/shell/TLumoFrame.h"
 
 DEFINE_RESPONSE_TABLE1(TSideBarWindow, TWindow)

@@ -11,7 +11,7 @@
 #include "designer/ui/shell/TLumoFrame.h"
 #include "designer/ui/frame/TLumoStatusBar.h"
 #include "designer/model/services/Messages.h"
-#include "designer/model/services/TBarsLibrary.h"
+#include "designer/ui/frame/TBarsLibrary.h"
 #include "designer/model/services/TDeskTop.h"
 #include "designer/model/variables/TFormat.h"
 #include "designer/ui/view/lumoView.h"

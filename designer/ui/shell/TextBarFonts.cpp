@@ -3,7 +3,7 @@
 #include "designer/model/label/TLabelContext.h"
 #include "designer/model/objects/TText.h"
 #include "designer/model/devices/TSVisor.h"
-#include "designer/model/services/TBarsLibrary.h"
+#include "designer/ui/frame/TBarsLibrary.h"
 #include "designer/model/services/TDeskTop.h"
 #include "designer/model/variables/TIntlSettings.h"
 #include "platform/win/codepage/CodePage.h"

@@ -31,7 +31,7 @@
 #include "designer/model/document/ModelGlobals.h"
 #include "designer/model/services/StartupGlobals.h"
 #include "designer/ui/shell/TAlignControlBar.h"
-#include "designer/model/services/TBarsLibrary.h"
+#include "designer/ui/frame/TBarsLibrary.h"
 #include "designer/model/services/TDeskTop.h"
 #include "designer/ui/shell/TFileDrop.h"
 #include "designer/ui/shell/TLumoFrame.h"

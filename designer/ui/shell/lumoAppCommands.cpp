@@ -16,7 +16,7 @@
 #include "designer/model/services/ProgramFlags.h"
 #include "designer/model/services/RunLog.h"
 #include "designer/model/services/StartupGlobals.h"
-#include "designer/model/services/TBarsLibrary.h"
+#include "designer/ui/frame/TBarsLibrary.h"
 #include "designer/model/services/TDeskTop.h"
 #include "designer/model/services/TExtLumoError.h"
 #include "designer/ui/shell/TFileDrop.h"

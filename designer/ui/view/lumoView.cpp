@@ -7,7 +7,7 @@
 #include "designer/model/document/TLabelHooks.h"
 #include "designer/model/document/TLabelUndo.h"
 #include "designer/model/objects/TObject.h"
-#include "designer/model/services/TBarsLibrary.h"
+#include "designer/ui/frame/TBarsLibrary.h"
 #include "designer/model/document/lumoDocument.h"
 #include "designer/model/services/ApplicationState.h"
 #include "designer/model/services/RunLog.h"

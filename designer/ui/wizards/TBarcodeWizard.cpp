@@ -11,7 +11,7 @@
 #include "designer/model/services/LanguageModule.h"
 #include "designer/model/services/Messages.h"
 #include "designer/model/services/SpecialCharacters.h"
-#include "designer/model/services/TBarsLibrary.h"
+#include "designer/ui/frame/TBarsLibrary.h"
 #include "designer/model/services/TDeskTop.h"
 #include "designer/model/services/TExtLumoError.h"
 #include "designer/model/variables/TAppID.h"

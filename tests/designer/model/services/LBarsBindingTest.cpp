@@ -1,6 +1,6 @@
 // The guard in front of the tool-bar library: nothing passes while the
 // library is not started, and the tool box is pressed only on a change.
-#include "designer/model/services/TBarsLibrary.h"
+#include "designer/ui/frame/TBarsLibrary.h"
 
 #include "components/lbars/CommandIds.h"
 

@@ -7,7 +7,7 @@
 #include "designer/model/services/ShowHelp.h"
 #include "designer/model/document/ModelGlobals.h"
 #include "designer/model/services/StartupGlobals.h"
-#include "designer/model/services/TBarsLibrary.h"
+#include "designer/ui/frame/TBarsLibrary.h"
 #include "designer/model/services/TDeskTop.h"
 #include "designer/model/services/TLumoProfile.h"
 #include "designer/model/variables/TAppID.h"

@@ -18,7 +18,7 @@
 #include "designer/ui/frame/lumoChild.h"
 #include "designer/model/services/ApplicationState.h"
 #include "designer/model/services/ShowHelp.h"
-#include "designer/model/services/TBarsLibrary.h"
+#include "designer/ui/frame/TBarsLibrary.h"
 #include "designer/model/services/TDeskTop.h"
 #include "designer/ui/view/TStockView.h"
 #include "designer/ui/view/lumoView.h"

@@ -6,7 +6,7 @@
 #include "designer/model/services/LanguageModule.h"
 #include "designer/model/services/ProgramFlags.h"
 #include "designer/model/services/RunLog.h"
-#include "designer/model/services/TBarsLibrary.h"
+#include "designer/ui/frame/TBarsLibrary.h"
 #include "designer/model/services/TDeskTop.h"
 #include "designer/ui/shell/TLumoFrame.h"
 #include "tests/platform/framework/FrameworkTestSupport.h"

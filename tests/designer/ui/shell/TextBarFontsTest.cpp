@@ -3,7 +3,7 @@
 // filters, the entry found for a LOGFONT, and the size lists.
 #include "designer/ui/shell/TextBarFonts.h"
 
-#include "designer/model/services/TBarsLibrary.h"
+#include "designer/ui/frame/TBarsLibrary.h"
 #include "tests/support/TestHome.h"
 
 #include <gtest/gtest.h>

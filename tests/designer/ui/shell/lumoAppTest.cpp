@@ -36,6 +36,7 @@
 #include "designer/ui/shell/ProgramMain.h"
 #include "designer/model/services/RunLog.h"
 #include "designer/model/services/TDeskTop.h"
+#include "designer/model/services/ToolBarState.h"
 #include "designer/ui/shell/TLumoFrame.h"
 #include "designer/ui/frame/TLumoStatusBar.h"
 #include "designer/model/services/ShowHelp.h"
@@ -81,6 +82,7 @@
 #include <QTextBrowser>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <QUrl>
 
 #include <algorithm>
@@ -1865,6 +1867,83 @@ TEST_F(DesignerStartup, TheStartUpSetsEveryHookOfTheLabelIntoItsWindows)
     EXPECT_TRUE(richTextEditor);
     for (const std::string& l : LogLines(logFile))
         EXPECT_EQ(l.find("Label hook"), std::string::npos) << l;
+}
+
+// The text bar's colour button shows the colour of what the user selects in
+// the label with the mouse: one box's colour, the split swatch for boxes of
+// two colours. The start-up sets the label's calls of the bars.
+TEST_F(DesignerStartup, TheColourButtonShowsTheColourOfTheSelectionClicked)
+{
+    // Calls an earlier test or window set do not count.
+    ToolBarState::Start = nullptr;
+    ToolBarState::ShowSelectedColor = nullptr;
+    ToolBarState::ShowPrinter = nullptr;
+    ToolBarState::ChosenFontIsPrinterFont = nullptr;
+    struct TSeen {
+        std::string tip;
+        QRgb corner, lower;
+    };
+    std::vector<TSeen> seen;
+    lumoApp app;
+    TAfterStartup step([&] {
+        app.GetMainWindow()->HandleMessage(WM_COMMAND, CM_FILENEW, 0);
+        fwtest::Pump();
+        auto* doc = dynamic_cast<lumoDocument*>(app.GetDocManager()->GetCurrentDoc());
+        auto* view = doc ? dynamic_cast<lumoView*>(doc->GetViewList()) : nullptr;
+        QToolButton* button = nullptr;
+        for (QWidget* w : QApplication::allWidgets())
+            if (auto* b = qobject_cast<QToolButton*>(w); b && b->menu() && b->toolTip().startsWith("Colour"))
+                button = b;
+        if (view && button) {
+            TLabel* label = doc->GetLabel();
+            const auto box = [&](RECT r, COLORREF color) {
+                auto* b = new TRectangle(label, label->NextObjectId());
+                b->Type = ObjectBox;
+                b->Rect = r;
+                b->Color = TColor(color);
+                label->AddObject(b, false);
+            };
+            box(RECT{500, 500, 1500, 1000}, RGB(200, 0, 0));
+            box(RECT{2000, 500, 3000, 1000}, RGB(0, 0, 200));
+            view->Invalidate(true);
+            fwtest::Pump();
+            QWidget* w = view->GetClientWidget();
+            const auto at = [&](int x, int y) {
+                const RECT d = label->LabelToDeviceRect(RECT{x, y, x, y});
+                const POINT offset = view->GetScrollOffset();
+                return QPoint(d.left - offset.x, d.top - offset.y);
+            };
+            const auto look = [&] {
+                fwtest::Pump();
+                const QImage swatch = button->icon().pixmap(16, 16).toImage();
+                seen.push_back({button->toolTip().toStdString(), swatch.pixel(3, 3), swatch.pixel(12, 12)});
+            };
+            // A box is taken at its edges.
+            QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, at(520, 750));
+            look();
+            // A band around both boxes.
+            QTest::mousePress(w, Qt::LeftButton, Qt::NoModifier, at(300, 300));
+            QTest::mouseMove(w, at(2000, 900));
+            QTest::mouseMove(w, at(3300, 1300));
+            QTest::mouseRelease(w, Qt::LeftButton, Qt::NoModifier, at(3300, 1300));
+            look();
+            QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, at(1750, 750));
+            QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, at(2020, 750));
+            look();
+            doc->SetDirty(false);
+            app.GetDocManager()->CloseDoc(*doc);
+        }
+        app.GetMainWindow()->CloseWindow();
+    });
+    app.Run();
+    ASSERT_EQ(seen.size(), 3u) << "a label view and the colour button";
+    EXPECT_EQ(seen[0].tip, "Colour");
+    EXPECT_EQ(seen[0].lower, qRgb(200, 0, 0));
+    EXPECT_EQ(seen[1].tip, "Colour: mixed");
+    EXPECT_EQ(seen[1].corner, qRgb(255, 255, 255)) << "the split swatch";
+    EXPECT_NE(seen[1].lower, seen[1].corner) << "the split swatch";
+    EXPECT_EQ(seen[2].tip, "Colour");
+    EXPECT_EQ(seen[2].lower, qRgb(0, 0, 200));
 }
 
 // A label whose picture file went away: the question offers Ignore, Discard

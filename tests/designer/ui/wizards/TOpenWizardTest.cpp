@@ -3,7 +3,7 @@
 // each answer hands back.
 #include "designer/ui/wizards/TOpenWizard.h"
 
-#include "designer/model/services/TBarsLibrary.h"
+#include "designer/ui/frame/TBarsLibrary.h"
 #include "designer/model/services/TRegProfile.h"
 #include "platform/win/registry/Registry.h"
 #include "platform/framework/TControl.h"

@@ -24,7 +24,7 @@
 #include "designer/model/services/SpecialCharacters.h"
 #include "designer/ui/wizards/TBarcodeWizard.h"
 #include "designer/ui/variables/TLumoEdit.h"
-#include "designer/model/services/TBarsLibrary.h"
+#include "designer/ui/frame/TBarsLibrary.h"
 #include "drivers/Drivers.h"
 #include "drivers/VirtualLabelPrinter.h"
 #include "tests/designer/MessageRecorder.h"

@@ -8,6 +8,7 @@
 
 #include "components/lbars/LBars.h"
 
+#include <cstdint>
 #include <vector>
 
 class TBarsLibrary {
@@ -110,3 +111,8 @@ int PrinterLanguageClass(uint16_t language);
 
 // The one guard of the program.
 extern TBarsLibrary BarsLibrary;
+
+// Sets the label model's calls of the tool bars (ToolBarState) to this
+// guard: starting the bars, the selection's colour, the label's printer and
+// whether the text bar's chosen font is a printer font.
+void InstallToolBarState();

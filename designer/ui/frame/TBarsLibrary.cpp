@@ -1,6 +1,29 @@
-#include "designer/model/services/TBarsLibrary.h"
+#include "designer/ui/frame/TBarsLibrary.h"
+
+#include "designer/model/services/LanguageModule.h"
+#include "designer/model/services/ShowHelp.h"
+#include "designer/model/services/ToolBarState.h"
 
 TBarsLibrary BarsLibrary;
+
+void InstallToolBarState()
+{
+    ToolBarState::Start = [] {
+        const std::string chm = HtmlHelpFileName;
+        BarsLibrary.Init(6, CurrentLanguageId, chm.c_str(), 24, "Software\\KavexTechnologies\\KavexDesigner\\2.0",
+                         "KavexDesigner");
+        BarsLibrary.SetProductID(3);
+    };
+    ToolBarState::ShowSelectedColor = [](COLORREF color, bool mixed) { BarsLibrary.SetSelectedColor(color, mixed ? 1 : 0); };
+    ToolBarState::ShowPrinter = [](const std::string& deviceName, uint16_t printerLanguage) {
+        BarsLibrary.SetPrinter(deviceName.c_str(), PrinterLanguageClass(printerLanguage));
+    };
+    // A printer font is marked in the font's data.
+    ToolBarState::ChosenFontIsPrinterFont = [] {
+        const int index = BarsLibrary.TextBarGetFontSelIndex();
+        return index >= 0 && (BarsLibrary.TextBarGetFontData(index) & 0x20000) != 0;
+    };
+}
 
 int TBarsLibrary::Init(int level, int languageId, const char* helpFile, int barHeight, const char* registryKey,
                        const char* productName)
