@@ -28,6 +28,31 @@ const std::array<uint8_t, 256> DotsOfByte = [] {
     return t;
 }();
 
+// The set bits of a word, by halves, nibbles and bytes (the processor may
+// lack a counting instruction).
+inline int SetBits(uint64_t w)
+{
+    w -= (w >> 1) & 0x5555555555555555ull;
+    w = (w & 0x3333333333333333ull) + ((w >> 2) & 0x3333333333333333ull);
+    w = (w + (w >> 4)) & 0x0F0F0F0F0F0F0F0Full;
+    return int((w * 0x0101010101010101ull) >> 56);
+}
+
+// The set bits of bytes from .. to - 1, eight bytes at a time: the black
+// dots of packed bytes, or the count of flags that are 0 or 1.
+int SetBitsIn(const uint8_t* bytes, int from, int to)
+{
+    int count = 0;
+    int at = from;
+    for (uint64_t word; at + 8 <= to; at += 8) {
+        std::memcpy(&word, bytes + at, 8);
+        count += SetBits(word);
+    }
+    for (; at < to; ++at)
+        count += DotsOfByte[bytes[at]];
+    return count;
+}
+
 // The byte whose bit 7 - i is bit i of the index: pixel 0 is packed into
 // the most significant bit.
 const std::array<uint8_t, 256> LeftmostFirst = [] {
@@ -191,11 +216,8 @@ void TPackedRaster::RepeatRow(int y, int lo, int hi)
     const uint8_t* above = bits_.data() + aboveAt;
     const uint8_t* aboveImpure = impure_.data() + aboveAt;
     RowInfo& info = rows_[size_t(y)];
-    int dots = info.Black, impures = info.Impure;
-    for (int at = lo; at <= hi; ++at) {
-        dots += DotsOfByte[above[at]] - DotsOfByte[out[at]];
-        impures += aboveImpure[at] - impure[at];
-    }
+    const int dots = info.Black + SetBitsIn(above, lo, hi + 1) - SetBitsIn(out, lo, hi + 1);
+    const int impures = info.Impure + SetBitsIn(aboveImpure, lo, hi + 1) - SetBitsIn(impure, lo, hi + 1);
     std::memcpy(out + lo, above + lo, size_t(hi - lo + 1));
     std::memcpy(impure + lo, aboveImpure + lo, size_t(hi - lo + 1));
     info.Black = dots;

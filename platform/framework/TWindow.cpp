@@ -286,6 +286,14 @@ bool TWindowBridge::eventFilter(QObject* object, QEvent* e)
         Deliver(w, msg);
         return false;
     }
+    case QEvent::Show:
+        // A title kept back while the window was not shown (SetTitlesWhenShown)
+        // reaches the widget before it is seen, however it came to be shown.
+        if (onOuter && w->TitlePending) {
+            w->TitlePending = false;
+            w->Outer->setWindowTitle(w->GetTitleText());
+        }
+        return false;
     case QEvent::Resize:
         if (onClient) {
             w->SendSizeIfChanged();
@@ -660,7 +668,7 @@ bool TWindow::Create()
     }
     ApplyAttrGeometry();
     if (!Title.empty() || !(Attr.Style & WS_CHILD))
-        Outer->setWindowTitle(GetTitleText());
+        ApplyTitle();
     if (Attr.Style & WS_DISABLED)
         Outer->setEnabled(false);
     if (Attr.ExStyle & WS_EX_ACCEPTFILES)
@@ -915,7 +923,7 @@ LRESULT TWindow::DefWindowProc(UINT msg, WPARAM wParam, LPARAM lParam)
     case WM_SETTEXT:
         Title = lParam ? reinterpret_cast<const char*>(lParam) : "";
         if (Outer)
-            Outer->setWindowTitle(GetTitleText());
+            ApplyTitle();
         return 1;
     case WM_GETTEXT: {
         auto* buffer = reinterpret_cast<char*>(lParam);
@@ -1139,6 +1147,23 @@ void TWindow::ScreenToClient(POINT& point) const
         return;
     const QPoint p = Client->mapFromGlobal(QPoint(point.x, point.y));
     point = POINT{p.x(), p.y()};
+}
+
+bool TWindow::TitlesWhenShown = false;
+
+void TWindow::SetTitlesWhenShown(bool on)
+{
+    TitlesWhenShown = on;
+}
+
+void TWindow::ApplyTitle()
+{
+    if (TitlesWhenShown && !Outer->isVisible()) {
+        TitlePending = true;
+        return;
+    }
+    TitlePending = false;
+    Outer->setWindowTitle(GetTitleText());
 }
 
 bool TWindow::ShowWindow(int cmdShow)

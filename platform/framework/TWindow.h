@@ -189,6 +189,11 @@ public:
     void SetWindowTextW(const std::u16string& text);
     // The text as the window shows it.
     QString GetTitleText() const;
+    // While set, a window that is not shown keeps its title to itself and
+    // gives it to its widget when it is shown: the title bar of a window
+    // nobody sees is never laid out (its elided text starts the font
+    // configuration). For runs that show no window.
+    static void SetTitlesWhenShown(bool on);
     const std::string& GetCaption() const { return Title; }
 
     // ------------------------------------------------------------ painting
@@ -306,6 +311,12 @@ private:
     void SendSizeIfChanged();
     void PaintClientArea(const QRegion& region);
     void RemoveChild(TWindow* child);
+    // Gives the widget the window's title, now or, while titles wait for
+    // the window to be shown, when it is shown.
+    void ApplyTitle();
+
+    static bool TitlesWhenShown;
+    bool TitlePending = false;
 
     HWND Handle = nullptr;
     UINT Flags = wfAutoCreate;

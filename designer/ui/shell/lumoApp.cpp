@@ -355,6 +355,7 @@ lumoApp::~lumoApp()
 {
     PublishPrintJobCounter(nullptr);
     WindowsHidden = false;
+    TWindow::SetTitlesWhenShown(false);
     RunLog("..Application shut-down BEGIN\r\n");
     // The MDI client goes with the main window when there is one; one that
     // never got a frame is ours to delete.
@@ -540,6 +541,8 @@ void lumoApp::ShowSplash()
                     StartupDecision.CommandFileMode > 0;
     if (WindowsHidden)
         LeaveOutStandardPictures();
+    // Nor does it lay out the title bars of its windows.
+    TWindow::SetTitlesWhenShown(WindowsHidden);
     // Show state of the main window.
     if (DeskTop.StartedByOle)
         nCmdShow = SW_HIDE;

@@ -505,6 +505,27 @@ TEST_F(FrameworkTest, WindowTextRoundTrips)
     EXPECT_EQ(frame.GetWidget()->windowTitle(), QString::fromUtf8("second \xC3\xA9"));
 }
 
+// A run that shows no window keeps the titles from the widgets until they
+// are shown; the window's own text is there all along.
+TEST_F(FrameworkTest, TitlesWaitForTheWindowToBeShownWhileAskedTo)
+{
+    TWindow::SetTitlesWhenShown(true);
+    struct Reset {
+        ~Reset() { TWindow::SetTitlesWhenShown(false); }
+    } reset;
+    TFrameWindow frame(nullptr, "made");
+    frame.Create();
+    SetWindowText(frame.GetHandle(), "Gr\xF6\xDF" "e.lbl");
+    EXPECT_EQ(frame.GetWindowText(), "Gr\xF6\xDF" "e.lbl");
+    EXPECT_TRUE(frame.GetWidget()->windowTitle().isEmpty());
+    // However it is shown: through the window, or by Qt (a dialog's exec).
+    frame.GetWidget()->show();
+    EXPECT_EQ(frame.GetWidget()->windowTitle(), QString::fromUtf8("Gr\xC3\xB6\xC3\x9F" "e.lbl"));
+    // Shown, a new title goes to the widget at once.
+    SetWindowText(frame.GetHandle(), "next");
+    EXPECT_EQ(frame.GetWidget()->windowTitle(), "next");
+}
+
 // ---------------------------------------------------------------- painting
 
 class TPaintingWindow : public TFrameWindow {
