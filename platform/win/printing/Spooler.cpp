@@ -85,6 +85,15 @@ bool Locate(const char* name, Located& found)
 {
     if (!name || !*name)
         return false;
+    // The registry's printers come first and hide a source's of the same
+    // name, so one of them is found without asking the sources (asking the
+    // system's print queues is a round trip to their server).
+    for (TPrinterEntry& entry : EnumPrinterEntries())
+        if (SameName(entry.Name, name)) {
+            std::shared_ptr<TPrinterDriver> driver = FindPrinterDriver(entry.Driver);
+            found = Located{std::move(entry), std::move(driver)};
+            return true;
+        }
     for (Located& l : AllPrinters())
         if (SameName(l.entry.Name, name)) {
             found = std::move(l);

@@ -72,7 +72,25 @@ std::u32string NameKey(const std::string& name)
 
 bool SameName(const std::string& a, const std::string& b)
 {
-    return a == b || NameKey(a) == NameKey(b);
+    if (a == b)
+        return true;
+    // Names of ASCII letters alone (nearly every name) compare without
+    // building their keys; upper-casing keeps them ASCII and their length.
+    const auto ascii = [](const std::string& s) {
+        return std::all_of(s.begin(), s.end(), [](char c) { return (unsigned char)c < 0x80; });
+    };
+    if (ascii(a) && ascii(b)) {
+        if (a.size() != b.size())
+            return false;
+        for (size_t i = 0; i < a.size(); ++i) {
+            const char x = a[i] >= 'a' && a[i] <= 'z' ? char(a[i] - 32) : a[i];
+            const char y = b[i] >= 'a' && b[i] <= 'z' ? char(b[i] - 32) : b[i];
+            if (x != y)
+                return false;
+        }
+        return true;
+    }
+    return NameKey(a) == NameKey(b);
 }
 
 // Length of a UTF-8 name in UTF-16 characters.

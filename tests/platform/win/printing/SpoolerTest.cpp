@@ -95,6 +95,35 @@ TEST_F(Spooler, ListsRegistryPrintersThenTheSourcesWithoutTakenNames)
     EXPECT_EQ(EnumPrinterDriverNames(), std::vector<std::string>{"Test Driver"});
 }
 
+// Asking the system for its queues is a round trip to their server: a
+// printer of the registry is found without it, and hides a queue of its name.
+TEST_F(Spooler, FindsARegistryPrinterWithoutAskingTheSources)
+{
+    ASSERT_TRUE(AddPrinterEntry(TPrinterEntry{"Bench", "test driver", "FILE:"}));
+    int asked = 0;
+    TPrinterSource source;
+    source.List = [&asked] {
+        ++asked;
+        return std::vector<TPrinterEntry>{{"BENCH", "Queue", "CUPS:"}, {"Queue Only", "Queue", "CUPS:"}};
+    };
+    source.Driver = driver;
+    RegisterPrinterSource("queues", source);
+
+    TPrinterEntry entry;
+    ASSERT_TRUE(FindSpoolerPrinter("bench", &entry, nullptr));
+    EXPECT_EQ(entry.Name, "Bench");
+    EXPECT_EQ(entry.Port, "FILE:");
+    HPRINTER handle = nullptr;
+    ASSERT_TRUE(OpenPrinter("Bench", &handle, nullptr));
+    EXPECT_TRUE(ClosePrinter(handle));
+    EXPECT_EQ(asked, 0);
+
+    ASSERT_TRUE(FindSpoolerPrinter("queue only", &entry, nullptr));
+    EXPECT_EQ(entry.Port, "CUPS:");
+    EXPECT_FALSE(FindSpoolerPrinter("Nowhere", &entry, nullptr));
+    EXPECT_EQ(asked, 2);
+}
+
 TEST_F(Spooler, DocumentPropertiesMergesAndPrompts)
 {
     ASSERT_TRUE(AddPrinterEntry(TPrinterEntry{"Shelf", "Test Driver", "FILE:"}));

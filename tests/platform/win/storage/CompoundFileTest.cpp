@@ -491,6 +491,14 @@ TEST(TCompoundFile, UnicodeNamesCompareWithoutCase)
     ASSERT_TRUE(file->Root().WriteStream("Ünïcodé Data", ToBytes("u")));
     EXPECT_TRUE(file->Root().HasStream("üNÏCODÉ DATA"));
     EXPECT_FALSE(file->Root().HasStream("Unicode Data"));
+    // A character whose upper case is ASCII matches it though the names'
+    // bytes differ in number; ASCII names differ by a letter or a length.
+    ASSERT_TRUE(file->Root().WriteStream("Flags", ToBytes("f")));
+    EXPECT_TRUE(file->Root().HasStream("FLAGS"));
+    EXPECT_TRUE(file->Root().HasStream("flag\u017F"));  // long s, upper case S
+    EXPECT_FALSE(file->Root().HasStream("Flag"));
+    EXPECT_FALSE(file->Root().HasStream("Flagz"));
+    EXPECT_FALSE(file->Root().HasStream("Flags "));
 }
 
 TEST(TCompoundFile, ReadOnlyFileRefusesEveryChange)
