@@ -14,6 +14,9 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <map>
+#include <mutex>
+#include <optional>
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
@@ -22,9 +25,67 @@ namespace {
 
 constexpr const char* kSourceKey = "system";
 
+struct TQueueDescriptionKept {
+    TQueueDescription Description;
+};
+
+// What the scheduler answered while a TSystemQueueSnapshot lives.
+struct QueueSnapshot {
+    std::mutex lock;
+    int depth = 0;
+    std::optional<QList<QPrinterInfo>> available;
+    std::optional<QString> defaultName;
+    std::map<std::string, QPrinterInfo> infos;
+    std::map<std::string, TQueueDescriptionKept> described;
+};
+
+QueueSnapshot& Snapshot()
+{
+    static QueueSnapshot snapshot;
+    return snapshot;
+}
+
+QList<QPrinterInfo> AvailableQueues()
+{
+    QueueSnapshot& k = Snapshot();
+    std::lock_guard guard(k.lock);
+    if (k.depth > 0 && k.available)
+        return *k.available;
+    QList<QPrinterInfo> queues = QPrinterInfo::availablePrinters();
+    if (k.depth > 0)
+        k.available = queues;
+    return queues;
+}
+
+QString DefaultQueueName()
+{
+    QueueSnapshot& k = Snapshot();
+    std::lock_guard guard(k.lock);
+    if (k.depth > 0 && k.defaultName)
+        return *k.defaultName;
+    QString name = QPrinterInfo::defaultPrinterName();
+    if (k.depth > 0)
+        k.defaultName = name;
+    return name;
+}
+
 QPrinterInfo InfoOf(const std::string& name)
 {
-    return QPrinterInfo::printerInfo(QString::fromStdString(name));
+    QueueSnapshot& k = Snapshot();
+    std::lock_guard guard(k.lock);
+    const QString wanted = QString::fromStdString(name);
+    if (k.depth > 0) {
+        if (auto it = k.infos.find(name); it != k.infos.end())
+            return it->second;
+        if (k.available)
+            for (const QPrinterInfo& info : *k.available)
+                if (info.printerName() == wanted)
+                    return k.infos[name] = info;
+    }
+    QPrinterInfo info = QPrinterInfo::printerInfo(wanted);
+    if (k.depth > 0)
+        k.infos[name] = info;
+    return info;
 }
 
 // The largest length a device mode holds, in tenths of a millimetre.
@@ -69,6 +130,25 @@ TQueueDescription DescribeQueue(const QPrinterInfo& info)
     queue.Smallest = PaperOf(info.minimumPhysicalPageSize());
     queue.Largest = PaperOf(info.maximumPhysicalPageSize());
     queue.CustomSizes = info.supportsCustomPageSizes() || queue.Papers.empty();
+    return queue;
+}
+
+// The queue's description with its resolution (CupsQueueResolution), kept
+// while a snapshot lives.
+TQueueDescription DescribeQueueWithResolution(const std::string& name, const QPrinterInfo& info)
+{
+    QueueSnapshot& k = Snapshot();
+    {
+        std::lock_guard guard(k.lock);
+        if (k.depth > 0)
+            if (auto it = k.described.find(name); it != k.described.end())
+                return it->second.Description;
+    }
+    TQueueDescription queue = DescribeQueue(info);
+    queue.Dpi = CupsQueueResolution(name);
+    std::lock_guard guard(k.lock);
+    if (k.depth > 0)
+        k.described[name] = TQueueDescriptionKept{queue};
     return queue;
 }
 
@@ -281,9 +361,7 @@ public:
         const QPrinterInfo info = InfoOf(printer.Name);
         if (info.isNull())
             return false;
-        TQueueDescription queue = DescribeQueue(info);
-        queue.Dpi = CupsQueueResolution(printer.Name);
-        devMode = QueueDevMode(printer.Name, queue);
+        devMode = QueueDevMode(printer.Name, DescribeQueueWithResolution(printer.Name, info));
         return true;
     }
 
@@ -292,8 +370,7 @@ public:
         const QPrinterInfo info = InfoOf(printer.Name);
         if (info.isNull())
             return false;
-        TQueueDescription queue = DescribeQueue(info);
-        queue.Dpi = CupsQueueResolution(printer.Name);
+        const TQueueDescription queue = DescribeQueueWithResolution(printer.Name, info);
         TDevModeBuffer merged = QueueDevMode(printer.Name, queue);
         MergeQueueDevMode(in.Get(), merged, queue);
         out = std::move(merged);
@@ -654,9 +731,9 @@ namespace {
 std::pair<std::vector<std::string>, std::string> SystemQueues()
 {
     std::vector<std::string> names;
-    for (const QString& name : QPrinterInfo::availablePrinterNames())
-        names.push_back(name.toStdString());
-    return {names, QPrinterInfo::defaultPrinterName().toStdString()};
+    for (const QPrinterInfo& info : AvailableQueues())
+        names.push_back(info.printerName().toStdString());
+    return {names, DefaultQueueName().toStdString()};
 }
 
 // The watch of the system's queues, polled while the event loop runs.
@@ -680,7 +757,7 @@ void InstallSystemPrinters()
     TPrinterSource source;
     source.List = [] {
         std::vector<TPrinterEntry> list;
-        for (const QPrinterInfo& info : QPrinterInfo::availablePrinters()) {
+        for (const QPrinterInfo& info : AvailableQueues()) {
             const std::string name = info.printerName().toStdString();
             // Names that cannot be printer names of this system are left out.
             if (name.empty() || name.find_first_of(",\\") != std::string::npos)
@@ -690,9 +767,28 @@ void InstallSystemPrinters()
         }
         return list;
     };
-    source.DefaultPrinter = [] { return QPrinterInfo::defaultPrinterName().toStdString(); };
+    source.DefaultPrinter = [] { return DefaultQueueName().toStdString(); };
     source.Driver = std::make_shared<TQueueDriver>();
     RegisterPrinterSource(kSourceKey, std::move(source));
+}
+
+TSystemQueueSnapshot::TSystemQueueSnapshot()
+{
+    QueueSnapshot& k = Snapshot();
+    std::lock_guard guard(k.lock);
+    ++k.depth;
+}
+
+TSystemQueueSnapshot::~TSystemQueueSnapshot()
+{
+    QueueSnapshot& k = Snapshot();
+    std::lock_guard guard(k.lock);
+    if (--k.depth > 0)
+        return;
+    k.available.reset();
+    k.defaultName.reset();
+    k.infos.clear();
+    k.described.clear();
 }
 
 void RemoveSystemPrinters()

@@ -665,13 +665,19 @@ void lumoApp::DecorateFrame(TLumoFrame& frame)
 
 bool lumoApp::CheckPrinters()
 {
-    // The system's print queues join the printers of the registry.
-    InstallSystemPrinters();
-    InstallPrinterPropertiesDialog();
-    // The printer check, with its helper program running meanwhile.
-    int helperPid = 0;
-    const bool helperStarted = StartPrinterCheckHelper(helperPid);
-    const int printers = VerifyPrinters(Splash, helperStarted);
+    // The system's print queues join the printers of the registry; the
+    // check below asks their scheduler once for what it tells of each.
+    int printers = 0;
+    bool helperStarted = false;
+    {
+        TSystemQueueSnapshot queues;
+        InstallSystemPrinters();
+        InstallPrinterPropertiesDialog();
+        // The printer check, with its helper program running meanwhile.
+        int helperPid = 0;
+        helperStarted = StartPrinterCheckHelper(helperPid);
+        printers = VerifyPrinters(Splash, helperStarted);
+    }
     if (helperStarted) {
         ::TerminateProcess(HelperProcess, 0);
         ::CloseHandle(HelperProcess);

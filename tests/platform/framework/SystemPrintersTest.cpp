@@ -355,6 +355,39 @@ protected:
     PrivateCups cups;
 };
 
+// While a snapshot lives the queues are asked for once (a queue added meanwhile
+// is not seen, nor a new resolution); once it ends they are asked again.
+TEST_F(CupsQueueJobs, ASnapshotKeepsTheQueuesUntilItEnds)
+{
+    ASSERT_TRUE(cups.AddLabelQueue("first", 300)) << cups.ErrorLog();
+    const auto names = [] {
+        std::vector<std::string> list;
+        for (const TSpoolerPrinter& p : EnumPrinters())
+            list.push_back(p.Name);
+        return list;
+    };
+    const auto dpiOf = [](const char* queue) {
+        TPrinterEntry entry;
+        std::shared_ptr<TPrinterDriver> driver;
+        TDevModeBuffer dm;
+        if (!FindSpoolerPrinter(queue, &entry, &driver) || !driver || !driver->GetDevMode(entry, dm))
+            return 0;
+        return int(dm.Get()->dmPrintQuality);
+    };
+    {
+        TSystemQueueSnapshot snapshot;
+        const std::vector<std::string> before = names();
+        EXPECT_NE(std::find(before.begin(), before.end(), "first"), before.end());
+        EXPECT_EQ(dpiOf("first"), 300);
+        ASSERT_TRUE(cups.AddLabelQueue("second", 600)) << cups.ErrorLog();
+        EXPECT_EQ(names(), before);
+        EXPECT_EQ(dpiOf("second"), 0);
+    }
+    const std::vector<std::string> after = names();
+    EXPECT_NE(std::find(after.begin(), after.end(), "second"), after.end());
+    EXPECT_EQ(dpiOf("second"), 600);
+}
+
 // The job reaches the queue as pages of the paper, drawn at the resolution
 // the queue reports (300 dots per inch where it reports none), every dot a
 // whole dot: rendered at that resolution the 1-dot columns alternate
