@@ -65,6 +65,13 @@ DWORD CopyOut(const std::string& text, char* buffer, DWORD size)
 
 std::string KavexHome()
 {
+    std::string home = KavexHomePath();
+    MakeFolders(home);
+    return home;
+}
+
+std::string KavexHomePath()
+{
     std::string home;
     const char* env = std::getenv("KAVEX_HOME");
     if (env && *env) {
@@ -81,7 +88,6 @@ std::string KavexHome()
         }
         home = textutil::StripTrailingSlashes(base) + "/.local/share/KavexTechnologies";
     }
-    MakeFolders(home);
     return home;
 }
 

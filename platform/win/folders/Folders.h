@@ -23,6 +23,9 @@
 // $KAVEX_HOME when set and not empty, else $HOME/.local/share/KavexTechnologies;
 // created when missing.
 std::string KavexHome();
+// The same path without making the folder (for readers that find nothing
+// where it is missing).
+std::string KavexHomePath();
 
 // Folder of the running executable, and the executable's full path.
 std::string ProgramFolder();

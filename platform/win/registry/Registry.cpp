@@ -4,6 +4,7 @@
 #include "platform/win/folders/Folders.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -108,6 +109,13 @@ const char* HiveRootName(HiveId id)
 std::string HivePathNow(HiveId id)
 {
     return RegistryFolder() + "/" + HiveRootName(id) + ".reg";
+}
+
+// The same without making the folder: reading a hive needs none (a missing
+// file reads as an empty hive), and the first write makes it (FolderLock).
+std::string HivePathToRead(HiveId id)
+{
+    return KavexHomePath() + "/registry/" + HiveRootName(id) + ".reg";
 }
 
 std::string FolderOf(const std::string& path)
@@ -815,6 +823,12 @@ public:
     {
         std::string path = folder + "/registry.lock";
         fd_ = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        if (fd_ < 0 && errno == ENOENT) {
+            // The folder is made by the first change written into it.
+            std::error_code ignored;
+            std::filesystem::create_directories(folder, ignored);
+            fd_ = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        }
         if (fd_ < 0)
             return Fail(ERROR_CANTWRITE, "cannot open registry lock " + path + ": " + std::strerror(errno));
         while (flock(fd_, LOCK_EX) != 0) {
@@ -909,9 +923,12 @@ LONG Resolve(HKEY h, HandleData& out)
     HiveId id;
     if (IsPredefined(h, &id)) {
         out.hive = id;
-        out.hivePath = HivePathNow(id);
+        out.hivePath = HivePathToRead(id);
         out.path.clear();
-        out.sam = HiveWritable(id, out.hivePath) ? KEY_ALL_ACCESS : KEY_READ;
+        // A root key holds every right: a change through it is refused
+        // where it would be written (WriteOp) when the hive is read-only,
+        // so a read through it does not look at the hive's permissions.
+        out.sam = KEY_ALL_ACCESS;
         return ERROR_SUCCESS;
     }
     auto it = gHandles.find(reinterpret_cast<uintptr_t>(h));

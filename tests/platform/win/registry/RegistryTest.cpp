@@ -56,7 +56,9 @@ void FilesAsTheyAre(const std::function<void()>& f)
     const std::string copy = home + "/copy";
     fs::remove_all(copy);
     fs::create_directories(copy);
-    fs::copy(home + "/registry", copy + "/registry", fs::copy_options::recursive);
+    // The folder is made by the first change written (none: no files).
+    if (fs::exists(home + "/registry"))
+        fs::copy(home + "/registry", copy + "/registry", fs::copy_options::recursive);
     setenv("KAVEX_HOME", copy.c_str(), 1);
     f();
     setenv("KAVEX_HOME", home.c_str(), 1);
