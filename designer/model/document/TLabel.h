@@ -99,6 +99,7 @@ public:
     }
     const std::vector<TObject*>& GetObjects() const override { return objects_; }
     TObject* FindObjectByName(const std::string& name) const override;
+    std::string FirstFreeObjectName(const std::string& stem, bool fromZero) const override;
     TObject* FindObjectInList(const std::vector<TObject*>& list, const std::string& name) const override;
     TObject* FindObjectById(int32_t id) const override;
     TOnScreenEditLink* GetOnScreenEdit() const override { return OnScreenEdit; }

@@ -8,6 +8,7 @@
 #include "designer/model/objects/TObject.h"
 #include "designer/model/variables/TVar.h"
 #include "designer/model/variables/TFormat.h"
+#include "designer/model/services/NumberedNames.h"
 #include "platform/win/codepage/CodePage.h"
 
 #include <algorithm>
@@ -16,7 +17,7 @@ namespace {
 
 bool SameName(const std::string& a, const std::string& b)
 {
-    return CompareNoCase(a, b) == 0;
+    return EqualNoCase(a, b);
 }
 
 } // namespace
@@ -50,6 +51,19 @@ TObject* TLabel::FindObjectInList(const std::vector<TObject*>& list, const std::
 TObject* TLabel::FindObjectByName(const std::string& name) const
 {
     return FindObjectInList(objects_, name);
+}
+
+std::string TLabel::FirstFreeObjectName(const std::string& stem, bool fromZero) const
+{
+    std::vector<const std::string*> names;
+    names.reserve(objects_.size() + 1);
+    for (const TObject* object : objects_)
+        names.push_back(&object->Name);
+    if (OnScreenEdit)
+        if (const TObject* edited = OnScreenEdit->GetEditedObject())
+            names.push_back(&edited->Name);
+    return FirstFreeNumberedName(names, stem, fromZero ? 0 : 1,
+                                 [this](const std::string& name) { return FindObjectByName(name) != nullptr; });
 }
 
 void TLabel::AddDependentName(const std::string& name)

@@ -106,6 +106,10 @@ public:
     // The object of that name (letter case ignored), or null; the object
     // of the in-place editor counts as well.
     virtual TObject* FindObjectByName(const std::string& name) const = 0;
+    // The first of stem (only when fromZero), stem1, stem2, ... that
+    // FindObjectByName finds no object of: the name a new object of that
+    // stem takes.
+    virtual std::string FirstFreeObjectName(const std::string& stem, bool fromZero) const = 0;
     // The first object of list whose name is name (letter case ignored),
     // else the in-place editor's object when its name is name, else null.
     virtual TObject* FindObjectInList(const std::vector<TObject*>& list, const std::string& name) const = 0;

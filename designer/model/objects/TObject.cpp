@@ -222,13 +222,7 @@ void TObject::SetDefaultName(const char* base, bool keepReferences, const char* 
     if (prefix)
         stem = std::string(prefix) + stem;
     // Names are kept whole, however long the stem.
-    for (uint64_t n = base ? 0 : 1;; ++n) {
-        const std::string candidate = n == 0 ? stem : stem + std::to_string(n);
-        if (!Label->FindObjectByName(candidate)) {
-            SetName(candidate, keepReferences);
-            return;
-        }
-    }
+    SetName(Label->FirstFreeObjectName(stem, base != nullptr), keepReferences);
 }
 
 bool TObject::SetName(const std::string& name, bool keepReferences)

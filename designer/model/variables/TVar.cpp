@@ -2,6 +2,8 @@
 // and the lookups in it.
 #include "designer/model/variables/TVar.h"
 
+#include "designer/model/services/NumberedNames.h"
+
 #include "designer/model/label/TLabelContext.h"
 #include "designer/model/services/ReadPictureFile.h"
 #include "designer/model/variables/PictureCopy.h"
@@ -138,7 +140,7 @@ namespace {
 
 bool SameNameNoCase(const std::string& a, const std::string& b)
 {
-    return CompareNoCase(a, b) == 0;
+    return EqualNoCase(a, b);
 }
 
 } // namespace
@@ -187,9 +189,9 @@ std::string MakeUniqueVarName(const TVars& list, const std::string& base)
 {
     if (!FindVarByName(list, base, -1))
         return base;
-    for (int n = 2;; ++n) {
-        std::string name = base + std::to_string(n);
-        if (!FindVarByName(list, name, -1))
-            return name;
-    }
+    std::vector<const std::string*> names;
+    for (const TVar* var : list)
+        names.push_back(&var->LongName);
+    return FirstFreeNumberedName(names, base, 2,
+                                 [&list](const std::string& name) { return FindVarByName(list, name, -1) != nullptr; });
 }

@@ -54,6 +54,9 @@ std::u16string WideToUpper(std::u16string_view text);
 // Comparison without regard to case, <0, 0 or >0 (lstrcmpi-like ordering).
 int CompareNoCase(std::string_view a, std::string_view b, UINT codePage = CP_ACP);
 int CompareNoCaseW(std::u16string_view a, std::u16string_view b);
+// Whether CompareNoCase would answer 0; two names of ASCII characters part
+// at their first differing letter without being read whole.
+bool EqualNoCase(std::string_view a, std::string_view b, UINT codePage = CP_ACP);
 
 // The user-interface boundary: Qt strings from and to narrow and wide text.
 QString AnsiToQString(std::string_view text, UINT codePage = CP_ACP);

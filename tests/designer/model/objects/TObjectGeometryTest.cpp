@@ -523,6 +523,40 @@ TEST_F(ObjectFixture, DefaultNamesTakeTheFirstFreeNumberOfTheStem)
     EXPECT_EQ(loose.GetName(), "");
 }
 
+// The first free number is found among names of any case, gaps, numbers with
+// leading zeros (another name) and stems that end in digits themselves; a
+// name beyond ASCII is compared letter case aside as well.
+TEST_F(ObjectFixture, DefaultNamesSkipTakenNumbersWhateverTheirOrderAndCase)
+{
+    const struct {
+        std::vector<std::string> names;
+        const char* base;
+        std::string expected;
+    } cases[] = {
+        {{"TEXT2", "text1", "Text4"}, nullptr, "Text3"},
+        {{"Text01", "Text1x", "Text"}, nullptr, "Text1"},
+        {{"Item2", "item21", "Item22"}, "Item2", "Item23"},
+        {{"Item21"}, "Item2", "Item2"},
+        {{"Größe", "GRÖSSE1"}, "Größe", "Größe1"},
+        {{"Größe", "Größe1", "größe2"}, "Größe", "Größe3"},
+    };
+    for (const auto& c : cases) {
+        label = std::make_unique<TLabel>();
+        int32_t id = 1;
+        for (const std::string& name : c.names) {
+            auto* o = new TObject(label.get(), id++);
+            o->Type = ObjectText;
+            o->SetName(name, false);
+            label->AddObject(o, false);
+        }
+        auto* o = new TObject(label.get(), id);
+        o->Type = ObjectText;
+        o->SetDefaultName(c.base, false, nullptr);
+        EXPECT_EQ(o->GetName(), c.expected) << c.names.front();
+        delete o;
+    }
+}
+
 TEST_F(ObjectFixture, RenamesCarryAnchorTargetsAndGroupMembersAlong)
 {
     for (bool keepReferences : {false, true}) {

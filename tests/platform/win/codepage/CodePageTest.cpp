@@ -95,6 +95,12 @@ TEST(CodePage, CaseMappingKeepsLengthAndSelectingAnAnsiCodePage)
     EXPECT_GT(CompareNoCase("Z", "_"), 0);
     EXPECT_LT(CompareNoCase("Text", "TEXT1"), 0);
     EXPECT_EQ(CompareNoCase("Field12", "fIELD12"), 0);
+    // Equality answers as the comparison does, ASCII or not.
+    for (const auto& [a, b] : std::vector<std::pair<std::string, std::string>>{
+             {"Field12", "fIELD12"}, {"Text", "TEXT1"}, {"Text1", "Text2"}, {"", ""}, {"a", ""},
+             {"\xC9t\xE9", "\xE9T\xC9"}, {"x\xC9", "X\xE9"}, {"x\xC9", "X\xE8"}, {"ab\xC9", "ab"},
+             {"Text", "Text\xC9"}, {"_", "Z"}, {"[", "{"}})
+        EXPECT_EQ(EqualNoCase(a, b), CompareNoCase(a, b) == 0) << a << " / " << b;
     EXPECT_FALSE(SetACP(437));
     EXPECT_EQ(GetACP(), 1252u);
     EXPECT_TRUE(SetACP(932));
