@@ -25,18 +25,15 @@ namespace {
 
 constexpr const char* kSourceKey = "system";
 
-struct TQueueDescriptionKept {
-    TQueueDescription Description;
-};
-
-// What the scheduler answered while a TSystemQueueSnapshot lives.
+// What the scheduler answered while a spooler snapshot lives
+// (TSpoolerSnapshot), under its number.
 struct QueueSnapshot {
     std::mutex lock;
-    int depth = 0;
+    uint64_t number = 0;
     std::optional<QList<QPrinterInfo>> available;
     std::optional<QString> defaultName;
     std::map<std::string, QPrinterInfo> infos;
-    std::map<std::string, TQueueDescriptionKept> described;
+    std::map<std::string, TQueueDescription> described;
 };
 
 QueueSnapshot& Snapshot()
@@ -45,26 +42,59 @@ QueueSnapshot& Snapshot()
     return snapshot;
 }
 
+// Whether answers may be kept now (a snapshot lives); what was kept under
+// another snapshot is dropped. Called with the lock held.
+bool Keeping(QueueSnapshot& k)
+{
+    const uint64_t number = SpoolerSnapshotNumber();
+    if (number != k.number) {
+        k.available.reset();
+        k.defaultName.reset();
+        k.infos.clear();
+        k.described.clear();
+        k.number = number;
+    }
+    return number != 0;
+}
+
 QList<QPrinterInfo> AvailableQueues()
 {
     QueueSnapshot& k = Snapshot();
     std::lock_guard guard(k.lock);
-    if (k.depth > 0 && k.available)
+    const bool keeping = Keeping(k);
+    if (keeping && k.available)
         return *k.available;
     QList<QPrinterInfo> queues = QPrinterInfo::availablePrinters();
-    if (k.depth > 0)
+    if (keeping)
         k.available = queues;
     return queues;
+}
+
+// The queues' names: outside a snapshot without a description of each
+// (the watch of the list asks every few seconds).
+QStringList AvailableQueueNames()
+{
+    {
+        QueueSnapshot& k = Snapshot();
+        std::lock_guard guard(k.lock);
+        if (!Keeping(k))
+            return QPrinterInfo::availablePrinterNames();
+    }
+    QStringList names;
+    for (const QPrinterInfo& info : AvailableQueues())
+        names.push_back(info.printerName());
+    return names;
 }
 
 QString DefaultQueueName()
 {
     QueueSnapshot& k = Snapshot();
     std::lock_guard guard(k.lock);
-    if (k.depth > 0 && k.defaultName)
+    const bool keeping = Keeping(k);
+    if (keeping && k.defaultName)
         return *k.defaultName;
     QString name = QPrinterInfo::defaultPrinterName();
-    if (k.depth > 0)
+    if (keeping)
         k.defaultName = name;
     return name;
 }
@@ -74,7 +104,8 @@ QPrinterInfo InfoOf(const std::string& name)
     QueueSnapshot& k = Snapshot();
     std::lock_guard guard(k.lock);
     const QString wanted = QString::fromStdString(name);
-    if (k.depth > 0) {
+    const bool keeping = Keeping(k);
+    if (keeping) {
         if (auto it = k.infos.find(name); it != k.infos.end())
             return it->second;
         if (k.available)
@@ -83,7 +114,7 @@ QPrinterInfo InfoOf(const std::string& name)
                     return k.infos[name] = info;
     }
     QPrinterInfo info = QPrinterInfo::printerInfo(wanted);
-    if (k.depth > 0)
+    if (keeping)
         k.infos[name] = info;
     return info;
 }
@@ -140,15 +171,15 @@ TQueueDescription DescribeQueueWithResolution(const std::string& name, const QPr
     QueueSnapshot& k = Snapshot();
     {
         std::lock_guard guard(k.lock);
-        if (k.depth > 0)
+        if (Keeping(k))
             if (auto it = k.described.find(name); it != k.described.end())
-                return it->second.Description;
+                return it->second;
     }
     TQueueDescription queue = DescribeQueue(info);
     queue.Dpi = CupsQueueResolution(name);
     std::lock_guard guard(k.lock);
-    if (k.depth > 0)
-        k.described[name] = TQueueDescriptionKept{queue};
+    if (Keeping(k))
+        k.described[name] = queue;
     return queue;
 }
 
@@ -731,8 +762,8 @@ namespace {
 std::pair<std::vector<std::string>, std::string> SystemQueues()
 {
     std::vector<std::string> names;
-    for (const QPrinterInfo& info : AvailableQueues())
-        names.push_back(info.printerName().toStdString());
+    for (const QString& name : AvailableQueueNames())
+        names.push_back(name.toStdString());
     return {names, DefaultQueueName().toStdString()};
 }
 
@@ -770,25 +801,6 @@ void InstallSystemPrinters()
     source.DefaultPrinter = [] { return DefaultQueueName().toStdString(); };
     source.Driver = std::make_shared<TQueueDriver>();
     RegisterPrinterSource(kSourceKey, std::move(source));
-}
-
-TSystemQueueSnapshot::TSystemQueueSnapshot()
-{
-    QueueSnapshot& k = Snapshot();
-    std::lock_guard guard(k.lock);
-    ++k.depth;
-}
-
-TSystemQueueSnapshot::~TSystemQueueSnapshot()
-{
-    QueueSnapshot& k = Snapshot();
-    std::lock_guard guard(k.lock);
-    if (--k.depth > 0)
-        return;
-    k.available.reset();
-    k.defaultName.reset();
-    k.infos.clear();
-    k.described.clear();
 }
 
 void RemoveSystemPrinters()

@@ -97,18 +97,6 @@ int SetQueuePrintSetting(const std::string& queue, const std::vector<TQueueOptio
 // more).
 void InstallSystemPrinters();
 
-// While one lives, the system's queues are asked for once: their list, the
-// default and each queue's description and resolution are kept until the
-// last one ends, so that a pass over every printer (the start-up's printer
-// check) asks the scheduler once for each instead of at every step. Outside
-// it every question goes to the scheduler.
-class TSystemQueueSnapshot {
-public:
-    TSystemQueueSnapshot();
-    ~TSystemQueueSnapshot();
-    TSystemQueueSnapshot(const TSystemQueueSnapshot&) = delete;
-    TSystemQueueSnapshot& operator=(const TSystemQueueSnapshot&) = delete;
-};
 // Takes them away again.
 void RemoveSystemPrinters();
 

@@ -19,6 +19,7 @@
 #include "designer/model/services/StartupGlobals.h"
 #include "designer/model/services/TDeskTop.h"
 #include "designer/model/services/TExtLumoError.h"
+#include "platform/win/printing/Spooler.h"
 #include "designer/model/variables/TExportDef.h"
 #include "platform/framework/TXOwl.h"
 #include "platform/win/codepage/CodePage.h"
@@ -212,6 +213,9 @@ void TCommandExecutor::ReleaseCommandLabel()
 
 bool TCommandExecutor::ExecuteCommand(int mode, const std::u16string& line)
 {
+    // A line binds printers and starts print jobs with many lookups of a
+    // printer: the system's queues are asked once for each thing it needs.
+    TSpoolerSnapshot queues;
     CommandRecord r = ParseCommand(line);
     LastKind = r.Kind;
     LastMessage = 0;

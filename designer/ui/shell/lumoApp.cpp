@@ -670,7 +670,7 @@ bool lumoApp::CheckPrinters()
     int printers = 0;
     bool helperStarted = false;
     {
-        TSystemQueueSnapshot queues;
+        TSpoolerSnapshot queues;
         InstallSystemPrinters();
         InstallPrinterPropertiesDialog();
         // The printer check, with its helper program running meanwhile.

@@ -201,6 +201,35 @@ bool FindSpoolerPrinter(const char* name, TPrinterEntry* entry, std::shared_ptr<
     return true;
 }
 
+namespace {
+
+std::mutex gSnapshotLock;
+int gSnapshotDepth = 0;
+uint64_t gSnapshotCount = 0;
+uint64_t gSnapshotNumber = 0;
+
+} // namespace
+
+TSpoolerSnapshot::TSpoolerSnapshot()
+{
+    std::lock_guard guard(gSnapshotLock);
+    if (gSnapshotDepth++ == 0)
+        gSnapshotNumber = ++gSnapshotCount;
+}
+
+TSpoolerSnapshot::~TSpoolerSnapshot()
+{
+    std::lock_guard guard(gSnapshotLock);
+    if (--gSnapshotDepth == 0)
+        gSnapshotNumber = 0;
+}
+
+uint64_t SpoolerSnapshotNumber()
+{
+    std::lock_guard guard(gSnapshotLock);
+    return gSnapshotNumber;
+}
+
 std::string GetDefaultPrinterText()
 {
     std::string name;

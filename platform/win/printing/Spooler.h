@@ -22,6 +22,7 @@
 #include "platform/win/printing/Printers.h"
 #include "platform/win/types/WinTypes.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -144,6 +145,22 @@ std::vector<TSpoolerPrinter> EnumPrinters();
 // The printer of that name among EnumPrinters (letter case ignored) and its
 // driver (null when none is registered for it).
 bool FindSpoolerPrinter(const char* name, TPrinterEntry* entry, std::shared_ptr<TPrinterDriver>* driver);
+
+// While one lives, the printer sources may keep what they were told (the
+// system's queues, their default, each queue's description) instead of
+// asking again at every lookup: a step over many lookups (the start-up's
+// printer check, a command file's line with the print job it starts) asks
+// the system once for each thing. Outside one every question is asked anew.
+class TSpoolerSnapshot {
+public:
+    TSpoolerSnapshot();
+    ~TSpoolerSnapshot();
+    TSpoolerSnapshot(const TSpoolerSnapshot&) = delete;
+    TSpoolerSnapshot& operator=(const TSpoolerSnapshot&) = delete;
+};
+// 0 while no snapshot lives, else a number of the outermost one living (a
+// source drops what it kept under another number).
+uint64_t SpoolerSnapshotNumber();
 
 // The default printer text "<name>,<driver>,<port>": the registry's default,
 // else the first source's default; empty when none.

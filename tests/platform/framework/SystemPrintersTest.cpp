@@ -375,7 +375,7 @@ TEST_F(CupsQueueJobs, ASnapshotKeepsTheQueuesUntilItEnds)
         return int(dm.Get()->dmPrintQuality);
     };
     {
-        TSystemQueueSnapshot snapshot;
+        TSpoolerSnapshot snapshot;
         const std::vector<std::string> before = names();
         EXPECT_NE(std::find(before.begin(), before.end(), "first"), before.end());
         EXPECT_EQ(dpiOf("first"), 300);

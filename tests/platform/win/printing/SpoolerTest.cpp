@@ -124,6 +124,28 @@ TEST_F(Spooler, FindsARegistryPrinterWithoutAskingTheSources)
     EXPECT_EQ(asked, 2);
 }
 
+// Nested snapshots are one: they share the outermost one's number, which a
+// later snapshot does not take again; none living, the number is 0.
+TEST(SpoolerSnapshot, NestedSnapshotsShareTheOutermostsNumber)
+{
+    EXPECT_EQ(SpoolerSnapshotNumber(), 0u);
+    uint64_t first = 0;
+    {
+        TSpoolerSnapshot outer;
+        first = SpoolerSnapshotNumber();
+        EXPECT_NE(first, 0u);
+        {
+            TSpoolerSnapshot inner;
+            EXPECT_EQ(SpoolerSnapshotNumber(), first);
+        }
+        EXPECT_EQ(SpoolerSnapshotNumber(), first);
+    }
+    EXPECT_EQ(SpoolerSnapshotNumber(), 0u);
+    TSpoolerSnapshot later;
+    EXPECT_NE(SpoolerSnapshotNumber(), first);
+    EXPECT_NE(SpoolerSnapshotNumber(), 0u);
+}
+
 TEST_F(Spooler, DocumentPropertiesMergesAndPrompts)
 {
     ASSERT_TRUE(AddPrinterEntry(TPrinterEntry{"Shelf", "Test Driver", "FILE:"}));
