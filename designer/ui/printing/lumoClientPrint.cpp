@@ -25,6 +25,7 @@
 #include "platform/framework/TXOwl.h"
 #include "platform/win/folders/Folders.h"
 #include "designer/model/document/PrinterElementChecks.h"
+#include "platform/win/printing/Spooler.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -131,6 +132,9 @@ void lumoClient::PrintActiveLabel(int mode)
         // A print, or the simulation window asked to print the values shown.
         if (r == 1 || params.PrintState == 3) {
             current = 1;
+            // The job's many lookups of its printer ask the system's print
+            // queues once for each thing.
+            TSpoolerSnapshot queues;
             Job.PrintAccepted(*label, params);
         }
         params.PrintedSoFar = 0;
