@@ -85,6 +85,15 @@ inline std::string AsciiLower(std::string_view s)
     return r;
 }
 
+// Whether every byte is a 7-bit (ASCII) character.
+inline bool IsAscii(std::string_view s)
+{
+    for (char c : s)
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return false;
+    return true;
+}
+
 // Equality ignoring the case of ASCII letters.
 inline bool AsciiIEquals(std::string_view a, std::string_view b)
 {

@@ -153,21 +153,20 @@ int SendPacket(HDC dc, bool extended, int command, int length, void* record, int
     return code;
 }
 
-} // namespace
-
-int TSVisor::SendCommand(HDC dc, int command, int length, void* record, int* result, bool retry)
+// Sends a command through send. With the driver's communication logged, a
+// failure is logged and, unless this is itself the retry, the command is
+// sent once more through resend: a retry that succeeds stands for the
+// command (its code, not the first failure's, is the answer).
+template <class Send, class Resend>
+int LoggedSend(bool retry, Send send, Resend resend)
 {
-    if (!dc || length < 0 || (length > 0 && !record) || length > MaxPacketPayload)
-        return -1;
     if (DeskTop.DriverCommunicationLogging)
         errno = 0;
-    const int code = SendPacket(dc, UsesExtendedEscape(), command, length, record, result);
+    const int code = send();
     if (DeskTop.DriverCommunicationLogging && code < 0) {
         DriverLog("Send escape failed with return code: %i\r\n", code);
         if (!retry) {
-            // A retry that succeeds stands for the command: its code, not
-            // the first failure's, is the answer.
-            const int again = SendCommand(dc, command, length, record, result, true);
+            const int again = resend();
             if (again >= 0) {
                 DriverLog("Resend data (SenEscape) succeeded with return code: %i\r\n", again);
                 return again;
@@ -175,6 +174,16 @@ int TSVisor::SendCommand(HDC dc, int command, int length, void* record, int* res
         }
     }
     return code;
+}
+
+} // namespace
+
+int TSVisor::SendCommand(HDC dc, int command, int length, void* record, int* result, bool retry)
+{
+    if (!dc || length < 0 || (length > 0 && !record) || length > MaxPacketPayload)
+        return -1;
+    return LoggedSend(retry, [&] { return SendPacket(dc, UsesExtendedEscape(), command, length, record, result); },
+                      [&] { return SendCommand(dc, command, length, record, result, true); });
 }
 
 // ---------------------------------------------------------------- picture memory
@@ -300,23 +309,11 @@ int TSVisor::SendCommandForPrinter(HDC dc, const TLumoPrinter& printer, int comm
 {
     if (!dc || length < 0 || (length > 0 && !record) || length > MaxPacketPayload)
         return -1;
-    if (DeskTop.DriverCommunicationLogging)
-        errno = 0;
     const TDevModeBuffer dm = printer.CopyDevMode();
     const LumoDriverTrailer* t = ValidTrailer(dm);
     const bool extended = t && TrailerDriverValue(*t) > 500;
-    const int code = SendPacket(dc, extended, command, length, record, result);
-    if (DeskTop.DriverCommunicationLogging && code < 0) {
-        DriverLog("Send escape failed with return code: %i\r\n", code);
-        if (!retry) {
-            const int again = SendCommand(dc, command, length, record, result, true);
-            if (again >= 0) {
-                DriverLog("Resend data (SenEscape) succeeded with return code: %i\r\n", again);
-                return again;
-            }
-        }
-    }
-    return code;
+    return LoggedSend(retry, [&] { return SendPacket(dc, extended, command, length, record, result); },
+                      [&] { return SendCommand(dc, command, length, record, result, true); });
 }
 
 namespace {

@@ -1,4 +1,5 @@
 #include "platform/win/codepage/CodePage.h"
+#include "platform/util/TextUtil.h"
 
 #include <QString>
 
@@ -435,20 +436,16 @@ bool EqualNoCase(std::string_view a, std::string_view b, UINT codePage)
     // While both are ASCII a byte is a character of every code page, which
     // lower-cases to ASCII: the first pair that differs decides. A byte
     // beyond ASCII leaves the answer to the full comparison.
-    const auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; };
     const size_t n = std::min(a.size(), b.size());
     size_t i = 0;
     for (; i < n; ++i) {
-        const auto x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
-        if ((x | y) >= 0x80)
+        if ((static_cast<unsigned char>(a[i]) | static_cast<unsigned char>(b[i])) >= 0x80)
             return CompareNoCase(a, b, codePage) == 0;
-        if (lower(x) != lower(y))
+        if (textutil::AsciiLowerChar(a[i]) != textutil::AsciiLowerChar(b[i]))
             return false;
     }
-    const std::string_view rest = a.size() > b.size() ? a : b;
-    for (; i < rest.size(); ++i)
-        if (static_cast<unsigned char>(rest[i]) >= 0x80)
-            return CompareNoCase(a, b, codePage) == 0;
+    if (!textutil::IsAscii((a.size() > b.size() ? a : b).substr(i)))
+        return CompareNoCase(a, b, codePage) == 0;
     return a.size() == b.size();
 }
 

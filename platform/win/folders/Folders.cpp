@@ -115,6 +115,7 @@ std::string DocumentsFolder() { return HomeSubFolder("Documents"); }
 std::string TempFolder() { return HomeSubFolder("Temp"); }
 std::string SharedFolder() { return HomeSubFolder("Shared"); }
 std::string RegistryFolder() { return HomeSubFolder("registry"); }
+std::string RegistryFolderPath() { return KavexHomePath() + "/registry"; }
 
 namespace {
 

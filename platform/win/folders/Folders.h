@@ -37,6 +37,8 @@ std::string DocumentsFolder();
 std::string TempFolder();
 std::string SharedFolder();
 std::string RegistryFolder();
+// The same path without making the folders.
+std::string RegistryFolderPath();
 
 // Converts a path written the Windows way into a path of this system:
 //  - every backslash becomes '/';

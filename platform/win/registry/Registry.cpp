@@ -115,7 +115,7 @@ std::string HivePathNow(HiveId id)
 // file reads as an empty hive), and the first write makes it (FolderLock).
 std::string HivePathToRead(HiveId id)
 {
-    return KavexHomePath() + "/registry/" + HiveRootName(id) + ".reg";
+    return RegistryFolderPath() + "/" + HiveRootName(id) + ".reg";
 }
 
 std::string FolderOf(const std::string& path)

@@ -5,6 +5,7 @@
 // so they are included here only, never in a header.
 #include "platform/win/storage/CompoundFile.h"
 #include "platform/util/ByteStreamBuf.h"
+#include "platform/util/TextUtil.h"
 #include "platform/win/files/AtomicFile.h"
 #include "platform/win/files/TemporaryFiles.h"
 
@@ -74,22 +75,10 @@ bool SameName(const std::string& a, const std::string& b)
 {
     if (a == b)
         return true;
-    // Names of ASCII letters alone (nearly every name) compare without
-    // building their keys; upper-casing keeps them ASCII and their length.
-    const auto ascii = [](const std::string& s) {
-        return std::all_of(s.begin(), s.end(), [](char c) { return (unsigned char)c < 0x80; });
-    };
-    if (ascii(a) && ascii(b)) {
-        if (a.size() != b.size())
-            return false;
-        for (size_t i = 0; i < a.size(); ++i) {
-            const char x = a[i] >= 'a' && a[i] <= 'z' ? char(a[i] - 32) : a[i];
-            const char y = b[i] >= 'a' && b[i] <= 'z' ? char(b[i] - 32) : b[i];
-            if (x != y)
-                return false;
-        }
-        return true;
-    }
+    // Names of ASCII characters alone (nearly every name) compare without
+    // building their keys: upper-casing keeps them ASCII and their length.
+    if (textutil::IsAscii(a) && textutil::IsAscii(b))
+        return textutil::AsciiIEquals(a, b);
     return NameKey(a) == NameKey(b);
 }
 
