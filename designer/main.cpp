@@ -1,6 +1,7 @@
 // The designer's executable: Qt's application object, then the program entry.
 #include "designer/ui/shell/DesignerMain.h"
 #include "designer/model/services/StartupGlobals.h"
+#include "platform/win/gdi/FontConfiguration.h"
 
 #include <QApplication>
 
@@ -15,5 +16,7 @@ int main(int argc, char* argv[])
     std::vector<std::string> arguments;
     for (int i = 0; i < argc; ++i)
         arguments.emplace_back(argv[i]);
-    return DesignerMain(arguments);
+    const int code = DesignerMain(arguments);
+    ReleaseFontConfiguration();
+    return code;
 }

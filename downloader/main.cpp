@@ -4,11 +4,14 @@
 // and ends after its last client. "-regserver" registers the program,
 // "-unregserver" removes the registration.
 #include "downloader/DownloaderProgram.h"
+#include "platform/win/gdi/FontConfiguration.h"
 
 #include <QApplication>
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    return RunDownloader(QApplication::arguments());
+    const int code = RunDownloader(QApplication::arguments());
+    ReleaseFontConfiguration();
+    return code;
 }

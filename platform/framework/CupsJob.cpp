@@ -1,5 +1,6 @@
 #include "platform/framework/CupsJob.h"
 
+#include "platform/util/SystemLibrary.h"
 #include "platform/win/printing/PdfCrossReference.h"
 
 #include <QFile>
@@ -12,17 +13,91 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <arpa/inet.h>
+#include <cerrno>
+#include <cstdlib>
+#include <netinet/in.h>
+#include <poll.h>
+#include <strings.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 namespace {
 
+// libcups is opened when a question to the print server or a job first needs
+// it, not when the program starts: with the TLS, Kerberos and DNS-SD
+// libraries it brings, it was a third of the libraries a start loaded, and a
+// machine without a print server never needs it. Each function is the one
+// its header declares, found by name.
+#define KAVEX_CUPS_FUNCTIONS(X)                                                                                        \
+    X(cupsGetNamedDest) X(cupsFreeDests) X(cupsLastErrorString) X(cupsCopyDestInfo) X(cupsFindDestDefault)           \
+    X(cupsFindDestSupported) X(cupsFreeDestInfo) X(cupsGetOption) X(cupsAddOption) X(cupsFreeOptions)                \
+    X(cupsCreateJob) X(cupsStartDocument) X(cupsWriteRequestData) X(cupsFinishDocument) X(cupsCancelJob2)             \
+    X(cupsGetPPD2) X(ppdOpenFile) X(ppdClose) X(pwgMediaForSize) X(ippNew) X(ippDelete) X(ippReadIO)                 \
+    X(ippFindAttribute) X(ippGetValueTag) X(ippGetCount) X(ippGetResolution) X(ippCopyAttribute)
+
+// The PPD functions are marked deprecated (see CupsQueueOptions).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+struct TCupsLibrary {
+#define KAVEX_CUPS_MEMBER(name) decltype(&::name) name = nullptr;
+    KAVEX_CUPS_FUNCTIONS(KAVEX_CUPS_MEMBER)
+#undef KAVEX_CUPS_MEMBER
+};
+#pragma GCC diagnostic pop
+
+constexpr const char* kCupsLibraryName = KAVEX_CUPS_SONAME;   // as the build found it
+
+struct TLoadedCups {
+    TCupsLibrary functions;
+    bool loaded = false;
+    std::string error;   // why it could not be opened
+};
+
+const TLoadedCups& LoadedCups()
+{
+    static const TLoadedCups cups = [] {
+        TLoadedCups c;
+        // Qt's printing support opens the same library for its own questions.
+        TSystemLibrary library(kCupsLibraryName);
+#define KAVEX_CUPS_FIND(name) library.Find(c.functions.name, #name);
+        KAVEX_CUPS_FUNCTIONS(KAVEX_CUPS_FIND)
+#undef KAVEX_CUPS_FIND
+        c.loaded = library.Ok();
+        c.error = library.Error();
+        return c;
+    }();
+    return cups;
+}
+
+// The library's functions; only called after CupsAvailable() said yes.
+const TCupsLibrary& Cups()
+{
+    return LoadedCups().functions;
+}
+
+// Whether the library could be opened; if not, why (naming the queue).
+bool CupsAvailable(const std::string& queue, std::string* why)
+{
+    const TLoadedCups& cups = LoadedCups();
+    if (!cups.loaded && why)
+        *why = "The print queue \"" + queue + "\" cannot be reached: the print server's library cannot be opened (" +
+               cups.error + ").";
+    return cups.loaded;
+}
+
+bool CupsAvailable()
+{
+    return LoadedCups().loaded;
+}
+
 // A named queue of the server (null when it has none of that name).
 struct TDest {
-    explicit TDest(const std::string& queue) : dest(cupsGetNamedDest(CUPS_HTTP_DEFAULT, queue.c_str(), nullptr)) {}
+    explicit TDest(const std::string& queue) : dest(Cups().cupsGetNamedDest(CUPS_HTTP_DEFAULT, queue.c_str(), nullptr)) {}
     ~TDest()
     {
         if (dest)
-            cupsFreeDests(1, dest);
+            Cups().cupsFreeDests(1, dest);
     }
     TDest(const TDest&) = delete;
     TDest& operator=(const TDest&) = delete;
@@ -37,7 +112,7 @@ int DotsPerInch(ipp_attribute_t* attribute, int index)
 {
     ipp_res_t units = IPP_RES_PER_INCH;
     int y = 0;
-    const int x = ippGetResolution(attribute, index, &y, &units);
+    const int x = Cups().ippGetResolution(attribute, index, &y, &units);
     // The units are the byte the message carried: read as a number, since
     // any other value than the two units is no value of the enumeration.
     int unitsValue = 0;
@@ -68,7 +143,7 @@ ssize_t ReadMemory(void* context, ipp_uchar_t* buffer, size_t bytes)
 std::string QueueError(const std::string& queue, const char* what)
 {
     std::string text = "The print queue \"" + queue + "\" " + what;
-    const char* server = cupsLastErrorString();
+    const char* server = Cups().cupsLastErrorString();
     if (server && *server)
         text += std::string(": ") + server;
     return text + ".";
@@ -81,17 +156,95 @@ std::string Number(double value)
 
 } // namespace
 
+namespace {
+
+// Whether a client.conf names a server ("ServerName host[:port]" or a
+// socket), as libcups reads the file: a directive is the first word of a
+// line, in any case.
+bool NamesAServer(const std::string& clientConf)
+{
+    std::FILE* file = std::fopen(clientConf.c_str(), "r");
+    if (!file)
+        return false;
+    bool names = false;
+    char line[1024];
+    while (!names && std::fgets(line, sizeof line, file)) {
+        const char* word = line;
+        while (*word == ' ' || *word == '\t')
+            ++word;
+        names = strncasecmp(word, "ServerName", 10) == 0 && (word[10] == ' ' || word[10] == '\t');
+    }
+    std::fclose(file);
+    return names;
+}
+
+// Whether something takes connections at an address of this machine: a
+// refusal comes at once; an answer that takes longer than a quarter of a
+// second counts as taken, as a busy server's would.
+bool TakesConnections(const sockaddr* address, socklen_t length)
+{
+    const int s = socket(address->sa_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (s < 0)
+        return false;
+    bool taken = connect(s, address, length) == 0;
+    if (!taken && errno == EINPROGRESS) {
+        pollfd wait{s, POLLOUT, 0};
+        const int ready = poll(&wait, 1, 250);
+        int error = 0;
+        socklen_t size = sizeof error;
+        taken = ready == 0 || (ready > 0 && getsockopt(s, SOL_SOCKET, SO_ERROR, &error, &size) == 0 && error == 0);
+    }
+    close(s);
+    return taken;
+}
+
+} // namespace
+
+bool CupsSchedulerReachable()
+{
+    // Where libcups finds its server, in its order: the environment, the
+    // user's and the system's client.conf, the scheduler's socket, then
+    // "localhost" on the IPP port.
+    if (const char* server = std::getenv("CUPS_SERVER"); server && *server)
+        return true;
+    if (const char* home = std::getenv("HOME"); home && *home && NamesAServer(std::string(home) + "/.cups/client.conf"))
+        return true;
+    const char* root = std::getenv("CUPS_SERVERROOT");
+    if (NamesAServer(std::string(root && *root ? root : "/etc/cups") + "/client.conf"))
+        return true;
+    for (const char* socket : {"/run/cups/cups.sock", "/var/run/cups/cups.sock"})
+        if (access(socket, F_OK) == 0)
+            return true;
+    int port = 631;
+    if (const char* p = std::getenv("IPP_PORT"); p && *p) {
+        char* end = nullptr;
+        const long value = std::strtol(p, &end, 10);
+        if (*end == '\0' && value > 0 && value < 65536)
+            port = int(value);
+    }
+    sockaddr_in v4{};
+    v4.sin_family = AF_INET;
+    v4.sin_port = htons(uint16_t(port));
+    v4.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    sockaddr_in6 v6{};
+    v6.sin6_family = AF_INET6;
+    v6.sin6_port = htons(uint16_t(port));
+    v6.sin6_addr = in6addr_loopback;
+    return TakesConnections(reinterpret_cast<const sockaddr*>(&v4), sizeof v4) ||
+           TakesConnections(reinterpret_cast<const sockaddr*>(&v6), sizeof v6);
+}
+
 int CupsResolutionOf(ipp_t* attributes)
 {
-    if (!attributes)
+    if (!attributes || !CupsAvailable())
         return 0;
     int dpi = 0;
-    ipp_attribute_t* def = ippFindAttribute(attributes, "printer-resolution-default", IPP_TAG_ZERO);
-    if (def && ippGetValueTag(def) == IPP_TAG_RESOLUTION && ippGetCount(def) > 0)
+    ipp_attribute_t* def = Cups().ippFindAttribute(attributes, "printer-resolution-default", IPP_TAG_ZERO);
+    if (def && Cups().ippGetValueTag(def) == IPP_TAG_RESOLUTION && Cups().ippGetCount(def) > 0)
         dpi = DotsPerInch(def, 0);
     if (dpi <= 0) {
-        ipp_attribute_t* all = ippFindAttribute(attributes, "printer-resolution-supported", IPP_TAG_ZERO);
-        for (int i = 0; all && ippGetValueTag(all) == IPP_TAG_RESOLUTION && i < ippGetCount(all); ++i) {
+        ipp_attribute_t* all = Cups().ippFindAttribute(attributes, "printer-resolution-supported", IPP_TAG_ZERO);
+        for (int i = 0; all && Cups().ippGetValueTag(all) == IPP_TAG_RESOLUTION && i < Cups().ippGetCount(all); ++i) {
             const int r = DotsPerInch(all, i);
             if (r <= 1200)
                 dpi = std::max(dpi, r);
@@ -102,45 +255,51 @@ int CupsResolutionOf(ipp_t* attributes)
 
 int CupsResolutionOfMessage(const uint8_t* data, size_t size)
 {
+    if (!CupsAvailable())
+        return -1;
     TMemoryReader in{data, size};
-    ipp_t* message = ippNew();
+    ipp_t* message = Cups().ippNew();
     // Read blocking, the message comes whole or not at all.
-    const ipp_state_t state = ippReadIO(&in, ReadMemory, 1, nullptr, message);
+    const ipp_state_t state = Cups().ippReadIO(&in, ReadMemory, 1, nullptr, message);
     const int dpi = state == IPP_STATE_DATA ? CupsResolutionOf(message) : -1;
-    ippDelete(message);
+    Cups().ippDelete(message);
     return dpi;
 }
 
 int CupsQueueResolution(const std::string& queue)
 {
+    if (!CupsAvailable())
+        return 0;
     TDest d(queue);
     if (!d.dest)
         return 0;
-    cups_dinfo_t* info = cupsCopyDestInfo(CUPS_HTTP_DEFAULT, d.dest);
+    cups_dinfo_t* info = Cups().cupsCopyDestInfo(CUPS_HTTP_DEFAULT, d.dest);
     if (!info)
         return 0;
     // The two attributes the resolution is read from, as the scheduler
     // answered them.
-    ipp_t* attributes = ippNew();
-    if (ipp_attribute_t* def = cupsFindDestDefault(CUPS_HTTP_DEFAULT, d.dest, info, "printer-resolution"))
-        ippCopyAttribute(attributes, def, 0);
-    if (ipp_attribute_t* all = cupsFindDestSupported(CUPS_HTTP_DEFAULT, d.dest, info, "printer-resolution"))
-        ippCopyAttribute(attributes, all, 0);
+    ipp_t* attributes = Cups().ippNew();
+    if (ipp_attribute_t* def = Cups().cupsFindDestDefault(CUPS_HTTP_DEFAULT, d.dest, info, "printer-resolution"))
+        Cups().ippCopyAttribute(attributes, def, 0);
+    if (ipp_attribute_t* all = Cups().cupsFindDestSupported(CUPS_HTTP_DEFAULT, d.dest, info, "printer-resolution"))
+        Cups().ippCopyAttribute(attributes, all, 0);
     const int dpi = CupsResolutionOf(attributes);
-    ippDelete(attributes);
-    cupsFreeDestInfo(info);
+    Cups().ippDelete(attributes);
+    Cups().cupsFreeDestInfo(info);
     return dpi;
 }
 
 bool CupsQueueReady(const std::string& queue, std::string* why)
 {
+    if (!CupsAvailable(queue, why))
+        return false;
     TDest d(queue);
     if (!d.dest) {
         if (why)
             *why = QueueError(queue, "does not exist");
         return false;
     }
-    const char* accepting = cupsGetOption("printer-is-accepting-jobs", d.dest->num_options, d.dest->options);
+    const char* accepting = Cups().cupsGetOption("printer-is-accepting-jobs", d.dest->num_options, d.dest->options);
     if (accepting && std::string(accepting) == "false") {
         if (why)
             *why = "The print queue \"" + queue + "\" is not accepting jobs.";
@@ -153,7 +312,7 @@ std::string CupsMediaName(int widthTenthMm, int lengthTenthMm)
 {
     // PWG sizes are hundredths of a millimetre; a size that is no standard
     // paper gets a custom name of its own.
-    pwg_media_t* media = pwgMediaForSize(widthTenthMm * 10, lengthTenthMm * 10);
+    pwg_media_t* media = CupsAvailable() ? Cups().pwgMediaForSize(widthTenthMm * 10, lengthTenthMm * 10) : nullptr;
     if (media && media->pwg)
         return media->pwg;
     return "Custom." + Number(widthTenthMm / 10.0) + "x" + Number(lengthTenthMm / 10.0) + "mm";
@@ -191,19 +350,23 @@ void AddPpdGroups(ppd_group_t* group, int count, std::vector<TQueueOption>& opti
 bool ReadPpdOptions(const std::string& ppdFile, std::vector<TQueueOption>& options)
 {
     options.clear();
-    ppd_file_t* ppd = ppdOpenFile(ppdFile.c_str());
+    if (!CupsAvailable())
+        return false;
+    ppd_file_t* ppd = Cups().ppdOpenFile(ppdFile.c_str());
     if (!ppd)
         return false;
     AddPpdGroups(ppd->groups, ppd->num_groups, options);
-    ppdClose(ppd);
+    Cups().ppdClose(ppd);
     return true;
 }
 
 bool CupsQueueOptions(const std::string& queue, std::vector<TQueueOption>& options)
 {
     options.clear();
+    if (!CupsAvailable())
+        return false;
     // A copy of the queue's description in a temporary file of its own.
-    const char* copy = cupsGetPPD2(CUPS_HTTP_DEFAULT, queue.c_str());
+    const char* copy = Cups().cupsGetPPD2(CUPS_HTTP_DEFAULT, queue.c_str());
     if (!copy)
         return false;
     const std::string file = copy;
@@ -217,6 +380,8 @@ bool CupsQueueOptions(const std::string& queue, std::vector<TQueueOption>& optio
 bool SubmitCupsPdfJob(const std::string& queue, const std::string& title, const std::string& pdfFile,
                       const std::string& media, int copies, std::string* why, const TJobOptions& jobOptions)
 {
+    if (!CupsAvailable(queue, why))
+        return false;
     auto fail = [&](const char* what) {
         if (why)
             *why = QueueError(queue, what);
@@ -232,16 +397,16 @@ bool SubmitCupsPdfJob(const std::string& queue, const std::string& title, const 
     cups_option_t* options = nullptr;
     int count = 0;
     if (!media.empty())
-        count = cupsAddOption("media", media.c_str(), count, &options);
+        count = Cups().cupsAddOption("media", media.c_str(), count, &options);
     if (copies > 1)
-        count = cupsAddOption("copies", std::to_string(copies).c_str(), count, &options);
+        count = Cups().cupsAddOption("copies", std::to_string(copies).c_str(), count, &options);
     for (const auto& [name, value] : jobOptions)
-        count = cupsAddOption(name.c_str(), value.c_str(), count, &options);
-    const int job = cupsCreateJob(CUPS_HTTP_DEFAULT, queue.c_str(), title.c_str(), count, options);
-    cupsFreeOptions(count, options);
+        count = Cups().cupsAddOption(name.c_str(), value.c_str(), count, &options);
+    const int job = Cups().cupsCreateJob(CUPS_HTTP_DEFAULT, queue.c_str(), title.c_str(), count, options);
+    Cups().cupsFreeOptions(count, options);
     if (job <= 0)
         return fail("refused the job");
-    bool sent = cupsStartDocument(CUPS_HTTP_DEFAULT, queue.c_str(), job, title.c_str(), CUPS_FORMAT_PDF, 1) ==
+    bool sent = Cups().cupsStartDocument(CUPS_HTTP_DEFAULT, queue.c_str(), job, title.c_str(), CUPS_FORMAT_PDF, 1) ==
                 HTTP_STATUS_CONTINUE;
     std::vector<char> buffer(64 * 1024);
     while (sent) {
@@ -252,15 +417,15 @@ bool SubmitCupsPdfJob(const std::string& queue, const std::string& title, const 
         }
         if (n == 0)
             break;
-        sent = cupsWriteRequestData(CUPS_HTTP_DEFAULT, buffer.data(), size_t(n)) == HTTP_STATUS_CONTINUE;
+        sent = Cups().cupsWriteRequestData(CUPS_HTTP_DEFAULT, buffer.data(), size_t(n)) == HTTP_STATUS_CONTINUE;
     }
     // The document is finished in every case: the connection is free again
     // for the cancel below.
-    const ipp_status_t status = cupsFinishDocument(CUPS_HTTP_DEFAULT, queue.c_str());
+    const ipp_status_t status = Cups().cupsFinishDocument(CUPS_HTTP_DEFAULT, queue.c_str());
     if (sent && status <= IPP_STATUS_OK_EVENTS_COMPLETE)
         return true;
     const std::string reason = QueueError(queue, "did not take the whole job");
-    cupsCancelJob2(CUPS_HTTP_DEFAULT, queue.c_str(), job, 0);
+    Cups().cupsCancelJob2(CUPS_HTTP_DEFAULT, queue.c_str(), job, 0);
     if (why)
         *why = reason;
     return false;

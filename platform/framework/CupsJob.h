@@ -21,6 +21,13 @@
 class QIODevice;
 struct _ipp_s;   // ipp_t of <cups/ipp.h>
 
+// Whether a print server may answer: one is named (CUPS_SERVER, a
+// "ServerName" of a client.conf), the scheduler's local socket exists, or
+// something takes connections on the IPP port of this machine. When none of
+// these holds, the system has no print queues, and nothing asks for them (the
+// print server's library is not even opened).
+bool CupsSchedulerReachable();
+
 // The resolution a queue prints at (dots per inch): its default, else the
 // highest it supports up to 1200; 0 when it tells none (a queue without a
 // driver) or does not exist.

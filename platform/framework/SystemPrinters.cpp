@@ -34,6 +34,7 @@ struct QueueSnapshot {
     std::optional<QString> defaultName;
     std::map<std::string, QPrinterInfo> infos;
     std::map<std::string, TQueueDescription> described;
+    std::optional<bool> reachable;
 };
 
 QueueSnapshot& Snapshot()
@@ -52,9 +53,23 @@ bool Keeping(QueueSnapshot& k)
         k.defaultName.reset();
         k.infos.clear();
         k.described.clear();
+        k.reachable.reset();
         k.number = number;
     }
     return number != 0;
+}
+
+// Whether the print server may answer (CupsSchedulerReachable); without one
+// there are no queues, and Qt's printing support, which would open the print
+// server's library to learn so, is not asked. Called with the lock held.
+bool Reachable(QueueSnapshot& k, bool keeping)
+{
+    if (keeping && k.reachable)
+        return *k.reachable;
+    const bool reachable = CupsSchedulerReachable();
+    if (keeping)
+        k.reachable = reachable;
+    return reachable;
 }
 
 QList<QPrinterInfo> AvailableQueues()
@@ -64,7 +79,9 @@ QList<QPrinterInfo> AvailableQueues()
     const bool keeping = Keeping(k);
     if (keeping && k.available)
         return *k.available;
-    QList<QPrinterInfo> queues = QPrinterInfo::availablePrinters();
+    QList<QPrinterInfo> queues;
+    if (Reachable(k, keeping))
+        queues = QPrinterInfo::availablePrinters();
     if (keeping)
         k.available = queues;
     return queues;
@@ -78,7 +95,7 @@ QStringList AvailableQueueNames()
         QueueSnapshot& k = Snapshot();
         std::lock_guard guard(k.lock);
         if (!Keeping(k))
-            return QPrinterInfo::availablePrinterNames();
+            return Reachable(k, false) ? QPrinterInfo::availablePrinterNames() : QStringList();
     }
     QStringList names;
     for (const QPrinterInfo& info : AvailableQueues())
@@ -93,7 +110,7 @@ QString DefaultQueueName()
     const bool keeping = Keeping(k);
     if (keeping && k.defaultName)
         return *k.defaultName;
-    QString name = QPrinterInfo::defaultPrinterName();
+    QString name = Reachable(k, keeping) ? QPrinterInfo::defaultPrinterName() : QString();
     if (keeping)
         k.defaultName = name;
     return name;
@@ -113,7 +130,7 @@ QPrinterInfo InfoOf(const std::string& name)
                 if (info.printerName() == wanted)
                     return k.infos[name] = info;
     }
-    QPrinterInfo info = QPrinterInfo::printerInfo(wanted);
+    QPrinterInfo info = Reachable(k, keeping) ? QPrinterInfo::printerInfo(wanted) : QPrinterInfo();
     if (keeping)
         k.infos[name] = info;
     return info;

@@ -5,6 +5,7 @@
 // so they are included here only, never in a header.
 #include "platform/win/storage/CompoundFile.h"
 #include "platform/util/ByteStreamBuf.h"
+#include "platform/util/SystemLibrary.h"
 #include "platform/util/TextUtil.h"
 #include "platform/win/files/AtomicFile.h"
 #include "platform/win/files/TemporaryFiles.h"
@@ -39,16 +40,80 @@ constexpr uint64_t kMaxFileSize = 1ull << 30; // label files are far smaller
 constexpr uint64_t kMaxStreamSize = 0x7FFFFFFFull;
 constexpr int kMaxDepth = 64;                 // nesting of storages read from a file
 
-void EnsureGsf()
+// libgsf is opened when the first compound file is read or written, not
+// when the program starts: with GIO, libxml2 and the libraries they bring it
+// was a sixth of the libraries a start loaded, and a run that opens no label
+// file never needs it. Each function is the one its header declares, found
+// by name in libgsf or the GObject library it brings.
+#define KAVEX_GSF_FUNCTIONS(X)                                                                                         \
+    X(gsf_init) X(gsf_input_size) X(gsf_input_read) X(gsf_input_memory_new) X(gsf_infile_get_type)                    \
+    X(gsf_infile_num_children) X(gsf_infile_name_by_index) X(gsf_infile_child_by_index) X(gsf_infile_msole_get_type)  \
+    X(gsf_infile_msole_new) X(gsf_infile_msole_get_class_id) X(gsf_outfile_get_type) X(gsf_outfile_new_child)         \
+    X(gsf_outfile_msole_get_type) X(gsf_outfile_msole_new) X(gsf_outfile_msole_set_class_id) X(gsf_output_write)      \
+    X(gsf_output_close) X(gsf_output_is_closed) X(gsf_output_size) X(gsf_output_memory_get_type)                      \
+    X(gsf_output_memory_new) X(gsf_output_memory_get_bytes) X(g_object_unref) X(g_type_check_instance_is_a)
+
+struct TGsfLibrary {
+#define KAVEX_GSF_MEMBER(name) decltype(&::name) name = nullptr;
+    KAVEX_GSF_FUNCTIONS(KAVEX_GSF_MEMBER)
+#undef KAVEX_GSF_MEMBER
+    bool loaded = false;
+    std::string error;   // why it could not be opened
+};
+
+constexpr const char* kGsfLibraryName = KAVEX_GSF_SONAME;   // as the build found it
+
+const TGsfLibrary& LoadedGsf()
 {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        gsf_init();
+    static const TGsfLibrary gsf = [] {
+        TGsfLibrary g;
+        TSystemLibrary library(kGsfLibraryName);
+#define KAVEX_GSF_FIND(name) library.Find(g.name, #name);
+        KAVEX_GSF_FUNCTIONS(KAVEX_GSF_FIND)
+#undef KAVEX_GSF_FIND
+        if (!library.Ok()) {
+            g.error = library.Error();
+            return g;
+        }
+        g.gsf_init();
         // The MS-OLE reader warns on stderr about every damaged file it meets;
         // the caller gets our own error text instead.
         g_log_set_handler("libgsf:msole", GLogLevelFlags(G_LOG_LEVEL_WARNING | G_LOG_LEVEL_MESSAGE),
                           [](const gchar*, GLogLevelFlags, const gchar*, gpointer) {}, nullptr);
-    });
+        g.loaded = true;
+        return g;
+    }();
+    return gsf;
+}
+
+// The library's functions; only called after EnsureGsf() said yes.
+const TGsfLibrary& Gsf()
+{
+    return LoadedGsf();
+}
+
+// Whether libgsf could be opened; if not, why in *error.
+bool EnsureGsf(std::string* error)
+{
+    const TGsfLibrary& gsf = LoadedGsf();
+    if (!gsf.loaded)
+        *error = "the compound file library cannot be opened (" + gsf.error + ")";
+    return gsf.loaded;
+}
+
+// Whether a GObject is an instance of the type (the checks GSF_IS_INFILE and
+// its neighbours make).
+bool IsA(const void* object, GType (*type)())
+{
+    return object &&
+           Gsf().g_type_check_instance_is_a(static_cast<GTypeInstance*>(const_cast<void*>(object)), type());
+}
+
+// A GObject as the type it was checked to be (IsA) or is made as.
+template <typename To, typename From>
+To* As(From* object)
+{
+    return reinterpret_cast<To*>(object);
 }
 
 std::string ErrnoText(int err)
@@ -164,7 +229,7 @@ struct TGRef {
     ~TGRef()
     {
         if (p)
-            g_object_unref(p);
+            Gsf().g_object_unref(p);
     }
     TGRef(const TGRef&) = delete;
     TGRef& operator=(const TGRef&) = delete;
@@ -492,14 +557,14 @@ TLoadResult CheckHeader(const std::vector<uint8_t>& file)
 
 bool ReadWhole(GsfInput* input, uint64_t limit, std::vector<uint8_t>* out)
 {
-    gsf_off_t size = gsf_input_size(input);
+    gsf_off_t size = Gsf().gsf_input_size(input);
     if (size < 0 || uint64_t(size) > limit || uint64_t(size) > kMaxStreamSize)
         return false;
     out->resize(size_t(size));
     size_t done = 0;
     while (done < out->size()) {
         size_t chunk = std::min<size_t>(out->size() - done, 1 << 16);
-        if (!gsf_input_read(input, chunk, out->data() + done))
+        if (!Gsf().gsf_input_read(input, chunk, out->data() + done))
             return false;
         done += chunk;
     }
@@ -510,19 +575,21 @@ bool LoadStorage(GsfInfile* in, TStorage& storage, uint64_t fileSize, int depth)
 {
     if (depth > kMaxDepth)
         return false;
-    int count = gsf_infile_num_children(in);
+    int count = Gsf().gsf_infile_num_children(in);
     for (int i = 0; i < count; ++i) {
-        const char* name = gsf_infile_name_by_index(in, i);
-        TGRef<GsfInput> child(gsf_infile_child_by_index(in, i));
+        const char* name = Gsf().gsf_infile_name_by_index(in, i);
+        TGRef<GsfInput> child(Gsf().gsf_infile_child_by_index(in, i));
         if (!name || !child.p)
             return false;
-        bool isStorage = GSF_IS_INFILE(child.p) && gsf_infile_num_children(GSF_INFILE(child.p)) >= 0;
+        bool isStorage = IsA(child.p, Gsf().gsf_infile_get_type) &&
+                         Gsf().gsf_infile_num_children(As<GsfInfile>(child.p)) >= 0;
         if (isStorage) {
             TStorage* nested = TStorageAccess::AddStorage(storage, name);
             TGuid id;
-            if (GSF_IS_INFILE_MSOLE(child.p) && gsf_infile_msole_get_class_id(GSF_INFILE_MSOLE(child.p), id.bytes.data()))
+            if (IsA(child.p, Gsf().gsf_infile_msole_get_type) &&
+                Gsf().gsf_infile_msole_get_class_id(As<GsfInfileMSOle>(child.p), id.bytes.data()))
                 TStorageAccess::SetClassId(*nested, id);
-            if (!LoadStorage(GSF_INFILE(child.p), *nested, fileSize, depth + 1))
+            if (!LoadStorage(As<GsfInfile>(child.p), *nested, fileSize, depth + 1))
                 return false;
         } else {
             std::vector<uint8_t> bytes;
@@ -581,10 +648,13 @@ std::unique_ptr<TStorage> LoadFile(const std::string& path, TCompoundFile* file,
         break;
     }
 
-    EnsureGsf();
-    TGRef<GsfInput> input(gsf_input_memory_new(bytes.data(), gsf_off_t(bytes.size()), FALSE));
+    if (!EnsureGsf(error)) {
+        *error = path + ": cannot be read: " + *error;
+        return nullptr;
+    }
+    TGRef<GsfInput> input(Gsf().gsf_input_memory_new(bytes.data(), gsf_off_t(bytes.size()), FALSE));
     GError* gerr = nullptr;
-    TGRef<GsfInfile> ole(input.p ? gsf_infile_msole_new(input.p, &gerr) : nullptr);
+    TGRef<GsfInfile> ole(input.p ? Gsf().gsf_infile_msole_new(input.p, &gerr) : nullptr);
     if (!ole.p) {
         if (gerr)
             g_error_free(gerr);
@@ -593,7 +663,7 @@ std::unique_ptr<TStorage> LoadFile(const std::string& path, TCompoundFile* file,
     }
     std::unique_ptr<TStorage> root = TStorageAccess::NewRoot(file);
     TGuid id;
-    if (gsf_infile_msole_get_class_id(GSF_INFILE_MSOLE(ole.p), id.bytes.data()))
+    if (Gsf().gsf_infile_msole_get_class_id(As<GsfInfileMSOle>(ole.p), id.bytes.data()))
         TStorageAccess::SetClassId(*root, id);
     if (!LoadStorage(ole.p, *root, bytes.size(), 0)) {
         *error = path + ": damaged or truncated";
@@ -613,7 +683,7 @@ bool WriteStorage(GsfOutfile* out, TStorage& storage, std::string* error)
             *error = "element name \"" + e->name + "\" cannot be written";
             return false;
         }
-        TGRef<GsfOutput> child(gsf_outfile_new_child(out, e->name.c_str(), e->storage ? TRUE : FALSE));
+        TGRef<GsfOutput> child(Gsf().gsf_outfile_new_child(out, e->name.c_str(), e->storage ? TRUE : FALSE));
         if (!child.p) {
             *error = "cannot write element \"" + e->name + "\"";
             return false;
@@ -621,15 +691,21 @@ bool WriteStorage(GsfOutfile* out, TStorage& storage, std::string* error)
         bool ok = true;
         if (e->storage) {
             const TGuid id = e->storage->ClassId();
+            // A storage's element of the MS-OLE writer is one of its own
+            // files; anything else is refused rather than cast.
+            if (!IsA(child.p, Gsf().gsf_outfile_msole_get_type)) {
+                *error = "cannot write element \"" + e->name + "\"";
+                return false;
+            }
             if (!id.IsNull())
-                gsf_outfile_msole_set_class_id(GSF_OUTFILE_MSOLE(child.p), id.bytes.data());
-            ok = WriteStorage(GSF_OUTFILE(child.p), *e->storage, error);
+                Gsf().gsf_outfile_msole_set_class_id(As<GsfOutfileMSOle>(child.p), id.bytes.data());
+            ok = WriteStorage(As<GsfOutfile>(child.p), *e->storage, error);
         } else if (!e->bytes->empty()) {
-            ok = gsf_output_write(child.p, e->bytes->size(), e->bytes->data());
+            ok = Gsf().gsf_output_write(child.p, e->bytes->size(), e->bytes->data());
             if (!ok)
                 *error = "cannot write stream \"" + e->name + "\"";
         }
-        if (!gsf_output_close(child.p) && ok) {
+        if (!Gsf().gsf_output_close(child.p) && ok) {
             *error = "cannot write element \"" + e->name + "\"";
             ok = false;
         }
@@ -642,26 +718,27 @@ bool WriteStorage(GsfOutfile* out, TStorage& storage, std::string* error)
 // The whole tree as the bytes of a compound file.
 bool BuildFile(TStorage& root, std::vector<uint8_t>* bytes, std::string* error)
 {
-    EnsureGsf();
-    TGRef<GsfOutput> sink(gsf_output_memory_new());
-    TGRef<GsfOutfile> ole(gsf_outfile_msole_new(sink.p));
+    if (!EnsureGsf(error))
+        return false;
+    TGRef<GsfOutput> sink(Gsf().gsf_output_memory_new());
+    TGRef<GsfOutfile> ole(Gsf().gsf_outfile_msole_new(sink.p));
     if (!ole.p) {
         *error = "cannot start a compound file";
         return false;
     }
     if (!root.ClassId().IsNull())
-        gsf_outfile_msole_set_class_id(GSF_OUTFILE_MSOLE(ole.p), root.ClassId().bytes.data());
+        Gsf().gsf_outfile_msole_set_class_id(As<GsfOutfileMSOle>(ole.p), root.ClassId().bytes.data());
     bool ok = WriteStorage(ole.p, root, error);
-    if (!gsf_output_close(GSF_OUTPUT(ole.p)) && ok) {
+    if (!Gsf().gsf_output_close(As<GsfOutput>(ole.p)) && ok) {
         *error = "cannot finish the compound file";
         ok = false;
     }
     if (!ok)
         return false;
-    if (!gsf_output_is_closed(sink.p))
-        gsf_output_close(sink.p);
-    const guint8* data = gsf_output_memory_get_bytes(GSF_OUTPUT_MEMORY(sink.p));
-    gsf_off_t size = gsf_output_size(sink.p);
+    if (!Gsf().gsf_output_is_closed(sink.p))
+        Gsf().gsf_output_close(sink.p);
+    const guint8* data = Gsf().gsf_output_memory_get_bytes(As<GsfOutputMemory>(sink.p));
+    gsf_off_t size = Gsf().gsf_output_size(sink.p);
     if (!data || size <= 0) {
         *error = "cannot finish the compound file";
         return false;

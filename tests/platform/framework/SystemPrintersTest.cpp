@@ -11,11 +11,157 @@
 #include <cups/cups.h>
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cmath>
+#include <cstdlib>
+#include <optional>
 #include <cstring>
 #include <filesystem>
 
 namespace {
+
+// ---------------------------------------------------------------- whether a print server may answer
+
+// The environment of a machine where libcups finds no print server: no
+// server named, no client.conf, nothing on the IPP port. Restores what it
+// changed.
+class NoPrintServer {
+public:
+    NoPrintServer()
+    {
+        for (const char* name : {"CUPS_SERVER", "HOME", "CUPS_SERVERROOT", "IPP_PORT"})
+            if (const char* value = std::getenv(name))
+                saved_.emplace_back(name, value);
+            else
+                saved_.emplace_back(name, std::nullopt);
+        unsetenv("CUPS_SERVER");
+        home_ = testsupport::HomePath("no-print-server/home");
+        root_ = testsupport::HomePath("no-print-server/etc");
+        std::filesystem::create_directories(home_ + "/.cups");
+        std::filesystem::create_directories(root_);
+        setenv("HOME", home_.c_str(), 1);
+        setenv("CUPS_SERVERROOT", root_.c_str(), 1);
+        // A port nothing listens on: one the system gave and took back.
+        const int s = socket(AF_INET6, SOCK_STREAM, 0);
+        int no = 0;
+        setsockopt(s, IPPROTO_IPV6, IPV6_V6ONLY, &no, sizeof no);
+        sockaddr_in6 any{};
+        any.sin6_family = AF_INET6;
+        any.sin6_addr = in6addr_any;
+        socklen_t size = sizeof any;
+        bind(s, reinterpret_cast<sockaddr*>(&any), sizeof any);
+        getsockname(s, reinterpret_cast<sockaddr*>(&any), &size);
+        port_ = ntohs(any.sin6_port);
+        close(s);
+        setenv("IPP_PORT", std::to_string(port_).c_str(), 1);
+    }
+    ~NoPrintServer()
+    {
+        for (const auto& [name, value] : saved_)
+            if (value)
+                setenv(name.c_str(), value->c_str(), 1);
+            else
+                unsetenv(name.c_str());
+    }
+    // Where the scheduler's own socket would be; a test skips where it is.
+    static bool SchedulerSocketExists()
+    {
+        return access("/run/cups/cups.sock", F_OK) == 0 || access("/var/run/cups/cups.sock", F_OK) == 0;
+    }
+    const std::string& Home() const { return home_; }
+    const std::string& Root() const { return root_; }
+    int Port() const { return port_; }
+
+private:
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+    std::string home_, root_;
+    int port_ = 0;
+};
+
+TEST(PrintServer, IsAskedForOnlyWhereLibcupsWouldFindOne)
+{
+    if (NoPrintServer::SchedulerSocketExists())
+        GTEST_SKIP() << "this machine has a CUPS scheduler's socket";
+    NoPrintServer none;
+    EXPECT_FALSE(CupsSchedulerReachable());
+
+    const struct {
+        const char* name;
+        const char* userConf;     // ~/.cups/client.conf, if any
+        const char* systemConf;   // $CUPS_SERVERROOT/client.conf, if any
+        const char* server;       // CUPS_SERVER, if any
+        bool reachable;
+    } cases[] = {
+        {"named by the environment", nullptr, nullptr, "/tmp/some/cups.sock", true},
+        {"the user's client.conf", "# mine\nServerName print.example.com\n", nullptr, nullptr, true},
+        {"the system's client.conf, indented, in any case", nullptr, "Encryption Never\n\t servername host:631\n",
+         nullptr, true},
+        {"client.conf without a server", "Encryption Never\n# ServerName x\nServerNameless y\n",
+         "User nobody\n", nullptr, false},
+        {"an empty CUPS_SERVER", nullptr, nullptr, "", false},
+    };
+    for (const auto& c : cases) {
+        std::filesystem::remove(none.Home() + "/.cups/client.conf");
+        std::filesystem::remove(none.Root() + "/client.conf");
+        if (c.userConf)
+            testsupport::WriteFile(none.Home() + "/.cups/client.conf", c.userConf);
+        if (c.systemConf)
+            testsupport::WriteFile(none.Root() + "/client.conf", c.systemConf);
+        if (c.server)
+            setenv("CUPS_SERVER", c.server, 1);
+        else
+            unsetenv("CUPS_SERVER");
+        EXPECT_EQ(CupsSchedulerReachable(), c.reachable) << c.name;
+    }
+    unsetenv("CUPS_SERVER");
+    std::filesystem::remove(none.Home() + "/.cups/client.conf");
+    std::filesystem::remove(none.Root() + "/client.conf");
+
+    // Something that takes connections on the IPP port of this machine.
+    const int listener = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    local.sin_port = htons(uint16_t(none.Port()));
+    local.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&local), sizeof local), 0) << std::strerror(errno);
+    ASSERT_EQ(listen(listener, 4), 0);
+    EXPECT_TRUE(CupsSchedulerReachable());
+    close(listener);
+    EXPECT_FALSE(CupsSchedulerReachable());
+}
+
+// Without a print server the system has no queues: the list, the default
+// and a queue asked for by name are empty, inside a snapshot and outside.
+TEST(PrintServer, WithoutOneTheSystemHasNoQueues)
+{
+    if (NoPrintServer::SchedulerSocketExists())
+        GTEST_SKIP() << "this machine has a CUPS scheduler's socket";
+    NoPrintServer none;
+    const auto names = [] {
+        std::vector<std::string> list;
+        for (const TSpoolerPrinter& p : EnumPrinters())
+            list.push_back(p.Name);
+        return list;
+    };
+    const std::vector<std::string> without = names();
+    InstallSystemPrinters();
+    for (bool snapshot : {false, true}) {
+        std::optional<TSpoolerSnapshot> held;
+        if (snapshot)
+            held.emplace();
+        EXPECT_EQ(names(), without) << snapshot;
+        TPrinterEntry entry;
+        std::shared_ptr<TPrinterDriver> driver;
+        EXPECT_FALSE(FindSpoolerPrinter("Office", &entry, &driver)) << snapshot;
+        EXPECT_EQ(CupsQueueResolution("Office"), 0);
+    }
+    RemoveSystemPrinters();
+}
 
 TEST(PrinterListWatch, AnnouncesChangesOfTheListOrTheDefaultOnly)
 {

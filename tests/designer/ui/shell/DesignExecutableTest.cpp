@@ -6,6 +6,11 @@
 #include <QString>
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
@@ -392,6 +397,59 @@ TEST(DesignExecutable, ASilentPrintJobLoadsNoImageFormatPlugIn)
     EXPECT_TRUE(std::filesystem::exists(pdf));
 }
 
+// On a machine without a print server (none named, no scheduler's socket,
+// nothing on the IPP port) the start-up's printer check finds no system
+// queues without opening the print server's library or Qt's printing
+// plug-in for it, and the job prints as before.
+TEST(DesignExecutable, WithoutAPrintServerNoPrintServerLibraryIsOpened)
+{
+    if (access("/run/cups/cups.sock", F_OK) == 0 || access("/var/run/cups/cups.sock", F_OK) == 0)
+        GTEST_SKIP() << "this machine has a CUPS scheduler's socket";
+    const int s = socket(AF_INET6, SOCK_STREAM, 0);
+    int no = 0;
+    setsockopt(s, IPPROTO_IPV6, IPV6_V6ONLY, &no, sizeof no);
+    sockaddr_in6 any{};
+    any.sin6_family = AF_INET6;
+    socklen_t size = sizeof any;
+    bind(s, reinterpret_cast<sockaddr*>(&any), sizeof any);
+    getsockname(s, reinterpret_cast<sockaddr*>(&any), &size);
+    const int closedPort = ntohs(any.sin6_port);
+    close(s);
+    std::filesystem::create_directories(HomePath("etc-cups"));
+    const std::string pdf = HomePath("work/no-server.pdf");
+    std::string output;
+    ASSERT_EQ(PrintSampleToPdf(pdf, 1, &output,
+                               "CUPS_SERVER= HOME='" + Home() + "' CUPS_SERVERROOT='" + HomePath("etc-cups") +
+                                   "' IPP_PORT=" + std::to_string(closedPort) + " LD_DEBUG=files"),
+              0)
+        << output;
+    ASSERT_NE(output.find("file="), std::string::npos) << "no trace of the loader";
+    EXPECT_EQ(output.find("libcups.so"), std::string::npos);
+    EXPECT_EQ(output.find("/printsupport/"), std::string::npos);
+    EXPECT_TRUE(std::filesystem::exists(pdf));
+}
+
+// A run that opens no label file and draws no text (an empty command file)
+// neither opens the compound file library nor reads the font configuration
+// (the library's and fontconfig's own traces tell); a run that prints a
+// label does both.
+TEST(DesignExecutable, ARunPaysForCompoundFilesAndFontsOnlyWhenItUsesThem)
+{
+    const std::string job = HomePath("work/empty.job");
+    WriteFile(job, "; nothing to do\r\n");
+    std::string output;
+    ASSERT_EQ(RunDesign("-x '" + job + "'", nullptr, &output, "LD_DEBUG=files FC_DEBUG=1024"), 0) << output;
+    ASSERT_NE(output.find("file="), std::string::npos) << "no trace of the loader";
+    EXPECT_EQ(output.find("libgsf"), std::string::npos);
+    EXPECT_EQ(output.find("Loading config file"), std::string::npos);
+
+    const std::string pdf = HomePath("work/fonts.pdf");
+    ASSERT_EQ(PrintSampleToPdf(pdf, 1, &output, "LD_DEBUG=files FC_DEBUG=1024"), 0) << output;
+    EXPECT_NE(output.find("libgsf"), std::string::npos);
+    EXPECT_NE(output.find("Loading config file"), std::string::npos);
+    EXPECT_TRUE(std::filesystem::exists(pdf));
+}
+
 TEST(DesignExecutable, RegistrationRunEndsBeforeAnyWindow)
 {
     std::string log;
@@ -602,8 +660,9 @@ TEST(DesignExecutable, ANameWithABackslashIsTheFileOfThatName)
             WriteFile(job, at(c.lines));
         std::string output;
         EXPECT_EQ(RunDesignAt(Home(), "-x " + Quoted(job), &output), 0) << output;
-        if (c.printed)
+        if (c.printed) {
             EXPECT_TRUE(std::filesystem::exists(at(c.printed))) << c.printed;
+        }
         for (const char* name : c.present)
             EXPECT_TRUE(std::filesystem::exists(at(name))) << name;
         for (const char* name : c.absent)
