@@ -5,6 +5,7 @@
 
 #include <zint.h>
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -14,6 +15,15 @@ void TZintDeleter::operator()(zint_symbol* s) const { ZBarcode_Delete(s); }
 namespace {
 
 constexpr char16_t kFnc1 = 0xBC;
+
+// The symbols this thread encoded last, each under what its encoding
+// depended on (EncodeBarcode).
+struct TRecentSymbol {
+    std::string Key;
+    TZintSymbol Symbol;
+};
+thread_local std::array<TRecentSymbol, 4> tRecentSymbols;
+thread_local size_t tNextRecentSymbol = 0;
 
 std::string CharName(char16_t c)
 {
@@ -210,12 +220,28 @@ int EncodeBarcode(const TBarServerBase* engine, const TBarcodeData& data, std::u
         }
     }
 
-    symbol.reset(ZBarcode_Create());
-    if (!symbol) {
+    // What the encoder's result depends on, with the data last.
+    std::string key;
+    key.reserve(32 + bytes.size());
+    for (int value : {symbology, inputMode, eci, data.QuietZones ? 1 : 0, data.CheckDigit != 0 ? 1 : 0})
+        key.append(reinterpret_cast<const char*>(&value), sizeof value);
+    key.append(reinterpret_cast<const char*>(&heightModules), sizeof heightModules);
+    key += bytes;
+    for (const TRecentSymbol& recent : tRecentSymbols)
+        if (recent.Symbol && recent.Key == key) {
+            symbol = recent.Symbol;
+            if (encoded)
+                *encoded = bytes;
+            return BarcodeOk;
+        }
+
+    std::shared_ptr<zint_symbol> made(ZBarcode_Create(), TZintDeleter());
+    symbol.reset();
+    if (!made) {
         message = "out of memory";
         return BarcodeEncodingFailed;
     }
-    zint_symbol* s = symbol.get();
+    zint_symbol* s = made.get();
     s->symbology = symbology;
     s->input_mode = inputMode;
     s->eci = eci;
@@ -243,6 +269,11 @@ int EncodeBarcode(const TBarServerBase* engine, const TBarcodeData& data, std::u
         message = s->errtxt[0] ? s->errtxt : "the symbol could not be laid out";
         return BarcodeEncodingFailed;
     }
+    symbol = made;
+    TRecentSymbol& kept = tRecentSymbols[tNextRecentSymbol];
+    tNextRecentSymbol = (tNextRecentSymbol + 1) % tRecentSymbols.size();
+    kept.Key = std::move(key);
+    kept.Symbol = std::move(made);
     return BarcodeOk;
 }
 

@@ -16,7 +16,9 @@ struct zint_symbol;
 struct TZintDeleter {
     void operator()(zint_symbol* s) const;
 };
-using TZintSymbol = std::unique_ptr<zint_symbol, TZintDeleter>;
+// An encoded symbol is only read once made, and may be shared: the same
+// data with the same settings give the same symbol (see EncodeBarcode).
+using TZintSymbol = std::shared_ptr<const zint_symbol>;
 
 // A barcode laid out in device dots, before its rotation.
 struct TBarLayout {
@@ -53,7 +55,10 @@ int MicronsToDots(LONG microns, int dotsPerInch, int zoom);
 int LayoutBarcode(const TBarServerBase* engine, const TBarcodeData& data, std::u16string_view text, int dpiX,
                   int dpiY, int zoom, TBarLayout& layout, std::string& message);
 
-// Only the encoding (no layout): 0 or the error, with the reason.
+// Only the encoding (no layout): 0 or the error, with the reason. The last
+// few symbols a thread encoded are kept and given again for the same data
+// and settings: a label's barcode is encoded to measure it when its value is
+// set, then again to draw it.
 int EncodeBarcode(const TBarServerBase* engine, const TBarcodeData& data, std::u16string_view text,
                   TZintSymbol& symbol, std::string& message, float heightModules = 0,
                   std::string* encoded = nullptr);

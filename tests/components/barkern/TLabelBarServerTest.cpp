@@ -346,8 +346,9 @@ TEST_F(BarServer, AWiderSizeKeepsTheHeight)
             ASSERT_EQ(Process(d, c.Text, &got), 0);
             EXPECT_EQ(LogicalToDevice(xy, got.cy, false), LogicalToDevice(xy, size.cy, false));
             EXPECT_LE(got.cx, wanted.cx);
-            if (wider >= 1.6)
+            if (wider >= 1.6) {
                 EXPECT_GT(got.cx, size.cx) << "a module more fits";
+            }
         }
     }
 }
