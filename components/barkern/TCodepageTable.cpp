@@ -1,6 +1,7 @@
 #include "components/barkern/TCodepageTable.h"
 
 #include "platform/win/codepage/CodePage.h"
+#include "platform/util/TextUtil.h"
 #include "platform/win/profile/PrivateProfile.h"
 
 #include <fstream>
@@ -23,18 +24,29 @@ long ParseNumber(const std::string& text)
     return v;
 }
 
-// The keys of a section with their values.
+// The keys of a section with their values, read in one pass: a key named
+// twice counts with its first value, and a value in quotes without them, as
+// GetPrivateProfileString reads them one by one.
 std::vector<std::pair<std::string, std::string>> ReadSection(const char* section, const char* file)
 {
     std::vector<std::pair<std::string, std::string>> entries;
-    std::vector<char> keys(16384);
-    DWORD n = GetPrivateProfileString(section, nullptr, "", keys.data(), DWORD(keys.size()), file);
-    for (DWORD pos = 0; pos < n && keys[pos] != '\0';) {
-        std::string key(&keys[pos]);
-        pos += DWORD(key.size()) + 1;
-        char value[64];
-        GetPrivateProfileString(section, key.c_str(), "", value, sizeof value, file);
-        entries.emplace_back(key, value);
+    std::vector<char> lines(65536);
+    const DWORD n = GetPrivateProfileSection(section, lines.data(), DWORD(lines.size()), file);
+    for (DWORD pos = 0; pos < n && lines[pos] != '\0';) {
+        const std::string line(&lines[pos]);
+        pos += DWORD(line.size()) + 1;
+        const size_t eq = line.find('=');
+        if (eq == std::string::npos)
+            continue;
+        std::string key = line.substr(0, eq), value = line.substr(eq + 1);
+        bool seen = false;
+        for (const auto& e : entries)
+            seen = seen || textutil::AsciiIEquals(e.first, key);
+        if (seen)
+            continue;
+        if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
+            value = value.substr(1, value.size() - 2);
+        entries.emplace_back(std::move(key), std::move(value));
     }
     return entries;
 }

@@ -318,6 +318,9 @@ TEST(TBarServerBase, ReadCodepagesTakesValidEntriesAndIgnoresTheRest)
                            "DefaultCodepage=1250\r\n"
                            "[Languages]\r\n"
                            "1=1257\r\n"
+                           "1=1250\r\n"       // named again: the first value counts
+                           "16=\"1253\"\r\n"  // in quotes
+                           "  17 =  1254 \r\n" // with blanks
                            "4=12x\r\n"        // not a number: built-in value stays
                            "15=4711\r\n"      // no such code page
                            "x=1252\r\n"
@@ -336,6 +339,8 @@ TEST(TBarServerBase, ReadCodepagesTakesValidEntriesAndIgnoresTheRest)
     EXPECT_EQ(engine.GetCodePage(), 1257u);
     EXPECT_EQ(t.GetCodePage(4), 1250u); // not built in, so the new default
     EXPECT_EQ(t.GetCodePage(15), 1251u);
+    EXPECT_EQ(t.GetCodePage(16), 1253u);
+    EXPECT_EQ(t.GetCodePage(17), 1254u);
     EXPECT_EQ(t.GetCodePage(99999), 1250u);
     EXPECT_EQ(t.GetDefaultCodePage(), 1250u);
     EXPECT_EQ(t.GetEci(1257), 4);
