@@ -26,11 +26,12 @@ void Check(bool ok)
 }
 
 // The capabilities, with the queue's device mode when there is one (its
-// size is the "label size" paper's, the last of the list).
+// size is the "label size" paper's, the last of the list, which only a
+// queue that takes custom sizes offers).
 void Capabilities(const TQueueDescription& queue, const DEVMODE* dm)
 {
     const int count = QueueDeviceCapability(queue, DC_PAPERS, nullptr, dm);
-    Check(count == int(queue.Papers.size()) + 1);
+    Check(count == int(queue.Papers.size()) + (queue.CustomSizes ? 1 : 0));
     std::vector<char> ids(size_t(count) * 2), names(size_t(count) * 64), sizes(size_t(count) * 8);
     Check(QueueDeviceCapability(queue, DC_PAPERS, ids.data(), dm) == count);
     Check(QueueDeviceCapability(queue, DC_PAPERNAMES, names.data(), dm) == count);
@@ -41,9 +42,11 @@ void Capabilities(const TQueueDescription& queue, const DEVMODE* dm)
         const int id = ReadLE16(ids.data() + 2 * i);
         Check((id >= 1 && id <= 41) || id == 256);
     }
-    const size_t last = size_t(count - 1);
-    Check(ReadLE16(ids.data() + 2 * last) == DMPAPER_USER && ReadLE32(sizes.data() + 8 * last) >= 1 &&
-          ReadLE32(sizes.data() + 8 * last + 4) >= 1);
+    if (queue.CustomSizes) {
+        const size_t last = size_t(count - 1);
+        Check(ReadLE16(ids.data() + 2 * last) == DMPAPER_USER && ReadLE32(sizes.data() + 8 * last) >= 1 &&
+              ReadLE32(sizes.data() + 8 * last + 4) >= 1);
+    }
     for (WORD extent : {WORD(DC_MINEXTENT), WORD(DC_MAXEXTENT)}) {
         const uint32_t both = uint32_t(QueueDeviceCapability(queue, extent, nullptr));
         Check((both & 0xFFFF) <= 32767 && (both >> 16) <= 32767);

@@ -14,9 +14,47 @@
 #include "designer/ui/printing/lumoClient.h"
 #include "platform/framework/TFrameWindow.h"
 #include "platform/framework/TMDIChild.h"
+#include "platform/util/BackgroundWork.h"
+#include "platform/util/TextUtil.h"
+#include "platform/win/gdi/FontConfiguration.h"
+#include "platform/win/storage/CompoundFile.h"
 
-int RunDesigner(const TStartupDecision&)
+#include <fstream>
+
+namespace {
+
+// Whether a command file may name a label file (a LABEL line): its first
+// 64 KB hold the word in any case, in a one-byte encoding or in UTF-16 (the
+// zero bytes left out). A wrong guess costs only the fonts found early.
+bool CommandFileMayNameALabel(const std::string& path)
 {
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return false;
+    std::string bytes(64 * 1024, '\0');
+    in.read(bytes.data(), std::streamsize(bytes.size()));
+    bytes.resize(size_t(in.gcount()));
+    std::string letters;
+    letters.reserve(bytes.size());
+    for (char c : bytes)
+        if (c != '\0')
+            letters += textutil::AsciiLowerChar(c);
+    return letters.find("label") != std::string::npos;
+}
+
+} // namespace
+
+int RunDesigner(const TStartupDecision& decision)
+{
+    // A command file that prints labels reads label files and draws their
+    // texts: the compound file library is opened and the system's fonts are
+    // found while the program starts.
+    if (decision.CommandFileMode > 0 && !decision.CommandFile.empty() &&
+        CommandFileMayNameALabel(decision.CommandFile))
+        RunInBackground([] {
+            OpenCompoundFileLibrary();
+            FindSystemFonts();
+        });
     EnsureInstallation();
     RegisterMessageServers();
     RegisterUtilitiesServer();

@@ -237,6 +237,11 @@ struct TGRef {
 
 } // namespace
 
+bool OpenCompoundFileLibrary()
+{
+    return LoadedGsf().loaded;
+}
+
 // ------------------------------------------------------------------ TGuid
 
 bool TGuid::IsNull() const

@@ -60,6 +60,12 @@ struct TStorageElement {
 
 class TCompoundFile;
 
+// Opens the library compound files are read and written with, if that was
+// not done yet (the first compound file opened or written does it anyway);
+// false when it cannot be opened. Safe on any thread: a run about to read
+// label files calls it in the background while it starts.
+bool OpenCompoundFileLibrary();
+
 // A storage inside a compound file, the root storage included. Pointers to
 // nested storages stay valid until that storage is destroyed or replaced, or
 // the file is reverted or closed. Streams opened as iostreams share their
