@@ -76,9 +76,11 @@ const TGsfLibrary& LoadedGsf()
             return g;
         }
         g.gsf_init();
-        // The MS-OLE reader warns on stderr about every damaged file it meets;
-        // the caller gets our own error text instead.
-        g_log_set_handler("libgsf:msole", GLogLevelFlags(G_LOG_LEVEL_WARNING | G_LOG_LEVEL_MESSAGE),
+        // The MS-OLE reader warns on stderr about every damaged file it meets
+        // (and fails its own checks on some); the caller gets our own error
+        // text instead.
+        g_log_set_handler("libgsf:msole",
+                          GLogLevelFlags(G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING | G_LOG_LEVEL_MESSAGE),
                           [](const gchar*, GLogLevelFlags, const gchar*, gpointer) {}, nullptr);
         g.loaded = true;
         return g;

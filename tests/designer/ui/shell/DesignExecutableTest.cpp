@@ -450,6 +450,19 @@ TEST(DesignExecutable, ARunPaysForCompoundFilesAndFontsOnlyWhenItUsesThem)
     EXPECT_TRUE(std::filesystem::exists(pdf));
 }
 
+// A label file whose compound-file directory names an entry twice: the
+// command file stops with the designer's own message, and the compound
+// file library's complaints about the damage stay off the error output.
+TEST(DesignExecutable, ADamagedLabelFileIsReportedInTheDesignersWordsOnly)
+{
+    const std::string job = HomePath("work/damaged.job");
+    WriteFile(job, "LABEL \"" KAVEX_TEST_DATA "/labels/repeated-directory-entry.lbl\"\r\n");
+    std::string output;
+    EXPECT_EQ(RunDesign("-x '" + job + "'", nullptr, &output), 3) << output;
+    EXPECT_NE(output.find("The label file is damaged"), std::string::npos) << output;
+    EXPECT_EQ(output.find("CRITICAL"), std::string::npos) << output;
+}
+
 TEST(DesignExecutable, RegistrationRunEndsBeforeAnyWindow)
 {
     std::string log;
