@@ -694,22 +694,22 @@ HGDIOBJ SelectObject(HDC dc, HGDIOBJ object)
     Object* o = Find(object);
     if (!d || !o)
         return nullptr;
-    if (auto* pen = dynamic_cast<Pen*>(o)) {
+    if (auto* pen = As<Pen>(o)) {
         HGDIOBJ old = d->state.pen.get();
         d->state.pen.Reset(pen);
         return old;
     }
-    if (auto* brush = dynamic_cast<Brush*>(o)) {
+    if (auto* brush = As<Brush>(o)) {
         HGDIOBJ old = d->state.brush.get();
         d->state.brush.Reset(brush);
         return old;
     }
-    if (auto* font = dynamic_cast<Font*>(o)) {
+    if (auto* font = As<Font>(o)) {
         HGDIOBJ old = d->state.font.get();
         d->state.font.Reset(font);
         return old;
     }
-    if (auto* bitmap = dynamic_cast<Bitmap*>(o)) {
+    if (auto* bitmap = As<Bitmap>(o)) {
         if (d->kind != DcKind::Memory)
             return nullptr;
         if (!bitmap->stock && bitmap->selectCount > 0 && bitmap->selectedIn != d)
@@ -720,7 +720,7 @@ HGDIOBJ SelectObject(HDC dc, HGDIOBJ object)
             bitmap->selectedIn = d;
         return old;
     }
-    if (auto* region = dynamic_cast<Region*>(o)) {
+    if (auto* region = As<Region>(o)) {
         int result = SelectClipRgn(dc, region);
         return reinterpret_cast<HGDIOBJ>(intptr_t(result));
     }

@@ -42,8 +42,13 @@ std::recursive_mutex& Lock()
 
 void Register(HGDIOBJ handle)
 {
+    Register(handle, dynamic_cast<Object*>(handle));
+}
+
+void Register(HGDIOBJ handle, Object* object)
+{
     std::lock_guard lock(Lock());
-    Live().emplace(handle, dynamic_cast<Object*>(handle));
+    Live().emplace(handle, object);
 }
 
 Object* Find(HGDIOBJ handle)
@@ -77,7 +82,7 @@ void Release(Object* object, HGDIOBJ handle, Dc*)
     if (--object->selectCount > 0)
         return;
     object->selectCount = 0;
-    if (auto* bitmap = dynamic_cast<Bitmap*>(object))
+    if (auto* bitmap = As<Bitmap>(object))
         bitmap->selectedIn = nullptr;
     if (object->deletePending)
         Destroy(handle);
@@ -425,7 +430,7 @@ BOOL DeleteObject(HGDIOBJ object)
 {
     std::lock_guard lock(Lock());
     Object* o = Find(object);
-    if (!o || dynamic_cast<Dc*>(o))
+    if (!o || As<Dc>(o))
         return FALSE;
     if (o->stock)
         return TRUE;
@@ -825,7 +830,7 @@ int CopyOut(const void* data, int size, int bufferSize, void* buffer)
 
 int DescribeCommon(Object* o, int size, void* buffer)
 {
-    if (auto* p = dynamic_cast<Pen*>(o)) {
+    if (auto* p = As<Pen>(o)) {
         if (p->extended) {
             size_t bytes = offsetof(EXTLOGPEN, elpStyleEntry) + sizeof(DWORD) * std::max<size_t>(1, p->userStyle.size());
             std::vector<uint8_t> block(bytes, 0);
@@ -846,14 +851,14 @@ int DescribeCommon(Object* o, int size, void* buffer)
         lp.lopnColor = p->color;
         return CopyOut(&lp, sizeof lp, size, buffer);
     }
-    if (auto* b = dynamic_cast<Brush*>(o)) {
+    if (auto* b = As<Brush>(o)) {
         LOGBRUSH lb{};
         lb.lbStyle = b->style;
         lb.lbColor = b->color;
         lb.lbHatch = uintptr_t(b->hatch);
         return CopyOut(&lb, sizeof lb, size, buffer);
     }
-    if (auto* bm = dynamic_cast<Bitmap*>(o)) {
+    if (auto* bm = As<Bitmap>(o)) {
         BITMAP info{};
         info.bmType = 0;
         info.bmWidth = bm->image.width();
@@ -868,7 +873,7 @@ int DescribeCommon(Object* o, int size, void* buffer)
         }
         return CopyOut(&info, sizeof info, size, buffer);
     }
-    if (auto* p = dynamic_cast<Palette*>(o)) {
+    if (auto* p = As<Palette>(o)) {
         WORD n = WORD(p->entries.size());
         return CopyOut(&n, sizeof n, size, buffer);
     }
@@ -883,7 +888,7 @@ int GetObjectA(HGDIOBJ object, int size, void* buffer)
     Object* o = Find(object);
     if (!o)
         return 0;
-    if (auto* f = dynamic_cast<Font*>(o)) {
+    if (auto* f = As<Font>(o)) {
         LOGFONT lf{};
         lf.lfHeight = f->lf.lfHeight;
         lf.lfWidth = f->lf.lfWidth;
@@ -913,7 +918,7 @@ int GetObjectW(HGDIOBJ object, int size, void* buffer)
     Object* o = Find(object);
     if (!o)
         return 0;
-    if (auto* f = dynamic_cast<Font*>(o))
+    if (auto* f = As<Font>(o))
         return CopyOut(&f->lf, sizeof f->lf, size, buffer);
     return DescribeCommon(o, size, buffer);
 }

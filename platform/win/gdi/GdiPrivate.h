@@ -44,18 +44,32 @@ struct Object {
 
 // Records a new object as a live handle.
 void Register(HGDIOBJ handle);
+void Register(HGDIOBJ handle, Object* object);
+// The same for an object of a known kind, whose handle and object are one
+// allocation seen through its two bases (no cast through the hierarchy).
+template <class T>
+void Register(T* object)
+{
+    Register(static_cast<HGDIOBJ>(object), static_cast<Object*>(object));
+}
 // The object behind a live handle, or null.
 Object* Find(HGDIOBJ handle);
+// The object as the kind T, or null when it is another kind.
 template <class T>
-T* Get(HGDIOBJ handle)
+T* As(Object* object)
 {
-    Object* object = Find(handle);
     if constexpr (std::is_final_v<T>) {
-        // The kinds of object are final: the exact type tells them apart.
+        // The kinds of object are final: the exact type tells them apart,
+        // which costs far less than a cast through the hierarchy.
         return object && typeid(*object) == typeid(T) ? static_cast<T*>(object) : nullptr;
     } else {
         return dynamic_cast<T*>(object);
     }
+}
+template <class T>
+T* Get(HGDIOBJ handle)
+{
+    return As<T>(Find(handle));
 }
 // Forgets and destroys an object (stock objects stay).
 void Destroy(HGDIOBJ handle);

@@ -456,6 +456,10 @@ bool FindDeviceFont(const Dc& d, const LOGFONTW& lf, TGdiDeviceFont* out)
 {
     if (!d.printer)
         return false;
+    // Most printers hold no fonts of their own: nothing to compare then.
+    const std::vector<TGdiDeviceFont> fonts = d.printer->GetDeviceFonts();
+    if (fonts.empty())
+        return false;
     QString face;
     for (int i = 0; i < LF_FACESIZE && lf.lfFaceName[i]; ++i)
         face.append(QChar(lf.lfFaceName[i]));
@@ -469,7 +473,7 @@ bool FindDeviceFont(const Dc& d, const LOGFONTW& lf, TGdiDeviceFont* out)
             return textutil::AsciiIEquals(ansi, narrowFace);
         return AnsiToQString(ansi).compare(face, Qt::CaseInsensitive) == 0;
     };
-    for (const TGdiDeviceFont& f : d.printer->GetDeviceFonts()) {
+    for (const TGdiDeviceFont& f : fonts) {
         if (same(f.Face)) {
             if (out)
                 *out = f;
