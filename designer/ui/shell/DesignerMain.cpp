@@ -83,6 +83,10 @@ int RunDesigner(const TStartupDecision& decision)
 
     const int status = app.Run();
     SetShellWindowHooks(TShellWindowHooks());
+    // Work started ahead for the run ends with it, while Qt's application
+    // object it uses still stands (a run that stopped early never waited
+    // for its fonts).
+    WaitForBackgroundWork();
     return status;
 }
 
