@@ -61,7 +61,7 @@ struct TZoomState {
     TZoomState(int32_t z, POINT p) : x(p.x), y(p.y), zoom(z) {}
 };
 
-class TLabel : public TLabelContext, public TLabelOutput {
+class TLabel final : public TLabelContext, public TLabelOutput {
     // The binding to the printer works on the label's private page layout
     // and printer context (TLabelPrinterBinder.h).
     friend class TLabelPrinterBinder;
