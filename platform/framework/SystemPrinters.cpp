@@ -59,17 +59,25 @@ bool Keeping(QueueSnapshot& k)
     return number != 0;
 }
 
+// The answer kept in slot while a snapshot lives (keeping), else the one
+// made now, kept when a snapshot lives.
+template <typename T, typename Make>
+T KeptOrMade(std::optional<T>& slot, bool keeping, Make make)
+{
+    if (keeping && slot)
+        return *slot;
+    T made = make();
+    if (keeping)
+        slot = made;
+    return made;
+}
+
 // Whether the print server may answer (CupsSchedulerReachable); without one
 // there are no queues, and Qt's printing support, which would open the print
 // server's library to learn so, is not asked. Called with the lock held.
 bool Reachable(QueueSnapshot& k, bool keeping)
 {
-    if (keeping && k.reachable)
-        return *k.reachable;
-    const bool reachable = CupsSchedulerReachable();
-    if (keeping)
-        k.reachable = reachable;
-    return reachable;
+    return KeptOrMade(k.reachable, keeping, [] { return CupsSchedulerReachable(); });
 }
 
 QList<QPrinterInfo> AvailableQueues()
@@ -77,14 +85,9 @@ QList<QPrinterInfo> AvailableQueues()
     QueueSnapshot& k = Snapshot();
     std::lock_guard guard(k.lock);
     const bool keeping = Keeping(k);
-    if (keeping && k.available)
-        return *k.available;
-    QList<QPrinterInfo> queues;
-    if (Reachable(k, keeping))
-        queues = QPrinterInfo::availablePrinters();
-    if (keeping)
-        k.available = queues;
-    return queues;
+    return KeptOrMade(k.available, keeping, [&] {
+        return Reachable(k, keeping) ? QPrinterInfo::availablePrinters() : QList<QPrinterInfo>();
+    });
 }
 
 // The queues' names: outside a snapshot without a description of each
@@ -108,12 +111,8 @@ QString DefaultQueueName()
     QueueSnapshot& k = Snapshot();
     std::lock_guard guard(k.lock);
     const bool keeping = Keeping(k);
-    if (keeping && k.defaultName)
-        return *k.defaultName;
-    QString name = Reachable(k, keeping) ? QPrinterInfo::defaultPrinterName() : QString();
-    if (keeping)
-        k.defaultName = name;
-    return name;
+    return KeptOrMade(k.defaultName, keeping,
+                      [&] { return Reachable(k, keeping) ? QPrinterInfo::defaultPrinterName() : QString(); });
 }
 
 QPrinterInfo InfoOf(const std::string& name)

@@ -2,6 +2,11 @@
 
 #include "tests/support/TestHome.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -303,6 +308,27 @@ std::vector<std::string> ReadPdfBarcodes(const std::string& pdf, int page, int d
         if (line.find(':') != std::string::npos && line.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-") == line.find(':'))
             codes.push_back(line);
     return codes;
+}
+
+bool CupsSchedulerSocketExists()
+{
+    return access("/run/cups/cups.sock", F_OK) == 0 || access("/var/run/cups/cups.sock", F_OK) == 0;
+}
+
+int ClosedLocalPort()
+{
+    // Bound on both IPv6 and IPv4, so that the port is free on both.
+    const int s = socket(AF_INET6, SOCK_STREAM, 0);
+    int no = 0;
+    setsockopt(s, IPPROTO_IPV6, IPV6_V6ONLY, &no, sizeof no);
+    sockaddr_in6 any{};
+    any.sin6_family = AF_INET6;
+    any.sin6_addr = in6addr_any;
+    socklen_t size = sizeof any;
+    bind(s, reinterpret_cast<sockaddr*>(&any), sizeof any);
+    getsockname(s, reinterpret_cast<sockaddr*>(&any), &size);
+    close(s);
+    return ntohs(any.sin6_port);
 }
 
 } // namespace testsupport

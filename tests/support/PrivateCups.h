@@ -56,6 +56,13 @@ private:
     int pid_ = -1;
 };
 
+// Where no CUPS scheduler is to be found: whether this machine has the
+// scheduler's socket (a test of a machine without one skips where it has),
+// and a port of this machine that nothing listens on (one the system gave
+// and took back), for IPP_PORT.
+bool CupsSchedulerSocketExists();
+int ClosedLocalPort();
+
 // What pdfinfo tells of a PDF: pages and the size of page 1 (points, rounded).
 struct PdfFacts {
     int Pages = 0;

@@ -63,7 +63,9 @@ struct TGsfLibrary {
 
 constexpr const char* kGsfLibraryName = KAVEX_GSF_SONAME;   // as the build found it
 
-const TGsfLibrary& LoadedGsf()
+// The library with its functions (loaded: whether it could be opened); its
+// functions are only called after EnsureGsf() said yes.
+const TGsfLibrary& Gsf()
 {
     static const TGsfLibrary gsf = [] {
         TGsfLibrary g;
@@ -88,16 +90,11 @@ const TGsfLibrary& LoadedGsf()
     return gsf;
 }
 
-// The library's functions; only called after EnsureGsf() said yes.
-const TGsfLibrary& Gsf()
-{
-    return LoadedGsf();
-}
 
 // Whether libgsf could be opened; if not, why in *error.
 bool EnsureGsf(std::string* error)
 {
-    const TGsfLibrary& gsf = LoadedGsf();
+    const TGsfLibrary& gsf = Gsf();
     if (!gsf.loaded)
         *error = "the compound file library cannot be opened (" + gsf.error + ")";
     return gsf.loaded;
@@ -241,7 +238,7 @@ struct TGRef {
 
 bool OpenCompoundFileLibrary()
 {
-    return LoadedGsf().loaded;
+    return Gsf().loaded;
 }
 
 // ------------------------------------------------------------------ TGuid

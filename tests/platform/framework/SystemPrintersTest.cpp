@@ -46,18 +46,7 @@ public:
         std::filesystem::create_directories(root_);
         setenv("HOME", home_.c_str(), 1);
         setenv("CUPS_SERVERROOT", root_.c_str(), 1);
-        // A port nothing listens on: one the system gave and took back.
-        const int s = socket(AF_INET6, SOCK_STREAM, 0);
-        int no = 0;
-        setsockopt(s, IPPROTO_IPV6, IPV6_V6ONLY, &no, sizeof no);
-        sockaddr_in6 any{};
-        any.sin6_family = AF_INET6;
-        any.sin6_addr = in6addr_any;
-        socklen_t size = sizeof any;
-        bind(s, reinterpret_cast<sockaddr*>(&any), sizeof any);
-        getsockname(s, reinterpret_cast<sockaddr*>(&any), &size);
-        port_ = ntohs(any.sin6_port);
-        close(s);
+        port_ = testsupport::ClosedLocalPort();
         setenv("IPP_PORT", std::to_string(port_).c_str(), 1);
     }
     ~NoPrintServer()
@@ -67,11 +56,6 @@ public:
                 setenv(name.c_str(), value->c_str(), 1);
             else
                 unsetenv(name.c_str());
-    }
-    // Where the scheduler's own socket would be; a test skips where it is.
-    static bool SchedulerSocketExists()
-    {
-        return access("/run/cups/cups.sock", F_OK) == 0 || access("/var/run/cups/cups.sock", F_OK) == 0;
     }
     const std::string& Home() const { return home_; }
     const std::string& Root() const { return root_; }
@@ -85,7 +69,7 @@ private:
 
 TEST(PrintServer, IsAskedForOnlyWhereLibcupsWouldFindOne)
 {
-    if (NoPrintServer::SchedulerSocketExists())
+    if (testsupport::CupsSchedulerSocketExists())
         GTEST_SKIP() << "this machine has a CUPS scheduler's socket";
     NoPrintServer none;
     EXPECT_FALSE(CupsSchedulerReachable());
@@ -139,7 +123,7 @@ TEST(PrintServer, IsAskedForOnlyWhereLibcupsWouldFindOne)
 // and a queue asked for by name are empty, inside a snapshot and outside.
 TEST(PrintServer, WithoutOneTheSystemHasNoQueues)
 {
-    if (NoPrintServer::SchedulerSocketExists())
+    if (testsupport::CupsSchedulerSocketExists())
         GTEST_SKIP() << "this machine has a CUPS scheduler's socket";
     NoPrintServer none;
     const auto names = [] {

@@ -1,15 +1,11 @@
 // The Design executable as a user starts it: offscreen, with a command file
 // and the option -x it starts, runs the file, closes and ends with 0; its
 // run log shows the start-up and the shut-down.
+#include "tests/support/PrivateCups.h"
 #include "tests/support/TestHome.h"
 
 #include <QString>
 #include <gtest/gtest.h>
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -403,18 +399,9 @@ TEST(DesignExecutable, ASilentPrintJobLoadsNoImageFormatPlugIn)
 // plug-in for it, and the job prints as before.
 TEST(DesignExecutable, WithoutAPrintServerNoPrintServerLibraryIsOpened)
 {
-    if (access("/run/cups/cups.sock", F_OK) == 0 || access("/var/run/cups/cups.sock", F_OK) == 0)
+    if (testsupport::CupsSchedulerSocketExists())
         GTEST_SKIP() << "this machine has a CUPS scheduler's socket";
-    const int s = socket(AF_INET6, SOCK_STREAM, 0);
-    int no = 0;
-    setsockopt(s, IPPROTO_IPV6, IPV6_V6ONLY, &no, sizeof no);
-    sockaddr_in6 any{};
-    any.sin6_family = AF_INET6;
-    socklen_t size = sizeof any;
-    bind(s, reinterpret_cast<sockaddr*>(&any), sizeof any);
-    getsockname(s, reinterpret_cast<sockaddr*>(&any), &size);
-    const int closedPort = ntohs(any.sin6_port);
-    close(s);
+    const int closedPort = testsupport::ClosedLocalPort();
     std::filesystem::create_directories(HomePath("etc-cups"));
     const std::string pdf = HomePath("work/no-server.pdf");
     std::string output;
