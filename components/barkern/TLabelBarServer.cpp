@@ -374,10 +374,20 @@ int TLabelBarServer::PaintBarcode(const TXY& xy, HDC dc, const RECT& rect, POINT
     int saved = SaveDC(dc);
     HBRUSH bar = CreateSolidBrush(color);
     HBRUSH back = CreateSolidBrush(RGB(255, 255, 255));
+    // Bars of one colour in a row are filled together, in the symbol's order.
+    std::vector<RECT> run;
+    HBRUSH runBrush = bar;
     for (const zint_vector_rect* q = v->rectangles; q; q = q->next) {
-        RECT rr = place.MapRect(q->x * mx, barsTop + q->y * my, q->width * mx, q->height * my);
-        FillRect(dc, &rr, q->colour == 8 ? back : bar);
+        HBRUSH brush = q->colour == 8 ? back : bar;
+        if (brush != runBrush && !run.empty()) {
+            FillRects(dc, run.data(), int(run.size()), runBrush);
+            run.clear();
+        }
+        runBrush = brush;
+        run.push_back(place.MapRect(q->x * mx, barsTop + q->y * my, q->width * mx, q->height * my));
     }
+    if (!run.empty())
+        FillRects(dc, run.data(), int(run.size()), runBrush);
     SelectObject(dc, GetStockObject(NULL_PEN));
     SelectObject(dc, bar);
     for (const zint_vector_hexagon* h = v->hexagons; h; h = h->next) {

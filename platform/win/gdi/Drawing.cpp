@@ -1173,10 +1173,12 @@ BOOL Chord(HDC dc, int left, int top, int right, int bottom, int xStart, int ySt
 
 namespace {
 
-// Fills logical rectangle spans with a paint (raster) or a brush (picture).
-BOOL PaintRect(HDC dc, const RECT* rect, HBRUSH brushHandle, int rop2, bool invert)
+// Fills logical rectangles, one after the other, with a paint (raster) or a
+// brush (picture). The context, its surface and the paint are worked out
+// once for them all.
+BOOL PaintRects(HDC dc, const RECT* rects, int count, HBRUSH brushHandle, int rop2, bool invert)
 {
-    if (!rect)
+    if (!rects || count < 0)
         return FALSE;
     std::lock_guard lock(Lock());
     Dc* d = GetDc(dc);
@@ -1189,18 +1191,22 @@ BOOL PaintRect(HDC dc, const RECT* rect, HBRUSH brushHandle, int rop2, bool inve
         p.setWorldTransform(QTransform());
         if (d->state.clip)
             p.setClipRegion(*d->state.clip);
-        QRect box = DeviceBox(*d, *rect);
+        Ref<Brush> keep(d->state.brush);
         if (invert) {
             p.setCompositionMode(QPainter::RasterOp_NotDestination);
-            p.fillRect(box, Qt::black);
         } else {
-            Ref<Brush> keep(d->state.brush);
             d->state.brush.Reset(brush);
             SetupPainter(*d, false, true);
             p.setCompositionMode(QPainter::CompositionMode_SourceOver);
-            p.fillRect(box, p.brush());
-            d->state.brush = keep;
         }
+        for (int i = 0; i < count; ++i) {
+            const QRect box = DeviceBox(*d, rects[i]);
+            if (invert)
+                p.fillRect(box, Qt::black);
+            else
+                p.fillRect(box, p.brush());
+        }
+        d->state.brush = keep;
         p.restore();
         return TRUE;
     }
@@ -1215,12 +1221,20 @@ BOOL PaintRect(HDC dc, const RECT* rect, HBRUSH brushHandle, int rop2, bool inve
     } else {
         paint = BrushPaint(*d, brush, rop2, s.bits);
     }
-    if (Turned(*d))
-        FillSpans(s, RectSpans(*d, *rect, s.clipBounds), paint);
-    else
-        FillBox(s, DeviceBox(*d, *rect), paint);
+    const bool turned = Turned(*d);
+    for (int i = 0; i < count; ++i) {
+        if (turned)
+            FillSpans(s, RectSpans(*d, rects[i], s.clipBounds), paint);
+        else
+            FillBox(s, DeviceBox(*d, rects[i]), paint);
+    }
     FinishSurface(*d);
     return TRUE;
+}
+
+BOOL PaintRect(HDC dc, const RECT* rect, HBRUSH brushHandle, int rop2, bool invert)
+{
+    return rect ? PaintRects(dc, rect, 1, brushHandle, rop2, invert) : FALSE;
 }
 
 } // namespace
@@ -1228,6 +1242,11 @@ BOOL PaintRect(HDC dc, const RECT* rect, HBRUSH brushHandle, int rop2, bool inve
 int FillRect(HDC dc, const RECT* rect, HBRUSH brush)
 {
     return PaintRect(dc, rect, brush, R2_COPYPEN, false);
+}
+
+int FillRects(HDC dc, const RECT* rects, int count, HBRUSH brush)
+{
+    return PaintRects(dc, rects, count, brush, R2_COPYPEN, false);
 }
 
 int FrameRect(HDC dc, const RECT* rect, HBRUSH brush)

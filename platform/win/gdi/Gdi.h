@@ -844,6 +844,9 @@ BOOL Chord(HDC dc, int left, int top, int right, int bottom, int xStart, int ySt
 // FillRect, FrameRect and PatBlt paint with the brush as it is (no binary
 // raster operation); FrameRect's border is one logical unit wide.
 int FillRect(HDC dc, const RECT* rect, HBRUSH brush);
+// FillRect for count rectangles in turn, the context worked out once (a
+// barcode's bars are many small rectangles of one brush).
+int FillRects(HDC dc, const RECT* rects, int count, HBRUSH brush);
 int FrameRect(HDC dc, const RECT* rect, HBRUSH brush);
 BOOL InvertRect(HDC dc, const RECT* rect);
 BOOL DrawFocusRect(HDC dc, const RECT* rect);

@@ -449,6 +449,16 @@ bool Rop3UsesPattern(int code);
 bool Rop3UsesDest(int code);
 
 void FillSpans(Surface& s, const Spans& spans, const Paint& paint);
+// Spans with the bounding box of their pixels (empty for none).
+struct GlyphSpans {
+    Spans spans;
+    QRect box;
+};
+QRect SpansBox(const Spans& spans);
+// FillSpans for the spans moved by offset, when box (their bounding box)
+// moved by offset lies inside the surface's only visible rectangle, so
+// that no span needs clipping; false, with nothing filled, otherwise.
+bool FillSpansMoved(Surface& s, const Spans& spans, const QRect& box, QPoint offset, const Paint& paint);
 // Fills the device box as FillSpans fills its rows, without making them
 // (a barcode's bars are many small boxes).
 void FillBox(Surface& s, const QRect& box, const Paint& paint);

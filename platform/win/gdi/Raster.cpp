@@ -241,6 +241,37 @@ void FillSpans(Surface& s, const Spans& spans, const Paint& paint)
     }
 }
 
+QRect SpansBox(const Spans& spans)
+{
+    DamageBox box;
+    for (const Span& sp : spans)
+        if (sp.x0 < sp.x1)
+            box.AddRun(sp.y, sp.x0, sp.x1);
+    return box.Rect();
+}
+
+bool FillSpansMoved(Surface& s, const Spans& spans, const QRect& box, QPoint offset, const Paint& paint)
+{
+    // Nothing to fill, or spans without pixels (their box is empty).
+    if (!s.image || paint.kind == Paint::None || box.isEmpty())
+        return true;
+    if (s.clip.size() != 1)
+        return false;
+    // The bounds of the moved box, in 64 bits: a far offset must not wrap.
+    const QRect& visible = s.clip.front();
+    const int64_t left = int64_t(box.left()) + offset.x(), right = int64_t(box.right()) + offset.x();
+    const int64_t top = int64_t(box.top()) + offset.y(), bottom = int64_t(box.bottom()) + offset.y();
+    if (left < visible.left() || right > visible.right() || top < visible.top() || bottom > visible.bottom())
+        return false;
+    s.Touch(box.translated(offset));
+    RunFiller fill(s, paint);
+    const int dx = offset.x(), dy = offset.y();
+    for (const Span& sp : spans)
+        if (sp.x0 < sp.x1)
+            fill.Run(sp.y + dy, sp.x0 + dx, sp.x1 + dx);
+    return true;
+}
+
 void FillBox(Surface& s, const QRect& box, const Paint& paint)
 {
     if (!s.image || paint.kind == Paint::None)

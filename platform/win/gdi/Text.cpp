@@ -247,7 +247,7 @@ struct Realized {
     std::unordered_map<quint32, QRectF> boxes;
     mutable std::unordered_map<quint32, QPainterPath> outlines;
     // Crisp pixels of a glyph at a quarter turn, its origin at (0, 0).
-    std::unordered_map<uint64_t, Spans> quarterSpans;
+    std::unordered_map<uint64_t, GlyphSpans> quarterSpans;
     std::shared_ptr<Realized> fallback;
 
     quint32 Glyph(char32_t c)
@@ -867,7 +867,7 @@ Path OutlinePath(const QPainterPath& outline)
 // sampled as the whole text's outline is (pixel centres, half a pixel up
 // and left of the device grid); moved by whole pixels they are the pixels
 // the glyph covers anywhere.
-const Spans& QuarterGlyphSpans(Realized& font, quint32 glyph, int quarter)
+const GlyphSpans& QuarterGlyphSpans(Realized& font, quint32 glyph, int quarter)
 {
     const uint64_t key = (uint64_t(glyph) << 2) | uint64_t(quarter & 3);
     auto it = font.quarterSpans.find(key);
@@ -878,8 +878,10 @@ const Spans& QuarterGlyphSpans(Realized& font, quint32 glyph, int quarter)
     const QPointF u = us[quarter & 3], v = vs[quarter & 3];
     const QTransform local(u.x(), u.y(), v.x(), v.y(), -0.5, -0.5);
     const QRect everywhere(-(1 << 20), -(1 << 20), 1 << 21, 1 << 21);
-    Spans spans = FillPolygons(OutlinePath(local.map(font.Outline(glyph))).Flatten(), true, everywhere);
-    return font.quarterSpans.emplace(key, std::move(spans)).first->second;
+    GlyphSpans made;
+    made.spans = FillPolygons(OutlinePath(local.map(font.Outline(glyph))).Flatten(), true, everywhere);
+    made.box = SpansBox(made.spans);
+    return font.quarterSpans.emplace(key, std::move(made)).first->second;
 }
 
 bool Smooth(Dc& d, const DcFont& f, int bits)
@@ -1013,9 +1015,13 @@ void FillTextGlyphs(Dc& d, Surface& s, const DcFont& f, QRgb fore, const TextGeo
         const QRect& bounds = s.clipBounds;
         Spans moved;
         for (const TextGeometry::GlyphAt& at : geo.glyphs) {
-            const Spans& own = QuarterGlyphSpans(*at.font, at.glyph, geo.quarter);
+            const GlyphSpans& own = QuarterGlyphSpans(*at.font, at.glyph, geo.quarter);
+            // A glyph wholly inside one visible rectangle is filled where
+            // it lies, without clipping its spans.
+            if (FillSpansMoved(s, own.spans, own.box, at.origin, ink))
+                continue;
             moved.clear();
-            for (const Span& sp : own) {
+            for (const Span& sp : own.spans) {
                 const int64_t y = int64_t(sp.y) + at.origin.y();
                 const int64_t x0 = int64_t(sp.x0) + at.origin.x(), x1 = int64_t(sp.x1) + at.origin.x();
                 if (y < bounds.top() || y > bounds.bottom() || x1 <= bounds.left() || x0 > bounds.right())

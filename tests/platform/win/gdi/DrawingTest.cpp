@@ -468,6 +468,31 @@ TEST(GdiDrawing, FillFrameAndInvertRectangles)
     EXPECT_EQ(FillRect(canvas.dc, &r, reinterpret_cast<HBRUSH>(intptr_t(6))), 0);
 }
 
+// Several rectangles filled at once are the rectangles filled one by one,
+// in order, plain and under a turned world transform.
+TEST(GdiDrawing, FillRectsFillsEachRectangleAsFillRectDoes)
+{
+    const std::vector<RECT> bars = {{1, 1, 3, 15}, {4, 1, 5, 15}, {7, 0, 11, 14}, {9, 5, 10, 9}, {-3, 2, 2, 3}};
+    HBRUSH grey = CreateSolidBrush(RGB(128, 128, 128));
+    for (bool turned : {false, true}) {
+        Canvas each(16, 16), together(16, 16);
+        for (Canvas* c : {&each, &together}) {
+            if (turned) {
+                ASSERT_EQ(SetGraphicsMode(c->dc, GM_ADVANCED), GM_COMPATIBLE);
+                XFORM quarter{0, 1, -1, 0, 16, 0};
+                ASSERT_TRUE(SetWorldTransform(c->dc, &quarter));
+            }
+        }
+        for (const RECT& bar : bars)
+            FillRect(each.dc, &bar, grey);
+        EXPECT_EQ(FillRects(together.dc, bars.data(), int(bars.size()), grey), 1);
+        EXPECT_GT(together.CountNotWhite(), 50) << turned;
+        EXPECT_EQ(together.Checksum(), each.Checksum()) << turned;
+        EXPECT_EQ(FillRects(together.dc, bars.data(), int(bars.size()), reinterpret_cast<HBRUSH>(intptr_t(6))), 0);
+    }
+    DeleteObject(grey);
+}
+
 TEST(GdiDrawing, PixelsTakeTheNearestColourTheBitmapHolds)
 {
     Canvas mono(4, 1, 1), colour(4, 1, 24);

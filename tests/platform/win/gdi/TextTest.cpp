@@ -548,6 +548,57 @@ TEST_F(GdiText, CachedGlyphPixelsMatchTheFilledOutlineAtEveryQuarterTurn)
     }
 }
 
+// A glyph inside the visible part is filled where it lies, one that crosses
+// an edge of the picture or of the clip is cut: both give the pixels of
+// the filled outline, under one clip rectangle or several.
+TEST_F(GdiText, CachedGlyphPixelsAreCutByThePictureAndTheClip)
+{
+    struct Case {
+        const char* name;
+        int x, y;
+        std::vector<RECT> clip;   // none: the whole picture
+    };
+    const std::vector<Case> cases = {
+        {"inside", 40, 60, {}},
+        {"across the left and top edges", -9, -7, {}},
+        {"across the right and bottom edges", 150, 215, {}},
+        {"one clip rectangle across the glyphs", 40, 60, {{50, 0, 120, 240}}},
+        {"two clip rectangles", 40, 60, {{0, 0, 70, 75}, {90, 70, 240, 240}}},
+    };
+    HFONT f = Font("Arial", -31);
+    for (const Case& c : cases) {
+        const auto draw = [&](Canvas& canvas, bool path) {
+            if (!c.clip.empty()) {
+                HRGN region = CreateRectRgnIndirect(&c.clip[0]);
+                for (size_t i = 1; i < c.clip.size(); ++i) {
+                    HRGN more = CreateRectRgnIndirect(&c.clip[i]);
+                    CombineRgn(region, region, more, RGN_OR);
+                    DeleteObject(more);
+                }
+                SelectClipRgn(canvas.dc, region);
+                DeleteObject(region);
+            }
+            SelectObject(canvas.dc, f);
+            if (path)
+                BeginPath(canvas.dc);
+            TextOut(canvas.dc, c.x, c.y, "Wag@9", 5);
+            if (path) {
+                EndPath(canvas.dc);
+                SelectObject(canvas.dc, GetStockObject(BLACK_BRUSH));
+                SetPolyFillMode(canvas.dc, WINDING);
+                FillPath(canvas.dc);
+            }
+            SelectObject(canvas.dc, GetStockObject(SYSTEM_FONT));
+        };
+        Canvas drawn(240, 240, 1), filled(240, 240, 1);
+        draw(drawn, false);
+        draw(filled, true);
+        EXPECT_GT(drawn.CountNotWhite(), 50) << c.name;
+        EXPECT_EQ(drawn.Checksum(), filled.Checksum()) << c.name;
+    }
+    DeleteObject(f);
+}
+
 // A text in a font far larger than the picture (a damaged label's size)
 // costs the part the picture shows: glyphs past the size whose pixels are
 // cached are filled within the clip, not rasterised whole (a damaged
