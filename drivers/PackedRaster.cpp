@@ -208,7 +208,7 @@ void TPackedRaster::SettleInk(RowInfo& info, const uint8_t* out, int lo, int hi)
         info.Last = LastInk(out, info.First, std::max(hi, info.First));
 }
 
-void TPackedRaster::RepeatRow(int y, int lo, int hi)
+void TPackedRaster::RepeatRow(int y, int lo, int hi, int& aboveDots)
 {
     const size_t rowAt = size_t(y) * size_t(rowBytes_), aboveAt = rowAt - size_t(rowBytes_);
     uint8_t* out = bits_.data() + rowAt;
@@ -216,12 +216,19 @@ void TPackedRaster::RepeatRow(int y, int lo, int hi)
     const uint8_t* above = bits_.data() + aboveAt;
     const uint8_t* aboveImpure = impure_.data() + aboveAt;
     RowInfo& info = rows_[size_t(y)];
-    const int dots = info.Black + SetBitsIn(above, lo, hi + 1) - SetBitsIn(out, lo, hi + 1);
-    const int impures = info.Impure + SetBitsIn(aboveImpure, lo, hi + 1) - SetBitsIn(impure, lo, hi + 1);
+    // A run of rows repeating one row has the same black dots in lo .. hi
+    // in each of them: they are counted once for the run.
+    if (aboveDots < 0)
+        aboveDots = SetBitsIn(above, lo, hi + 1);
+    const int dots = info.Black + aboveDots - SetBitsIn(out, lo, hi + 1);
     std::memcpy(out + lo, above + lo, size_t(hi - lo + 1));
-    std::memcpy(impure + lo, aboveImpure + lo, size_t(hi - lo + 1));
+    // Flags of greys are copied and counted only where either row has any
+    // (a page in black and white has none).
+    if (info.Impure != 0 || rows_[size_t(y) - 1].Impure != 0) {
+        info.Impure += SetBitsIn(aboveImpure, lo, hi + 1) - SetBitsIn(impure, lo, hi + 1);
+        std::memcpy(impure + lo, aboveImpure + lo, size_t(hi - lo + 1));
+    }
     info.Black = dots;
-    info.Impure = impures;
     SettleInk(info, out, lo, hi);
 }
 
@@ -255,12 +262,15 @@ void TPackedRaster::Update(const QImage& page, const QRect& changed, bool keep)
     // box's sides) takes that row's packed bytes: comparing costs less than
     // packing.
     const int span = (std::min((hi + 1) * 8, width_) - lo * 8) * int(sizeof(QRgb));
+    int repeatedDots = -1;   // black dots in lo .. hi of the row a run repeats; -1 not counted
     for (int y = top; y <= bottom; ++y) {
         if (y > top && span > 0 &&
-            std::memcmp(page.constScanLine(y) + lo * 32, page.constScanLine(y - 1) + lo * 32, size_t(span)) == 0)
-            RepeatRow(y, lo, hi);
-        else
+            std::memcmp(page.constScanLine(y) + lo * 32, page.constScanLine(y - 1) + lo * 32, size_t(span)) == 0) {
+            RepeatRow(y, lo, hi, repeatedDots);
+        } else {
             PackRow(page, y, lo, hi);
+            repeatedDots = -1;
+        }
     }
     if (top <= bottom)
         hashedRows_ = std::min(hashedRows_, top);

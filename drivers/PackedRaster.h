@@ -54,8 +54,9 @@ private:
     // Packs the bytes lo .. hi of row y again, keeping the row's counts.
     void PackRow(const QImage& page, int y, int lo, int hi);
     // Bytes lo .. hi of row y become those of the row above, packed from
-    // the same pixels.
-    void RepeatRow(int y, int lo, int hi);
+    // the same pixels. aboveDots is the count of black dots in those bytes
+    // of the row above, or -1 when not counted yet (then counted and set).
+    void RepeatRow(int y, int lo, int hi, int& aboveDots);
     // Where the row's ink starts and ends, after bytes lo .. hi changed.
     void SettleInk(RowInfo& info, const uint8_t* out, int lo, int hi);
 

@@ -8,6 +8,7 @@
 #include <QImage>
 
 #include <random>
+#include <vector>
 
 namespace {
 
@@ -16,12 +17,14 @@ struct Naive {
     int64_t black = 0;
     uint32_t hash = 2166136261u;
     bool pure = true;
+    std::vector<bool> rowPure;
 };
 
 Naive PackNaively(const QImage& page)
 {
     Naive n;
     for (int y = 0; y < page.height(); ++y) {
+        n.rowPure.push_back(true);
         for (int x0 = 0; x0 < page.width(); x0 += 8) {
             unsigned byte = 0;
             for (int i = 0; i < 8; ++i) {
@@ -30,7 +33,9 @@ Naive PackNaively(const QImage& page)
                 if (x < page.width()) {
                     const QRgb p = page.pixel(x, y);
                     dot = (qRed(p) * 11 + qGreen(p) * 16 + qBlue(p) * 5) < 128 * 32 ? 1u : 0u;
-                    n.pure = n.pure && ((p & 0xFFFFFF) == 0 || (p & 0xFFFFFF) == 0xFFFFFF);
+                    const bool pureDot = (p & 0xFFFFFF) == 0 || (p & 0xFFFFFF) == 0xFFFFFF;
+                    n.pure = n.pure && pureDot;
+                    n.rowPure.back() = n.rowPure.back() && pureDot;
                 }
                 byte = byte << 1 | dot;
             }
@@ -88,6 +93,7 @@ TEST_P(PackedRasters, MatchPackingEveryRowAfresh)
         bool pure = true;
         for (int y = 0; y < c.height; ++y) {
             pure = pure && packed.RowPure(y);
+            ASSERT_EQ(packed.RowPure(y), naive.rowPure[size_t(y)]) << y;
             int first = -1, last = -1;
             for (int b = 0; b < packed.RowBytes(); ++b)
                 if (packed.Row(y)[b]) {
