@@ -263,9 +263,11 @@ void TPackedRaster::Update(const QImage& page, const QRect& changed, bool keep)
     // packing.
     const int span = (std::min((hi + 1) * 8, width_) - lo * 8) * int(sizeof(QRgb));
     int repeatedDots = -1;   // black dots in lo .. hi of the row a run repeats; -1 not counted
+    const uchar* const pixels = page.constBits();
+    const qsizetype line = page.bytesPerLine();
     for (int y = top; y <= bottom; ++y) {
-        if (y > top && span > 0 &&
-            std::memcmp(page.constScanLine(y) + lo * 32, page.constScanLine(y - 1) + lo * 32, size_t(span)) == 0) {
+        const uchar* row = pixels + qsizetype(y) * line + lo * 32;
+        if (y > top && span > 0 && std::memcmp(row, row - line, size_t(span)) == 0) {
             RepeatRow(y, lo, hi, repeatedDots);
         } else {
             PackRow(page, y, lo, hi);

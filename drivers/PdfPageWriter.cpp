@@ -486,19 +486,25 @@ QRect TPdfPageWriter::Differing(const TPackedRaster& raster, int top, int bottom
     was_.assign(size_t(bytes), 0);
     int partTop = -1, partBottom = -1, partFirst = last + 1, partLast = first - 1;
     for (int y = top; y <= bottom; ++y) {
+        const uint8_t* was = was_.data();
         if (y >= shared.Dots.top() && y <= shared.Dots.bottom() && from <= to) {
-            std::copy_n(shared.Rows.data() + size_t(y - shared.Dots.top()) * size_t(maskBytes) + (from - maskFirst),
-                        to - from + 1, was_.begin() + (from - first));
+            const uint8_t* mask =
+                shared.Rows.data() + size_t(y - shared.Dots.top()) * size_t(maskBytes) + (from - maskFirst);
+            // Bytes that all lie in the mask are compared where they are.
+            if (from == first && to == last)
+                was = mask;
+            else
+                std::copy_n(mask, to - from + 1, was_.begin() + (from - first));
         } else {
             std::fill(was_.begin(), was_.end(), uint8_t(0));
         }
         const uint8_t* row = raster.Row(y) + first;
-        if (std::memcmp(row, was_.data(), size_t(bytes)) == 0)
+        if (std::memcmp(row, was, size_t(bytes)) == 0)
             continue;
         int a = 0, b = bytes - 1;
-        while (row[a] == was_[size_t(a)])
+        while (row[a] == was[a])
             ++a;
-        while (row[b] == was_[size_t(b)])
+        while (row[b] == was[b])
             --b;
         if (partTop < 0)
             partTop = y;

@@ -94,10 +94,15 @@ bool PutPageBase(HDC dc, const QImage& rows, int top, const std::vector<TPageTex
         d->pageCleanPending = false;
         const QRect area = last.since & page.rect();
         const QRgb white = qRgb(255, 255, 255);
+        // The rows are found from the first one: both images have the same
+        // row length.
+        uchar* const pageBits = page.bits();
+        const uchar* const rowBits = rows.constBits();
+        const qsizetype line = page.bytesPerLine();
         for (int y = area.top(); y <= area.bottom(); ++y) {
-            auto* out = reinterpret_cast<QRgb*>(page.scanLine(y)) + area.left();
+            auto* out = reinterpret_cast<QRgb*>(pageBits + qsizetype(y) * line) + area.left();
             if (y >= top && y < top + rows.height())
-                std::memcpy(out, reinterpret_cast<const QRgb*>(rows.constScanLine(y - top)) + area.left(),
+                std::memcpy(out, reinterpret_cast<const QRgb*>(rowBits + qsizetype(y - top) * line) + area.left(),
                             size_t(area.width()) * sizeof(QRgb));
             else
                 std::fill(out, out + area.width(), white);
