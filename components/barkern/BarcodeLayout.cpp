@@ -8,7 +8,9 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstddef>
 #include <cstring>
+#include <memory>
 
 void TZintDeleter::operator()(zint_symbol* s) const { ZBarcode_Delete(s); }
 
@@ -24,6 +26,31 @@ struct TRecentSymbol {
 };
 thread_local std::array<TRecentSymbol, 4> tRecentSymbols;
 thread_local size_t tNextRecentSymbol = 0;
+
+// A symbol to encode into: the one the next kept symbol pushes out, when
+// nothing else holds it, made as a new one would be (its outputs cleared
+// by the encoder's own call, its settings those of a new symbol), else a
+// new one. Making a symbol clears some 30 kB; a production run encodes a
+// barcode a label.
+std::shared_ptr<zint_symbol> SymbolToEncode()
+{
+    TRecentSymbol& out = tRecentSymbols[tNextRecentSymbol];
+    if (out.Symbol && out.Symbol.use_count() == 1) {
+        // Settings come before the outputs, from the symbology to the
+        // human readable text.
+        static const std::unique_ptr<zint_symbol, TZintDeleter> fresh(ZBarcode_Create());
+        if (fresh) {
+            auto symbol = std::const_pointer_cast<zint_symbol>(std::move(out.Symbol));
+            out = TRecentSymbol();
+            ZBarcode_Clear(symbol.get());
+            std::memcpy(static_cast<void*>(symbol.get()), fresh.get(), offsetof(zint_symbol, text));
+            symbol->fgcolor = symbol->fgcolour;
+            symbol->bgcolor = symbol->bgcolour;
+            return symbol;
+        }
+    }
+    return std::shared_ptr<zint_symbol>(ZBarcode_Create(), TZintDeleter());
+}
 
 std::string CharName(char16_t c)
 {
@@ -235,7 +262,7 @@ int EncodeBarcode(const TBarServerBase* engine, const TBarcodeData& data, std::u
             return BarcodeOk;
         }
 
-    std::shared_ptr<zint_symbol> made(ZBarcode_Create(), TZintDeleter());
+    std::shared_ptr<zint_symbol> made = SymbolToEncode();
     symbol.reset();
     if (!made) {
         message = "out of memory";

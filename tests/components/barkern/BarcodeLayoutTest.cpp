@@ -7,6 +7,7 @@
 #include <zint.h>
 
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -74,6 +75,58 @@ TEST(EncodeBarcode, TheSameDataAndSettingsGiveTheSymbolAlreadyMade)
     EXPECT_NE(EncodeBarcode(nullptr, data, u"\u00e9\u4e2d", refused, message), BarcodeOk);
     EXPECT_FALSE(message.empty());
     EXPECT_FALSE(refused);
+}
+
+// A symbol pushed out of those kept is encoded into again: what it then
+// holds is what a new symbol gives, whatever it held before (another kind,
+// GS1 data, quiet zones, a check digit, a height).
+TEST(EncodeBarcode, ASymbolUsedAgainGivesWhatANewOneGives)
+{
+    struct Made {
+        std::string bars;
+        float height = 0;
+        int width = 0, rows = 0, outputOptions = 0, option2 = 0, inputMode = 0;
+        std::string text;
+    };
+    const auto made = [](const TBarcodeData& data, const std::u16string& text, float height) {
+        std::string message;
+        TZintSymbol symbol;
+        EXPECT_EQ(EncodeBarcode(nullptr, data, text, symbol, message, height), BarcodeOk) << message;
+        Made m;
+        if (symbol)
+            m = Made{Bars(*symbol), symbol->height, symbol->width, symbol->rows, symbol->output_options,
+                     symbol->option_2, symbol->input_mode, reinterpret_cast<const char*>(symbol->text)};
+        return m;
+    };
+    TBarcodeData plain = Code128();
+    TBarcodeData itf = Code128();
+    itf.Kind = 10;   // ITF-14
+    TBarcodeData gs1 = Code128();
+    gs1.Kind = 26;   // GS1-128
+    TBarcodeData quietCheck = Code128();
+    quietCheck.QuietZones = 1;
+    quietCheck.CheckDigit = 1;
+    // What a thread that never encoded before makes: new symbols.
+    Made fromNew;
+    std::thread([&] { fromNew = made(plain, u"100001", 0); }).join();
+    // Symbols of other settings, pushed out one by one and used again.
+    const std::u16string itfData = u"1234567890123";
+    for (int round = 0; round < 3; ++round) {
+        made(itf, itfData, 0);
+        made(gs1, u"(01)09501101530003(21)10000" + std::u16string(1, char16_t(u'0' + round)), 20);
+        made(quietCheck, u"A-77", 33);
+        made(plain, u"4711", 12);
+        made(quietCheck, u"B" + std::u16string(size_t(round + 1), u'5'), 7);
+    }
+    const Made again = made(plain, u"100001", 0);
+    EXPECT_EQ(again.bars, fromNew.bars);
+    EXPECT_EQ(again.height, fromNew.height);
+    EXPECT_EQ(again.width, fromNew.width);
+    EXPECT_EQ(again.rows, fromNew.rows);
+    EXPECT_EQ(again.outputOptions, fromNew.outputOptions);
+    EXPECT_EQ(again.option2, fromNew.option2);
+    EXPECT_EQ(again.inputMode, fromNew.inputMode);
+    EXPECT_EQ(again.text, fromNew.text);
 }
 
 } // namespace
