@@ -1,6 +1,7 @@
 #include "drivers/PdfPageWriter.h"
 
 #include "drivers/PackedRaster.h"
+#include "drivers/RowDeflate.h"
 #include "drivers/PdfFontSubset.h"
 #include "platform/win/printing/PdfCrossReference.h"
 
@@ -295,8 +296,10 @@ int TPdfPageWriter::WriteImage(const std::string& dictionary)
 
 int TPdfPageWriter::WriteMask(const std::vector<uint8_t>& rows, const QRect& dots)
 {
-    if (!Deflate(rows.data(), rows.size()))
-        return 0;
+    // Rows of a mask repeat the row above and hold long runs: they are
+    // packed in one pass (zlib's fastest level spends most of its time
+    // building code tables for a label's few kilobytes).
+    DeflateRows(rows.data(), rows.size(), size_t(dots.width() / 8), deflated_);
     // A mask paints its 1 bits (the black dots) in the fill colour.
     return WriteImage("<< /Type /XObject /Subtype /Image /Width " + std::to_string(dots.width()) + " /Height " +
                       std::to_string(dots.height()) + " /ImageMask true /BitsPerComponent 1 /Decode [1 0]");

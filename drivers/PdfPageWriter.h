@@ -119,8 +119,8 @@ private:
     // Writes the deflated bytes as an image object whose dictionary starts
     // as given; its number.
     int WriteImage(const std::string& dictionary);
-    // Deflates a mask of these dots (whole bytes a row) and writes it as a
-    // mask object; 0 when deflating failed.
+    // Packs a mask of these dots (whole bytes a row, DeflateRows) and
+    // writes it as a mask object; its number.
     int WriteMask(const std::vector<uint8_t>& rows, const QRect& dots);
     // Where a picture of these device dots goes.
     std::string Placement(const QRect& dots) const;
