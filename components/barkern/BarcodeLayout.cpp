@@ -36,8 +36,8 @@ std::shared_ptr<zint_symbol> SymbolToEncode()
 {
     TRecentSymbol& out = tRecentSymbols[tNextRecentSymbol];
     if (out.Symbol && out.Symbol.use_count() == 1) {
-        // Settings come before the outputs, from the symbology to the
-        // human readable text.
+        // A symbol's settings are its fields before the human readable
+        // text, its first output.
         static const std::unique_ptr<zint_symbol, TZintDeleter> fresh(ZBarcode_Create());
         if (fresh) {
             auto symbol = std::const_pointer_cast<zint_symbol>(std::move(out.Symbol));

@@ -1016,8 +1016,8 @@ void FillTextGlyphs(Dc& d, Surface& s, const DcFont& f, QRgb fore, const TextGeo
         Spans moved;
         for (const TextGeometry::GlyphAt& at : geo.glyphs) {
             const GlyphSpans& own = QuarterGlyphSpans(*at.font, at.glyph, geo.quarter);
-            // A glyph wholly inside one visible rectangle is filled where
-            // it lies, without clipping its spans.
+            // A glyph wholly inside the only visible rectangle is filled
+            // where it lies, without clipping its spans.
             if (FillSpansMoved(s, own.spans, own.box, at.origin, ink))
                 continue;
             moved.clear();
