@@ -68,8 +68,11 @@ std::string Utf16Hex(char32_t c)
     return out;
 }
 
-// At most this many pages wait to be written.
-constexpr size_t kMostWaiting = 8;
+// At most this many pages wait to be written (a few kilobytes each).
+constexpr size_t kMostWaiting = 32;
+// The writing thread, asleep, is woken once this many pages wait: waking
+// it costs the drawing thread a system call, and the writer is quicker.
+constexpr size_t kWakeWriterAt = 16;
 
 // Whether the process may run on more than one processor: on one, a
 // writing thread only adds the cost of switching to it.
@@ -158,7 +161,7 @@ bool TPdfPageWriter::Queue(Page page)
     waiting_.push_back(std::move(page));
     // Waking the writing thread costs a system call: it is woken when it
     // sleeps and a few pages wait (or when the document ends).
-    const bool wake = writerWaits_ && waiting_.size() >= kMostWaiting / 2;
+    const bool wake = writerWaits_ && waiting_.size() >= kWakeWriterAt;
     lock.unlock();
     if (wake)
         changed_.notify_all();
