@@ -8,7 +8,7 @@
 // Pages are deflated and written on a thread of the writer's own while the
 // caller draws the next one (on a single processor, as they are added):
 // adding a page copies the bytes its pictures need (the caller's raster is
-// free again once it returns), and at most a few pages wait, so memory does
+// free again once it returns), and at most a few dozen pages wait, so memory does
 // not grow with the job. Finish waits for them; a writer dropped before
 // Finish drops the pages still waiting and stops its thread, and what it
 // wrote is for the caller to discard.
