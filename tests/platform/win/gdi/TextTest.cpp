@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 
 #include <QFontDatabase>
 #include <QPicture>
@@ -41,6 +42,23 @@ protected:
         LOGFONT lf = MakeLogFont(face, height, weight);
         lf.lfEscapement = lf.lfOrientation = escapement;
         return CreateFontIndirect(&lf);
+    }
+
+    // Draws the texts in the font or, with path, fills their outlines as
+    // a path in black: the pixels the drawn texts must cover.
+    static void DrawOrFill(HDC dc, HFONT font, bool path, const std::function<void()>& texts)
+    {
+        SelectObject(dc, font);
+        if (path)
+            BeginPath(dc);
+        texts();
+        if (path) {
+            EndPath(dc);
+            SelectObject(dc, GetStockObject(BLACK_BRUSH));
+            SetPolyFillMode(dc, WINDING);
+            FillPath(dc);
+        }
+        SelectObject(dc, GetStockObject(SYSTEM_FONT));
     }
 };
 
@@ -525,18 +543,10 @@ TEST_F(GdiText, CachedGlyphPixelsMatchTheFilledOutlineAtEveryQuarterTurn)
     for (int escapement : {0, 900, 1800, 2700}) {
         HFONT f = Font("Arial", -23, escapement);
         const auto draw = [&](Canvas& c, bool path) {
-            SelectObject(c.dc, f);
-            if (path)
-                BeginPath(c.dc);
-            TextOut(c.dc, 100, 100, "gaga@Wiz", 8);
-            TextOut(c.dc, 37, 151, "gaga", 4);
-            if (path) {
-                EndPath(c.dc);
-                SelectObject(c.dc, GetStockObject(BLACK_BRUSH));
-                SetPolyFillMode(c.dc, WINDING);
-                FillPath(c.dc);
-            }
-            SelectObject(c.dc, GetStockObject(SYSTEM_FONT));
+            DrawOrFill(c.dc, f, path, [&] {
+                TextOut(c.dc, 100, 100, "gaga@Wiz", 8);
+                TextOut(c.dc, 37, 151, "gaga", 4);
+            });
         };
         Canvas drawn(240, 240, 1), filled(240, 240, 1);
         draw(drawn, false);
@@ -578,17 +588,7 @@ TEST_F(GdiText, CachedGlyphPixelsAreCutByThePictureAndTheClip)
                 SelectClipRgn(canvas.dc, region);
                 DeleteObject(region);
             }
-            SelectObject(canvas.dc, f);
-            if (path)
-                BeginPath(canvas.dc);
-            TextOut(canvas.dc, c.x, c.y, "Wag@9", 5);
-            if (path) {
-                EndPath(canvas.dc);
-                SelectObject(canvas.dc, GetStockObject(BLACK_BRUSH));
-                SetPolyFillMode(canvas.dc, WINDING);
-                FillPath(canvas.dc);
-            }
-            SelectObject(canvas.dc, GetStockObject(SYSTEM_FONT));
+            DrawOrFill(canvas.dc, f, path, [&] { TextOut(canvas.dc, c.x, c.y, "Wag@9", 5); });
         };
         Canvas drawn(240, 240, 1), filled(240, 240, 1);
         draw(drawn, false);
@@ -608,17 +608,7 @@ TEST_F(GdiText, AHugeFontCostsOnlyThePartThePictureShows)
 {
     HFONT f = Font("Arial", -6000, 0);
     const auto draw = [&](Canvas& c, bool path) {
-        SelectObject(c.dc, f);
-        if (path)
-            BeginPath(c.dc);
-        TextOut(c.dc, -200, -1200, "WMB@Q&", 6);
-        if (path) {
-            EndPath(c.dc);
-            SelectObject(c.dc, GetStockObject(BLACK_BRUSH));
-            SetPolyFillMode(c.dc, WINDING);
-            FillPath(c.dc);
-        }
-        SelectObject(c.dc, GetStockObject(SYSTEM_FONT));
+        DrawOrFill(c.dc, f, path, [&] { TextOut(c.dc, -200, -1200, "WMB@Q&", 6); });
     };
     Canvas drawn(300, 300, 1), filled(300, 300, 1);
     const auto start = std::chrono::steady_clock::now();
