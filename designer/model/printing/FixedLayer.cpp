@@ -7,6 +7,9 @@
 #include "designer/model/devices/TSVisor.h"
 #include "platform/framework/TDC.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace {
 
 // How far a variable object's drawing may reach past its frame (label
@@ -132,7 +135,7 @@ bool TFixedLayer::OrderHolds(const TLabel& label) const
     return true;
 }
 
-void TFixedLayer::KeepInkedRows(const QImage& page)
+bool TFixedLayer::KeepInkedRows(const QImage& page)
 {
     auto white = [&](int y) {
         const auto* row = reinterpret_cast<const QRgb*>(page.constScanLine(y));
@@ -147,7 +150,19 @@ void TFixedLayer::KeepInkedRows(const QImage& page)
     while (bottom >= top && white(bottom))
         --bottom;
     rasterTop_ = top;
-    raster_ = top <= bottom ? page.copy(0, top, page.width(), bottom - top + 1) : QImage();
+    raster_ = QImage();
+    if (top > bottom)
+        return true;
+    QImage rows = NewPageImage(page.width(), bottom - top + 1, page.format());
+    if (rows.isNull())
+        return false;
+    const size_t bytes = size_t(std::min(rows.bytesPerLine(), page.bytesPerLine()));
+    for (int y = 0; y < rows.height(); ++y)
+        std::memcpy(rows.scanLine(y), page.constScanLine(top + y), bytes);
+    rows.setDotsPerMeterX(page.dotsPerMeterX());
+    rows.setDotsPerMeterY(page.dotsPerMeterY());
+    raster_ = std::move(rows);
+    return true;
 }
 
 TFixedLayer::TKey TFixedLayer::KeyOf(const TLabel& label, const RECT& band, const QSize& page) const
@@ -200,20 +215,26 @@ void TFixedLayer::Paint(TLabel& label, TDC& dc, RECT& band)
             haveLayer_ = false;
             return;
         }
-        KeepInkedRows(*page);
-        // The layer's texts in the order they were drawn.
-        baseTexts_.clear();
-        for (const TObject* object : label.GetZOrder()) {
-            const auto texts = texts_.find(object);
-            if (texts != texts_.end())
-                baseTexts_.insert(baseTexts_.end(), texts->second.begin(), texts->second.end());
+        if (KeepInkedRows(*page)) {
+            // The layer's texts in the order they were drawn.
+            baseTexts_.clear();
+            for (const TObject* object : label.GetZOrder()) {
+                const auto texts = texts_.find(object);
+                if (texts != texts_.end())
+                    baseTexts_.insert(baseTexts_.end(), texts->second.begin(), texts->second.end());
+            }
+            // This page too starts from the layer: the page holds only the
+            // layer yet.
+            if (!raster_.isNull())
+                MarkPageBase(hdc, raster_, rasterTop_, &baseTexts_);
+            key_ = key;
+            haveLayer_ = true;
+        } else {
+            // Without memory for the layer's rows every later page is drawn
+            // in full; this one holds the layer already.
+            usable_ = false;
+            haveLayer_ = false;
         }
-        // This page too starts from the layer: the page holds only the
-        // layer yet.
-        if (!raster_.isNull())
-            MarkPageBase(hdc, raster_, rasterTop_, &baseTexts_);
-        key_ = key;
-        haveLayer_ = true;
     }
     // Then the rest, the kept objects' texts going to the device where the
     // objects would have been drawn.

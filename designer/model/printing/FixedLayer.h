@@ -51,8 +51,8 @@ private:
     bool OrderHolds(const TLabel& label) const;
     TKey KeyOf(const TLabel& label, const RECT& band, const QSize& page) const;
     // Keeps the rows of the page that hold drawing (a label on a sheet
-    // inks a small part of it).
-    void KeepInkedRows(const QImage& page);
+    // inks a small part of it). False when there is no memory for them.
+    bool KeepInkedRows(const QImage& page);
 
     bool decided_ = false;
     bool usable_ = false;

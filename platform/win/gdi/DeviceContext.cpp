@@ -4,6 +4,7 @@
 #include "platform/win/gdi/GdiPrivate.h"
 
 #include "platform/win/gdi/Dib.h"
+#include "platform/win/gdi/PrinterPage.h"
 
 #include <QGuiApplication>
 #include <QPaintDevice>
@@ -174,7 +175,7 @@ void Dc::BeginPageRaster()
         pageChanged = QRect();
     } else {
         spare = QImage();
-        own = QImage(caps.horzRes, caps.vertRes, QImage::Format_RGB32);
+        own = NewPageImage(caps.horzRes, caps.vertRes, QImage::Format_RGB32);
         if (!own.isNull())
             own.fill(qRgb(255, 255, 255));
         pageDrawn = QRect();

@@ -2,10 +2,58 @@
 
 #include "platform/win/gdi/GdiPrivate.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
+#include <climits>
 #include <cstring>
+#include <new>
 
 using namespace gdi;
+
+namespace {
+
+struct TMappedPixels {
+    void* Data;
+    size_t Bytes;
+};
+
+void UnmapPixels(void* info)
+{
+    auto* mapped = static_cast<TMappedPixels*>(info);
+    munmap(mapped->Data, mapped->Bytes);
+    delete mapped;
+}
+
+} // namespace
+
+QImage NewPageImage(int width, int height, QImage::Format format)
+{
+    // Below this the heap serves: its pages are mostly present already.
+    constexpr int64_t kMappedFrom = 256 * 1024;
+    const int depth = QImage::toPixelFormat(format).bitsPerPixel();
+    if (width < 1 || height < 1 || depth < 1)
+        return QImage(width, height, format);
+    // Rows as QImage makes them: whole 32-bit words.
+    const int64_t bytesPerLine = (int64_t(width) * depth + 31) / 32 * 4;
+    const int64_t bytes = bytesPerLine * height;
+    if (bytes < kMappedFrom || bytesPerLine > INT_MAX || bytes > (int64_t(1) << 40))
+        return QImage(width, height, format);
+    void* data = mmap(nullptr, size_t(bytes), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+    if (data == MAP_FAILED)
+        return QImage(width, height, format);
+    auto* info = new (std::nothrow) TMappedPixels{data, size_t(bytes)};
+    if (!info) {
+        munmap(data, size_t(bytes));
+        return QImage(width, height, format);
+    }
+    QImage image(static_cast<uchar*>(data), width, height, qsizetype(bytesPerLine), format, UnmapPixels, info);
+    if (image.isNull()) {
+        UnmapPixels(info);
+        return QImage(width, height, format);
+    }
+    return image;
+}
 
 bool SetPageTextCapture(HDC dc, std::vector<TPageTextRun>* capture)
 {

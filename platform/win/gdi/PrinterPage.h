@@ -82,6 +82,14 @@ bool ReplayPageTexts(HDC dc, const std::vector<TPageTextRun>& runs);
 // not get them again.
 bool ReplayPageBaseTexts(HDC dc, const std::vector<TPageTextRun>& runs);
 
+// A new image of a page's size: its memory is mapped and made present in
+// one step instead of a page fault for every 4 KB first written, which a
+// raster that is filled or copied at once writes all of (on a virtual
+// machine a fault costs about 10 µs: 3 ms for a label's page). A small
+// image, or one the system cannot map, comes from the heap as usual. The
+// pixels are not set.
+QImage NewPageImage(int width, int height, QImage::Format format);
+
 // The size of the printer context's page raster (Format_RGB32); empty
 // outside a page or for another kind of context. Unlike GetPageRaster it
 // leaves the page alone (a page that starts from the last one is made white

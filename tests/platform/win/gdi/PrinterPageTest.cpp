@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <memory>
 
@@ -199,6 +200,35 @@ TEST(PrinterPageBase, RowsThatDoNotFitThePageAreRefused)
     EXPECT_EQ(device->Pages[0].pixel(5, 95) & 0xFFFFFF, 0u);
     EXPECT_EQ(device->Pages[0].pixel(5, 89) & 0xFFFFFF, 0xFFFFFFu);
     DeleteDC(dc);
+}
+
+// A page image, small (from the heap) or large (mapped at once), is laid out
+// as QImage lays out its own, holds what is written to it, and a copy that
+// is written to does not change it.
+TEST(PrinterPageImage, IsLaidOutAndSharedAsAQImage)
+{
+    struct Case {
+        int width, height;
+        QImage::Format format;
+    };
+    for (const Case& c : {Case{10, 10, QImage::Format_RGB32}, Case{1203, 601, QImage::Format_RGB32},
+                          Case{4801, 300, QImage::Format_Mono}, Case{999, 777, QImage::Format_Grayscale8}}) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+        const QImage own(c.width, c.height, c.format);
+        QImage image = NewPageImage(c.width, c.height, c.format);
+        ASSERT_FALSE(image.isNull());
+        EXPECT_EQ(image.size(), own.size());
+        EXPECT_EQ(image.format(), own.format());
+        EXPECT_EQ(image.bytesPerLine(), own.bytesPerLine());
+        for (int y = 0; y < image.height(); ++y)
+            std::memset(image.scanLine(y), y & 0xFF, size_t(image.bytesPerLine()));
+        QImage copy = image;
+        std::memset(copy.scanLine(0), 0xAB, size_t(copy.bytesPerLine()));
+        for (int y = 0; y < image.height(); ++y)
+            ASSERT_EQ(image.constScanLine(y)[image.bytesPerLine() - 1], uint8_t(y & 0xFF)) << "row " << y;
+        EXPECT_EQ(copy.constScanLine(0)[0], 0xAB);
+    }
+    EXPECT_TRUE(NewPageImage(0, 10, QImage::Format_RGB32).isNull());
 }
 
 } // namespace
