@@ -48,13 +48,13 @@ int RunDesigner(const TStartupDecision& decision)
 {
     // A command file that prints labels reads label files and draws their
     // texts: the compound file library is opened and the system's fonts are
-    // found while the program starts.
+    // found while the program starts, each on a thread of its own (the
+    // fonts take the longer, and the first text waits for them).
     if (decision.CommandFileMode > 0 && !decision.CommandFile.empty() &&
-        CommandFileMayNameALabel(decision.CommandFile))
-        RunInBackground([] {
-            OpenCompoundFileLibrary();
-            FindSystemFonts();
-        });
+        CommandFileMayNameALabel(decision.CommandFile)) {
+        RunInBackground(FindSystemFonts);
+        RunInBackground(OpenCompoundFileLibrary);
+    }
     EnsureInstallation();
     RegisterMessageServers();
     RegisterUtilitiesServer();
