@@ -2,6 +2,7 @@
 
 #include "components/ldibl/Pcx.h"
 #include "components/ldibl/PictureOps.h"
+#include "platform/util/ThreadText.h"
 #include "platform/win/files/AtomicFile.h"
 #include "platform/win/gdi/Dib.h"
 
@@ -16,11 +17,17 @@
 
 namespace {
 
-thread_local std::string g_lastError;
+// This thread's text of the last error.
+std::string& LastError()
+{
+    // Made on first use: callers may come before the file's other objects.
+    static TThreadText texts;
+    return texts.Get();
+}
 
 int Finish(int code, const std::string& reason = {})
 {
-    g_lastError = code == LDIBL_OK ? std::string() : reason;
+    LastError() = code == LDIBL_OK ? std::string() : reason;
     return code;
 }
 
@@ -296,5 +303,5 @@ int ldibl4BmpTo24BitPCX(HGLOBAL bmp, HGLOBAL* pcx)
 
 std::string ldibl::LastErrorText()
 {
-    return g_lastError;
+    return LastError();
 }

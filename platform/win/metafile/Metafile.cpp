@@ -1,6 +1,7 @@
 // Windows metafiles: loading with and without the placeable header, their
 // bits, and the player that draws their records on a device context.
 #include "platform/win/metafile/Metafile.h"
+#include "platform/util/ThreadText.h"
 
 #include "platform/win/files/TemporaryFiles.h"
 #include "platform/win/gdi/Dib.h"
@@ -22,7 +23,13 @@ struct HMETAFILE__ {
 
 namespace {
 
-thread_local std::string lastError;
+// This thread's text of the last error.
+std::string& LastError()
+{
+    // Made on first use: callers may come before the file's other objects.
+    static TThreadText texts;
+    return texts.Get();
+}
 
 std::mutex handlesLock;
 std::set<HMETAFILE__*> handles;
@@ -193,7 +200,7 @@ HMETAFILE Register(std::vector<uint8_t> bits, const TMetaFileInfo& info)
     auto* h = new HMETAFILE__{std::move(bits), info};
     std::lock_guard<std::mutex> lock(handlesLock);
     handles.insert(h);
-    lastError.clear();
+    LastError().clear();
     return h;
 }
 
@@ -215,7 +222,7 @@ HMETAFILE MakePlain(const uint8_t* data, size_t size, TMetaFileInfo info)
 // ================================================================ shared helpers
 namespace metafile {
 
-void SetError(const std::string& reason) { lastError = reason; }
+void SetError(const std::string& reason) { LastError() = reason; }
 
 bool ReadFileBytes(const char* path, std::vector<uint8_t>* out)
 {
@@ -340,7 +347,7 @@ bool StretchPackedDib(HDC dc, int x, int y, int w, int h, int xs, int ys, int ws
 
 }  // namespace metafile
 
-std::string GetMetafileError() { return lastError; }
+std::string GetMetafileError() { return LastError(); }
 
 // ================================================================ loading
 HMETAFILE SetMetaFileBitsEx(UINT size, const BYTE* data) { return MakePlain(data, size, TMetaFileInfo{}); }

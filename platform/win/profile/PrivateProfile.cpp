@@ -1,5 +1,6 @@
 #include "platform/win/profile/PrivateProfile.h"
 #include "platform/util/TextUtil.h"
+#include "platform/util/ThreadText.h"
 
 #include "platform/win/files/AtomicFile.h"
 
@@ -20,7 +21,13 @@ namespace {
 
 constexpr size_t kMaxProfileSize = 64u << 20;
 
-thread_local std::string tErrorText;
+// This thread's text of the last error.
+std::string& ErrorText()
+{
+    // Made on first use: callers may come before the file's other objects.
+    static TThreadText texts;
+    return texts.Get();
+}
 
 struct Line {
     std::string text;
@@ -96,10 +103,10 @@ LoadResult Load(const std::string& path, Profile& p)
     int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         if (errno == ENOENT) {
-            tErrorText = "no profile file " + path;
+            ErrorText() = "no profile file " + path;
             return LoadResult::Missing;
         }
-        tErrorText = "cannot read profile file " + path + ": " + std::strerror(errno);
+        ErrorText() = "cannot read profile file " + path + ": " + std::strerror(errno);
         return LoadResult::Unreadable;
     }
     std::string bytes;
@@ -109,7 +116,7 @@ LoadResult Load(const std::string& path, Profile& p)
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0) {
-            tErrorText = "cannot read profile file " + path + ": " + std::strerror(errno);
+            ErrorText() = "cannot read profile file " + path + ": " + std::strerror(errno);
             close(fd);
             return LoadResult::Unreadable;
         }
@@ -117,14 +124,14 @@ LoadResult Load(const std::string& path, Profile& p)
             break;
         bytes.append(buf, size_t(n));
         if (bytes.size() > kMaxProfileSize) {
-            tErrorText = "profile file " + path + " is too large to be a profile";
+            ErrorText() = "profile file " + path + " is too large to be a profile";
             close(fd);
             return LoadResult::NotText;
         }
     }
     close(fd);
     if (bytes.find('\0') != std::string::npos) {
-        tErrorText = "profile file " + path + " holds zero bytes: it is not a text file";
+        ErrorText() = "profile file " + path + " holds zero bytes: it is not a text file";
         return LoadResult::NotText;
     }
     size_t start = 0;
@@ -161,7 +168,7 @@ bool Save(const std::string& path, const Profile& p)
         text += l.text + l.eol;
     std::string error;
     if (!AtomicWriteFile(path, text, &error)) {
-        tErrorText = "cannot write profile file " + error;
+        ErrorText() = "cannot write profile file " + error;
         return false;
     }
     return true;
@@ -269,7 +276,7 @@ bool LookUp(const char* section, const char* key, const char* file, std::string&
         return false;
     long header = FindSection(p, section);
     if (header < 0) {
-        tErrorText = std::string("no section [") + section + "] in " + path;
+        ErrorText() = std::string("no section [") + section + "] in " + path;
         return false;
     }
     size_t end = SectionEnd(p, size_t(header));
@@ -280,7 +287,7 @@ bool LookUp(const char* section, const char* key, const char* file, std::string&
             return true;
         }
     }
-    tErrorText = std::string("no key ") + key + " in section [" + section + "] of " + path;
+    ErrorText() = std::string("no key ") + key + " in section [" + section + "] of " + path;
     return false;
 }
 
@@ -290,7 +297,7 @@ bool LoadForWrite(const std::string& path, Profile& p, bool& existed)
     LoadResult r = Load(path, p);
     existed = r == LoadResult::Ok;
     if (r == LoadResult::Missing) {
-        tErrorText.clear();
+        ErrorText().clear();
         return true;
     }
     return r == LoadResult::Ok;
@@ -299,11 +306,11 @@ bool LoadForWrite(const std::string& path, Profile& p, bool& existed)
 bool CheckSectionName(const char* section)
 {
     if (!section) {
-        tErrorText = "no section named";
+        ErrorText() = "no section named";
         return false;
     }
     if (HasLineBreak(section) || std::strchr(section, ']')) {
-        tErrorText = std::string("the section name \"") + section + "\" cannot be written";
+        ErrorText() = std::string("the section name \"") + section + "\" cannot be written";
         return false;
     }
     return true;
@@ -322,7 +329,7 @@ std::string ProfileFilePath(const char* file)
 DWORD GetPrivateProfileString(const char* section, const char* key, const char* defaultValue, char* buffer,
                               DWORD size, const char* file)
 {
-    tErrorText.clear();
+    ErrorText().clear();
     if (!buffer || size == 0)
         return 0;
     if (!section || !key) {
@@ -358,7 +365,7 @@ DWORD GetPrivateProfileString(const char* section, const char* key, const char* 
 
 UINT GetPrivateProfileInt(const char* section, const char* key, INT defaultValue, const char* file)
 {
-    tErrorText.clear();
+    ErrorText().clear();
     std::string value;
     if (!section || !key || !LookUp(section, key, file, value) || value.empty())
         return UINT(defaultValue);
@@ -378,7 +385,7 @@ UINT GetPrivateProfileInt(const char* section, const char* key, INT defaultValue
 
 BOOL WritePrivateProfileString(const char* section, const char* key, const char* value, const char* file)
 {
-    tErrorText.clear();
+    ErrorText().clear();
     if (!section && !key && !value)
         return TRUE; // nothing is cached, so there is nothing to flush
     if (!CheckSectionName(section))
@@ -388,12 +395,12 @@ BOOL WritePrivateProfileString(const char* section, const char* key, const char*
         keyName = std::string(textutil::TrimBlanks(key));
         if (keyName.empty() || HasLineBreak(keyName) || keyName.find('=') != std::string::npos ||
             keyName.front() == '[' || keyName.front() == ';') {
-            tErrorText = std::string("the key name \"") + key + "\" cannot be written";
+            ErrorText() = std::string("the key name \"") + key + "\" cannot be written";
             return FALSE;
         }
     }
     if (value && HasLineBreak(value)) {
-        tErrorText = "a value cannot hold a line break";
+        ErrorText() = "a value cannot hold a line break";
         return FALSE;
     }
 
@@ -452,7 +459,7 @@ BOOL WritePrivateProfileString(const char* section, const char* key, const char*
 
 DWORD GetPrivateProfileSection(const char* section, char* buffer, DWORD size, const char* file)
 {
-    tErrorText.clear();
+    ErrorText().clear();
     std::vector<std::string> entries;
     Profile p;
     if (section && Load(ProfileFilePath(file), p) == LoadResult::Ok) {
@@ -470,7 +477,7 @@ DWORD GetPrivateProfileSection(const char* section, char* buffer, DWORD size, co
 
 BOOL WritePrivateProfileSection(const char* section, const char* text, const char* file)
 {
-    tErrorText.clear();
+    ErrorText().clear();
     if (!CheckSectionName(section))
         return FALSE;
     if (!text)
@@ -480,7 +487,7 @@ BOOL WritePrivateProfileSection(const char* section, const char* text, const cha
         std::string_view entry(s);
         std::string_view t = textutil::TrimBlanks(entry);
         if (HasLineBreak(entry) || (!t.empty() && t.front() == '[')) {
-            tErrorText = "the entry \"" + std::string(entry) + "\" cannot be written";
+            ErrorText() = "the entry \"" + std::string(entry) + "\" cannot be written";
             return FALSE;
         }
         entries.emplace_back(entry);
@@ -511,5 +518,5 @@ DWORD GetPrivateProfileSectionNames(char* buffer, DWORD size, const char* file)
 
 const char* ProfileLastErrorText()
 {
-    return tErrorText.c_str();
+    return ErrorText().c_str();
 }

@@ -1,5 +1,6 @@
 #include "platform/win/registry/Registry.h"
 #include "platform/util/TextUtil.h"
+#include "platform/util/ThreadText.h"
 
 #include "platform/win/folders/Folders.h"
 
@@ -212,21 +213,27 @@ std::unordered_map<uintptr_t, HandleData> gHandles;
 std::unordered_map<std::string, size_t> gOpenHandles;
 uintptr_t gNextHandle = 0x10000;
 // Set once the process is ending: from then on every change is written at
-// once, and the thread's error text (already destroyed) is not touched.
+// once, and no thread's error text is touched.
 std::atomic<bool> gExiting{false};
-thread_local std::string tErrorText;
+// This thread's text of the last error.
+std::string& ErrorText()
+{
+    // Made on first use: callers may come before the file's other objects.
+    static TThreadText texts;
+    return texts.Get();
+}
 
 LONG Fail(LONG rc, std::string text)
 {
     if (!gExiting.load(std::memory_order_relaxed))
-        tErrorText = std::move(text);
+        ErrorText() = std::move(text);
     return rc;
 }
 
 void ClearError()
 {
     if (!gExiting.load(std::memory_order_relaxed))
-        tErrorText.clear();
+        ErrorText().clear();
 }
 
 LONG FlushHive(HiveCache& h);
@@ -1443,7 +1450,7 @@ const char* RegLastErrorText()
 {
     if (gExiting.load(std::memory_order_relaxed))
         return "";
-    return tErrorText.c_str();
+    return ErrorText().c_str();
 }
 
 bool RegMachineHiveWritable()

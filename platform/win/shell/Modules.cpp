@@ -1,5 +1,6 @@
 #include "platform/win/shell/Modules.h"
 #include "platform/util/TextUtil.h"
+#include "platform/util/ThreadText.h"
 
 #include "platform/win/folders/Folders.h"
 #include "platform/win/gdi/Gdi.h"
@@ -32,7 +33,13 @@ std::map<void*, bool> g_seen; // handles answered by GetModuleHandle
 std::vector<TBuiltin> g_builtins;
 bool g_builtinsReady = false;
 std::atomic<UINT> g_errorMode{0};
-thread_local std::string t_errorText;
+// This thread's text of the last error.
+std::string& ErrorText()
+{
+    // Made on first use: callers may come before the file's other objects.
+    static TThreadText texts;
+    return texts.Get();
+}
 
 // The module name without folder, lower case and without a ".dll" ending.
 std::string BuiltinKey(std::string_view name)
@@ -76,7 +83,7 @@ void* ProgramHandle()
 
 void Fail(LONG code, std::string text)
 {
-    t_errorText = std::move(text);
+    ErrorText() = std::move(text);
     SetLastError(DWORD(code));
 }
 
@@ -148,7 +155,7 @@ HMODULE LoadLibraryEx(const char* name, void* file, DWORD flags)
         std::lock_guard<std::mutex> guard(g_lock);
         if (FindBuiltin(BuiltinKey(name))) {
             ++g_loaded[ProgramHandle()];
-            t_errorText.clear();
+            ErrorText().clear();
             return static_cast<HMODULE>(ProgramHandle());
         }
     }
@@ -163,7 +170,7 @@ HMODULE LoadLibraryEx(const char* name, void* file, DWORD flags)
             continue;
         dlerror();
         if (void* handle = dlopen(candidate.c_str(), mode)) {
-            t_errorText.clear();
+            ErrorText().clear();
             return static_cast<HMODULE>(Track(handle));
         }
         const char* err = dlerror();
@@ -205,7 +212,7 @@ FARPROC GetProcAddress(HMODULE module, const char* name)
             for (const TBuiltin& b : g_builtins)
                 for (const auto& [exportName, address] : b.exports)
                     if (exportName == name) {
-                        t_errorText.clear();
+                        ErrorText().clear();
                         return address;
                     }
         }
@@ -217,7 +224,7 @@ FARPROC GetProcAddress(HMODULE module, const char* name)
         Fail(ERROR_PROC_NOT_FOUND, err ? err : std::string(name) + ": export not found");
         return nullptr;
     }
-    t_errorText.clear();
+    ErrorText().clear();
     return reinterpret_cast<FARPROC>(symbol);
 }
 
@@ -235,7 +242,7 @@ BOOL FreeLibrary(HMODULE module)
             g_loaded.erase(it);
         // The program's own handle is never closed.
         if (handle == ProgramHandle()) {
-            t_errorText.clear();
+            ErrorText().clear();
             return TRUE;
         }
     }
@@ -244,20 +251,20 @@ BOOL FreeLibrary(HMODULE module)
         Fail(ERROR_INVALID_HANDLE, err ? err : "module could not be unloaded");
         return FALSE;
     }
-    t_errorText.clear();
+    ErrorText().clear();
     return TRUE;
 }
 
 HMODULE GetModuleHandle(const char* name)
 {
     if (!name) {
-        t_errorText.clear();
+        ErrorText().clear();
         return static_cast<HMODULE>(ProgramHandle());
     }
     {
         std::lock_guard<std::mutex> guard(g_lock);
         if (*name && FindBuiltin(BuiltinKey(name))) {
-            t_errorText.clear();
+            ErrorText().clear();
             return static_cast<HMODULE>(ProgramHandle());
         }
     }
@@ -268,7 +275,7 @@ HMODULE GetModuleHandle(const char* name)
             dlclose(handle);
             std::lock_guard<std::mutex> guard(g_lock);
             g_seen[handle] = true;
-            t_errorText.clear();
+            ErrorText().clear();
             return static_cast<HMODULE>(handle);
         }
     }
@@ -284,7 +291,7 @@ UINT SetErrorMode(UINT mode)
 
 std::string ModuleErrorText()
 {
-    return t_errorText;
+    return ErrorText();
 }
 
 void RegisterBuiltinModule(const char* name, const std::vector<TBuiltinExport>& exports)
