@@ -16,6 +16,7 @@
 #include "platform/framework/TMDIChild.h"
 #include "platform/util/BackgroundWork.h"
 #include "platform/util/TextUtil.h"
+#include "platform/win/codepage/CodePage.h"
 #include "platform/win/gdi/FontConfiguration.h"
 #include "platform/win/storage/CompoundFile.h"
 
@@ -52,6 +53,10 @@ int RunDesigner(const TStartupDecision& decision)
     // fonts take the longer, and the first text waits for them).
     if (decision.CommandFileMode > 0 && !decision.CommandFile.empty() &&
         CommandFileMayNameALabel(decision.CommandFile)) {
+        // Opening a library holds the C library's loader, which the first
+        // text converted would wait for, to load the ANSI code page's
+        // converter module: that is loaded first.
+        PrepareCodePage(CP_ACP);
         RunInBackground(FindSystemFonts);
         RunInBackground(OpenCompoundFileLibrary);
     }

@@ -181,6 +181,13 @@ bool IsValidCodePage(UINT codePage)
     return IconvName(codePage) != nullptr;
 }
 
+void PrepareCodePage(UINT codePage)
+{
+    const UINT cp = Resolve(codePage);
+    if (IsValidCodePage(cp) && IsSingleByte(cp))
+        (void)TableFor(cp);
+}
+
 bool IsDBCSCodePage(UINT codePage)
 {
     codePage = Resolve(codePage);

@@ -20,6 +20,12 @@ UINT GetACP();
 // not support: 874, 932, 936, 949, 950, 1250-1258 and 65001 are supported.
 bool SetACP(UINT codePage);
 bool IsValidCodePage(UINT codePage);
+// Makes the conversion tables of a code page now rather than at its first
+// conversion. A single-byte page's tables are made through the C library's
+// converters, which load a module of the C library: a program that loads
+// libraries on other threads while it starts makes its ANSI page's tables
+// before, so that its first conversion does not wait for them.
+void PrepareCodePage(UINT codePage = CP_ACP);
 // Double-byte code pages (932, 936, 949, 950).
 bool IsDBCSCodePage(UINT codePage);
 
