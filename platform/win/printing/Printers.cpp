@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <mutex>
 
 namespace {
 
@@ -40,9 +41,7 @@ bool ReadEntry(const std::string& keyName, TPrinterEntry& entry)
     return true;
 }
 
-} // namespace
-
-std::vector<TPrinterEntry> EnumPrinterEntries()
+std::vector<TPrinterEntry> ReadPrinterEntries()
 {
     std::vector<TPrinterEntry> printers;
     TRegistryKey key;
@@ -52,6 +51,47 @@ std::vector<TPrinterEntry> EnumPrinterEntries()
         TPrinterEntry entry;
         if (ValidName(name.c_str()) && ReadEntry(name, entry))
             printers.push_back(std::move(entry));
+    }
+    return printers;
+}
+
+// The list kept for a spooler snapshot (0: none kept).
+struct KeptEntries {
+    std::mutex lock;
+    uint64_t snapshot = 0;
+    std::vector<TPrinterEntry> printers;
+};
+
+KeptEntries& Kept()
+{
+    static KeptEntries kept;
+    return kept;
+}
+
+void ForgetKeptEntries()
+{
+    KeptEntries& k = Kept();
+    std::lock_guard guard(k.lock);
+    k.snapshot = 0;
+    k.printers.clear();
+}
+
+} // namespace
+
+std::vector<TPrinterEntry> EnumPrinterEntries()
+{
+    const uint64_t snapshot = SpoolerSnapshotNumber();
+    KeptEntries& k = Kept();
+    if (snapshot != 0) {
+        std::lock_guard guard(k.lock);
+        if (k.snapshot == snapshot)
+            return k.printers;
+    }
+    std::vector<TPrinterEntry> printers = ReadPrinterEntries();
+    if (snapshot != 0) {
+        std::lock_guard guard(k.lock);
+        k.snapshot = snapshot;
+        k.printers = printers;
     }
     return printers;
 }
@@ -82,6 +122,7 @@ bool AddPrinterEntry(const TPrinterEntry& entry)
     const bool written = key.SetString(PrinterDriverValue, entry.Driver) == ERROR_SUCCESS &&
                          key.SetString(PrinterPortValue, entry.Port) == ERROR_SUCCESS;
     key.Close();
+    ForgetKeptEntries();
     NotifyPrinterChange();
     return written;
 }
@@ -92,8 +133,10 @@ bool DeletePrinterEntry(const char* name)
     if (!FindPrinterEntry(name, &existing))
         return false;
     TRegistryKey printers;
-    if (printers.Open(HKEY_LOCAL_MACHINE, PrintersKeyPath, KEY_READ | KEY_WRITE) != ERROR_SUCCESS ||
-        printers.DeleteTree(existing.Name.c_str()) != ERROR_SUCCESS)
+    const bool deleted = printers.Open(HKEY_LOCAL_MACHINE, PrintersKeyPath, KEY_READ | KEY_WRITE) == ERROR_SUCCESS &&
+                         printers.DeleteTree(existing.Name.c_str()) == ERROR_SUCCESS;
+    ForgetKeptEntries();
+    if (!deleted)
         return false;
     // A default printer that is gone is no default any more.
     TRegistryKey windows;

@@ -35,7 +35,10 @@ struct TPrinterEntry {
 
 // The installed printers in name order (letter case ignored). A printer key
 // without a driver value is listed with an empty driver. Empty when none is
-// installed or the machine hive cannot be read.
+// installed or the machine hive cannot be read. While a spooler snapshot
+// lives (Spooler.h) the list read first is kept: a command line looks its
+// printers up dozens of times. Adding or deleting a printer here reads it
+// anew.
 std::vector<TPrinterEntry> EnumPrinterEntries();
 
 // The printer of that name (letter case ignored); false when it is not

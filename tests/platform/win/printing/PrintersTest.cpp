@@ -1,5 +1,6 @@
 #include "platform/win/printing/Printers.h"
 
+#include "platform/win/printing/Spooler.h"
 #include "platform/win/registry/Registry.h"
 
 #include <gtest/gtest.h>
@@ -84,4 +85,37 @@ TEST(Printers, DefaultPrinterIsWrittenAsDeviceAndFollowsRemoval)
     TRegistryKey key(HKEY_CURRENT_USER, WindowsProfileKeyPath, KEY_READ | KEY_WRITE, true);
     ASSERT_EQ(key.SetString(DefaultDeviceValue, "Gone,x,y"), ERROR_SUCCESS);
     EXPECT_FALSE(GetDefaultPrinter(name));
+}
+
+// While a spooler snapshot lives the list read first serves again, and the
+// printers added or deleted meanwhile through these functions are seen.
+TEST(Printers, AListKeptForASnapshotSeesPrintersAddedAndDeletedHere)
+{
+    ASSERT_TRUE(AddPrinterEntry(Printer("Office")));
+    TSpoolerSnapshot snapshot;
+    ASSERT_EQ(EnumPrinterEntries().size(), 1u);
+    ASSERT_TRUE(AddPrinterEntry(Printer("Warehouse")));
+    EXPECT_EQ(EnumPrinterEntries().size(), 2u);
+    ASSERT_TRUE(DeletePrinterEntry("Office"));
+    const std::vector<TPrinterEntry> printers = EnumPrinterEntries();
+    ASSERT_EQ(printers.size(), 1u);
+    EXPECT_EQ(printers[0].Name, "Warehouse");
+}
+
+// A printer written to the registry another way (by another program) is
+// seen at once outside a snapshot, and by the next snapshot.
+TEST(Printers, ARegistryChangeIsSeenOutsideASnapshotAndByTheNext)
+{
+    {
+        TSpoolerSnapshot snapshot;
+        EXPECT_TRUE(EnumPrinterEntries().empty());
+    }
+    TRegistryKey key;
+    ASSERT_EQ(key.Create(HKEY_LOCAL_MACHINE, (std::string(PrintersKeyPath) + "\\Elsewhere").c_str()), ERROR_SUCCESS);
+    ASSERT_EQ(key.SetString(PrinterDriverValue, "Zebra"), ERROR_SUCCESS);
+    key.Close();
+    EXPECT_EQ(EnumPrinterEntries().size(), 1u);
+    TSpoolerSnapshot snapshot;
+    ASSERT_EQ(EnumPrinterEntries().size(), 1u);
+    EXPECT_EQ(EnumPrinterEntries()[0].Driver, "Zebra");
 }
