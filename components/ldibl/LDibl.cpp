@@ -18,16 +18,11 @@
 namespace {
 
 // This thread's text of the last error.
-std::string& LastError()
-{
-    // Made on first use: callers may come before the file's other objects.
-    static TThreadText texts;
-    return texts.Get();
-}
+constinit TThreadText g_lastError;
 
 int Finish(int code, const std::string& reason = {})
 {
-    LastError() = code == LDIBL_OK ? std::string() : reason;
+    g_lastError.Get() = code == LDIBL_OK ? std::string() : reason;
     return code;
 }
 
@@ -303,5 +298,5 @@ int ldibl4BmpTo24BitPCX(HGLOBAL bmp, HGLOBAL* pcx)
 
 std::string ldibl::LastErrorText()
 {
-    return LastError();
+    return g_lastError.Get();
 }

@@ -9,26 +9,20 @@ void FreeText(void* text)
 
 } // namespace
 
-TThreadText::TThreadText()
-{
-    haveKey_ = pthread_key_create(&key_, FreeText) == 0;
-}
-
 std::string& TThreadText::Get()
 {
-    if (!haveKey_) {
-        // No key left in the process: a thread_local string serves.
-        thread_local std::string fallback;
-        return fallback;
-    }
-    auto* text = static_cast<std::string*>(pthread_getspecific(key_));
-    if (!text) {
+    std::call_once(keyMade_, [this] { haveKey_ = pthread_key_create(&key_, FreeText) == 0; });
+    auto* text = haveKey_ ? static_cast<std::string*>(pthread_getspecific(key_)) : nullptr;
+    if (!text && haveKey_) {
         text = new std::string;
         if (pthread_setspecific(key_, text) != 0) {
             delete text;
-            thread_local std::string fallback;
-            return fallback;
+            text = nullptr;
         }
     }
-    return *text;
+    if (text)
+        return *text;
+    // No key to be had in the process: a thread_local string serves.
+    thread_local std::string fallback;
+    return fallback;
 }

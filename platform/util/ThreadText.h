@@ -8,15 +8,20 @@
 // opens a library in the background while it starts lost its head start so.
 // The string here is kept under a POSIX thread key instead, which frees it
 // when the thread ends and takes no such lock.
+//
+// The object is made at compile time and never destroyed (declare it
+// constinit at namespace scope): it serves from the program's first
+// statement to its last.
 #pragma once
 
 #include <pthread.h>
 
+#include <mutex>
 #include <string>
 
 class TThreadText {
 public:
-    TThreadText();
+    constexpr TThreadText() = default;
     TThreadText(const TThreadText&) = delete;
     TThreadText& operator=(const TThreadText&) = delete;
 
@@ -24,6 +29,7 @@ public:
     std::string& Get();
 
 private:
+    std::once_flag keyMade_;
     pthread_key_t key_{};
     bool haveKey_ = false;
 };

@@ -24,12 +24,7 @@ struct HMETAFILE__ {
 namespace {
 
 // This thread's text of the last error.
-std::string& LastError()
-{
-    // Made on first use: callers may come before the file's other objects.
-    static TThreadText texts;
-    return texts.Get();
-}
+constinit TThreadText lastError;
 
 std::mutex handlesLock;
 std::set<HMETAFILE__*> handles;
@@ -200,7 +195,7 @@ HMETAFILE Register(std::vector<uint8_t> bits, const TMetaFileInfo& info)
     auto* h = new HMETAFILE__{std::move(bits), info};
     std::lock_guard<std::mutex> lock(handlesLock);
     handles.insert(h);
-    LastError().clear();
+    lastError.Get().clear();
     return h;
 }
 
@@ -222,7 +217,7 @@ HMETAFILE MakePlain(const uint8_t* data, size_t size, TMetaFileInfo info)
 // ================================================================ shared helpers
 namespace metafile {
 
-void SetError(const std::string& reason) { LastError() = reason; }
+void SetError(const std::string& reason) { lastError.Get() = reason; }
 
 bool ReadFileBytes(const char* path, std::vector<uint8_t>* out)
 {
@@ -347,7 +342,7 @@ bool StretchPackedDib(HDC dc, int x, int y, int w, int h, int xs, int ys, int ws
 
 }  // namespace metafile
 
-std::string GetMetafileError() { return LastError(); }
+std::string GetMetafileError() { return lastError.Get(); }
 
 // ================================================================ loading
 HMETAFILE SetMetaFileBitsEx(UINT size, const BYTE* data) { return MakePlain(data, size, TMetaFileInfo{}); }

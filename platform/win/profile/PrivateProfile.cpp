@@ -22,12 +22,7 @@ namespace {
 constexpr size_t kMaxProfileSize = 64u << 20;
 
 // This thread's text of the last error.
-std::string& ErrorText()
-{
-    // Made on first use: callers may come before the file's other objects.
-    static TThreadText texts;
-    return texts.Get();
-}
+constinit TThreadText tErrorText;
 
 struct Line {
     std::string text;
@@ -103,10 +98,10 @@ LoadResult Load(const std::string& path, Profile& p)
     int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         if (errno == ENOENT) {
-            ErrorText() = "no profile file " + path;
+            tErrorText.Get() = "no profile file " + path;
             return LoadResult::Missing;
         }
-        ErrorText() = "cannot read profile file " + path + ": " + std::strerror(errno);
+        tErrorText.Get() = "cannot read profile file " + path + ": " + std::strerror(errno);
         return LoadResult::Unreadable;
     }
     std::string bytes;
@@ -116,7 +111,7 @@ LoadResult Load(const std::string& path, Profile& p)
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0) {
-            ErrorText() = "cannot read profile file " + path + ": " + std::strerror(errno);
+            tErrorText.Get() = "cannot read profile file " + path + ": " + std::strerror(errno);
             close(fd);
             return LoadResult::Unreadable;
         }
@@ -124,14 +119,14 @@ LoadResult Load(const std::string& path, Profile& p)
             break;
         bytes.append(buf, size_t(n));
         if (bytes.size() > kMaxProfileSize) {
-            ErrorText() = "profile file " + path + " is too large to be a profile";
+            tErrorText.Get() = "profile file " + path + " is too large to be a profile";
             close(fd);
             return LoadResult::NotText;
         }
     }
     close(fd);
     if (bytes.find('\0') != std::string::npos) {
-        ErrorText() = "profile file " + path + " holds zero bytes: it is not a text file";
+        tErrorText.Get() = "profile file " + path + " holds zero bytes: it is not a text file";
         return LoadResult::NotText;
     }
     size_t start = 0;
@@ -168,7 +163,7 @@ bool Save(const std::string& path, const Profile& p)
         text += l.text + l.eol;
     std::string error;
     if (!AtomicWriteFile(path, text, &error)) {
-        ErrorText() = "cannot write profile file " + error;
+        tErrorText.Get() = "cannot write profile file " + error;
         return false;
     }
     return true;
@@ -276,7 +271,7 @@ bool LookUp(const char* section, const char* key, const char* file, std::string&
         return false;
     long header = FindSection(p, section);
     if (header < 0) {
-        ErrorText() = std::string("no section [") + section + "] in " + path;
+        tErrorText.Get() = std::string("no section [") + section + "] in " + path;
         return false;
     }
     size_t end = SectionEnd(p, size_t(header));
@@ -287,7 +282,7 @@ bool LookUp(const char* section, const char* key, const char* file, std::string&
             return true;
         }
     }
-    ErrorText() = std::string("no key ") + key + " in section [" + section + "] of " + path;
+    tErrorText.Get() = std::string("no key ") + key + " in section [" + section + "] of " + path;
     return false;
 }
 
@@ -297,7 +292,7 @@ bool LoadForWrite(const std::string& path, Profile& p, bool& existed)
     LoadResult r = Load(path, p);
     existed = r == LoadResult::Ok;
     if (r == LoadResult::Missing) {
-        ErrorText().clear();
+        tErrorText.Get().clear();
         return true;
     }
     return r == LoadResult::Ok;
@@ -306,11 +301,11 @@ bool LoadForWrite(const std::string& path, Profile& p, bool& existed)
 bool CheckSectionName(const char* section)
 {
     if (!section) {
-        ErrorText() = "no section named";
+        tErrorText.Get() = "no section named";
         return false;
     }
     if (HasLineBreak(section) || std::strchr(section, ']')) {
-        ErrorText() = std::string("the section name \"") + section + "\" cannot be written";
+        tErrorText.Get() = std::string("the section name \"") + section + "\" cannot be written";
         return false;
     }
     return true;
@@ -329,7 +324,7 @@ std::string ProfileFilePath(const char* file)
 DWORD GetPrivateProfileString(const char* section, const char* key, const char* defaultValue, char* buffer,
                               DWORD size, const char* file)
 {
-    ErrorText().clear();
+    tErrorText.Get().clear();
     if (!buffer || size == 0)
         return 0;
     if (!section || !key) {
@@ -365,7 +360,7 @@ DWORD GetPrivateProfileString(const char* section, const char* key, const char* 
 
 UINT GetPrivateProfileInt(const char* section, const char* key, INT defaultValue, const char* file)
 {
-    ErrorText().clear();
+    tErrorText.Get().clear();
     std::string value;
     if (!section || !key || !LookUp(section, key, file, value) || value.empty())
         return UINT(defaultValue);
@@ -385,7 +380,7 @@ UINT GetPrivateProfileInt(const char* section, const char* key, INT defaultValue
 
 BOOL WritePrivateProfileString(const char* section, const char* key, const char* value, const char* file)
 {
-    ErrorText().clear();
+    tErrorText.Get().clear();
     if (!section && !key && !value)
         return TRUE; // nothing is cached, so there is nothing to flush
     if (!CheckSectionName(section))
@@ -395,12 +390,12 @@ BOOL WritePrivateProfileString(const char* section, const char* key, const char*
         keyName = std::string(textutil::TrimBlanks(key));
         if (keyName.empty() || HasLineBreak(keyName) || keyName.find('=') != std::string::npos ||
             keyName.front() == '[' || keyName.front() == ';') {
-            ErrorText() = std::string("the key name \"") + key + "\" cannot be written";
+            tErrorText.Get() = std::string("the key name \"") + key + "\" cannot be written";
             return FALSE;
         }
     }
     if (value && HasLineBreak(value)) {
-        ErrorText() = "a value cannot hold a line break";
+        tErrorText.Get() = "a value cannot hold a line break";
         return FALSE;
     }
 
@@ -459,7 +454,7 @@ BOOL WritePrivateProfileString(const char* section, const char* key, const char*
 
 DWORD GetPrivateProfileSection(const char* section, char* buffer, DWORD size, const char* file)
 {
-    ErrorText().clear();
+    tErrorText.Get().clear();
     std::vector<std::string> entries;
     Profile p;
     if (section && Load(ProfileFilePath(file), p) == LoadResult::Ok) {
@@ -477,7 +472,7 @@ DWORD GetPrivateProfileSection(const char* section, char* buffer, DWORD size, co
 
 BOOL WritePrivateProfileSection(const char* section, const char* text, const char* file)
 {
-    ErrorText().clear();
+    tErrorText.Get().clear();
     if (!CheckSectionName(section))
         return FALSE;
     if (!text)
@@ -487,7 +482,7 @@ BOOL WritePrivateProfileSection(const char* section, const char* text, const cha
         std::string_view entry(s);
         std::string_view t = textutil::TrimBlanks(entry);
         if (HasLineBreak(entry) || (!t.empty() && t.front() == '[')) {
-            ErrorText() = "the entry \"" + std::string(entry) + "\" cannot be written";
+            tErrorText.Get() = "the entry \"" + std::string(entry) + "\" cannot be written";
             return FALSE;
         }
         entries.emplace_back(entry);
@@ -518,5 +513,5 @@ DWORD GetPrivateProfileSectionNames(char* buffer, DWORD size, const char* file)
 
 const char* ProfileLastErrorText()
 {
-    return ErrorText().c_str();
+    return tErrorText.Get().c_str();
 }

@@ -216,24 +216,19 @@ uintptr_t gNextHandle = 0x10000;
 // once, and no thread's error text is touched.
 std::atomic<bool> gExiting{false};
 // This thread's text of the last error.
-std::string& ErrorText()
-{
-    // Made on first use: callers may come before the file's other objects.
-    static TThreadText texts;
-    return texts.Get();
-}
+constinit TThreadText tErrorText;
 
 LONG Fail(LONG rc, std::string text)
 {
     if (!gExiting.load(std::memory_order_relaxed))
-        ErrorText() = std::move(text);
+        tErrorText.Get() = std::move(text);
     return rc;
 }
 
 void ClearError()
 {
     if (!gExiting.load(std::memory_order_relaxed))
-        ErrorText().clear();
+        tErrorText.Get().clear();
 }
 
 LONG FlushHive(HiveCache& h);
@@ -1450,7 +1445,7 @@ const char* RegLastErrorText()
 {
     if (gExiting.load(std::memory_order_relaxed))
         return "";
-    return ErrorText().c_str();
+    return tErrorText.Get().c_str();
 }
 
 bool RegMachineHiveWritable()

@@ -34,12 +34,7 @@ std::vector<TBuiltin> g_builtins;
 bool g_builtinsReady = false;
 std::atomic<UINT> g_errorMode{0};
 // This thread's text of the last error.
-std::string& ErrorText()
-{
-    // Made on first use: callers may come before the file's other objects.
-    static TThreadText texts;
-    return texts.Get();
-}
+constinit TThreadText t_errorText;
 
 // The module name without folder, lower case and without a ".dll" ending.
 std::string BuiltinKey(std::string_view name)
@@ -83,7 +78,7 @@ void* ProgramHandle()
 
 void Fail(LONG code, std::string text)
 {
-    ErrorText() = std::move(text);
+    t_errorText.Get() = std::move(text);
     SetLastError(DWORD(code));
 }
 
@@ -155,7 +150,7 @@ HMODULE LoadLibraryEx(const char* name, void* file, DWORD flags)
         std::lock_guard<std::mutex> guard(g_lock);
         if (FindBuiltin(BuiltinKey(name))) {
             ++g_loaded[ProgramHandle()];
-            ErrorText().clear();
+            t_errorText.Get().clear();
             return static_cast<HMODULE>(ProgramHandle());
         }
     }
@@ -170,7 +165,7 @@ HMODULE LoadLibraryEx(const char* name, void* file, DWORD flags)
             continue;
         dlerror();
         if (void* handle = dlopen(candidate.c_str(), mode)) {
-            ErrorText().clear();
+            t_errorText.Get().clear();
             return static_cast<HMODULE>(Track(handle));
         }
         const char* err = dlerror();
@@ -212,7 +207,7 @@ FARPROC GetProcAddress(HMODULE module, const char* name)
             for (const TBuiltin& b : g_builtins)
                 for (const auto& [exportName, address] : b.exports)
                     if (exportName == name) {
-                        ErrorText().clear();
+                        t_errorText.Get().clear();
                         return address;
                     }
         }
@@ -224,7 +219,7 @@ FARPROC GetProcAddress(HMODULE module, const char* name)
         Fail(ERROR_PROC_NOT_FOUND, err ? err : std::string(name) + ": export not found");
         return nullptr;
     }
-    ErrorText().clear();
+    t_errorText.Get().clear();
     return reinterpret_cast<FARPROC>(symbol);
 }
 
@@ -242,7 +237,7 @@ BOOL FreeLibrary(HMODULE module)
             g_loaded.erase(it);
         // The program's own handle is never closed.
         if (handle == ProgramHandle()) {
-            ErrorText().clear();
+            t_errorText.Get().clear();
             return TRUE;
         }
     }
@@ -251,20 +246,20 @@ BOOL FreeLibrary(HMODULE module)
         Fail(ERROR_INVALID_HANDLE, err ? err : "module could not be unloaded");
         return FALSE;
     }
-    ErrorText().clear();
+    t_errorText.Get().clear();
     return TRUE;
 }
 
 HMODULE GetModuleHandle(const char* name)
 {
     if (!name) {
-        ErrorText().clear();
+        t_errorText.Get().clear();
         return static_cast<HMODULE>(ProgramHandle());
     }
     {
         std::lock_guard<std::mutex> guard(g_lock);
         if (*name && FindBuiltin(BuiltinKey(name))) {
-            ErrorText().clear();
+            t_errorText.Get().clear();
             return static_cast<HMODULE>(ProgramHandle());
         }
     }
@@ -275,7 +270,7 @@ HMODULE GetModuleHandle(const char* name)
             dlclose(handle);
             std::lock_guard<std::mutex> guard(g_lock);
             g_seen[handle] = true;
-            ErrorText().clear();
+            t_errorText.Get().clear();
             return static_cast<HMODULE>(handle);
         }
     }
@@ -291,7 +286,7 @@ UINT SetErrorMode(UINT mode)
 
 std::string ModuleErrorText()
 {
-    return ErrorText();
+    return t_errorText.Get();
 }
 
 void RegisterBuiltinModule(const char* name, const std::vector<TBuiltinExport>& exports)
