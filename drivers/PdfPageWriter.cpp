@@ -69,7 +69,7 @@ std::string Utf16Hex(char32_t c)
 }
 
 // At most this many pages wait to be written (a few kilobytes each).
-constexpr size_t kMostWaiting = 32;
+constexpr size_t kMostWaiting = 128;
 // The writing thread, asleep, is woken once this many pages wait: waking
 // it costs the drawing thread a system call, and the writer is quicker.
 constexpr size_t kWakeWriterAt = 16;

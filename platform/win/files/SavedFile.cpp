@@ -31,6 +31,8 @@ bool TSavedFile::open(OpenMode mode)
         return false;
     }
     Cancelled = false;
+    Unflushed = 0;
+    FlushError = 0;
     const int fd = CreateTemporaryBeside(Target, O_WRONLY | O_CLOEXEC, 0666, &Temporary);
     if (fd < 0) {
         setErrorString(QString::fromLocal8Bit(std::strerror(errno)));
@@ -51,6 +53,28 @@ bool TSavedFile::open(OpenMode mode)
     return true;
 }
 
+qint64 TSavedFile::writeData(const char* data, qint64 len)
+{
+    const qint64 written = QFile::writeData(data, len);
+    if (written <= 0)
+        return written;
+    // A disk with a write cache of its own (a virtual machine's, most
+    // disks') takes as long to flush as it was given data since its last
+    // flush: the fsync in commit() waited 25 ms for a 13 MB job after its
+    // last page. Flushed a megabyte at a time, the job's pages go to disk
+    // while the next are drawn (the writer is a thread of its own), and
+    // commit() waits for the last megabyte only. A failure is kept for
+    // commit(): the kernel reports a lost write once, to the first flush.
+    constexpr qint64 Step = qint64(1) << 20;
+    Unflushed += written;
+    if (Unflushed >= Step) {
+        Unflushed = 0;
+        if (FlushError == 0 && ::fdatasync(handle()) != 0)
+            FlushError = errno;
+    }
+    return written;
+}
+
 bool TSavedFile::commit()
 {
     if (Temporary.empty() || !isOpen())
@@ -58,6 +82,10 @@ bool TSavedFile::commit()
     // The first failure's words are kept: closing forgets them.
     bool ok = !Cancelled && error() == NoError;
     QString why = ok ? QString() : errorString();
+    if (ok && FlushError != 0) {
+        ok = false;
+        why = QString::fromLocal8Bit(std::strerror(FlushError));
+    }
     if (ok && !flush()) {
         ok = false;
         why = errorString();

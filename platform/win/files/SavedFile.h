@@ -31,8 +31,15 @@ public:
     // Drops what was written: the temporary is removed.
     void cancelWriting();
 
+protected:
+    // Writes as QFile does; each further megabyte that has reached the file
+    // is flushed to disk while the rest is written.
+    qint64 writeData(const char* data, qint64 len) override;
+
 private:
     std::string Target;
     std::string Temporary;
     bool Cancelled = false;
+    qint64 Unflushed = 0;  // bytes written since the file was last flushed to disk
+    int FlushError = 0;    // errno of a flush that failed while writing
 };

@@ -1,5 +1,6 @@
 // Replacing files whole and reading them whole.
 #include "platform/win/files/AtomicFile.h"
+#include "platform/win/files/SavedFile.h"
 #include "tests/support/TestHome.h"
 
 #include <gtest/gtest.h>
@@ -96,6 +97,37 @@ TEST(AtomicFile, ReadingRefusesWhatIsNoFileOrTooLarge)
         EXPECT_EQ(bytes, "kept") << r.what;
         EXPECT_FALSE(error.empty()) << r.what;
     }
+}
+
+// A job's output of several megabytes, written in pieces as the PDF writer
+// writes it and flushed to disk as it goes: the old file stays whole until
+// commit() puts the new one in its place, and a cancelled one leaves it.
+TEST(AtomicFile, ASavedFileOfSeveralMegabytesReplacesItsTargetOnlyWhenCommitted)
+{
+    const std::string folder = testsupport::HomePath("jobs");
+    std::filesystem::create_directories(folder);
+    const std::string path = folder + "/job.pdf";
+    testsupport::WriteFile(path, "old job");
+    std::string expected;
+    for (int i = 0; expected.size() < (5u << 20) / 2; ++i)
+        expected += "page " + std::to_string(i) + std::string(size_t(i % 997), char('a' + i % 26)) + "\n";
+    for (const bool commit : {false, true}) {
+        SCOPED_TRACE(commit ? "committed" : "cancelled");
+        TSavedFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        for (size_t at = 0; at < expected.size(); at += 1000)
+            ASSERT_EQ(file.write(expected.data() + at, qint64(std::min<size_t>(1000, expected.size() - at))),
+                      qint64(std::min<size_t>(1000, expected.size() - at)));
+        EXPECT_EQ(testsupport::ReadFile(path), "old job");
+        if (commit)
+            EXPECT_TRUE(file.commit()) << file.errorString().toStdString();
+        else
+            file.cancelWriting();
+        EXPECT_EQ(testsupport::ReadFile(path), commit ? expected : "old job");
+    }
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder),
+                            std::filesystem::directory_iterator()),
+              1);
 }
 
 } // namespace
