@@ -131,13 +131,28 @@ TPdfPageWriter::Page TPdfPageWriter::Take()
     return page;
 }
 
+void TPdfPageWriter::WriteWaitingHere()
+{
+    while (!waiting_.empty()) {
+        Page page = std::move(waiting_.front());
+        waiting_.pop_front();
+        failed_ = failed_ || !WriteQueued(page);
+    }
+}
+
 bool TPdfPageWriter::Queue(Page page)
 {
-    if (threaded_ && !thread_.joinable()) {
+    // The writing thread starts with the second page (or a third piece
+    // waiting: layers come before their pages): a job of one page, with its
+    // layer, is written by Finish() here, without a thread to start, hand
+    // the page to and wait for. Until then nothing is written.
+    const bool secondPage = added_ >= 1 && page.What != Page::Form;
+    if (threaded_ && !thread_.joinable() && (secondPage || waiting_.size() >= 2)) {
         try {
             thread_ = std::thread(&TPdfPageWriter::Run, this);
         } catch (const std::system_error&) {
             threaded_ = false;   // no thread to be had: the pages are written here
+            WriteWaitingHere();
         }
     }
     if (!threaded_) {
@@ -558,6 +573,8 @@ bool TPdfPageWriter::Finish()
     changed_.notify_all();
     if (thread_.joinable())
         thread_.join();
+    else
+        WriteWaitingHere();
     if (failed_)
         return false;
     if (pages_.empty())

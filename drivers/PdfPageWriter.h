@@ -105,6 +105,9 @@ private:
     // Hands the page to the writing thread; false when writing has failed.
     bool Queue(Page page);
     void Run();
+    // Writes the pages waiting, in order, on the calling thread (no
+    // writing thread runs).
+    void WriteWaitingHere();
     // Writes a page; false when that failed.
     bool WriteQueued(const Page& page);
 

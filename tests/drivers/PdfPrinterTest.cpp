@@ -220,9 +220,11 @@ private:
     qint64 limit_;
 };
 
-// Writes 60 pages (a frame, and a block whose place and width change) to
-// a device that takes limit bytes; whether the document was made.
-bool SixtyPages(TFullDevice& device)
+// Writes count pages (a frame, and a block whose place and width change) to
+// a device that takes limit bytes; whether the document was made. A job of
+// one page is written at its end on the caller's thread, a longer one on a
+// writing thread from its second page.
+bool WritePages(TFullDevice& device, int count)
 {
     if (!device.open(QIODevice::WriteOnly))
         return false;
@@ -230,7 +232,7 @@ bool SixtyPages(TFullDevice& device)
     TPdfPageWriter writer(&device, 101.6, 50.8, 200);
     TPackedRaster packed;
     bool ok = true;
-    for (int i = 0; i < 60; ++i) {
+    for (int i = 0; i < count; ++i) {
         page.fill(Qt::white);
         for (int y = 10; y < 390; ++y)
             for (int x = 10; x < 790; ++x)
@@ -251,26 +253,33 @@ bool SixtyPages(TFullDevice& device)
 // reads as written.
 TEST(PdfPageWriter, AWriteFailureFailsTheDocument)
 {
-    TFullDevice whole(std::numeric_limits<qint64>::max());
-    ASSERT_TRUE(SixtyPages(whole));
-    const std::string file = testsupport::HomePath("written.pdf");
-    QFile out(QString::fromStdString(file));
-    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-    out.write(whole.data());
-    out.close();
-    EXPECT_EQ(testsupport::Run("qpdf --check '" + file + "' >/dev/null"), 0);
-    std::string text;
-    ASSERT_EQ(testsupport::Run("pdftotext '" + file + "' -", &text), 0);
-    EXPECT_EQ(std::count(text.begin(), text.end(), '\f'), 60);
-    // Every page's words, however the cell spreads them.
-    text.erase(std::remove_if(text.begin(), text.end(), [](char c) { return std::isspace(uint8_t(c)); }), text.end());
-    EXPECT_NE(text.find("BlockABlockB"), std::string::npos) << text;
-    EXPECT_NE(text.find("BlockZBlockA"), std::string::npos) << text;
+    for (const int count : {1, 60}) {
+        SCOPED_TRACE(std::to_string(count) + " pages");
+        TFullDevice whole(std::numeric_limits<qint64>::max());
+        ASSERT_TRUE(WritePages(whole, count));
+        const std::string file = testsupport::HomePath("written.pdf");
+        QFile out(QString::fromStdString(file));
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(whole.data());
+        out.close();
+        EXPECT_EQ(testsupport::Run("qpdf --check '" + file + "' >/dev/null"), 0);
+        std::string text;
+        ASSERT_EQ(testsupport::Run("pdftotext '" + file + "' -", &text), 0);
+        EXPECT_EQ(std::count(text.begin(), text.end(), '\f'), count);
+        // Every page's words, however the cell spreads them.
+        text.erase(std::remove_if(text.begin(), text.end(), [](char c) { return std::isspace(uint8_t(c)); }),
+                   text.end());
+        EXPECT_EQ(text, count == 1 ? "BlockA" : text) << text;
+        if (count == 60) {
+            EXPECT_NE(text.find("BlockABlockB"), std::string::npos) << text;
+            EXPECT_NE(text.find("BlockZBlockA"), std::string::npos) << text;
+        }
 
-    const qint64 size = whole.data().size();
-    for (qint64 limit : {qint64(20), size / 3, size - 40}) {
-        TFullDevice device(limit);
-        EXPECT_FALSE(SixtyPages(device)) << limit << " of " << size;
+        const qint64 size = whole.data().size();
+        for (qint64 limit : {qint64(20), size / 3, size - 40}) {
+            TFullDevice device(limit);
+            EXPECT_FALSE(WritePages(device, count)) << limit << " of " << size;
+        }
     }
 }
 
