@@ -59,19 +59,6 @@ bool Keeping(QueueSnapshot& k)
     return number != 0;
 }
 
-// The answer kept in slot while a snapshot lives (keeping), else the one
-// made now, kept when a snapshot lives.
-template <typename T, typename Make>
-T KeptOrMade(std::optional<T>& slot, bool keeping, Make make)
-{
-    if (keeping && slot)
-        return *slot;
-    T made = make();
-    if (keeping)
-        slot = made;
-    return made;
-}
-
 // Whether the print server may answer (CupsSchedulerReachable); without one
 // there are no queues, and Qt's printing support, which would open the print
 // server's library to learn so, is not asked. Called with the lock held.

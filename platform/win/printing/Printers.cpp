@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cstring>
 #include <mutex>
+#include <optional>
 
 namespace {
 
@@ -55,11 +56,11 @@ std::vector<TPrinterEntry> ReadPrinterEntries()
     return printers;
 }
 
-// The list kept for a spooler snapshot (0: none kept).
+// The list kept while a spooler snapshot lives, under its number.
 struct KeptEntries {
     std::mutex lock;
     uint64_t snapshot = 0;
-    std::vector<TPrinterEntry> printers;
+    std::optional<std::vector<TPrinterEntry>> printers;
 };
 
 KeptEntries& Kept()
@@ -72,28 +73,21 @@ void ForgetKeptEntries()
 {
     KeptEntries& k = Kept();
     std::lock_guard guard(k.lock);
-    k.snapshot = 0;
-    k.printers.clear();
+    k.printers.reset();
 }
 
 } // namespace
 
 std::vector<TPrinterEntry> EnumPrinterEntries()
 {
-    const uint64_t snapshot = SpoolerSnapshotNumber();
     KeptEntries& k = Kept();
-    if (snapshot != 0) {
-        std::lock_guard guard(k.lock);
-        if (k.snapshot == snapshot)
-            return k.printers;
-    }
-    std::vector<TPrinterEntry> printers = ReadPrinterEntries();
-    if (snapshot != 0) {
-        std::lock_guard guard(k.lock);
+    std::lock_guard guard(k.lock);
+    const uint64_t snapshot = SpoolerSnapshotNumber();
+    if (snapshot != k.snapshot) {
+        k.printers.reset();
         k.snapshot = snapshot;
-        k.printers = printers;
     }
-    return printers;
+    return KeptOrMade(k.printers, snapshot != 0, ReadPrinterEntries);
 }
 
 bool FindPrinterEntry(const char* name, TPrinterEntry* entry)

@@ -25,6 +25,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -161,6 +162,20 @@ public:
 // 0 while no snapshot lives, else a number of the outermost one living (a
 // source drops what it kept under another number).
 uint64_t SpoolerSnapshotNumber();
+
+// The answer kept in slot while a snapshot lives (keeping), else the one
+// made now, kept when a snapshot lives. The caller empties slot when the
+// snapshot's number changes.
+template <typename T, typename Make>
+T KeptOrMade(std::optional<T>& slot, bool keeping, Make make)
+{
+    if (keeping && slot)
+        return *slot;
+    T made = make();
+    if (keeping)
+        slot = made;
+    return made;
+}
 
 // The default printer text "<name>,<driver>,<port>": the registry's default,
 // else the first source's default; empty when none.
