@@ -292,8 +292,10 @@ public:
         if (!ok && failure_.empty())
             failure_ = "The page pictures of the print file " + file_ + " cannot be written: " + why + ".";
         for (size_t i = 0; ok && i < pictures_.size(); ++i) {
+            // A print file whose path is near the limit has pictures whose
+            // paths pass it: they are reached through their folder.
             const std::string name = VirtualPagePicture(file_, int(i) + 1);
-            if (std::rename(pictures_[i].c_str(), name.c_str()) != 0) {
+            if (std::rename(pictures_[i].c_str(), ReachablePath(name).c_str()) != 0) {
                 if (failure_.empty())
                     failure_ = "The file " + name + " cannot be written: " + std::strerror(errno) + ".";
                 ok = false;

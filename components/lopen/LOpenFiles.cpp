@@ -7,9 +7,12 @@
 #include "platform/win/registry/Registry.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <system_error>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -213,6 +216,13 @@ int OpenLocalFile(const std::u16string& path, char16_t* localName, int* mode, in
         return 0;
     }
     const fs::path native = ToNativePath(WideToUtf8(path));
+    // A name the system refuses (a name over 255 bytes, a folder that
+    // cannot be searched) gets the system's reason, not "does not exist".
+    struct stat st {};
+    if (::stat(native.c_str(), &st) != 0 && errno != ENOENT) {
+        const int why = errno;
+        return Fail(ErrorNotFound, "The label file " + Quoted(path) + " cannot be opened: " + std::strerror(why) + ".");
+    }
     if (!native.parent_path().empty() && !IsFolder(native.parent_path()))
         return Fail(ErrorNotFound, "The folder of the label file " + Quoted(path) + " does not exist.");
     if (!IsFile(native))

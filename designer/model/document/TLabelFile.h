@@ -51,7 +51,12 @@ public:
     // label last read or wrote the file, for every variable whose kept value
     // has not changed here since. NoteKeptState records the kept values as
     // just read or written.
-    void HoldKeptState(const void* holder);
+    // False, with the lock file and the system's reason in *why, when the
+    // lock cannot be taken although the state file's folder can be written:
+    // a job that went on would print values another job prints too. In a
+    // folder that cannot be written the state file is never written either,
+    // and the hold goes on without a lock.
+    bool HoldKeptState(const void* holder, std::string* why = nullptr);
     void ReleaseKeptState(const void* holder);
     void NoteKeptState();
     // The label file whose state file is kept: the label's path, else its

@@ -27,6 +27,7 @@
 #include "designer/model/variables/TVar.h"
 #include "platform/framework/TDocument.h"
 
+#include <unistd.h>
 #include <algorithm>
 #include <cstring>
 #include <optional>
@@ -258,22 +259,36 @@ std::string TLabelFile::KeptStateLabelPath() const
     return {};
 }
 
-void TLabelFile::HoldKeptState(const void* holder)
+bool TLabelFile::HoldKeptState(const void* holder, std::string* why)
 {
     const bool first = keptStateHolders_.empty();
     if (!keptStateHolders_.insert(holder).second || !first)
-        return;
+        return true;
     const std::string labelPath = KeptStateLabelPath();
     const std::string statePath = VariableStateFilePath(labelPath);
     if (statePath.empty())
-        return;
-    // Without a lock (a folder that cannot be written) the job goes on: the
-    // state file cannot be written there either, so no job moves it on.
+        return true;
     auto lock = std::make_shared<TVariableStateLock>();
-    if (lock->Acquire(statePath))
+    if (lock->Acquire(statePath)) {
         keptStateLock_ = std::move(lock);
+    } else {
+        // Without a lock in a folder that cannot be written the job goes
+        // on: the state file cannot be written there either, so no job
+        // moves it on. Where it can be written, a job without the lock
+        // would print what another job prints.
+        const size_t slash = statePath.rfind('/');
+        const std::string folder =
+            slash == std::string::npos ? std::string(".") : slash == 0 ? std::string("/") : statePath.substr(0, slash);
+        if (::access(folder.c_str(), W_OK) == 0) {
+            keptStateHolders_.erase(holder);
+            if (why)
+                *why = lock->Why();
+            return false;
+        }
+    }
     if (statePath == keptStatePath_)
         MergeVariableState(ReadVariableStateText(labelPath), keptState_, label_.GetVariables());
+    return true;
 }
 
 void TLabelFile::ReleaseKeptState(const void* holder)

@@ -6,11 +6,13 @@
 #include "designer/model/variables/TVar.h"
 #include "platform/win/codepage/CodePage.h"
 #include "platform/win/files/AtomicFile.h"
+#include "platform/win/files/TemporaryFiles.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <climits>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <map>
@@ -236,7 +238,7 @@ void ApplyVariableState(const std::string& text, TVars& vars)
 
 bool WriteVariableStateFile(const std::string& labelPath, const TVars& vars)
 {
-    const std::string path = VariableStateFilePath(labelPath);
+    const std::string path = ReachablePath(VariableStateFilePath(labelPath));
     if (path.empty())
         return true;
     const std::string text = FormatVariableState(vars);
@@ -251,7 +253,7 @@ bool WriteVariableStateFile(const std::string& labelPath, const TVars& vars)
 
 void ReadVariableStateFile(const std::string& labelPath, TVars& vars)
 {
-    const std::string path = VariableStateFilePath(labelPath);
+    const std::string path = ReachablePath(VariableStateFilePath(labelPath));
     std::error_code error;
     if (path.empty() || !std::filesystem::is_regular_file(path, error))
         return;
@@ -263,7 +265,7 @@ void ReadVariableStateFile(const std::string& labelPath, TVars& vars)
 
 std::string ReadVariableStateText(const std::string& labelPath)
 {
-    const std::string path = VariableStateFilePath(labelPath);
+    const std::string path = ReachablePath(VariableStateFilePath(labelPath));
     std::error_code error;
     std::string text;
     if (path.empty() || !std::filesystem::is_regular_file(path, error) ||
@@ -339,7 +341,9 @@ void MergeVariableState(const std::string& text, TKeptState& known, TVars& vars)
 
 std::string VariableStateLockPath(const std::string& statePath)
 {
-    return statePath.empty() ? std::string() : statePath + ".lock";
+    // A state file whose name is as long as a name may be has its lock
+    // beside it under its name's front part.
+    return statePath.empty() ? std::string() : NameBeside(statePath, ".lock");
 }
 
 namespace {
@@ -350,6 +354,7 @@ namespace {
 struct THeldLock {
     int fd = -1;
     int holders = 0;
+    std::string reached;  // the name the lock file was opened by (ReachablePath)
 };
 
 std::mutex& HeldLocksMutex()
@@ -382,14 +387,18 @@ int LockFile(const std::string& path)
             return -1;
         struct stat held{};
         if (::fstat(fd, &held) != 0 || !S_ISREG(held.st_mode)) {
+            const int why = S_ISDIR(held.st_mode) ? EISDIR : errno;
             ::close(fd);
+            errno = why;
             return -1;
         }
         int locked;
         while ((locked = ::flock(fd, LOCK_EX)) != 0 && errno == EINTR) {
         }
         if (locked != 0) {
+            const int why = errno;
             ::close(fd);
+            errno = why;
             return -1;
         }
         // The job before may have removed the file while this one waited
@@ -406,11 +415,18 @@ int LockFile(const std::string& path)
 bool TVariableStateLock::Acquire(const std::string& statePath)
 {
     Release();
-    std::string path = VariableStateLockPath(statePath);
-    if (path.empty())
+    why_.clear();
+    const std::string given = VariableStateLockPath(statePath);
+    if (given.empty())
         return false;
+    // Holders of this process find each other by the lock's absolute name,
+    // and the file is reached by it; where it passes the path limit (a lock
+    // beside a label deep in the folders), through its folder's descriptor,
+    // made from the name as given when the absolute folder passes it too
+    // (a label named relative to a deep working folder).
+    std::string path = given;
     std::error_code error;
-    const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+    const std::filesystem::path absolute = std::filesystem::absolute(given, error);
     if (!error)
         path = absolute.lexically_normal().string();
     {
@@ -422,9 +438,14 @@ bool TVariableStateLock::Acquire(const std::string& statePath)
             return true;
         }
     }
-    const int fd = LockFile(path);
-    if (fd < 0)
+    std::string reached = ReachablePath(path);
+    if (reached.size() > PathLimit)
+        reached = ReachablePath(given);
+    const int fd = LockFile(reached);
+    if (fd < 0) {
+        why_ = given + ": " + std::strerror(errno);
         return false;
+    }
     std::lock_guard<std::mutex> guard(HeldLocksMutex());
     THeldLock& held = HeldLocks()[path];
     if (held.holders > 0) {
@@ -433,6 +454,7 @@ bool TVariableStateLock::Acquire(const std::string& statePath)
         ::close(fd);
     } else {
         held.fd = fd;
+        held.reached = reached;
     }
     ++held.holders;
     lockPath_ = path;
@@ -448,7 +470,7 @@ void TVariableStateLock::Release()
     if (it != HeldLocks().end() && --it->second.holders <= 0) {
         // Removed while still held: a job waiting on this file finds it
         // gone and makes a new one (in a read-only folder the file stays).
-        ::unlink(lockPath_.c_str());
+        ::unlink(it->second.reached.c_str());
         ::close(it->second.fd);
         HeldLocks().erase(it);
     }

@@ -64,12 +64,17 @@ public:
     bool Acquire(const std::string& statePath);
     void Release();
     bool Held() const { return !lockPath_.empty(); }
+    // Why the last Acquire failed: the lock file's name and the system's
+    // reason.
+    const std::string& Why() const { return why_; }
 
 private:
     std::string lockPath_;
+    std::string why_;
 };
 
-// The lock file of the state file at statePath.
+// The lock file of the state file at statePath ("box.dvv.lock"; the state
+// file's name shortened from its end where the two pass 255 bytes).
 std::string VariableStateLockPath(const std::string& statePath);
 
 // What the variables keep in a state file, one entry per line that they

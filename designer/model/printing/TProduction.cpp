@@ -6,6 +6,7 @@
 #include "designer/model/devices/TLumoPrinter.h"
 #include "designer/model/devices/TSVisor.h"
 #include "designer/model/services/Messages.h"
+#include "designer/model/services/TExtLumoError.h"
 #include "designer/model/services/TDeskTop.h"
 #include "designer/model/services/TRegProfile.h"
 #include "designer/model/variables/TClockVar.h"
@@ -15,6 +16,7 @@
 #include "designer/model/variables/TVar.h"
 #include "drivers/DriverInterface.h"
 #include "platform/framework/TXOwl.h"
+#include "platform/win/codepage/CodePage.h"
 #include "designer/model/document/PrinterElementChecks.h"
 
 #include <algorithm>
@@ -221,8 +223,16 @@ void TProduction::Start()
     // A run that prints takes the kept values in and writes them back at its
     // end: another job on the same state file waits meanwhile, and this one
     // goes on from what the last one kept.
-    if (Label && Mode != 2 && Mode != 3 && Label->Settings.PrintStoreState != 1)
-        Label->File().HoldKeptState(this);
+    if (Label && Mode != 2 && Mode != 3 && Label->Settings.PrintStoreState != 1) {
+        std::string why;
+        if (!Label->File().HoldKeptState(this, &why)) {
+            // Unlocked, another job would print the same values: nothing
+            // is printed, and the lock file and the reason are named.
+            ExtLumoError().AddMessage(TLumoContents(Utf8ToWide(why)), TLumoContents(""));
+            fail(ProductionCounterLockFailed);
+            return;
+        }
+    }
 
     // A request for no copies or a negative number of them prints each
     // label once.

@@ -56,6 +56,9 @@ constexpr int ProductionContentRefused = 1053;
 constexpr int ProductionValueMissing = 1054;
 // An element that prints only with a printer-kept variable, in a production.
 constexpr int ProductionElementNeedsPrinter = 1531;
+// The lock of the label's kept counter values cannot be taken in a folder
+// where they are written: the run does not start.
+constexpr int ProductionCounterLockFailed = 1591;
 // The printer's error code of a run that failed to start.
 constexpr int ProductionStartFailed = -16385;
 

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
+#include <map>
 #include <mutex>
 #include <pthread.h>
 #include <sys/stat.h>
@@ -141,9 +142,67 @@ std::string FolderOf(const std::string& target)
     return slash == 0 ? "/" : target.substr(0, slash);
 }
 
+// The folder descriptors ReachablePath keeps, by the folder's path as given.
+// A descriptor is never closed: a name made with it may still be in use (a
+// temporary being written, one that SIGTERM removes), and a number closed
+// and given to another folder would make that name another file's.
+struct TFolderHandles {
+    std::mutex lock;
+    std::map<std::string, int> byFolder;
+    size_t opened = 0;
+};
+
+TFolderHandles& FolderHandles()
+{
+    static TFolderHandles* const handles = new TFolderHandles;
+    return *handles;
+}
+
+// At most this many folders are kept open, so that a process that meets
+// ever new deep folders does not run out of descriptors; past it, long
+// paths reach the system as they are and fail with its reason.
+constexpr size_t kMostFolderHandles = 256;
+
+bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
 } // namespace
 
-std::string TemporaryNameBeside(const std::string& path, const std::string& suffix)
+std::string ReachablePath(const std::string& path)
+{
+    if (path.size() <= PathLimit)
+        return path;
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos || slash == 0 || slash + 1 == path.size())
+        return path;
+    const std::string folder = path.substr(0, slash);
+    const std::string name = path.substr(slash + 1);
+    if (folder.size() > PathLimit || name.size() > FileNameLimit)
+        return path;
+    struct stat now {};
+    if (::stat(folder.c_str(), &now) != 0 || !S_ISDIR(now.st_mode))
+        return path;
+    TFolderHandles& handles = FolderHandles();
+    std::lock_guard<std::mutex> hold(handles.lock);
+    int fd = -1;
+    const auto it = handles.byFolder.find(folder);
+    struct stat kept {};
+    if (it != handles.byFolder.end() && ::fstat(it->second, &kept) == 0 && SameFile(kept, now))
+        fd = it->second;
+    if (fd < 0) {
+        // A folder met for the first time, or one replaced since (or, for a
+        // relative path, another working folder).
+        if (handles.opened >= kMostFolderHandles)
+            return path;
+        fd = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0)
+            return path;
+        ++handles.opened;
+        handles.byFolder[folder] = fd;
+    }
+    return "/proc/self/fd/" + std::to_string(fd) + "/" + name;
+}
+
+std::string NameBeside(const std::string& path, const std::string& suffix)
 {
     const size_t slash = path.rfind('/');
     const size_t start = slash == std::string::npos ? 0 : slash + 1;
@@ -156,6 +215,11 @@ std::string TemporaryNameBeside(const std::string& path, const std::string& suff
         name.resize(cut);
     }
     return path.substr(0, start) + name + suffix;
+}
+
+std::string TemporaryNameBeside(const std::string& path, const std::string& suffix)
+{
+    return ReachablePath(NameBeside(path, suffix));
 }
 
 std::string TemporaryNameBeside(const std::string& target)

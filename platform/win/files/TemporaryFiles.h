@@ -18,12 +18,35 @@
 
 // The longest name (one path component) the file system takes, in bytes.
 constexpr size_t FileNameLimit = 255;
+// The longest path the system takes in one call, in bytes (PATH_MAX less
+// its terminating NUL).
+constexpr size_t PathLimit = 4095;
+
+// A path by which the file at path is reached in one call. It is path itself
+// when path fits PathLimit. A longer path whose folder fits (a temporary, a
+// lock or a page picture beside a file whose own path is near the limit) is
+// reached through a descriptor of that folder which the process keeps open:
+// "/proc/self/fd/<descriptor>/<name>", a name that open(2), rename(2),
+// unlink(2) and every reader by name take. The descriptor is kept for the
+// life of the process (names handed out may still be in use) and checked
+// against the folder's identity at every call, so that a folder replaced
+// since gets a descriptor of its own. Where the folder itself does not fit,
+// or cannot be opened, path is given back unchanged and the system's reason
+// ("File name too long") reaches whoever uses it.
+std::string ReachablePath(const std::string& path);
 
 // A temporary name beside path: path's folder, then path's own name followed
 // by suffix. When the two together pass FileNameLimit, the name is shortened
 // from its end, between two UTF-8 characters, so that a target whose name is
-// as long as the file system allows still has a temporary beside it.
+// as long as the file system allows still has a temporary beside it. When the
+// whole passes PathLimit (a target whose path is near the limit) it is reached
+// through its folder's descriptor (ReachablePath): the temporary is still
+// made in the target's folder, so that it can be renamed over the target.
 std::string TemporaryNameBeside(const std::string& path, const std::string& suffix);
+
+// The same name as TemporaryNameBeside, not yet reached through the folder's
+// descriptor: for names kept to identify a file (a lock file's).
+std::string NameBeside(const std::string& path, const std::string& suffix);
 
 // A new temporary name beside target, "<target>.tmp<process id>-<n>" (the
 // target's name shortened as above), n counting up in this process.

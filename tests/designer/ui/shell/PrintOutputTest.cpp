@@ -5,6 +5,7 @@
 // that read; and every failure of a job's output stops the command file with
 // status 3, a message naming the cause and the file or queue, and leaves no
 // half file.
+#include "tests/support/DeepFolder.h"
 #include "tests/support/PrivateCups.h"
 #include "tests/support/TestHome.h"
 
@@ -15,6 +16,7 @@
 #include <cstring>
 #include <filesystem>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -520,6 +522,96 @@ TEST(PrintSignals, TheNextPrintRemovesWhatAKilledPrintLeft)
                                          "out-9.png.part-", "out-9.png.part-1", "notes.png.part-x"};
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(left, expected);
+}
+
+// ---------------------------------------------------------------- names as Linux has them
+
+// The barcodes zbarimg reads on a page picture of the virtual printer, named
+// within its folder (its whole path may pass what one call takes).
+std::vector<std::string> ReadPictureBarcodes(const std::string& folder, const std::string& picture)
+{
+    std::string out;
+    Run("cd '" + folder + "' && zbarimg --quiet '" + picture + "'", &out);
+    std::vector<std::string> codes;
+    std::istringstream lines(out);
+    for (std::string line; std::getline(lines, line);)
+        if (!line.empty())
+            codes.push_back(line);
+    return codes;
+}
+
+// A PORT target whose path is 4,086 to 4,095 bytes long, the most a path
+// holds, in a folder so deep that no temporary name fits beside it: the
+// virtual printer's print file and page picture and the PDF printer's file
+// are made there, with barcodes that read, and nothing else is left.
+TEST(PrintTargets, TargetsNearThePathLimitPrintOnEveryPrinter)
+{
+    ASSERT_TRUE(testsupport::HasBarcodeTools()) << "pdftoppm and zbarimg are needed";
+    const std::string label = MakeLabel("roll", false, "Kavex Virtual Printer");
+    const std::string folder = testsupport::DeepFolder("deep", 4080);
+    for (const size_t length : {4086u, 4095u}) {
+        for (const char* printer : {"Kavex Virtual Printer", "Kavex PDF Printer"}) {
+            SCOPED_TRACE(std::string(printer) + ", a target of " + std::to_string(length) + " bytes");
+            const bool pdf = std::strstr(printer, "PDF") != nullptr;
+            const std::string base(length - folder.size() - 5, 'p');
+            const std::string name = base + (pdf ? ".pdf" : ".prn");
+            const std::string target = folder + "/" + name;
+            ASSERT_EQ(target.size(), length);
+            const TDesignRun run = RunJob("LABEL \"" + label + "\",\"" + printer + "\"\r\nPORT \"" + target +
+                                          "\"\r\nPRINT 1\r\n");
+            EXPECT_EQ(run.Status, 0) << run.Output;
+            std::vector<std::string> made = FilesIn(folder);
+            std::sort(made.begin(), made.end());
+            std::vector<std::string> expected = {name};
+            if (!pdf)
+                expected.push_back(base + "-1.png");
+            EXPECT_EQ(made, expected);
+            const std::vector<std::string> codes =
+                pdf ? testsupport::ReadPdfBarcodes(target, 1, 300, 198, 113) : ReadPictureBarcodes(folder, base + "-1.png");
+            EXPECT_EQ(codes, std::vector<std::string>{std::string("CODE-128:") + kBarcode});
+            for (const std::string& file : made)
+                testsupport::Run("cd '" + folder + "' && rm -f '" + file + "'");
+        }
+    }
+}
+
+// A backslash is a character of a Linux name: PORT "o\ut.prn" prints to the
+// file of that name in the current folder, its picture beside it named from
+// it, on every printer, and the files under o/ stay as they were. A name part
+// over 255 bytes in LABEL gives the system's reason.
+TEST(PrintTargets, ABackslashInAPortNameIsPartOfTheName)
+{
+    const std::string label = MakeLabel("back\\slash", false, "Kavex Virtual Printer");
+    WriteFile(HomePath("o/ut.prn"), "kept print file");
+    WriteFile(HomePath("o/ut-1.png"), "kept picture");
+    WriteFile(HomePath("o/ut.pdf"), "kept PDF");
+    for (const char* printer : {"Kavex Virtual Printer", "Kavex PDF Printer"}) {
+        SCOPED_TRACE(printer);
+        const bool pdf = std::strstr(printer, "PDF") != nullptr;
+        const std::string port = pdf ? "o\\ut.pdf" : "o\\ut.prn";
+        const TDesignRun run = RunJob("LABEL \"" + label + "\",\"" + printer + "\"\r\nPORT \"" + port +
+                                      "\"\r\nPRINT 1\r\n");
+        EXPECT_EQ(run.Status, 0) << run.Output;
+        EXPECT_TRUE(fs::is_regular_file(HomePath(port)));
+        if (!pdf) {
+            EXPECT_NE(ReadFile(HomePath(port)).find("PICTURE \"o\\\\ut-1.png\""), std::string::npos)
+                << ReadFile(HomePath(port));
+            EXPECT_EQ(ReadPictureBarcodes(Home(), "o\\ut-1.png"),
+                      std::vector<std::string>{std::string("CODE-128:") + kBarcode});
+        }
+    }
+    EXPECT_EQ(ReadFile(HomePath("o/ut.prn")), "kept print file");
+    EXPECT_EQ(ReadFile(HomePath("o/ut-1.png")), "kept picture");
+    EXPECT_EQ(ReadFile(HomePath("o/ut.pdf")), "kept PDF");
+    std::vector<std::string> under = FilesIn(HomePath("o"));
+    std::sort(under.begin(), under.end());
+    EXPECT_EQ(under, (std::vector<std::string>{"ut-1.png", "ut.pdf", "ut.prn"}));
+
+    const std::string tooLong = HomePath("labels") + "/" + std::string(300, 'n') + ".lbt";
+    const TDesignRun run = RunJob("LABEL \"" + tooLong + "\"\r\nPRINT 1\r\n");
+    EXPECT_EQ(run.Status, 3) << run.Output;
+    EXPECT_NE(run.Output.find("File name too long"), std::string::npos) << run.Output;
+    EXPECT_EQ(run.Output.find("does not exist"), std::string::npos) << run.Output;
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 // beside it). Every serial is printed once: a job holds the kept value from
 // the moment it takes it in until it has written it back, and the next job
 // on that state file goes on from there.
+#include "tests/support/DeepFolder.h"
 #include "tests/support/TestHome.h"
 
 #include <gtest/gtest.h>
@@ -293,4 +294,53 @@ TEST(SharedCounter, AJobKilledMidwayLeavesTheCounterToTheNextJobs)
     EXPECT_NE(ReadFile(folder + "/serial.dvv").find("Serial\t000031\t"), std::string::npos)
         << ReadFile(folder + "/serial.dvv");
     EXPECT_EQ(LockFilesIn(folder), std::vector<std::string>{});
+}
+
+// A label so deep in the folders that its state file's lock and temporary
+// names pass the path limit of 4,095 bytes (the label's own path is 4,093
+// bytes): three jobs at once still take turns on the counter and print every
+// serial once, and the state file then holds the next one.
+TEST(SharedCounter, ALabelNearThePathLimitKeepsItsCounterAndItsLock)
+{
+    const std::string folder = testsupport::DeepFolder("serials/deep", 4086);
+    const std::string label = folder + "/s.lbt";
+    ASSERT_EQ(label.size(), 4093u);
+    WriteFile(label, SerialLabel());
+    const std::string work = HomePath("serials/deepjobs");
+    constexpr int jobs = 3, count = 10;
+    std::vector<std::string> outputs;
+    std::vector<std::unique_ptr<TDesignJob>> running;
+    for (int i = 0; i < jobs; ++i) {
+        outputs.push_back(work + "/out" + std::to_string(i) + ".prn");
+        const std::string job = WriteJob(work, "job" + std::to_string(i), label, outputs.back(), std::to_string(count));
+        running.push_back(std::make_unique<TDesignJob>(job, work + "/job" + std::to_string(i) + ".txt"));
+    }
+    for (int i = 0; i < jobs; ++i)
+        EXPECT_EQ(running[size_t(i)]->Wait(), 0) << ReadFile(work + "/job" + std::to_string(i) + ".txt");
+    ExpectSerialsOnceFrom(AllPrinted(outputs), 1, jobs * count);
+    EXPECT_NE(ReadFile(folder + "/s.dvv").find("Serial\t" + Serial(jobs * count + 1) + "\t"), std::string::npos);
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(folder))
+        left.push_back(entry.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"s.dvv", "s.lbt"}));
+}
+
+// A counter job whose lock cannot be taken in a folder where its state file
+// can be written (the lock file's place is taken by a folder) prints
+// nothing and stops with status 3, naming the lock file and the reason: run
+// unlocked, it would print what a job beside it prints.
+TEST(SharedCounter, AJobWithoutItsLockInAWritableFolderStopsBeforePrinting)
+{
+    const std::string folder = HomePath("serials/blocked");
+    fs::create_directories(folder + "/serial.dvv.lock");
+    const std::string label = folder + "/serial.lbt";
+    WriteFile(label, SerialLabel());
+    TDesignJob job(WriteJob(folder, "job", label, folder + "/out.prn", "10"), folder + "/job.txt");
+    EXPECT_EQ(job.Wait(), 3);
+    const std::string said = ReadFile(folder + "/job.txt");
+    EXPECT_NE(said.find("1591"), std::string::npos) << said;
+    EXPECT_NE(said.find(folder + "/serial.dvv.lock: Is a directory"), std::string::npos) << said;
+    EXPECT_FALSE(fs::exists(folder + "/out.prn"));
+    EXPECT_FALSE(fs::exists(folder + "/serial.dvv"));
 }

@@ -1,6 +1,7 @@
 // Replacing files whole and reading them whole.
 #include "platform/win/files/AtomicFile.h"
 #include "platform/win/files/SavedFile.h"
+#include "tests/support/DeepFolder.h"
 #include "tests/support/TestHome.h"
 
 #include <gtest/gtest.h>
@@ -128,6 +129,43 @@ TEST(AtomicFile, ASavedFileOfSeveralMegabytesReplacesItsTargetOnlyWhenCommitted)
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder),
                             std::filesystem::directory_iterator()),
               1);
+}
+
+// Files whose paths are near the system's limit of 4,095 bytes, in a folder
+// so deep that no temporary name fits beside them: each writer still puts
+// its temporary in the target's folder (through the folder's descriptor) and
+// renames it over the target, and leaves nothing else there.
+TEST(AtomicFile, TargetsNearThePathLimitAreWrittenWithTheirTemporaryBesideThem)
+{
+    const std::string folder = testsupport::DeepFolder("deep", 4083);
+    const struct {
+        const char* writer;
+        bool (*write)(const std::string& path, const std::string& bytes, std::string* error);
+    } writers[] = {
+        {"AtomicWriteFile", [](const std::string& path, const std::string& bytes, std::string* error) {
+             return AtomicWriteFile(path, bytes, error);
+         }},
+        {"TSavedFile", [](const std::string& path, const std::string& bytes, std::string* error) {
+             TSavedFile file(path);
+             const bool ok = file.open(QIODevice::WriteOnly) &&
+                             file.write(bytes.data(), qint64(bytes.size())) == qint64(bytes.size()) && file.commit();
+             *error = file.errorString().toStdString();
+             return ok;
+         }},
+    };
+    for (const size_t length : {4086u, 4090u, 4095u}) {
+        const std::string path = folder + "/" + std::string(length - folder.size() - 1, 'n');
+        ASSERT_EQ(path.size(), length);
+        for (const auto& w : writers) {
+            SCOPED_TRACE(std::string(w.writer) + " at " + std::to_string(length) + " bytes");
+            std::string error;
+            EXPECT_TRUE(w.write(path, "old " + std::string(w.writer), &error)) << error;
+            EXPECT_TRUE(w.write(path, "new " + std::string(w.writer), &error)) << error;
+            EXPECT_EQ(testsupport::ReadFile(path), "new " + std::string(w.writer));
+            std::filesystem::remove(path);
+            EXPECT_TRUE(std::filesystem::is_empty(folder));
+        }
+    }
 }
 
 } // namespace
