@@ -53,11 +53,10 @@ bool ReadOutputSpec(const char* spec, TOutputSpec& out, std::string* error)
         SetError(error, "the output target holds a line break");
         return false;
     }
-    // A file made by the print: its name as written, unless only the
-    // Windows reading of its backslashes names a folder that exists.
+    // A file made by the print: its name as written. A backslash is a
+    // character of a Linux name, never a separator: "o\ut.prn" is one file
+    // in the current folder, whatever "o/ut.prn" holds.
     out.Target = GetDelimitedField(line, 1, '"', ',');
-    if (!out.Target.empty())
-        out.Target = ToNativeNewFilePath(out.Target);
     for (int n = 2; n < 4096; ++n) {
         const std::string field = GetDelimitedField(line, n, '"', ',');
         if (field.empty())

@@ -613,7 +613,8 @@ TEST(DesignExecutable, LabelsWhoseNamesDifferInCaseAreTwoFiles)
 }
 
 // A name that exists with its backslash is that file; only a name that does
-// not exist is read with the backslash as a separator. Each road of a command
+// not exist is read with the backslash as a separator, except a print's
+// target, which is always the file of its name. Each road of a command
 // file and the command line: "back\slash.lbt" is printed, deleted or made
 // beside a folder "back" holding "slash.lbt" (another label), never in it.
 TEST(DesignExecutable, ANameWithABackslashIsTheFileOfThatName)
@@ -631,7 +632,10 @@ TEST(DesignExecutable, ANameWithABackslashIsTheFileOfThatName)
     } cases[] = {
         {"@/run.job", "LABEL \"@/back\\slash.lbt\"\r\nPORT \"@/out.prn\"\r\nPRINT 1\r\n", {}, {}, "@/out.prn"},
         {"@/run.job", "LABEL \"@/back\\only.lbt\"\r\nPORT \"@/out.prn\"\r\nPRINT 1\r\n", {}, {}, "@/out.prn"},
-        {"@/run.job", "LABEL \"@/back\\slash.lbt\"\r\nPORT \"@/w\\in/x.prn\"\r\nPRINT 1\r\n", {}, {}, "@/w/in/x.prn"},
+        // A file a print makes is named as written, even where the
+        // Windows reading names a folder that exists.
+        {"@/run.job", "LABEL \"@/back\\slash.lbt\"\r\nPORT \"@/w\\in\\x.prn\"\r\nPRINT 1\r\n", {}, {"@/w/in/x.prn"},
+         "@/w\\in\\x.prn"},
         {"@/run.job", "DELETEFILE \"@/back\\gone.txt\"\r\n", {"@/back/gone.txt"}, {"@/back\\gone.txt"}, nullptr},
         {"@/run.job", "CREATEFILE \"@/back\\made.txt\"\r\n", {"@/back/made.txt"}, {"@/back\\made.txt"}, nullptr},
         {"@/run.job", "CREATEFILE \"@/no\\made.txt\"\r\n", {"@/no\\made.txt"}, {"@/no/made.txt"}, nullptr},
