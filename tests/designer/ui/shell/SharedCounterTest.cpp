@@ -296,34 +296,49 @@ TEST(SharedCounter, AJobKilledMidwayLeavesTheCounterToTheNextJobs)
     EXPECT_EQ(LockFilesIn(folder), std::vector<std::string>{});
 }
 
-// A label so deep in the folders that its state file's lock and temporary
-// names pass the path limit of 4,095 bytes (the label's own path is 4,093
-// bytes): three jobs at once still take turns on the counter and print every
-// serial once, and the state file then holds the next one.
-TEST(SharedCounter, ALabelNearThePathLimitKeepsItsCounterAndItsLock)
+// Labels whose state file's lock and temporary names do not fit as such:
+// one so deep in the folders that they pass the path limit of 4,095 bytes
+// (the label's own path is 4,093 bytes), one whose name is as long as a name
+// may be (255 bytes, as is its state file's). Three jobs at once still take
+// turns on the counter and print every serial once, the state file then
+// holds the next one, and the folder holds nothing else.
+TEST(SharedCounter, LabelsNearTheNameLimitsKeepTheirCounterAndTheirLock)
 {
-    const std::string folder = testsupport::DeepFolder("serials/deep", 4086);
-    const std::string label = folder + "/s.lbt";
-    ASSERT_EQ(label.size(), 4093u);
-    WriteFile(label, SerialLabel());
-    const std::string work = HomePath("serials/deepjobs");
-    constexpr int jobs = 3, count = 10;
-    std::vector<std::string> outputs;
-    std::vector<std::unique_ptr<TDesignJob>> running;
-    for (int i = 0; i < jobs; ++i) {
-        outputs.push_back(work + "/out" + std::to_string(i) + ".prn");
-        const std::string job = WriteJob(work, "job" + std::to_string(i), label, outputs.back(), std::to_string(count));
-        running.push_back(std::make_unique<TDesignJob>(job, work + "/job" + std::to_string(i) + ".txt"));
+    const struct {
+        const char* what;
+        size_t folderLength;
+        std::string stem;   // the label's name without ".lbt"
+    } cases[] = {
+        {"a path of 4,093 bytes", 4086, "s"},
+        {"a name of 255 bytes", 3800, std::string(251, 's')},
+    };
+    int round = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string folder = testsupport::DeepFolder("serials/deep" + std::to_string(++round), c.folderLength);
+        const std::string label = folder + "/" + c.stem + ".lbt";
+        WriteFile(label, SerialLabel());
+        const std::string work = HomePath("serials/deepjobs" + std::to_string(round));
+        constexpr int jobs = 3, count = 10;
+        std::vector<std::string> outputs;
+        std::vector<std::unique_ptr<TDesignJob>> running;
+        for (int i = 0; i < jobs; ++i) {
+            outputs.push_back(work + "/out" + std::to_string(i) + ".prn");
+            const std::string job =
+                WriteJob(work, "job" + std::to_string(i), label, outputs.back(), std::to_string(count));
+            running.push_back(std::make_unique<TDesignJob>(job, work + "/job" + std::to_string(i) + ".txt"));
+        }
+        for (int i = 0; i < jobs; ++i)
+            EXPECT_EQ(running[size_t(i)]->Wait(), 0) << ReadFile(work + "/job" + std::to_string(i) + ".txt");
+        ExpectSerialsOnceFrom(AllPrinted(outputs), 1, jobs * count);
+        EXPECT_NE(ReadFile(folder + "/" + c.stem + ".dvv").find("Serial\t" + Serial(jobs * count + 1) + "\t"),
+                  std::string::npos);
+        std::vector<std::string> left;
+        for (const auto& entry : fs::directory_iterator(folder))
+            left.push_back(entry.path().filename().string());
+        std::sort(left.begin(), left.end());
+        EXPECT_EQ(left, (std::vector<std::string>{c.stem + ".dvv", c.stem + ".lbt"}));
     }
-    for (int i = 0; i < jobs; ++i)
-        EXPECT_EQ(running[size_t(i)]->Wait(), 0) << ReadFile(work + "/job" + std::to_string(i) + ".txt");
-    ExpectSerialsOnceFrom(AllPrinted(outputs), 1, jobs * count);
-    EXPECT_NE(ReadFile(folder + "/s.dvv").find("Serial\t" + Serial(jobs * count + 1) + "\t"), std::string::npos);
-    std::vector<std::string> left;
-    for (const auto& entry : fs::directory_iterator(folder))
-        left.push_back(entry.path().filename().string());
-    std::sort(left.begin(), left.end());
-    EXPECT_EQ(left, (std::vector<std::string>{"s.dvv", "s.lbt"}));
 }
 
 // A counter job whose lock cannot be taken in a folder where its state file
