@@ -833,6 +833,7 @@ TEST_F(DocManagerTest, SaveAsRefusals)
 // extension names.
 TEST_F(DocManagerTest, FailedSaveAsKeepsTheTitleAndBringsTheDialogBack)
 {
+    testsupport::WidgetApplication();
     DeskTop.EnableLBTFiles = true;
     lumoDocument* doc = NewLabel();
     doc->SetDirty(true);

@@ -1348,6 +1348,16 @@ QWidget* KeyboardTarget(TWindow& dialog)
     return field ? field->GetWidget() : dialog.GetWidget();
 }
 
+// Closes every document unasked, then the main window, which ends the run.
+void CloseEverything(lumoApp& app)
+{
+    while (TDocument* doc = app.GetDocManager()->GetDocList().Next(nullptr)) {
+        doc->SetDirty(false);
+        app.GetDocManager()->CloseDoc(*doc);
+    }
+    app.GetMainWindow()->CloseWindow();
+}
+
 // The file and section a help page's URL names ("label-wizard.html#printer").
 std::string HelpPageOf(const std::string& url)
 {
@@ -1431,11 +1441,7 @@ TEST_F(DesignerStartup, F1OpensTheHelpOfTheMainWindowOfAWizardAndOfADialog)
         modeAfterMenu = app.ContextHelpMode || HelpPending;
         menuItem.swap(opened);
 
-        while (TDocument* doc = app.GetDocManager()->GetDocList().Next(nullptr)) {
-            doc->SetDirty(false);
-            app.GetDocManager()->CloseDoc(*doc);
-        }
-        app.GetMainWindow()->CloseWindow();
+        CloseEverything(app);
     });
     app.Run();
     SetHelpOpener(nullptr);
@@ -1498,11 +1504,7 @@ TEST_F(DesignerStartup, F1AndHelpInThePrinterDialogsOpenTheirOwnPages)
         targets.Execute();
         pages["export"].swap(opened);
 
-        while (TDocument* doc = app.GetDocManager()->GetDocList().Next(nullptr)) {
-            doc->SetDirty(false);
-            app.GetDocManager()->CloseDoc(*doc);
-        }
-        app.GetMainWindow()->CloseWindow();
+        CloseEverything(app);
     });
     app.Run();
     SetHelpOpener(nullptr);
@@ -1513,7 +1515,12 @@ TEST_F(DesignerStartup, F1AndHelpInThePrinterDialogsOpenTheirOwnPages)
     EXPECT_EQ(pages["uninstall"],
               (std::vector<std::string>{"tools-uninstall-printer.html", "tools-uninstall-printer.html"}));
     EXPECT_EQ(pages["export"], (std::vector<std::string>{"export-variables.html", "export-variables.html"}));
-    EXPECT_EQ(dialogs.size(), 6u) << ::testing::PrintToString(dialogs);
+    // After the start's open wizard and the new label's setup.
+    const std::vector<std::string> printerDialogs{"Printer Setup", "Properties of Kavex Virtual Printer",
+                                                  "Properties of Kavex Virtual Printer", "Install Printer",
+                                                  "Uninstall Printer", "Export"};
+    ASSERT_GE(dialogs.size(), printerDialogs.size());
+    EXPECT_EQ(std::vector<std::string>(dialogs.end() - long(printerDialogs.size()), dialogs.end()), printerDialogs);
     EXPECT_TRUE(boxes.empty());
 }
 

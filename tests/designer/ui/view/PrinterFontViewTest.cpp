@@ -8,6 +8,7 @@
 #include "components/lbars/CommandIds.h"
 #include "drivers/VirtualCardPrinter.h"
 #include "tests/designer/NeighbourTestSupport.h"
+#include "tests/designer/MessageRecorder.h"
 #include "tests/designer/model/LabelViewRecorder.h"
 #include "designer/model/devices/VerifyPrinters.h"
 #include "platform/framework/TCommonDialogs.h"
@@ -400,6 +401,7 @@ namespace {
 // the status bar shows names that font, not the old printer's.
 TEST_F(PrinterFontView, ASwitchOfPrinterRetellsTheSelectedTextsFont)
 {
+    testsupport::TMessageRecorder messages;
     ASSERT_TRUE(AddPrinterEntry(TPrinterEntry{"Kavex PDF Printer", PdfDriverName, "FILE:"}));
     VerifyPrinters(nullptr, false);
     lumoDocument* doc = ShowNewDocument(true);
@@ -424,7 +426,7 @@ TEST_F(PrinterFontView, ASwitchOfPrinterRetellsTheSelectedTextsFont)
     });
     frameClient->HandleMessage(WM_COMMAND, CM_PRINTERSETUP, 0);
     TDialog::SetExecuteHook(nullptr);
-    ASSERT_EQ(label.GetPrinter().DeviceName, "Kavex PDF Printer");
+    ASSERT_EQ(label.GetPrinter().DeviceName, "Kavex PDF Printer") << ::testing::PrintToString(messages.Numbers());
     const std::string face(text->Font.lfFaceName, strnlen(text->Font.lfFaceName, LF_FACESIZE));
     ASSERT_NE(face, "Kavex 4");
     ASSERT_FALSE(status.Messages.empty());
