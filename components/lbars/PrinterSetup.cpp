@@ -1,5 +1,6 @@
 #include "components/lbars/PrinterSetup.h"
 
+#include "components/lbars/CommandIds.h"
 #include "platform/framework/ResponseTable.h"
 #include "platform/framework/TControl.h"
 #include "platform/framework/TEdit.h"
@@ -60,6 +61,7 @@ std::vector<std::string> ParsePrintersInUse(const char* text)
 // ---------------------------------------------------------------- install
 DEFINE_RESPONSE_TABLE1(TInstallPrinterDialog, TDialog)
     EV_CHILD_NOTIFY(TInstallPrinterDialog::IdDriver, CBN_SELCHANGE, CmDriverChanged),
+    EV_COMMAND(IDHELP, CmHelp),
 END_RESPONSE_TABLE;
 
 TInstallPrinterDialog::TInstallPrinterDialog(TWindow* parent) : TDialog(parent, 0, "Install Printer")
@@ -72,6 +74,8 @@ TInstallPrinterDialog::TInstallPrinterDialog(TWindow* parent) : TDialog(parent, 
     OutputEdit = new TEdit(this, IdOutput, 259);
     new TButton(this, IDOK, "Install", 0, 0, 0, 0, true);
     new TButton(this, IDCANCEL, "Cancel");
+    SetHelpContext(CM_INSTALLPRINTER);
+    new TButton(this, IDHELP, "Help");
 }
 
 void TInstallPrinterDialog::SetupWindow()
@@ -146,6 +150,10 @@ bool TInstallPrinterDialog::CanClose()
 }
 
 // ---------------------------------------------------------------- removal
+DEFINE_RESPONSE_TABLE1(TRemovePrinterDialog, TDialog)
+    EV_COMMAND(IDHELP, CmHelp),
+END_RESPONSE_TABLE;
+
 TRemovePrinterDialog::TRemovePrinterDialog(TWindow* parent, std::vector<std::string> inUse)
     : TDialog(parent, 0, "Uninstall Printer"), InUse(std::move(inUse))
 {
@@ -153,6 +161,8 @@ TRemovePrinterDialog::TRemovePrinterDialog(TWindow* parent, std::vector<std::str
     List = new TListBox(this, IdPrinters);
     new TButton(this, IDOK, "Uninstall", 0, 0, 0, 0, true);
     new TButton(this, IDCANCEL, "Cancel");
+    SetHelpContext(CM_UNINSTALLPRINTER);
+    new TButton(this, IDHELP, "Help");
 }
 
 void TRemovePrinterDialog::SetupWindow()

@@ -4,6 +4,7 @@
 // unless an open label prints on it.
 #pragma once
 
+#include "platform/framework/DialogHelp.h"
 #include "platform/framework/TDialog.h"
 
 #include <string>
@@ -20,7 +21,7 @@ std::vector<std::string> ParsePrintersInUse(const char* text);
 
 // The install dialog: a driver, a name and an output (a port such as
 // "FILE:", or a file).
-class TInstallPrinterDialog : public TDialog {
+class TInstallPrinterDialog : public TDialog, public TDialogHelp {
 public:
     static constexpr int IdDriver = 101;
     static constexpr int IdName = 102;
@@ -35,6 +36,7 @@ public:
 
 private:
     void CmDriverChanged();
+    void CmHelp() { ShowDialogHelp(GetHandle()); }
     TComboBox* DriverBox;
     TEdit* NameEdit;
     TEdit* OutputEdit;
@@ -42,7 +44,7 @@ private:
 };
 
 // The removal dialog: the installed printers that no open label uses.
-class TRemovePrinterDialog : public TDialog {
+class TRemovePrinterDialog : public TDialog, public TDialogHelp {
 public:
     static constexpr int IdPrinters = 101;
 
@@ -54,9 +56,12 @@ public:
     const std::vector<std::string>& Offered() const { return Names; }
 
 private:
+    void CmHelp() { ShowDialogHelp(GetHandle()); }
+
     std::vector<std::string> InUse;
     std::vector<std::string> Names;
     TListBox* List;
+    DECLARE_RESPONSE_TABLE(TRemovePrinterDialog);
 };
 
 // Runs the install dialog and installs the printer (the first printer

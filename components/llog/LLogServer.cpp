@@ -213,6 +213,7 @@ private:
                 if (ids[i] == ButtonOfAnswer(buttons.defaultAnswer))
                     def = UINT(i) << 8;
             UINT icon = (buttons.type == MB_YESNO || buttons.type == MB_YESNOCANCEL) ? MB_ICONQUESTION
+                        : buttons.information                                        ? MB_ICONINFORMATION
                                                                                      : MB_ICONEXCLAMATION;
             std::u16string shown = m.text;
             if (!m.details.empty())
@@ -300,6 +301,10 @@ void TLLogCatalogue::Parse(std::string_view text)
         TButtons b;
         if (set == "OK")
             b.type = MB_OK;
+        else if (set == "INFO") {
+            b.type = MB_OK;
+            b.information = true;
+        }
         else if (set == "OKCANCEL")
             b.type = MB_OKCANCEL;
         else if (set == "YESNO")

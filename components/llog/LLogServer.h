@@ -57,6 +57,10 @@ constexpr int32_t LLOG_CAPTION_BROWSE = 6535;
 //   1234=YESNO            buttons OK, OKCANCEL, YESNO, YESNOCANCEL or
 //                         IGNOREDISCARDBROWSE (answers 64, 128, 256; the
 //                         captions are texts 6533 to 6535 of the language)
+//   1236=INFO             an OK button under the information icon (a
+//                         message that tells of a success; the others
+//                         carry the warning icon, a question's the
+//                         question mark)
 //   1235=YESNOCANCEL,NO   and, after a comma, the default answer
 //                         (OK, CANCEL, YES, NO, IGNORE, DISCARD or BROWSE;
 //                         the first button if absent)
@@ -71,6 +75,8 @@ public:
         // The ignore, discard and browse choice: three buttons with these
         // answers and captions in place of the type's.
         bool missingFileChoice = false;
+        // OK under the information icon.
+        bool information = false;
     };
 
     void Parse(std::string_view text);

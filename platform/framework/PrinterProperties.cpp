@@ -1,5 +1,6 @@
 #include "platform/framework/PrinterProperties.h"
 
+#include "platform/framework/ResponseTable.h"
 #include "platform/framework/TControl.h"
 #include "platform/framework/TEdit.h"
 #include "platform/framework/TListBox.h"
@@ -78,6 +79,10 @@ bool ReadNumber(const std::string& text, int lo, int hi, int& value)
 
 } // namespace
 
+DEFINE_RESPONSE_TABLE1(TPrinterPropertiesDialog, TDialog)
+    EV_COMMAND(IDHELP, CmHelp),
+END_RESPONSE_TABLE;
+
 TPrinterPropertiesDialog::TPrinterPropertiesDialog(TWindow* parent, const std::string& device,
                                                    TDevModeBuffer& devMode)
     : TDialog(parent, 0, ("Properties of " + device).c_str()), DevMode(devMode)
@@ -133,10 +138,14 @@ bool TPrinterPropertiesDialog::CanClose()
     return TDialog::CanClose();
 }
 
-void InstallPrinterPropertiesDialog()
+void InstallPrinterPropertiesDialog(int helpContext)
 {
-    SetDevModePromptHandler([](HWND, const std::string& device, TDevModeBuffer& devMode) {
+    SetDevModePromptHandler([helpContext](HWND, const std::string& device, TDevModeBuffer& devMode) {
         TPrinterPropertiesDialog dialog(nullptr, device, devMode);
+        if (helpContext > 0) {
+            dialog.SetHelpContext(helpContext);
+            new TButton(&dialog, IDHELP, "Help");
+        }
         return dialog.Execute() == IDOK ? int(DOCPROP_OK) : int(DOCPROP_CANCEL);
     });
 }

@@ -3,6 +3,7 @@
 // device mode. The driver then takes what it can honour of them.
 #pragma once
 
+#include "platform/framework/DialogHelp.h"
 #include "platform/framework/TDialog.h"
 #include "platform/win/types/WinTypes.h"
 
@@ -11,7 +12,7 @@
 class TComboBox;
 class TEdit;
 
-class TPrinterPropertiesDialog : public TDialog {
+class TPrinterPropertiesDialog : public TDialog, public TDialogHelp {
 public:
     static constexpr int IdOrientation = 101;
     static constexpr int IdWidth = 102;
@@ -24,12 +25,16 @@ public:
     bool CanClose() override;
 
 private:
+    void CmHelp() { ShowDialogHelp(GetHandle()); }
+
     TDevModeBuffer& DevMode;
     TComboBox* Orientation;
     TEdit* Width;
     TEdit* Length;
     TEdit* Copies;
+    DECLARE_RESPONSE_TABLE(TPrinterPropertiesDialog);
 };
 
-// Makes the dialog the spooler's prompt (the application does this once).
-void InstallPrinterPropertiesDialog();
+// Makes the dialog the spooler's prompt (the application does this once);
+// with a help topic the dialog has a Help button, which opens it, as F1 does.
+void InstallPrinterPropertiesDialog(int helpContext = 0);

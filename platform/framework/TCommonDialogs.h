@@ -8,6 +8,7 @@
 // answer is IDCANCEL.
 #pragma once
 
+#include "platform/framework/DialogHelp.h"
 #include "platform/framework/TDialog.h"
 #include "platform/framework/TPrintDC.h"
 #include "platform/win/types/WinTypes.h"
@@ -110,7 +111,7 @@ class TEdit;
 class TStatic;
 class TButton;
 
-class TPrintDialog : public TCommonDialog {
+class TPrintDialog : public TCommonDialog, public TDialogHelp {
 public:
     // The printer chosen: driver, device and output (port) names and the
     // device mode with its private area.
@@ -150,6 +151,9 @@ public:
 
     TPrintDialog(TWindow* parent, TData& data, const char* title = nullptr);
     ~TPrintDialog() override;
+    // The help topic of the print-setup form (the application's, once):
+    // with one the form has a Help button, which opens it, as F1 does.
+    static void SetSetupHelpContext(int topic);
     TData& GetData() { return Data; }
     // The dialog window; without a display the dialog execute hook answers
     // for the user (a common-dialog hook, when set, answers instead).
@@ -180,6 +184,7 @@ private:
     struct TChoice;
     void EvPrinterChange();
     void CmProperties();
+    void CmHelp() { ShowDialogHelp(GetHandle()); }
     // The chosen printer's settings made ready (merged from the data's) and
     // shown: its papers and orientation.
     void ShowPrinter(int index);

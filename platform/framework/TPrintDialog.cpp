@@ -162,7 +162,15 @@ struct TPrintDialog::TChoice {
 DEFINE_RESPONSE_TABLE1(TPrintDialog, TCommonDialog)
     EV_CHILD_NOTIFY(TPrintDialog::IdPrinters, LBN_SELCHANGE, EvPrinterChange),
     EV_COMMAND(TPrintDialog::IdProperties, CmProperties),
+    EV_COMMAND(IDHELP, CmHelp),
 END_RESPONSE_TABLE;
+
+namespace {
+
+// The help topic of the print-setup form; 0: none.
+int SetupHelpContext = 0;
+
+} // namespace
 
 TPrintDialog::TPrintDialog(TWindow* parent, TData& data, const char* title)
     : TCommonDialog(parent, title), Data(data)
@@ -183,6 +191,15 @@ TPrintDialog::TPrintDialog(TWindow* parent, TData& data, const char* title)
     Properties = new TButton(this, IdProperties, "Properties...");
     new TButton(this, IDOK, "OK", 0, 0, 0, 0, true);
     new TButton(this, IDCANCEL, "Cancel");
+    if ((Data.Flags & PD_PRINTSETUP) && SetupHelpContext > 0) {
+        SetHelpContext(SetupHelpContext);
+        new TButton(this, IDHELP, "Help");
+    }
+}
+
+void TPrintDialog::SetSetupHelpContext(int topic)
+{
+    SetupHelpContext = topic;
 }
 
 TPrintDialog::~TPrintDialog() = default;

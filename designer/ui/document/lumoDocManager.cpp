@@ -14,6 +14,7 @@
 #include "platform/framework/TWindowView.h"
 #include "platform/framework/TWindow.h"
 #include "platform/framework/TXOwl.h"
+#include "platform/util/TextUtil.h"
 #include "platform/win/automation/Automation.h"
 #include "platform/win/codepage/CodePage.h"
 #include "platform/win/folders/Folders.h"
@@ -240,14 +241,32 @@ int lumoDocManager::SelectDocPaths(TDocTemplate** tplList, int tplCount, std::ve
     if (initialFolder.empty() && save)
         initialFolder = DocumentsFolder();
 
-    TLabelDialogRequest request = DialogRequest(tplList, tplCount, proposed, initialFolder, flags,
-                                                save && doc ? DocPathOf(*doc) : std::string());
+    // A save proposes the name it is given (the document's own name, or a
+    // name made for it), the document's path is left alone.
+    std::string proposedName;
+    if (save && doc)
+        proposedName = !localPaths.empty() && !localPaths[0].empty() ? localPaths[0] : DocPathOf(*doc);
+    TLabelDialogRequest request = DialogRequest(tplList, tplCount, proposed, initialFolder, flags, proposedName);
     request.Save = save;
     if (!save && !localPaths.empty())
         request.Chosen = localPaths[0];
     TLabelDialogChoice choice;
-    if (!ChooseLabelFiles(request, choice))
-        return 0;
+    for (;;) {
+        if (!ChooseLabelFiles(request, choice))
+            return 0;
+        if (!save)
+            break;
+        const bool writing = doc && (doc->GetOpenMode() & ofWrite) != 0;
+        if (!Failed(LabelFiles::CheckSaveTarget(choice.Paths[0], reference, writing)))
+            break;
+        // The message asks for another folder or name: the dialog comes
+        // back on the name refused, with the type chosen.
+        request.FileName = choice.Paths[0];
+        request.InitialFolder = FolderOf(choice.Paths[0]);
+        if (choice.FilterIndex >= 1 && choice.FilterIndex <= tplCount)
+            request.FilterIndex = choice.FilterIndex;
+        choice = TLabelDialogChoice{};
+    }
     const std::vector<std::string>& chosen = choice.Paths;
 
     localPaths.clear();
@@ -266,9 +285,6 @@ int lumoDocManager::SelectDocPaths(TDocTemplate** tplList, int tplCount, std::ve
             ++SelectedFileCount;
         }
     } else {
-        const bool writing = doc && (doc->GetOpenMode() & ofWrite) != 0;
-        if (Failed(LabelFiles::CheckSaveTarget(chosen[0], reference, writing)))
-            return 0;
         localPaths.push_back(LabelFiles::Fetch(chosen[0], true).LocalPath);
         sourcePaths.push_back(chosen[0]);
     }
@@ -471,11 +487,16 @@ bool lumoDocManager::CanSave()
 
 TDocTemplate* lumoDocManager::SelectAnySave(TDocument& doc, bool sameDocType)
 {
+    return SelectSaveTarget(doc, sameDocType, DocPathOf(doc));
+}
+
+TDocTemplate* lumoDocManager::SelectSaveTarget(TDocument& doc, bool sameDocType, const std::string& proposed)
+{
     std::vector<TDocTemplate*> templates;
     if (GetSaveTemplates(templates, doc, sameDocType) == 0 || templates.empty())
         return nullptr;
     auto* label = dynamic_cast<lumoDocument*>(&doc);
-    std::vector<std::string> local{DocPathOf(doc)};
+    std::vector<std::string> local{proposed};
     std::vector<std::string> source{label ? label->GetSourcePath() : std::string()};
     const int n = SelectDocPaths(templates.data(), int(templates.size()), local, source, 0, true, &doc) & 0xFF;
     if (n == 0 || n > int(templates.size()) || local.empty() || local[0].empty())
@@ -497,7 +518,29 @@ void lumoDocManager::RememberRecent(TDocument& doc)
         AddRecentFile(path.c_str());
 }
 
+std::string lumoDocManager::ProposedSaveName(const TDocument& doc, const char* copySeparator) const
+{
+    // While text labels may not be written, a text label is proposed under
+    // the label file's extension (what ReplaceTextLabelExtension gives it).
+    std::string path = doc.GetDocPath() ? doc.GetDocPath() : "";
+    if (!DeskTop.EnableLBTFiles && dynamic_cast<const lumoDocument*>(&doc) && !path.empty()) {
+        const std::string name = FileNameOf(path);
+        const size_t dot = name.rfind('.');
+        if (dot != std::string::npos && dot != 0 &&
+            textutil::AsciiLower(name.substr(dot)).find(".lbt") != std::string::npos)
+            path = FolderOf(path) + name.substr(0, dot) + ".lbl";
+    }
+    if (path.empty() || (doc.GetOpenMode() & ofWrite))
+        return path;
+    return FolderOf(path) + LoadText(MessageCopyPrefix) + copySeparator + FileNameOf(path);
+}
+
 void lumoDocManager::SaveAsStock()
+{
+    SaveAsProposing(std::string());
+}
+
+void lumoDocManager::SaveAsProposing(std::string proposal)
 {
     SetReadOnlyOpen(false);
     TDocument* doc = GetCurrentDoc();
@@ -516,13 +559,13 @@ void lumoDocManager::SaveAsStock()
             label->SetSourcePath(oldSource.c_str());
     };
 
-    ReplaceTextLabelExtension(*doc);
-    if (doc->GetDocPath() && !(doc->GetOpenMode() & ofWrite)) {
-        const std::string path = DocPathOf(*doc);
-        const std::string proposal = FolderOf(path) + LoadText(MessageCopyPrefix) + " " + FileNameOf(path);
-        doc->SetDocPath(proposal.c_str());
-    }
-    TDocTemplate* tpl = SelectAnySave(*doc, ownKindOnly);
+    // The name proposed is only shown in the dialog: the window keeps its
+    // title until the label is written under the new one.
+    if (proposal.empty())
+        proposal = ProposedSaveName(*doc, " ");
+    TDocTemplate* const oldTemplate = doc->GetTemplate();
+    const bool oldTextForm = label && label->IsTextForm();
+    TDocTemplate* tpl = SelectSaveTarget(*doc, ownKindOnly, proposal);
     if (!tpl) {
         restore();
         return;
@@ -536,6 +579,7 @@ void lumoDocManager::SaveAsStock()
         }
     }
     const std::string newSource = label ? label->GetSourcePath() : std::string();
+    TDocument* const document = doc;
     TDocument* target = doc;
     if (tpl == doc->GetTemplate()) {
         if (!(doc->GetOpenMode() & ofWrite) && doc->GetDocPath() && !oldPath.empty()) {
@@ -581,8 +625,22 @@ void lumoDocManager::SaveAsStock()
         CloseLabelFile(oldSource);
     target->SetDirty(true);
     if (const TLabelFileError error = LabelFiles::Save(*target, true)) {
-        ShowFileMessage(error.Message, newPath);
+        // A document that stayed itself goes back to its name and kind
+        // before the message is up: nothing was written under the new one.
+        if (target == document) {
+            target->SetDocPath(oldPath.empty() ? nullptr : oldPath.c_str());
+            if (label)
+                label->SetSourcePath(oldSource.c_str());
+            if (target->GetTemplate() != oldTemplate) {
+                target->SetTemplate(oldTemplate);
+                if (label)
+                    label->SetTextForm(oldTextForm);
+            }
+        }
         ActivateViewOf(target);
+        // The message offers another name: its dialog comes back.
+        if (ShowFileMessage(error.Message, newPath) == MSG_ANSWER_OK && GetCurrentDoc() == target)
+            SaveAsProposing(newPath);
         return;
     }
     RememberRecent(*target);
@@ -670,14 +728,8 @@ bool lumoDocManager::FlushDoc(TDocument& doc)
                 if (label)
                     label->SetSourcePath(oldSource.c_str());
             };
-            ReplaceTextLabelExtension(doc);
             const bool writing = (doc.GetOpenMode() & ofWrite) != 0;
-            if (doc.GetDocPath() && !writing) {
-                const std::string path = DocPathOf(doc);
-                const std::string proposal = FolderOf(path) + LoadText(MessageCopyPrefix) + FileNameOf(path);
-                doc.SetDocPath(proposal.c_str());
-            }
-            TDocTemplate* tpl = SelectAnySave(doc, true);
+            TDocTemplate* tpl = SelectSaveTarget(doc, true, ProposedSaveName(doc, ""));
             if (!tpl) {
                 restore();
                 result = false;
@@ -696,6 +748,7 @@ bool lumoDocManager::FlushDoc(TDocument& doc)
                         result = true;
                         break;
                     }
+                    restore();
                     ShowFileMessage(MessageSaveFailed, newPath);
                     continue;
                 }
@@ -708,6 +761,7 @@ bool lumoDocManager::FlushDoc(TDocument& doc)
                     result = true;
                     break;
                 }
+                restore();
                 ShowFileMessage(MessageSaveFailed, newPath);
                 continue;
             }

@@ -99,6 +99,15 @@ protected:
     int ShowFileMessage(int number, const std::string& parameter) override;
 
 private:
+    // The save dialog proposing the name given; the document takes the
+    // chosen path (SelectAnySave proposes the document's own).
+    TDocTemplate* SelectSaveTarget(TDocument& doc, bool sameDocType, const std::string& proposed);
+    // The name a save of the document proposes: its own, a text label's
+    // with the label file's extension while text labels may not be
+    // written, and for a read-only document a copy's name.
+    std::string ProposedSaveName(const TDocument& doc, const char* copySeparator) const;
+    // Save As with the name the dialog proposes (empty: ProposedSaveName).
+    void SaveAsProposing(std::string proposal);
     void RememberRecent(TDocument& doc);
     // Shows a failure of the file service and says whether there was one.
     bool Failed(const TLabelFileError& error);

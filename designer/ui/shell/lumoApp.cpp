@@ -48,7 +48,9 @@
 #include "designer/ui/view/lumoView.h"
 #include "platform/framework/UnshownRun.h"
 #include "platform/framework/KeyboardInput.h"
+#include "platform/framework/DialogHelp.h"
 #include "platform/framework/PrinterProperties.h"
+#include "platform/framework/TCommonDialogs.h"
 #include "platform/framework/SystemPrinters.h"
 #include "platform/framework/TXOwl.h"
 #include "platform/framework/WindowApi.h"
@@ -349,11 +351,17 @@ lumoApp::lumoApp() : TApplication(AppName)
     };
     PendingDde.reserve(10);
     PublishPrintJobCounter(&PrintJobCount);
+    // A dialog's Help button and F1 open its topic in the program's help.
+    TDialogHelp::SetHelpRequest(
+        [](HWND owner, int topic) { return ShowHelp(owner, HELP_CONTEXT, DWORD_PTR(topic)); });
+    TPrintDialog::SetSetupHelpContext(CM_PRINTERSETUP);
 }
 
 lumoApp::~lumoApp()
 {
     PublishPrintJobCounter(nullptr);
+    TDialogHelp::SetHelpRequest(nullptr);
+    TPrintDialog::SetSetupHelpContext(0);
     WindowsHidden = false;
     TWindow::SetTitlesWhenShown(false);
     RunLog("..Application shut-down BEGIN\r\n");
@@ -672,7 +680,7 @@ bool lumoApp::CheckPrinters()
     {
         TSpoolerSnapshot queues;
         InstallSystemPrinters();
-        InstallPrinterPropertiesDialog();
+        InstallPrinterPropertiesDialog(CM_PRINTERPROPERTIES);
         // The printer check, with its helper program running meanwhile.
         int helperPid = 0;
         helperStarted = StartPrinterCheckHelper(helperPid);
@@ -784,7 +792,11 @@ bool lumoApp::ProcessAppMsg(MSG& msg)
             if (TDialog* dialog = DialogHolding(msg.hwnd)) {
                 if (dynamic_cast<THelpDialog*>(dialog))
                     return TApplication::ProcessAppMsg(msg);
-                const int topic = dialog->GetResId();
+                // A dialog with a topic of its own (the printer dialogs)
+                // opens that, another the topic of its resource.
+                int topic = dialog->GetResId();
+                if (auto* own = dynamic_cast<TDialogHelp*>(dialog); own && own->GetHelpContext() > 0)
+                    topic = own->GetHelpContext();
                 ShowHelp(dialog->GetHandle(), topic > 0 ? HELP_CONTEXT : HELP_FINDER, topic > 0 ? DWORD_PTR(topic) : 0);
                 return true;
             }

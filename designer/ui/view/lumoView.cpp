@@ -167,6 +167,10 @@ void lumoView::SetUnit(int unit)
 int lumoView::ChangePrinterAndRedraw()
 {
     const int result = ViewData.ChangePrinter();
+    // The objects may have taken other fonts for the new printer: the
+    // selection's description ("Text: <font> <size>Pt") is told again.
+    if (TLabel* label = GetLabel(); result == 0 && label)
+        label->ShowSelectionStatus(true);
     if (result == 0 && IsWindow())
         Invalidate();
     InvalidateRulers();

@@ -17,6 +17,7 @@ TAdvancedExport::TAdvancedExport(TWindow* parent, int resId, HINSTANCE module) :
     Caption = new TStatic(this, IdCaption, nullptr);
     new TButton(this, IDOK, "OK", 0, 0, 0, 0, true);
     new TButton(this, IDCANCEL, "Cancel");
+    new TButton(this, IDHELP, "Help");
 }
 
 TAdvancedExport::~TAdvancedExport() = default;

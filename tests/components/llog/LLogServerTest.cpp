@@ -48,6 +48,22 @@ INSTANTIATE_TEST_SUITE_P(
                       CatalogueCase{"seven=YESNO", MB_OK, LLOG_ANSWER_OK, true},
                       CatalogueCase{"99999999999=YESNO", MB_OK, LLOG_ANSWER_OK, true}));
 
+// A message of success is shown under the information icon, any other OK
+// message under the warning icon.
+TEST(LLogCatalogue, InfoIsOkUnderTheInformationIcon)
+{
+    TLLogCatalogue cat;
+    cat.Parse("7=info\n8=OK\n");
+    EXPECT_TRUE(cat.Problems().empty());
+    EXPECT_EQ(cat.Find(7).type, MB_OK);
+    EXPECT_TRUE(cat.Find(7).information);
+    EXPECT_FALSE(cat.Find(8).information);
+    // The program's catalogue lists the printer installed as a success.
+    TLLogCatalogue shipped;
+    ASSERT_TRUE(shipped.Load(KAVEX_SOURCE_DIR "/resources/lang/MSGCAT.txt"));
+    EXPECT_TRUE(shipped.Find(1613).information);
+}
+
 TEST(LLogCatalogue, MissingFileLeavesEveryMessageWithOk)
 {
     TLLogCatalogue cat;

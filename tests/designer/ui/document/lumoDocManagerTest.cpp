@@ -128,6 +128,7 @@ protected:
         lumoDocManager::SetLabelDialog([this](FileDialogBlock& block, bool save) {
             dialogs.push_back(save);
             dialogFlags.push_back(block.Flags);
+            dialogNames.push_back(Utf8(std::u16string(block.FileName)));
             if (dialogAnswers.empty())
                 return int(lopen::ErrorCancelled);
             TDialogAnswer a = dialogAnswers.front();
@@ -223,6 +224,7 @@ protected:
     std::deque<int> answers;
     std::vector<bool> dialogs;
     std::vector<DWORD> dialogFlags;
+    std::vector<std::string> dialogNames;  // the name each dialog proposed
     std::vector<std::string> recent;
     std::string folder;
     bool savedLbt = false;
@@ -822,6 +824,67 @@ TEST_F(DocManagerTest, SaveAsRefusals)
     EXPECT_TRUE(ShownText("The target cannot be written."));
     EXPECT_FALSE(std::filesystem::exists(folder + "/none"));
     EXPECT_TRUE(recent.size() == 1u);  // only the open of other.lbl
+}
+
+// A Save As that is refused (a folder that cannot be written) or fails
+// (a full disk) leaves the window's title as it was while the message is
+// up and after it, and the dialog comes back on the name refused, as the
+// message says; a name that can be written is then saved in the form its
+// extension names.
+TEST_F(DocManagerTest, FailedSaveAsKeepsTheTitleAndBringsTheDialogBack)
+{
+    testsupport::WidgetApplication();
+    DeskTop.EnableLBTFiles = true;
+    lumoDocument* doc = NewLabel();
+    doc->SetDirty(true);
+    dialogAnswers.push_back({{Path("x.lbt")}, 3});
+    manager->SaveAsStock();
+    ASSERT_EQ(doc->GetTemplate(), TextLabelTemplate());
+    std::vector<std::string> titles;  // the current window's title at each message
+    SetMessageBoxHook([&](const TMessageBoxRecord& r) {
+        boxes.push_back(r);
+        titles.push_back(manager->Current && manager->Current->GetTitle() ? manager->Current->GetTitle() : "");
+        return IDOK;
+    });
+
+    // Refused: the folder is missing. The text label is offered as a label
+    // file while text labels may not be written.
+    DeskTop.EnableLBTFiles = false;
+    dialogNames.clear();
+    const std::string refused = folder + "/none/x.lbl";
+    dialogAnswers.push_back({{refused}, 1});
+    dialogAnswers.push_back({{Path("z.lbl")}, 1});
+    manager->SaveAsStock();
+    EXPECT_TRUE(ShownText("The target cannot be written."));
+    EXPECT_EQ(titles, (std::vector<std::string>{"x.lbt"}));
+    EXPECT_EQ(dialogNames, (std::vector<std::string>{Path("x.lbl"), refused}));
+    EXPECT_EQ(testsupport::ReadFile(Path("z.lbl")).substr(0, 4), std::string("\xD0\xCF\x11\xE0", 4));
+    ASSERT_NE(manager->Current, nullptr);
+    EXPECT_STREQ(manager->Current->GetTitle(), "z.lbl");
+
+    // Failed: the disk is full. The label keeps its name and kind, and the
+    // message's OK brings the dialog back on the name that failed.
+    DeskTop.EnableLBTFiles = true;
+    dialogAnswers.push_back({{Path("x.lbt")}, 3});
+    manager->SaveAsStock();
+    TDocument* text = manager->Current;
+    ASSERT_EQ(text->GetTemplate(), TextLabelTemplate());
+    const std::string before = testsupport::ReadFile(Path("x.lbt"));
+    titles.clear();
+    dialogNames.clear();
+    text->SetDirty(true);
+    dialogAnswers.push_back({{Path("w.lbt")}, 3});
+    {
+        TDiskFull full;
+        manager->SaveAsStock();
+    }
+    EXPECT_EQ(titles, (std::vector<std::string>{"x.lbt"}));
+    EXPECT_EQ(dialogNames, (std::vector<std::string>{Path("x.lbt"), Path("w.lbt")}));
+    ASSERT_NE(manager->Current, nullptr);
+    EXPECT_STREQ(manager->Current->GetTitle(), "x.lbt");
+    EXPECT_EQ(manager->Current->GetTemplate(), TextLabelTemplate());
+    EXPECT_TRUE(manager->Current->IsDirty());
+    EXPECT_EQ(testsupport::ReadFile(Path("x.lbt")), before);
 }
 
 TEST_F(DocManagerTest, SavedLabelBecomesAStockWithTheSameLabelObject)

@@ -27,6 +27,7 @@
 #include "designer/ui/frame/lumoChild.h"
 #include "designer/ui/shell/ProgramIcons.h"
 #include "designer/ui/view/lumoView.h"
+#include "designer/ui/wizards/TAdvancedExport.h"
 #include "designer/ui/wizards/TLabelWizard.h"
 #include "components/lbars/CommandIds.h"
 #include "components/lgood/TNumEdit.h"
@@ -44,6 +45,7 @@
 #include "platform/win/shell/SessionEnd.h"
 #include "platform/framework/FrameworkIds.h"
 #include "platform/framework/KeyboardInput.h"
+#include "platform/framework/TCommonDialogs.h"
 #include "platform/framework/TControl.h"
 #include "platform/framework/TDialog.h"
 #include "platform/framework/TEdit.h"
@@ -1346,6 +1348,16 @@ QWidget* KeyboardTarget(TWindow& dialog)
     return field ? field->GetWidget() : dialog.GetWidget();
 }
 
+// Closes every document unasked, then the main window, which ends the run.
+void CloseEverything(lumoApp& app)
+{
+    while (TDocument* doc = app.GetDocManager()->GetDocList().Next(nullptr)) {
+        doc->SetDirty(false);
+        app.GetDocManager()->CloseDoc(*doc);
+    }
+    app.GetMainWindow()->CloseWindow();
+}
+
 // The file and section a help page's URL names ("label-wizard.html#printer").
 std::string HelpPageOf(const std::string& url)
 {
@@ -1429,11 +1441,7 @@ TEST_F(DesignerStartup, F1OpensTheHelpOfTheMainWindowOfAWizardAndOfADialog)
         modeAfterMenu = app.ContextHelpMode || HelpPending;
         menuItem.swap(opened);
 
-        while (TDocument* doc = app.GetDocManager()->GetDocList().Next(nullptr)) {
-            doc->SetDirty(false);
-            app.GetDocManager()->CloseDoc(*doc);
-        }
-        app.GetMainWindow()->CloseWindow();
+        CloseEverything(app);
     });
     app.Run();
     SetHelpOpener(nullptr);
@@ -1447,6 +1455,72 @@ TEST_F(DesignerStartup, F1OpensTheHelpOfTheMainWindowOfAWizardAndOfADialog)
     EXPECT_EQ(menuItem, std::vector<std::string>{"file-new.html"});
     EXPECT_EQ(docsAfterMenu, docsBeforeMenu) << "the command did not run";
     EXPECT_FALSE(modeAfterMenu);
+    EXPECT_TRUE(boxes.empty());
+}
+
+// The printer dialogs as a user meets them: F1 in each, then its Help
+// button, open the dialog's own page: Printer Setup (and the printer's
+// Properties opened from it), the driver's Printer Properties, Install and
+// Uninstall Printer, and the export targets.
+TEST_F(DesignerStartup, F1AndHelpInThePrinterDialogsOpenTheirOwnPages)
+{
+    std::vector<std::string> opened;
+    SetHelpOpener([&](const std::string& url) {
+        opened.push_back(HelpPageOf(url));
+        return true;
+    });
+    std::vector<std::string> dialogs;  // their captions, in the order they ran
+    std::function<int(TDialog&)> press = [&](TDialog& dialog) {
+        dialogs.push_back(dialog.GetCaption());
+        fwtest::KeyClick(KeyboardTarget(dialog), Qt::Key_F1);
+        if (auto* help = dynamic_cast<TButton*>(dialog.GetDlgItem(IDHELP)))
+            help->Click();
+        // Printer Setup's Properties opens the driver's dialog over it.
+        if (dynamic_cast<TPrintDialog*>(&dialog))
+            if (auto* properties = dynamic_cast<TButton*>(dialog.GetDlgItem(TPrintDialog::IdProperties)))
+                properties->Click();
+        return IDCANCEL;
+    };
+    TDialog::SetExecuteHook(press);
+    lumoApp app;
+    std::map<std::string, std::vector<std::string>> pages;
+    auto choose = [&app](UINT command) {
+        ::PostMessage(app.GetMainWindow()->GetHandle(), WM_COMMAND, MAKEWPARAM(WORD(command), 0), 0);
+        fwtest::Pump();
+    };
+    TAfterStartup step([&] {
+        app.GetDocManager()->CreateDoc(LabelTemplate(), nullptr, nullptr, dtNewDoc);
+        fwtest::Pump();
+        for (const auto& [name, command] : std::vector<std::pair<std::string, UINT>>{
+                 {"setup", CM_PRINTERSETUP},
+                 {"properties", CM_PRINTERPROPERTIES},
+                 {"install", CM_INSTALLPRINTER},
+                 {"uninstall", CM_UNINSTALLPRINTER}}) {
+            opened.clear();
+            choose(command);
+            pages[name].swap(opened);
+        }
+        TAdvancedExport targets(app.GetMdiClient());
+        targets.Execute();
+        pages["export"].swap(opened);
+
+        CloseEverything(app);
+    });
+    app.Run();
+    SetHelpOpener(nullptr);
+    const std::string setup = "printer-setup.html", properties = "printer-properties.html";
+    EXPECT_EQ(pages["setup"], (std::vector<std::string>{setup, setup, properties, properties}));
+    EXPECT_EQ(pages["properties"], (std::vector<std::string>{properties, properties}));
+    EXPECT_EQ(pages["install"], (std::vector<std::string>{"tools-install-printer.html", "tools-install-printer.html"}));
+    EXPECT_EQ(pages["uninstall"],
+              (std::vector<std::string>{"tools-uninstall-printer.html", "tools-uninstall-printer.html"}));
+    EXPECT_EQ(pages["export"], (std::vector<std::string>{"export-variables.html", "export-variables.html"}));
+    // After the start's open wizard and the new label's setup.
+    const std::vector<std::string> printerDialogs{"Printer Setup", "Properties of Kavex Virtual Printer",
+                                                  "Properties of Kavex Virtual Printer", "Install Printer",
+                                                  "Uninstall Printer", "Export"};
+    ASSERT_GE(dialogs.size(), printerDialogs.size());
+    EXPECT_EQ(std::vector<std::string>(dialogs.end() - long(printerDialogs.size()), dialogs.end()), printerDialogs);
     EXPECT_TRUE(boxes.empty());
 }
 

@@ -8,9 +8,15 @@
 #include "components/lbars/CommandIds.h"
 #include "drivers/VirtualCardPrinter.h"
 #include "tests/designer/NeighbourTestSupport.h"
+#include "tests/designer/MessageRecorder.h"
+#include "tests/designer/model/LabelViewRecorder.h"
+#include "designer/model/devices/VerifyPrinters.h"
+#include "platform/framework/TCommonDialogs.h"
 #include "platform/framework/TDialog.h"
+#include "platform/win/printing/Printers.h"
 
 #include <QImage>
+#include <QListWidget>
 #include <QTest>
 
 namespace {
@@ -386,3 +392,49 @@ TEST_F(PrinterFontView, ThePrinterFontMarkLeavesEveryGlyphOfTheTextVisible)
         view = nullptr;
     }
 }
+
+namespace {
+
+// A selected text in the printer's font, its label switched to the PDF
+// printer in Printer Setup (a click on the printer, a click on OK): the
+// text takes a font of the new printer, and the selection's description
+// the status bar shows names that font, not the old printer's.
+TEST_F(PrinterFontView, ASwitchOfPrinterRetellsTheSelectedTextsFont)
+{
+    testsupport::TMessageRecorder messages;
+    ASSERT_TRUE(AddPrinterEntry(TPrinterEntry{"Kavex PDF Printer", PdfDriverName, "FILE:"}));
+    VerifyPrinters(nullptr, false);
+    lumoDocument* doc = ShowNewDocument(true);
+    ASSERT_NE(doc, nullptr);
+    TLabel& label = *doc->GetLabel();
+    label.Settings.UseDefaultPrinter = 0;
+    TText* text = AddResidentText(label, "ABC");
+    label.SetObjectSelected(text, true);
+    TLabelViewRecorder status(label);
+    label.ShowSelectionStatus(true);
+    ASSERT_FALSE(status.Messages.empty());
+    EXPECT_NE(status.Messages.back().find("Kavex 4"), std::string::npos) << status.Messages.back();
+
+    TDialog::SetExecuteHook([](TDialog& dialog) {
+        auto* list = qobject_cast<QListWidget*>(dialog.GetDlgItem(TPrintDialog::IdPrinters)->GetWidget());
+        const auto found = list ? list->findItems("Kavex PDF Printer", Qt::MatchExactly) : QList<QListWidgetItem*>();
+        if (found.isEmpty())
+            return IDCANCEL;
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(found[0]).center());
+        QTest::mouseClick(dialog.GetDlgItem(IDOK)->GetWidget(), Qt::LeftButton);
+        return dialog.GetResult();
+    });
+    frameClient->HandleMessage(WM_COMMAND, CM_PRINTERSETUP, 0);
+    TDialog::SetExecuteHook(nullptr);
+    ASSERT_EQ(label.GetPrinter().DeviceName, "Kavex PDF Printer") << ::testing::PrintToString(messages.Numbers());
+    const std::string face(text->Font.lfFaceName, strnlen(text->Font.lfFaceName, LF_FACESIZE));
+    ASSERT_NE(face, "Kavex 4");
+    ASSERT_FALSE(status.Messages.empty());
+    EXPECT_EQ(status.Messages.back(), label.GetSelectionStatusText());
+    EXPECT_NE(status.Messages.back().find(face), std::string::npos) << status.Messages.back();
+    EXPECT_EQ(status.Messages.back().find("Kavex 4"), std::string::npos) << status.Messages.back();
+    manager->CloseDoc(*doc);
+    view = nullptr;
+}
+
+} // namespace
