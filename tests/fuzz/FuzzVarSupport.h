@@ -43,6 +43,8 @@ inline void UseVariable(TVar& v, uint8_t mode)
     v.GetSampleValue(out, (mode & 8) != 0);
     v.GetPrintValue(out, nullptr);
     v.GetMaxInputLength();
+    v.WholeLongName();
+    v.WholeDescription();
     TLumoContents typed("12");
     v.ValidateValue(typed);
     DeskTop.VariableViewMode = 0;

@@ -60,7 +60,7 @@ constexpr const char* StreamNames[57] = {
     "V54 Data",                       // 52
     "Barcode Prefered Print",         // 53
     "V6 Data",                        // 54
-    nullptr,                          // 55
+    "Unicode Texts Data",             // 55
     "V61 Data",                       // 56
 };
 

@@ -12,6 +12,7 @@
 #include "designer/model/document/TLabel.h"
 #include "designer/model/document/TLabelFile.h"
 #include "designer/model/document/lumoDocument.h"
+#include "designer/model/services/LabelTexts.h"
 #include "designer/model/services/TDeskTop.h"
 #include "designer/model/services/Utilities.h"
 
@@ -651,9 +652,17 @@ void TLabelSettings::Write(TIO& stream, TLabel& label)
     const int32_t version = label.GetFileVersion();
     auto* xml = dynamic_cast<TXmlIO*>(&stream);
 
-    WriteText(io, LegacyTitle);
-    WriteText(io, LegacyComments);
-    WriteText(io, LegacyAuthor);
+    // The binary form holds the three texts narrow (the summary properties
+    // keep them whole); the text and XML forms hold them whole.
+    if (!IsBinaryForm(io)) {
+        for (const auto& [legacy, whole] : {std::pair{&LegacyTitle, &Title}, std::pair{&LegacyComments, &Comments},
+                                            std::pair{&LegacyAuthor, &Author}})
+            WriteLabelText(io, nullptr, CutText(WholeText(*legacy, *whole), TextLimit));
+    } else {
+        WriteText(io, LegacyTitle);
+        WriteText(io, LegacyComments);
+        WriteText(io, LegacyAuthor);
+    }
     // The summary texts go into the property sets of the label's compound
     // file; a failure there does not keep the label from being saved.
     if (!textForm && !xml && &stream == &label.File().GetIO())
@@ -679,17 +688,22 @@ void TLabelSettings::Read(TIO& stream, TLabel& label)
     const int32_t version = label.GetFileVersion();
 
     // The main part: a failure here goes to the label reader.
-    LegacyTitle = ReadText(io);
-    LegacyComments = ReadText(io);
-    LegacyAuthor = ReadText(io);
+    // The text form gives the texts whole, in any script; the binary form
+    // narrow, and its summary properties whole.
+    TLumoContents legacyTitle, legacyComments, legacyAuthor;
+    for (TLumoContents* text : {&legacyTitle, &legacyComments, &legacyAuthor})
+        *text = textForm ? ReadLabelText(io, TextLimit) : TLumoContents(ReadText(io));
+    LegacyTitle = legacyTitle.narrow();
+    LegacyComments = legacyComments.narrow();
+    LegacyAuthor = legacyAuthor.narrow();
     if (!textForm && dynamic_cast<TXmlIO*>(&stream) == nullptr && &stream == &label.File().GetIO())
         TransferSummaryProperties(dynamic_cast<lumoDocument*>(label.Document), false);
     if (Title.empty())
-        Title = LegacyTitle;
+        Title = legacyTitle;
     if (Author.empty())
-        Author = LegacyAuthor;
+        Author = legacyAuthor;
     if (Comments.empty())
-        Comments = LegacyComments;
+        Comments = legacyComments;
     ReadMainPart(io, *this, label, version);
 
     if (label.GetKind() == LabelKindLabel)

@@ -53,6 +53,7 @@ TOperator* TConcOperator::Clone(TVars& list)
     auto* copy = new TConcOperator(*Label, ID);
     std::copy(std::begin(Name), std::end(Name), std::begin(copy->Name));
     copy->Description = Description;
+    copy->KeptDescription = KeptDescription;
     copy->Quantity = Quantity;
     copy->BasedOnQuantity = BasedOnQuantity;
     copy->Review = Review;

@@ -1,4 +1,5 @@
 #include "designer/model/variables/TOperator.h"
+#include "designer/model/services/LabelTexts.h"
 
 #include "components/lgood/TIO.h"
 #include "components/lgood/TProfileIO.h"
@@ -60,6 +61,7 @@ TOperator* TOperator::Clone(TVars&)
     copy->OperatorKind = OperatorKind;
     std::memcpy(copy->Name, Name, sizeof(Name));
     copy->Description = Description;
+    copy->KeptDescription = KeptDescription;
     copy->Quantity = Quantity;
     copy->BasedOnQuantity = BasedOnQuantity;
     copy->Review = Review;
@@ -139,12 +141,19 @@ void TOperator::WriteBase(TIO& io)
         io.WriteBool("Review", Review);
     io.SetCurrentStream(OperatorDescriptionStream);
     try {
-        io.WriteString("Description", Description, true);
+        WriteLabelText(io, "Description", WholeDescription());
     } catch (...) {
         io.ResetCurrentStream();
         throw;
     }
     io.ResetCurrentStream();
+    const TLumoContents description = WholeDescription();
+    WriteWholeTexts(io, {&description});
+}
+
+TLumoContents TOperator::WholeDescription() const
+{
+    return WholeText(Description, KeptDescription);
 }
 
 void TOperator::ReadBase(TIO& io, TVars& list)
@@ -170,13 +179,17 @@ void TOperator::ReadBase(TIO& io, TVars& list)
     BasedOnQuantity = version >= 18 ? io.ReadBool() : false;
     Review = version >= 19 ? io.ReadBool() : false;
     Description.clear();
+    KeptDescription = TLumoContents();
     try {
         io.SetCurrentStream(OperatorDescriptionStream);
-        Description = io.ReadString();
+        KeptDescription = ReadLabelText(io, -1);
+        Description = KeptDescription.narrow();
     } catch (const TXIO&) {
         Description.clear();
+        KeptDescription = TLumoContents();
     }
     io.ResetCurrentStream();
+    ReadWholeTexts(io, {&KeptDescription});
 }
 
 bool TOperator::Load(TIO& io, TVars& list)
@@ -267,6 +280,7 @@ void TOperator::CopyFrom(const TOperator& other)
     OperatorKind = other.OperatorKind;
     std::memcpy(Name, other.Name, sizeof(Name));
     Description = other.Description;
+    KeptDescription = other.KeptDescription;
     Label = other.Label;
     for (TVar* v : other.InVars)
         if (!InVars.Contains(v))

@@ -126,6 +126,10 @@ public:
     int32_t OperatorKind = 0;
     char Name[OperatorNameLimit + 1] = {};
     std::string Description;
+    // The whole text of Description when a file gave it in characters that
+    // the code page lacks (see LabelTexts.h).
+    TLumoContents KeptDescription;
+    TLumoContents WholeDescription() const;
     TLabelContext* Label = nullptr;
     // Input and output variables in order; the lists own none of them.
     TVars InVars{nullptr, false};

@@ -1,6 +1,7 @@
 // Prompted variables: their reset before a job, their defaults and how the
 // design view shows them.
 #include "designer/model/variables/TPromptVar.h"
+#include "designer/model/services/LabelTexts.h"
 
 #include "designer/model/services/Messages.h"
 #include "designer/model/services/TDeskTop.h"
@@ -20,7 +21,7 @@ TPromptVar::TPromptVar(TLabelContext* label, int32_t id) : TVar(label, id)
 }
 
 TPromptVar::TPromptVar(const TPromptVar& other)
-    : TVar(other), Prompt(other.Prompt), PromptType(other.PromptType), DefaultType(other.DefaultType),
+    : TVar(other), Prompt(other.Prompt), KeptPrompt(other.KeptPrompt), PromptType(other.PromptType), DefaultType(other.DefaultType),
       DynamicValue(other.DynamicValue), ValueRequired(other.ValueRequired)
 {
     InputType = VarPrompted;
@@ -28,6 +29,11 @@ TPromptVar::TPromptVar(const TPromptVar& other)
 }
 
 TPromptVar::~TPromptVar() = default;
+
+TLumoContents TPromptVar::WholePrompt() const
+{
+    return WholeText(Prompt, KeptPrompt);
+}
 
 TVar* TPromptVar::Clone() const
 {

@@ -35,6 +35,10 @@ public:
 
     // ------------------------------------------------------------ fields
     std::string Prompt;
+    // The whole text of Prompt when a file gave it in characters that the
+    // code page lacks (see LabelTexts.h).
+    TLumoContents KeptPrompt;
+    TLumoContents WholePrompt() const;
     // Prompting mode of the print dialog, 0..3.
     int32_t PromptType = 0;
     // The value entered for the previous job.

@@ -1,6 +1,7 @@
 // The variable model: construction, copies, destruction, the variable list
 // and the lookups in it.
 #include "designer/model/variables/TVar.h"
+#include "designer/model/services/LabelTexts.h"
 
 #include "designer/model/services/NumberedNames.h"
 
@@ -66,7 +67,8 @@ TVar::TVar(TLabelContext* label, int32_t id)
 
 TVar::TVar(const TVar& other)
     : Label(other.Label), ID(other.ID), LongName(other.LongName), DBFunctionName(other.DBFunctionName),
-      Description(other.Description), Prefix(other.Prefix), Suffix(other.Suffix), InputType(other.InputType),
+      Description(other.Description), KeptLongName(other.KeptLongName), KeptDescription(other.KeptDescription),
+      Prefix(other.Prefix), Suffix(other.Suffix), InputType(other.InputType),
       Justification(other.Justification), DateRolloverType(other.DateRolloverType),
       WeekRoloverType(other.WeekRoloverType), PadCharacter(other.PadCharacter), FixedLength(other.FixedLength),
       Length(other.Length), MultiLine(other.MultiLine), WordWrap(other.WordWrap), BreakLines(other.BreakLines),
@@ -84,6 +86,16 @@ TVar::TVar(const TVar& other)
     std::memcpy(Name, other.Name, sizeof(Name));
     Name[sizeof(Name) - 1] = 0;
     CopyPicturesFrom(other);
+}
+
+TLumoContents TVar::WholeLongName() const
+{
+    return WholeText(LongName, KeptLongName);
+}
+
+TLumoContents TVar::WholeDescription() const
+{
+    return WholeText(Description, KeptDescription);
 }
 
 TVar::~TVar()

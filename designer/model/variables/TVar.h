@@ -260,6 +260,14 @@ public:
     std::string LongName;
     std::string DBFunctionName;
     std::string Description;
+    // The whole texts of LongName and Description when a file gave them in
+    // characters that the code page lacks (see LabelTexts.h); the label
+    // files write them back.
+    TLumoContents KeptLongName;
+    TLumoContents KeptDescription;
+    // The whole texts of LongName and Description, in any script.
+    TLumoContents WholeLongName() const;
+    TLumoContents WholeDescription() const;
     TLumoContents Prefix;
     TLumoContents Suffix;
     int32_t InputType = VarPlain;

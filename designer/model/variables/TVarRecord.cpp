@@ -8,6 +8,7 @@
 #include "components/lgood/TProfileIO.h"
 #include "components/lgood/TXmlIO.h"
 #include "designer/model/label/TLabelContext.h"
+#include "designer/model/services/LabelTexts.h"
 #include "designer/model/services/LanguageModule.h"
 #include "designer/model/services/Utilities.h"
 #include "designer/model/variables/PictureFactory.h"
@@ -124,7 +125,8 @@ void ReadNamesStream(TIO& io, TVar& v)
         v.SelectedVarName = ReadLimited(io, LongTextLimit);
         v.OldSelectedVarName = TLumoContents(ReadLimited(io, LongTextLimit));
         v.sCustomSequence = ReadLimited(io, LongTextLimit);
-        v.LongName = ReadLimited(io, LongTextLimit);
+        v.KeptLongName = ReadLabelText(io, LongTextLimit);
+        v.LongName = v.KeptLongName.narrow();
         v.DBFunctionName = ReadLimited(io, LongTextLimit);
         v.bDisabled = io.ReadBool();
     });
@@ -138,6 +140,7 @@ void ReadNamesStream(TIO& io, TVar& v)
         v.DBFunctionName.clear();
         v.bDisabled = false;
         v.LongName = std::string(v.Name, strnlen(v.Name, sizeof(v.Name)));
+        v.KeptLongName = TLumoContents();
     }
 }
 
@@ -216,7 +219,7 @@ void TVar::WriteRecord(TIO& io)
     io.WriteInt("ID", ID);
     io.WriteInt("PromptOrder", PromptOrder);
     io.WriteCString("Name", Name, true);
-    io.WriteString("Description", Description, true);
+    WriteLabelText(io, "Description", WholeDescription());
     io.WriteString("Prefix", Prefix.narrow(), false);
     WriteInStream(io, WideTextStream, [&] { io.WriteContents("Prefix", Prefix); });
     io.WriteString("Suffix", Suffix.narrow(), false);
@@ -294,7 +297,7 @@ void TVar::WriteRecord(TIO& io)
             io.WriteCString("SelectedVarName", SelectedVarName.c_str(), true);
             io.WriteCString("OldSelectedVarName", OldSelectedVarName.narrow().c_str(), true);
             io.WriteCString("sCustomSequence", sCustomSequence.c_str(), true);
-            io.WriteCString("LongName", LongName.c_str(), true);
+            WriteLabelText(io, "LongName", WholeLongName());
             io.WriteCString("DBFunctionName", DBFunctionName.c_str(), true);
             io.WriteBool("bDisabled", bDisabled);
         });
@@ -311,6 +314,9 @@ void TVar::WriteRecord(TIO& io)
         io.WriteInt("Min", RolloverTime.Minute());
         io.WriteInt("Second", RolloverTime.Second());
     });
+    const TLumoContents longName = WholeLongName();
+    const TLumoContents description = WholeDescription();
+    WriteWholeTexts(io, {&longName, &description});
 }
 
 // ---------------------------------------------------------------- reading
@@ -329,7 +335,8 @@ void TVar::ReadRecord(TIO& io)
     PromptOrder = io.ReadInt();
     std::memset(Name, 0, sizeof(Name));
     io.ReadCString(Name, int(sizeof(Name)));
-    Description = io.ReadString();
+    KeptDescription = ReadLabelText(io, -1);
+    Description = KeptDescription.narrow();
     std::string narrow = io.ReadString();
     if (!ReadInStream(io, WideTextStream, [&] { Prefix = io.ReadContents(); }))
         Prefix = TLumoContents(narrow);
@@ -397,6 +404,12 @@ void TVar::ReadRecord(TIO& io)
     if (Label)
         ReadNamesStream(io, *this);
     ReadRolloverStreams(io, *this);
+    // The binary form's whole texts of the names it holds narrow.
+    TLumoContents longName, description;
+    if (ReadWholeTexts(io, {&longName, &description})) {
+        KeptLongName = longName;
+        KeptDescription = description;
+    }
 
     if (!Label)
         return;
@@ -419,7 +432,7 @@ bool TPromptVar::Save(TIO& io)
 {
     if (!TVar::Save(io))
         return false;
-    io.WriteString("Prompt", Prompt, true);
+    WriteLabelText(io, "Prompt", WholePrompt());
     io.WriteInt("PromptType", PromptType);
     io.WriteString("DefaultValue", DefaultValue.narrow(), false);
     WriteInStream(io, WideTextStream, [&] { io.WriteContents("DefaultValue", DefaultValue); });
@@ -427,6 +440,8 @@ bool TPromptVar::Save(TIO& io)
     io.WriteBool("DynamicValue", DynamicValue);
     if (GetFileVersion() >= 17)
         io.WriteBool("ValueRequired", ValueRequired);
+    const TLumoContents prompt = WholePrompt();
+    WriteWholeTexts(io, {&prompt});
     return true;
 }
 
@@ -434,7 +449,8 @@ bool TPromptVar::Load(TIO& io)
 {
     if (!TVar::Load(io))
         return false;
-    Prompt = io.ReadString();
+    KeptPrompt = ReadLabelText(io, -1);
+    Prompt = KeptPrompt.narrow();
     PromptType = io.ReadInt();
     // Labels of program version 7 counted the prompting modes from 1.
     if (Label && Label->GetSavedProgramMajorVersion() == 7) {
@@ -449,6 +465,7 @@ bool TPromptVar::Load(TIO& io)
     DynamicValue = io.ReadBool();
     if (GetFileVersion() >= 17)
         ValueRequired = io.ReadBool();
+    ReadWholeTexts(io, {&KeptPrompt});
     if (Lifetime > 0)
         Lifetime = -1;
     return true;

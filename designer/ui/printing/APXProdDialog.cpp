@@ -285,11 +285,13 @@ void APXProdDialog::FillRows()
         edit->ClearModify();
         // A variable without a prompt text is asked for by its name, so that
         // no row stands without a caption.
+        // Prompts and names in any script are shown whole.
         auto* prompt = dynamic_cast<TPromptVar*>(var);
-        std::string text = prompt ? prompt->Prompt : std::string();
+        TLumoContents text = prompt ? prompt->WholePrompt() : TLumoContents();
         if (text.empty())
-            text = !var->LongName.empty() ? var->LongName : std::string(var->Name, strnlen(var->Name, sizeof var->Name));
-        caption->SetText(text.c_str());
+            text = !var->LongName.empty() ? var->WholeLongName()
+                                          : TLumoContents(std::string(var->Name, strnlen(var->Name, sizeof var->Name)));
+        caption->SetWindowTextW(text.wide());
     }
 }
 

@@ -30,6 +30,13 @@ std::vector<std::unique_ptr<TVar>> SampleVariables(TLabel* label)
     auto prompt = std::make_unique<TPromptVar>(label);
     prompt->ID = 2;
     prompt->Prompt = "How many?";
+    // Names, descriptions and prompts in other scripts: their whole texts.
+    prompt->KeptLongName = TLumoContents(u"Счётчик 📦");
+    prompt->LongName = prompt->KeptLongName.narrow();
+    prompt->KeptDescription = TLumoContents(u"Αριθμός");
+    prompt->Description = prompt->KeptDescription.narrow();
+    prompt->KeptPrompt = TLumoContents(u"数量?");
+    prompt->Prompt = prompt->KeptPrompt.narrow();
     prompt->DefaultValue = "0001";
     prompt->DefaultType = DefaultOffered;
     prompt->IncrementType = IncrementUp;
@@ -103,6 +110,8 @@ KAVEX_FUZZ_SEEDS(function_record)
     }
     conc->nVariables = 2;
     conc->OutVars.Add(FindVarById(label->GetVariables(), 3));
+    conc->KeptDescription = TLumoContents(u"Сумма ✓");
+    conc->Description = conc->KeptDescription.narrow();
     label->GetOperators().push_back(conc);
     std::ostringstream stream;
     TIO io;

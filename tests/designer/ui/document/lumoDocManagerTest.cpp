@@ -14,6 +14,7 @@
 #include "designer/model/devices/VerifyPrinters.h"
 #include "designer/model/document/lumoDocument.h"
 #include "designer/model/objects/TObject.h"
+#include "designer/model/variables/TPromptVar.h"
 #include "designer/model/services/ApplicationState.h"
 #include "designer/model/services/ProgramFlags.h"
 #include "designer/model/services/TDeskTop.h"
@@ -43,6 +44,7 @@
 #include <csignal>
 #include <deque>
 #include <filesystem>
+#include <functional>
 
 namespace {
 
@@ -717,6 +719,71 @@ TEST_F(DocManagerTest, NamesInEveryScriptOpenAndSaveAsTyped)
         boxes.clear();
     }
     EXPECT_TRUE(LeftOvers().empty());
+}
+
+// The label's own texts in every script (title, comments, author, the
+// variables' names, descriptions and prompts) come back whole from a text
+// label opened, saved as a label file, opened, saved as a text label and
+// opened again. Two names whose narrow forms are alike ("???????") stay two
+// names.
+TEST_F(DocManagerTest, TheLabelsOwnTextsInEveryScriptSurviveSaveAsInBothForms)
+{
+    DeskTop.EnableLBTFiles = true;
+    const struct {
+        const char* what;
+        std::function<TLumoContents(const TLabel&)> text;
+        std::u16string expected;
+    } texts[] = {
+        {"title (Greek)", [](const TLabel& l) { return l.Settings.Title; }, u"Ετικέτα"},
+        {"comments (CJK and an emoji)", [](const TLabel& l) { return l.Settings.Comments; }, u"見本 📦"},
+        {"author (Cyrillic)", [](const TLabel& l) { return l.Settings.Author; }, u"Иван"},
+        {"name", [](const TLabel& l) { return FindVarById(l.GetVariables(), 10001)->WholeLongName(); }, u"Счётчик"},
+        {"description", [](const TLabel& l) { return FindVarById(l.GetVariables(), 10001)->WholeDescription(); },
+         u"Αριθμός"},
+        {"prompt",
+         [](const TLabel& l) { return dynamic_cast<TPromptVar*>(FindVarById(l.GetVariables(), 10001))->WholePrompt(); },
+         u"数量 📦"},
+        {"second name", [](const TLabel& l) { return FindVarById(l.GetVariables(), 10002)->WholeLongName(); },
+         u"Артикул"},
+        {"second description",
+         [](const TLabel& l) { return FindVarById(l.GetVariables(), 10002)->WholeDescription(); }, u"Артикул №"},
+        {"second prompt",
+         [](const TLabel& l) { return dynamic_cast<TPromptVar*>(FindVarById(l.GetVariables(), 10002))->WholePrompt(); },
+         u"Κωδικός?"},
+    };
+    const auto expectTexts = [&](lumoDocument* doc, const std::string& step) {
+        ASSERT_NE(doc, nullptr) << step;
+        const TLabel& label = *doc->GetLabel();
+        ASSERT_NE(FindVarById(label.GetVariables(), 10001), nullptr) << step;
+        ASSERT_NE(FindVarById(label.GetVariables(), 10002), nullptr) << step;
+        for (const auto& t : texts)
+            EXPECT_EQ(Utf8(t.text(label).wide()), Utf8(t.expected)) << step << ": " << t.what;
+        EXPECT_TRUE(boxes.empty()) << step << ": " << (boxes.empty() ? "" : Utf8(boxes[0].text));
+        boxes.clear();
+    };
+
+    const std::string source = Path("scripts.lbt");
+    std::filesystem::copy_file(std::string(KAVEX_TEST_DATA) + "/labels/scripts.lbt", source);
+    lumoDocument* doc = OpenLabel(source, 3);
+    expectTexts(doc, "opened");
+    for (const char* form : {".lbl", ".lbt"}) {
+        const std::string target = Path(std::string("saved") + form);
+        const int filter = std::string(form) == ".lbt" ? 3 : 1;
+        doc->SetDirty(true);
+        dialogAnswers.push_back({{target}, filter});
+        manager->SaveAsStock();
+        ASSERT_TRUE(std::filesystem::exists(target)) << form;
+        expectTexts(dynamic_cast<lumoDocument*>(manager->Current), std::string("saved as ") + form);
+        manager->CloseDoc(*manager->Current);
+        doc = OpenLabel(target, filter);
+        expectTexts(doc, std::string("opened from ") + form);
+    }
+    // The text form writes them as its L"..." values.
+    const std::string written = testsupport::ReadFile(Path("saved.lbt"));
+    EXPECT_NE(written.find("labelset3=L\"\\u0418\\u0432\\u0430\\u043d\""), std::string::npos);
+    EXPECT_NE(written.find("promptvS17_7.LongName=L\"\\u0421\\u0447\\u0451\\u0442\\u0447\\u0438\\u043a\""),
+              std::string::npos);
+    manager->CloseDoc(*doc);
 }
 
 struct FailedWriteCase {

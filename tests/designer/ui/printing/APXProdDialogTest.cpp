@@ -19,6 +19,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QString>
 #include <QTest>
 #include <QWidget>
 
@@ -115,6 +116,28 @@ TEST_F(PrintDialog, AVariableWithoutAPromptIsAskedForByItsName)
         return IDCANCEL;
     });
     EXPECT_EQ(captions, (std::vector<std::string>{"Enter prompted", "Serial number", "Serial"}));
+}
+
+// Prompts and names in other scripts (read from a label file) are shown
+// whole, not as their narrow forms ("?????").
+TEST_F(PrintDialog, PromptsAndNamesInEveryScriptAreShownWhole)
+{
+    TPromptVar* prompted = Prompt("");
+    prompted->KeptPrompt = TLumoContents(u"数量 📦");
+    prompted->Prompt = prompted->KeptPrompt.narrow();
+    TPromptVar* named = Prompt("");
+    named->Prompt.clear();
+    named->KeptLongName = TLumoContents(u"Счётчик");
+    named->LongName = named->KeptLongName.narrow();
+    Show(prompted, 0, 0);
+    Show(named, 0, 60);
+    std::vector<QString> captions;
+    Run([&](APXProdDialog& d) {
+        for (int i = 0; i < d.GetVisibleRows(); ++i)
+            captions.push_back(d.GetCaptionRow(i)->GetTitleText());
+        return IDCANCEL;
+    });
+    EXPECT_EQ(captions, (std::vector<QString>{QString::fromUtf8("数量 📦"), QString::fromUtf8("Счётчик")}));
 }
 
 TEST_F(PrintDialog, AsksInTheOrderTheObjectsStandOnTheLabel)

@@ -1,0 +1,57 @@
+// Texts of the label's own that the designer holds narrow (in the ANSI code
+// page) where it works on them: variable names, descriptions and prompts, the
+// label's legacy title, comments and author. A file may give them in any
+// script; their whole text is kept beside the narrow member, and the file
+// forms write it back:
+// - the text form (.lbt) and the XML form write the whole text in the item
+//   itself (narrow when the code page holds every character, L"..."
+//   otherwise);
+// - the binary form keeps the item narrow (readers that know no more read it
+//   as before, with '?' for the characters the code page lacks) and writes
+//   the whole texts into sub-stream WholeTextStream, which those readers
+//   never open.
+#pragma once
+
+#include "components/lgood/TLumoContents.h"
+
+#include <initializer_list>
+#include <string>
+
+class TIO;
+
+// The sub-stream of the binary form that holds the whole texts.
+constexpr int WholeTextStream = 55;
+
+// The text as the file forms keep it: narrow when the code page holds every
+// character (as such texts always were written), wide otherwise.
+TLumoContents StoredForm(const TLumoContents& text);
+
+// The whole text of a narrow member: the kept text while the member is still
+// its narrow form (nothing has changed the member since the file gave it),
+// the member otherwise.
+TLumoContents WholeText(const std::string& narrow, const TLumoContents& kept);
+
+// Cut to at most limit UTF-16 units (bytes of a narrow text), never between
+// the two halves of a character outside the basic plane; a negative limit
+// cuts nothing.
+TLumoContents CutText(const TLumoContents& text, int limit);
+
+// Whether the stream is the binary form, whose items of narrow texts hold
+// 8-bit text only.
+bool IsBinaryForm(const TIO& io);
+
+// An item that the binary form keeps narrow: there the narrow form of the
+// text, in the other forms the whole text.
+void WriteLabelText(TIO& io, const char* name, const TLumoContents& text);
+// Reads such an item, at most limit characters (negative: no limit): the
+// narrow text of the binary form, the whole text of the text form.
+TLumoContents ReadLabelText(TIO& io, int limit);
+
+// The binary form only: the whole texts of one record in sub-stream
+// WholeTextStream, each in its stored form. The other forms hold them in
+// their items already and write nothing here.
+void WriteWholeTexts(TIO& io, std::initializer_list<const TLumoContents*> texts);
+// Reads them back into texts; false (texts left as they are) when the file
+// has none (a file written before they were kept) or the stream is not the
+// binary form.
+bool ReadWholeTexts(TIO& io, std::initializer_list<TLumoContents*> texts);
