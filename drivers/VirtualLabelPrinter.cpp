@@ -8,6 +8,7 @@
 #include "platform/win/files/TemporaryFiles.h"
 #include "platform/win/files/SavedFile.h"
 #include "platform/win/folders/Folders.h"
+#include "platform/win/gdi/PrintAbort.h"
 #include "platform/win/gdi/PrinterPage.h"
 #include "platform/win/printing/PrintedFile.h"
 #include "platform/win/registry/Registry.h"
@@ -220,6 +221,10 @@ public:
         // values for that label.
         const int copies = renderer_.Copies(copies_);
         for (int copy = 1; copy <= copies; ++copy) {
+            // The program's windows stay live while the copies are made,
+            // and a Cancel stops the job before the next one.
+            if (copy > 1 && EngCheckAbort(this))
+                return false;
             const QImage image = renderer_.RenderNext(page);
             if (image.isNull())
                 return false;

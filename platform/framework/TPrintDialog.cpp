@@ -7,6 +7,7 @@
 #include "platform/framework/TControl.h"
 #include "platform/framework/TEdit.h"
 #include "platform/framework/TListBox.h"
+#include "platform/framework/PrintTarget.h"
 #include "platform/framework/TPrinter.h"
 #include "platform/win/codepage/CodePage.h"
 #include "platform/win/printing/Spooler.h"
@@ -17,6 +18,7 @@
 #include <QElapsedTimer>
 #include <QScreen>
 #include <QThread>
+#include <QWindow>
 
 #include <algorithm>
 #include <cstdlib>
@@ -416,11 +418,14 @@ std::u16string Shown(const std::string& text)
 // being printed (item AbortPageItem), and a Cancel that stops the job.
 class TAbortDialog : public TDialog {
 public:
-    TAbortDialog(TWindow* parent, TPrinter& printer, const std::string& title, const std::string& device)
+    TAbortDialog(TWindow* parent, TPrinter& printer, const std::string& title)
         : TDialog(parent, 0, "Printing"), Printer(printer)
     {
         (new TStatic(this, -1, ""))->SetWindowTextW(u"Printing \"" + Shown(title) + u"\"");
-        (new TStatic(this, -1, ""))->SetWindowTextW(u"on " + Shown(device));
+        // Where the pages go: the print file, else the printer.
+        const std::string file = GetPrintTarget(printer);
+        (new TStatic(this, -1, ""))
+            ->SetWindowTextW(file.empty() ? u"on " + Shown(printer.GetSetup().DeviceName) : u"to \"" + Shown(file) + u"\"");
         new TStatic(this, TPrinter::AbortPageItem, "");
         Cancel = new TButton(this, IDCANCEL, "Cancel", 0, 0, 0, 0, true);
     }
@@ -497,7 +502,7 @@ TPrintAbortWindow* MakeAbortWindow(TWindow* parent, TPrinter& printer, TPrintout
     // A silent run shows no window.
     if (!CanMakeWindows() || MessageBoxesSuppressed())
         return nullptr;
-    auto* dialog = new TAbortDialog(parent, printer, printout.GetTitle(), printer.GetSetup().DeviceName);
+    auto* dialog = new TAbortDialog(parent, printer, printout.GetTitle());
     dialog->Attr.Style &= ~WS_VISIBLE;
     if (!dialog->Create()) {
         delete dialog;
@@ -518,6 +523,14 @@ TPrintAbortWindow* MakeAbortWindow(TWindow* parent, TPrinter& printer, TPrintout
     w->show();
     w->raise();
     auto* window = new TAbortWindow(dialog);
+    // Drawn whole before the first page: the window system shows the
+    // window when it likes (a window manager frames it first), and the
+    // pages must not go by before it is seen.
+    QElapsedTimer waited;
+    waited.start();
+    while (!(w->windowHandle() && w->windowHandle()->isExposed()) && waited.elapsed() < 1000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    w->repaint();
     window->Pump(true);
     return window;
 }

@@ -6,6 +6,7 @@
 #include "designer/model/services/LanguageModule.h"
 #include "drivers/DriverInterface.h"
 #include "platform/framework/TXOwl.h"
+#include "platform/win/gdi/PrintAbort.h"
 #include "platform/win/printing/Spooler.h"
 #include "platform/win/shell/FileSecurity.h"
 #include "platform/win/shell/MessageBox.h"
@@ -13,6 +14,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <map>
 
 namespace {
 
@@ -283,6 +285,60 @@ bool TLumoPrinter::HasLargePaperIds()
 }
 
 // ---------------------------------------------------------------- the print loop
+namespace {
+
+// The abort window's text for a page: the number goes into the text's
+// "%d"; the text is never used as a printf format, whatever the language
+// module holds.
+std::string AbortPageText(int page)
+{
+    std::string text;
+    if (LoadStringById(nullptr, AbortPageString, text) <= 0)
+        text = "Page %d";
+    const size_t at = text.find("%d");
+    if (at != std::string::npos)
+        text.replace(at, 2, std::to_string(page));
+    else
+        text += " " + std::to_string(page);
+    return text;
+}
+
+// A job running with an abort window, as its context's abort procedure
+// sees it: the page being printed and the further copies of it that the
+// device made so far.
+struct TJobWindow {
+    const TLumoPrinter* Printer = nullptr;
+    TPrintAbortWindow* Window = nullptr;
+    int Page = 0;
+    int Copies = 0;
+};
+
+std::map<HDC, TJobWindow>& JobWindows()
+{
+    static std::map<HDC, TJobWindow> jobs;
+    return jobs;
+}
+
+// The abort procedure of a job with an abort window: the device asks it
+// before each further copy of a page it makes itself. Each copy shows as
+// the next page, the window takes its paints and clicks, and a Cancel
+// stops the job.
+BOOL JobAbortProc(HDC dc, int)
+{
+    const auto it = JobWindows().find(dc);
+    if (it == JobWindows().end())
+        return TRUE;
+    TJobWindow& job = it->second;
+    if (!job.Printer->IsAborted()) {
+        ++job.Copies;
+        job.Window->SetPageText(AbortPageText(job.Page + job.Copies));
+        job.Window->Pump(false);
+    }
+    return job.Printer->IsAborted() ? FALSE : TRUE;
+}
+
+} // namespace
+
 bool TLumoPrinter::StartPrint(HWND owner, TPrintout* printout, bool showAbortWindow)
 {
     TWindow* parent = WindowOfHandle(owner);
@@ -302,6 +358,10 @@ bool TLumoPrinter::StartPrint(HWND owner, TPrintout* printout, bool showAbortWin
         printout->SetPrintParams(PrintDC.get(), GetPaperSize());
     if (showAbortWindow && printout)
         AbortWindow = CreateAbortWindow(parent, *printout);
+    if (AbortWindow) {
+        JobWindows()[PrintDC->GetHDC()] = TJobWindow{this, AbortWindow, 0, 0};
+        SetAbortProc(PrintDC->GetHDC(), &JobAbortProc);
+    }
     EnableWindowInput(parent, false);
     Banding = printout && printout->WantBanding() && (PrintDC->GetDeviceCaps(RASTERCAPS) & RC_BANDING);
     if (Banding)
@@ -338,17 +398,9 @@ bool TLumoPrinter::PrintPages()
         if (!printout.HasPage(CurrentPage))
             break;
         if (AbortWindow) {
-            // The page number goes into the text's "%d"; the text is never
-            // used as a printf format, whatever the language module holds.
-            std::string text;
-            if (LoadStringById(nullptr, AbortPageString, text) <= 0)
-                text = "Page %d";
-            const size_t at = text.find("%d");
-            if (at != std::string::npos)
-                text.replace(at, 2, std::to_string(CurrentPage));
-            else
-                text += " " + std::to_string(CurrentPage);
-            ShowAbortPage(text.c_str());
+            if (const auto job = JobWindows().find(PrintDC->GetHDC()); job != JobWindows().end())
+                job->second = TJobWindow{this, AbortWindow, CurrentPage, 0};
+            ShowAbortPage(AbortPageText(CurrentPage).c_str());
         }
         // The announcing call: the printout may set the page's copies, and
         // 0 copies ends the loop.
@@ -421,6 +473,8 @@ bool TLumoPrinter::EndPrint()
         CurrentPrintout->EndPrinting();
     }
     EnableWindowInput(PrintParent, true);
+    if (PrintDC && JobWindows().erase(PrintDC->GetHDC()))
+        SetAbortProc(PrintDC->GetHDC(), nullptr);
     delete AbortWindow;
     AbortWindow = nullptr;
     if (PrintDC && GetLPrinterUserAbortDC() == PrintDC->GetHDC())

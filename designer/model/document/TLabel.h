@@ -371,8 +371,8 @@ public:
     // The union of all objects' frames (with picturesOnly, of those that
     // print as pictures or OLE objects).
     RECT GetObjectsRect(bool picturesOnly) const;
-    // The selection rectangle in screen pixels, with the handles' 11
-    // pixels around it when asked.
+    // The selection rectangle in screen pixels, with its handles and marks
+    // around it (ObjectScreenReach) when asked.
     RECT GetSelectionDeviceRect(bool withHandles) const;
     // The same where the view shows it (moved by the label's place on its
     // desk, as LabelToDeviceRect gives objects): what the view invalidates

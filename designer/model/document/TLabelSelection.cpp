@@ -317,12 +317,12 @@ RECT TLabel::GetSelectionDeviceRect(bool withHandles) const
 {
     const RECT r = GetSelectionRect(false);
     RECT d = LogicalToDeviceRect(ScreenScale, r.left, r.top, r.right, r.bottom);
-    if (withHandles) {
-        d.left -= 11;
-        d.top -= 11;
-        d.right += 11;
-        d.bottom += 11;
-    }
+    // The selected objects paint beyond their frames: the handles, and the
+    // marks beside a frame (a printer font's beside a text). A repaint of
+    // the selection's place takes all of it, or a moved text leaves pieces
+    // of its mark behind.
+    if (withHandles)
+        InflateRect(&d, ObjectScreenReach, ObjectScreenReach);
     return d;
 }
 

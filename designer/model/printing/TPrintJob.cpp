@@ -10,6 +10,7 @@
 #include "designer/model/printing/APXPrintOut.h"
 #include "designer/model/printing/PrintRequest.h"
 #include "designer/model/printing/TProduction.h"
+#include "platform/framework/PrintTarget.h"
 #include "designer/model/services/ApplicationState.h"
 #include "designer/model/services/LanguageModule.h"
 #include "designer/model/services/Messages.h"
@@ -85,6 +86,13 @@ void TellPrintCancelled(TLabel& label)
 // The temporary file an APPEND print goes to before it is added to its
 // target (empty outside such a print).
 std::string& AppendTemporary()
+{
+    static std::string name;
+    return name;
+}
+
+// The file an APPEND print adds its pages to (while AppendTemporary is set).
+std::string& AppendTarget()
 {
     static std::string name;
     return name;
@@ -399,6 +407,7 @@ void TPrintJob::Print(lumoDocument* document, const TPrintOrder& order)
                     }
                 } tempFile{temp};
                 AppendTemporary() = temp;
+                AppendTarget() = spec.Target;
                 if (kind == TPrintKind::Print)
                     PrintLabel(*label, params, kind, temp.c_str());
                 else
@@ -457,6 +466,10 @@ void TPrintJob::PrintLabel(TLabel& label, TProductionParams& params, TPrintKind 
         if (DeskTop.SplitJob && !label.GetSVisor().IsAttached())
             printer.SetStoredByteAndInt(1, DeskTop.SplitCount);
         printer.SetOutputFile(!printFile.empty() ? printFile.c_str() : output);
+        // The job's window names the file the pages end in.
+        SetPrintTarget(printer, !printFile.empty()           ? printFile
+                                : IsAppendTemporary(output) ? AppendTarget()
+                                                            : std::string(output ? output : ""));
         TakePrintedFile();
         try {
             if (printer.StartPrint(label.Views.Owner(), &printout, !SilentMode && !DeskTop.Silent)) {
@@ -481,6 +494,7 @@ void TPrintJob::PrintLabel(TLabel& label, TProductionParams& params, TPrintKind 
         if (aborted)
             TellPrintCancelled(label);
         printer.SetOutputFile(nullptr);
+        SetPrintTarget(printer, "");
         CountPrintJobs(-1);
         label.Settings.CurrentSide = savedSide;
     }
@@ -596,6 +610,7 @@ void TPrintJob::StartSession(const char* output, TPrintKind kind, lumoDocument* 
     } else {
         printer.SetOutputFile(spec.Target.empty() ? nullptr : spec.Target.c_str());
     }
+    SetPrintTarget(printer, spec.Target);
     bool started = false;
     TakePrintedFile();   // what an earlier job left is not this job's
     try {
@@ -604,6 +619,7 @@ void TPrintJob::StartSession(const char* output, TPrintKind kind, lumoDocument* 
         RunLog("....Print session not started: %u\r\n", e.GetErrorCode());
     }
     if (!started) {
+        SetPrintTarget(printer, "");
         CloseSession(true);
         return;
     }
@@ -729,6 +745,7 @@ bool TPrintJob::CloseSession(bool failed)
     if (printer.IsAborted())
         TellPrintCancelled(label);
     printer.SetOutputFile(nullptr);
+    SetPrintTarget(printer, "");
     std::string printedFile = failed ? std::string() : TakePrintedFile();
     // A failed job's output is not appended.
     if (Append) {

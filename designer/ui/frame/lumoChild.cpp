@@ -246,7 +246,12 @@ void lumoChild::EvSize(UINT sizeType, const SIZE& size)
 {
     TMDIChild::EvSize(sizeType, size);
     Layout(false);
-    BarsLibrary.SetActiveMDIChild(GetHandle());
+    // The window menu ticks the active child: Tile and Cascade size every
+    // child, and a child sized while another is active must not take the
+    // tick (a child being made, before any is active, is the one).
+    const auto* client = dynamic_cast<TMDIClient*>(GetParentO());
+    const TMDIChild* active = client ? client->GetActiveMDIChild() : nullptr;
+    BarsLibrary.SetActiveMDIChild(active ? active->GetHandle() : GetHandle());
     ReportPrinterToBars();
 }
 

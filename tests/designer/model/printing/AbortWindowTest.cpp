@@ -12,6 +12,7 @@
 #include "platform/framework/TEdit.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -131,6 +132,134 @@ TEST_F(AbortWindow, ShowsThePagesAndItsCancelStopsTheJobLeavingTheFileAsItWas)
     // The window is gone with the job.
     EXPECT_EQ(Shown(), nullptr);
     EXPECT_EQ(RunningPrintJobs(), 0);
+}
+
+// What the print window showed while a job ran: its paints (the widget, its
+// text, when, and how many labels had gone to the printer by then).
+class TPrintWindowPaints : public QObject {
+public:
+    struct TPaint {
+        std::string Text;   // a label's text; "Cancel" for the button
+        qint64 At;          // ms since the recording started
+        int Printed;        // labels of the job printed before it
+    };
+    explicit TPrintWindowPaints(const TLabel& label) : Label(label)
+    {
+        Clock.start();
+        qApp->installEventFilter(this);
+    }
+    ~TPrintWindowPaints() override { qApp->removeEventFilter(this); }
+    bool eventFilter(QObject* object, QEvent* event) override
+    {
+        auto* widget = qobject_cast<QWidget*>(object);
+        if (event->type() != QEvent::Paint || !widget || widget->window()->windowTitle() != QStringLiteral("Printing"))
+            return false;
+        if (auto* text = qobject_cast<QLabel*>(widget))
+            Paints.push_back({text->text().toStdString(), Clock.elapsed(), Label.Settings.PrintedInJob});
+        else if (auto* button = qobject_cast<QPushButton*>(widget))
+            Paints.push_back({button->text().toStdString(), Clock.elapsed(), Label.Settings.PrintedInJob});
+        return false;
+    }
+    // The first paint of a text that starts with start (null: none).
+    const TPaint* First(const std::string& start) const
+    {
+        for (const TPaint& paint : Paints)
+            if (paint.Text.rfind(start, 0) == 0)
+                return &paint;
+        return nullptr;
+    }
+    // The longest time between two paints of the page text up to until.
+    qint64 LongestPageGap(qint64 until) const
+    {
+        qint64 last = -1, longest = 0;
+        for (const TPaint& paint : Paints)
+            if (paint.Text.rfind("Page ", 0) == 0 && paint.At <= until) {
+                if (last >= 0)
+                    longest = std::max(longest, paint.At - last);
+                last = paint.At;
+            }
+        return longest;
+    }
+
+    const TLabel& Label;
+    QElapsedTimer Clock;
+    std::vector<TPaint> Paints;
+};
+
+// A job of 20,000 labels, whether each label is a page of its own (a serial
+// number) or the printer makes them as copies of one page: the window is
+// drawn whole before the first label goes out, its page number moves as the
+// labels go, and Cancel clicked 0.3 s after Print stops the job at once,
+// leaving the print file as it was.
+TEST_F(AbortWindow, IsDrawnAtOnceKeptLiveAndItsCancelStopsALargeJob)
+{
+    struct TJobCase {
+        const char* Name;
+        bool Copies;
+    };
+    for (const TJobCase& c : {TJobCase{"serial numbers", false}, TJobCase{"copies of one page", true}}) {
+        SCOPED_TRACE(c.Name);
+        std::filesystem::create_directories(out);
+        {
+            std::ofstream earlier(out + "job.prn", std::ios::binary);
+            earlier << "an earlier print\n";
+        }
+        const std::set<std::string> before = Files();
+        if (c.Copies) {
+            // The same label again and again, printed through the driver.
+            lumoDocument* same = NewDocument("Shelf", true, true);
+            ASSERT_NE(same, nullptr);
+            TLabel& label = *same->GetLabel();
+            auto* text = new TText(&label, label.NextObjectId(), 300, 300);
+            text->SetContents(TLumoContents("Hello"), -1, -1);
+            text->RecalcSize();
+            label.AddObject(text, false);
+            same->SetDirty(false);
+            view = new lumoView(*same);
+            (new TMDIChild(*frameClient, "same", view))->Create();
+            fwtest::Pump();
+        }
+        TLabel& label = *view->GetLabel();
+        TPrintWindowPaints paints(label);
+
+        bool clicked = false, enabled = false;
+        qint64 clickedAt = -1;
+        QTimer::singleShot(300, [&] {
+            QWidget* window = Shown();
+            if (!window)
+                return;
+            for (QPushButton* button : window->findChildren<QPushButton*>())
+                if (button->text() == QStringLiteral("Cancel")) {
+                    enabled = button->isEnabled();
+                    clickedAt = paints.Clock.elapsed();
+                    QTest::mouseClick(button, Qt::LeftButton);
+                    clicked = true;
+                }
+        });
+        Print(20000);
+        const qint64 ended = paints.Clock.elapsed();
+
+        // Drawn whole before the first label: its texts and its Cancel.
+        for (const std::string& part : {std::string("Printing \""), std::string("on Shelf"), std::string("Cancel")}) {
+            const TPrintWindowPaints::TPaint* first = paints.First(part);
+            ASSERT_NE(first, nullptr) << part << " never drawn";
+            EXPECT_EQ(first->Printed, 0) << part << " drawn only after labels went out";
+        }
+        // Live: the page number moved at least every tenth of a second (a
+        // loaded machine given half as much again).
+        EXPECT_LT(paints.LongestPageGap(clickedAt), 150);
+        // Cancel 0.3 s after Print stopped the job at once.
+        ASSERT_TRUE(clicked) << "the window was not there 0.3 s after Print";
+        EXPECT_TRUE(enabled);
+        EXPECT_LT(ended - clickedAt, 1000);
+        EXPECT_LT(label.Settings.PrintedInJob, 20000);
+        // Nothing at the target: the print file is the earlier one, and no
+        // picture or temporary file was left.
+        EXPECT_EQ(ReadText(out + "job.prn"), "an earlier print\n");
+        EXPECT_EQ(Files(), before);
+        EXPECT_EQ(Shown(), nullptr);
+        EXPECT_EQ(RunningPrintJobs(), 0);
+    }
 }
 
 TEST_F(AbortWindow, ASilentRunPrintsWithoutIt)

@@ -79,6 +79,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QMenu>
+#include <QMenuBar>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextBrowser>
@@ -860,6 +861,71 @@ TEST_F(DesignerStartup, TheWindowMenuListsLabelsAndStocksByTheirTitles)
     EXPECT_EQ(withStock[0], "&1 price list.lbl");
     EXPECT_EQ(withStock[1].rfind("&2 ", 0), 0u) << withStock[1];
     EXPECT_EQ(afterClose, std::vector<std::string>{"&1 price list.lbl"});
+}
+
+// Five windows (four labels and a stock), a label made active through the
+// Window menu, then Window > Tile, all with clicks: the Window menu ticks
+// the active window, and only it.
+TEST_F(DesignerStartup, AfterTileTheWindowMenuTicksTheActiveWindow)
+{
+    lumoApp app;
+    std::vector<std::string> ticked;
+    std::string active;
+    bool tiled = false;
+    TAfterStartup step([&] {
+        TFrameWindow* main = app.GetMainWindow();
+        for (UINT command : {CM_FILENEW, CM_FILENEW, CM_FILENEW, CM_FILENEW, CM_FILENEWSTOCK}) {
+            main->HandleMessage(WM_COMMAND, command, 0);
+            fwtest::Pump();
+        }
+        // The Window pull-down opened with a click on the menu bar, and a
+        // click on one of its items.
+        const auto windowMenu = [&]() -> QMenu* {
+            auto* bar = main->GetWidget()->findChild<QMenuBar*>();
+            if (!bar)
+                return nullptr;
+            for (QAction* pull : bar->actions())
+                if (pull->text() == QStringLiteral("&Window") && pull->menu()) {
+                    QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->actionGeometry(pull).center());
+                    fwtest::Pump();
+                    return pull->menu();
+                }
+            return nullptr;
+        };
+        const auto choose = [&](const QString& text) {
+            QMenu* menu = windowMenu();
+            if (!menu)
+                return false;
+            for (QAction* item : menu->actions())
+                if (item->text() == text) {
+                    QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(item).center());
+                    fwtest::Pump();
+                    return true;
+                }
+            menu->hide();
+            return false;
+        };
+        if (choose(QStringLiteral("&2 Untitled2")) && choose(QStringLiteral("&Tile"))) {
+            tiled = true;
+            if (QMenu* menu = windowMenu()) {
+                for (QAction* item : menu->actions())
+                    if (item->isCheckable() && item->isChecked())
+                        ticked.push_back(item->text().toStdString());
+                menu->hide();
+            }
+        }
+        if (TMDIChild* child = app.GetMdiClient()->GetActiveMDIChild())
+            active = child->GetWindowText();
+        while (TDocument* doc = app.GetDocManager()->GetDocList().Next(nullptr)) {
+            doc->SetDirty(false);
+            app.GetDocManager()->CloseDoc(*doc);
+        }
+        main->CloseWindow();
+    });
+    app.Run();
+    ASSERT_TRUE(tiled) << "the Window menu offered no Untitled2 or Tile";
+    EXPECT_EQ(active, "Untitled2");
+    EXPECT_EQ(ticked, std::vector<std::string>{"&2 Untitled2"});
 }
 
 // The align bar's buttons align the selection of the active label: they

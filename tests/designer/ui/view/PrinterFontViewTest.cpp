@@ -438,3 +438,48 @@ TEST_F(PrinterFontView, ASwitchOfPrinterRetellsTheSelectedTextsFont)
 }
 
 } // namespace
+
+// A text in a printer font moved with the arrow keys at a large zoom: the
+// window shows what a full repaint shows, no piece of the mark beside the
+// text's old places left behind.
+TEST_F(PrinterFontView, ArrowKeyMovesLeaveNoPieceOfTheMarkBehind)
+{
+    const bool marks = DeskTop.ViewPrinterElements;
+    DeskTop.ViewPrinterElements = true;
+    lumoDocument* doc = ShowNewDocument(false);
+    ASSERT_NE(doc, nullptr);
+    TLabel& label = *doc->GetLabel();
+    TText* text = AddResidentText(label, "Kavex");
+    ASSERT_TRUE(text->PrinterFont);
+    label.SetZoom(343);
+    label.UpdateScrollRange(3);
+    Grab();
+
+    // Clicked, then three presses of Left.
+    QWidget* w = view->GetClientWidget();
+    const RECT at = Shown(label, text->Rect);
+    ASSERT_GE(at.bottom - at.top, 16) << "large enough for the mark";
+    const QPoint inside((at.left + at.right) / 2, (at.top + at.bottom) / 2);
+    QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, inside);
+    fwtest::Pump();
+    ASSERT_EQ(label.GetSelection().size(), 1u);
+    const RECT before = Shown(label, text->Rect);
+    for (int i = 0; i < 3; ++i) {
+        fwtest::KeyClick(w, Qt::Key_Left);
+        fwtest::Pump();
+    }
+    const RECT after = Shown(label, text->Rect);
+    ASSERT_LT(after.left, before.left) << "the text moved";
+
+    const QImage moved = w->grab().toImage();
+    const QImage repainted = Grab();
+    DeskTop.ViewPrinterElements = marks;
+    ASSERT_EQ(moved.size(), repainted.size());
+    int differ = 0;
+    for (int y = 0; y < moved.height(); ++y)
+        for (int x = 0; x < moved.width(); ++x)
+            differ += moved.pixel(x, y) != repainted.pixel(x, y);
+    EXPECT_EQ(differ, 0) << "pixels the moves left that a full repaint does not show";
+    manager->CloseDoc(*doc);
+    view = nullptr;
+}
