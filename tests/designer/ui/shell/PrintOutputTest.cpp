@@ -531,11 +531,11 @@ TEST(PrintSignals, TheNextPrintRemovesWhatAKilledPrintLeft)
 std::vector<std::string> ReadPictureBarcodes(const std::string& folder, const std::string& picture)
 {
     std::string out;
-    Run("cd '" + folder + "' && zbarimg --quiet '" + picture + "'", &out);
+    Run("cd '" + folder + "' && zbarimg --quiet '" + picture + "' 2>/dev/null", &out);
     std::vector<std::string> codes;
     std::istringstream lines(out);
     for (std::string line; std::getline(lines, line);)
-        if (!line.empty())
+        if (line.rfind("CODE-128:", 0) == 0)
             codes.push_back(line);
     return codes;
 }
@@ -565,9 +565,15 @@ TEST(PrintTargets, TargetsNearThePathLimitPrintOnEveryPrinter)
             std::vector<std::string> expected = {name};
             if (!pdf)
                 expected.push_back(base + "-1.png");
+            std::sort(expected.begin(), expected.end());
             EXPECT_EQ(made, expected);
+            // The PDF is read from a copy: the reader's own files beside it
+            // would pass the limit.
+            const std::string copy = HomePath("copy.pdf");
+            if (pdf)
+                testsupport::Run("cd '" + folder + "' && cp '" + name + "' '" + copy + "'");
             const std::vector<std::string> codes =
-                pdf ? testsupport::ReadPdfBarcodes(target, 1, 300, 198, 113) : ReadPictureBarcodes(folder, base + "-1.png");
+                pdf ? testsupport::ReadPdfBarcodes(copy, 1, 300, 198, 113) : ReadPictureBarcodes(folder, base + "-1.png");
             EXPECT_EQ(codes, std::vector<std::string>{std::string("CODE-128:") + kBarcode});
             for (const std::string& file : made)
                 testsupport::Run("cd '" + folder + "' && rm -f '" + file + "'");

@@ -354,7 +354,8 @@ TEST(SharedCounter, AJobWithoutItsLockInAWritableFolderStopsBeforePrinting)
     TDesignJob job(WriteJob(folder, "job", label, folder + "/out.prn", "10"), folder + "/job.txt");
     EXPECT_EQ(job.Wait(), 3);
     const std::string said = ReadFile(folder + "/job.txt");
-    EXPECT_NE(said.find("1591"), std::string::npos) << said;
+    EXPECT_NE(said.find("stopped at \"PRINT 10\""), std::string::npos) << said;
+    EXPECT_NE(said.find("The lock file of the label's kept counter values cannot be made"), std::string::npos) << said;
     EXPECT_NE(said.find(folder + "/serial.dvv.lock: Is a directory"), std::string::npos) << said;
     EXPECT_FALSE(fs::exists(folder + "/out.prn"));
     EXPECT_FALSE(fs::exists(folder + "/serial.dvv"));
