@@ -10,6 +10,7 @@
 #include "tests/designer/NeighbourTestSupport.h"
 #include "designer/ui/printing/APXProdDialog.h"
 #include "platform/framework/TEdit.h"
+#include "platform/win/shell/MessageBox.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -221,6 +222,11 @@ TEST_F(AbortWindow, IsDrawnAtOnceKeptLiveAndItsCancelStopsALargeJob)
         }
         TLabel& label = *view->GetLabel();
         TPrintWindowPaints paints(label);
+        std::vector<std::u16string> boxes;
+        SetMessageBoxHook([&](const TMessageBoxRecord& box) {
+            boxes.push_back(box.text);
+            return IDOK;
+        });
 
         bool clicked = false, enabled = false;
         qint64 clickedAt = -1;
@@ -238,6 +244,7 @@ TEST_F(AbortWindow, IsDrawnAtOnceKeptLiveAndItsCancelStopsALargeJob)
         });
         Print(20000);
         const qint64 ended = paints.Clock.elapsed();
+        SetMessageBoxHook(nullptr);
 
         // Drawn whole before the first label: its texts and its Cancel.
         for (const std::string& part : {std::string("Printing \""), std::string("on Shelf"), std::string("Cancel")}) {
@@ -253,6 +260,7 @@ TEST_F(AbortWindow, IsDrawnAtOnceKeptLiveAndItsCancelStopsALargeJob)
         EXPECT_TRUE(enabled);
         EXPECT_LT(ended - clickedAt, 1000);
         EXPECT_LT(label.Settings.PrintedInJob, 20000);
+        EXPECT_TRUE(boxes.empty()) << "a cancelled job is no printer error";
         // Nothing at the target: the print file is the earlier one, and no
         // picture or temporary file was left.
         EXPECT_EQ(ReadText(out + "job.prn"), "an earlier print\n");
