@@ -207,15 +207,19 @@ TEST_F(AbortWindow, IsDrawnAtOnceKeptLiveAndItsCancelStopsALargeJob)
         }
         const std::set<std::string> before = Files();
         if (c.Copies) {
-            // The same label again and again, printed through the driver.
-            lumoDocument* same = NewDocument("Shelf", true, true);
+            // The same label again and again (a text in the printer's own
+            // font), printed through the driver on the printer its file
+            // names.
+            ASSERT_TRUE(InstallVirtualLabelPrinter("Kavex Virtual Printer"));
+            ASSERT_TRUE(SetVirtualPrinterProfileValue("Kavex Virtual Printer", "PrintFile", out + "job.prn"));
+            const std::string file = std::string(KAVEX_TEST_DATA) + "/labels/example.lbt";
+            auto* same =
+                dynamic_cast<lumoDocument*>(manager->CreateDoc(LabelTemplate(), file.c_str(), nullptr, dtNoAutoView));
             ASSERT_NE(same, nullptr);
-            TLabel& label = *same->GetLabel();
-            auto* text = new TText(&label, label.NextObjectId(), 300, 300);
-            text->SetContents(TLumoContents("Hello"), -1, -1);
-            text->RecalcSize();
-            label.AddObject(text, false);
-            same->SetDirty(false);
+            TLumoPrinter printer;
+            ASSERT_TRUE(printer.Bind("Kavex Virtual Printer"));
+            ASSERT_EQ(TLabelPrinterBinder(*same->GetLabel()).ChangePrinter(&printer), 0);
+            ASSERT_TRUE(same->GetLabel()->GetSVisor().IsAttached());
             view = new lumoView(*same);
             (new TMDIChild(*frameClient, "same", view))->Create();
             fwtest::Pump();
