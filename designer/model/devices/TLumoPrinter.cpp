@@ -441,6 +441,11 @@ bool TLumoPrinter::PrintPages()
         if (Error > 0 && !Abort) {
             PrintDC->RestoreDC(-1);
             Error = PrintDC->EndPage();
+            // A page that a Cancel stopped while the device made its copies
+            // (the abort procedure answered FALSE) is the user's abort, no
+            // printer error to report.
+            if (Abort && Error <= 0)
+                Error = 1;
         }
         if (Abort)
             break;

@@ -10,6 +10,7 @@
 #include "tests/designer/NeighbourTestSupport.h"
 #include "designer/ui/printing/APXProdDialog.h"
 #include "platform/framework/TEdit.h"
+#include "platform/win/shell/MessageBox.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -206,21 +207,30 @@ TEST_F(AbortWindow, IsDrawnAtOnceKeptLiveAndItsCancelStopsALargeJob)
         }
         const std::set<std::string> before = Files();
         if (c.Copies) {
-            // The same label again and again, printed through the driver.
-            lumoDocument* same = NewDocument("Shelf", true, true);
+            // The same label again and again (a text in the printer's own
+            // font), printed through the driver on the printer its file
+            // names.
+            ASSERT_TRUE(InstallVirtualLabelPrinter("Kavex Virtual Printer"));
+            ASSERT_TRUE(SetVirtualPrinterProfileValue("Kavex Virtual Printer", "PrintFile", out + "job.prn"));
+            const std::string file = std::string(KAVEX_TEST_DATA) + "/labels/example.lbt";
+            auto* same =
+                dynamic_cast<lumoDocument*>(manager->CreateDoc(LabelTemplate(), file.c_str(), nullptr, dtNoAutoView));
             ASSERT_NE(same, nullptr);
-            TLabel& label = *same->GetLabel();
-            auto* text = new TText(&label, label.NextObjectId(), 300, 300);
-            text->SetContents(TLumoContents("Hello"), -1, -1);
-            text->RecalcSize();
-            label.AddObject(text, false);
-            same->SetDirty(false);
+            TLumoPrinter printer;
+            ASSERT_TRUE(printer.Bind("Kavex Virtual Printer"));
+            ASSERT_EQ(TLabelPrinterBinder(*same->GetLabel()).ChangePrinter(&printer), 0);
+            ASSERT_TRUE(same->GetLabel()->GetSVisor().IsAttached());
             view = new lumoView(*same);
             (new TMDIChild(*frameClient, "same", view))->Create();
             fwtest::Pump();
         }
         TLabel& label = *view->GetLabel();
         TPrintWindowPaints paints(label);
+        std::vector<std::u16string> boxes;
+        SetMessageBoxHook([&](const TMessageBoxRecord& box) {
+            boxes.push_back(box.text);
+            return IDOK;
+        });
 
         bool clicked = false, enabled = false;
         qint64 clickedAt = -1;
@@ -238,6 +248,7 @@ TEST_F(AbortWindow, IsDrawnAtOnceKeptLiveAndItsCancelStopsALargeJob)
         });
         Print(20000);
         const qint64 ended = paints.Clock.elapsed();
+        SetMessageBoxHook(nullptr);
 
         // Drawn whole before the first label: its texts and its Cancel.
         for (const std::string& part : {std::string("Printing \""), std::string("on Shelf"), std::string("Cancel")}) {
@@ -253,6 +264,7 @@ TEST_F(AbortWindow, IsDrawnAtOnceKeptLiveAndItsCancelStopsALargeJob)
         EXPECT_TRUE(enabled);
         EXPECT_LT(ended - clickedAt, 1000);
         EXPECT_LT(label.Settings.PrintedInJob, 20000);
+        EXPECT_TRUE(boxes.empty()) << "a cancelled job is no printer error";
         // Nothing at the target: the print file is the earlier one, and no
         // picture or temporary file was left.
         EXPECT_EQ(ReadText(out + "job.prn"), "an earlier print\n");

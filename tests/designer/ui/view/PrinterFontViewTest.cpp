@@ -446,11 +446,13 @@ TEST_F(PrinterFontView, ArrowKeyMovesLeaveNoPieceOfTheMarkBehind)
 {
     const bool marks = DeskTop.ViewPrinterElements;
     DeskTop.ViewPrinterElements = true;
-    lumoDocument* doc = ShowNewDocument(false);
+    lumoDocument* doc = ShowNewDocument(true);
     ASSERT_NE(doc, nullptr);
     TLabel& label = *doc->GetLabel();
     TText* text = AddResidentText(label, "Kavex");
     ASSERT_TRUE(text->PrinterFont);
+    // Clear of the label's edge, so that every press moves it a full step.
+    OffsetRect(&text->Rect, 1500, 500);
     label.SetZoom(343);
     label.UpdateScrollRange(3);
     Grab();
@@ -469,7 +471,7 @@ TEST_F(PrinterFontView, ArrowKeyMovesLeaveNoPieceOfTheMarkBehind)
         fwtest::Pump();
     }
     const RECT after = Shown(label, text->Rect);
-    ASSERT_LT(after.left, before.left) << "the text moved";
+    ASSERT_EQ(after.left, before.left - 45) << "three steps of 15 pixels";
 
     const QImage moved = w->grab().toImage();
     const QImage repainted = Grab();
