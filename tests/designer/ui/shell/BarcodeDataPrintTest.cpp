@@ -214,8 +214,9 @@ TEST(BarcodeDataPrint, MaxiCodeIsPrintedAtItsStandardSizeWhateverItsModuleWidth)
             ASSERT_EQ(run.Status, 0) << run.Output;
             const QImage page(QString::fromStdString(PagePicture(port)));
             ASSERT_FALSE(page.isNull());
-            const double dpi = printer == kPdfPrinter ? 300.0 : page.dotsPerMeterX() * 0.0254;
-            ASSERT_GT(dpi, 100.0);
+            // The page is the label's paper, 50 mm wide.
+            const double dpi = page.width() * 25.4 / 50.0;
+            ASSERT_GT(dpi, 150.0);
             // The symbol's hexagons and rings fill 28.14 x 26.91 mm, less
             // about half a hexagon at the edges.
             const QRect ink = InkBox(page);
