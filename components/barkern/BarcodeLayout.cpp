@@ -114,6 +114,99 @@ int Gs1CheckDigit(std::string_view digits)
 
 bool IsPostal(const TBarcodeKindInfo& k) { return (k.Flags & TBarcodeInfo::Postal) != 0; }
 
+// What a kind takes, in words: "EAN-13 takes 12 or 13 digits (the check
+// digit is added to 12)".
+std::string KindTakes(const TBarcodeKindInfo& k)
+{
+    const std::string what = k.FormatID == BarFormatDigits ? "digits" : "characters";
+    std::string text = std::string(k.Name) + " takes ";
+    switch (k.Kind) {
+    case 9:
+        return text + "digits in pairs: an even number of them, or an odd number when its check digit is added";
+    case 17:
+        return text + "7 digits, or 8 with the check digit (it is added to 7 and checked in 8)";
+    case 18:
+        return text + "12 digits, or 13 with the check digit (it is added to 12 and checked in 13)";
+    case 19:
+        return text + "11 digits, or 12 with the check digit (it is added to 11 and checked in 12)";
+    case 21:
+        return text + "9 digits (an ISBN-10 without its check digit), 10 (an ISBN-10), 12 (an ISBN-13 without its "
+                      "check digit, starting 978 or 979) or 13 (an ISBN-13); it is printed as its ISBN-13";
+    default:
+        break;
+    }
+    if (k.MaxLength == 0)
+        return text + std::to_string(k.MinLength) + " or more " + what + ", as many as one symbol holds";
+    if (k.MinLength == k.MaxLength)
+        return text + std::to_string(k.MinLength) + " " + what;
+    return text + std::to_string(k.MinLength) + " to " + std::to_string(k.MaxLength) + " " + what;
+}
+
+// The ISBN-10 check character of 9 digits (weights 10 down to 2, modulo
+// 11): '0' to '9', or 'X' for 10.
+char Isbn10CheckDigit(std::string_view nine)
+{
+    int sum = 0;
+    for (size_t i = 0; i < 9; ++i)
+        sum += (nine[i] - '0') * int(10 - i);
+    const int check = (11 - sum % 11) % 11;
+    return check == 10 ? 'X' : char('0' + check);
+}
+
+// The data of the kinds whose encoder would otherwise change them made as
+// the kind takes them, or refused: the lengths of the kinds table (the
+// encoder fills short data with zeros, and makes an add-on symbol of EAN
+// data of 5 digits), an even number of digits for Interleaved 2 of 5 (the
+// encoder would put a zero before an odd number), EAN-8 with its check digit
+// checked here (the encoder makes an EAN-13 of 8 digits), and an ISBN in
+// each form the kind takes turned into its ISBN-13. Digits only reach here.
+int KindData(const TBarcodeKindInfo& k, const TBarcodeData& data, std::string& bytes, std::string& message)
+{
+    const size_t n = bytes.size();
+    const auto wrongLength = [&] {
+        message = std::to_string(n) + (k.FormatID == BarFormatDigits ? " digits given: " : " characters given: ") +
+                  KindTakes(k);
+        return BarcodeWrongLength;
+    };
+    if (k.Kind == 21) {
+        // ISBN: 9 or 10 digits are an ISBN-10, without or with its check
+        // digit; 12 or 13 an ISBN-13, without or with its own. The symbol
+        // is always the ISBN-13 (978 and the ISBN-10's first nine digits).
+        if (n == 10) {
+            const char check = Isbn10CheckDigit(bytes);
+            if (bytes[9] != check) {
+                message = std::string("the ISBN-10 check digit of ") + bytes.substr(0, 9) + " is " + check +
+                          ", not " + bytes[9] + (check == 'X' ? " (give its 9 digits: the check digit is added)" : "");
+                return BarcodeWrongCheckDigit;
+            }
+            bytes.resize(9);
+        }
+        if (bytes.size() == 9)
+            bytes = "978" + bytes;
+        if (bytes.size() == 12) {
+            if (bytes.compare(0, 3, "978") != 0 && bytes.compare(0, 3, "979") != 0) {
+                message = "an ISBN-13 starts with 978 or 979, not " + bytes.substr(0, 3) + ": " + KindTakes(k);
+                return BarcodeInvalidData;
+            }
+            bytes += char('0' + Gs1CheckDigit(bytes));
+        }
+        return bytes.size() == 13 ? BarcodeOk : wrongLength();
+    }
+    if (long(n) < k.MinLength || (k.MaxLength > 0 && long(n) > k.MaxLength))
+        return wrongLength();
+    if (k.Kind == 9 && (n + (data.CheckDigit ? 1 : 0)) % 2 != 0)
+        return wrongLength();
+    if (k.Kind == 17 && n == 8) {
+        const char check = char('0' + Gs1CheckDigit(std::string_view(bytes).substr(0, 7)));
+        if (bytes[7] != check) {
+            message = std::string("the check digit of ") + bytes.substr(0, 7) + " is " + check + ", not " + bytes[7];
+            return BarcodeWrongCheckDigit;
+        }
+        bytes.resize(7);
+    }
+    return BarcodeOk;
+}
+
 } // namespace
 
 bool KindIsTwoDimensional(const TBarcodeKindInfo& kind) { return (kind.Flags & TBarcodeInfo::TwoDimensional) != 0; }
@@ -240,11 +333,13 @@ int EncodeBarcode(const TBarServerBase* engine, const TBarcodeData& data, std::u
             if (!ok) {
                 message = (c >= 0xBC && c <= 0xBF)
                               ? "function characters are only taken as FNC1 at the start of GS1 data"
-                              : "character " + CharName(c) + " is not allowed in " + k->Name;
+                              : "character " + CharName(c) + " is not allowed: " + KindTakes(*k);
                 return BarcodeInvalidData;
             }
             bytes += char(c);
         }
+        if (const int refused = KindData(*k, data, bytes, message))
+            return refused;
     }
 
     // What the encoder's result depends on, with the data last.
@@ -286,7 +381,8 @@ int EncodeBarcode(const TBarServerBase* engine, const TBarcodeData& data, std::u
 
     int r = ZBarcode_Encode(s, reinterpret_cast<const unsigned char*>(bytes.data()), int(bytes.size()));
     if (r >= ZINT_ERROR) {
-        message = s->errtxt;
+        // The encoder's reason, and what the kind takes.
+        message = std::string(s->errtxt) + "; " + KindTakes(*k);
         return BarcodeErrorFromEncoder(r);
     }
     if (encoded)
@@ -362,8 +458,22 @@ int LayoutBarcode(const TBarServerBase* engine, const TBarcodeData& data, std::u
     const zint_symbol* s = layout.Symbol.get();
     layout.UnitsWide = s->vector->width;
     layout.UnitsHigh = s->vector->height;
-    layout.BarsWidth = int(std::lround(layout.UnitsWide * layout.ModuleX));
-    layout.BarsHeight = int(std::lround(layout.UnitsHigh * layout.ModuleY));
+    layout.DotsPerUnitX = layout.ModuleX;
+    layout.DotsPerUnitY = layout.ModuleY;
+    if (KindHasFixedSize(*k) && s->width > 0) {
+        // MaxiCode has the one size of its standard at every resolution,
+        // whatever the module width says: its 30 columns span 28.14 mm and
+        // its 33 rows 26.91 mm. Quiet zones, as wide in units across as
+        // down, lie round that.
+        const double zones = std::max(0.0, layout.UnitsWide - s->width);
+        const double symbolHigh = std::max(1.0, layout.UnitsHigh - zones);
+        layout.DotsPerUnitX = MicronsToDots(kMaxiCodeWidthUm, dpiX, zoom) / double(s->width);
+        layout.DotsPerUnitY = MicronsToDots(kMaxiCodeHeightUm, dpiY, zoom) / symbolHigh;
+        layout.ModuleX = std::max(1, int(std::lround(layout.DotsPerUnitX)));
+        layout.ModuleY = std::max(1, int(std::lround(layout.DotsPerUnitY)));
+    }
+    layout.BarsWidth = int(std::lround(layout.UnitsWide * layout.DotsPerUnitX));
+    layout.BarsHeight = int(std::lround(layout.UnitsHigh * layout.DotsPerUnitY));
     if (data.TextPosition != BarTextNone && ZBarcode_Cap(s->symbology, ZINT_CAP_HRT) && s->text[0]) {
         layout.Text = reinterpret_cast<const char*>(s->text);
         int resolution = data.FontResolution > 0 ? data.FontResolution : dpiY;

@@ -27,6 +27,8 @@ struct TBarLayout {
     int ModuleY = 1;      // dots per module along the bars
     double UnitsWide = 0; // the symbol's size in modules (quiet zones included)
     double UnitsHigh = 0;
+    double DotsPerUnitX = 1; // dots per unit of the encoder's drawing: the module, or for a
+    double DotsPerUnitY = 1; // kind of fixed size what gives it that size
     int BarsWidth = 0;    // the symbol in dots
     int BarsHeight = 0;
     int TextHeight = 0;   // the human-readable line with its gap, 0 when none
@@ -40,6 +42,9 @@ struct TBarLayout {
 
 // The most dots a barcode may measure along either side.
 constexpr int kBarMaxDots = 32000;
+// The size of a MaxiCode symbol (quiet zones apart), fixed by its standard.
+constexpr LONG kMaxiCodeWidthUm = 28140;
+constexpr LONG kMaxiCodeHeightUm = 26910;
 
 // Dots per module of a module width in micrometres at dotsPerInch and
 // zoom percent; at least 1.

@@ -369,7 +369,7 @@ int TLabelBarServer::PaintBarcode(const TXY& xy, HDC dc, const RECT& rect, POINT
     const COLORREF color = COLORREF(data.BarColor) & 0x00FFFFFF;
     const double barsTop = l.TextAbove ? l.TextHeight : 0;
     const zint_vector* v = l.Symbol->vector;
-    const double mx = l.ModuleX, my = l.ModuleY;
+    const double mx = l.DotsPerUnitX, my = l.DotsPerUnitY;
 
     int saved = SaveDC(dc);
     HBRUSH bar = CreateSolidBrush(color);

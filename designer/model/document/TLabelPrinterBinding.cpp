@@ -11,7 +11,7 @@
 #include "designer/model/document/PaperList.h"
 #include "designer/model/document/TLabelDriverParameter.h"
 #include "designer/model/objects/TBarcode.h"
-#include "designer/model/objects/TGroup.h"
+#include "designer/model/objects/ObjectNotMade.h"
 #include "designer/model/objects/TText.h"
 #include "designer/model/variables/TFormat.h"
 #include "designer/model/objects/TObject.h"
@@ -142,29 +142,6 @@ void TLabel::ConvertSidesToSingle()
 }
 
 namespace {
-
-// Takes one object out of the label for good: out of its group (a group
-// left with fewer than two members goes too), the selection and the
-// drawing order.
-void DropObject(TLabel& label, TObject* object)
-{
-    if (TGroup* group = object->Group) {
-        auto& members = group->Members;
-        members.erase(std::remove(members.begin(), members.end(), object), members.end());
-        object->Group = nullptr;
-        object->GroupId = 0;
-        if (members.size() < 2) {
-            label.SaveUndoForObject(3, group);
-            group->ReleaseMembers();
-            group->Invalidate();
-            label.RemoveObject(group, true);
-        } else {
-            group->RecalcSize();
-            group->Invalidate();
-        }
-    }
-    delete object;
-}
 
 // Contents of n characters in the object's format that stand for a variable
 // the label does not hold: from 'a' or 'A' (or the format's second
@@ -600,8 +577,11 @@ void TLabelPrinterBinder::NameForm()
 }
 
 // Every object measured again on the printer (dc, or a context made for it
-// here, becomes the label's printer context); objects that fail leave the
-// label.
+// here, becomes the label's printer context). An object that fails stays on
+// the label, marked with why it cannot be made (a barcode whose data its
+// kind does not take): it is never dropped, so that no label is printed
+// without it (printing refuses a label that holds it) and the user can mend
+// it. Outside quiet mode a message names each such object and its reason.
 void TLabelPrinterBinder::MeasureObjects(std::shared_ptr<TLumoPrintDC> dc, bool adoptResolution, bool resetPictures,
                                          bool quiet)
 {
@@ -632,12 +612,17 @@ void TLabelPrinterBinder::MeasureObjects(std::shared_ptr<TLumoPrintDC> dc, bool 
     std::vector<TObject*> failed;
     for (TObject* object : objects) {
         object->RestoreAdjust();
+        ClearNotMade(*object);
         try {
             object->UpdatePrinterMetrics();
-        } catch (...) {
-            object->EditState = EditResizing;
+        } catch (const std::exception& e) {
+            // The exception's text says why (a barcode's names its kind, its
+            // data and what the kind takes).
+            MarkNotMade(*object, e.what());
             failed.push_back(object);
-            continue;
+        } catch (...) {
+            MarkNotMade(*object, "it cannot be measured on the printer");
+            failed.push_back(object);
         }
         if (adoptResolution &&
             (object->Type == ObjectText || object->Type == ObjectParagraph || object->Type == ObjectText311))
@@ -649,20 +634,19 @@ void TLabelPrinterBinder::MeasureObjects(std::shared_ptr<TLumoPrintDC> dc, bool 
         else
             object->ChangeResolution();
     }
-    // Objects whose printer update failed leave the label; their names stay
-    // listed for the caller, and the run log names them, quiet or not.
-    if (!failed.empty()) {
-        if (!quiet) {
-            ShowMessageById(label_.Views.Owner(), msg::ObjectsTakenOutForPrinter);
-            label_.Views.Changed();
-        }
-        for (TObject* object : failed) {
-            label_.DroppedObjectNames.push_back(object->GetName());
-            label_.NoteTexts.push_back(object->GetName());
-            RunLog("...object dropped: %s\r\n", object->GetName().c_str());
-            label_.RemoveObject(object, false);
-            DropObject(label_, object);
-        }
+    // The objects that cannot be made: their names stay listed for the
+    // caller, and the run log names them with their reasons, quiet or not.
+    for (TObject* object : failed) {
+        label_.DroppedObjectNames.push_back(object->GetName());
+        RunLog("...object cannot be made: %s: %s\r\n", object->GetName().c_str(), object->ErrorText.c_str());
+    }
+    if (!failed.empty() && !quiet) {
+        TExtLumoError& details = ExtLumoError();
+        details.Clear();
+        for (TObject* object : failed)
+            details.AddMessage(TLumoContents(object->GetName() + ": " + object->ErrorText), TLumoContents());
+        ShowMessageById(label_.Views.Owner(), ObjectNotMade);
+        label_.Views.Changed();
     }
 }
 

@@ -6,6 +6,7 @@
 #include "components/lgood/TUnit.h"
 #include "designer/model/label/TLabelContext.h"
 #include "designer/model/objects/MarkerBitmaps.h"
+#include "designer/model/objects/ObjectNotMade.h"
 #include "designer/model/objects/TGroup.h"
 #include "designer/model/objects/TText.h"
 #include "designer/model/devices/PrintJobFlags.h"
@@ -262,6 +263,33 @@ int TBarcode::ProcessOnce(const TLumoContents& text, TLSize& size)
                                   int(wide.size()), ResizeData.HorizontalAxis, ResizeData.VerticalAxis, size);
 }
 
+namespace {
+
+// Why a barcode's data cannot be made, in words: "EAN-13 cannot encode
+// "59012341234AB": <the engine's reason, with what the kind takes>"; long
+// data are cut in the text.
+std::string RefusalOf(TBarcode& barcode, const TLumoContents& text, int message)
+{
+    constexpr int Shown = 48;
+    std::string data = text.narrow();
+    if (text.length() > Shown)
+        data = TLumoContents(text.wide().substr(0, Shown)).narrow() + "... (" + std::to_string(text.length()) +
+               " characters)";
+    std::string reason;
+    if (TLabelBarServer* server = Server(barcode.Label)) {
+        char buffer[1024] = {};
+        const std::u16string wide = Wide(text);
+        server->GetAdvancedError(barcode.Data, reinterpret_cast<const WCHAR*>(wide.c_str()), int(wide.size()), buffer,
+                                 sizeof buffer, 24);
+        reason = buffer;
+    }
+    if (reason.empty())
+        LoadStringById(nullptr, UINT(message), reason);
+    return barcode.Data.KindName + " cannot encode \"" + data + "\": " + reason;
+}
+
+} // namespace
+
 void TBarcode::Process()
 {
     if (Contents.empty() || !Label || !Server(Label))
@@ -335,8 +363,16 @@ void TBarcode::Process()
     if (sampled)
         Contents = original;
 
-    if (const int message = BarcodeErrorMessage(result))
-        throw TXOwl(message);
+    if (const int message = BarcodeErrorMessage(result)) {
+        // The reason goes with the error: the printer binding marks the
+        // barcode with it (ObjectNotMade.h).
+        const std::string reason = RefusalOf(*this, Contents, message);
+        if (!IsNotMade(*this))
+            ErrorText = reason;
+        throw TXOwl(reason, UINT(message));
+    }
+    // Made (again, when its data were mended): no longer marked.
+    ClearNotMade(*this);
 
     // The standard check, when the size changed since the last processing.
     if (DeskTop.StandardChecking && HasLastProcessedRect() &&
@@ -573,7 +609,8 @@ bool TBarcode::BindVariable(TVar* var, bool apply)
                                             std::to_string(full)));
         return false;
     }
-    if (Data.Kind == 9 && full % 2 != 0) {
+    // Interleaved 2 of 5 encodes digits in pairs, its check digit counted.
+    if (Data.Kind == 9 && (full + (Data.CheckDigit ? 1 : 0)) % 2 != 0) {
         errors.AddCode(15020, TLumoContents(""));
         return false;
     }
@@ -610,6 +647,23 @@ void TBarcode::Draw(TDC& dc, const RECT& rect)
     }
     Data.BarColor = Color;
     TObject::Draw(dc, rect);
+
+    // On screen, a barcode that cannot be made shows as a red frame crossed
+    // out, where its bars would be, until its data are mended.
+    if (IsNotMade(*this) && !Label->Output().OutputRendering && !Label->Output().IsAtPrinterScale()) {
+        const RECT r = Label->Output().ToOutputRect(*Label->Output().CurrentScale, Rect);
+        HPEN pen = CreatePen(PS_SOLID, 2, RGB(255, 0, 0));
+        HGDIOBJ oldPen = dc.SelectObject(pen);
+        HGDIOBJ oldBrush = dc.SelectStockObject(HOLLOW_BRUSH);
+        Rectangle(dc, r.left, r.top, r.right, r.bottom);
+        MoveToEx(dc, r.left, r.top, nullptr);
+        LineTo(dc, r.right, r.bottom);
+        MoveToEx(dc, r.right, r.top, nullptr);
+        LineTo(dc, r.left, r.bottom);
+        dc.SelectObject(oldBrush);
+        dc.SelectObject(oldPen);
+        DeleteObject(pen);
+    }
 
     // On screen, the printer draws this barcode itself: the strip's first
     // cell at the corner and a dotted green frame.

@@ -7,6 +7,7 @@
 // Device rectangles are label rectangles converted at a scale of the label
 // and shifted by the label's drawing origin (TLabelContext::GetDrawOrigin).
 #include "designer/model/objects/TObject.h"
+#include "designer/model/objects/ObjectNotMade.h"
 
 #include "components/ldibl/LDibl.h"
 #include "components/lgood/TMyUIHandle.h"
@@ -415,6 +416,9 @@ TColor TObject::GetDrawColor()
 
 bool TObject::CannotPrintCheck()
 {
+    // An object that cannot be made keeps the reason in its error text.
+    if (IsNotMade(*this))
+        return true;
     if (GetPrintType() == int(ObjectPicture))
         return false;
     if (Type == ObjectInverseBox && !UsesPrinterResident())

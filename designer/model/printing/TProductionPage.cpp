@@ -5,10 +5,12 @@
 #include "designer/model/printing/TProduction.h"
 
 #include "designer/model/document/TLabel.h"
+#include "designer/model/objects/ObjectNotMade.h"
 #include "designer/model/objects/TObject.h"
 #include "designer/model/devices/TLumoPrinter.h"
 #include "designer/model/devices/TSVisor.h"
 #include "designer/model/services/Messages.h"
+#include "designer/model/services/RunLog.h"
 #include "designer/model/services/TDeskTop.h"
 #include "designer/model/variables/TOperator.h"
 #include "designer/model/variables/TPromptVar.h"
@@ -981,6 +983,22 @@ int TProduction::UpdateObjects(int position)
     }
     FirstRefresh = false;
     Label->RecalculateLayout(false);
+
+    // A label is never printed without an object that cannot be made (a
+    // barcode whose data its kind does not take): the job stops, naming
+    // each such object and why.
+    bool notMade = false;
+    for (TObject* object : Label->GetObjects()) {
+        if (object->State == ObjectStateNotPrinted || !IsNotMade(*object))
+            continue;
+        if (!notMade)
+            ExtLumoError().Clear();
+        notMade = true;
+        ExtLumoError().AddMessage(TLumoContents(object->GetName() + ": " + object->ErrorText), TLumoContents());
+        RunLog("....object %s cannot be made: %s\r\n", object->GetName().c_str(), object->ErrorText.c_str());
+    }
+    if (notMade)
+        return ObjectNotMade;
 
     // Objects the printer cannot print, or that leave the label, are
     // invalid elements.

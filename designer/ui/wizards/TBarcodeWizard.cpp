@@ -813,7 +813,9 @@ int TBarcodeWizard::CheckWithEngine(const TLumoContents& text, bool addDetails)
                                               int(wide.size()), x, y, size);
     if (result == 0 || !addDetails)
         return result;
-    if (result == 22 || result == 24 || result < 20 || result > 25) {
+    {
+        // The engine's reason names what the kind takes (lengths, digits,
+        // check digits), whatever the refusal.
         char buffer[513] = {};
         server->GetAdvancedError(Work, reinterpret_cast<const WCHAR*>(wide.c_str()), int(wide.size()), buffer, 512, 0);
         if (buffer[0])

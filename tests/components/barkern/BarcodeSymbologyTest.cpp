@@ -150,6 +150,52 @@ TEST_P(BarcodeSymbology, EncodesPaintsAndDecodes)
     EXPECT_EQ(plain, expected->second) << "zbarimg read: " << out;
 }
 
+// Data of the kinds whose standards add or check a digit, or that take
+// several forms, read back as the standard makes them: never padded, never
+// another symbology.
+struct DataCase {
+    int Kind;
+    const char* Data;
+    bool CheckDigit;
+    const char* Read;
+};
+
+class BarcodeData : public ::testing::TestWithParam<DataCase> {};
+
+TEST_P(BarcodeData, PrintsTheDataAsTheStandardMakesThem)
+{
+    const DataCase& c = GetParam();
+    SCOPED_TRACE(std::to_string(c.Kind) + " " + c.Data);
+    if (!HaveZbar())
+        GTEST_SKIP() << "zbarimg is not installed";
+    TBarServerBase engine(1, "", false, nullptr, false, 12);
+    TLabelBarServer server(&engine);
+    TXY xy = Scale(203);
+    ASSERT_TRUE(server.SetDefaultBarcode(c.Kind, 0));
+    TBarcodeData data;
+    server.SetDefaults(xy, data);
+    data.ModuleWidth = 330;
+    data.CheckDigit = c.CheckDigit ? 1 : 0;
+    TPainted p = Paint(server, xy, data, Wide(c.Data), 40);
+    const std::string png = testsupport::HomePath("data-" + std::to_string(c.Kind) + ".png");
+    ASSERT_TRUE(p.Image.save(QString::fromStdString(png)));
+    std::string out;
+    testsupport::Run("zbarimg -q --nodbus --raw '" + png + "' 2>/dev/null", &out);
+    while (!out.empty() && (out.back() == '\n' || out.back() == '\r'))
+        out.pop_back();
+    EXPECT_EQ(out, c.Read);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, BarcodeData,
+    ::testing::Values(DataCase{21, "978316148410", false, "9783161484100"},
+                      DataCase{21, "316148410", false, "9783161484100"},
+                      DataCase{21, "0306406152", false, "9780306406157"},
+                      DataCase{21, "9780306406157", false, "9780306406157"},
+                      DataCase{17, "96385074", false, "96385074"},
+                      DataCase{9, "12345", true, "123457"},
+                      DataCase{9, "123456", false, "123456"}));
+
 std::vector<SymbologyCase> AllCases()
 {
     std::vector<SymbologyCase> cases;

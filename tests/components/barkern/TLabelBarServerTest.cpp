@@ -88,7 +88,17 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         CodeCase{24, u"Code 128", 0, "plain Code 128"},
         CodeCase{24, u"", 25, "nothing to encode"},
-        CodeCase{18, u"40063813339", 0, "EAN-13 of 11 digits is padded"},
+        CodeCase{18, u"40063813339", 21, "EAN-13 of 11 digits: never padded with a zero"},
+        CodeCase{18, u"12345", 21, "EAN-13 of 5 digits: never an add-on symbol"},
+        CodeCase{17, u"12345", 21, "EAN-8 of 5 digits: never an add-on symbol"},
+        CodeCase{17, u"96385075", 23, "EAN-8 with a wrong check digit"},
+        CodeCase{19, u"01234567890128", 21, "UPC-A of 14 digits"},
+        CodeCase{19, u"1234", 21, "UPC-A of 4 digits: never padded with zeros"},
+        CodeCase{10, u"123", 21, "ITF-14 of 3 digits: never padded with zeros"},
+        CodeCase{9, u"12345", 21, "Interleaved 2 of 5 of an odd number of digits: never a zero put first"},
+        CodeCase{21, u"97831614841", 21, "ISBN of 11 digits"},
+        CodeCase{21, u"3161484100", 23, "ISBN-10 whose check digit is X, given as 0"},
+        CodeCase{21, u"977316148410", 20, "ISBN-13 without the 978 or 979 of a book"},
         CodeCase{18, u"4006381333932", 23, "EAN-13 with a wrong check digit"},
         CodeCase{18, u"40063813339311", 21, "EAN-13 with 14 digits"},
         CodeCase{18, u"4006A8133393", 20, "a letter in EAN-13"},
@@ -259,6 +269,23 @@ TEST_F(BarServer, MatrixKindsOfferSquareSizesAndCornerHandles)
     ASSERT_EQ(server.ProcessBarcode(xy, maxi, u"MaxiCode", -1, ax, ay, size), 0);
     EXPECT_EQ(maxi.HandleMask, 0) << "MaxiCode has one size";
     EXPECT_EQ(ax.StepCount, 1);
+}
+
+TEST_F(BarServer, MaxiCodeHasItsStandardSizeAtEveryResolutionAndModule)
+{
+    for (int dpi : {96, 203, 300, 600})
+        for (LONG module : {250L, 1000L}) {
+            xy = Scale(dpi);
+            TBarcodeData d = Make(49);
+            d.ModuleWidth = module;
+            TAxisData ax(true), ay(false);
+            TLSize size;
+            ASSERT_EQ(server.ProcessBarcode(xy, d, u"MaxiCode", -1, ax, ay, size), 0);
+            // 28.14 x 26.91 mm in hundredths of a millimetre, to a dot.
+            const int dot = 2540 / dpi + 1;
+            EXPECT_NEAR(size.cx, 2814, dot) << dpi << " dpi, module " << module;
+            EXPECT_NEAR(size.cy, 2691, dot) << dpi << " dpi, module " << module;
+        }
 }
 
 TEST_F(BarServer, ResizeTakesTheLargestModuleThatFits)

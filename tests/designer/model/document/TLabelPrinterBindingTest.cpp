@@ -6,6 +6,7 @@
 
 #include "designer/model/document/PaperList.h"
 #include "designer/model/document/TLabelDriverParameter.h"
+#include "designer/model/objects/ObjectNotMade.h"
 #include "designer/model/objects/TObject.h"
 #include "designer/model/services/TDeskTop.h"
 #include "platform/framework/TXOwl.h"
@@ -602,7 +603,7 @@ public:
     void UpdatePrinterMetrics() override { throw TXOwl(1179); }
 };
 
-TEST_F(BindingTest, ObjectsThatFailOnThePrinterAreDroppedAndNamedEvenQuietly)
+TEST_F(BindingTest, ObjectsThatFailOnThePrinterStayMarkedAndNamedEvenQuietly)
 {
     InstallTest({"Shelf"}, "Shelf");
     for (bool quiet : {true, false}) {
@@ -617,9 +618,14 @@ TEST_F(BindingTest, ObjectsThatFailOnThePrinterAreDroppedAndNamedEvenQuietly)
         boxes.clear();
         neighbourtest::TRunLogCapture log;
         TLabelPrinterBinder(label).ChangePrinter(true, false, quiet);
-        ASSERT_EQ(label.GetObjects().size(), 1u) << quiet;
-        EXPECT_EQ(label.GetObjects().front(), fine) << quiet;
+        // Nothing is taken out of the label: the failed object stays,
+        // marked with why, so that no label is printed without it.
+        ASSERT_EQ(label.GetObjects().size(), 2u) << quiet;
         EXPECT_EQ(label.DroppedObjectNames, std::vector<std::string>{"Broken"}) << quiet;
+        EXPECT_TRUE(IsNotMade(*broken)) << quiet;
+        EXPECT_EQ(broken->State, ObjectStateError) << quiet;
+        EXPECT_FALSE(broken->ErrorText.empty()) << quiet;
+        EXPECT_FALSE(IsNotMade(*fine)) << quiet;
         EXPECT_TRUE(log.Has("Broken")) << quiet;
         EXPECT_EQ(boxes.empty(), quiet) << quiet;
     }

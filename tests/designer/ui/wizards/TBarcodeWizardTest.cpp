@@ -265,6 +265,36 @@ TEST_F(BarcodeWizard, TheEngineChecksTheCounterWithPrefixAndSuffix)
     EXPECT_EQ(barcode->Contents.narrow(), "old");
 }
 
+// The wizard's check takes every ISBN length the kind takes and says, for
+// any other, what the kind takes.
+TEST_F(BarcodeWizard, TheCheckTakesEveryIsbnLengthAndSaysWhatTheKindTakes)
+{
+    const struct {
+        const char* contents;
+        const char* said;   // nullptr: taken
+    } cases[] = {{"316148410", nullptr},
+                 {"0306406152", nullptr},
+                 {"978316148410", nullptr},
+                 {"9783161484100", nullptr},
+                 {"97831614841", "ISBN takes 9 digits (an ISBN-10 without its check digit), 10"},
+                 {"3161484100", "the ISBN-10 check digit of 316148410 is X, not 0"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.contents);
+        barcode->Data.Kind = 21;
+        barcode->Data.FormatId = 1;
+        messages.Shown.clear();
+        TBarcodeWizard wizard(nullptr, label.get(), barcode, true);
+        wizard.LoadRecords();
+        wizard.General.Variable = false;
+        wizard.General.Contents = TLumoContents(c.contents);
+        EXPECT_EQ(Finish(wizard), c.said == nullptr) << ::testing::PrintToString(messages.Numbers());
+        if (!c.said)
+            continue;
+        ASSERT_EQ(messages.Numbers(), std::vector<int>{1150});
+        EXPECT_NE(messages.Shown[0].details.find(c.said), std::string::npos) << messages.Shown[0].details;
+    }
+}
+
 TEST_F(BarcodeWizard, ACounterCountingDownWithRollOverIsMadeFieldByField)
 {
     TBarcodeWizard wizard(nullptr, label.get(), barcode, true);
