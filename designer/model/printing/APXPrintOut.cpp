@@ -72,7 +72,8 @@ APXPrintOut::APXPrintOut(TLumoPrinter* printer, const char* title, HWND owner, T
     PageRecord.CutterParameter = 0;
     PageRecord.CutInterval = 1;
     PageRecord.MoreLabels = 0;
-    PageRecord.RfidEncode = int16_t(params && params->bUsesRFID && label && label->GetRFIDTag() ? 1 : 0);
+    PageRecord.RfidEncode =
+        int16_t(params && label && label->GetRFIDTag() && label->GetRFIDTag()->EncodesTagsInJob(params->bUsesRFID) ? 1 : 0);
 }
 
 APXPrintOut::~APXPrintOut()
@@ -538,12 +539,11 @@ bool APXPrintOut::SendPageRecord(TPrintDC& dc, int lpp)
     PageRecord.MoreLabels = int16_t(Production.PositionsFilled < lpp ||
                                     Params->FirstPageSkipLabels != Params->SkipLabels || Production.LayoutChanged ||
                                     (settings.LabelSetsOn && settings.LabelSetCount >= 1));
-    // A job encodes tags when the label holds a tag of a chosen type, or
-    // when the request asks for it and a tag type is chosen. The tag
-    // settings go to the driver once, before the job's first page record;
-    // a driver that refuses them cannot encode, and the job stops.
+    // The tag settings of a job that encodes tags go to the driver once,
+    // before the job's first page record; a driver that refuses them
+    // cannot encode, and the job stops.
     TRFIDTag* tag = Label->GetRFIDTag();
-    const bool encode = tag && (tag->EncodesTags() || (Params->bUsesRFID && tag->GetTagId() != -1));
+    const bool encode = tag && tag->EncodesTagsInJob(Params->bUsesRFID);
     if (encode && !RfidSettingsSent) {
         const int tagCode = tag->SendSettings(dc.GetHDC());
         if (tagCode < 0) {
