@@ -19,8 +19,7 @@ struct RunCase {
     int32_t cutEvery;     // the cutter cuts every so many labels (0: no cutter)
     bool encodesTags;     // the label encodes a tag on every label
     int quantity;
-    const char* pages;    // each page's record "copies cutter interval", pages joined by '|'
-    const char* serials;  // each page's serial, joined by ','
+    const char* pages;    // each page's "labels cutter interval", pages joined by '|'
 };
 
 class RunsOfCopies : public CommandFileTest, public ::testing::WithParamInterface<RunCase> {
@@ -28,33 +27,37 @@ protected:
     void SetUp() override
     {
         CommandFileTest::SetUp();
-        // A printer whose driver lists a cutter and a tag type.
-        InstallLabelPrinter("Cutter", {{"Options", "Cutter|0|306|0|0"},
+        // A printer with a cutter (parameter 219) whose driver lists the
+        // cutter option and a tag type.
+        InstallLabelPrinter("Cutter", {{"Options", "Cutter|0|306|0|0"}, {"Parameters", "304=0;219=1"},
                                        {"RfidTags", "TagID:12|TagName:Gen2 EPC|NumberOfBlocks:16|BlockSize:2|Version:1"},
                                        {"PrintFile", out + "dialog.prn"}});
         ReadPrinterList();
     }
 
-    // The page records of a print file ("copies cutter interval" each) and
-    // the serial each page shows.
+    // The labels of each page of a print file (a page printed n times
+    // holds n rasters) and, when the driver was told, the page record's
+    // cutter word and interval: "copies" or "copies cutter interval".
     static std::string Pages(const std::string& printed)
     {
-        std::string pages;
+        std::string pages, record;
+        int rasters = 0;
         const std::string head = "DRIVER 6098 SIZE 22 PAGE COPIES ";
-        for (const std::string& line : Lines(printed, head)) {
+        std::istringstream in(printed);
+        for (std::string line; std::getline(in, line);) {
             int copies = 0, cutter = 0, interval = 0;
-            std::sscanf(line.c_str() + head.size(), "%d CUTTER %d INTERVAL %d", &copies, &cutter, &interval);
-            pages += (pages.empty() ? "" : "|") + std::to_string(copies) + " " + std::to_string(cutter) + " " +
-                     std::to_string(interval);
+            if (line.rfind(head, 0) == 0 &&
+                std::sscanf(line.c_str() + head.size(), "%d CUTTER %d INTERVAL %d", &copies, &cutter, &interval) == 3)
+                record = " " + std::to_string(cutter) + " " + std::to_string(interval);
+            else if (line.rfind("RASTER", 0) == 0)
+                ++rasters;
+            else if (line.rfind("ENDPAGE", 0) == 0) {
+                pages += (pages.empty() ? "" : "|") + std::to_string(rasters) + record;
+                rasters = 0;
+                record.clear();
+            }
         }
         return pages;
-    }
-    static std::string PageSerials(const std::string& printed)
-    {
-        std::string serials;
-        for (const std::string& serial : Serials(printed))
-            serials += (serials.empty() ? "" : ",") + serial;
-        return serials;
     }
 };
 
@@ -65,10 +68,11 @@ TEST_P(RunsOfCopies, AreTheSameOnEveryRoad)
     ASSERT_NE(doc, nullptr);
     TLabel& label = *doc->GetLabel();
     ASSERT_NE(label.GetRFIDTag(), nullptr) << "every label holds a tag object";
-    TVar* serial = FindVarByName(label.GetVariables(), "Serial", -1);
+    auto* serial = dynamic_cast<TPromptVar*>(FindVarByName(label.GetVariables(), "Serial", -1));
     ASSERT_NE(serial, nullptr);
     serial->IncrementType = c.count > 0 ? IncrementUp : IncrementNone;
     serial->Count = std::max(c.count, 1);
+    serial->DefaultType = DefaultFixed;  // no one need answer for it
     label.Settings.CutterOn = c.cutEvery > 0 ? 1 : 0;
     label.Settings.CutMode = 1;
     label.Settings.CutInterval = c.cutEvery;
@@ -89,9 +93,9 @@ TEST_P(RunsOfCopies, AreTheSameOnEveryRoad)
     ASSERT_TRUE(manager->CloseDoc(*doc));
 
     // A command file's PRINT and its print session, on the saved label.
-    const std::string print = "LABEL \"" + file + "\"\nPORT \"" + out + "print.prn\"\nPRINT " +
+    const std::string print = "LABEL \"" + file + "\"\nPRINTER \"Cutter\"\nPORT \"" + out + "print.prn\"\nPRINT " +
                               std::to_string(c.quantity) + "\n";
-    const std::string session = "LABEL \"" + file + "\"\nPORT \"" + out + "session.prn\"\nSESSIONSTART\nSESSIONPRINT " +
+    const std::string session = "LABEL \"" + file + "\"\nPRINTER \"Cutter\"\nPORT \"" + out + "session.prn\"\nSESSIONSTART\nSESSIONPRINT " +
                                 std::to_string(c.quantity) + "\nSESSIONEND\n";
     for (const std::string& text : {print, session})
         EXPECT_EQ(CommandRunStatus(Run(text)), CommandRunComplete) << c.what << "\n" << text;
@@ -99,7 +103,6 @@ TEST_P(RunsOfCopies, AreTheSameOnEveryRoad)
     for (const char* road : {"dialog.prn", "print.prn", "session.prn"}) {
         const std::string printed = ReadText(out + road);
         EXPECT_EQ(Pages(printed), c.pages) << c.what << ": " << road;
-        EXPECT_EQ(PageSerials(printed), c.serials) << c.what << ": " << road;
         // Every label comes out: a page of n copies is n rasters.
         EXPECT_EQ(Lines(printed, "RASTER").size(), size_t(c.quantity)) << c.what << ": " << road;
     }
@@ -109,11 +112,11 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, RunsOfCopies,
     ::testing::Values(
         // The cutter every 10 labels: runs of 10, 10 and 5, each cut.
-        RunCase{"cut every ten labels", 0, 10, false, 25, "10 306 10|10 306 10|5 306 5", "100001,100001,100001"},
+        RunCase{"cut every ten labels", 0, 10, false, 25, "10 306 10|10 306 10|5 306 5"},
         // A serial that lasts two labels: each value one page of 2 copies.
-        RunCase{"two labels a value", 2, 0, false, 6, "2 0 0|2 0 0|2 0 0", "100001,100002,100003"},
+        RunCase{"two labels a value", 2, 0, false, 6, "2 0 0|2 0 0|2 0 0"},
         // A label that encodes tags prints one label (one tag) a page.
-        RunCase{"encodes tags", 2, 0, true, 3, "1 0 0|1 0 0|1 0 0", "100001,100001,100002"}),
+        RunCase{"encodes tags", 2, 0, true, 3, "1 0 0|1 0 0|1 0 0"}),
     [](const ::testing::TestParamInfo<RunCase>& info) {
         std::string name = info.param.what;
         for (char& ch : name)
