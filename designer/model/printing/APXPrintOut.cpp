@@ -305,10 +305,15 @@ bool APXPrintOut::HasPage(int page)
     return true;
 }
 
+bool APXPrintOut::DeviceMakesCopies() const
+{
+    return Label->Settings.EnableCopies && Printer && Printer->IsLumoDriver();
+}
+
 void APXPrintOut::ComputeCopies(bool firstPage, bool announce)
 {
     CopiesPerPage = CopiesPerPageFor(PageRecord.Copies, LabelsPerPage());
-    if (!Label->GetSVisor().IsAttached() && Label->Settings.EnableCopies && DevMode &&
+    if (!Label->GetSVisor().IsAttached() && DeviceMakesCopies() && DevMode &&
         DevMode->dmCopies != CopiesPerPage) {
         // The device makes the copies itself.
         DevMode->dmCopies = short(std::min(CopiesPerPage, 32767));
@@ -739,7 +744,7 @@ bool APXPrintOut::PrintNativePage(TPrintDC& dc, RECT& band, int m)
     bool ok = drawSheet();
     // A device that does not make copies itself gets every copy of the
     // sheet as a page of its own.
-    if (ok && CopiesPerPage > 1 && !settings.EnableCopies) {
+    if (ok && CopiesPerPage > 1 && !DeviceMakesCopies()) {
         const int32_t after = Params->PrintedSoFar;
         for (int copy = 1; ok && copy < CopiesPerPage; ++copy) {
             if (dc.EndPage() <= 0 || dc.StartPage() <= 0) {
