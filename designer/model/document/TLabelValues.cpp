@@ -14,6 +14,7 @@
 #include "designer/model/services/TExtLumoError.h"
 #include "designer/model/variables/TFormat.h"
 #include "designer/model/variables/TOperator.h"
+#include "designer/model/variables/TPicture.h"
 #include "designer/model/variables/TPromptVar.h"
 #include "designer/model/variables/TStepInfo.h"
 #include "designer/model/variables/TVar.h"
@@ -160,7 +161,10 @@ void TLabel::ApplyVariableValues(TOperator* function, bool evaluate, bool refres
             if ((object->Var ? object->Var->ID : object->VarId) != var->ID)
                 continue;
             InvalidateObjectArea(*object);
-            if (object->Format && var->InputPicture && !object->Format->IsValidText(text, *var->InputPicture)) {
+            // The shown text is in the output picture's form: its characters
+            // are checked, not the input picture's layout.
+            TPicture plain;
+            if (object->Format && !object->Format->IsValidText(text, plain)) {
                 // Later objects of this variable receive the sample too.
                 TLumoContents sample;
                 if (var->MultiLine)

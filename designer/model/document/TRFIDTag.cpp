@@ -255,3 +255,8 @@ bool TRFIDTag::EncodesTags() const
 {
     return TagId != -1 && Label && Label->RfTagInLabel;
 }
+
+bool TRFIDTag::EncodesTagsInJob(bool requested) const
+{
+    return EncodesTags() || (requested && TagId != -1);
+}

@@ -69,6 +69,11 @@ public:
     uint16_t GetReadStoreFormats(uint16_t* formats) const;
     // The job encodes tags: a tag type is selected and the label uses it.
     bool EncodesTags() const;
+    // A print job of the label encodes tags: the label uses its tag, or the
+    // request asks for tags (requested) and a tag type is selected. Only
+    // such a job prints its labels one by one; every label holds a tag
+    // object, which alone encodes nothing.
+    bool EncodesTagsInJob(bool requested) const;
 
     // ---- streams (TRFIDTagManager.cpp) -------------------------------------
     bool ReadProfile(TIO& io);

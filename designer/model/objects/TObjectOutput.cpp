@@ -487,15 +487,18 @@ bool TObject::BindVariable(TVar* var, bool apply)
             TLumoContents value;
             if (var->GetPrintValue(value, this) != 0)
                 return false;
+            // The printed value is in the output picture's form: its
+            // characters are checked, never against the input picture,
+            // which reads typed values (a date printed as YYYY-MM-DD is no
+            // DD.MM.YYYY input).
             TPicture none;
-            TPicture& picture = var->InputPicture ? *var->InputPicture : none;
             // A printer-kept date in a barcode is checked on a sample of
             // its length: the printer fills in the real value.
             if (Type == ObjectBarcode && var->InputType == VarPrinterClock && var->Format &&
-                !var->Format->IsValidText(value, picture))
+                !var->Format->IsValidText(value, none))
                 var->Format->MakeSampleText(value, var->GetTotalLength(), std::max(1, int(var->nLines)), false);
             // Outputs of a GS1-128 function carry their own check.
-            if (!var->Gs1Output && !Format->IsValidText(value, picture)) {
+            if (!var->Gs1Output && !Format->IsValidText(value, none)) {
                 if (PrintSampleMode && Type == ObjectBarcode)
                     return true;
                 return fail(15011, "FormatName=" + Format->Name.narrow() + "\nContents=" + value.narrow());

@@ -307,15 +307,11 @@ bool TText::SetContents(const TLumoContents& value, int serial, int index)
     const bool gs1 = Var && Var->Gs1Output;
     const bool skipCheck = (PrintVariableFileMode && Var) || gs1;
     if (!skipCheck && Format && !(Var && Var->InputType == VarPrinterClock)) {
-        TPicture* picture = Var ? Var->InputPicture : nullptr;
-        bool valid = true;
-        if (picture) {
-            valid = Format->IsValidText(value, *picture);
-        } else {
-            TPicture none;
-            valid = Format->IsValidText(value, none);
-        }
-        if (!valid) {
+        // The value is the printed text, already in the variable's output
+        // form (a date as its output picture writes it): only its characters
+        // are the format's to check, the input picture reads typed values.
+        TPicture none;
+        if (!Format->IsValidText(value, none)) {
             ExtLumoError().AddCode(15018, TLumoContents("FormatName=") + Format->Name + TLumoContents("\r\nValue=") + value);
             return false;
         }

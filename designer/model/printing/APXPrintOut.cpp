@@ -72,7 +72,8 @@ APXPrintOut::APXPrintOut(TLumoPrinter* printer, const char* title, HWND owner, T
     PageRecord.CutterParameter = 0;
     PageRecord.CutInterval = 1;
     PageRecord.MoreLabels = 0;
-    PageRecord.RfidEncode = int16_t(params && params->bUsesRFID && label && label->GetRFIDTag() ? 1 : 0);
+    PageRecord.RfidEncode =
+        int16_t(params && label && label->GetRFIDTag() && label->GetRFIDTag()->EncodesTagsInJob(params->bUsesRFID) ? 1 : 0);
 }
 
 APXPrintOut::~APXPrintOut()
@@ -304,10 +305,15 @@ bool APXPrintOut::HasPage(int page)
     return true;
 }
 
+bool APXPrintOut::DeviceMakesCopies() const
+{
+    return Label->Settings.EnableCopies && Printer && Printer->IsLumoDriver();
+}
+
 void APXPrintOut::ComputeCopies(bool firstPage, bool announce)
 {
     CopiesPerPage = CopiesPerPageFor(PageRecord.Copies, LabelsPerPage());
-    if (!Label->GetSVisor().IsAttached() && Label->Settings.EnableCopies && DevMode &&
+    if (!Label->GetSVisor().IsAttached() && DeviceMakesCopies() && DevMode &&
         DevMode->dmCopies != CopiesPerPage) {
         // The device makes the copies itself.
         DevMode->dmCopies = short(std::min(CopiesPerPage, 32767));
@@ -538,12 +544,11 @@ bool APXPrintOut::SendPageRecord(TPrintDC& dc, int lpp)
     PageRecord.MoreLabels = int16_t(Production.PositionsFilled < lpp ||
                                     Params->FirstPageSkipLabels != Params->SkipLabels || Production.LayoutChanged ||
                                     (settings.LabelSetsOn && settings.LabelSetCount >= 1));
-    // A job encodes tags when the label holds a tag of a chosen type, or
-    // when the request asks for it and a tag type is chosen. The tag
-    // settings go to the driver once, before the job's first page record;
-    // a driver that refuses them cannot encode, and the job stops.
+    // The tag settings of a job that encodes tags go to the driver once,
+    // before the job's first page record; a driver that refuses them
+    // cannot encode, and the job stops.
     TRFIDTag* tag = Label->GetRFIDTag();
-    const bool encode = tag && (tag->EncodesTags() || (Params->bUsesRFID && tag->GetTagId() != -1));
+    const bool encode = tag && tag->EncodesTagsInJob(Params->bUsesRFID);
     if (encode && !RfidSettingsSent) {
         const int tagCode = tag->SendSettings(dc.GetHDC());
         if (tagCode < 0) {
@@ -739,7 +744,7 @@ bool APXPrintOut::PrintNativePage(TPrintDC& dc, RECT& band, int m)
     bool ok = drawSheet();
     // A device that does not make copies itself gets every copy of the
     // sheet as a page of its own.
-    if (ok && CopiesPerPage > 1 && !settings.EnableCopies) {
+    if (ok && CopiesPerPage > 1 && !DeviceMakesCopies()) {
         const int32_t after = Params->PrintedSoFar;
         for (int copy = 1; ok && copy < CopiesPerPage; ++copy) {
             if (dc.EndPage() <= 0 || dc.StartPage() <= 0) {

@@ -142,6 +142,11 @@ private:
     // label of the sheet when pages count sheets.
     int LabelNumber(int page) const;
     void ComputeCopies(bool firstPage, bool announce);
+    // The device makes a page's copies itself: the label's copies option is
+    // on and the printer is of the maker's family, whose driver honours the
+    // device mode's copies. Other printers (the PDF writer, the system's
+    // queues) get every copy as a page of its own.
+    bool DeviceMakesCopies() const;
     bool PrintDriverPage(TPrintDC& dc, int m);
     void SendExportRecord(TPrintDC& dc);
     bool SendPageRecord(TPrintDC& dc, int lpp);

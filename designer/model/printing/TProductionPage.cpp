@@ -6,6 +6,7 @@
 
 #include "designer/model/document/TLabel.h"
 #include "designer/model/objects/ObjectNotMade.h"
+#include "designer/model/document/TRFIDTag.h"
 #include "designer/model/objects/TObject.h"
 #include "designer/model/devices/TLumoPrinter.h"
 #include "designer/model/devices/TSVisor.h"
@@ -165,7 +166,10 @@ int TProduction::CounterCopies(TVar& counter, int paramId, int a, int r)
 
 int TProduction::CopiesInRun(int a)
 {
-    if (Mode == 2 || Mode == 3 || Params->NumberOfLabelSets > 1 || (Params->bUsesRFID && Label->GetRFIDTag()))
+    // A label that encodes tags prints one label at a time (each its own
+    // tag); a label that merely holds an unused tag object prints runs.
+    const TRFIDTag* tag = Label->GetRFIDTag();
+    if (Mode == 2 || Mode == 3 || Params->NumberOfLabelSets > 1 || (tag && tag->EncodesTagsInJob(Params->bUsesRFID)))
         return 1;
     int r = -1;
     const int64_t copies = Params->nCopies;
