@@ -2455,7 +2455,11 @@ TEST_F(DesignerStartup, TheExtensionTypedDecidesTheLabelsFileForm)
         UINT command;
         const char* typed;
         bool text;  // the form expected
+        bool fileOpen = false;  // opened through File > Open, its name typed
     };
+    std::filesystem::create_symlink(folder + "/example.lbt", folder + "/link.lbt");
+    // File > Open reads a text label through the label template, the type
+    // its dialog shows first: the form still follows each name typed.
     const TStep steps[] = {
         {"example.lbt", false, CM_FILESAVEAS, "e2.lbt", true},
         {"example.lbt", false, CM_FILESAVEAS, "e3.LBL", false},
@@ -2464,11 +2468,17 @@ TEST_F(DesignerStartup, TheExtensionTypedDecidesTheLabelsFileForm)
         {"example.lbt", true, CM_FILESAVEAS, "e6.lbl", false},
         {"e6.lbl", true, CM_FILESAVEAS, "e7.lbt", true},
         {nullptr, true, CM_FILESAVE, nullptr, true},
+        {"example.lbt", true, CM_FILESAVEAS, "o1.lbl", false, true},
+        {nullptr, true, CM_FILESAVEAS, "o2.lbt", true},
+        {nullptr, true, CM_FILESAVEAS, "o3.lbl", false},
+        {"link.lbt", true, CM_FILESAVEAS, "o4.lbl", false, true},
+        {"e6.lbl", true, CM_FILESAVEAS, "o5.lbt", true, true},
+        {"example.lbt", false, CM_FILESAVEAS, "o6.lbl", false, true},
     };
     std::string typing;
     TCommonDialog::SetHook([&](TCommonDialog& dialog) {
         auto* save = dynamic_cast<TOpenSaveDialog*>(&dialog);
-        if (!save || !save->IsSave() || typing.empty())
+        if (!save || typing.empty())
             return IDCANCEL;
         const std::unique_ptr<QFileDialog> shown = save->MakeDialog();
         shown->show();
@@ -2511,7 +2521,17 @@ TEST_F(DesignerStartup, TheExtensionTypedDecidesTheLabelsFileForm)
             closeAll();
             for (const TStep& s : steps) {
                 DeskTop.EnableLBTFiles = s.textTypeOffered;
-                if (s.opened) {
+                if (s.opened && s.fileOpen) {
+                    closeAll();
+                    typing = folder + "/" + s.opened;
+                    main->HandleMessage(WM_COMMAND, CM_FILEOPEN, 0);
+                    for (int i = 0; i < 3; ++i) {
+                        fwtest::Pump();
+                        TMessageQueue::Instance().DeliverAll();
+                    }
+                    ASSERT_TRUE(typing.empty()) << "no open dialog for " << s.opened;
+                    ASSERT_NE(manager->GetCurrentDoc(), nullptr) << s.opened;
+                } else if (s.opened) {
                     closeAll();
                     ASSERT_NE(open(folder + "/" + s.opened), nullptr) << s.opened;
                 }
