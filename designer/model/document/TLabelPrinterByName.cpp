@@ -127,12 +127,13 @@ bool TLabelPrinterBinder::GiveLabelSizePaper()
     TLumoPrinter& printer = label_.GetPrinter();
     TDevModeBuffer copy = printer.CopyDevMode();
     DEVMODE* dm = copy.Get();
-    if (!dm || dm->dmPaperSize != DMPAPER_USER || IsLumoDriverDevMode(dm, copy.Size()))
+    const TLabelSettings& s = label_.Settings;
+    // A sheet label's paper is its sheet, which the device mode holds.
+    if (!dm || s.Sheets || dm->dmPaperSize != DMPAPER_USER || IsLumoDriverDevMode(dm, copy.Size()))
         return false;
     // The labels' extent in hundredths of a millimetre: as many labels
     // across and down as the layout has, with the gaps between them and the
     // offset of the first.
-    const TLabelSettings& s = label_.Settings;
     const auto extent = [](int32_t size, int32_t count, int32_t gap, int32_t offset) {
         const int64_t n = std::max<int32_t>(count, 1);
         return int64_t(std::max(offset, 0)) + n * std::max(size, 0) + (n - 1) * std::max(gap, 0);
