@@ -2440,6 +2440,30 @@ INSTANTIATE_TEST_SUITE_P(Runs, MissingLanguage,
                                            MissingLanguageCase{"Silent", true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The file dialogs (open and save) as a user answers them: the name the
+// test holds is typed over the one proposed and Enter pressed; the name is
+// then used up. Without a name, and for other dialogs, Cancel.
+static TCommonDialogHook TypeIntoFileDialogs(std::string& typing)
+{
+    return [&typing](TCommonDialog& dialog) {
+        auto* files = dynamic_cast<TOpenSaveDialog*>(&dialog);
+        if (!files || typing.empty())
+            return IDCANCEL;
+        const std::unique_ptr<QFileDialog> shown = files->MakeDialog();
+        shown->show();
+        fwtest::Pump();
+        auto* name = shown->findChild<QLineEdit*>("fileNameEdit");
+        if (!name)
+            return IDCANCEL;
+        QTest::keyClick(name, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(name, QString::fromStdString(typing));
+        QTest::keyClick(name, Qt::Key_Return);
+        fwtest::Pump();
+        typing.clear();
+        return shown->result() == QDialog::Accepted ? files->TakeChoice(*shown) : IDCANCEL;
+    };
+}
+
 // The name typed in the save dialog decides the label's file form, on every
 // save road: ".lbt" the text form, ".lbl" the label file (a compound file),
 // whichever type the dialog's list shows. The user types the name over the
@@ -2478,23 +2502,7 @@ TEST_F(DesignerStartup, TheExtensionTypedDecidesTheLabelsFileForm)
         {"example.lbt", false, CM_FILESAVEAS, "o6.lbl", false, true},
     };
     std::string typing;
-    TCommonDialog::SetHook([&](TCommonDialog& dialog) {
-        auto* save = dynamic_cast<TOpenSaveDialog*>(&dialog);
-        if (!save || typing.empty())
-            return IDCANCEL;
-        const std::unique_ptr<QFileDialog> shown = save->MakeDialog();
-        shown->show();
-        fwtest::Pump();
-        auto* name = shown->findChild<QLineEdit*>("fileNameEdit");
-        if (!name)
-            return IDCANCEL;
-        QTest::keyClick(name, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(name, QString::fromStdString(typing));
-        QTest::keyClick(name, Qt::Key_Return);
-        fwtest::Pump();
-        typing.clear();
-        return shown->result() == QDialog::Accepted ? save->TakeChoice(*shown) : IDCANCEL;
-    });
+    TCommonDialog::SetHook(TypeIntoFileDialogs(typing));
     std::vector<uint32_t> original;
     std::vector<std::string> written, forms, kinds;
     std::vector<std::vector<uint32_t>> reopened;
@@ -2589,23 +2597,7 @@ TEST_F(DesignerStartup, ACommandFileFromTheMenuPrintsOnItsPrinterKeepingTheOpenL
         out << "PORT \"" << pdf << "\"\r\nPRINTER \"Kavex PDF Printer\"\r\nPRINT 1\r\n";
     }
     std::string typing;
-    TCommonDialog::SetHook([&](TCommonDialog& dialog) {
-        auto* open = dynamic_cast<TOpenSaveDialog*>(&dialog);
-        if (!open || typing.empty())
-            return IDCANCEL;
-        const std::unique_ptr<QFileDialog> shown = open->MakeDialog();
-        shown->show();
-        fwtest::Pump();
-        auto* name = shown->findChild<QLineEdit*>("fileNameEdit");
-        if (!name)
-            return IDCANCEL;
-        QTest::keyClick(name, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(name, QString::fromStdString(typing));
-        QTest::keyClick(name, Qt::Key_Return);
-        fwtest::Pump();
-        typing.clear();
-        return shown->result() == QDialog::Accepted ? open->TakeChoice(*shown) : IDCANCEL;
-    });
+    TCommonDialog::SetHook(TypeIntoFileDialogs(typing));
     TSizePair before{}, after{};
     bool dirtyBefore = true, dirtyAfter = false;
     std::string printerAfter;
