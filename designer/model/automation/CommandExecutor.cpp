@@ -677,8 +677,18 @@ bool TCommandExecutor::Printer(const CommandRecord& r)
 {
     if (!NeedsLabel())
         return false;
-    if (TLabelPrinterBinder(*TheLabel()).SetPrinterByName(r.Text1))
+    if (TLabelPrinterBinder(*TheLabel()).SetPrinterByName(r.Text1)) {
+        // The label the user has open (not one this run opened) now prints
+        // on another printer: a change of the user's, as one made in its
+        // window would be.
+        if (CommandDocument && !OwnsCommandDocument && Target() == CommandDocument) {
+            if (Hooks.LabelChanged)
+                Hooks.LabelChanged(*CommandDocument);
+            else
+                CommandDocument->SetDirty(true);
+        }
         return true;
+    }
     if (!IgnoreErrors) {
         ExtLumoError().AddMessage(TLumoContents(r.Text1), TLumoContents(""));
         Show(MessageCommandPrinter, AnsiToUtf8(r.Text1));

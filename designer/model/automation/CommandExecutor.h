@@ -86,6 +86,9 @@ struct TCommandHost {
     std::function<void(const std::string& text, const std::string& caption)> MessageBox;
     // Sends a command to the main window.
     std::function<void(int command)> SendMainCommand;
+    // A label the user has open was changed by a command: its window marks
+    // it as changed and shows it again.
+    std::function<void(TDocument&)> LabelChanged;
 };
 
 // Paths of one label file: their absolute forms are the same bytes.

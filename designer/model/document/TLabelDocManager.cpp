@@ -139,6 +139,14 @@ TDocTemplate* TLabelDocManager::TemplateOfTypedName(TDocTemplate* chosen, const 
     return chosen;
 }
 
+void TLabelDocManager::TakeFormOfTemplate(TDocument& doc, TDocTemplate* tpl)
+{
+    auto* label = dynamic_cast<lumoDocument*>(&doc);
+    if (!label || !tpl || (tpl != LabelTemplate() && tpl != TextLabelTemplate()))
+        return;
+    label->SetTextForm(tpl == TextLabelTemplate());
+}
+
 void TLabelDocManager::ReplaceTextLabelExtension(TDocument& doc)
 {
     if (DeskTop.EnableLBTFiles)

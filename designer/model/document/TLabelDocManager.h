@@ -60,6 +60,11 @@ public:
     // type was chosen: a name ending in ".lbt" (any case) the text label's,
     // ".lbl" the label file's; any other name, and a stock, keep chosen.
     static TDocTemplate* TemplateOfTypedName(TDocTemplate* chosen, const std::string& path);
+    // A label document written with tpl, one of the label's two templates,
+    // takes that template's form, whichever template it was opened with: a
+    // text label that File > Open read through the label template is a
+    // label file once saved under a ".lbl" name, and the reverse.
+    static void TakeFormOfTemplate(TDocument& doc, TDocTemplate* tpl);
     // While text labels may not be written, a text label's path takes the
     // label file's extension.
     void ReplaceTextLabelExtension(TDocument& doc);

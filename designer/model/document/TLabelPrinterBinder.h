@@ -49,6 +49,15 @@ public:
     // \\server\share); false, with a message, when it is not usable, not
     // installed or its device mode cannot be copied.
     bool SetPrinterByName(std::string name);
+    // On a printer other than the maker's label printers, the user-defined
+    // paper is the paper of the label's own size ("label size"): the
+    // printer's device mode on that paper takes the extent of a roll label's
+    // layout (the labels with their offset and gaps; paper width and length
+    // turned with the orientation). The binding that follows lays the label
+    // out on it. False when the device mode holds another paper, runs a
+    // label printer's driver or the label is a sheet (whose paper is its
+    // sheet), and is left alone.
+    bool GiveLabelSizePaper();
     // The system's printer settings changed: follows a new default printer
     // when the label uses the default, corrects the port, or moves to the
     // default printer when the printer is gone.

@@ -12,6 +12,7 @@
 #include "designer/model/devices/VerifyPrinters.h"
 #include "designer/model/services/Messages.h"
 #include "designer/model/services/TDeskTop.h"
+#include "drivers/DriverInterface.h"
 #include "platform/framework/TXOwl.h"
 #include "platform/win/printing/Spooler.h"
 
@@ -33,6 +34,7 @@ bool TLabelPrinterBinder::SetPrinterByName(std::string name)
     TLumoPrinter& printer = label_.GetPrinter();
     const DEVMODE before = printer.GetDevMode();
     const bool customBefore = IsCustomPaper(printer, before, printer.DeviceName);
+    const std::string deviceBefore = printer.DeviceName;
 
     std::string found;
     if (!FindInstalledPrinter(name.c_str(), found)) {
@@ -84,6 +86,10 @@ bool TLabelPrinterBinder::SetPrinterByName(std::string name)
             printer.SetDevMode(copy);
         }
     }
+    // Coming to another printer's paper of the label's size, that paper is
+    // this label's, not the size the previous printer's paper had.
+    if (printer.DeviceName != deviceBefore)
+        GiveLabelSizePaper();
     // A turn of the paper, whichever way the page setup came over, refits
     // the view.
     if (printer.GetDevMode().dmOrientation != before.dmOrientation)
@@ -113,6 +119,37 @@ bool TLabelPrinterBinder::SetPrinterByName(std::string name)
     }
     label_.SetInitialZoomDone(false);
     ChangePrinter(true, false, false);
+    return true;
+}
+
+bool TLabelPrinterBinder::GiveLabelSizePaper()
+{
+    TLumoPrinter& printer = label_.GetPrinter();
+    TDevModeBuffer copy = printer.CopyDevMode();
+    DEVMODE* dm = copy.Get();
+    const TLabelSettings& s = label_.Settings;
+    // A sheet label's paper is its sheet, which the device mode holds.
+    if (!dm || s.Sheets || dm->dmPaperSize != DMPAPER_USER || IsLumoDriverDevMode(dm, copy.Size()))
+        return false;
+    // The labels' extent in hundredths of a millimetre: as many labels
+    // across and down as the layout has, with the gaps between them and the
+    // offset of the first.
+    const auto extent = [](int32_t size, int32_t count, int32_t gap, int32_t offset) {
+        const int64_t n = std::max<int32_t>(count, 1);
+        return int64_t(std::max(offset, 0)) + n * std::max(size, 0) + (n - 1) * std::max(gap, 0);
+    };
+    const int64_t across = extent(s.LabelSize.X, s.LabelCount.X, s.Gap.X, s.LabelOffset.X);
+    const int64_t down = extent(s.LabelSize.Y, s.LabelCount.Y, s.Gap.Y, s.LabelOffset.Y);
+    if (across <= 0 || down <= 0)
+        return false;
+    // Device modes count tenths of a millimetre; a part of one is a whole
+    // one, so that the labels fit.
+    const auto tenths = [](int64_t v) { return short(std::clamp<int64_t>((v + 9) / 10, 1, 32767)); };
+    const bool landscape = dm->dmOrientation == DMORIENT_LANDSCAPE;
+    dm->dmPaperWidth = tenths(landscape ? down : across);
+    dm->dmPaperLength = tenths(landscape ? across : down);
+    dm->dmFields |= DM_PAPERSIZE | DM_PAPERWIDTH | DM_PAPERLENGTH;
+    printer.SetDevMode(copy);
     return true;
 }
 

@@ -478,7 +478,10 @@ bool lumoDocManager::CanSave()
     TDocument* doc = GetCurrentDoc();
     if (RunningPrintJobs() != 0 || !doc)
         return false;
-    if (doc->GetTemplate() == TextLabelTemplate() && !DeskTop.EnableLBTFiles)
+    // A text label is not written in place while text labels may not be
+    // written, whichever template opened it.
+    auto* label = dynamic_cast<lumoDocument*>(doc);
+    if (label && label->IsTextForm() && !DeskTop.EnableLBTFiles)
         return false;
     return doc->IsDirty() || IsFlagSet(dmSaveEnable);
 }
@@ -589,6 +592,8 @@ void lumoDocManager::SaveAsProposing(std::string proposal)
                 return;
             }
             target = Files().ReplaceDocument(*doc, *tpl, tpl == StockTemplate(), newPath, newSource);
+        } else {
+            TakeFormOfTemplate(*doc, tpl);
         }
     } else if (tpl == StockTemplate()) {
         if (!label)
@@ -752,10 +757,10 @@ bool lumoDocManager::FlushDoc(TDocument& doc)
                     ShowFileMessage(MessageSaveFailed, newPath);
                     continue;
                 }
+                TakeFormOfTemplate(doc, tpl);
             } else if (!textWithoutLbt) {
                 doc.SetTemplate(tpl);
-                if (label)
-                    label->SetTextForm(tpl == TextLabelTemplate());
+                TakeFormOfTemplate(doc, tpl);
             } else {
                 if (Files().WriteCopy(doc, *tpl, newPath)) {
                     result = true;

@@ -7,6 +7,7 @@
 
 #include "designer/model/document/PaperList.h"
 #include "designer/model/document/TLabel.h"
+#include "designer/model/document/TLabelPrinterBinder.h"
 #include "designer/model/document/lumoDocument.h"
 #include "designer/model/devices/TEpson.h"
 #include "designer/model/devices/TLumoPrinter.h"
@@ -330,6 +331,10 @@ void lumoClient::CmPrinterSetup()
             RunLog("...Page setup not applied: %u\r\n", e.GetErrorCode());
             printer.SetDevMode(now);
         }
+        // The paper of the label's size, on another printer or just chosen,
+        // is this label's size, not what the device mode held before.
+        if (printer.GetSetup().DeviceName != device || !customBefore)
+            TLabelPrinterBinder(label).GiveLabelSizePaper();
         label.ReadCutterSettings(printer);
     }
     place.Restore(label, *a.view);

@@ -91,6 +91,15 @@ TCommandExecutor& lumoApp::GetCommandExecutor()
             if (TFrameWindow* main = GetMainWindow())
                 main->SendMessage(WM_COMMAND, WPARAM(command), 0);
         };
+        host.LabelChanged = [](TDocument& doc) {
+            for (TView* view = doc.GetViewList(); view; view = doc.NextView(view))
+                if (auto* labelView = dynamic_cast<lumoView*>(view)) {
+                    labelView->MarkModified();
+                    if (labelView->IsWindow())
+                        labelView->Invalidate();
+                }
+            doc.SetDirty(true);
+        };
         // The MDI client is the windows' side of the executor's print job
         // (it lives as long as the main window, which outlives the
         // executor); before the start-up made it there is none and the job
@@ -160,6 +169,14 @@ void lumoApp::RunChosenCommandFile(int mode)
                 std::error_code ec;
                 std::filesystem::remove(path, ec);
             }
+            // The label in front is drawn again after the run: the file may
+            // have bound it to another printer, and the run's windows lay
+            // over it.
+            lumoClient* client = GetMainWindowClient();
+            TMDIChild* child = client ? client->GetActiveMDIChild() : nullptr;
+            if (auto* view = child ? dynamic_cast<lumoView*>(child->GetClientWindow()) : nullptr)
+                if (view->IsWindow())
+                    view->Invalidate();
         }
     }
     commands.ReleaseCommandLabel();

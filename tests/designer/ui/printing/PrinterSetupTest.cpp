@@ -4,12 +4,15 @@
 // paper kept, Cancel changes nothing, Properties opens the driver's own
 // dialog; a silent run shows nothing.
 #include "tests/designer/ui/printing/ClientTestSupport.h"
+#include "tests/support/PrivateCups.h"
+#include "tests/support/TestHome.h"
 
 #include "components/lbars/CommandIds.h"
 #include "designer/model/devices/TLumoPrinter.h"
 #include "designer/model/devices/VerifyPrinters.h"
 #include "designer/model/document/TLabel.h"
 #include "designer/model/services/Messages.h"
+#include "designer/model/printing/TPrintJob.h"
 #include "drivers/PdfPrinter.h"
 #include "platform/framework/PrinterProperties.h"
 #include "platform/framework/TCommonDialogs.h"
@@ -22,6 +25,7 @@
 #include <QTest>
 
 #include <cstring>
+#include <filesystem>
 
 namespace {
 
@@ -88,6 +92,10 @@ protected:
 // it; Cancel keeps the printer and its settings whatever was clicked.
 TEST_F(PrinterSetup, ListsEveryPrinterAndOkBindsTheLabelToTheOneClicked)
 {
+    ASSERT_TRUE(Label().SetLabelSize(7000, 5000));
+    Label().Settings.LabelCount = TSizePair{1, 1};
+    Label().Settings.LabelOffset = TSizePair{};
+    Label().Settings.Gap = TSizePair{};
     TLumoPrinter& printer = Label().GetPrinter();
     TDevModeBuffer dm = printer.CopyDevMode();
     ASSERT_FALSE(dm.Empty());
@@ -141,6 +149,72 @@ TEST_F(PrinterSetup, ListsEveryPrinterAndOkBindsTheLabelToTheOneClicked)
         EXPECT_EQ(now.dmPaperSize, DMPAPER_USER);
         EXPECT_EQ(now.dmPaperWidth, 700);
         EXPECT_EQ(now.dmPaperLength, 500);
+    }
+}
+
+// A label of 100 x 60 mm on the virtual printer's longer paper (100 x 150
+// mm). On the PDF printer the paper shown is "label size", and that is the
+// label's own size: after OK the label keeps its size and prints on pages of
+// 100 x 60 mm, not on the previous printer's paper with the label at its
+// top. Choosing "label size" again on the PDF printer after A4 does the same.
+TEST_F(PrinterSetup, TheLabelSizePaperIsTheLabelsOwnSize)
+{
+    TLabel& label = Label();
+    ASSERT_TRUE(label.SetLabelSize(10000, 6000));
+    label.Settings.LabelCount = TSizePair{1, 1};
+    label.Settings.LabelOffset = TSizePair{};
+    label.Settings.Gap = TSizePair{};
+    TLumoPrinter& printer = label.GetPrinter();
+    TDevModeBuffer dm = printer.CopyDevMode();
+    ASSERT_FALSE(dm.Empty());
+    dm.Get()->dmPaperSize = DMPAPER_USER;
+    dm.Get()->dmPaperWidth = 1000;
+    dm.Get()->dmPaperLength = 1500;
+    dm.Get()->dmFields |= DM_PAPERSIZE | DM_PAPERWIDTH | DM_PAPERLENGTH;
+    printer.SetDevMode(dm);
+
+    struct Step {
+        const char* printer;  // clicked in the list
+        const char* paper;    // picked in the paper box; null: as shown
+    };
+    for (const Step& step : {Step{Pdf, nullptr}, Step{Pdf, "A4"}, Step{Pdf, "label size"}}) {
+        SCOPED_TRACE(step.paper ? step.paper : "as shown");
+        std::string paperShown;
+        TDialog::SetExecuteHook([&](TDialog& dialog) {
+            if (!dynamic_cast<TPrintDialog*>(&dialog))
+                return IDCANCEL;
+            ClickPrinter(dialog, step.printer);
+            QComboBox* papers = Combo(dialog, TPrintDialog::IdPaper);
+            if (step.paper) {
+                const int index = papers->findText(step.paper);
+                EXPECT_GE(index, 0) << step.paper;
+                papers->setCurrentIndex(index);
+            }
+            paperShown = papers->currentText().toStdString();
+            Click(dialog, IDOK);
+            return dialog.GetResult();
+        });
+        client->HandleMessage(WM_COMMAND, CM_PRINTERSETUP, 0);
+        EXPECT_EQ(printer.DeviceName, Pdf);
+        if (step.paper && std::string(step.paper) == "A4")
+            continue;
+        EXPECT_EQ(paperShown, "label size");
+        const DEVMODE& now = printer.GetDevMode();
+        EXPECT_EQ(now.dmPaperSize, DMPAPER_USER);
+        EXPECT_EQ(now.dmPaperWidth, 1000);
+        EXPECT_EQ(now.dmPaperLength, 600);
+        EXPECT_EQ(label.Settings.LabelSize.X, 10000);
+        EXPECT_EQ(label.Settings.LabelSize.Y, 6000);
+        const std::string pdf = testsupport::HomePath("label-size.pdf");
+        std::filesystem::remove(pdf);
+        TPrintOrder order;
+        order.Output = pdf;
+        client->GetPrintJob().Print(doc, order);
+        testsupport::PdfFacts facts;
+        ASSERT_TRUE(testsupport::ReadPdfFacts(pdf, facts)) << pdf;
+        EXPECT_EQ(facts.Pages, 1);
+        EXPECT_NEAR(facts.WidthPt, 283, 1);
+        EXPECT_NEAR(facts.HeightPt, 170, 1);
     }
 }
 

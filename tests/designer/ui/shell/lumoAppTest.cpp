@@ -68,6 +68,7 @@
 #include "tests/designer/RecordingServer.h"
 #include "tests/platform/framework/FrameworkTestSupport.h"
 #include "tests/support/DiskFull.h"
+#include "tests/support/PrivateCups.h"
 #include "tests/support/TestHome.h"
 
 #include <gtest/gtest.h>
@@ -95,6 +96,7 @@
 #include <map>
 
 #include <filesystem>
+#include <fstream>
 #include <set>
 
 #include <string>
@@ -2578,6 +2580,30 @@ INSTANTIATE_TEST_SUITE_P(Runs, MissingLanguage,
                                            MissingLanguageCase{"Silent", true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The file dialogs (open and save) as a user answers them: the name the
+// test holds is typed over the one proposed and Enter pressed; the name is
+// then used up. Without a name, and for other dialogs, Cancel.
+static TCommonDialogHook TypeIntoFileDialogs(std::string& typing)
+{
+    return [&typing](TCommonDialog& dialog) {
+        auto* files = dynamic_cast<TOpenSaveDialog*>(&dialog);
+        if (!files || typing.empty())
+            return IDCANCEL;
+        const std::unique_ptr<QFileDialog> shown = files->MakeDialog();
+        shown->show();
+        fwtest::Pump();
+        auto* name = shown->findChild<QLineEdit*>("fileNameEdit");
+        if (!name)
+            return IDCANCEL;
+        QTest::keyClick(name, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(name, QString::fromStdString(typing));
+        QTest::keyClick(name, Qt::Key_Return);
+        fwtest::Pump();
+        typing.clear();
+        return shown->result() == QDialog::Accepted ? files->TakeChoice(*shown) : IDCANCEL;
+    };
+}
+
 // The name typed in the save dialog decides the label's file form, on every
 // save road: ".lbt" the text form, ".lbl" the label file (a compound file),
 // whichever type the dialog's list shows. The user types the name over the
@@ -2595,7 +2621,11 @@ TEST_F(DesignerStartup, TheExtensionTypedDecidesTheLabelsFileForm)
         UINT command;
         const char* typed;
         bool text;  // the form expected
+        bool fileOpen = false;  // opened through File > Open, its name typed
     };
+    std::filesystem::create_symlink(folder + "/example.lbt", folder + "/link.lbt");
+    // File > Open reads a text label through the label template, the type
+    // its dialog shows first: the form still follows each name typed.
     const TStep steps[] = {
         {"example.lbt", false, CM_FILESAVEAS, "e2.lbt", true},
         {"example.lbt", false, CM_FILESAVEAS, "e3.LBL", false},
@@ -2604,25 +2634,15 @@ TEST_F(DesignerStartup, TheExtensionTypedDecidesTheLabelsFileForm)
         {"example.lbt", true, CM_FILESAVEAS, "e6.lbl", false},
         {"e6.lbl", true, CM_FILESAVEAS, "e7.lbt", true},
         {nullptr, true, CM_FILESAVE, nullptr, true},
+        {"example.lbt", true, CM_FILESAVEAS, "o1.lbl", false, true},
+        {nullptr, true, CM_FILESAVEAS, "o2.lbt", true},
+        {nullptr, true, CM_FILESAVEAS, "o3.lbl", false},
+        {"link.lbt", true, CM_FILESAVEAS, "o4.lbl", false, true},
+        {"e6.lbl", true, CM_FILESAVEAS, "o5.lbt", true, true},
+        {"example.lbt", false, CM_FILESAVEAS, "o6.lbl", false, true},
     };
     std::string typing;
-    TCommonDialog::SetHook([&](TCommonDialog& dialog) {
-        auto* save = dynamic_cast<TOpenSaveDialog*>(&dialog);
-        if (!save || !save->IsSave() || typing.empty())
-            return IDCANCEL;
-        const std::unique_ptr<QFileDialog> shown = save->MakeDialog();
-        shown->show();
-        fwtest::Pump();
-        auto* name = shown->findChild<QLineEdit*>("fileNameEdit");
-        if (!name)
-            return IDCANCEL;
-        QTest::keyClick(name, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(name, QString::fromStdString(typing));
-        QTest::keyClick(name, Qt::Key_Return);
-        fwtest::Pump();
-        typing.clear();
-        return shown->result() == QDialog::Accepted ? save->TakeChoice(*shown) : IDCANCEL;
-    });
+    TCommonDialog::SetHook(TypeIntoFileDialogs(typing));
     std::vector<uint32_t> original;
     std::vector<std::string> written, forms, kinds;
     std::vector<std::vector<uint32_t>> reopened;
@@ -2651,7 +2671,17 @@ TEST_F(DesignerStartup, TheExtensionTypedDecidesTheLabelsFileForm)
             closeAll();
             for (const TStep& s : steps) {
                 DeskTop.EnableLBTFiles = s.textTypeOffered;
-                if (s.opened) {
+                if (s.opened && s.fileOpen) {
+                    closeAll();
+                    typing = folder + "/" + s.opened;
+                    main->HandleMessage(WM_COMMAND, CM_FILEOPEN, 0);
+                    for (int i = 0; i < 3; ++i) {
+                        fwtest::Pump();
+                        TMessageQueue::Instance().DeliverAll();
+                    }
+                    ASSERT_TRUE(typing.empty()) << "no open dialog for " << s.opened;
+                    ASSERT_NE(manager->GetCurrentDoc(), nullptr) << s.opened;
+                } else if (s.opened) {
                     closeAll();
                     ASSERT_NE(open(folder + "/" + s.opened), nullptr) << s.opened;
                 }
@@ -2689,6 +2719,97 @@ TEST_F(DesignerStartup, TheExtensionTypedDecidesTheLabelsFileForm)
     ASSERT_EQ(reopened.size(), std::size(steps));
     for (size_t i = 0; i < reopened.size(); ++i)
         EXPECT_EQ(reopened[i], original) << written[i];
+}
+
+// File > Run Command File with the user's text label open (100 x 60 mm on
+// the virtual printer's paper of 100 x 150 mm): the file's PRINTER binds
+// that label to the PDF printer, whose "label size" paper is the label's
+// own size, and prints. The label keeps its size, is marked as changed, and
+// its window shows it drawn again; the PDF's page is the label's size.
+TEST_F(DesignerStartup, ACommandFileFromTheMenuPrintsOnItsPrinterKeepingTheOpenLabelsSize)
+{
+    const std::string folder = testsupport::HomePath("menu-job");
+    std::filesystem::create_directories(folder);
+    const std::string label = folder + "/x.lbt", pdf = folder + "/x.pdf", job = folder + "/print.job";
+    std::filesystem::copy_file(std::string(KAVEX_TEST_DATA) + "/labels/example.lbt", label);
+    {
+        std::ofstream out(job);
+        out << "PORT \"" << pdf << "\"\r\nPRINTER \"Kavex PDF Printer\"\r\nPRINT 1\r\n";
+    }
+    std::string typing;
+    TCommonDialog::SetHook(TypeIntoFileDialogs(typing));
+    TSizePair before{}, after{};
+    bool dirtyBefore = true, dirtyAfter = false;
+    std::string printerAfter;
+    int whiteBefore = 0, whiteAfter = 0;
+    {
+        lumoApp app;
+        TAfterStartup step([&] {
+            TFrameWindow* main = app.GetMainWindow();
+            lumoDocManager* manager = app.GetDocManager();
+            auto* doc = dynamic_cast<lumoDocument*>(manager->CreateDoc(TextLabelTemplate(), label.c_str(), nullptr, 0));
+            fwtest::Pump();
+            ASSERT_NE(doc, nullptr);
+            TLabel& l = *doc->GetLabel();
+            // The label's size and the virtual printer's longer paper.
+            ASSERT_TRUE(l.SetLabelSize(10000, 6000));
+            l.Settings.LabelCount = TSizePair{1, 1};
+            l.Settings.LabelOffset = TSizePair{};
+            l.Settings.Gap = TSizePair{};
+            TDevModeBuffer dm = l.GetPrinter().CopyDevMode();
+            ASSERT_FALSE(dm.Empty());
+            dm.Get()->dmPaperSize = DMPAPER_USER;
+            dm.Get()->dmPaperWidth = 1000;
+            dm.Get()->dmPaperLength = 1500;
+            l.GetPrinter().SetDevMode(dm);
+            TLabelPrinterBinder(l).ChangePrinter(true, false, false);
+            doc->SetDirty(false);
+            before = l.Settings.LabelSize;
+            dirtyBefore = doc->IsDirty();
+            lumoView* view = nullptr;
+            for (TView* v = doc->GetViewList(); v && !view; v = doc->NextView(v))
+                view = dynamic_cast<lumoView*>(v);
+            ASSERT_NE(view, nullptr);
+            auto whites = [&] {
+                fwtest::Pump();
+                const QImage shot = view->GetWidget()->grab().toImage();
+                int n = 0;
+                for (int y = 0; y < shot.height(); y += 2)
+                    for (int x = 0; x < shot.width(); x += 2)
+                        n += (shot.pixel(x, y) & 0xFFFFFFu) == 0xFFFFFFu;
+                return n;
+            };
+            whiteBefore = whites();
+            typing = job;
+            main->HandleMessage(WM_COMMAND, CM_OPENCOMMANDFILE, 0);
+            for (int i = 0; i < 3; ++i) {
+                fwtest::Pump();
+                TMessageQueue::Instance().DeliverAll();
+            }
+            EXPECT_TRUE(typing.empty()) << "no dialog for the command file";
+            after = l.Settings.LabelSize;
+            dirtyAfter = doc->IsDirty();
+            printerAfter = l.GetPrinter().DeviceName;
+            whiteAfter = whites();
+            doc->SetDirty(false);
+            main->CloseWindow();
+        });
+        app.Run();
+    }
+    TCommonDialog::SetHook(nullptr);
+    EXPECT_EQ(printerAfter, "Kavex PDF Printer");
+    EXPECT_EQ(after.X, before.X);
+    EXPECT_EQ(after.Y, before.Y);
+    EXPECT_EQ(before.X, 10000);
+    EXPECT_EQ(before.Y, 6000);
+    EXPECT_FALSE(dirtyBefore);
+    EXPECT_TRUE(dirtyAfter) << "the printer change is the user's label's change";
+    EXPECT_GT(whiteAfter, whiteBefore / 2) << "the label is drawn in its window";
+    testsupport::PdfFacts facts;
+    ASSERT_TRUE(testsupport::ReadPdfFacts(pdf, facts)) << pdf;
+    EXPECT_EQ(facts.Pages, 1);
+    EXPECT_NEAR(facts.WidthPt, 283, 1);
+    EXPECT_NEAR(facts.HeightPt, 170, 1);
 }
 
 // ---------------------------------------------------------------- saving over files
