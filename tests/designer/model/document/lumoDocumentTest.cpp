@@ -435,7 +435,7 @@ TEST_F(LabelDocument, SaveWritesEveryStreamOfTheTableAndBothPreviews)
             ++written;
             EXPECT_TRUE(file->Root().HasStream(LabelStreamName(slot))) << LabelStreamName(slot);
         }
-    EXPECT_EQ(written, 48);  // the main stream and 47 named streams
+    EXPECT_EQ(written, 49);  // the main stream and 48 named streams
     EXPECT_FALSE(file->Root().HasStream("Tolmo"));
     EXPECT_FALSE(file->Root().HasStream("Tolmo2"));
     ASSERT_NE(file->Root().OpenStorage("OtherProgram"), nullptr);
