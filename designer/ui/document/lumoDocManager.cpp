@@ -481,7 +481,8 @@ bool lumoDocManager::CanSave()
     // A text label is not written in place while text labels may not be
     // written, whichever template opened it.
     auto* label = dynamic_cast<lumoDocument*>(doc);
-    if (label && label->IsTextForm() && !DeskTop.EnableLBTFiles)
+    const bool text = doc->GetTemplate() == TextLabelTemplate() || (label && label->IsTextForm());
+    if (text && !DeskTop.EnableLBTFiles)
         return false;
     return doc->IsDirty() || IsFlagSet(dmSaveEnable);
 }
