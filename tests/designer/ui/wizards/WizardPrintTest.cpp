@@ -160,18 +160,22 @@ TEST_F(WizardPrint, ACounterThePrinterKeepsIsSentOnceAndCountsOnThePrinter)
     ASSERT_NE(object->Var, nullptr);
     EXPECT_TRUE(object->PrinterSideVariable);
     const std::string printed = Print(doc, 3);
-    // Each page tells the printer the counter's value; the text's object
-    // record names the variable, so the printer draws the counter.
+    // The printer steps the counter itself, so the three labels are one page
+    // of three copies: the page tells the printer the counter's first value
+    // once, and the text's object record names the variable, so the printer
+    // draws the counter on each copy.
     const std::vector<std::string> records = Lines(printed, "DRIVER 6121");
-    ASSERT_EQ(records.size(), 3u) << printed;
-    for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(records[size_t(i)].substr(0, 51),
-                  "DRIVER 6121 SIZE 363 VARIABLE " + std::to_string(object->Var->ID) + " KIND 316 \"" + std::to_string(7 + i) + "\" STEP 1")
-            << records[size_t(i)];
+    ASSERT_EQ(records.size(), 1u) << printed;
+    EXPECT_EQ(records.front().substr(0, 51),
+              "DRIVER 6121 SIZE 363 VARIABLE " + std::to_string(object->Var->ID) + " KIND 316 \"7\" STEP 1")
+        << records.front();
     const std::vector<std::string> objects = Lines(printed, "DRIVER 6095 SIZE 110 OBJECT");
-    ASSERT_EQ(objects.size(), 3u) << printed;
+    ASSERT_EQ(objects.size(), 1u) << printed;
     EXPECT_NE(objects.front().find("VARIABLE " + std::to_string(object->Var->ID)), std::string::npos) << objects.front();
-    EXPECT_EQ(Lines(printed, "PAGE ").size(), 3u);
+    const std::vector<std::string> pages = Lines(printed, "DRIVER 6098");
+    ASSERT_EQ(pages.size(), 1u) << printed;
+    EXPECT_NE(pages.front().find("PAGE COPIES 3"), std::string::npos) << pages.front();
+    EXPECT_NE(printed.find("ENDJOB 3 PAGES 3"), std::string::npos) << printed;
 }
 
 TEST_F(WizardPrint, APromptedBarcodePrintsTheValueItWasGiven)
