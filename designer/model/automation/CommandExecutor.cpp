@@ -363,8 +363,10 @@ bool TCommandExecutor::CreateFile(const CommandRecord& r)
 {
     // A new file only: an existing one (or a link, a folder) is left alone.
     // A file that cannot be made fails the line: the program waiting for it
-    // would wait in vain. One made but not written whole is taken away.
-    const std::string path = ToNativeNewFilePath(r.Text1);
+    // would wait in vain. One made but not written whole is taken away. The
+    // file is the one of its name as written: a backslash is a character of
+    // the name, never a separator.
+    const std::string& path = r.Text1;
     if (path.empty())
         return true;
     struct stat st {};
@@ -901,7 +903,7 @@ bool TCommandExecutor::ImportLabelFile(int converter, int flags, const std::stri
             }
             label = nullptr;
             if (made) {
-                made->SetDocPath(ToNativeNewFilePath(target).c_str());
+                made->SetDocPath(target.c_str());
                 const bool saved = made->Commit(true);
                 manager->CloseDoc(*made);
                 if (!saved) {

@@ -157,15 +157,6 @@ bool NameExists(const std::string& path)
     return !path.empty() && ::lstat(path.c_str(), &st) == 0;
 }
 
-// The folder a file of that path is made in: "." for a bare name.
-bool FolderOfExists(const std::string& path)
-{
-    const size_t slash = path.rfind('/');
-    const std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash == 0 ? 1 : slash);
-    struct stat st {};
-    return ::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
 } // namespace
 
 std::string ToNativePath(std::string_view path)
@@ -173,21 +164,6 @@ std::string ToNativePath(std::string_view path)
     if (ReadsTwoWays(path) && NameExists(std::string(path)))
         return std::string(path);
     return WindowsReading(path);
-}
-
-std::string ToNativeNewFilePath(std::string_view path)
-{
-    if (!ReadsTwoWays(path))
-        return WindowsReading(path);
-    // A name that exists as written is that file. Otherwise a command file
-    // written on Windows meant its backslashes as separators: where the
-    // folder they name exists, the file is made there, else under its name
-    // as written.
-    const std::string written(path);
-    if (NameExists(written))
-        return written;
-    const std::string windows = WindowsReading(path);
-    return NameExists(windows) || FolderOfExists(windows) ? windows : written;
 }
 
 bool SameFilePath(const std::string& a, const std::string& b)

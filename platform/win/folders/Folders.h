@@ -55,12 +55,6 @@ std::string RegistryFolderPath();
 // ("back\\slash.lbl" is a valid name here), the path comes back unchanged;
 // only a name that does not exist is read the Windows way.
 std::string ToNativePath(std::string_view path);
-// The same for the name of a file about to be made (a print file, a file a
-// command file creates, a label an import saves): a name that exists as
-// written is that file; otherwise the name is read the Windows way when the
-// folder of that reading exists ("out\\a.prn" is made in the folder "out"
-// when there is one), and is made under its name as written when it does not.
-std::string ToNativeNewFilePath(std::string_view path);
 // One file when their absolute forms are the same bytes: this file system
 // tells "a.lbl" and "A.lbl" apart, so letter case makes two files.
 bool SameFilePath(const std::string& a, const std::string& b);

@@ -613,10 +613,11 @@ TEST(DesignExecutable, LabelsWhoseNamesDifferInCaseAreTwoFiles)
 }
 
 // A name that exists with its backslash is that file; only a name that does
-// not exist is read with the backslash as a separator, except a print's
-// target, which is always the file of its name. Each road of a command
-// file and the command line: "back\slash.lbt" is printed, deleted or made
-// beside a folder "back" holding "slash.lbt" (another label), never in it.
+// not exist is read with the backslash as a separator, except a file a
+// line makes (a print's target, CREATEFILE), which is always the file of
+// its name. Each road of a command file and the command line:
+// "back\slash.lbt" is printed, deleted or made beside a folder "back"
+// holding "slash.lbt" (another label), never in it.
 TEST(DesignExecutable, ANameWithABackslashIsTheFileOfThatName)
 {
     const std::string folder = HomePath("work/slash");
@@ -637,7 +638,9 @@ TEST(DesignExecutable, ANameWithABackslashIsTheFileOfThatName)
         {"@/run.job", "LABEL \"@/back\\slash.lbt\"\r\nPORT \"@/w\\in\\x.prn\"\r\nPRINT 1\r\n", {}, {"@/w/in/x.prn"},
          "@/w\\in\\x.prn"},
         {"@/run.job", "DELETEFILE \"@/back\\gone.txt\"\r\n", {"@/back/gone.txt"}, {"@/back\\gone.txt"}, nullptr},
-        {"@/run.job", "CREATEFILE \"@/back\\made.txt\"\r\n", {"@/back/made.txt"}, {"@/back\\made.txt"}, nullptr},
+        // A file a line makes is named as written too: never in the folder
+        // "back" that the Windows reading names.
+        {"@/run.job", "CREATEFILE \"@/back\\made.txt\"\r\n", {"@/back\\made.txt"}, {"@/back/made.txt"}, nullptr},
         {"@/run.job", "CREATEFILE \"@/no\\made.txt\"\r\n", {"@/no\\made.txt"}, {"@/no/made.txt"}, nullptr},
         {"@/run\\1.job", "", {"@/ran-written"}, {"@/ran-windows"}, nullptr},
     };

@@ -223,19 +223,16 @@ TEST(Folders, ANameThatExistsWithItsBackslashIsThatFile)
     const struct {
         const char* name;
         const char* read;   // ToNativePath
-        const char* made;   // ToNativeNewFilePath
     } cases[] = {
-        {"/back\\slash.lbl", "/back\\slash.lbl", "/back\\slash.lbl"},  // both readings exist
-        {"/back\\only.lbl", "/back/only.lbl", "/back/only.lbl"},        // only the Windows reading exists
-        {"/back\\new.prn", "/back/new.prn", "/back/new.prn"},           // neither exists, both folders do
-        {"/w\\in/x.prn", "/w/in/x.prn", "/w/in/x.prn"},                // only the Windows reading's folder exists
-        {"/no\\pe/x.prn", "/no/pe/x.prn", "/no\\pe/x.prn"},            // neither folder exists
-        {"/back/plain.lbl", "/back/plain.lbl", "/back/plain.lbl"},     // no backslash
+        {"/back\\slash.lbl", "/back\\slash.lbl"},  // both readings exist
+        {"/back\\only.lbl", "/back/only.lbl"},      // only the Windows reading exists
+        {"/back\\new.prn", "/back/new.prn"},        // neither exists, both folders do
+        {"/w\\in/x.prn", "/w/in/x.prn"},            // only the Windows reading's folder exists
+        {"/no\\pe/x.prn", "/no/pe/x.prn"},          // neither folder exists
+        {"/back/plain.lbl", "/back/plain.lbl"},     // no backslash
     };
-    for (const auto& c : cases) {
+    for (const auto& c : cases)
         EXPECT_EQ(ToNativePath(base + c.name), base + c.read) << c.name;
-        EXPECT_EQ(ToNativeNewFilePath(base + c.name), base + c.made) << c.name;
-    }
 }
 
 // Two paths name one file when their absolute forms are the same bytes:
