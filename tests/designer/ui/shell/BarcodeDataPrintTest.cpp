@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QPainter>
 
 #include <algorithm>
 #include <filesystem>
@@ -186,6 +187,28 @@ TEST(BarcodeDataPrint, EveryLengthTheKindTakesPrintsAndScansAsItsStandardSays)
 
 // ---------------------------------------------------------------- MaxiCode
 
+// What zxing-cpp (Debian's python3-zxing-cpp; zbar reads no MaxiCode) reads
+// from a picture: "format:text" of each symbol found, one a line. The picture
+// goes to the scanner as raw grey bytes, so no image library is needed there.
+std::string ScannedByZxing(const QImage& picture, const std::string& stem)
+{
+    const QImage grey = picture.convertToFormat(QImage::Format_Grayscale8);
+    std::string bytes;
+    for (int y = 0; y < grey.height(); ++y)
+        bytes.append(reinterpret_cast<const char*>(grey.constScanLine(y)), size_t(grey.width()));
+    WriteFile(stem + ".grey", bytes);
+    const std::string script = "import sys, numpy, zxingcpp\n"
+                               "w, h = int(sys.argv[2]), int(sys.argv[3])\n"
+                               "a = numpy.fromfile(sys.argv[1], dtype=numpy.uint8).reshape(h, w)\n"
+                               "for r in zxingcpp.read_barcodes(a): print(f'{r.format.name}:{r.text}')\n";
+    WriteFile(stem + ".py", script);
+    std::string out;
+    Run("/usr/bin/python3 '" + stem + ".py' '" + stem + ".grey' " + std::to_string(grey.width()) + " " +
+            std::to_string(grey.height()) + " 2>&1",
+        &out);
+    return out;
+}
+
 // The box round the dark pixels of a picture, in pixels.
 QRect InkBox(const QImage& image)
 {
@@ -222,6 +245,11 @@ TEST(BarcodeDataPrint, MaxiCodeIsPrintedAtItsStandardSizeWhateverItsModuleWidth)
             const QRect ink = InkBox(page);
             EXPECT_NEAR(ink.width() * 25.4 / dpi, 28.14, 0.6) << ink.width() << " dots at " << dpi;
             EXPECT_NEAR(ink.height() * 25.4 / dpi, 26.91, 0.9) << ink.height() << " dots at " << dpi;
+            // And a scanner reads it, with a quiet zone round the label.
+            QImage framed(page.width() + 80, page.height() + 80, QImage::Format_Grayscale8);
+            framed.fill(255);
+            QPainter(&framed).drawImage(40, 40, page);
+            EXPECT_EQ(ScannedByZxing(framed, port + "-scan"), "MaxiCode:MaxiCode\n");
         }
     }
 }
