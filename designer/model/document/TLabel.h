@@ -713,10 +713,11 @@ public:
     uint8_t RefitPending = 0;
     uint8_t OffsetsLoaded = 0;
     // Notes of the last binding shown under message 5510, and the names of
-    // the objects it had to drop (kept in quiet mode too).
+    // the objects it found cannot be made (kept in quiet mode too): they
+    // stay on the label, marked.
     std::vector<int32_t> NoteCodes;
     std::vector<std::string> NoteTexts;
-    std::vector<std::string> DroppedObjectNames;
+    std::vector<std::string> NotMadeObjectNames;
     // The label's document path is not empty: the first binding to the
     // program's own driver writes the label's cutter settings to it.
     bool HasDocumentPath() const;

@@ -257,7 +257,7 @@ void TLabelPrinterBinder::ChangePrinter(bool adoptResolution, bool resetBarcodeP
     label_.prnDC_.reset();
     label_.NoteCodes.clear();
     label_.NoteTexts.clear();
-    label_.DroppedObjectNames.clear();
+    label_.NotMadeObjectNames.clear();
     const bool firstBinding = !label_.ownDriverBound_;
     TLumoPrinter& printer = label_.GetPrinter();
     TLabelSettings& s = label_.Settings;
@@ -637,7 +637,7 @@ void TLabelPrinterBinder::MeasureObjects(std::shared_ptr<TLumoPrintDC> dc, bool 
     // The objects that cannot be made: their names stay listed for the
     // caller, and the run log names them with their reasons, quiet or not.
     for (TObject* object : failed) {
-        label_.DroppedObjectNames.push_back(object->GetName());
+        label_.NotMadeObjectNames.push_back(object->GetName());
         RunLog("...object cannot be made: %s: %s\r\n", object->GetName().c_str(), object->ErrorText.c_str());
     }
     if (!failed.empty() && !quiet) {

@@ -34,7 +34,6 @@ constexpr int32_t DefaultPrinterMissing = 1011;     // there is no default print
 constexpr int32_t NoUsablePrinter = 1282;           // no installed printer can be used
 constexpr int32_t LabelPrinterUnusable = 1203;      // the label's printer cannot be used: not opened
 constexpr int32_t LabelPrinterError = 1003;         // the label's printer reports an error: not opened
-constexpr int32_t ObjectsTakenOutForPrinter = 1179; // objects the printer cannot print were taken out
 constexpr int32_t LabelSuitedToPrinter = 5510;      // the label was changed to suit its printer
 constexpr int32_t PaperOfLabelNotOffered = 5514;    // no paper of the label's size: fitted to the printer's
 constexpr int32_t LabelNameShortened = 5508;        // the printer takes shorter label names

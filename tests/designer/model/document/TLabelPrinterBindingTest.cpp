@@ -621,7 +621,7 @@ TEST_F(BindingTest, ObjectsThatFailOnThePrinterStayMarkedAndNamedEvenQuietly)
         // Nothing is taken out of the label: the failed object stays,
         // marked with why, so that no label is printed without it.
         ASSERT_EQ(label.GetObjects().size(), 2u) << quiet;
-        EXPECT_EQ(label.DroppedObjectNames, std::vector<std::string>{"Broken"}) << quiet;
+        EXPECT_EQ(label.NotMadeObjectNames, std::vector<std::string>{"Broken"}) << quiet;
         EXPECT_TRUE(IsNotMade(*broken)) << quiet;
         EXPECT_EQ(broken->State, ObjectStateError) << quiet;
         EXPECT_FALSE(broken->ErrorText.empty()) << quiet;
