@@ -4,9 +4,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <stdexcept>
 #include <sys/wait.h>
+
+#include <gtest/gtest.h>
 
 namespace fs = std::filesystem;
 
@@ -70,6 +73,15 @@ void InstallDefinitionFiles(const std::string& folder, const std::string& resour
     for (const char* name : {"PICTURES.DEF", "EURO.DEF", "FORMATS.DEF", "APPI.DEF", "export.def", "DEFVER.DV",
                              "codepages.ini", "VRXConfig.cfg", "LUMO.INI"})
         fs::copy_file(fs::path(resourcesFolder) / name, fs::path(folder) / name, fs::copy_options::overwrite_existing);
+}
+
+void SetLabelTextKeys(std::string& text, const std::vector<std::pair<std::string, std::string>>& keys)
+{
+    for (const auto& [key, value] : keys) {
+        const std::regex line("(^|\n)" + std::regex_replace(key, std::regex("\\."), "\\.") + "=[^\n]*");
+        EXPECT_TRUE(std::regex_search(text, line)) << key;
+        text = std::regex_replace(text, line, "$1" + key + "=" + value, std::regex_constants::format_first_only);
+    }
 }
 
 } // namespace testsupport

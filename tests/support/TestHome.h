@@ -1,6 +1,8 @@
 // Test helpers: the per-test KAVEX_HOME and scratch files inside it.
 #pragma once
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace testsupport {
 
@@ -13,6 +15,10 @@ std::string HomePath(const std::string& relative);
 // Writes bytes to a file (creating parent folders) and reads a whole file.
 void WriteFile(const std::string& path, const std::string& bytes);
 std::string ReadFile(const std::string& path);
+
+// Gives each key of a label's text form (".lbt") the value: the first line
+// "key=..." becomes "key=value". A key the text does not hold fails the test.
+void SetLabelTextKeys(std::string& text, const std::vector<std::pair<std::string, std::string>>& keys);
 
 // Runs a shell command and returns its exit status; its output goes to *out when given.
 int Run(const std::string& command, std::string* out = nullptr);

@@ -56,11 +56,7 @@ std::string MakeLabel(const std::string& name, int kind, const std::string& kind
         {"barcode44.FormatId", std::to_string(format)},
         {"barcode55.ModuleWidth", std::to_string(moduleWidth)},
     };
-    for (const auto& [key, value] : keys) {
-        const std::regex line("(^|\n)" + std::regex_replace(key, std::regex("\\."), "\\.") + "=[^\n]*");
-        EXPECT_TRUE(std::regex_search(text, line)) << key;
-        text = std::regex_replace(text, line, "$1" + key + "=" + value, std::regex_constants::format_first_only);
-    }
+    testsupport::SetLabelTextKeys(text, keys);
     const std::string path = HomePath("labels/" + name + ".lbt");
     WriteFile(path, text);
     return path;

@@ -85,11 +85,7 @@ std::string MakeLabel(const std::string& name, bool sheet, const std::string& pr
     else
         keys.insert(keys.end(), {{"labelset4", "7000"}, {"labelset5", "4000"}, {"labelset18", "7000"},
                                  {"labelset19", "4000"}, {"labelset27", "70"}, {"labelset28", "40"}});
-    for (const auto& [key, value] : keys) {
-        const std::regex line("(^|\n)" + std::regex_replace(key, std::regex("\\."), "\\.") + "=[^\n]*");
-        EXPECT_TRUE(std::regex_search(text, line)) << key;
-        text = std::regex_replace(text, line, "$1" + key + "=" + value, std::regex_constants::format_first_only);
-    }
+    testsupport::SetLabelTextKeys(text, keys);
     const std::string path = HomePath("labels/" + name + ".lbt");
     WriteFile(path, text);
     return path;
