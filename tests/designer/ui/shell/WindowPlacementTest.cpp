@@ -8,8 +8,10 @@
 // stands with its whole frame on the screen.
 //
 // WindowPlacement.* starts the X server and the window manager for each
-// screen and runs this program's WindowPlacementOnScreen.* on them (those
-// tests are left out of a plain run: they need the display made for them).
+// screen and runs this program's *OnScreen.* tests on them (those tests are
+// left out of a plain run: they need the display made for them): the ones
+// here, and those of the designer's windows worked with real input
+// (tests/designer/ui/shell/DesignerOnScreen.h).
 #include "components/lgood/LGood.h"
 #include "designer/model/document/TLabel.h"
 #include "designer/model/label/TProductionParams.h"
@@ -325,9 +327,9 @@ class WindowPlacement : public ::testing::TestWithParam<TScreen> {};
 TEST_P(WindowPlacement, HelpAndSimulationWindowsStandOnTheScreenUnderOpenbox)
 {
     const QString xvfb = Program("Xvfb"), openbox = Program("openbox");
-    if (xvfb.isEmpty() || openbox.isEmpty())
-        GTEST_SKIP() << "Xvfb and openbox are needed to see windows under a window manager "
-                        "(scripts/install-deps installs them)";
+    if (xvfb.isEmpty() || openbox.isEmpty() || Program("xdotool").isEmpty())
+        GTEST_SKIP() << "Xvfb, openbox and xdotool are needed to see windows under a window manager and work "
+                        "them (scripts/install-deps installs them)";
 
     // The X server on a free display: it says which one on its output.
     QProcess server;
@@ -362,9 +364,9 @@ TEST_P(WindowPlacement, HelpAndSimulationWindowsStandOnTheScreenUnderOpenbox)
     tests.setProcessEnvironment(env);
     tests.setProcessChannelMode(QProcess::MergedChannels);
     tests.start(QFileInfo("/proc/self/exe").canonicalFilePath(),
-                {"--gtest_also_run_disabled_tests", "--gtest_filter=WindowPlacementOnScreen.*"});
+                {"--gtest_also_run_disabled_tests", "--gtest_filter=*OnScreen.*"});
     ASSERT_TRUE(tests.waitForStarted(5000));
-    const bool finished = tests.waitForFinished(60000);
+    const bool finished = tests.waitForFinished(120000);
     if (!finished) {
         tests.kill();
         tests.waitForFinished(3000);
@@ -378,7 +380,7 @@ TEST_P(WindowPlacement, HelpAndSimulationWindowsStandOnTheScreenUnderOpenbox)
 
     ASSERT_TRUE(finished) << output;
     EXPECT_EQ(tests.exitCode(), 0) << output;
-    EXPECT_NE(output.find("[  PASSED  ] 2 tests"), std::string::npos) << output;
+    EXPECT_NE(output.find("[  PASSED  ] 3 tests"), std::string::npos) << output;
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, WindowPlacement,

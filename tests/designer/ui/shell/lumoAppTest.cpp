@@ -62,6 +62,7 @@
 #include "platform/win/shell/MessageBox.h"
 #include "platform/win/shell/MessageBoxShown.h"
 #include "designer/model/services/TIApplicationProxy.h"
+#include "tests/designer/ui/shell/AfterStartup.h"
 #include "tests/designer/ui/shell/DocDialogTestSupport.h"
 #include "tests/designer/ui/shell/HelpPages.h"
 #include "tests/designer/WizardAnswers.h"
@@ -175,35 +176,6 @@ public:
 
 private:
     QTimer timer_;
-};
-
-// Runs an action once the application has started: its main window exists
-// and the messages the start-up posted (the post-start command among them)
-// have been handled. Looked at on every turn of the event loop instead of
-// after a fixed time, so tests wait no longer than the start-up takes. Dies
-// with its scope like TTestTimer.
-class TAfterStartup {
-public:
-    explicit TAfterStartup(std::function<void()> action) : action_(std::move(action))
-    {
-        QObject::connect(&timer_, &QTimer::timeout, [this] {
-            TApplication* app = GetApplicationObject();
-            TFrameWindow* main = app ? app->GetMainWindow() : nullptr;
-            const bool settled = main && main->IsWindow() && TMessageQueue::Instance().Pending() == 0;
-            // Two quiet turns in a row: what the last message posted has run too.
-            quietTurns_ = settled ? quietTurns_ + 1 : 0;
-            if (quietTurns_ < 2)
-                return;
-            timer_.stop();
-            action_();
-        });
-        timer_.start(1);
-    }
-
-private:
-    std::function<void()> action_;
-    QTimer timer_;
-    int quietTurns_ = 0;
 };
 
 void SetKeyStateForTest(int vk, bool down)
