@@ -380,7 +380,7 @@ TEST_P(WindowPlacement, HelpAndSimulationWindowsStandOnTheScreenUnderOpenbox)
 
     ASSERT_TRUE(finished) << output;
     EXPECT_EQ(tests.exitCode(), 0) << output;
-    EXPECT_NE(output.find("[  PASSED  ] 3 tests"), std::string::npos) << output;
+    EXPECT_NE(output.find("[  PASSED  ] 4 tests"), std::string::npos) << output;
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, WindowPlacement,
