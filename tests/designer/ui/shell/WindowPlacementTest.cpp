@@ -52,6 +52,8 @@
 #include <sstream>
 #include <string>
 
+namespace window_placement_test {
+
 namespace {
 
 std::string Text(const QRect& r)
@@ -388,3 +390,5 @@ INSTANTIATE_TEST_SUITE_P(Screens, WindowPlacement,
                          });
 
 } // namespace
+
+}  // namespace window_placement_test
