@@ -6,6 +6,8 @@
 #include <cstring>
 #include <vector>
 
+namespace driver_interface_test {
+
 namespace {
 
 std::vector<BYTE> Bytes(const void* p, size_t n)
@@ -137,3 +139,5 @@ INSTANTIATE_TEST_SUITE_P(
                       BlockCase{"version word before the private area", 128, 1, 0, 0, 66, 4, true, -1}));
 
 } // namespace
+
+}  // namespace driver_interface_test

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+namespace mono_png_test {
+
 namespace {
 
 QImage Page(int width, int height, const QString& text, int bar)
@@ -60,3 +62,5 @@ TEST(MonoPng, EveryPictureOfAJobDecodesToItsPage)
 }
 
 } // namespace
+
+}  // namespace mono_png_test

@@ -10,6 +10,8 @@
 #include <random>
 #include <vector>
 
+namespace packed_raster_test {
+
 namespace {
 
 // What packing every row one pixel at a time gives.
@@ -113,3 +115,5 @@ INSTANTIATE_TEST_SUITE_P(Sizes, PackedRasters,
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
+
+}  // namespace packed_raster_test

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+namespace pdf_font_subset_test {
+
 namespace {
 
 TEST(PdfFontSubset, HoldsTheOutlinesOfTheCharactersUsed)
@@ -41,3 +43,5 @@ TEST(PdfFontSubset, HoldsTheOutlinesOfTheCharactersUsed)
 }
 
 } // namespace
+
+}  // namespace pdf_font_subset_test

@@ -23,6 +23,8 @@
 #include <functional>
 #include <limits>
 
+namespace pdf_printer_test {
+
 namespace {
 
 using Draw = std::function<void(HDC dc, int page)>;
@@ -284,3 +286,5 @@ TEST(PdfPageWriter, AWriteFailureFailsTheDocument)
 }
 
 } // namespace
+
+}  // namespace pdf_printer_test

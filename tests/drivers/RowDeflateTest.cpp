@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+namespace row_deflate_test {
+
 namespace {
 
 std::vector<uint8_t> Inflated(const std::vector<uint8_t>& stream, size_t expected)
@@ -89,3 +91,5 @@ TEST(DeflateRows, RepeatedRowsTakeLittleRoom)
 }
 
 } // namespace
+
+}  // namespace row_deflate_test

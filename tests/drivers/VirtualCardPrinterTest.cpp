@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+namespace virtual_card_printer_test {
+
 namespace {
 
 std::vector<std::string> PrinterNames()
@@ -95,3 +97,5 @@ TEST(VirtualCardPrinter, PluginIsFoundBesideTheProgramOrAboveIt)
 }
 
 } // namespace
+
+}  // namespace virtual_card_printer_test

@@ -13,6 +13,8 @@
 #include <cstring>
 #include <vector>
 
+namespace virtual_driver_card_store_test {
+
 namespace {
 
 struct OpCase {
@@ -146,3 +148,5 @@ TEST(CardTestPrint, DrawsWithTheFaceThatWasDownloaded)
 }
 
 } // namespace
+
+}  // namespace virtual_driver_card_store_test

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <vector>
 
+namespace virtual_driver_protocol_test {
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -196,3 +198,5 @@ INSTANTIATE_TEST_SUITE_P(
         StreamCase{"number of six groups", {1, 0, 0, 0, 0, 1, 0x80, 0x80, 0x80, 0x80, 0x80, 4, 4}, 8, false}));
 
 } // namespace
+
+}  // namespace virtual_driver_protocol_test

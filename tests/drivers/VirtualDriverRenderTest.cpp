@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+namespace virtual_driver_render_test {
+
 namespace {
 
 using Bytes = std::vector<BYTE>;
@@ -354,3 +356,5 @@ INSTANTIATE_TEST_SUITE_P(
         CounterCase{"a value without digits stays", CounterRecord(5, "ABC", 1, 1), {"ABC", "ABC", "ABC", "ABC"}}));
 
 } // namespace
+
+}  // namespace virtual_driver_render_test

@@ -19,6 +19,8 @@
 #include <filesystem>
 #include <fstream>
 
+namespace virtual_label_printer_test {
+
 namespace {
 
 struct ProfileCase {
@@ -392,3 +394,5 @@ TEST(VirtualPrintFile, FollowsJobThenPrinterOutputThenProfile)
 }
 
 } // namespace
+
+}  // namespace virtual_label_printer_test

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+namespace designer_window_calls {
+
 namespace {
 
 class LabelWindowCallsEnvironment : public ::testing::Environment {
@@ -17,3 +19,5 @@ public:
     ::testing::AddGlobalTestEnvironment(new LabelWindowCallsEnvironment);
 
 } // namespace
+
+}  // namespace designer_window_calls

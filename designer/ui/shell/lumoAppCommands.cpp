@@ -192,7 +192,7 @@ std::string DownloaderProgramPath()
     char folder[MAX_PATH] = {};
     DWORD size = sizeof folder;
     DWORD type = 0;
-    if (RegQueryValueEx(key.GetHandle(), DownloaderFolderValue, nullptr, &type, reinterpret_cast<BYTE*>(folder),
+    if (RegQueryValueEx(key.GetHandle(), DownloaderAppDirValue, nullptr, &type, reinterpret_cast<BYTE*>(folder),
                         &size) != ERROR_SUCCESS)
         return std::string();
     folder[MAX_PATH - 1] = '\0';

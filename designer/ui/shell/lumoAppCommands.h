@@ -4,6 +4,7 @@
 // the text of the printers in use, and the programs the Tools commands start.
 #pragma once
 
+#include "designer/ui/shell/ProbeDownloader.h"
 #include "platform/win/types/WinTypes.h"
 
 #include <string>
@@ -21,9 +22,8 @@ constexpr int MessageMailUnavailable = 1269;
 constexpr int MessageDownloaderMissing = 32540;
 constexpr int MessagePrinterInstalled = 1613;
 
-// The registry key and value of the downloader's folder, and its program.
-constexpr const char* DownloaderFoldersKey = "SOFTWARE\\KavexTechnologies\\KavexDesigner Font Downloader\\1.0\\Folders";
-constexpr const char* DownloaderFolderValue = "AppDir";
+// The downloader's program file as the Tools command names it (its registry
+// key and folder value are the probe's, ProbeDownloader.h).
 constexpr const char* DownloaderProgramName = "KDDownloader2.exe";
 // The label converter program beside the designer.
 constexpr const char* LabelConverterProgramName = "tagconv5.exe";

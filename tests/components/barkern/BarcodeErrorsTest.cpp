@@ -4,6 +4,8 @@
 
 #include <utility>
 
+namespace barcode_errors_test {
+
 TEST(BarcodeErrors, EngineResultsMapToTheirMessages)
 {
     const std::pair<int, int> table[] = {
@@ -37,3 +39,5 @@ TEST(BarcodeErrors, EncoderResultsBecomeEngineResults)
     for (const auto& [encoder, engine] : table)
         EXPECT_EQ(BarcodeErrorFromEncoder(encoder), engine) << "encoder result " << encoder;
 }
+
+}  // namespace barcode_errors_test

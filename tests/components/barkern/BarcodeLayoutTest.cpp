@@ -9,6 +9,8 @@
 #include <string>
 #include <thread>
 
+namespace barcode_layout_test {
+
 namespace {
 
 TBarcodeData Code128()
@@ -130,3 +132,5 @@ TEST(EncodeBarcode, ASymbolUsedAgainGivesWhatANewOneGives)
 }
 
 } // namespace
+
+}  // namespace barcode_layout_test

@@ -14,6 +14,8 @@
 #include <map>
 #include <string>
 
+namespace barcode_symbology_test {
+
 namespace {
 
 TXY Scale(int dpi)
@@ -212,3 +214,5 @@ INSTANTIATE_TEST_SUITE_P(AllKinds, BarcodeSymbology, ::testing::ValuesIn(AllCase
                          });
 
 } // namespace
+
+}  // namespace barcode_symbology_test

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+namespace t_bar_server_base_test {
+
 namespace {
 
 TBarServerBase MakeEngine(int languageId = 1)
@@ -360,3 +362,5 @@ TEST(TBarServerBase, ReadCodepagesWithoutAFileKeepsTheTable)
 }
 
 } // namespace
+
+}  // namespace t_bar_server_base_test

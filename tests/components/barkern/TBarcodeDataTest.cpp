@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+namespace t_barcode_data_test {
+
 namespace {
 
 HGLOBAL Block(const std::string& bytes)
@@ -293,3 +295,5 @@ TEST(TBarcodeData, DamagedRecordsAreRefusedAndChangeNothing)
 }
 
 } // namespace
+
+}  // namespace t_barcode_data_test

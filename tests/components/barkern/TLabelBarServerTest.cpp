@@ -21,6 +21,8 @@
 #include <cstring>
 #include <string>
 
+namespace t_label_bar_server_test {
+
 namespace {
 
 TXY Scale(int dpi)
@@ -798,3 +800,5 @@ TEST_F(DefineDialog, SizesAreShownAndTakenInTheLabelsUnit)
 }
 
 } // namespace
+
+}  // namespace t_label_bar_server_test

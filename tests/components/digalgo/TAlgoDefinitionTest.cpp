@@ -1,6 +1,7 @@
 #include "components/digalgo/TAlgoDefinition.h"
 
 #include "components/digalgo/TAlgo.h"
+#include "tests/components/digalgo/AlgoDefinitionPrinting.h"
 
 #include <gtest/gtest.h>
 
@@ -8,12 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace {
-
-} // namespace
-
-// Definitions shown by their file text when a test fails.
-void PrintTo(const TAlgoDefinition& d, std::ostream* os) { *os << FormatAlgoFile({d}); }
+namespace t_algo_definition_test {
 
 namespace {
 
@@ -302,3 +298,5 @@ TEST(AlgoFile, TakesAtMostTheAllowedNumberOfAlgorithmsAndBoundsItsErrors)
 }
 
 } // namespace
+
+}  // namespace t_algo_definition_test

@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+namespace t_algo_dialog_test {
+
 using namespace fwtest;
 
 namespace {
@@ -260,3 +262,5 @@ TEST_F(AlgoDialog, WithoutAnAnswerNothingChanges)
 }
 
 } // namespace
+
+}  // namespace t_algo_dialog_test

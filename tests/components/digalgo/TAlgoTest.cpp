@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+namespace t_algo_test {
+
 namespace {
 
 struct Vector {
@@ -450,3 +452,5 @@ TEST_F(UserAlgorithms, AChangeThatCannotBeStoredIsNotMade)
 }
 
 } // namespace
+
+}  // namespace t_algo_test

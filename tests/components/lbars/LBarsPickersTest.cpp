@@ -19,6 +19,8 @@
 #include <cstring>
 #include <vector>
 
+namespace l_bars_pickers_test {
+
 namespace {
 
 void Drain()
@@ -165,3 +167,5 @@ TEST_F(LBarsPickers, FontDialogGivesTheChoiceOrNothingWhenCancelled)
 }
 
 } // namespace
+
+}  // namespace l_bars_pickers_test

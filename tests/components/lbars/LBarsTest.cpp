@@ -8,6 +8,7 @@
 #include "platform/framework/TFrameWindow.h"
 #include "platform/framework/WindowApi.h"
 #include "platform/win/registry/Registry.h"
+#include "platform/win/shell/MessageBox.h"
 
 #include <gtest/gtest.h>
 
@@ -23,6 +24,8 @@
 #include <algorithm>
 #include <cstring>
 #include <vector>
+
+namespace l_bars_test {
 
 namespace {
 
@@ -501,10 +504,6 @@ TEST_F(LBars, ColoursAndBarcodeKindsAreKept)
 
 } // namespace
 
-#include "platform/win/shell/MessageBox.h"
-
-#include <QCoreApplication>
-
 namespace {
 
 // The About box names the product with the program's version.
@@ -524,3 +523,5 @@ TEST_F(LBars, TheAboutBoxShowsTheProgramsVersion)
 }
 
 } // namespace
+
+}  // namespace l_bars_test

@@ -26,6 +26,8 @@
 #include <string>
 #include <vector>
 
+namespace l_dibl_test {
+
 namespace {
 
 // A smooth 24-bit picture (JPEG keeps it close) with a few sharp details.
@@ -665,3 +667,5 @@ TEST(LDibl, FreeTurnsUpToTheLimitAreMade)
     EXPECT_FALSE(ldibl::TransformImage(QImage(12000, 1, QImage::Format_Mono), 45, false, false).isNull());
     EXPECT_TRUE(ldibl::TransformImage(QImage(15000, 1, QImage::Format_Mono), 45, false, false).isNull());
 }
+
+}  // namespace l_dibl_test

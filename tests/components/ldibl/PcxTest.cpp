@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace pcx_test {
+
 namespace {
 
 // A PCX header with the fields that matter.
@@ -191,3 +193,5 @@ TEST(Pcx, PicturesTooLargeForTheFormatAreNotWritten)
 }
 
 } // namespace
+
+}  // namespace pcx_test

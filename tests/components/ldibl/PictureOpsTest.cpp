@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace picture_ops_test {
+
 namespace {
 
 // Six colours named by letters: the picture
@@ -190,3 +192,5 @@ TEST(PictureOps, NarrowPathsBecomePathsOfThisSystem)
 }
 
 } // namespace
+
+}  // namespace picture_ops_test

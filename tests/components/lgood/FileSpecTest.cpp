@@ -6,6 +6,8 @@
 #include <memory>
 #include <string>
 
+namespace file_spec_test {
+
 namespace {
 
 struct SplitCase {
@@ -194,3 +196,5 @@ TEST(FileSpec, ReplacingWithOverLongTextStaysInBounds)
 }
 
 } // namespace
+
+}  // namespace file_spec_test

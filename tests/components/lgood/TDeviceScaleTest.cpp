@@ -7,6 +7,8 @@
 #include <limits>
 #include <vector>
 
+namespace t_device_scale_test {
+
 namespace {
 
 TDeviceScale Scale(int32_t dpiX, int32_t dpiY, int32_t zoom)
@@ -250,3 +252,5 @@ TEST(TAxisData, AssignNeverReadsPastTheOtherList)
 }
 
 } // namespace
+
+}  // namespace t_device_scale_test

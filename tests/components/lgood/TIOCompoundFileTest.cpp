@@ -9,6 +9,8 @@
 #include <map>
 #include <ostream>
 
+namespace tio_compound_file_test {
+
 namespace {
 
 // A few of the label file's named streams by slot.
@@ -87,3 +89,5 @@ TEST(TIOCompoundFile, ItemsRoundTripThroughNamedStreamsAndAbsentStreamsKeepDefau
 }
 
 } // namespace
+
+}  // namespace tio_compound_file_test

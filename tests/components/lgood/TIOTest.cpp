@@ -12,6 +12,8 @@
 #include <memory>
 #include <sstream>
 
+namespace tio_test {
+
 namespace {
 
 // Every item kind once, in the main stream and in two sub-streams, with
@@ -405,3 +407,5 @@ TEST(TIO, MemBlockItemsRoundTrip)
 }
 
 } // namespace
+
+}  // namespace tio_test

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+namespace t_lumo_contents_test {
+
 namespace {
 
 TEST(TLumoContents, ConstructionAndBothForms)
@@ -89,3 +91,5 @@ TEST(TLumoContents, FollowsTheSelectedAnsiCodePage)
 }
 
 } // namespace
+
+}  // namespace t_lumo_contents_test

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+namespace t_multi_page_test {
+
 using namespace fwtest;
 
 namespace {
@@ -185,3 +187,5 @@ TEST(CategoryTree, RowsStayInTheOrderTheTreeShows)
 }
 
 } // namespace
+
+}  // namespace t_multi_page_test

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+namespace t_my_ui_handle_test {
+
 namespace {
 
 using H = TMyUIHandle;
@@ -210,3 +212,5 @@ TEST(TMyUIHandlePaint, InvertsHandlesAndASecondPaintingRemovesThem)
 }
 
 } // namespace
+
+}  // namespace t_my_ui_handle_test

@@ -7,6 +7,8 @@
 
 #include <cstring>
 
+namespace t_num_edit_test {
+
 using namespace fwtest;
 
 namespace {
@@ -80,3 +82,5 @@ TEST_F(NumEditTest, RecordSharesAndRangeOnClose)
 }
 
 } // namespace
+
+}  // namespace t_num_edit_test

@@ -5,6 +5,8 @@
 
 #include <sys/stat.h>
 
+namespace t_profile_io_test {
+
 namespace {
 
 TEST(TProfileIO, FirstItemOfGeneralIsTheMagicKeyAndOthersArePositional)
@@ -170,3 +172,5 @@ TEST(TProfileIO, AFailedSaveKeepsTheOldFile)
 }
 
 } // namespace
+
+}  // namespace t_profile_io_test

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <limits>
 
+namespace t_unit_test {
+
 namespace {
 
 TUnit Make(int unitType, double value, int resolution)
@@ -224,3 +226,5 @@ TEST(TUnit, RoundTripsDoNotDrift)
 }
 
 } // namespace
+
+}  // namespace t_unit_test

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+namespace t_wizzard_test {
+
 using namespace fwtest;
 
 namespace {
@@ -294,3 +296,5 @@ TEST_F(WizardTest, TheWizardFitsItsButtonsCheckBoxesAndHeadingAtItsDefaultSize)
 }
 
 } // namespace
+
+}  // namespace t_wizzard_test

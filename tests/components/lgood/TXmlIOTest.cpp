@@ -9,6 +9,8 @@
 
 #include <map>
 
+namespace t_xml_io_test {
+
 namespace {
 
 // One value element as an XML reader sees it.
@@ -136,3 +138,5 @@ TEST(TXmlIO, AFileThatCannotBeWrittenIsReportedAndNothingIsLeft)
 }
 
 } // namespace
+
+}  // namespace t_xml_io_test

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+namespace l_log_server_test {
+
 namespace {
 
 // ---------------------------------------------------------------- catalogue
@@ -317,3 +319,5 @@ TEST_F(LLogServerTest, InitializeAndSetModeAnswerAsDocumented)
 }
 
 } // namespace
+
+}  // namespace l_log_server_test

@@ -14,6 +14,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace l_open_store_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -360,3 +362,5 @@ TEST_F(DialogBlock, ChosenFilesAreWrittenAsOnePathOrAFolderAndNames)
 }
 
 } // namespace
+
+}  // namespace l_open_store_test

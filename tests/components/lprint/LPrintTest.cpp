@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+namespace l_print_test {
+
 TEST(LPrint, InitKeepsTheLanguageModule)
 {
     int first = 0;
@@ -43,3 +45,5 @@ TEST(LPrint, TheDesignersDefaultKeepsACopyOfItsDeviceMode)
     SetLPrinterDefault("", dm.Get());
     EXPECT_TRUE(GetLPrinterDefaultDevMode().Empty());
 }
+
+}  // namespace l_print_test

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+namespace l_util_server_test {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -173,3 +175,5 @@ TEST_F(UtilitiesServer, WithoutRegistrationBindingFails)
 }
 
 } // namespace
+
+}  // namespace l_util_server_test

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+namespace definition_files_test {
+
 namespace {
 
 std::string Resource(const char* name) { return std::string(KAVEX_SOURCE_DIR) + "/resources/" + name; }
@@ -395,3 +397,5 @@ TEST(DefinitionFiles, CodepagesRepeatTheBuiltInTableForEveryLanguage)
 }
 
 } // namespace
+
+}  // namespace definition_files_test

@@ -6,6 +6,8 @@
 
 #include <filesystem>
 
+namespace stock_database_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -136,3 +138,5 @@ TEST(StockSummary, ReadsAsWordsInTheDefinitionsUnit)
 }
 
 } // namespace
+
+}  // namespace stock_database_test

@@ -22,6 +22,8 @@
 
 #include <vector>
 
+namespace mult_lang_test {
+
 namespace {
 
 const char* const TestDictionary = "> Options\n3 Optionen\n"
@@ -331,3 +333,5 @@ TEST_F(MultLangTest, AFormWithoutTranslatorGivesTextsUnchanged)
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, u"Cancel");
 }
+
+}  // namespace mult_lang_test

@@ -10,6 +10,8 @@
 #include <set>
 #include <string>
 
+namespace sys_proc_test {
+
 // ---------------------------------------------------------------- ReplaceAllOccurrences
 
 struct ReplaceCase {
@@ -241,3 +243,5 @@ TEST(PluginCategory, IdentifierLocaleAndDescription)
     EXPECT_EQ(CATID_TarnwickPluginsLocale, 2048u);
     EXPECT_EQ(std::u16string(CATID_TarnwickPluginsDescription), u"Tarnwick plug-ins");
 }
+
+}  // namespace sys_proc_test

@@ -8,6 +8,8 @@
 #include <QLabel>
 #include <QMouseEvent>
 
+namespace trv_list_box_test {
+
 namespace {
 
 const QString LongText = QStringLiteral("A memory card file name far too long for the narrow list");
@@ -108,3 +110,5 @@ TEST_F(ListHint, AnEmptyListShowsNothing)
     list.UpdateItemHint(-100, 100000);
     EXPECT_EQ(list.HintWindow(), nullptr);
 }
+
+}  // namespace trv_list_box_test

@@ -7,6 +7,8 @@
 #include <QImage>
 #include <QPushButton>
 
+namespace trv_panel_test {
+
 namespace {
 
 const QColor Background(255, 255, 255);
@@ -230,3 +232,5 @@ TEST_F(PanelPaint, ADisabledParentIsNotThePanelsOwnState)
     parent.setEnabled(true);
     EXPECT_TRUE(button->isEnabled());
 }
+
+}  // namespace trv_panel_test

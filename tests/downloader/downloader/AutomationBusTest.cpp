@@ -28,6 +28,8 @@
 #include <cstdlib>
 #include <iostream>
 
+namespace automation_bus_test {
+
 namespace {
 
 QDBusMessage Call(QDBusConnection& bus, const char* member, const QList<QVariant>& args = {})
@@ -192,3 +194,5 @@ TEST(AutomationBus, ServesItsClientsOnAPrivateBus)
 }
 
 } // namespace
+
+}  // namespace automation_bus_test

@@ -13,6 +13,8 @@
 #include <QFile>
 #include <QMenu>
 
+namespace automation_server_test {
+
 using namespace dltest;
 
 namespace {
@@ -193,3 +195,5 @@ TEST_F(Automation, PropertiesAndLoginAreKeptPerClient)
 }
 
 } // namespace
+
+}  // namespace automation_server_test

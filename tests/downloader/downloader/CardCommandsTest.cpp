@@ -15,6 +15,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace card_commands_test {
+
 using namespace dltest;
 
 namespace {
@@ -336,3 +338,5 @@ TEST_F(CardInstall, AHelperThatDoesNotAnswerIsGivenUp)
 }
 
 } // namespace
+
+}  // namespace card_commands_test

@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+namespace card_file_converter_test {
+
 namespace {
 
 std::string Repeat(const std::string& s, int n)
@@ -271,3 +273,5 @@ TEST_F(ImportDialog, CancelWritesNothingAndAFailureKeepsTheDialogOpen)
 }
 
 } // namespace
+
+}  // namespace card_file_converter_test

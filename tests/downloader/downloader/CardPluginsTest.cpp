@@ -7,6 +7,8 @@
 #include <QComboBox>
 #include <QLineEdit>
 
+namespace card_plugins_test {
+
 using namespace dltest;
 
 namespace {
@@ -183,3 +185,5 @@ TEST_F(CardWindowTest, BadPluginAnswersAreSkipped)
 }
 
 } // namespace
+
+}  // namespace card_plugins_test

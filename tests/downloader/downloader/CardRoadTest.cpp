@@ -40,6 +40,8 @@
 #include <string>
 #include <vector>
 
+namespace card_road_test {
+
 namespace {
 
 const QString CardPrinter = QString::fromLatin1(VirtualCardPrinterName);
@@ -360,3 +362,5 @@ TEST_F(CardRoad, FreshInstallationRunsTheWholeCardRoad)
 }
 
 } // namespace
+
+}  // namespace card_road_test

@@ -22,6 +22,8 @@
 #include <string>
 #include <vector>
 
+namespace desktop_start_test {
+
 namespace {
 
 const char* const CaseVariable = "KAVEX_TEST_DESKTOP_START";
@@ -90,3 +92,5 @@ TEST(DesktopStart, ShowsTheWindowOnAnInstalledPrinterAndEndsWithoutOne)
 }
 
 } // namespace
+
+}  // namespace desktop_start_test

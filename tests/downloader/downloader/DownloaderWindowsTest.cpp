@@ -37,6 +37,8 @@
 
 #include <sstream>
 
+namespace downloader_windows_test {
+
 namespace {
 
 bool IsControl(const QWidget* w)
@@ -259,3 +261,5 @@ TEST(DownloaderWindows, MainWindowIsLaidOutCaptionedAndWorded)
 }
 
 } // namespace
+
+}  // namespace downloader_windows_test

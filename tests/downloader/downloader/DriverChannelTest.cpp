@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+namespace driver_channel_test {
+
 namespace {
 
 std::string Hex(const std::vector<uint8_t>& bytes)
@@ -623,3 +625,5 @@ TEST_F(DriverChannel, FilterPrinterListRemovesOtherLanguagesOfTheModel)
 }
 
 } // namespace
+
+}  // namespace driver_channel_test

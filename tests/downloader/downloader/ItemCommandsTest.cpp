@@ -6,6 +6,8 @@
 #include <QLabel>
 #include <QScrollArea>
 
+namespace item_commands_test {
+
 using namespace dltest;
 
 namespace {
@@ -252,3 +254,5 @@ TEST_F(CardWindowTest, PicturePreviewIsScaledToTheArea)
 }
 
 } // namespace
+
+}  // namespace item_commands_test

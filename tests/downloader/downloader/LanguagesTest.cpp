@@ -8,6 +8,8 @@
 #include <set>
 #include <string>
 
+namespace languages_test {
+
 // ---------------------------------------------------------------- the language table
 
 struct LanguageCase {
@@ -138,3 +140,5 @@ INSTANTIATE_TEST_SUITE_P(Table, UserLocale,
                                            // Languages without a dictionary stay English.
                                            LocaleCase{"pt_BR.UTF-8", 0, 1}, LocaleCase{"tr_TR.UTF-8", 0, 1},
                                            LocaleCase{"en_GB.UTF-8", 0, 1}, LocaleCase{"C", 0, 1}));
+
+}  // namespace languages_test

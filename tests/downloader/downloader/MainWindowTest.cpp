@@ -50,6 +50,8 @@
 #include <tuple>
 #include <vector>
 
+namespace main_window_test {
+
 namespace {
 
 // ---------------------------------------------------------------- command line and hints
@@ -759,3 +761,5 @@ TEST(URLLabel, OpensItsAddressUnlessCustom)
 }
 
 } // namespace
+
+}  // namespace main_window_test

@@ -17,6 +17,8 @@
 #include <QFileInfo>
 #include <QImage>
 
+namespace reference_plugin_test {
+
 using namespace dltest;
 
 namespace {
@@ -159,3 +161,5 @@ TEST_F(ReferencePlugin, AnUnreadableCardLoadsEmptyAndStaysAsItWas)
 }
 
 } // namespace
+
+}  // namespace reference_plugin_test

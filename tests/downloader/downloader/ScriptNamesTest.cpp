@@ -53,6 +53,8 @@
 #include <string>
 #include <vector>
 
+namespace script_names_test {
+
 namespace {
 
 struct TScript {
@@ -571,3 +573,5 @@ INSTANTIATE_TEST_SUITE_P(Scripts, ScriptNames, ::testing::ValuesIn(Scripts),
                          [](const ::testing::TestParamInfo<TScript>& info) { return std::string(info.param.language); });
 
 } // namespace
+
+}  // namespace script_names_test

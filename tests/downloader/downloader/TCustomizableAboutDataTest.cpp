@@ -6,6 +6,8 @@
 
 #include <string>
 
+namespace t_customizable_about_data_test {
+
 // ---------------------------------------------------------------- colours
 
 struct ColourCase {
@@ -221,3 +223,5 @@ TEST_F(AboutData, TheShippedFileBrandsTheDownloader)
     // The downloader's colours are red, green, blue.
     EXPECT_EQ(ParseAboutColor(d.AdditionalSpaceColor), COLORREF(0x804020));
 }
+
+}  // namespace t_customizable_about_data_test

@@ -14,6 +14,8 @@
 #include <optional>
 #include <string>
 
+namespace t_settings_test {
+
 namespace {
 
 // Runs with the user's language taken from LANG alone.
@@ -252,3 +254,5 @@ TEST(SettingsHelpers, TheProgramsVersionAndTheDocumentsFolder)
     EXPECT_TRUE(MachineSettingsFile().startsWith(QString::fromStdString(testsupport::Home())));
     EXPECT_NE(UserSettingsFile(), MachineSettingsFile());
 }
+
+}  // namespace t_settings_test

@@ -11,6 +11,8 @@
 
 #include <memory>
 
+namespace tdm_data_test {
+
 TEST(TdmData, PublishesItsDictionaryAndImages)
 {
     dltest::App();
@@ -116,3 +118,5 @@ TEST(TdmData, FormsAreTranslatedThroughTheShippedDictionary)
     EXPECT_EQ(english->windowTitle(), QStringLiteral("Options"));
     EXPECT_EQ(english->pictures->text(), QStringLiteral("&Pictures:"));
 }
+
+}  // namespace tdm_data_test

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+namespace tfrm_card_info_test {
+
 namespace {
 
 struct SizeCase {
@@ -53,3 +55,5 @@ INSTANTIATE_TEST_SUITE_P(Cases, CardInfoSize,
                                            SizeCase{true, "512", "abc", "512", true, "100 KB"}));
 
 } // namespace
+
+}  // namespace tfrm_card_info_test

@@ -6,6 +6,8 @@
 
 #include <QRegularExpression>
 
+namespace dictionary_test {
+
 namespace {
 
 const char* const Sample = "# a comment\n"
@@ -199,3 +201,5 @@ TEST(ShippedDictionary, IsCleanAndFullyGerman)
     EXPECT_EQ(Tr(d, "Memory card size must be greater than zero!"),
               QStringLiteral("Die Größe der Speicherkarte muss größer als null sein!"));
 }
+
+}  // namespace dictionary_test

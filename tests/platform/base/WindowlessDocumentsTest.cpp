@@ -22,6 +22,8 @@
 #include <string>
 #include <vector>
 
+namespace windowless_documents_test {
+
 namespace {
 
 // A view without a window; counts the views alive.
@@ -157,3 +159,5 @@ TEST_F(WindowlessDocuments, ThePrinterAsksNoDialogAndReportsAFailedJob)
 }
 
 } // namespace
+
+}  // namespace windowless_documents_test

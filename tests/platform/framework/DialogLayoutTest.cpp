@@ -13,6 +13,8 @@
 #include <QScreen>
 #include <QWidget>
 
+namespace dialog_layout_test {
+
 using namespace fwtest;
 
 namespace {
@@ -146,8 +148,6 @@ TEST_F(FrameworkTest, ControlsWithPlacesOfTheirOwnKeepThemAndTheLayoutStartsBelo
 
 } // namespace
 
-#include "platform/framework/TDialog.h"
-
 namespace {
 
 // A dialog opens centred over its owner and stays on the screen.
@@ -188,3 +188,5 @@ TEST(DialogPlace, AMaximisedOwnerCountsAsItsScreensFreeArea)
 }
 
 } // namespace
+
+}  // namespace dialog_layout_test

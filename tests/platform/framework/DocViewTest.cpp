@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+namespace doc_view_test {
+
 using namespace fwtest;
 
 namespace {
@@ -604,3 +606,5 @@ TEST_F(DocView, StorageDocumentSavedUnderANewPathKeepsItsStreams)
 }
 
 } // namespace
+
+}  // namespace doc_view_test

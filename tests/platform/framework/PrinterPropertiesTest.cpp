@@ -11,6 +11,8 @@
 
 #include <algorithm>
 
+namespace printer_properties_test {
+
 namespace {
 
 class PrinterProperties : public fwtest::FrameworkTest {
@@ -83,3 +85,5 @@ TEST_F(PrinterProperties, TheWindowIsWideEnoughForItsWholeTitle)
 }
 
 } // namespace
+
+}  // namespace printer_properties_test

@@ -23,6 +23,8 @@
 #include <cstring>
 #include <filesystem>
 
+namespace system_printers_test {
+
 namespace {
 
 // ---------------------------------------------------------------- whether a print server may answer
@@ -662,3 +664,5 @@ TEST_F(CupsQueueJobs, AJobIntoAFileWritesItWholeOrNotAtAll)
 }
 
 } // namespace
+
+}  // namespace system_printers_test

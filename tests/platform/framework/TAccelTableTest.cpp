@@ -4,6 +4,8 @@
 
 #include "platform/framework/TAccelTable.h"
 
+namespace t_accel_table_test {
+
 using namespace fwtest;
 
 namespace {
@@ -70,3 +72,5 @@ TEST_F(FrameworkTest, AcceleratorTableHandles)
 }
 
 } // namespace
+
+}  // namespace t_accel_table_test

@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+namespace t_application_test {
+
 using namespace fwtest;
 
 namespace {
@@ -282,3 +284,5 @@ TEST_F(FrameworkTest, AKeyReleasedWhereTheProgramDoesNotSeeItIsUpAfterTheNextAct
 }
 
 } // namespace
+
+}  // namespace t_application_test

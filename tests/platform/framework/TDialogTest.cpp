@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+namespace t_dialog_test {
+
 using namespace fwtest;
 
 namespace {
@@ -513,3 +515,5 @@ TEST_F(DialogTest, TheFieldADialogOpensWithHasItsTextSelected)
 }
 
 } // namespace
+
+}  // namespace t_dialog_test

@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+namespace t_frame_window_test {
+
 using namespace fwtest;
 
 namespace {
@@ -313,3 +315,5 @@ TEST_F(CommandRouting, KeysTypedInADialogAreNotTheFramesAccelerators)
 }
 
 } // namespace
+
+}  // namespace t_frame_window_test

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+namespace tmdi_client_test {
+
 using namespace fwtest;
 
 namespace {
@@ -233,3 +235,5 @@ TEST_F(MDI, WindowCommandsReachTheClientThroughTheFrame)
 }
 
 } // namespace
+
+}  // namespace tmdi_client_test

@@ -6,6 +6,8 @@
 
 #include <map>
 
+namespace t_menu_test {
+
 using namespace fwtest;
 
 namespace {
@@ -119,3 +121,5 @@ TEST_F(MenuTest, LoadsMenuSections)
 }
 
 } // namespace
+
+}  // namespace t_menu_test

@@ -12,6 +12,8 @@
 
 #include <functional>
 
+namespace t_oc_part_test {
+
 namespace {
 
 std::vector<uint8_t> RedDib()
@@ -142,3 +144,5 @@ TEST(OcParts, PartStoragesAreFoundOnceWithTheirPictures)
 }
 
 } // namespace
+
+}  // namespace t_oc_part_test

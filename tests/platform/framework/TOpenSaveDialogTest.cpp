@@ -15,6 +15,8 @@
 
 #include <filesystem>
 
+namespace t_open_save_dialog_test {
+
 using namespace fwtest;
 
 namespace {
@@ -219,3 +221,5 @@ TEST(PrintDialogData, DevModeKeepsItsPrivateArea)
 }
 
 } // namespace
+
+}  // namespace t_open_save_dialog_test

@@ -10,6 +10,8 @@
 #include <QCursor>
 #include <QScrollBar>
 
+namespace t_scroller_test {
+
 using namespace fwtest;
 
 namespace {
@@ -159,3 +161,5 @@ TEST_F(Scrolling, AutoScrollFollowsThePointerOutside)
 }
 
 } // namespace
+
+}  // namespace t_scroller_test

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+namespace t_status_bar_test {
+
 using namespace fwtest;
 
 namespace {
@@ -225,3 +227,5 @@ TEST_F(FrameworkTest, DecorationsAtTheFourEdgesLeaveTheRestToTheClient)
 }
 
 } // namespace
+
+}  // namespace t_status_bar_test

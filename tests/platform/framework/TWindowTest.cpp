@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+namespace t_window_test {
+
 using namespace fwtest;
 
 namespace {
@@ -724,3 +726,5 @@ TEST_F(InputMessages, CharactersBeyondTheBasicPlaneComeAsTwoUnits)
 }
 
 } // namespace
+
+}  // namespace t_window_test

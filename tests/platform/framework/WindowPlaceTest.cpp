@@ -7,6 +7,8 @@
 
 #include <vector>
 
+namespace window_place_test {
+
 namespace {
 
 struct TPlaceCase {
@@ -56,3 +58,5 @@ TEST(WindowPlace, AFrameIsMovedIntoTheArea)
 }
 
 } // namespace
+
+}  // namespace window_place_test

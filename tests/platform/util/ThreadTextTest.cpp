@@ -19,6 +19,8 @@
 #include <string>
 #include <thread>
 
+namespace thread_text_test {
+
 namespace {
 
 // The test library, built beside the test programs.
@@ -76,3 +78,5 @@ TEST(ThreadText, AnErrorTextDoesNotWaitForALibraryBeingOpened)
 }
 
 } // namespace
+
+}  // namespace thread_text_test

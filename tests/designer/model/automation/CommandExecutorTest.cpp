@@ -4,21 +4,27 @@
 #include "designer/model/document/TLabelFile.h"
 #include "designer/model/automation/CommandExecutor.h"
 
-#include "tests/designer/NeighbourTestSupport.h"
-#include "tests/designer/PrintJobTestSupport.h"
-
+#include "designer/model/automation/TAutoLabel.h"
+#include "designer/model/devices/VerifyPrinters.h"
+#include "designer/model/document/DocTemplates.h"
+#include "designer/model/document/TStockDocument.h"
+#include "designer/model/objects/TGraphics.h"
+#include "designer/model/objects/TRTFText.h"
+#include "designer/model/objects/TText.h"
+#include "designer/model/printing/PrintRequest.h"
 #include "designer/model/services/ApplicationState.h"
 #include "designer/model/services/TDeskTop.h"
-#include "designer/model/printing/PrintRequest.h"
-#include "designer/model/devices/VerifyPrinters.h"
-#include "designer/model/objects/TRTFText.h"
 #include "designer/model/variables/TPromptVar.h"
 #include "designer/ui/view/lumoView.h"
 #include "platform/win/folders/Folders.h"
+#include "tests/designer/NeighbourTestSupport.h"
+#include "tests/designer/PrintJobTestSupport.h"
+
+#include <gtest/gtest.h>
 
 #include <unistd.h>
 
-#include <gtest/gtest.h>
+namespace command_executor_test {
 
 using namespace printjobtest;
 
@@ -507,12 +513,6 @@ TEST_F(CommandExecutor, AJobNameNamesTheNextJobOnlyAndWaitsForItAcrossFiles)
 
 } // namespace
 
-#include "designer/model/automation/TAutoLabel.h"
-#include "designer/model/document/DocTemplates.h"
-#include "designer/model/document/TStockDocument.h"
-#include "designer/model/objects/TGraphics.h"
-#include "designer/model/objects/TText.h"
-
 namespace {
 
 // The label handles over the same labels.
@@ -912,3 +912,5 @@ TEST_F(LabelHandles, NewDocumentsProxyReleaseAndTheJobName)
 }
 
 } // namespace
+
+}  // namespace command_executor_test

@@ -14,6 +14,8 @@
 #include <filesystem>
 #include <sstream>
 
+namespace command_file_test {
+
 namespace {
 
 using neighbourtest::TRunLogCapture;
@@ -255,3 +257,5 @@ TEST_F(CommandFileApp, MissingFileIsReportedAndAnswersNonZero)
 }
 
 } // namespace
+
+}  // namespace command_file_test

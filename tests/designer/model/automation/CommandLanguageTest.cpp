@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+namespace command_language_test {
+
 namespace {
 
 std::u16string W(const std::string& text) { return TLumoContents(text).wide(); }
@@ -298,3 +300,5 @@ TEST_F(CommandLanguage, TheTextQualifierLastsUntilChanged)
 }
 
 } // namespace
+
+}  // namespace command_language_test

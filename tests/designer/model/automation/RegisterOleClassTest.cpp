@@ -14,6 +14,8 @@
 #include <cstdio>
 #include <sstream>
 
+namespace register_ole_class_test {
+
 namespace {
 
 const TRegList kClass = {
@@ -192,3 +194,5 @@ TEST(RegisterOleClass, RefusesBadInputAndWritesNothing)
 }
 
 } // namespace
+
+}  // namespace register_ole_class_test

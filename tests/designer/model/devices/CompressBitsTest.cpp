@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+namespace compress_bits_test {
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -502,3 +504,5 @@ TEST(CompressBits, NoInputGivesNoOutput)
     EXPECT_EQ(CompressBits(nullptr, out, 0), 0);
     EXPECT_EQ(out[0], 0xEE);
 }
+
+}  // namespace compress_bits_test

@@ -14,6 +14,8 @@
 
 #include <filesystem>
 
+namespace devices_printer_setup_test {
+
 namespace {
 
 class ToolsPrinters : public printertest::PrinterTest {
@@ -121,3 +123,5 @@ TEST_F(ToolsPrinters, RemovalSparesThePrintersOfOpenLabels)
 }
 
 } // namespace
+
+}  // namespace devices_printer_setup_test

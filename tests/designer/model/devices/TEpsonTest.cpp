@@ -14,6 +14,8 @@
 #include <map>
 #include <set>
 
+namespace t_epson_test {
+
 namespace {
 
 constexpr const char* EpsonDriver = "EPSON TM-C3500";
@@ -379,3 +381,5 @@ TEST(EpsonAddRecord, SwapsTheSizesForLandscape)
 }
 
 } // namespace
+
+}  // namespace t_epson_test

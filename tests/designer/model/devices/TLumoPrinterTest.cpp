@@ -13,6 +13,8 @@
 #include <filesystem>
 #include <map>
 
+namespace t_lumo_printer_test {
+
 namespace {
 
 using printertest::PrinterTest;
@@ -468,3 +470,5 @@ TEST(PrinterTexts, UpperCaseAndInequality)
 }
 
 } // namespace
+
+}  // namespace t_lumo_printer_test

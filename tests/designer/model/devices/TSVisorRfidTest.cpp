@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+namespace ts_visor_rfid_test {
+
 using namespace rfidtest;
 
 namespace {
@@ -115,3 +117,5 @@ TEST_F(SVisorRfidTables, DataCapacityIsBlocksTimesBlockSizeOfTheChosenRecord)
 }
 
 } // namespace
+
+}  // namespace ts_visor_rfid_test

@@ -1,20 +1,25 @@
 #include "designer/model/devices/TSVisor.h"
 
-#include "tests/designer/PrinterTestSupport.h"
-
-#include "designer/model/document/TLabel.h"
 #include "designer/model/devices/TLumoPrinter.h"
+#include "designer/model/document/PrinterElementChecks.h"
+#include "designer/model/document/TLabel.h"
+#include "designer/model/objects/TText.h"
 #include "designer/model/services/LanguageModule.h"
 #include "designer/model/services/ProgramFlags.h"
 #include "designer/model/services/RunLog.h"
+#include "designer/model/services/TExtLumoError.h"
+#include "designer/model/variables/TFormat.h"
+#include "designer/model/variables/TVar.h"
 #include "drivers/DriverInterface.h"
 #include "platform/win/gdi/GdiQt.h"
+#include "tests/designer/PrinterTestSupport.h"
 #include "tests/support/WidgetApplication.h"
 
-#include <filesystem>
-
 #include <cstring>
+#include <filesystem>
 #include <functional>
+
+namespace ts_visor_test {
 
 namespace {
 
@@ -583,12 +588,6 @@ TEST_F(SVisor, ParameterQueriesFollowTheKindRules)
 
 } // namespace
 
-#include "designer/model/objects/TText.h"
-#include "designer/model/services/TExtLumoError.h"
-#include "designer/model/variables/TFormat.h"
-#include "designer/model/variables/TVar.h"
-#include "designer/model/document/PrinterElementChecks.h"
-
 namespace {
 
 struct VariableCase {
@@ -845,3 +844,5 @@ TEST_F(SVisor, EnumerationAsksTheDriverForItsResidentFonts)
 }
 
 } // namespace
+
+}  // namespace ts_visor_test

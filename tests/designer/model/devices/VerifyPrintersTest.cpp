@@ -14,6 +14,8 @@
 
 #include <filesystem>
 
+namespace verify_printers_test {
+
 namespace {
 
 using printertest::PrinterTest;
@@ -338,3 +340,5 @@ TEST_F(AddPrinterNotice, AnswersOneOnlyWhenInstallIsChosen)
 }
 
 } // namespace
+
+}  // namespace verify_printers_test

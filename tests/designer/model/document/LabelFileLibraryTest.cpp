@@ -8,6 +8,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace label_file_library_test {
+
 namespace {
 
 TEST(LabelFileLibrary, LocalFileOpensAsItself)
@@ -91,3 +93,5 @@ TEST(LabelFileLibrary, UrlPathStringsContainHttp)
 }
 
 } // namespace
+
+}  // namespace label_file_library_test

@@ -15,6 +15,8 @@
 
 #include <csignal>
 
+namespace label_file_service_test {
+
 namespace {
 
 class LabelFileService : public neighbourtest::MessageRouteTest {
@@ -198,3 +200,5 @@ INSTANTIATE_TEST_SUITE_P(
                       ReadOnlyCase{"missing.lbl", 0, false}));
 
 } // namespace
+
+}  // namespace label_file_service_test

@@ -11,6 +11,8 @@
 #include <cstring>
 #include <memory>
 
+namespace label_file_store_test {
+
 namespace {
 
 struct SplitCase {
@@ -191,3 +193,5 @@ TEST(LabelDialogs, TheBindingPassesTheBlockThrough)
 }
 
 } // namespace
+
+}  // namespace label_file_store_test

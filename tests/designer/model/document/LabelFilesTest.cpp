@@ -20,6 +20,8 @@
 #include <filesystem>
 #include <sstream>
 
+namespace label_files_test {
+
 namespace {
 
 class LabelFiles : public neighbourtest::MessageRouteTest {
@@ -222,3 +224,5 @@ TEST_F(LabelFiles, AReportedReadFailureIsShownOnce)
 }
 
 } // namespace
+
+}  // namespace label_files_test

@@ -30,6 +30,8 @@
 #include <string>
 #include <vector>
 
+namespace label_text_records_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -384,3 +386,5 @@ TEST_F(LabelTextRecords, TheDocumentedRecordSectionsAreThoseOfTheFixtures)
 }
 
 } // namespace
+
+}  // namespace label_text_records_test

@@ -16,6 +16,8 @@
 
 #include <map>
 
+namespace ole_embedded_part_test {
+
 namespace {
 
 using neighbourtest::InstallPrinter;
@@ -194,3 +196,5 @@ TEST_F(EmbeddedPart, AnObjectWhosePartIsMissingGoesAndDamagedPicturesDrawNothing
 }
 
 } // namespace
+
+}  // namespace ole_embedded_part_test

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+namespace summary_properties_test {
+
 namespace {
 
 struct TextCase {
@@ -155,3 +157,5 @@ TEST_F(SummaryTexts, ADamagedSetReadsNothingAndFails)
 }
 
 } // namespace
+
+}  // namespace summary_properties_test

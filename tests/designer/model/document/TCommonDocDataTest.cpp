@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+namespace t_common_doc_data_test {
+
 namespace {
 
 class HandOver : public ::testing::Test {
@@ -98,3 +100,5 @@ TEST_F(HandOver, ViewDataOutlivingItsHolderHoldsNoLabel)
 }
 
 } // namespace
+
+}  // namespace t_common_doc_data_test

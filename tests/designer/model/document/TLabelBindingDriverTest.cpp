@@ -9,6 +9,8 @@
 #include "designer/model/objects/TText.h"
 #include "designer/model/variables/TVar.h"
 
+namespace t_label_binding_driver_test {
+
 namespace {
 
 using bindingtest::BindingTest;
@@ -94,3 +96,5 @@ INSTANTIATE_TEST_SUITE_P(
                       SampleCase{"no variable named", false, 0, false, "x7y", true, "x7y"}));
 
 } // namespace
+
+}  // namespace t_label_binding_driver_test

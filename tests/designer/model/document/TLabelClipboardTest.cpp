@@ -24,6 +24,8 @@
 #include <QGuiApplication>
 #include <QMimeData>
 
+namespace t_label_clipboard_test {
+
 using namespace edittest;
 
 namespace {
@@ -345,3 +347,5 @@ TEST_F(Clipboard, CopiedObjectsPasteIntoAnotherProcess)
 }
 
 } // namespace
+
+}  // namespace t_label_clipboard_test

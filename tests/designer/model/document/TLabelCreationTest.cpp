@@ -34,6 +34,8 @@
 #include <filesystem>
 #include <typeinfo>
 
+namespace t_label_creation_test {
+
 using namespace edittest;
 
 namespace {
@@ -964,3 +966,5 @@ TEST_F(Creation, AnAcceptedTextWizardIsOneUndoStepBackToTheOldText)
 }
 
 } // namespace
+
+}  // namespace t_label_creation_test

@@ -12,6 +12,8 @@
 #include "designer/model/devices/VerifyPrinters.h"
 #include "drivers/VirtualLabelPrinter.h"
 
+namespace t_label_defaults_test {
+
 using namespace edittest;
 
 namespace {
@@ -341,3 +343,5 @@ TEST_F(StockEdit, StockModeShowsAndHidesTheDimensionsBar)
 }
 
 } // namespace
+
+}  // namespace t_label_defaults_test

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+namespace t_label_driver_page_test {
+
 using namespace drivertest;
 
 namespace {
@@ -329,3 +331,5 @@ TEST_F(DriverPage, ARefusedPictureFailsThePage)
 }
 
 } // namespace
+
+}  // namespace t_label_driver_page_test

@@ -15,6 +15,7 @@
 #include "platform/framework/TDC.h"
 #include "platform/win/gdi/Gdi.h"
 
+namespace t_label_editing_test {
 
 using namespace edittest;
 
@@ -431,3 +432,5 @@ TEST_F(Editing, TheCentreAndLockedObjectsKeepTheirReferencePoint)
 }
 
 } // namespace
+
+}  // namespace t_label_editing_test

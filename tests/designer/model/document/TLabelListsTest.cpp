@@ -8,6 +8,8 @@
 
 #include <algorithm>
 
+namespace t_label_lists_test {
+
 namespace {
 
 using namespace streamtest;
@@ -234,3 +236,5 @@ TEST_F(StreamFixture, UnusedRichTextVariablesAndTheirUnusedFunctionsGo)
 }
 
 } // namespace
+
+}  // namespace t_label_lists_test

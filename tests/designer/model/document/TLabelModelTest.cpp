@@ -13,6 +13,8 @@
 
 #include <set>
 
+namespace t_label_model_test {
+
 namespace {
 
 using neighbourtest::InstallPrinter;
@@ -277,3 +279,5 @@ TEST(TLabelModel, RectMeetsByTouchOrByContainment)
 }
 
 } // namespace
+
+}  // namespace t_label_model_test

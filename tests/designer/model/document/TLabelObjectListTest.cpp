@@ -7,6 +7,8 @@
 #include "designer/model/objects/TGraphics.h"
 #include "designer/model/objects/TOleObject.h"
 
+namespace t_label_object_list_test {
+
 using namespace edittest;
 
 namespace {
@@ -245,3 +247,5 @@ TEST_F(ObjectList, FontStepsDrawBeforeAndAfterAndSkipLocked)
 }
 
 } // namespace
+
+}  // namespace t_label_object_list_test

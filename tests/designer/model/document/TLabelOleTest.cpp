@@ -12,6 +12,8 @@
 #include <memory>
 #include <string>
 
+namespace t_label_ole_test {
+
 namespace {
 
 class LabelOle : public ::testing::Test {
@@ -136,3 +138,5 @@ TEST_F(LabelOle, CopiesShareTheirPartAndTheRecordKeepsItsName)
 }
 
 } // namespace
+
+}  // namespace t_label_ole_test

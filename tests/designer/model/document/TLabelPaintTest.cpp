@@ -30,6 +30,8 @@
 #include <string>
 #include <vector>
 
+namespace t_label_paint_test {
+
 using namespace edittest;
 
 namespace {
@@ -870,3 +872,5 @@ TEST_F(Painting, FlickerFreeRepaintMatchesTheDirectPaint)
 }
 
 } // namespace
+
+}  // namespace t_label_paint_test

@@ -4,6 +4,8 @@
 
 #include "designer/model/objects/TGraphics.h"
 
+namespace t_label_print_params_test {
+
 using namespace edittest;
 
 namespace {
@@ -117,3 +119,5 @@ TEST_F(PrintParams, PicturesBecomeEmbedded)
 }
 
 } // namespace
+
+}  // namespace t_label_print_params_test

@@ -11,6 +11,8 @@
 #include "designer/model/services/TDeskTop.h"
 #include "platform/framework/TXOwl.h"
 
+namespace t_label_printer_binding_test {
+
 namespace {
 
 using bindingtest::BindingTest;
@@ -632,3 +634,5 @@ TEST_F(BindingTest, ObjectsThatFailOnThePrinterStayMarkedAndNamedEvenQuietly)
 }
 
 } // namespace
+
+}  // namespace t_label_printer_binding_test

@@ -10,6 +10,8 @@
 #include "designer/model/services/ApplicationState.h"
 #include "platform/framework/TListBox.h"
 
+namespace t_label_printer_load_test {
+
 namespace {
 
 using bindingtest::BindingTest;
@@ -270,3 +272,5 @@ TEST_F(BindingTest, AStocksOwnDeviceModeStandsInForTheStoredOne)
 }
 
 } // namespace
+
+}  // namespace t_label_printer_load_test

@@ -3,6 +3,8 @@
 
 #include "tests/designer/NeighbourTestSupport.h"
 
+namespace t_label_printer_test {
+
 namespace {
 
 using neighbourtest::InstallPrinter;
@@ -75,3 +77,5 @@ TEST(TLabelPrinter, SizeAndZoomStayInRange)
 }
 
 } // namespace
+
+}  // namespace t_label_printer_test

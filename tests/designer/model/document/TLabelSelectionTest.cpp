@@ -9,6 +9,7 @@
 #include "designer/model/devices/TSVisor.h"
 #include "designer/model/variables/TEan128Operator.h"
 
+namespace t_label_selection_test {
 
 using namespace edittest;
 
@@ -404,3 +405,5 @@ TEST_F(ObjectsRect, UnitesObjectsPicturesOnlyAndAPrintedBackground)
 }
 
 } // namespace
+
+}  // namespace t_label_selection_test

@@ -6,6 +6,8 @@
 #include "designer/model/services/TDeskTop.h"
 #include "designer/model/services/Utilities.h"
 
+namespace t_label_settings_test {
+
 namespace {
 
 using namespace streamtest;
@@ -266,3 +268,5 @@ TEST_F(StreamFixture, SavingAfterAnotherProgramAddsOneHistoryEntry)
 }
 
 } // namespace
+
+}  // namespace t_label_settings_test

@@ -5,6 +5,7 @@
 #include "tests/designer/model/LabelViewRecorder.h"
 #include "tests/designer/ShowingWindow.h"
 
+namespace t_label_status_test {
 
 using namespace edittest;
 
@@ -187,3 +188,5 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
+
+}  // namespace t_label_status_test

@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <tuple>
 
+namespace t_label_stream_test {
+
 namespace {
 
 using namespace streamtest;
@@ -516,3 +518,5 @@ TEST_F(StreamFixture, AnOversizedPrinterSettingsBlockIsRefused)
 }
 
 } // namespace
+
+}  // namespace t_label_stream_test

@@ -8,6 +8,8 @@
 
 #include "designer/model/document/TLabelHooks.h"
 
+namespace t_label_undo_test {
+
 using namespace edittest;
 
 namespace {
@@ -335,3 +337,5 @@ TEST_F(Undo, NothingToUndoOrRedo)
 }
 
 } // namespace
+
+}  // namespace t_label_undo_test

@@ -10,6 +10,8 @@
 #include "designer/model/variables/TPromptVar.h"
 #include "designer/model/variables/TVar.h"
 
+namespace t_label_values_test {
+
 using namespace edittest;
 
 namespace {
@@ -374,3 +376,5 @@ TEST_F(VariableLength, EmptyObjectsAndFixedLabelsKeepTheirSize)
 }
 
 } // namespace
+
+}  // namespace t_label_values_test

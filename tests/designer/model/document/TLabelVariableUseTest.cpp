@@ -6,6 +6,8 @@
 #include "designer/model/variables/TFormat.h"
 #include "designer/model/variables/TPromptVar.h"
 
+namespace t_label_variable_use_test {
+
 using namespace edittest;
 
 namespace {
@@ -196,3 +198,5 @@ TEST_F(PrinterFormats, ClockObjectsShowTheirValueAgain)
 }
 
 } // namespace
+
+}  // namespace t_label_variable_use_test

@@ -16,6 +16,7 @@
 #include "platform/framework/TWindow.h"
 #include "tests/designer/ShowingWindow.h"
 
+namespace t_label_view_test {
 
 using namespace edittest;
 
@@ -318,3 +319,5 @@ INSTANTIATE_TEST_SUITE_P(Answers, LabelSetup,
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
+
+}  // namespace t_label_view_test

@@ -9,6 +9,8 @@
 
 #include <memory>
 
+namespace t_label_views_test {
+
 namespace {
 
 TEST(LabelViews, EveryViewThatShowsTheLabelHearsEachChangeOnce)
@@ -64,3 +66,5 @@ TEST(LabelViews, AViewThatGoesWhileTheLabelTellsItsViewsIsNotToldAfterwards)
 }
 
 } // namespace
+
+}  // namespace t_label_views_test

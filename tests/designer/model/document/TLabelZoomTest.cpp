@@ -7,6 +7,7 @@
 #include "platform/framework/TWindow.h"
 #include "tests/designer/ShowingWindow.h"
 
+namespace t_label_zoom_test {
 
 using namespace edittest;
 
@@ -147,3 +148,5 @@ TEST_F(ZoomRect, TheStackKeepsTheLatestTwentyStates)
 }
 
 } // namespace
+
+}  // namespace t_label_zoom_test

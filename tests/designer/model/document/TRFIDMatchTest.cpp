@@ -8,6 +8,8 @@
 
 #include <cstring>
 
+namespace trfid_match_test {
+
 using namespace rfidtest;
 
 namespace {
@@ -383,3 +385,5 @@ TEST_F(Match, EncodeSettingsByteByByteAndOnTheVirtualDriver)
 }
 
 } // namespace
+
+}  // namespace trfid_match_test

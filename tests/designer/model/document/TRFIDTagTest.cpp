@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <fstream>
 
+namespace trfid_tag_test {
+
 using namespace rfidtest;
 
 namespace {
@@ -301,3 +303,5 @@ TEST_F(RfidTag, ThePictureOfTheTagType)
 }
 
 } // namespace
+
+}  // namespace trfid_tag_test

@@ -19,6 +19,8 @@
 
 #include <cstring>
 
+namespace ts_visor_checks_test {
+
 namespace {
 
 // A device mode of the maker's family with a driver of interface 6.
@@ -289,3 +291,5 @@ TEST(KeyboardCharset, FollowsTheCodePageBits)
 }
 
 } // namespace
+
+}  // namespace ts_visor_checks_test

@@ -11,6 +11,8 @@
 
 #include <filesystem>
 
+namespace t_stock_definition_test {
+
 namespace {
 
 using namespace streamtest;
@@ -267,3 +269,5 @@ TEST_F(StockDefinition, ABackgroundPictureIsPlacedByItsMode)
 }
 
 } // namespace
+
+}  // namespace t_stock_definition_test

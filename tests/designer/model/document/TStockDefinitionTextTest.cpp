@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+namespace t_stock_definition_text_test {
+
 namespace {
 
 struct IntCase {
@@ -60,3 +62,5 @@ TEST(StockNameList, StopsAtTheFirstEmptyFieldAndUndoublesQuotes)
 }
 
 } // namespace
+
+}  // namespace t_stock_definition_text_test

@@ -10,6 +10,8 @@
 
 #include <filesystem>
 
+namespace t_stock_document_test {
+
 namespace {
 
 using neighbourtest::InstallPrinter;
@@ -243,3 +245,5 @@ TEST_F(StockDocument, ANewStockWithoutAPrinterIsRefused)
 }
 
 } // namespace
+
+}  // namespace t_stock_document_test

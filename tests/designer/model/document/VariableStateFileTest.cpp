@@ -7,6 +7,8 @@
 
 #include <filesystem>
 
+namespace variable_state_file_test {
+
 namespace {
 
 using namespace streamtest;
@@ -188,3 +190,5 @@ TEST_F(StreamFixture, ASaveKeepsWhatOtherJobsKeptSince)
 }
 
 } // namespace
+
+}  // namespace variable_state_file_test

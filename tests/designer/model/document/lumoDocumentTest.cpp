@@ -18,6 +18,8 @@
 #include <algorithm>
 #include <filesystem>
 
+namespace lumo_document_test {
+
 namespace {
 
 using neighbourtest::InstallPrinter;
@@ -663,3 +665,5 @@ TEST_F(LabelDocument, AStoreLabelThatCannotBeSentBackSaysSoAndStaysModified)
 }
 
 } // namespace
+
+}  // namespace lumo_document_test

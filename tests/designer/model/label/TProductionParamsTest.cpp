@@ -7,6 +7,8 @@
 
 #include <cstring>
 
+namespace t_production_params_test {
+
 namespace {
 
 class ParamsText : public ::testing::Test {
@@ -135,3 +137,5 @@ TEST_F(ParamsText, APrintSlotCannotAddKeysAndLongSlotsAreCut)
 }
 
 } // namespace
+
+}  // namespace t_production_params_test

@@ -8,6 +8,8 @@
 
 #include <random>
 
+namespace driver_pictures_test {
+
 using namespace driverpicture;
 
 namespace {
@@ -96,3 +98,5 @@ TEST(ObjectRecordSize, FollowsTheInterfaceVersion)
 }
 
 } // namespace
+
+}  // namespace driver_pictures_test

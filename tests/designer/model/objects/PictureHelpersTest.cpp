@@ -23,6 +23,8 @@
 #include <string>
 #include <vector>
 
+namespace picture_helpers_test {
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -458,3 +460,5 @@ TEST(EnhMetaHelpers, AnswerTheHeaderAndTheBitsOfTheMetafile)
     EXPECT_EQ(GetEnhMetaBits(nullptr, size, copy.data()), 0u);
     EXPECT_EQ(GetEnhMetaBits(emf, size, copy.data()), 0u); // deleted
 }
+
+}  // namespace picture_helpers_test

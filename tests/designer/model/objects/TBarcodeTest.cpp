@@ -34,6 +34,8 @@
 #include <string>
 #include <vector>
 
+namespace t_barcode_test {
+
 namespace {
 
 class Barcodes : public ::testing::Test {
@@ -486,3 +488,5 @@ TEST_F(Barcodes, EveryKindDrawsInEveryQuarterTurnAndReadsBack)
 }
 
 } // namespace
+
+}  // namespace t_barcode_test

@@ -40,6 +40,8 @@
 #include <string>
 #include <vector>
 
+namespace t_graphics_test {
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -1460,3 +1462,5 @@ TEST_F(Pictures, CutFolderTokensGiveTheCutPrefix)
 }
 
 } // namespace
+
+}  // namespace t_graphics_test

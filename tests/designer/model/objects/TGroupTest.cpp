@@ -11,6 +11,8 @@
 #include <cstdio>
 #include <sstream>
 
+namespace t_group_test {
+
 using namespace objecttest;
 
 namespace {
@@ -426,3 +428,5 @@ TEST_F(GroupList, ADamagedRecordEndsTheListAndKeepsWhatWasRead)
 }
 
 } // namespace
+
+}  // namespace t_group_test

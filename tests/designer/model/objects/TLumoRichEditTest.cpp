@@ -17,6 +17,8 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
+namespace t_lumo_rich_edit_test {
+
 namespace {
 
 // Every fragment of a document: text, face, size, bold, italic, underline,
@@ -649,3 +651,5 @@ TEST_F(RichEdit, ReloadingManyParagraphsStaysLinear)
 }
 
 } // namespace
+
+}  // namespace t_lumo_rich_edit_test

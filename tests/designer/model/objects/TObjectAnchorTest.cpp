@@ -8,6 +8,8 @@
 
 #include <sstream>
 
+namespace t_object_anchor_test {
+
 namespace {
 
 using objecttest::ObjectFixture;
@@ -367,3 +369,5 @@ TEST_F(Anchors, ACopyCarriesItsOwnAnchor)
 }
 
 } // namespace
+
+}  // namespace t_object_anchor_test

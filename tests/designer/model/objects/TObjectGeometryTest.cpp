@@ -8,6 +8,8 @@
 
 #include <vector>
 
+namespace t_object_geometry_test {
+
 namespace {
 
 using objecttest::ObjectFixture;
@@ -609,3 +611,5 @@ TEST_F(ObjectFixture, ARenameToATakenNameIsRefusedWithAMessage)
 }
 
 } // namespace
+
+}  // namespace t_object_geometry_test

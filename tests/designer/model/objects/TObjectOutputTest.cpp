@@ -24,6 +24,8 @@
 #include <string>
 #include <vector>
 
+namespace t_object_output_test {
+
 namespace {
 
 using objtest::TDriverRecorder;
@@ -629,3 +631,5 @@ TEST_F(ObjectOutput, NameTagsShrinkToFitAndDisappearWhenNothingFits)
 }
 
 } // namespace
+
+}  // namespace t_object_output_test

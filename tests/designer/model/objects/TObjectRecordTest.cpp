@@ -20,6 +20,8 @@
 #include <set>
 #include <sstream>
 
+namespace t_object_record_test {
+
 namespace {
 
 using objecttest::ObjectFixture;
@@ -737,3 +739,5 @@ TEST_F(ClassDefaults, AClassWithoutDefaultsStoresNothing)
 }
 
 } // namespace
+
+}  // namespace t_object_record_test

@@ -7,6 +7,8 @@
 #include "designer/model/variables/TVar.h"
 #include "platform/win/gdi/Gdi.h"
 
+namespace t_object_slots_test {
+
 namespace {
 
 using objecttest::ObjectFixture;
@@ -246,3 +248,5 @@ TEST_F(ObjectFixture, ColoursFollowTheObjectsState)
 }
 
 } // namespace
+
+}  // namespace t_object_slots_test

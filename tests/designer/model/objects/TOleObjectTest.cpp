@@ -16,6 +16,8 @@
 
 #include <memory>
 
+namespace t_ole_object_test {
+
 namespace {
 
 using objtest::TDriverRecorder;
@@ -155,3 +157,5 @@ TEST_F(OleObject, APartWithoutPictureDrawsNothing)
 }
 
 } // namespace
+
+}  // namespace t_ole_object_test

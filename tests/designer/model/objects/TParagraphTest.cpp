@@ -17,6 +17,8 @@
 
 #include <numeric>
 
+namespace t_paragraph_test {
+
 namespace {
 
 using texttest::TextTest;
@@ -682,3 +684,5 @@ TEST_F(ParagraphRecord, ConstructionAndCopy)
 }
 
 } // namespace
+
+}  // namespace t_paragraph_test

@@ -18,6 +18,8 @@
 #include <QImage>
 #include <QTextEdit>
 
+namespace trtf_text_test {
+
 namespace {
 
 const std::string Rtf = "{\\rtf1{\\fonttbl{\\f0 Liberation Sans;}}\\f0\\fs24 Rich \\b text\\b0  here}";
@@ -469,3 +471,5 @@ TEST_F(RichText, WithoutTheOutsideEditorOurDialogEdits)
 }
 
 } // namespace
+
+}  // namespace trtf_text_test

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+namespace t_rectangle_draw_test {
+
 namespace {
 
 using namespace shapetest;
@@ -474,3 +476,5 @@ TEST(PathReplay, BrokenPathsDrawWhatTheyHoldAndNeverCrash)
 }
 
 } // namespace
+
+}  // namespace t_rectangle_draw_test

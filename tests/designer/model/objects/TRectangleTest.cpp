@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+namespace t_rectangle_test {
+
 namespace {
 
 using namespace shapetest;
@@ -672,3 +674,5 @@ TEST_F(ShapeTest, TheXmlFormHoldsTheShapeValuesInTheirSubStreams)
 }
 
 } // namespace
+
+}  // namespace t_rectangle_test

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+namespace t_shape_elements_test {
+
 namespace {
 
 using namespace shapetest;
@@ -398,3 +400,5 @@ TEST(ShapeElements, AMarkerLineShapeGoesToTheFirstPassThatTakesItOnce)
 }
 
 } // namespace
+
+}  // namespace t_shape_elements_test

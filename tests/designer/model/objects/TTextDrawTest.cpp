@@ -12,6 +12,8 @@
 
 #include <cstring>
 
+namespace t_text_draw_test {
+
 namespace {
 
 struct TRaster {
@@ -276,3 +278,5 @@ TEST_F(TextOnScreen, PrinterFontsShowInTheirScreenFaceWithTheElementMark)
 }
 
 } // namespace
+
+}  // namespace t_text_draw_test

@@ -10,6 +10,8 @@
 
 #include <cmath>
 
+namespace t_text_layout_test {
+
 namespace {
 
 using texttest::TextTest;
@@ -288,3 +290,5 @@ TEST_F(TextTest, DragHandlesChangeWidthHeightOrSize)
 }
 
 } // namespace
+
+}  // namespace t_text_layout_test

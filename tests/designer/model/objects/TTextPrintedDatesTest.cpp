@@ -12,6 +12,8 @@
 
 #include <regex>
 
+namespace t_text_printed_dates_test {
+
 using namespace printjobtest;
 
 namespace {
@@ -94,3 +96,5 @@ INSTANTIATE_TEST_SUITE_P(
                       DateCase{"YYYY-MM-DD", "DDMMYY", "130127"}));
 
 } // namespace
+
+}  // namespace t_text_printed_dates_test

@@ -13,6 +13,8 @@
 
 #include <cstring>
 
+namespace t_text_printer_test {
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -268,3 +270,5 @@ TEST_F(TextPrinter, OtherFontsAndLowLevelsAreNotSentAsText)
 }
 
 } // namespace
+
+}  // namespace t_text_printer_test

@@ -19,6 +19,8 @@
 #include <set>
 #include <sstream>
 
+namespace t_text_record_test {
+
 namespace {
 
 using texttest::TextTest;
@@ -485,3 +487,5 @@ TEST_F(TextRecord, FuzzRegressionsReadWithinBounds)
 }
 
 } // namespace
+
+}  // namespace t_text_record_test

@@ -16,6 +16,8 @@
 
 #include <QLocale>
 
+namespace t_text_test {
+
 namespace {
 
 using texttest::TextTest;
@@ -563,3 +565,5 @@ TEST_F(TextTest, FunctionOutputsReachBoundTexts)
 }
 
 } // namespace
+
+}  // namespace t_text_test

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+namespace text_output_test {
+
 using namespace printjobtest;
 
 namespace {
@@ -70,3 +72,4 @@ TEST_F(TextOutput, ATextIsATextLineAResidentFontElementOrAPicture)
 
 } // namespace
 
+}  // namespace text_output_test

@@ -22,6 +22,8 @@
 #include <filesystem>
 #include <set>
 
+namespace abort_window_test {
+
 using namespace printjobtest;
 
 namespace {
@@ -290,3 +292,5 @@ TEST_F(AbortWindow, ASilentRunPrintsWithoutIt)
 }
 
 } // namespace
+
+}  // namespace abort_window_test

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+namespace driver_variable_records_test {
+
 using namespace drivertest;
 
 namespace {
@@ -266,3 +268,5 @@ TEST_F(VariableRecords, APrinterClockIsDescribed)
 }
 
 } // namespace
+
+}  // namespace driver_variable_records_test

@@ -13,6 +13,8 @@
 #include <functional>
 #include <initializer_list>
 
+namespace fixed_layer_test {
+
 using namespace printjobtest;
 
 namespace {
@@ -198,3 +200,5 @@ TEST(FixedLayerObjects, OnlyObjectsWithoutVariableDataAreKept)
 }
 
 } // namespace
+
+}  // namespace fixed_layer_test

@@ -21,6 +21,8 @@
 #include <sstream>
 #include <string>
 
+namespace headless_print_test {
+
 namespace {
 
 std::string ReadText(const std::string& path)
@@ -133,3 +135,5 @@ TEST_F(HeadlessPrint, QuantitiesAndKindsAreRead)
 }
 
 } // namespace
+
+}  // namespace headless_print_test

@@ -24,6 +24,8 @@
 
 #include <gtest/gtest.h>
 
+namespace label_round_trip_test {
+
 using namespace printjobtest;
 
 namespace {
@@ -541,3 +543,5 @@ INSTANTIATE_TEST_SUITE_P(Papers, StockRoundTrip,
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
+
+}  // namespace label_round_trip_test

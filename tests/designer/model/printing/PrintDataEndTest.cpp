@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+namespace print_data_end_test {
+
 using namespace printjobtest;
 
 namespace {
@@ -87,3 +89,5 @@ TEST_F(PrintDataEnd, APromptedCountersLifetimeDoesNotEndAnUnlimitedPrint)
 }
 
 } // namespace
+
+}  // namespace print_data_end_test

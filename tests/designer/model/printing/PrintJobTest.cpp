@@ -5,12 +5,34 @@
 #include "tests/designer/model/LabelViewRecorder.h"
 #include "tests/designer/PrintJobTestSupport.h"
 
+#include "components/stockman/StockManagerServer.h"
+#include "designer/model/devices/TSVisor.h"
 #include "designer/model/document/TLabelPrinterBinder.h"
+#include "designer/model/document/TRFIDTag.h"
 #include "designer/model/printing/APXPrintOut.h"
 #include "designer/model/printing/PrintRequest.h"
-#include "designer/model/document/TRFIDTag.h"
-#include "designer/model/devices/TSVisor.h"
+#include "designer/model/services/ApplicationState.h"
+#include "designer/model/services/TIStockManagerProxy.h"
+#include "designer/model/services/Utilities.h"
+#include "designer/ui/printing/APXProdDialog.h"
+#include "designer/ui/view/lumoView.h"
+#include "designer/ui/wizards/TAdvancedExport.h"
 #include "drivers/RfidRecords.h"
+#include "drivers/VirtualCardPrinter.h"
+#include "platform/framework/TCommandEnabler.h"
+#include "platform/framework/TCommonDialogs.h"
+#include "platform/framework/TControl.h"
+#include "platform/framework/TDecoratedFrame.h"
+#include "platform/framework/TEdit.h"
+#include "platform/framework/TListBox.h"
+#include "platform/framework/TMDIChild.h"
+#include "platform/framework/TOpenSaveDialog.h"
+#include "platform/win/folders/Folders.h"
+#include "tests/designer/NeighbourTestSupport.h"
+#include "tests/platform/framework/FrameworkTestSupport.h"
+#include "tests/support/TestHome.h"
+
+#include <gtest/gtest.h>
 
 #include <QComboBox>
 #include <QDir>
@@ -18,9 +40,8 @@
 #include <QImage>
 
 #include <cstring>
-#include "designer/model/services/ApplicationState.h"
 
-#include <gtest/gtest.h>
+namespace print_job_test {
 
 using namespace printjobtest;
 
@@ -736,22 +757,6 @@ TEST_F(PrintJob, TheShippedSampleLabelPrints)
 
 } // namespace
 
-#include "designer/ui/printing/APXProdDialog.h"
-#include "designer/ui/view/lumoView.h"
-#include "designer/ui/wizards/TAdvancedExport.h"
-#include "drivers/VirtualCardPrinter.h"
-#include "platform/framework/TControl.h"
-#include "platform/framework/TCommandEnabler.h"
-#include "platform/framework/TCommonDialogs.h"
-#include "platform/framework/TDecoratedFrame.h"
-#include "platform/framework/TEdit.h"
-#include "platform/framework/TListBox.h"
-#include "platform/framework/TMDIChild.h"
-#include "platform/framework/TOpenSaveDialog.h"
-#include "platform/win/folders/Folders.h"
-#include "tests/designer/NeighbourTestSupport.h"
-#include "tests/platform/framework/FrameworkTestSupport.h"
-
 namespace {
 
 // The print command of a label view in its frame, as the File menu gives it.
@@ -1077,13 +1082,6 @@ TEST_F(PrintCommand, AnExportTargetBeyondTheDriversRecordIsRefused)
 
 } // namespace
 
-#include "components/stockman/StockManagerServer.h"
-#include "designer/model/services/TIStockManagerProxy.h"
-#include "designer/model/services/Utilities.h"
-#include "tests/support/TestHome.h"
-
-#include <cstring>
-
 namespace {
 
 // The stock manager hears of a print job when the label's stock asks for
@@ -1116,3 +1114,5 @@ TEST_F(PrintJob, AStockThatAsksForNoticesIsToldOfThePrintedLabels)
 }
 
 } // namespace
+
+}  // namespace print_job_test

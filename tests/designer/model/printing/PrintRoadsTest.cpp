@@ -27,6 +27,8 @@
 
 #include <cstdlib>
 
+namespace print_roads_test {
+
 using namespace printjobtest;
 
 namespace {
@@ -346,3 +348,5 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
+
+}  // namespace print_roads_test

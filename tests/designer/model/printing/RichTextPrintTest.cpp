@@ -24,6 +24,8 @@
 #include <map>
 #include <sstream>
 
+namespace rich_text_print_test {
+
 using namespace printjobtest;
 
 namespace {
@@ -458,3 +460,5 @@ TEST_F(RichTextPrintCommand, TheViewsPrintCommandPrintsTheRichText)
 }
 
 } // namespace
+
+}  // namespace rich_text_print_test

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+namespace runs_of_copies_test {
+
 using namespace printjobtest;
 
 namespace {
@@ -126,3 +128,5 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 } // namespace
+
+}  // namespace runs_of_copies_test

@@ -18,6 +18,8 @@
 #include <filesystem>
 #include <map>
 
+namespace t_production_test {
+
 using vartest::TTestObject;
 
 namespace {
@@ -582,3 +584,5 @@ TEST_F(Production, AStateFileThatCannotBeWrittenLeavesWhatIsThereAndTheDefaults)
 }
 
 } // namespace
+
+}  // namespace t_production_test

@@ -17,6 +17,8 @@
 #include <iostream>
 #include <sstream>
 
+namespace trfid_tag_manager_test {
+
 using namespace rfidtest;
 
 namespace {
@@ -585,3 +587,5 @@ TEST_F(RfidFile, KindsOutsideTheThreeAnswerZeroAndTheManagerRemovesItsFile)
 }
 
 } // namespace
+
+}  // namespace trfid_tag_manager_test

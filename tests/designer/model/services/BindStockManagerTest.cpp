@@ -13,6 +13,8 @@
 #include <memory>
 #include <vector>
 
+namespace bind_stock_manager_test {
+
 namespace {
 
 // Stands in for the outside stock manager: counts the objects made and the
@@ -150,3 +152,5 @@ TEST_F(BindStockManagerTest, AnAnswerThatIsNoNumberCountsAsFailure)
 }
 
 } // namespace
+
+}  // namespace bind_stock_manager_test

@@ -11,6 +11,8 @@
 #include <chrono>
 #include <string>
 
+namespace definition_file_counts_test {
+
 namespace {
 
 class DefinitionFileCounts : public ::testing::Test {
@@ -116,3 +118,5 @@ TEST_F(DefinitionFileCounts, ACountBeyondTheCurrenciesPresentReadsThose)
 }
 
 } // namespace
+
+}  // namespace definition_file_counts_test

@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+namespace document_folders_test {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -426,3 +428,5 @@ TEST_F(ResolveLabelFile, WithNothingFoundTheLastCandidateIsAnswered)
 }
 
 } // namespace
+
+}  // namespace document_folders_test

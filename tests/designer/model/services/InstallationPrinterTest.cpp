@@ -8,6 +8,8 @@
 #include "drivers/VirtualLabelPrinter.h"
 #include "platform/win/folders/Folders.h"
 
+namespace installation_printer_test {
+
 namespace {
 
 // The installed printer of that name, or an entry with an empty name.
@@ -77,3 +79,5 @@ TEST(InstallationPrinter, ConfiguredPrintersAreLeftAlone)
 }
 
 } // namespace
+
+}  // namespace installation_printer_test

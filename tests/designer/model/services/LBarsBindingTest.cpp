@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+namespace l_bars_binding_test {
+
 namespace {
 
 constexpr const char* Key = "Software\\KavexTechnologies\\KavexDesigner\\2.0";
@@ -89,3 +91,5 @@ TEST_F(BarsGuard, CallsPassWhileLoadedAndStopAfterClosing)
 }
 
 } // namespace
+
+}  // namespace l_bars_binding_test

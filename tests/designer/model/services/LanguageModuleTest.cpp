@@ -9,6 +9,8 @@
 #include <memory>
 #include <string>
 
+namespace language_module_test {
+
 namespace {
 
 struct ModuleDeleter {
@@ -217,3 +219,5 @@ TEST(InstalledModules, EnglishModuleAndCatalogueSitBesideThePrograms)
 }
 
 } // namespace
+
+}  // namespace language_module_test

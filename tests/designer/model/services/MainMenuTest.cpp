@@ -10,6 +10,8 @@
 #include <set>
 #include <string>
 
+namespace main_menu_test {
+
 namespace {
 
 TEST(MainMenu, TheObjectMenuOffersEveryTool)
@@ -45,3 +47,5 @@ TEST(MainMenu, TheObjectMenuOffersEveryTool)
 }
 
 } // namespace
+
+}  // namespace main_menu_test

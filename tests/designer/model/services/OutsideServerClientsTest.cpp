@@ -22,6 +22,8 @@
 #include <functional>
 #include <string>
 
+namespace outside_server_clients_test {
+
 namespace {
 
 using testsupport::TRecordedCall;
@@ -306,3 +308,5 @@ TEST_F(ClipArt, WithoutTheServerLogsTheBindingAndRaises)
 }
 
 } // namespace
+
+}  // namespace outside_server_clients_test

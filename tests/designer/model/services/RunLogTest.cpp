@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace run_log_test {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -171,3 +173,5 @@ TEST_F(RunLogTest, WindowsStyleNamesAreFilesOfThisSystem)
 }
 
 } // namespace
+
+}  // namespace run_log_test

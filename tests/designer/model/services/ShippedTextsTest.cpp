@@ -35,6 +35,8 @@
 #include <string>
 #include <vector>
 
+namespace shipped_texts_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -727,3 +729,5 @@ INSTANTIATE_TEST_SUITE_P(
         ShownCase{1064, u"", u"", 15030, u"FileName=/pictures/logo.bmp", u"/pictures/logo.bmp cannot be loaded"}));
 
 } // namespace
+
+}  // namespace shipped_texts_test

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+namespace show_help_test {
+
 namespace {
 
 struct MapCase {
@@ -131,3 +133,5 @@ TEST_F(ShowHelpTest, HeadlessHelpOpensNothingButNamesThePage)
 }
 
 } // namespace
+
+}  // namespace show_help_test

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+namespace show_message_by_id_test {
+
 namespace {
 
 // ---------------------------------------------------------------- test doubles
@@ -376,3 +378,5 @@ TEST_F(MessagesWithServer, UnknownMessageNumberStillShowsSomething)
 }
 
 } // namespace
+
+}  // namespace show_message_by_id_test

@@ -8,6 +8,8 @@
 #include <set>
 #include <string>
 
+namespace special_characters_test {
+
 namespace {
 
 std::u16string Wide(const std::string& bytes)
@@ -206,3 +208,5 @@ TEST(SpecialCharacters, TrailBytesOfDoubleByteCharactersAreNotTokens)
 }
 
 } // namespace
+
+}  // namespace special_characters_test

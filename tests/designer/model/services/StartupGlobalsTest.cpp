@@ -22,6 +22,8 @@
 #include <filesystem>
 #include <sys/stat.h>
 
+namespace startup_globals_test {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -278,3 +280,5 @@ TEST(StartupHelpers, SelectComboItemByTextKeepsTheLastExactMatch)
 }
 
 } // namespace
+
+}  // namespace startup_globals_test

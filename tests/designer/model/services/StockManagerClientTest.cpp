@@ -15,6 +15,8 @@
 
 #include <filesystem>
 
+namespace stock_manager_client_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -134,3 +136,5 @@ TEST_F(StockManagerClient, TheLabelTakesTheCountedFlagOfItsStock)
 }
 
 } // namespace
+
+}  // namespace stock_manager_client_test

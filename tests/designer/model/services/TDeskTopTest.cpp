@@ -18,6 +18,8 @@
 #include <type_traits>
 #include <variant>
 
+namespace t_desk_top_test {
+
 namespace {
 
 using namespace settingstest;
@@ -713,3 +715,5 @@ TEST_F(DeskTopTest, TheTableNamesTheValuesWrittenButNeverRead)
                                                   "View Object Names"}));
     EXPECT_TRUE(readOnly.count("System directory") && readOnly.count("SplitJob") && readOnly.count("Background"));
 }
+
+}  // namespace t_desk_top_test

@@ -9,6 +9,8 @@
 #include <memory>
 #include <string>
 
+namespace t_ext_lumo_error_test {
+
 namespace {
 
 TEST(TExtLumoError, EleventhEntryOfEachKindIsRefusedAndEarlierOnesStay)
@@ -168,3 +170,5 @@ TEST(TExtLumoErrorActions, IdleMessageLoopEndsTheAction)
 }
 
 } // namespace
+
+}  // namespace t_ext_lumo_error_test

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace ti_application_proxy_test {
+
 namespace {
 
 // A form converter that answers its initialisation with the sum of its
@@ -47,3 +49,5 @@ TEST(TIApplicationProxy, BoundServerIsInitialisedThroughMethodOne)
 }
 
 } // namespace
+
+}  // namespace ti_application_proxy_test

@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <string>
 
+namespace t_lumo_profile_test {
+
 namespace {
 
 // One file with every rule of the reader in it.
@@ -220,3 +222,5 @@ TEST_F(LumoProfileTest, EmptyTextProfileReadsDefaults)
 }
 
 } // namespace
+
+}  // namespace t_lumo_profile_test

@@ -14,6 +14,8 @@
 #include <sys/stat.h>
 #include <vector>
 
+namespace t_mailer_test {
+
 namespace {
 
 // ---------------------------------------------------------------- the mail interface
@@ -174,3 +176,5 @@ INSTANTIATE_TEST_SUITE_P(
         RightsCase{GENERIC_WRITE, true}, RightsCase{GENERIC_ALL, true}));
 
 } // namespace
+
+}  // namespace t_mailer_test

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+namespace t_reg_profile_test {
+
 namespace {
 
 using namespace settingstest;
@@ -210,3 +212,5 @@ TEST_F(RegProfileTest, WithoutAnyKeyReadsGiveDefaultsAndWritesAreSkipped)
 }
 
 } // namespace
+
+}  // namespace t_reg_profile_test

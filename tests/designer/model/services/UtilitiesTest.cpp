@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+namespace utilities_test {
+
 namespace {
 
 // Restores the program's case setting after a test that changes it.
@@ -605,3 +607,5 @@ TEST(Utilities, DownloaderIsRegisteredWhenItsClassKeyExists)
 }
 
 } // namespace
+
+}  // namespace utilities_test

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace delimited_field_test {
+
 namespace {
 
 struct FieldCase {
@@ -42,3 +44,5 @@ INSTANTIATE_TEST_SUITE_P(
                       FieldCase{"", 1, "", 0, 0}));
 
 } // namespace
+
+}  // namespace delimited_field_test

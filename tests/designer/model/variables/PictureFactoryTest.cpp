@@ -17,6 +17,8 @@
 #include <sstream>
 #include <string>
 
+namespace picture_factory_test {
+
 namespace {
 
 TEST(PictureKinds, AreMadeByTheirOwnClasses)
@@ -213,3 +215,5 @@ TEST(PictureKinds, AMoneyRecordWithoutItsSymbolRaises)
 }
 
 } // namespace
+
+}  // namespace picture_factory_test

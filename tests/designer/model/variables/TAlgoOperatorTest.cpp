@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+namespace t_algo_operator_test {
+
 using namespace optest;
 
 namespace {
@@ -112,3 +114,5 @@ TEST_F(AlgoBase, DescriptionRecordAndCopy)
 }
 
 } // namespace
+
+}  // namespace t_algo_operator_test

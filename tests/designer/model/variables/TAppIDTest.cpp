@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+namespace t_app_id_test {
+
 namespace {
 
 // An INI section from its key lines.
@@ -376,3 +378,5 @@ TEST_F(ShippedAppIDTable, Grai8003IsEnteredInTwoParts)
 }
 
 } // namespace
+
+}  // namespace t_app_id_test

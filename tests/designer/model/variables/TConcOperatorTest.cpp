@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+namespace t_conc_operator_test {
+
 using namespace optest;
 
 namespace {
@@ -243,3 +245,5 @@ TEST_F(Conc, ALineBreakSeparatorSetsTheLengthsUpFirstUnlessSwitchedOff)
 }
 
 } // namespace
+
+}  // namespace t_conc_operator_test

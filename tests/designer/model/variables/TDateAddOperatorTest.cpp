@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+namespace t_date_add_operator_test {
+
 using namespace optest;
 
 namespace {
@@ -185,3 +187,5 @@ INSTANTIATE_TEST_SUITE_P(Versions, DateAddRecord, ::testing::Values(
     DateRecordCase{23, false}));
 
 } // namespace
+
+}  // namespace t_date_add_operator_test

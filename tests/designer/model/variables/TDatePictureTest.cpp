@@ -11,6 +11,8 @@
 #include <cstdio>
 #include <string>
 
+namespace t_date_picture_test {
+
 namespace {
 
 using picturetest::SetIntl;
@@ -491,3 +493,5 @@ TEST(TDatePicture, CopiesTakeTheValueFields)
 }
 
 } // namespace
+
+}  // namespace t_date_picture_test

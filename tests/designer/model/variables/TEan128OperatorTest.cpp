@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+namespace t_ean128_operator_test {
+
 using namespace vartest;
 
 namespace {
@@ -517,3 +519,5 @@ TEST_F(Gs1Fixture, CopiesTakeElementsAndClonesTakeOutputs)
 }
 
 } // namespace
+
+}  // namespace t_ean128_operator_test

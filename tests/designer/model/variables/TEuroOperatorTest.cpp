@@ -12,6 +12,8 @@
 #include <cstring>
 #include <limits>
 
+namespace t_euro_operator_test {
+
 using namespace vartest;
 
 namespace {
@@ -401,3 +403,5 @@ TEST_F(EuroFixture, CopyMakesNewOutputsWithFreeNames)
 }
 
 } // namespace
+
+}  // namespace t_euro_operator_test

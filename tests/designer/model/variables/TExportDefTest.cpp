@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+namespace t_export_def_test {
+
 namespace {
 
 // The capabilities a target of number 0 supports.
@@ -351,3 +353,5 @@ TEST_F(ExportDefinition, ShippedFileHandsTheFunctionsToThePrinter)
 }
 
 } // namespace
+
+}  // namespace t_export_def_test

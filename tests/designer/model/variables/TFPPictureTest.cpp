@@ -7,6 +7,8 @@
 
 #include <string>
 
+namespace tfp_picture_test {
+
 namespace {
 
 using picturetest::SetIntl;
@@ -295,3 +297,5 @@ TEST(TFPPicture, CopiesTakeTheValue)
 }
 
 } // namespace
+
+}  // namespace tfp_picture_test

@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+namespace t_format_test {
+
 namespace {
 
 std::string FormatsDefPath()
@@ -581,3 +583,5 @@ TEST(TLumoFilterValidator, ChecksTheTextWithItsTokensExpanded)
 }
 
 } // namespace
+
+}  // namespace t_format_test

@@ -16,6 +16,8 @@
 #include <limits>
 #include <string>
 
+namespace t_intl_settings_test {
+
 namespace {
 
 void SetIntl(const char* name, const std::string& value)
@@ -535,3 +537,5 @@ TEST(IntlSettings, TwelveHourTimesReadBackWhatTheyWrite)
 }
 
 } // namespace
+
+}  // namespace t_intl_settings_test

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+namespace t_lin_func_operator_test {
+
 using namespace optest;
 
 namespace {
@@ -175,3 +177,5 @@ TEST_F(LinearBase, ReferencesByNameAndReplacement)
 }
 
 } // namespace
+
+}  // namespace t_lin_func_operator_test

@@ -10,6 +10,8 @@
 #include <sstream>
 #include <string>
 
+namespace t_money_picture_test {
+
 namespace {
 
 using picturetest::SetIntl;
@@ -294,3 +296,5 @@ TEST(TMoneyPicture, ALongerStoredSymbolIsCut)
 }
 
 } // namespace
+
+}  // namespace t_money_picture_test

@@ -11,6 +11,8 @@
 
 #include <cstring>
 
+namespace t_operator_test {
+
 using namespace optest;
 
 namespace {
@@ -435,3 +437,5 @@ TEST_F(Block, EveryKindWithAClassIsMadeFromABareFunction)
 }
 
 } // namespace
+
+}  // namespace t_operator_test

@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+namespace t_picture_test {
+
 namespace {
 
 // ---------------------------------------------------------------- the base kind
@@ -559,3 +561,5 @@ TEST(PictureFactory, AMissingItemRaisesAndLeavesAPicture)
 }
 
 } // namespace
+
+}  // namespace t_picture_test

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+namespace t_prompt_clock_var_test {
+
 using namespace vartest;
 
 namespace {
@@ -419,3 +421,5 @@ INSTANTIATE_TEST_SUITE_P(Limits, ClockOutsideItsLimits, ::testing::Values(
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
+
+}  // namespace t_prompt_clock_var_test

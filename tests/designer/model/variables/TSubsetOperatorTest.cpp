@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace t_subset_operator_test {
+
 using namespace optest;
 
 namespace {
@@ -111,3 +113,5 @@ TEST_F(SubsetBase, ARecordWithALengthBeyondAnyVariableIsRefused)
 }
 
 } // namespace
+
+}  // namespace t_subset_operator_test

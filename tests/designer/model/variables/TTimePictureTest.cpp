@@ -12,6 +12,8 @@
 #include <climits>
 #include <string>
 
+namespace t_time_picture_test {
+
 namespace {
 
 using picturetest::SetIntl;
@@ -451,3 +453,5 @@ TEST(TTimePicture, PageCacheKeepsOneTimePerLabel)
 }
 
 } // namespace
+
+}  // namespace t_time_picture_test

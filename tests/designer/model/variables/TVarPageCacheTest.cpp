@@ -9,6 +9,8 @@
 #include <cstring>
 #include <typeinfo>
 
+namespace t_var_page_cache_test {
+
 using namespace vartest;
 
 namespace {
@@ -220,3 +222,5 @@ TEST_F(PageCacheTest, AQueueHasASlotMoreThanAPage)
 }
 
 } // namespace
+
+}  // namespace t_var_page_cache_test

@@ -18,6 +18,8 @@
 #include <cstring>
 #include <functional>
 
+namespace t_var_record_test {
+
 using namespace vartest;
 
 namespace {
@@ -802,3 +804,5 @@ TEST_F(RecordTest, TheLargestLengthsGiveBoundedDisplaysAndSamples)
 }
 
 } // namespace
+
+}  // namespace t_var_record_test

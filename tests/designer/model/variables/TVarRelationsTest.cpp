@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+namespace t_var_relations_test {
+
 using namespace vartest;
 
 namespace {
@@ -430,3 +432,5 @@ TEST_F(Relations, PrinterElementHooksGiveFixedAnswers)
 }
 
 } // namespace
+
+}  // namespace t_var_relations_test

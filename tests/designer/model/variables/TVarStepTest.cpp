@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+namespace t_var_step_test {
+
 using namespace vartest;
 
 namespace {
@@ -479,3 +481,5 @@ TEST_F(LifetimeTest, ATakenValueGoesIntoThePageSlotOfASuppliedValue)
 }
 
 } // namespace
+
+}  // namespace t_var_step_test

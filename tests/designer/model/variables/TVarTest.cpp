@@ -9,6 +9,8 @@
 
 #include <cstring>
 
+namespace t_var_test {
+
 using namespace vartest;
 
 namespace {
@@ -230,3 +232,5 @@ TEST(TDateTime, CalendarAndClock)
 }
 
 } // namespace
+
+}  // namespace t_var_test

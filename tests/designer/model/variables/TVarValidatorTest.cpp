@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace t_var_validator_test {
+
 namespace {
 
 TCharSet AllCodes()
@@ -138,3 +140,5 @@ TEST(SplitTextLines, CountsLinesWithTheirExpandedLengths)
 }
 
 } // namespace
+
+}  // namespace t_var_validator_test

@@ -12,6 +12,8 @@
 
 #include <cstring>
 
+namespace t_var_values_test {
+
 using namespace vartest;
 
 namespace {
@@ -751,3 +753,5 @@ TEST_F(VarFixture, APictureFileThatCannotBeReadLeavesNoPicture)
 }
 
 } // namespace
+
+}  // namespace t_var_values_test

@@ -5,6 +5,8 @@
 #include <limits>
 #include <vector>
 
+namespace text_helpers_test {
+
 namespace {
 
 TEST(TextHelpers, QuoteWithApostrophesKeepsTheWidth)
@@ -96,3 +98,5 @@ TEST(TextHelpers, ParseNumberListAcceptsNoRoomAndNoText)
 }
 
 } // namespace
+
+}  // namespace text_helpers_test

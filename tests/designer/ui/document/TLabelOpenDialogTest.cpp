@@ -17,6 +17,8 @@
 #include <functional>
 #include <sstream>
 
+namespace t_label_open_dialog_test {
+
 namespace {
 
 using neighbourtest::InstallPrinter;
@@ -267,3 +269,5 @@ TEST_F(OpenDialogPreview, FilesWithoutPicturesShowTheirTextsAndDamagedFilesNothi
 }
 
 } // namespace
+
+}  // namespace t_label_open_dialog_test

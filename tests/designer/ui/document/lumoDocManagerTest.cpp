@@ -46,6 +46,8 @@
 #include <filesystem>
 #include <functional>
 
+namespace lumo_doc_manager_test {
+
 namespace {
 
 using neighbourtest::InstallPrinter;
@@ -1707,3 +1709,5 @@ TEST_F(DocManagerTest, AStoreLabelOpensFromItsVersionAndIsSavedAsTheNext)
 }
 
 } // namespace
+
+}  // namespace lumo_doc_manager_test

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+namespace preview_controls_test {
+
 namespace {
 
 struct LayoutCase {
@@ -156,3 +158,5 @@ TEST(PreviewButtons, WithoutALabelNothingIsDrawnAndWithoutAnIconAQuestionMarkIs)
 }
 
 } // namespace
+
+}  // namespace preview_controls_test

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+namespace t_lang_dialog_test {
+
 using namespace fwtest;
 
 namespace {
@@ -178,3 +180,5 @@ TEST(OemLanguages, StoredScrambledAndUnreadableValuesPermitAll)
 }
 
 } // namespace
+
+}  // namespace t_lang_dialog_test

@@ -13,6 +13,8 @@
 #include <QImage>
 #include <QWidget>
 
+namespace t_lumo_status_bar_test {
+
 namespace {
 
 struct PositionCase {
@@ -240,3 +242,5 @@ TEST_F(StatusBarWindow, TheMessageShowsNamesInAnyScript)
 }
 
 } // namespace
+
+}  // namespace t_lumo_status_bar_test

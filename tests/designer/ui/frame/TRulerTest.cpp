@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+namespace t_ruler_test {
+
 using namespace fwtest;
 
 namespace {
@@ -186,3 +188,5 @@ TEST_F(Ruler, LineAndBandMarkersLeaveThePictureAsItWas)
 }
 
 } // namespace
+
+}  // namespace t_ruler_test

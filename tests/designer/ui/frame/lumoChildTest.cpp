@@ -26,6 +26,8 @@
 #include <utility>
 #include <vector>
 
+namespace lumo_child_test {
+
 using namespace fwtest;
 
 namespace {
@@ -586,3 +588,5 @@ TEST_F(LumoChild, AnchoredObjectKeepsItsAnchoringWithAxesExchanged)
 }
 
 } // namespace
+
+}  // namespace lumo_child_test

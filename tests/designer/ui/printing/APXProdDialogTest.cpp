@@ -26,6 +26,8 @@
 #include <cstring>
 #include <functional>
 
+namespace apx_prod_dialog_test {
+
 using vartest::TTestObject;
 
 namespace {
@@ -512,3 +514,5 @@ TEST_F(PrintDialog, CtrlAInTheQuantitySelectsItsTextSoTypingReplacesIt)
 }
 
 } // namespace
+
+}  // namespace apx_prod_dialog_test

@@ -17,6 +17,8 @@
 #include <QScreen>
 #include <QTest>
 
+namespace print_and_simulate_test {
+
 using namespace printjobtest;
 
 namespace {
@@ -259,3 +261,5 @@ TEST_P(TwoAcross, TheSecondLabelShowsInItsColumnAndTheWindowStaysWhereTheUserPut
 INSTANTIATE_TEST_SUITE_P(ProcessingOrders, TwoAcross, ::testing::Values(0, 1));
 
 } // namespace
+
+}  // namespace print_and_simulate_test

@@ -27,6 +27,8 @@
 #include <cstring>
 #include <filesystem>
 
+namespace printing_printer_setup_test {
+
 namespace {
 
 constexpr const char* Virtual = "Kavex Virtual Printer";
@@ -355,3 +357,5 @@ TEST_F(PrinterSetup, ASilentRunShowsNothing)
 }
 
 } // namespace
+
+}  // namespace printing_printer_setup_test

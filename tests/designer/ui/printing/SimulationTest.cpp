@@ -19,6 +19,8 @@
 
 #include <functional>
 
+namespace simulation_test {
+
 using vartest::TTestObject;
 
 namespace {
@@ -337,3 +339,5 @@ TEST_F(Simulation, WindowButtonsSetPrintStateAndTheTimerSteps)
 }
 
 } // namespace
+
+}  // namespace simulation_test

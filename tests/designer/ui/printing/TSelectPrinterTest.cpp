@@ -5,6 +5,8 @@
 
 #include "platform/framework/TListBox.h"
 
+namespace t_select_printer_test {
+
 namespace {
 
 class SelectPrinter : public printertest::PrinterTest {
@@ -109,3 +111,5 @@ TEST(SelectPrinterName, QuotesAndNamesTheDriverWhenItDiffers)
 }
 
 } // namespace
+
+}  // namespace t_select_printer_test

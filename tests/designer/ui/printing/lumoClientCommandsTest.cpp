@@ -33,6 +33,8 @@
 
 #include <QTest>
 
+namespace lumo_client_commands_test {
+
 namespace {
 
 class ClientCommands : public clienttest::ClientFixture {
@@ -502,3 +504,5 @@ TEST_F(DroppedFiles, GoToTheFrame)
 }
 
 } // namespace
+
+}  // namespace lumo_client_commands_test

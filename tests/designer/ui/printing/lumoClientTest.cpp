@@ -2,16 +2,23 @@
 
 #include "designer/model/document/DocTemplates.h"
 #include "designer/model/document/TLabel.h"
-#include "designer/ui/document/lumoDocManager.h"
 #include "designer/model/document/lumoDocument.h"
+#include "designer/model/services/Utilities.h"
+#include "designer/ui/document/lumoDocManager.h"
 #include "designer/ui/shell/lumoApp.h"
 #include "designer/ui/view/lumoView.h"
 #include "platform/framework/TDecoratedFrame.h"
 #include "platform/framework/TMDIChild.h"
+#include "platform/win/gdi/Gdi.h"
+#include "platform/win/shell/Modules.h"
 #include "tests/designer/NeighbourTestSupport.h"
 #include "tests/platform/framework/FrameworkTestSupport.h"
 
 #include <QElapsedTimer>
+#include <QImage>
+#include <QPixmap>
+
+namespace lumo_client_test {
 
 namespace {
 
@@ -92,13 +99,6 @@ TEST_F(Client, PrintCommandsWithoutALabelHaveNoEffect)
 
 } // namespace
 
-#include "designer/model/services/Utilities.h"
-#include "platform/win/gdi/Gdi.h"
-#include "platform/win/shell/Modules.h"
-
-#include <QImage>
-#include <QPixmap>
-
 namespace {
 
 using EmptyClient = fwtest::FrameworkTest;
@@ -147,3 +147,5 @@ TEST_F(EmptyClient, ShowsTheGradientOrItsPlainBackground)
 }
 
 } // namespace
+
+}  // namespace lumo_client_test

@@ -44,6 +44,8 @@
 #include <sys/stat.h>
 #include <vector>
 
+namespace app_commands_test {
+
 using namespace fwtest;
 
 namespace {
@@ -477,7 +479,7 @@ TEST_F(AppCommands, TheDownloaderStartsFromItsFolderOrIsReportedMissing)
     {
         TRegistryKey key(HKEY_LOCAL_MACHINE, DownloaderFoldersKey, KEY_READ | KEY_WRITE, true);
         ASSERT_TRUE(key.IsOpen());
-        ASSERT_EQ(RegSetValueEx(key.GetHandle(), DownloaderFolderValue, 0, REG_SZ,
+        ASSERT_EQ(RegSetValueEx(key.GetHandle(), DownloaderAppDirValue, 0, REG_SZ,
                                 reinterpret_cast<const BYTE*>(folder.c_str()), DWORD(folder.size() + 1)),
                   ERROR_SUCCESS);
     }
@@ -722,3 +724,5 @@ TEST_F(AppCommands, FileOpenOpensALabelNamedWithABackslash)
         Manager().CloseDoc(*doc);
     }
 }
+
+}  // namespace app_commands_test

@@ -18,6 +18,8 @@
 #include <utility>
 #include <vector>
 
+namespace barcode_data_print_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -251,3 +253,5 @@ TEST(BarcodeDataPrint, MaxiCodeIsPrintedAtItsStandardSizeWhateverItsModuleWidth)
 }
 
 } // namespace
+
+}  // namespace barcode_data_print_test

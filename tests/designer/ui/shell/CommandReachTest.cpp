@@ -29,6 +29,8 @@
 #include <sstream>
 #include <string>
 
+namespace command_reach_test {
+
 using frametest::FrameTest;
 
 namespace {
@@ -177,3 +179,5 @@ TEST_F(CommandReach, EveryCommandWithAHandlerIsReachableOrHidden)
 }
 
 } // namespace
+
+}  // namespace command_reach_test

@@ -24,6 +24,8 @@
 #include <string>
 #include <vector>
 
+namespace crash_notice_test {
+
 namespace {
 
 const std::string Report = "// =====================================================\r\n"
@@ -169,3 +171,5 @@ TEST_F(CrashNoticeTest, ARealCrashIsNoticedAtTheNextStart)
 }
 
 } // namespace
+
+}  // namespace crash_notice_test

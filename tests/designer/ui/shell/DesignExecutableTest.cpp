@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+namespace design_executable_test {
+
 namespace {
 
 using testsupport::Home;
@@ -836,3 +838,5 @@ TEST(DesignExecutable, LongNamesAreUsedWholeOrRefusedWithTheirLimit)
         EXPECT_TRUE(QString::fromUtf8(output.data(), qsizetype(output.size())).toUtf8().toStdString() == output);
     }
 }
+
+}  // namespace design_executable_test

@@ -17,6 +17,8 @@
 #include <filesystem>
 #include <string>
 
+namespace designer_main_test {
+
 namespace {
 
 class DesignerRun : public fwtest::FrameworkTest {
@@ -98,3 +100,5 @@ TEST_F(DesignerRun, ASilentCommandFileRunShowsAndPaintsNoWindow)
 }
 
 } // namespace
+
+}  // namespace designer_main_test

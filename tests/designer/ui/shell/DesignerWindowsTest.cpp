@@ -81,6 +81,8 @@
 #include <set>
 #include <sstream>
 
+namespace designer_windows_test {
+
 namespace {
 
 // Control ids whose texts the language module does not have yet; each is
@@ -770,3 +772,5 @@ TEST_F(DesignerWindows, TheLabelPagesUnitIsCaptionedAsAChoice)
 }
 
 } // namespace
+
+}  // namespace designer_windows_test

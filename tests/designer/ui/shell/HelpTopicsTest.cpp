@@ -38,6 +38,8 @@
 #include <string>
 #include <type_traits>
 
+namespace help_topics_test {
+
 namespace {
 
 class HelpTopics : public fwtest::FrameworkTest {
@@ -164,3 +166,5 @@ TEST_F(HelpTopics, EveryDialogAndWizardPageFindsARealPage)
 }
 
 } // namespace
+
+}  // namespace help_topics_test

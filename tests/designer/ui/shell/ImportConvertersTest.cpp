@@ -22,6 +22,8 @@
 #include <string>
 #include <vector>
 
+namespace import_converters_test {
+
 using namespace fwtest;
 
 namespace {
@@ -316,3 +318,5 @@ TEST_F(ImportRun, AnUnreadableConversionOrACancelLeavesNothing)
 }
 
 } // namespace
+
+}  // namespace import_converters_test

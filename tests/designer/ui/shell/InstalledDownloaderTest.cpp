@@ -7,6 +7,7 @@
 #include "components/lbars/LBars.h"
 #include "designer/ui/shell/ProbeDownloader.h"
 #include "designer/ui/shell/lumoApp.h"
+#include "designer/ui/shell/lumoAppCommands.h"
 #include "drivers/VirtualLabelPrinter.h"
 #include "platform/win/shell/Process.h"
 
@@ -29,9 +30,7 @@
 #include <string>
 #include <thread>
 
-// The Tools command's program (designer/ui/shell/lumoAppCommands.h, whose
-// constants clash with the probe's header).
-std::string DownloaderProgramPath();
+namespace installed_downloader_test {
 
 namespace {
 
@@ -133,3 +132,5 @@ TEST(InstalledDownloader, IsOfferedOnceRegistered)
 }
 
 } // namespace
+
+}  // namespace installed_downloader_test

@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+namespace ole_registration_test {
+
 namespace {
 
 using Args = std::vector<std::string>;
@@ -472,3 +474,5 @@ TEST(DesktopTypes, MimeDatabaseKnowsTheFourKinds)
 }
 
 } // namespace
+
+}  // namespace ole_registration_test

@@ -33,6 +33,8 @@
 #include <string>
 #include <vector>
 
+namespace post_start_command_test {
+
 using namespace fwtest;
 
 namespace {
@@ -683,3 +685,5 @@ TEST_F(PostStart, ARegistrationRunWritesTheIconsAndGoesOn)
 }
 
 } // namespace
+
+}  // namespace post_start_command_test

@@ -26,6 +26,8 @@
 #include <unistd.h>
 #include <vector>
 
+namespace print_output_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -617,3 +619,5 @@ TEST(PrintTargets, ABackslashInAPortNameIsPartOfTheName)
 }
 
 } // namespace
+
+}  // namespace print_output_test

@@ -21,6 +21,8 @@
 #include <filesystem>
 #include <string>
 
+namespace probe_downloader_test {
+
 namespace {
 
 class ProbeDownloaderTest : public ::testing::Test {
@@ -132,3 +134,5 @@ TEST_F(ProbeDownloaderTest, IsAbsentWithoutASessionBus)
 }
 
 } // namespace
+
+}  // namespace probe_downloader_test

@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+namespace program_main_test {
+
 namespace {
 
 using Args = std::vector<std::string>;
@@ -346,3 +348,5 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
+
+}  // namespace program_main_test

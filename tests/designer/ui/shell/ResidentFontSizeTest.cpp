@@ -22,6 +22,8 @@
 
 #include <cmath>
 
+namespace resident_font_size_test {
+
 namespace {
 
 using namespace printjobtest;
@@ -242,3 +244,5 @@ TEST_F(ResidentFontSize, AScalableResidentFontKeepsTheSizeAskedForFromTheWizardT
 }
 
 } // namespace
+
+}  // namespace resident_font_size_test

@@ -27,7 +27,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-extern char** environ;
+namespace shared_counter_test {
 
 namespace {
 
@@ -360,3 +360,5 @@ TEST(SharedCounter, AJobWithoutItsLockInAWritableFolderStopsBeforePrinting)
     EXPECT_FALSE(fs::exists(folder + "/out.prn"));
     EXPECT_FALSE(fs::exists(folder + "/serial.dvv"));
 }
+
+}  // namespace shared_counter_test

@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+namespace t_file_drop_test {
+
 using namespace fwtest;
 
 namespace {
@@ -268,3 +270,5 @@ TEST_F(FileDrop, WithoutTheLibraryFilesOpenWhereTheyAre)
     Pump();
     EXPECT_EQ(OpenPaths(), (std::vector<std::string>{a}));
 }
+
+}  // namespace t_file_drop_test

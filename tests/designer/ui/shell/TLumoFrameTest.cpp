@@ -28,6 +28,8 @@
 #include <algorithm>
 #include <filesystem>
 
+namespace t_lumo_frame_test {
+
 namespace fs = std::filesystem;
 using frametest::FrameTest;
 
@@ -563,3 +565,5 @@ TEST_F(Downloader, AProgramWhoseServerDoesNotBindIsLoggedAndAbsent)
     MakeFrame(true);
     EXPECT_TRUE(LBarsCommandView(CM_FONTDOWNLOADER).present);
 }
+
+}  // namespace t_lumo_frame_test

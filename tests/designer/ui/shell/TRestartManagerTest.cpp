@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+namespace t_restart_manager_test {
+
 namespace {
 
 TEST(TRestartManager, AnswersMinusOneUntilBound)
@@ -45,3 +47,5 @@ TEST(PrepareCrashHandling, RegistersTheRestartAndStillInstallsTheCrashHandler)
 }
 
 } // namespace
+
+}  // namespace t_restart_manager_test

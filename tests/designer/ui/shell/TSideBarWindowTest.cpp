@@ -4,6 +4,8 @@
 
 #include "tests/designer/ui/shell/TLumoFrameTestSupport.h"
 
+namespace t_side_bar_window_test {
+
 using frametest::FrameTest;
 
 namespace {
@@ -55,3 +57,5 @@ TEST_F(SideBars, TheBarFillsItsWindow)
 }
 
 } // namespace
+
+}  // namespace t_side_bar_window_test

@@ -16,6 +16,8 @@
 #include <filesystem>
 #include <string>
 
+namespace t_splash_dialog_test {
+
 using testsupport::HomePath;
 using testsupport::WriteFile;
 
@@ -369,3 +371,5 @@ TEST(SplashDialog, BuiltInPictureIsTheDesignersGradient)
 }
 
 } // namespace
+
+}  // namespace t_splash_dialog_test

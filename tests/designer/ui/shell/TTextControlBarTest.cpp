@@ -27,6 +27,8 @@
 
 #include <memory>
 
+namespace t_text_control_bar_test {
+
 namespace {
 
 class TextBar : public frametest::FrameTest {
@@ -422,3 +424,5 @@ TEST_F(TextBar, ButtonStatesArePolledEverySecondIdlePeriodAndSentOnlyOnChange)
 }
 
 } // namespace
+
+}  // namespace t_text_control_bar_test

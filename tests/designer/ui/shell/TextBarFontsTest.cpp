@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+namespace text_bar_fonts_test {
+
 namespace {
 
 constexpr DWORD TT = TRUETYPE_FONTTYPE;
@@ -255,3 +257,5 @@ TEST(SizeText, OneDecimalWithTheSeparator)
 }
 
 } // namespace
+
+}  // namespace text_bar_fonts_test

@@ -54,6 +54,8 @@
 #include <sstream>
 #include <string>
 
+namespace window_placement_test {
+
 namespace {
 
 std::string Text(const QRect& r)
@@ -390,3 +392,5 @@ INSTANTIATE_TEST_SUITE_P(Screens, WindowPlacement,
                          });
 
 } // namespace
+
+}  // namespace window_placement_test

@@ -107,6 +107,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+namespace lumo_app_test {
+
 namespace {
 
 using testsupport::Home;
@@ -3374,3 +3376,5 @@ TEST_F(DesignerStartup, UndoAndRedoNameTheirStepInTheEditMenu)
     EXPECT_EQ(shown[3], P("&Undo Move\tCtrl+Z", "&Redo Delete\tCtrl+Y")) << "the deletion undone";
     EXPECT_EQ(shown[4], P("&Undo\tCtrl+Z", "&Redo\tCtrl+Y")) << "no label open";
 }
+
+}  // namespace lumo_app_test

@@ -22,6 +22,8 @@
 
 #include <unistd.h>
 
+namespace t_lumo_edit_test {
+
 namespace {
 
 // A filter that counts the errors it reports instead of showing them.
@@ -363,3 +365,5 @@ TEST_F(LumoEdit, CharacterMapStartsTheDesktopsOneOrSaysNoneIsInstalled)
 }
 
 } // namespace
+
+}  // namespace t_lumo_edit_test

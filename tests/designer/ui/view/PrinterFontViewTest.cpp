@@ -19,6 +19,8 @@
 #include <QListWidget>
 #include <QTest>
 
+namespace printer_font_view_test {
+
 namespace {
 
 using namespace printjobtest;
@@ -485,3 +487,5 @@ TEST_F(PrinterFontView, ArrowKeyMovesLeaveNoPieceOfTheMarkBehind)
     manager->CloseDoc(*doc);
     view = nullptr;
 }
+
+}  // namespace printer_font_view_test

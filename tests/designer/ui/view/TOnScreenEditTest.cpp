@@ -18,6 +18,8 @@
 #include <cstdio>
 #include <string>
 
+namespace t_on_screen_edit_test {
+
 using namespace fwtest;
 
 namespace {
@@ -437,3 +439,5 @@ TEST_F(OnScreenEditor, TypingIntoALongTextKeepsUpWithAutoRepeat)
 }
 
 } // namespace
+
+}  // namespace t_on_screen_edit_test

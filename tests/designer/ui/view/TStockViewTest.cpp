@@ -24,6 +24,8 @@
 
 #include <cmath>
 
+namespace t_stock_view_test {
+
 namespace {
 
 using neighbourtest::InstallPrinter;
@@ -274,3 +276,5 @@ TEST_F(StockViewTest, PaintingWaitsForCommandFilesAndCommandsGiveHelpWhenAsked)
 }
 
 } // namespace
+
+}  // namespace t_stock_view_test

@@ -29,6 +29,8 @@
 #include <QPlainTextEdit>
 #include <QTextEdit>
 
+namespace text_object_editing_test {
+
 namespace {
 
 class TextObjectEditing : public fwtest::FrameworkTest {
@@ -290,3 +292,5 @@ TEST_F(TextObjectEditingOnTheDriver, ARichTextWrittenInTheDialogDrawsTheSameFrom
 }
 
 } // namespace
+
+}  // namespace text_object_editing_test

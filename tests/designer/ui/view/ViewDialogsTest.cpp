@@ -32,6 +32,8 @@
 #include <iterator>
 #include <string>
 
+namespace view_dialogs_test {
+
 using namespace fwtest;
 
 namespace {
@@ -474,3 +476,5 @@ TEST_F(DialogTexts, CaptionsAndControlTextsComeFromTheLanguageModule)
 }
 
 } // namespace
+
+}  // namespace view_dialogs_test

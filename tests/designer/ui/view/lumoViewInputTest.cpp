@@ -54,6 +54,8 @@
 #include <set>
 #include <tuple>
 
+namespace lumo_view_input_test {
+
 namespace {
 
 using fwtest::Pump;
@@ -1464,3 +1466,5 @@ TEST_F(ViewInput, DraggingAHundredOfAThousandObjectsIsQuick)
 }
 
 } // namespace
+
+}  // namespace lumo_view_input_test

@@ -12,6 +12,8 @@
 #include "tests/designer/NeighbourTestSupport.h"
 #include "tests/platform/framework/FrameworkTestSupport.h"
 
+namespace lumo_view_ole_test {
+
 namespace {
 
 using neighbourtest::InstallPrinter;
@@ -60,3 +62,5 @@ TEST_F(OleDoubleClick, SaysThatNoProgramCanEditTheObject)
 }
 
 } // namespace
+
+}  // namespace lumo_view_ole_test

@@ -26,6 +26,8 @@
 
 #include <filesystem>
 
+namespace lumo_view_picture_test {
+
 namespace {
 
 class PictureOnTheView : public fwtest::FrameworkTest {
@@ -305,3 +307,5 @@ TEST_F(PictureOnTheView, APictureFromAnotherProgramPastesAsAPicture)
 }
 
 } // namespace
+
+}  // namespace lumo_view_picture_test

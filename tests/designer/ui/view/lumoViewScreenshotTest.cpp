@@ -31,6 +31,8 @@
 #include <cstdlib>
 #include <filesystem>
 
+namespace lumo_view_screenshot_test {
+
 namespace {
 
 TEST(ViewScreenshot, ALabelWithFourKindsAndASelection)
@@ -215,3 +217,5 @@ TEST(ViewScreenshot, ATextEditedInPlaceWithItsCaretAndARulerBand)
 }
 
 } // namespace
+
+}  // namespace lumo_view_screenshot_test

@@ -2,39 +2,45 @@
 #include "designer/ui/view/lumoView.h"
 #include "designer/ui/frame/LabelWindow.h"
 
+#include "components/lbars/CommandIds.h"
 #include "designer/model/document/DocTemplates.h"
 #include "designer/model/document/TLabel.h"
 #include "designer/model/document/TLabelEditor.h"
 #include "designer/model/document/TStockDocument.h"
-#include "designer/ui/document/lumoDocManager.h"
 #include "designer/model/document/lumoDocument.h"
 #include "designer/model/objects/TRectangle.h"
 #include "designer/model/printing/TProduction.h"
-#include "platform/framework/TDC.h"
-#include "platform/framework/TScroller.h"
+#include "designer/model/printing/TRFIDTagManager.h"
 #include "designer/model/services/ShowHelp.h"
-#include "designer/ui/shell/lumoApp.h"
-#include "designer/ui/view/TStockView.h"
-#include "designer/ui/view/TAlignDialog.h"
-#include "platform/framework/TControl.h"
+#include "designer/model/variables/TVar.h"
+#include "designer/ui/document/lumoDocManager.h"
 #include "designer/ui/frame/TRuler.h"
 #include "designer/ui/frame/lumoChild.h"
-#include "platform/framework/TDecoratedFrame.h"
-#include "platform/framework/TMDIClient.h"
-#include "designer/model/variables/TVar.h"
-#include "tests/designer/NeighbourTestSupport.h"
-#include "tests/designer/MessageRecorder.h"
-#include "components/lbars/CommandIds.h"
-#include "designer/model/printing/TRFIDTagManager.h"
+#include "designer/ui/shell/lumoApp.h"
+#include "designer/ui/view/TAlignDialog.h"
+#include "designer/ui/view/TStockView.h"
 #include "platform/framework/TCommandEnabler.h"
 #include "platform/framework/TCommonDialogs.h"
+#include "platform/framework/TControl.h"
+#include "platform/framework/TDC.h"
+#include "platform/framework/TDecoratedFrame.h"
+#include "platform/framework/TMDIClient.h"
 #include "platform/framework/TOpenSaveDialog.h"
+#include "platform/framework/TScroller.h"
+#include "tests/designer/MessageRecorder.h"
+#include "tests/designer/NeighbourTestSupport.h"
+#include "tests/platform/framework/FrameworkTestSupport.h"
+#include "tests/support/TestHome.h"
+
+#include <QApplication>
+#include <QTest>
+#include <QWheelEvent>
 
 #include <filesystem>
 #include <fstream>
 #include <unistd.h>
-#include "tests/platform/framework/FrameworkTestSupport.h"
-#include "tests/support/TestHome.h"
+
+namespace lumo_view_test {
 
 namespace {
 
@@ -492,10 +498,6 @@ TEST_F(RfidSettingsCommands, AnExportedFileIsImportedAndMarksTheLabelChanged)
 
 } // namespace
 
-#include <QApplication>
-#include <QTest>
-#include <QWheelEvent>
-
 namespace {
 
 // A press on a selection handle where it is drawn, and a drag, resize the
@@ -677,3 +679,5 @@ TEST_F(LabelView, EveryChangeRepaintsWhatItChanged)
 }
 
 } // namespace
+
+}  // namespace lumo_view_test

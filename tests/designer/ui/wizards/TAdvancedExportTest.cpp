@@ -8,6 +8,8 @@
 
 #include <cstring>
 
+namespace t_advanced_export_test {
+
 namespace {
 
 class AdvancedExport : public fwtest::FrameworkTest {
@@ -79,3 +81,5 @@ TEST_F(AdvancedExport, DamagedEntriesAreCutAndCounted)
 }
 
 } // namespace
+
+}  // namespace t_advanced_export_test

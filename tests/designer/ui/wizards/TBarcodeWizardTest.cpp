@@ -37,6 +37,8 @@
 #include <filesystem>
 #include <memory>
 
+namespace t_barcode_wizard_test {
+
 namespace {
 
 using R = TVariablePagesRecord;
@@ -660,3 +662,5 @@ TEST_F(BarcodeWizard, DISABLED_Screenshots)
 }
 
 } // namespace
+
+}  // namespace t_barcode_wizard_test

@@ -27,6 +27,8 @@
 
 #include <filesystem>
 
+namespace t_base_label_dlg_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -847,3 +849,5 @@ TEST_F(SubDialogs, TheBackgroundPictureOptionsGoBackIntoTheHostRecord)
 }
 
 } // namespace
+
+}  // namespace t_base_label_dlg_test

@@ -22,6 +22,8 @@
 #include <fstream>
 #include <memory>
 
+namespace t_ean_wizzard_test {
+
 namespace {
 
 // A small catalogue with every kind of entry the wizard treats apart.
@@ -460,3 +462,5 @@ TEST(EanWizardTexts, FormatsTakeOnlyTheirArguments)
 }
 
 } // namespace
+
+}  // namespace t_ean_wizzard_test

@@ -36,6 +36,8 @@
 #include <filesystem>
 #include <string>
 
+namespace t_label_wizard_setup_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -443,3 +445,5 @@ TEST_F(WizardOnPrinter, ThePicturesFollowWhatIsChosen)
     EXPECT_EQ(portrait.pixel(0, 0) & 0xffffff, page.rgb() & 0xffffff);
     EXPECT_TRUE(messages.Shown.empty());
 }
+
+}  // namespace t_label_wizard_setup_test

@@ -4,6 +4,8 @@
 #include "platform/framework/TControl.h"
 #include "tests/platform/framework/FrameworkTestSupport.h"
 
+namespace t_label_wizard_test {
+
 namespace {
 
 class LabelWizard : public fwtest::FrameworkTest {
@@ -147,3 +149,5 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
+
+}  // namespace t_label_wizard_test

@@ -9,6 +9,8 @@
 
 #include <memory>
 
+namespace t_object_wizards_test {
+
 namespace {
 
 class ObjectWizards : public fwtest::FrameworkTest {
@@ -126,3 +128,5 @@ TEST_F(ObjectWizards, TheTextWizardRunReportsTheTextKept)
 }
 
 } // namespace
+
+}  // namespace t_object_wizards_test

@@ -17,6 +17,8 @@
 #include <QPainter>
 #include <QPixmap>
 
+namespace t_open_wizard_test {
+
 namespace {
 
 class OpenWizard : public fwtest::FrameworkTest {
@@ -228,3 +230,5 @@ TEST_F(OpenWizard, ChoosingOutsideTheListIsIgnored)
 }
 
 } // namespace
+
+}  // namespace t_open_wizard_test

@@ -14,6 +14,8 @@
 
 #include <memory>
 
+namespace t_shape_wizards_test {
+
 namespace {
 
 void PutWord(BYTE* block, size_t offset, int value)
@@ -271,3 +273,5 @@ TEST_F(ShapeWizards, FinishedSettingsAreTheDefaultsOfTheNextStart)
 }
 
 } // namespace
+
+}  // namespace t_shape_wizards_test

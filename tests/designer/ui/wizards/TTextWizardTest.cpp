@@ -7,37 +7,40 @@
 #include "designer/model/document/TLabel.h"
 #include "designer/model/objects/TBarcode.h"
 #include "designer/model/objects/TText.h"
-#include "designer/model/variables/TClockVar.h"
-#include "designer/model/services/StartupGlobals.h"
-#include "platform/framework/TListBox.h"
-#include "designer/model/variables/TEuroOperator.h"
-#include "designer/model/variables/TFPPicture.h"
-#include "designer/model/variables/TOperator.h"
-#include "designer/ui/wizards/TObjectWizards.h"
-#include "designer/model/variables/TFormat.h"
-#include "designer/model/variables/TPromptVar.h"
-#include "designer/model/variables/TPicture.h"
-#include "platform/framework/TEdit.h"
-#include "platform/framework/TControl.h"
-#include "platform/framework/TMenu.h"
 #include "designer/model/services/LanguageModule.h"
 #include "designer/model/services/SpecialCharacters.h"
-#include "designer/ui/wizards/TBarcodeWizard.h"
-#include "designer/ui/variables/TLumoEdit.h"
+#include "designer/model/services/StartupGlobals.h"
+#include "designer/model/variables/TClockVar.h"
+#include "designer/model/variables/TEuroOperator.h"
+#include "designer/model/variables/TFPPicture.h"
+#include "designer/model/variables/TFormat.h"
+#include "designer/model/variables/TOperator.h"
+#include "designer/model/variables/TPicture.h"
+#include "designer/model/variables/TPromptVar.h"
 #include "designer/ui/frame/TBarsLibrary.h"
+#include "designer/ui/variables/TLumoEdit.h"
+#include "designer/ui/wizards/TBarcodeWizard.h"
+#include "designer/ui/wizards/TObjectWizards.h"
 #include "drivers/Drivers.h"
 #include "drivers/VirtualLabelPrinter.h"
+#include "platform/framework/TControl.h"
+#include "platform/framework/TEdit.h"
+#include "platform/framework/TListBox.h"
+#include "platform/framework/TMenu.h"
 #include "tests/designer/MessageRecorder.h"
 #include "tests/platform/framework/FrameworkTestSupport.h"
 
 #include <QApplication>
 #include <QDialog>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QTest>
 #include <QTimer>
 
 #include <memory>
 #include <typeinfo>
+
+namespace t_text_wizard_test {
 
 namespace {
 
@@ -774,9 +777,6 @@ TEST_F(TextWizard, TheDateAndTimePageIsTitledAndHelpedByItsKind)
 
 } // namespace
 
-#include <QLineEdit>
-#include <QTest>
-
 namespace {
 
 // Typing into the wizard's text box: one key, one character, whether a
@@ -809,3 +809,5 @@ TEST_F(TextWizard, TypingGivesOneCharacterAKeyAndTheEditingKeysWork)
 }
 
 } // namespace
+
+}  // namespace t_text_wizard_test

@@ -21,6 +21,8 @@
 
 #include <gtest/gtest.h>
 
+namespace wizard_print_test {
+
 using namespace printjobtest;
 
 namespace {
@@ -269,3 +271,5 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
+
+}  // namespace wizard_print_test

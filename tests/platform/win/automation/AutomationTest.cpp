@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace automation_test {
+
 namespace {
 
 class Echo : public TAutoObject {
@@ -92,3 +94,5 @@ TEST(Automation, AnswersConvertToTheDeclaredTypeOrAreRefused)
 }
 
 } // namespace
+
+}  // namespace automation_test

@@ -3,6 +3,8 @@
 #include <QString>
 #include <gtest/gtest.h>
 
+namespace code_page_test {
+
 namespace {
 
 struct RoundTrip {
@@ -121,3 +123,5 @@ TEST(CodePage, CaseOfACodePageWeDoNotKnowIsMappedAsWindows1252)
 }
 
 } // namespace
+
+}  // namespace code_page_test

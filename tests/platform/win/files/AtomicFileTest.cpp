@@ -10,6 +10,8 @@
 
 #include <filesystem>
 
+namespace atomic_file_test {
+
 namespace {
 
 TEST(AtomicFile, AWriteReplacesTheWholeFileOrLeavesItAsItWas)
@@ -169,3 +171,5 @@ TEST(AtomicFile, TargetsNearThePathLimitAreWrittenWithTheirTemporaryBesideThem)
 }
 
 } // namespace
+
+}  // namespace atomic_file_test

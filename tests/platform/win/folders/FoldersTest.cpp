@@ -12,6 +12,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace folders_test {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -256,3 +258,5 @@ TEST(Folders, PathsAreTheSameFileOnlyByteForByte)
     for (const auto& c : cases)
         EXPECT_EQ(SameFilePath(c.a, c.b), c.same) << c.a << " | " << c.b;
 }
+
+}  // namespace folders_test

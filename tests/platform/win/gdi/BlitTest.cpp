@@ -9,6 +9,8 @@
 #include <cstring>
 #include <vector>
 
+namespace blit_test {
+
 using gditest::Canvas;
 using gditest::Rows;
 
@@ -322,3 +324,5 @@ TEST(GdiBlit, DibSectionBitsAndDrawingSeeEachOther)
 }
 
 } // namespace
+
+}  // namespace blit_test

@@ -9,6 +9,8 @@
 
 #include <memory>
 
+namespace device_context_test {
+
 using gditest::Canvas;
 
 namespace {
@@ -375,3 +377,5 @@ TEST(GdiDeviceContext, WindowContextFlushesItsRasterOntoTheDevice)
 }
 
 } // namespace
+
+}  // namespace device_context_test

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+namespace dib_test {
+
 namespace {
 
 // A header with the fields that matter; the rest zero.
@@ -497,3 +499,5 @@ INSTANTIATE_TEST_SUITE_P(Table, DamagedBmpFile,
                                            BmpDamageCase{"absurd header size", 0, 14, 0x10000, 0}));
 
 } // namespace
+
+}  // namespace dib_test

@@ -6,6 +6,8 @@
 
 #include <vector>
 
+namespace drawing_test {
+
 using gditest::Canvas;
 using gditest::Rows;
 
@@ -632,3 +634,5 @@ TEST(GdiDrawing, DrawingWithAnInvalidContextFails)
 }
 
 } // namespace
+
+}  // namespace drawing_test

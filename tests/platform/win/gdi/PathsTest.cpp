@@ -5,6 +5,8 @@
 
 #include <vector>
 
+namespace paths_test {
+
 using gditest::Canvas;
 using gditest::Rows;
 
@@ -145,3 +147,5 @@ TEST(GdiPaths, WidenedPathFillsLikeAWidePen)
 }
 
 } // namespace
+
+}  // namespace paths_test

@@ -13,6 +13,8 @@
 #include <functional>
 #include <memory>
 
+namespace printer_page_test {
+
 using gditest::Canvas;
 
 namespace {
@@ -232,3 +234,5 @@ TEST(PrinterPageImage, IsLaidOutAndSharedAsAQImage)
 }
 
 } // namespace
+
+}  // namespace printer_page_test

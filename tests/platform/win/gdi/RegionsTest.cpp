@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+namespace regions_test {
+
 using gditest::Canvas;
 using gditest::Rows;
 
@@ -185,3 +187,5 @@ TEST(GdiRegions, PolygonAndRoundRegions)
 }
 
 } // namespace
+
+}  // namespace regions_test

@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+namespace text_test {
+
 using gditest::Canvas;
 
 namespace {
@@ -785,3 +787,5 @@ TEST_F(GdiText, TextRecordedInAPicturePlaysBack)
 }
 
 } // namespace
+
+}  // namespace text_test

@@ -7,6 +7,8 @@
 
 #include <string>
 
+namespace locale_test {
+
 namespace {
 
 SYSTEMTIME Date(int y, int m, int d, int hh = 0, int mm = 0, int ss = 0)
@@ -239,3 +241,5 @@ TEST(IntlProfile, TextsAreCutToTheBuffer)
 }
 
 } // namespace
+
+}  // namespace locale_test

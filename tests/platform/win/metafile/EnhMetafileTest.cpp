@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+namespace enh_metafile_test {
+
 using gditest::Canvas;
 using namespace metatest;
 
@@ -500,3 +502,5 @@ TEST(EnhMetafile, RandomlyDamagedPicturesAreRefusedOrPlaySafely)
 }
 
 }  // namespace
+
+}  // namespace enh_metafile_test

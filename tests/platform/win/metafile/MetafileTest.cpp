@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+namespace metafile_test {
+
 using gditest::Canvas;
 using namespace metatest;
 
@@ -374,3 +376,5 @@ TEST(Metafile, AbsurdCountsInsideRecordsDrawNothingAndDoNotCrash)
 }
 
 }  // namespace
+
+}  // namespace metafile_test

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+namespace printers_test {
+
 namespace {
 
 TPrinterEntry Printer(const char* name, const char* driver = "Kavex Label Printer", const char* port = "FILE:")
@@ -119,3 +121,5 @@ TEST(Printers, ARegistryChangeIsSeenOutsideASnapshotAndByTheNext)
     ASSERT_EQ(EnumPrinterEntries().size(), 1u);
     EXPECT_EQ(EnumPrinterEntries()[0].Driver, "Zebra");
 }
+
+}  // namespace printers_test

@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+namespace spooler_test {
+
 namespace {
 
 // A driver of fixed-size device modes (156 + 8 bytes) that takes the
@@ -197,3 +199,5 @@ TEST(PaperTable, IdsAndSizes)
 }
 
 } // namespace
+
+}  // namespace spooler_test

@@ -13,6 +13,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+namespace private_profile_test {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -313,3 +315,5 @@ TEST(Profile, FailedWriteLeavesTheOldFile)
 }
 
 } // namespace
+
+}  // namespace private_profile_test

@@ -16,6 +16,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+namespace registry_test {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -873,3 +875,5 @@ INSTANTIATE_TEST_SUITE_P(Flushes, ConcurrentWriters, ::testing::Values(false, tr
                          [](const auto& info) { return std::string(info.param ? "AfterEveryValue" : "AtTheEnd"); });
 
 } // namespace
+
+}  // namespace registry_test

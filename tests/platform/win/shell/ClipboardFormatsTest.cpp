@@ -5,6 +5,8 @@
 
 #include <string>
 
+namespace clipboard_formats_test {
+
 TEST(ClipboardFormats, OneNumberPerNameWhateverItsCase)
 {
     const UINT a = RegisterClipboardFormat("KavexDesigner6");
@@ -31,3 +33,5 @@ TEST(ClipboardFormats, EmptyNamesAndUnknownFormatsAreRefused)
     EXPECT_EQ(GetClipboardFormatName(0xFFFF, name, sizeof name), 0); // never handed out
     EXPECT_EQ(GetClipboardFormatName(RegisterClipboardFormat("F"), name, 0), 0);
 }
+
+}  // namespace clipboard_formats_test

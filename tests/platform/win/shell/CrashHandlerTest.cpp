@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+namespace crash_handler_test {
+
 namespace {
 
 // ---------------------------------------------------------------- codes and names
@@ -282,3 +284,5 @@ TEST(CrashReport, InstallingAndRemovingInThisProcess)
 }
 
 } // namespace
+
+}  // namespace crash_handler_test

@@ -13,6 +13,8 @@
 #include <algorithm>
 #include <string>
 
+namespace file_security_test {
+
 namespace {
 
 std::string MakeFile(const std::string& relative, mode_t mode)
@@ -303,3 +305,5 @@ TEST(FileRights, FailuresAreReportedAsErrorCodes)
 }
 
 } // namespace
+
+}  // namespace file_security_test

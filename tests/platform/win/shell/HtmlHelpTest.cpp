@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+namespace html_help_test {
+
 namespace {
 
 class HtmlHelpTest : public ::testing::Test {
@@ -200,3 +202,5 @@ TEST(HtmlHelpHeadless, NothingIsOpenedWithoutDisplayButThePageIsRecorded)
 }
 
 } // namespace
+
+}  // namespace html_help_test

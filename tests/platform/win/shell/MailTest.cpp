@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <string>
 
+namespace mail_test {
+
 namespace {
 
 // A stand-in for xdg-email on PATH: it writes each argument in brackets, one
@@ -114,3 +116,5 @@ TEST(MailList, SplitsAtTheDelimiterAndDropsEmptyItems)
 }
 
 } // namespace
+
+}  // namespace mail_test

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace message_box_test {
+
 namespace {
 
 // Leaves no hook and no suppression behind for the next test.
@@ -123,3 +125,5 @@ TEST(WindowHandles, SurviveTheTripThroughAutomationIntegers)
 }
 
 } // namespace
+
+}  // namespace message_box_test

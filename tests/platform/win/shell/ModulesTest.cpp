@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+namespace modules_test {
+
 namespace {
 
 using CosFn = double (*)(double);
@@ -161,3 +163,5 @@ TEST(Modules, ErrorModeIsKept)
 }
 
 } // namespace
+
+}  // namespace modules_test

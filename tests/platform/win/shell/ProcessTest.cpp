@@ -15,6 +15,8 @@
 #include <thread>
 #include <vector>
 
+namespace process_test {
+
 namespace {
 
 // ---------------------------------------------------------------- command lines
@@ -344,3 +346,5 @@ INSTANTIATE_TEST_SUITE_P(
                       ShellFailure{"open", "{home}/doc.txt", true, 42}));
 
 } // namespace
+
+}  // namespace process_test

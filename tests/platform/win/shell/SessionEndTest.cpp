@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+namespace session_end_test {
+
 namespace {
 
 // Registers handlers that log their calls, and removes them afterwards.
@@ -227,3 +229,5 @@ TEST_F(RestartRegistration, ARefusedRestartEndAsksTheUserAfterAll)
 }
 
 } // namespace
+
+}  // namespace session_end_test

@@ -9,6 +9,8 @@
 #include <random>
 #include <sys/stat.h>
 
+namespace compound_file_test {
+
 namespace fs = std::filesystem;
 using testsupport::HomePath;
 using testsupport::ReadFile;
@@ -709,3 +711,5 @@ TEST(TCompoundFile, CorruptedBytesNeverCrashTheReader)
     }
     EXPECT_GT(failed, 0);
 }
+
+}  // namespace compound_file_test

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <random>
 
+namespace property_set_test {
+
 using testsupport::HomePath;
 
 namespace {
@@ -514,3 +516,5 @@ TEST(PropertySet, CorruptedSetsNeverCrashTheReader)
         (void)EnumPropertySets(file->Root());
     }
 }
+
+}  // namespace property_set_test

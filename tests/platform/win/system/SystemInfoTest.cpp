@@ -4,6 +4,8 @@
 
 #include <cerrno>
 
+namespace system_info_test {
+
 namespace {
 
 TEST(SystemInfo, ClockFieldsAreInRange)
@@ -32,3 +34,5 @@ TEST(SystemInfo, LastErrorIsTheThreadsErrorCodeAndReadingTheClockKeepsIt)
 }
 
 } // namespace
+
+}  // namespace system_info_test

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+namespace win_types_test {
+
 TEST(WinTypes, RectOperationsFollowGdiEdgeRules)
 {
     RECT a{0, 0, 10, 10}, b{5, 5, 20, 20}, r;
@@ -90,3 +92,5 @@ TEST(WinTypes, GlobalBlocksGrowWithZeroBytesAndKeepTheirContents)
     EXPECT_EQ(GlobalFree(h), nullptr);
     EXPECT_EQ(GlobalAlloc(GHND, size_t(1) << 40), nullptr);
 }
+
+}  // namespace win_types_test
