@@ -25,6 +25,8 @@ public:
     void Store(int slot, int32_t first, int32_t second, int32_t third);
     // The value of the slot; nothing changes for a slot the cache lacks.
     void Restore(int slot, int32_t& first, int32_t& second, int32_t& third) const;
+    // How many slots the cache has.
+    size_t Size() const { return first_.size(); }
 
 private:
     bool Holds(int slot) const { return slot >= 0 && size_t(slot) < first_.size(); }
