@@ -24,6 +24,20 @@ TEpsonModuleLoader& Loader()
 
 constexpr const char* kNameKey = "EpsonCustomLayoutName";
 
+// The paper length a layout or range record gives: its length field when it
+// is set (less `less`), else the first of the two other fields that is set;
+// nothing when none is.
+std::optional<int> PaperLength(int length, int less, int other, int last)
+{
+    if (length >= 1)
+        return length - less;
+    if (other != 0)
+        return other;
+    if (last != 0)
+        return last;
+    return std::nullopt;
+}
+
 } // namespace
 
 TEpsonLayout TEpsonLayout::Preset()
@@ -182,8 +196,10 @@ TEpsonLayout TEpsonWrapper::GetCurrentLayout()
     return l;
 }
 
-std::vector<uint16_t> TEpsonWrapper::GetLayoutIds()
+std::vector<uint16_t> TEpsonWrapper::ReadLayoutTable(std::vector<TEpsonRange>* rangesOut)
 {
+    // The first call tells how many ids and range records there are, the
+    // second fills them.
     BYTE header[24] = {};
     WriteLE32(header, 1);
     WriteLE32(header + 4, 24);
@@ -197,7 +213,17 @@ std::vector<uint16_t> TEpsonWrapper::GetLayoutIds()
         WriteLE32(rangeList.data() + 52 * i + 4, 52);
     }
     Lib().EPDM_GetRange(Handle, EpsonLayoutData, header, idList.data(), rangeList.data());
+    if (rangesOut) {
+        rangesOut->assign(size_t(ranges), TEpsonRange{});
+        for (int i = 0; i < ranges; ++i)
+            std::memcpy((*rangesOut)[size_t(i)].Bytes.data(), rangeList.data() + 52 * i, 52);
+    }
     return idList;
+}
+
+std::vector<uint16_t> TEpsonWrapper::GetLayoutIds()
+{
+    return ReadLayoutTable(nullptr);
 }
 
 int TEpsonWrapper::FindCustomLayoutId()
@@ -234,25 +260,11 @@ std::optional<TEpsonLayout> TEpsonWrapper::GetCustomLayoutRecord()
 
 TEpsonRange TEpsonWrapper::GetRange(int kind)
 {
-    BYTE header[24] = {};
-    WriteLE32(header, 1);
-    WriteLE32(header + 4, 24);
-    Lib().EPDM_GetRange(Handle, EpsonLayoutData, header, nullptr, nullptr);
-    const int ids = std::clamp<int>(int16_t(ReadLE16(header + 8)), 0, 4096);
-    const int ranges = std::clamp<int>(int16_t(ReadLE16(header + 10)), 0, 4096);
-    std::vector<uint16_t> idList(size_t(ids), 0);
-    std::vector<BYTE> rangeList(size_t(ranges) * 52, 0);
-    for (int i = 0; i < ranges; ++i) {
-        WriteLE32(rangeList.data() + 52 * i, 1);
-        WriteLE32(rangeList.data() + 52 * i + 4, 52);
-    }
-    Lib().EPDM_GetRange(Handle, EpsonLayoutData, header, idList.data(), rangeList.data());
-    for (int i = 0; i < ranges; ++i) {
-        TEpsonRange r;
-        std::memcpy(r.Bytes.data(), rangeList.data() + 52 * i, 52);
+    std::vector<TEpsonRange> ranges;
+    ReadLayoutTable(&ranges);
+    for (const TEpsonRange& r : ranges)
         if (r.Get(48) == kind)
             return r;
-    }
     return TEpsonRange{};
 }
 
@@ -280,15 +292,10 @@ bool TEpsonWrapper::GetMinExtent(const char* printerName, const DEVMODE* devMode
     Open(printerName, devMode);
     const TEpsonRange r = GetRange(GetCurrentLayout().Kind());
     width = r.Get(28);
-    if (r.Get(30) >= 1)
-        height = r.Get(30);
-    else if (r.Get(34) != 0)
-        height = r.Get(34);
-    else if (r.Get(38) != 0)
-        height = r.Get(38);
-    else
-        return false;
-    return true;
+    const std::optional<int> length = PaperLength(r.Get(30), 0, r.Get(34), r.Get(38));
+    if (length)
+        height = *length;
+    return length.has_value();
 }
 
 bool TEpsonWrapper::GetMaxExtent(const char* printerName, const DEVMODE* devMode, int& width, int& height)
@@ -299,15 +306,11 @@ bool TEpsonWrapper::GetMaxExtent(const char* printerName, const DEVMODE* devMode
     const int kind = GetCurrentLayout().Kind();
     const TEpsonRange r = GetRange(kind);
     width = r.Get(8) - EpsonLayoutMargin;
-    if (r.Get(10) >= 1)
-        height = r.Get(10) - ((kind == 3 || kind == 5 || kind == 8) ? EpsonLayoutMargin : 0);
-    else if (r.Get(14) != 0)
-        height = r.Get(14);
-    else if (r.Get(18) != 0)
-        height = r.Get(18);
-    else
-        return false;
-    return true;
+    const std::optional<int> length =
+        PaperLength(r.Get(10), (kind == 3 || kind == 5 || kind == 8) ? EpsonLayoutMargin : 0, r.Get(14), r.Get(18));
+    if (length)
+        height = *length;
+    return length.has_value();
 }
 
 int TEpsonWrapper::LibraryOrientation()
@@ -345,23 +348,13 @@ void TEpsonWrapper::ApplyCustomLayoutToDevMode(const char* printerName, DEVMODE*
     const std::optional<TEpsonLayout> l = GetCustomLayoutRecord();
     if (!l)
         return;
-    if (LibraryOrientation() == DMORIENT_LANDSCAPE) {
-        devMode->dmPaperWidth = short(l->Get(10) - EpsonLayoutMargin);
-        if (l->Get(8) >= 1)
-            devMode->dmPaperLength = short(l->Get(8) - EpsonLayoutMargin);
-        else if (l->Get(12) != 0)
-            devMode->dmPaperLength = l->Get(12);
-        else if (l->Get(18) != 0)
-            devMode->dmPaperLength = l->Get(18);
-    } else {
-        devMode->dmPaperWidth = short(l->Get(8) - EpsonLayoutMargin);
-        if (l->Get(10) >= 1)
-            devMode->dmPaperLength = short(l->Get(10) - EpsonLayoutMargin);
-        else if (l->Get(14) != 0)
-            devMode->dmPaperLength = l->Get(14);
-        else if (l->Get(18) != 0)
-            devMode->dmPaperLength = l->Get(18);
-    }
+    // Landscape swaps the layout's width and length fields.
+    const bool landscape = LibraryOrientation() == DMORIENT_LANDSCAPE;
+    const int across = landscape ? 10 : 8, along = landscape ? 8 : 10;
+    devMode->dmPaperWidth = short(l->Get(across) - EpsonLayoutMargin);
+    if (const std::optional<int> length =
+            PaperLength(l->Get(along), EpsonLayoutMargin, l->Get(landscape ? 12 : 14), l->Get(18)))
+        devMode->dmPaperLength = short(*length);
 }
 
 void TEpsonWrapper::AdjustDevModeMargins(const char* printerName, DEVMODE* devMode)

@@ -135,6 +135,8 @@ public:
     intptr_t GetHandle() const { return Handle; }
 
 private:
+    // The library's layout ids and, when asked for, its range records.
+    std::vector<uint16_t> ReadLayoutTable(std::vector<TEpsonRange>* ranges);
     int LibraryOrientation();
     const TEpsonEntryPoints& Lib() const { return TEpsonLibrary::Instance().Entries(); }
 

@@ -145,6 +145,39 @@ bool TakeBand(TPrintDC& dc, int version, const TDriverObjectRecord& record, RECT
     return true;
 }
 
+// The dialogue of one record: the record is sent, and as long as the driver
+// answers that it wants a band, `printBand` prints it (false: it failed);
+// an answer of 2 asks for the record again. -1 when a send or a band failed
+// or the driver asked for more bands than any label has.
+template <typename PrintBand>
+int RecordDialogue(TSVisor& svisor, TPrintDC& dc, TDriverObjectRecord& record, PrintBand printBand)
+{
+    int answer = 0;
+    if (!record.Send(svisor, dc, answer))
+        return -1;
+    for (int round = 0; answer != 0; ++round) {
+        if (round >= MaxBandRounds || !printBand())
+            return -1;
+        if (answer != 2)
+            break;
+        if (!record.Send(svisor, dc, answer))
+            return -1;
+    }
+    return 0;
+}
+
+// One band the driver names after a record: taken, drawn by `draw`, and
+// before interface version 3 followed by the escape that ends the band.
+template <typename Draw>
+bool DrawNamedBand(TPrintDC& dc, int version, const TDriverObjectRecord& record, Draw draw)
+{
+    RECT band{};
+    if (!TakeBand(dc, version, record, band) || !draw(band))
+        return false;
+    RECT next{};
+    return version >= 3 || NextBandEscape(dc, next);
+}
+
 // The whole-label picture record of a pass and band.
 bool WholeLabelRecord(TLabel& label, int pass, int band, int position, const RECT& rect, TDriverObjectRecord& record)
 {
@@ -235,33 +268,17 @@ int SendCompatiblePicture(TLabel& label, TPrintDC& dc, int pass, int position)
     TDriverObjectRecord record;
     if (!WholeLabelRecord(label, pass, 0, position, rect, record))
         return -1;
-    int answer = 0;
-    if (!record.Send(svisor, dc, answer))
-        return -1;
-    for (int round = 0; answer != 0; ++round) {
-        if (round >= MaxBandRounds)
-            return -1;
-        RECT band{};
-        if (!TakeBand(dc, version, record, band))
-            return -1;
-        const int width = int(band.right - band.left), height = int(band.bottom - band.top);
-        if (HBITMAP bitmap = RenderBand(label, dc.GetHDC(), band, pass == 1)) {
+    return RecordDialogue(svisor, dc, record, [&] {
+        return DrawNamedBand(dc, version, record, [&](const RECT& band) {
+            const int width = int(band.right - band.left), height = int(band.bottom - band.top);
+            HBITMAP bitmap = RenderBand(label, dc.GetHDC(), band, pass == 1);
+            if (!bitmap)
+                return true;
             const bool sent = SendBandBits(label, dc, bitmap, width, height, PictureRaw);
             DeleteObject(bitmap);
-            if (!sent)
-                return -1;
-        }
-        if (version < 3) {
-            RECT next{};
-            if (!NextBandEscape(dc, next))
-                return -1;
-        }
-        if (answer != 2)
-            break;
-        if (!record.Send(svisor, dc, answer))
-            return -1;
-    }
-    return 0;
+            return sent;
+        });
+    });
 }
 
 // The picture rectangle of the whole label for a pass.
@@ -281,19 +298,9 @@ int SendPictureBands(TLabel& label, TPrintDC& dc, int pass, int position, const 
     for (int b = 0; b < bands; ++b) {
         const RECT band = PictureBand(whole, bands, b, across);
         TDriverObjectRecord record;
-        if (!WholeLabelRecord(label, pass, b, position, band, record))
+        if (!WholeLabelRecord(label, pass, b, position, band, record) ||
+            RecordDialogue(svisor, dc, record, [&] { return sendBand(band); }) != 0)
             return -1;
-        int answer = 0;
-        if (!record.Send(svisor, dc, answer))
-            return -1;
-        for (int round = 0; answer != 0; ++round) {
-            if (round >= MaxBandRounds || !sendBand(band))
-                return -1;
-            if (answer != 2)
-                break;
-            if (!record.Send(svisor, dc, answer))
-                return -1;
-        }
     }
     return 0;
 }
@@ -416,27 +423,12 @@ int SendObject(TLabel& label, TPrintDC& dc, TObject& object, const DriverRequest
         record.SetRect(OutputRect(label, object.GetElementRect(p), object.Pass == 1));
         record.Put32(20, object.GetColor(p).GetValue());
         record.Put16(42, object.GetColorIndex(p));
-        int answer = 0;
-        if (!record.Send(svisor, dc, answer))
+        const int result = RecordDialogue(svisor, dc, record, [&] {
+            return DrawNamedBand(dc, version, record,
+                                 [&](const RECT& band) { return object.PrepareForPrinter(dc, band) == 0; });
+        });
+        if (result != 0)
             return -1;
-        for (int round = 0; answer != 0; ++round) {
-            if (round >= MaxBandRounds)
-                return -1;
-            RECT band{};
-            if (!TakeBand(dc, version, record, band))
-                return -1;
-            if (object.PrepareForPrinter(dc, band) != 0)
-                return -1;
-            if (version < 3) {
-                RECT next{};
-                if (!NextBandEscape(dc, next))
-                    return -1;
-            }
-            if (answer != 2)
-                break;
-            if (!record.Send(svisor, dc, answer))
-                return -1;
-        }
     }
     return 0;
 }

@@ -1,7 +1,7 @@
 #include "designer/model/variables/TDatePicture.h"
 #include "platform/util/IntMath.h"
 
-#include "designer/model/variables/PageCache.h"
+#include "designer/model/variables/PictureParts.h"
 #include "designer/model/variables/TIntlSettings.h"
 #include "platform/win/codepage/CodePage.h"
 #include "platform/win/system/SystemInfo.h"
@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <climits>
 #include <string_view>
-#include <tuple>
 
 namespace {
 
@@ -197,26 +196,18 @@ void TDatePicture::WriteValue(TLumoContents& out, int32_t day, int32_t month, in
 
 void TDatePicture::AllocPageCache(int n)
 {
-    AllocPageArrays(n, PageDays, PageMonths, PageYears);
+    PageDates.Alloc(n);
     PageCount = n;
 }
 
 void TDatePicture::StorePageValue(int slot)
 {
-    if (!IsPageSlot(slot, PageDays.size()))
-        return;
-    PageDays[size_t(slot)] = Day;
-    PageMonths[size_t(slot)] = Month;
-    PageYears[size_t(slot)] = Year;
+    PageDates.Store(slot, Day, Month, Year);
 }
 
 void TDatePicture::RestorePageValue(int slot)
 {
-    if (IsPageSlot(slot, PageDays.size())) {
-        Day = PageDays[size_t(slot)];
-        Month = PageMonths[size_t(slot)];
-        Year = PageYears[size_t(slot)];
-    }
+    PageDates.Restore(slot, Day, Month, Year);
     Parsed = false;
 }
 
@@ -243,22 +234,7 @@ int TDatePicture::GetDefaultValue(TLumoContents& out, bool useCurrent)
 
 int TDatePicture::Compare(const TLumoContents& a, const TLumoContents& b)
 {
-    // Reading goes through the fields; the picture's own value stays.
-    const int32_t day = Day, month = Month, year = Year;
-    const bool parsed = Parsed;
-    ReadValue(a);
-    const auto first = std::make_tuple(Year, Month, Day);
-    ReadValue(b);
-    const auto second = std::make_tuple(Year, Month, Day);
-    Day = day;
-    Month = month;
-    Year = year;
-    Parsed = parsed;
-    if (first > second)
-        return 1;
-    if (first < second)
-        return -1;
-    return 0;
+    return CompareReadParts(*this, Year, Month, Day, a, b);
 }
 
 int TDatePicture::Step(TLumoContents& value, const TStepInfo& step, int32_t incrementType)
@@ -285,15 +261,7 @@ int TDatePicture::Step(TLumoContents& value, const TStepInfo& step, int32_t incr
     // Then months, with the year carried, and the day pulled back again.
     if (step.StepMon != 0) {
         month += int64_t(step.StepMon) * dir;
-        if (month > 12) {
-            const int64_t carry = (month - 13) / 12 + 1;
-            month -= 12 * carry;
-            year += carry;
-        } else if (month < 1) {
-            const int64_t borrow = (12 - month) / 12;
-            month += 12 * borrow;
-            year -= borrow;
-        }
+        CarryOver(month, year, 1, 12);
         while (day > DaysInMonth(month, year))
             --day;
     }

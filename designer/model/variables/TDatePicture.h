@@ -15,6 +15,7 @@
 // year, so stepping a date outside that range still ends.
 #pragma once
 
+#include "designer/model/variables/PictureParts.h"
 #include "designer/model/variables/TIntlSettings.h"
 #include "designer/model/variables/TPicture.h"
 
@@ -83,10 +84,8 @@ public:
     int32_t Day = 0;
     int32_t Month = 0;
     int32_t Year = 0;
-    // Page cache, PageCount + 1 entries each once allocated, else empty.
-    std::vector<int32_t> PageDays;
-    std::vector<int32_t> PageMonths;
-    std::vector<int32_t> PageYears;
+    // Page cache, PageCount + 1 dates once allocated, else empty.
+    TPageParts PageDates;
 
 private:
     // The settings that read and write dates through Text. Values are read

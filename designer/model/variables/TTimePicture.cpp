@@ -1,7 +1,7 @@
 #include "designer/model/variables/TTimePicture.h"
 #include "platform/util/TextUtil.h"
 
-#include "designer/model/variables/PageCache.h"
+#include "designer/model/variables/PictureParts.h"
 #include "designer/model/variables/TIntlSettings.h"
 #include "platform/framework/TComboBoxData.h"
 #include "platform/win/codepage/CodePage.h"
@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <climits>
-#include <tuple>
 
 namespace {
 
@@ -193,26 +192,18 @@ const TIntlSettings& TTimePicture::Settings() const
 
 void TTimePicture::AllocPageCache(int n)
 {
-    AllocPageArrays(n, PageHours, PageMinutes, PageSeconds);
+    PageTimes.Alloc(n);
     PageCount = n;
 }
 
 void TTimePicture::StorePageValue(int slot)
 {
-    if (!IsPageSlot(slot, PageHours.size()))
-        return;
-    PageHours[size_t(slot)] = Hour;
-    PageMinutes[size_t(slot)] = Minute;
-    PageSeconds[size_t(slot)] = Second;
+    PageTimes.Store(slot, Hour, Minute, Second);
 }
 
 void TTimePicture::RestorePageValue(int slot)
 {
-    if (IsPageSlot(slot, PageHours.size())) {
-        Hour = PageHours[size_t(slot)];
-        Minute = PageMinutes[size_t(slot)];
-        Second = PageSeconds[size_t(slot)];
-    }
+    PageTimes.Restore(slot, Hour, Minute, Second);
     Parsed = false;
 }
 
@@ -246,22 +237,7 @@ int TTimePicture::GetDefaultValue(TLumoContents& out, bool useCurrent)
 
 int TTimePicture::Compare(const TLumoContents& a, const TLumoContents& b)
 {
-    // Reading goes through the fields; the picture's own value stays.
-    const int32_t hour = Hour, minute = Minute, second = Second;
-    const bool parsed = Parsed;
-    ReadValue(a);
-    const auto first = std::make_tuple(Hour, Minute, Second);
-    ReadValue(b);
-    const auto second_ = std::make_tuple(Hour, Minute, Second);
-    Hour = hour;
-    Minute = minute;
-    Second = second;
-    Parsed = parsed;
-    if (first > second_)
-        return 1;
-    if (first < second_)
-        return -1;
-    return 0;
+    return CompareReadParts(*this, Hour, Minute, Second, a, b);
 }
 
 int TTimePicture::Step(TLumoContents& value, const TStepInfo& step, int32_t incrementType)
@@ -277,29 +253,13 @@ int TTimePicture::Step(TLumoContents& value, const TStepInfo& step, int32_t incr
     // Seconds, carried into the minutes.
     if (step.StepSec != 0) {
         second += int64_t(step.StepSec) * dir;
-        if (second > 59) {
-            const int64_t carry = (second - 60) / 60 + 1;
-            second -= 60 * carry;
-            minute += carry;
-        } else if (second < 0) {
-            const int64_t borrow = (59 - second) / 60;
-            second += 60 * borrow;
-            minute -= borrow;
-        }
+        CarryOver(second, minute, 0, 60);
     }
 
     // Minutes, carried into the hours.
     if (step.StepMin != 0)
         minute += int64_t(step.StepMin) * dir;
-    if (minute > 59) {
-        const int64_t carry = (minute - 60) / 60 + 1;
-        minute -= 60 * carry;
-        hour += carry;
-    } else if (minute < 0) {
-        const int64_t borrow = (59 - minute) / 60;
-        minute += 60 * borrow;
-        hour -= borrow;
-    }
+    CarryOver(minute, hour, 0, 60);
 
     // Hours, round the clock; the date does not change at midnight.
     if (step.StepHour != 0)

@@ -12,6 +12,7 @@
 // hours.
 #pragma once
 
+#include "designer/model/variables/PictureParts.h"
 #include "designer/model/variables/TIntlSettings.h"
 #include "designer/model/variables/TPicture.h"
 
@@ -79,10 +80,8 @@ public:
     int32_t Hour = 0;
     int32_t Minute = 0;
     int32_t Second = 0;
-    // Page cache, PageCount + 1 entries each once allocated, else empty.
-    std::vector<int32_t> PageHours;
-    std::vector<int32_t> PageMinutes;
-    std::vector<int32_t> PageSeconds;
+    // Page cache, PageCount + 1 times once allocated, else empty.
+    TPageParts PageTimes;
 
 private:
     // Where the designator block opens and closes (npos when absent) and

@@ -436,16 +436,68 @@ void TTextControlBar::FinishChange(TLabel* label, bool changedAny)
     label->ShowSelectionStatus(true);
 }
 
+namespace {
+
+// Changes each selected text of a type `takes` accepts; true when `change`
+// changed any.
+template <typename Takes, typename Change>
+bool ChangeSelectedTexts(TLabel& label, Takes takes, Change change)
+{
+    bool changed = false;
+    for (TObject* object : label.GetSelection())
+        if (takes(object->Type))
+            if (auto* t = dynamic_cast<TText*>(object))
+                changed = change(*t) || changed;
+    return changed;
+}
+
+} // namespace
+
+bool TTextControlBar::ChangeTextTargets(TLabel* label, const std::function<bool(TText&)>& onScreen,
+                                        const std::function<bool()>& selected)
+{
+    if (!HasTextTargets(label))
+        return false;
+    TObject* edited = label->OnScreenEdit ? label->OnScreenEdit->GetEditedObject() : nullptr;
+    if (auto* text = dynamic_cast<TText*>(edited)) {
+        const bool changed = onScreen(*text);
+        if (changed)
+            label->OnScreenEdit->RebuildLines();
+        FinishChange(label, changed);
+        return true;
+    }
+    label->PushUndo(UndoIdSnapshot);
+    label->SaveUndo(UndoModify, label->GetSelection(), UndoActionFormat);
+    FinishChange(label, selected());
+    return true;
+}
+
+void TTextControlBar::ChangeTextDefaults(TLabel* label, const std::function<void(TText&)>& change)
+{
+    TText text(label, 0, 0, 0);
+    text.LoadDefaults();
+    change(text);
+    StoreClassDefaultsBlock(text);
+    if (DefaultText)
+        change(*DefaultText);
+}
+
+TLabel* TTextControlBar::NotifiedLabel()
+{
+    if (IgnoreNotification) {
+        IgnoreNotification = false;
+        return nullptr;
+    }
+    TLabel* label = ViewLabel();
+    return label && !label->GetPrinter().DeviceName.empty() ? label : nullptr;
+}
+
 // ---------------------------------------------------------------- font
 
 void TTextControlBar::CmFont()
 {
-    if (IgnoreNotification) {
-        IgnoreNotification = false;
-        return;
-    }
-    TLabel* label = ViewLabel();
-    if (!label || label->GetPrinter().DeviceName.empty())
+    TLabel* label = NotifiedLabel();
+    if (!label)
         return;
 
     LOGFONT request{};
@@ -498,19 +550,14 @@ void TTextControlBar::CmFont()
         text.NeedsRecalc = 1;
     };
 
-    if (HasTextTargets(label)) {
-        TObject* edited = label->OnScreenEdit ? label->OnScreenEdit->GetEditedObject() : nullptr;
-        if (auto* text = dynamic_cast<TText*>(edited)) {
-            applyFont(*text);
-            refresh(*text);
-            label->OnScreenEdit->RebuildLines();
-            FinishChange(label, true);
-            return;
-        }
+    const auto onScreen = [&](TText& text) {
+        applyFont(text);
+        refresh(text);
+        return true;
+    };
+    const auto selected = [&] {
         const std::vector<int> offered = FaceCharsets(context.Get(), probed.lfFaceName);
         const bool driverAllowsRfid = (label->GetSVisor().GetLimits().GetCapabilities() & 0x1) != 0;
-        label->PushUndo(UndoIdSnapshot);
-        label->SaveUndo(UndoModify, label->GetSelection(), UndoActionFormat);
         bool changed = false;
         for (TObject* object : std::vector<TObject*>(label->GetSelection())) {
             if (!IsTextType(object->Type))
@@ -531,9 +578,10 @@ void TTextControlBar::CmFont()
             refresh(*text);
             changed = true;
         }
-        FinishChange(label, changed);
+        return changed;
+    };
+    if (ChangeTextTargets(label, onScreen, selected))
         return;
-    }
 
     // Nothing selected: the defaults of new texts and paragraphs.
     TText text(label, 0, 0, 0);
@@ -551,12 +599,8 @@ void TTextControlBar::CmFont()
 
 void TTextControlBar::CmSize()
 {
-    if (IgnoreNotification) {
-        IgnoreNotification = false;
-        return;
-    }
-    TLabel* label = ViewLabel();
-    if (!label || label->GetPrinter().DeviceName.empty())
+    TLabel* label = NotifiedLabel();
+    if (!label)
         return;
     char text[32] = {};
     const int selected = BarsLibrary.TextBarGetSizeSelIndex();
@@ -593,33 +637,11 @@ void TTextControlBar::CmSize()
             t.UpdatePrinterMetrics();
         t.RecalcSize();
         t.NeedsRecalc = 1;
+        return true;
     };
-    if (HasTextTargets(label)) {
-        TObject* edited = label->OnScreenEdit ? label->OnScreenEdit->GetEditedObject() : nullptr;
-        if (auto* t = dynamic_cast<TText*>(edited)) {
-            applySize(*t);
-            label->OnScreenEdit->RebuildLines();
-            FinishChange(label, true);
-            return;
-        }
-        label->PushUndo(UndoIdSnapshot);
-        label->SaveUndo(UndoModify, label->GetSelection(), UndoActionFormat);
-        bool changed = false;
-        for (TObject* object : label->GetSelection())
-            if (IsTextType(object->Type))
-                if (auto* t = dynamic_cast<TText*>(object)) {
-                    applySize(*t);
-                    changed = true;
-                }
-        FinishChange(label, changed);
-        return;
-    }
-    TText t(label, 0, 0, 0);
-    t.LoadDefaults();
-    t.FontHeight = tenths;
-    StoreClassDefaultsBlock(t);
-    if (DefaultText)
-        DefaultText->FontHeight = tenths;
+    const auto anyText = [](uint32_t type) { return IsTextType(type); };
+    if (!ChangeTextTargets(label, applySize, [&] { return ChangeSelectedTexts(*label, anyText, applySize); }))
+        ChangeTextDefaults(label, [&](TText& t) { t.FontHeight = tenths; });
 }
 
 // ---------------------------------------------------------------- bold, italic, underline
@@ -654,38 +676,19 @@ void TTextControlBar::CmStyle(UINT command)
             t.Font.lfUnderline = on ? 255 : 0;
     };
     const bool printerStyles = (label->GetSVisor().GetPrinterFontStyleWord() & 0x2) != 0;
-
-    if (HasTextTargets(label)) {
-        std::vector<TText*> targets;
-        TObject* edited = label->OnScreenEdit ? label->OnScreenEdit->GetEditedObject() : nullptr;
-        const bool onScreen = dynamic_cast<TText*>(edited) != nullptr;
-        if (onScreen)
-            targets.push_back(static_cast<TText*>(edited));
-        else
-            for (TObject* object : label->GetSelection())
-                if (changes(object->Type))
-                    if (auto* t = dynamic_cast<TText*>(object))
-                        targets.push_back(t);
-        if (!onScreen) {
-            label->PushUndo(UndoIdSnapshot);
-            label->SaveUndo(UndoModify, label->GetSelection(), UndoActionFormat);
-        }
-        bool changed = false;
-        for (TText* t : targets) {
-            if (t->PrinterFont && !printerStyles)
-                continue;
-            apply(*t);
-            t->RequestedCaptured = false;
-            t->UpdatePrinterMetrics();
-            t->RecalcSize();
-            t->NeedsRecalc = 1;
-            changed = true;
-        }
-        if (onScreen && changed)
-            label->OnScreenEdit->RebuildLines();
-        FinishChange(label, changed);
+    // A printer font takes a style only where the printer styles its fonts.
+    const auto restyle = [&](TText& t) {
+        if (t.PrinterFont && !printerStyles)
+            return false;
+        apply(t);
+        t.RequestedCaptured = false;
+        t.UpdatePrinterMetrics();
+        t.RecalcSize();
+        t.NeedsRecalc = 1;
+        return true;
+    };
+    if (ChangeTextTargets(label, restyle, [&] { return ChangeSelectedTexts(*label, changes, restyle); }))
         return;
-    }
     // Nothing selected: the defaults of new texts.
     TText t(label, 0, 0, 0);
     t.LoadDefaults();
@@ -708,20 +711,15 @@ void TTextControlBar::CmAlign(UINT command)
         return;
     const int align = command == CM_TEXTBAR_CENTER ? 2 : command == CM_TEXTBAR_RIGHT ? 3 : 1;
     Alignment = align;
-    if (HasTextTargets(label)) {
-        TObject* edited = label->OnScreenEdit ? label->OnScreenEdit->GetEditedObject() : nullptr;
-        if (auto* t = dynamic_cast<TText*>(edited)) {
-            t->Alignment = align;
-            t->RefPoint = 2;
-            t->RecalcSize();
-            label->OnScreenEdit->RebuildLines();
-            FinishChange(label, true);
-            return;
-        }
+    const auto onScreen = [&](TText& t) {
+        t.Alignment = align;
+        t.RefPoint = 2;
+        t.RecalcSize();
+        return true;
+    };
+    const auto selected = [&] {
         const bool justifies = PrinterJustifies(label);
         const bool buttonDown = BarsLibrary.JustificationOn();
-        label->PushUndo(UndoIdSnapshot);
-        label->SaveUndo(UndoModify, label->GetSelection(), UndoActionFormat);
         bool changed = false;
         for (TObject* object : label->GetSelection()) {
             const uint32_t type = object->Type;
@@ -741,15 +739,10 @@ void TTextControlBar::CmAlign(UINT command)
             object->NeedsRecalc = 1;
             changed = true;
         }
-        FinishChange(label, changed);
-        return;
-    }
-    TText t(label, 0, 0, 0);
-    t.LoadDefaults();
-    t.Alignment = align;
-    StoreClassDefaultsBlock(t);
-    if (DefaultText)
-        DefaultText->Alignment = align;
+        return changed;
+    };
+    if (!ChangeTextTargets(label, onScreen, selected))
+        ChangeTextDefaults(label, [&](TText& t) { t.Alignment = align; });
 }
 
 // ---------------------------------------------------------------- size steps

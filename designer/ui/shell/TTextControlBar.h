@@ -14,6 +14,7 @@
 #include "components/lbars/CommandIds.h"
 #include "designer/ui/shell/TLumoControlBar.h"
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -92,6 +93,18 @@ private:
     bool HasTextTargets(TLabel* label) const;
     // After a change of objects: recalculate, redraw, modified, status.
     void FinishChange(TLabel* label, bool changedAny);
+    // Carries a command's change to its targets: the text edited on screen
+    // alone (`onScreen` tells whether it changed; the edit then shows it),
+    // else the selection after one undo step (`selected` changes what it
+    // takes of it and tells whether it changed anything). False when there
+    // are no targets: the command then changes the defaults of new texts.
+    bool ChangeTextTargets(TLabel* label, const std::function<bool(TText&)>& onScreen,
+                           const std::function<bool()>& selected);
+    // The defaults of new texts and the shown default text, changed alike.
+    void ChangeTextDefaults(TLabel* label, const std::function<void(TText&)>& change);
+    // The label a combo's notification changes: none when the bar caused the
+    // notification itself (it is used up) or the label has no printer.
+    TLabel* NotifiedLabel();
     bool PrinterJustifies(TLabel* label) const;
 
     std::unique_ptr<TText> DefaultText;

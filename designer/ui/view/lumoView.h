@@ -434,6 +434,13 @@ private:
     POINT ConstrainedDragPoint(TLabel& label, UINT modKeys, POINT point);
     void MoveSelectionOutline(TLabel& label, UINT modKeys, POINT point, bool alt);
     void ApplyZoomChange();
+    // What the paired commands share: a zoom step, a fitting zoom, an undo
+    // or redo step, (de)selecting and editing the context menu's object.
+    void ZoomStep(UINT command, bool in);
+    void ZoomToFit(int kind);
+    void UndoStep(UINT command, bool redo);
+    void SelectContextObject(UINT command, bool select);
+    void EditContextObject(UINT command, bool barcode);
     void ScrollLines(bool horizontal, bool up, int count);
     void AfterScroll(bool horizontal);
     void DoPaste(bool atContextPoint);

@@ -57,8 +57,32 @@ constexpr UINT TextBarNotifyCode = 0x702;
 constexpr UINT TextBarControlId = 2345;
 constexpr UINT ViewNotifyCommit = 5;
 
-#define TOOL(id, enabler) EV_COMMAND_AND_ID(id, CmToolCommand), EV_COMMAND_ENABLE(id, enabler)
-#define SUBKIND(id, handler) EV_COMMAND_AND_ID(id, handler)
+// The table names each command once, on a row of its id, its handler and
+// its enabler. ROW: a command with a handler and an enabler; DO: a command
+// that is always offered; POLL: a command carried out elsewhere whose state
+// the view tells. ROWS, DOS and POLLS list the commands that share a handler
+// (which takes the command's id) or an enabler.
+#define ROW(id, handler, enabler) EV_COMMAND(id, handler), EV_COMMAND_ENABLE(id, enabler)
+#define DO(id, handler) EV_COMMAND(id, handler)
+#define POLL(id, enabler) EV_COMMAND_ENABLE(id, enabler)
+#define ROW_ID_(id, handler, enabler) EV_COMMAND_AND_ID(id, handler), EV_COMMAND_ENABLE(id, enabler)
+#define DO_ID_(id, handler, unused) EV_COMMAND_AND_ID(id, handler)
+#define POLL_ID_(id, unused, enabler) EV_COMMAND_ENABLE(id, enabler)
+#define ROWS(handler, enabler, ...) EACH_ID_(ROW_ID_, handler, enabler, __VA_ARGS__)
+#define DOS(handler, ...) EACH_ID_(DO_ID_, handler, none, __VA_ARGS__)
+#define POLLS(enabler, ...) EACH_ID_(POLL_ID_, none, enabler, __VA_ARGS__)
+// row(id, handler, enabler) for each id of the list, comma separated. Each
+// id takes one rescan of RESCAN_, which gives 41 (a longer list stops
+// the build with the unexpanded rest).
+#define EACH_ID_(row, handler, enabler, ...) RESCAN_(EACH_ID_NEXT_(row, handler, enabler, __VA_ARGS__))
+#define EACH_ID_NEXT_(row, handler, enabler, id, ...) \
+    row(id, handler, enabler) __VA_OPT__(, EACH_ID_AGAIN_ PARENS_(row, handler, enabler, __VA_ARGS__))
+#define EACH_ID_AGAIN_() EACH_ID_NEXT_
+#define PARENS_ ()
+#define RESCAN_(...) RESCAN3_(RESCAN3_(RESCAN3_(__VA_ARGS__)))
+#define RESCAN3_(...) RESCAN2_(RESCAN2_(RESCAN2_(__VA_ARGS__)))
+#define RESCAN2_(...) RESCAN1_(RESCAN1_(RESCAN1_(__VA_ARGS__)))
+#define RESCAN1_(...) __VA_ARGS__
 
 DEFINE_RESPONSE_TABLE1(lumoView, TWindowView)
     EV_WM_GETMINMAXINFO,
@@ -86,127 +110,82 @@ DEFINE_RESPONSE_TABLE1(lumoView, TWindowView)
     EV_MESSAGE(lumoView::ColorSelectedMessage, EvColorSelected),
     EV_MESSAGE(lumoView::BarcodeSelectedMessage, EvBarcodeSelected),
     // Edit and clipboard.
-    EV_COMMAND(CM_EDITUNDO, CmEditUndo), EV_COMMAND_ENABLE(CM_EDITUNDO, CeEditUndo),
-    EV_COMMAND(CM_EDITREDO, CmEditRedo), EV_COMMAND_ENABLE(CM_EDITREDO, CeEditRedo),
-    EV_COMMAND(CM_EDITCUT, CmEditCut), EV_COMMAND_ENABLE(CM_EDITCUT, CeEditCutCopy),
-    EV_COMMAND(CM_EDITCOPY, CmEditCopy), EV_COMMAND_ENABLE(CM_EDITCOPY, CeEditCutCopy),
-    EV_COMMAND(CM_EDITPASTE, CmEditPaste), EV_COMMAND_ENABLE(CM_EDITPASTE, CeEditPaste),
-    EV_COMMAND(CM_PASTEHERE, CmPasteHere), EV_COMMAND_ENABLE(CM_PASTEHERE, CeEditPaste),
-    EV_COMMAND(CM_EDITDELETE, CmEditDelete), EV_COMMAND_ENABLE(CM_EDITDELETE, CeEditDelete),
-    EV_COMMAND(CM_EDITPASTESPECIAL, CmEditPasteSpecial), EV_COMMAND_ENABLE(CM_EDITPASTESPECIAL, CeOleCommand),
-    EV_COMMAND(CM_EDITPASTELINK, CmEditPasteLink), EV_COMMAND_ENABLE(CM_EDITPASTELINK, CeOleCommand),
-    EV_COMMAND(CM_EDITINSERTOBJECT, CmEditInsertObject), EV_COMMAND_ENABLE(CM_EDITINSERTOBJECT, CeOleCommand),
-    EV_COMMAND_ENABLE(CM_EDITLINKS, CeOleCommand),
-    EV_COMMAND(CM_GROUP, CmGroup), EV_COMMAND_ENABLE(CM_GROUP, CeGroup),
-    EV_COMMAND(CM_UNGROUP, CmUngroup), EV_COMMAND_ENABLE(CM_UNGROUP, CeUngroup),
+    ROW(CM_EDITUNDO, CmEditUndo, CeEditUndo), ROW(CM_EDITREDO, CmEditRedo, CeEditRedo),
+    ROW(CM_EDITCUT, CmEditCut, CeEditCutCopy), ROW(CM_EDITCOPY, CmEditCopy, CeEditCutCopy),
+    ROW(CM_EDITPASTE, CmEditPaste, CeEditPaste), ROW(CM_PASTEHERE, CmPasteHere, CeEditPaste),
+    ROW(CM_EDITDELETE, CmEditDelete, CeEditDelete), ROW(CM_EDITPASTESPECIAL, CmEditPasteSpecial, CeOleCommand),
+    ROW(CM_EDITPASTELINK, CmEditPasteLink, CeOleCommand), ROW(CM_EDITINSERTOBJECT, CmEditInsertObject, CeOleCommand),
+    POLL(CM_EDITLINKS, CeOleCommand), ROW(CM_GROUP, CmGroup, CeGroup), ROW(CM_UNGROUP, CmUngroup, CeUngroup),
     // Tools.
-    EV_COMMAND(CM_TOOL_SELECT, CmPointer), EV_COMMAND_ENABLE(CM_TOOL_SELECT, CePointer),
-    EV_COMMAND(CM_TOOL_BARCODE, CmBarcodeTool), EV_COMMAND_ENABLE(CM_TOOL_BARCODE, CeBarcodeTool),
-    EV_COMMAND(CM_TOOL_BARCODEVARIABLE, CmBarcodeVariableTool),
-    EV_COMMAND_ENABLE(CM_TOOL_BARCODEVARIABLE, CeBarcodeTool),
-    TOOL(CM_TOOL_GRAPHICS, CePictureTool), TOOL(CM_TOOL_GRAPHICSVARIABLE, CePictureTool),
-    TOOL(CM_TOOL_GRAPHICS3, CePictureTool), TOOL(CM_TOOL_TEXT, CeDrawingTool), TOOL(CM_TOOL_TEXT3, CeDrawingTool),
-    TOOL(CM_TOOL_TEXTVARIABLE, CeDrawingTool), TOOL(CM_TOOL_INVERSE, CeInverseTool),
-    TOOL(CM_TOOL_LINE, CeDrawingTool), TOOL(CM_TOOL_FREELINE, CeDrawingTool), TOOL(CM_TOOL_RECTANGLE, CeDrawingTool),
-    TOOL(CM_TOOL_ELLIPSE, CeDrawingTool), TOOL(CM_TOOL_PARAGRAPH, CeDrawingTool),
-    TOOL(CM_TOOL_PARAGRAPHVARIABLE, CeDrawingTool), TOOL(CM_TOOL_RICHTEXT, CeDrawingTool),
-    SUBKIND(CM_TOOL_TEXTVARKIND2, CmTextVariableKind), SUBKIND(CM_TOOL_TEXTVARKIND1, CmTextVariableKind),
-    SUBKIND(CM_TOOL_TEXTVARKIND3, CmTextVariableKind), SUBKIND(CM_TOOL_TEXTVARKIND4, CmTextVariableKind),
-    SUBKIND(CM_TOOL_TEXTVARKIND5, CmTextVariableKind),
-    SUBKIND(CM_TOOL_BARCODEVARKIND2, CmBarcodeVariableToolKind),
-    SUBKIND(CM_TOOL_BARCODEVARKIND1, CmBarcodeVariableToolKind),
-    SUBKIND(CM_TOOL_BARCODEVARKIND3, CmBarcodeVariableToolKind),
-    SUBKIND(CM_TOOL_BARCODEVARKIND4, CmBarcodeVariableToolKind),
-    SUBKIND(CM_TOOL_BARCODEVARKIND5, CmBarcodeVariableToolKind),
-    SUBKIND(CM_TOOL_PARAGRAPHVARKIND2, CmParagraphVariableKind),
-    SUBKIND(CM_TOOL_PARAGRAPHVARKIND1, CmParagraphVariableKind),
-    SUBKIND(CM_TOOL_PARAGRAPHVARKIND3, CmParagraphVariableKind),
-    SUBKIND(CM_TOOL_PARAGRAPHVARKIND4, CmParagraphVariableKind),
-    SUBKIND(CM_TOOL_PARAGRAPHVARKIND5, CmParagraphVariableKind),
+    ROW(CM_TOOL_SELECT, CmPointer, CePointer), ROW(CM_TOOL_BARCODE, CmBarcodeTool, CeBarcodeTool),
+    ROW(CM_TOOL_BARCODEVARIABLE, CmBarcodeVariableTool, CeBarcodeTool),
+    ROWS(CmToolCommand, CePictureTool, CM_TOOL_GRAPHICS, CM_TOOL_GRAPHICSVARIABLE, CM_TOOL_GRAPHICS3),
+    ROWS(CmToolCommand, CeDrawingTool, CM_TOOL_TEXT, CM_TOOL_TEXT3, CM_TOOL_TEXTVARIABLE, CM_TOOL_LINE,
+         CM_TOOL_FREELINE, CM_TOOL_RECTANGLE, CM_TOOL_ELLIPSE, CM_TOOL_PARAGRAPH, CM_TOOL_PARAGRAPHVARIABLE,
+         CM_TOOL_RICHTEXT),
+    ROWS(CmToolCommand, CeInverseTool, CM_TOOL_INVERSE),
+    DOS(CmTextVariableKind, CM_TOOL_TEXTVARKIND2, CM_TOOL_TEXTVARKIND1, CM_TOOL_TEXTVARKIND3, CM_TOOL_TEXTVARKIND4,
+        CM_TOOL_TEXTVARKIND5),
+    DOS(CmBarcodeVariableToolKind, CM_TOOL_BARCODEVARKIND2, CM_TOOL_BARCODEVARKIND1, CM_TOOL_BARCODEVARKIND3,
+        CM_TOOL_BARCODEVARKIND4, CM_TOOL_BARCODEVARKIND5),
+    DOS(CmParagraphVariableKind, CM_TOOL_PARAGRAPHVARKIND2, CM_TOOL_PARAGRAPHVARKIND1, CM_TOOL_PARAGRAPHVARKIND3,
+        CM_TOOL_PARAGRAPHVARKIND4, CM_TOOL_PARAGRAPHVARKIND5),
     // Zoom.
-    EV_COMMAND(CM_ZOOMTOOL, CmZoomTool), EV_COMMAND_ENABLE(CM_ZOOMTOOL, CeZoomTool),
-    EV_COMMAND(CM_ZOOMBACK, CmZoomBack), EV_COMMAND_ENABLE(CM_ZOOMBACK, CeZoomBack),
-    EV_COMMAND(CM_ZOOMIN, CmZoomIn), EV_COMMAND(CM_ZOOMOUT, CmZoomOut),
-    EV_COMMAND(CM_ZOOMTOLABEL, CmZoomToLabel), EV_COMMAND(CM_ZOOMTOPAPER, CmZoomToPaper),
-    EV_COMMAND(CM_ZOOMTOOBJECTS, CmZoomToObjects), EV_COMMAND_ENABLE(CM_ZOOMTOOBJECTS, CeZoomToObjects),
-    EV_COMMAND(CM_TOGGLEFIT, CmToggleFit), EV_COMMAND(CM_ZOOMDIALOG, CmZoomDialog),
-    EV_COMMAND(CM_LABELPROPERTIES, CmLabelProperties),
+    ROW(CM_ZOOMTOOL, CmZoomTool, CeZoomTool), ROW(CM_ZOOMBACK, CmZoomBack, CeZoomBack),
+    DO(CM_ZOOMIN, CmZoomIn), DO(CM_ZOOMOUT, CmZoomOut), DO(CM_ZOOMTOLABEL, CmZoomToLabel),
+    DO(CM_ZOOMTOPAPER, CmZoomToPaper), ROW(CM_ZOOMTOOBJECTS, CmZoomToObjects, CeZoomToObjects),
+    DO(CM_TOGGLEFIT, CmToggleFit), DO(CM_ZOOMDIALOG, CmZoomDialog), DO(CM_LABELPROPERTIES, CmLabelProperties),
     // Selection and object commands.
-    EV_COMMAND(CM_ROTATESELECTION, CmRotateSelection), EV_COMMAND_ENABLE(CM_ROTATESELECTION, CeRotateSelection),
-    EV_COMMAND(CM_ALIGNDIALOG, CmAlignDialog), EV_COMMAND_ENABLE(CM_ALIGNDIALOG, CeAlignDialog),
-    EV_COMMAND(CM_EMBEDPICTURES, CmEmbedPictures), EV_COMMAND_ENABLE(CM_EMBEDPICTURES, CeEmbedPictures),
-    EV_COMMAND(CM_STOCKEDITING, CmStockEditing), EV_COMMAND_ENABLE(CM_STOCKEDITING, CeStockEditing),
-    EV_COMMAND(CM_LOCKOBJECTS, CmLockObjects), EV_COMMAND_ENABLE(CM_LOCKOBJECTS, CeLockObjects),
-    EV_COMMAND(CM_SELECTALL, CmSelectAll), EV_COMMAND_ENABLE(CM_SELECTALL, CeSelectAll),
-    EV_COMMAND(CM_DESELECTALL, CmDeselectAll), EV_COMMAND_ENABLE(CM_DESELECTALL, CeDeselectAll),
-    EV_COMMAND_AND_ID(CM_SELECTALLTEXTS, CmSelectAllOfType), EV_COMMAND_ENABLE(CM_SELECTALLTEXTS, CeSelectAllOfType),
-    EV_COMMAND_AND_ID(CM_SELECTALLPARAGRAPHS, CmSelectAllOfType),
-    EV_COMMAND_ENABLE(CM_SELECTALLPARAGRAPHS, CeSelectAllOfType),
-    EV_COMMAND_AND_ID(CM_SELECTALLRICHTEXTS, CmSelectAllOfType),
-    EV_COMMAND_ENABLE(CM_SELECTALLRICHTEXTS, CeSelectAllOfType),
-    EV_COMMAND_AND_ID(CM_SELECTALLBARCODES, CmSelectAllOfType),
-    EV_COMMAND_ENABLE(CM_SELECTALLBARCODES, CeSelectAllOfType),
-    EV_COMMAND_AND_ID(CM_SELECTALLPICTURES, CmSelectAllOfType),
-    EV_COMMAND_ENABLE(CM_SELECTALLPICTURES, CeSelectAllOfType),
-    EV_COMMAND_AND_ID(CM_SELECTALLBOXES, CmSelectAllOfType), EV_COMMAND_ENABLE(CM_SELECTALLBOXES, CeSelectAllOfType),
-    EV_COMMAND_AND_ID(CM_SELECTALLLINES, CmSelectAllOfType), EV_COMMAND_ENABLE(CM_SELECTALLLINES, CeSelectAllOfType),
-    EV_COMMAND_AND_ID(CM_SELECTALLELLIPSES, CmSelectAllOfType),
-    EV_COMMAND_ENABLE(CM_SELECTALLELLIPSES, CeSelectAllOfType),
-    EV_COMMAND_AND_ID(CM_SELECTALLINVERSEBOXES, CmSelectAllOfType),
-    EV_COMMAND_ENABLE(CM_SELECTALLINVERSEBOXES, CeSelectAllOfType),
-    EV_COMMAND(CM_SELECTCONTEXTOBJECT, CmSelectContextObject),
-    EV_COMMAND(CM_DESELECTCONTEXTOBJECT, CmDeselectContextObject),
-    EV_COMMAND(CM_OBJECTPROPERTIES, CmContextObjectProperties),
-    EV_COMMAND_ENABLE(CM_OBJECTPROPERTIES, CeContextObjectProperties),
-    EV_COMMAND(CM_BARCODEPROPERTIES, CmContextBarcodeProperties),
-    EV_COMMAND_ENABLE(CM_BARCODEPROPERTIES, CeContextBarcodeProperties),
-    EV_COMMAND(CM_OBJECTVARIABLE, CmContextObjectVariable),
-    EV_COMMAND_ENABLE(CM_OBJECTVARIABLE, CeContextObjectVariable),
-    EV_COMMAND(CM_CONTEXTVARKIND7, CmContextReserved), EV_COMMAND_ENABLE(CM_CONTEXTVARKIND7, CeContextVariableKind7),
-    EV_COMMAND(CM_CONTEXTVARKIND5, CmContextReserved), EV_COMMAND_ENABLE(CM_CONTEXTVARKIND5, CeContextVariableKind5),
-    EV_COMMAND(CM_CONTEXTOBJECTPLAIN, CmContextReserved),
-    EV_COMMAND_ENABLE(CM_CONTEXTOBJECTPLAIN, CeContextObjectPlain),
-    EV_COMMAND(CM_BOXAROUNDSELECTION, CmBoxAroundSelection),
-    EV_COMMAND(CM_BOXAROUNDEACHOBJECT, CmBoxAroundEachObject),
-    EV_COMMAND(CM_LABELSETUP, CmLabelSetup), EV_COMMAND(CM_LABELSETUPALT, CmLabelSetup),
-    EV_COMMAND(CM_FIRSTSIDE, CmFirstSide), EV_COMMAND_ENABLE(CM_FIRSTSIDE, CeFirstSide),
-    EV_COMMAND(CM_SECONDSIDE, CmSecondSide), EV_COMMAND_ENABLE(CM_SECONDSIDE, CeSecondSide),
-    EV_COMMAND(CM_ROTATE180, CmPrinterRotationOff), EV_COMMAND(CM_ROTATE180ON, CmPrinterRotationOn),
-    EV_COMMAND(CM_HELPTOPIC178, CmHelpTopic178), EV_COMMAND_ENABLE(CM_HELPTOPIC178, CeAlwaysEnabled),
+    ROW(CM_ROTATESELECTION, CmRotateSelection, CeRotateSelection), ROW(CM_ALIGNDIALOG, CmAlignDialog, CeAlignDialog),
+    ROW(CM_EMBEDPICTURES, CmEmbedPictures, CeEmbedPictures), ROW(CM_STOCKEDITING, CmStockEditing, CeStockEditing),
+    ROW(CM_LOCKOBJECTS, CmLockObjects, CeLockObjects), ROW(CM_SELECTALL, CmSelectAll, CeSelectAll),
+    ROW(CM_DESELECTALL, CmDeselectAll, CeDeselectAll),
+    ROWS(CmSelectAllOfType, CeSelectAllOfType, CM_SELECTALLTEXTS, CM_SELECTALLPARAGRAPHS, CM_SELECTALLRICHTEXTS,
+         CM_SELECTALLBARCODES, CM_SELECTALLPICTURES, CM_SELECTALLBOXES, CM_SELECTALLLINES, CM_SELECTALLELLIPSES,
+         CM_SELECTALLINVERSEBOXES),
+    DO(CM_SELECTCONTEXTOBJECT, CmSelectContextObject), DO(CM_DESELECTCONTEXTOBJECT, CmDeselectContextObject),
+    ROW(CM_OBJECTPROPERTIES, CmContextObjectProperties, CeContextObjectProperties),
+    ROW(CM_BARCODEPROPERTIES, CmContextBarcodeProperties, CeContextBarcodeProperties),
+    ROW(CM_OBJECTVARIABLE, CmContextObjectVariable, CeContextObjectVariable),
+    ROW(CM_CONTEXTVARKIND7, CmContextReserved, CeContextVariableKind7),
+    ROW(CM_CONTEXTVARKIND5, CmContextReserved, CeContextVariableKind5),
+    ROW(CM_CONTEXTOBJECTPLAIN, CmContextReserved, CeContextObjectPlain),
+    DO(CM_BOXAROUNDSELECTION, CmBoxAroundSelection), DO(CM_BOXAROUNDEACHOBJECT, CmBoxAroundEachObject),
+    DO(CM_LABELSETUP, CmLabelSetup), DO(CM_LABELSETUPALT, CmLabelSetup),
+    ROW(CM_FIRSTSIDE, CmFirstSide, CeFirstSide), ROW(CM_SECONDSIDE, CmSecondSide, CeSecondSide),
+    DO(CM_ROTATE180, CmPrinterRotationOff), DO(CM_ROTATE180ON, CmPrinterRotationOn),
+    ROW(CM_HELPTOPIC178, CmHelpTopic178, CeAlwaysEnabled),
     // Passed on to the MDI client and the frame.
-    EV_COMMAND_AND_ID(CM_SNAPTOGRID, CmPassToClient), EV_COMMAND_ENABLE(CM_SNAPTOGRID, CePassToClient),
-    EV_COMMAND_AND_ID(CM_SHOWGRID, CmPassToClient), EV_COMMAND_ENABLE(CM_SHOWGRID, CePassToClient),
-    EV_COMMAND_AND_ID(CM_VIEWPRINTERELEMENTS, CmPassToClient),
-    EV_COMMAND_ENABLE(CM_VIEWPRINTERELEMENTS, CePassToClient),
-    EV_COMMAND_AND_ID(CM_VIEWPRINTERCOUNTERS, CmPassToClient),
-    EV_COMMAND_ENABLE(CM_VIEWPRINTERCOUNTERS, CePassToClient),
-    EV_COMMAND_AND_ID(CM_VARIABLEVIEWMODE0, CmPassToClient), EV_COMMAND_ENABLE(CM_VARIABLEVIEWMODE0, CePassToClient),
-    EV_COMMAND_AND_ID(CM_VARIABLEVIEWMODE1, CmPassToClient), EV_COMMAND_ENABLE(CM_VARIABLEVIEWMODE1, CePassToClient),
-    EV_COMMAND_AND_ID(CM_SHOWHEADERLABEL, CmPassToClient), EV_COMMAND_ENABLE(CM_SHOWHEADERLABEL, CePassToClient),
-    EV_COMMAND_AND_ID(CM_SHOWTRAILERLABEL, CmPassToClient), EV_COMMAND_ENABLE(CM_SHOWTRAILERLABEL, CePassToClient),
-    EV_COMMAND_AND_ID(CM_INSERTLABEL, CmPassToClient), EV_COMMAND_ENABLE(CM_INSERTLABEL, CePassToClient),
-    EV_COMMAND_AND_ID(CM_SHOWDATALABEL, CmPassToClient), EV_COMMAND_ENABLE(CM_SHOWDATALABEL, CePassToClient),
-    EV_COMMAND(CM_PASSTOFRAME503, CmPassToFrame503), EV_COMMAND_ENABLE(CM_PASSTOFRAME503, CePassToFrame),
-    EV_COMMAND(CM_PASSTOFRAME506, CmPassToFrame506), EV_COMMAND_ENABLE(CM_PASSTOFRAME506, CePassToFrame),
+    ROWS(CmPassToClient, CePassToClient, CM_SNAPTOGRID, CM_SHOWGRID, CM_VIEWPRINTERELEMENTS, CM_VIEWPRINTERCOUNTERS,
+         CM_VARIABLEVIEWMODE0, CM_VARIABLEVIEWMODE1, CM_SHOWHEADERLABEL, CM_SHOWTRAILERLABEL, CM_INSERTLABEL,
+         CM_SHOWDATALABEL),
+    ROW(CM_PASSTOFRAME503, CmPassToFrame503, CePassToFrame), ROW(CM_PASSTOFRAME506, CmPassToFrame506, CePassToFrame),
     // Enabled here, carried out by the frame or the application.
-    EV_COMMAND_ENABLE(CM_POLLED_723, CeAlwaysEnabled), EV_COMMAND_ENABLE(CM_POLLED_724, CeAlwaysEnabled),
-    EV_COMMAND_ENABLE(CM_POLLED_727, CeAlwaysEnabled), EV_COMMAND_ENABLE(CM_POLLED_729, CeAlwaysEnabled),
-    EV_COMMAND_ENABLE(CM_POLLED_730, CeAlwaysEnabled), EV_COMMAND_ENABLE(CM_POLLED_732, CeAlwaysEnabled),
-    EV_COMMAND_ENABLE(CM_POLLED_733, CeAlwaysEnabled), EV_COMMAND_ENABLE(CM_POLLED_735, CeAlwaysEnabled),
-    EV_COMMAND_ENABLE(CM_POLLED_736, CeAlwaysEnabled),
-    EV_COMMAND_ENABLE(CM_POLLED_728, CeUnlessModel323Language231),
-    EV_COMMAND_ENABLE(CM_POLLED_731, CeUnlessModel323Language231),
-    EV_COMMAND_ENABLE(CM_POLLED_734, CeUnlessModel323Language231),
-    EV_COMMAND_ENABLE(CM_POLLED_725, CeOnlyModel323Language203),
-    EV_COMMAND_ENABLE(CM_POLLED_726, CeOnlyModel323Language203),
-    EV_COMMAND(CM_PRINTACTIVE, CmPrint),
-    EV_COMMAND(CM_IMPORTRFIDSETTINGS, CmImportRfidSettings),
-    EV_COMMAND(CM_EXPORTRFIDSETTINGS, CmExportRfidSettings),
-    EV_COMMAND_ENABLE(CM_EXPORTRFIDSETTINGS, CeExportRfidSettings),
+    POLLS(CeAlwaysEnabled, CM_POLLED_723, CM_POLLED_724, CM_POLLED_727, CM_POLLED_729, CM_POLLED_730, CM_POLLED_732,
+          CM_POLLED_733, CM_POLLED_735, CM_POLLED_736),
+    POLLS(CeUnlessModel323Language231, CM_POLLED_728, CM_POLLED_731, CM_POLLED_734),
+    POLLS(CeOnlyModel323Language203, CM_POLLED_725, CM_POLLED_726),
+    DO(CM_PRINTACTIVE, CmPrint), DO(CM_IMPORTRFIDSETTINGS, CmImportRfidSettings),
+    ROW(CM_EXPORTRFIDSETTINGS, CmExportRfidSettings, CeExportRfidSettings),
 END_RESPONSE_TABLE;
 
-#undef TOOL
-#undef SUBKIND
+#undef ROW
+#undef DO
+#undef POLL
+#undef ROW_ID_
+#undef DO_ID_
+#undef POLL_ID_
+#undef ROWS
+#undef DOS
+#undef POLLS
+#undef EACH_ID_
+#undef EACH_ID_NEXT_
+#undef EACH_ID_AGAIN_
+#undef PARENS_
+#undef RESCAN_
+#undef RESCAN3_
+#undef RESCAN2_
+#undef RESCAN1_
 
 size_t lumoView::ResponseTableSize()
 {
@@ -319,71 +298,62 @@ void lumoView::ApplyZoomChange()
         Invalidate(true);
 }
 
-void lumoView::CmZoomIn()
+// Zooming in or out by one step; while a text is edited on screen the
+// command's key goes to the edit instead.
+void lumoView::ZoomStep(UINT command, bool in)
 {
-    if (HelpModeShown(CM_ZOOMIN))
+    if (HelpModeShown(command))
         return;
     if (TOnScreenEdit* editor = GetOnScreenEdit()) {
-        if (editor->KeyDown('+', 1, true) != TOnScreenEdit::Editing)
+        if (editor->KeyDown(in ? '+' : '-', 1, true) != TOnScreenEdit::Editing)
             EndOnScreenEdit();
         return;
     }
     if (TLabel* label = GetLabel()) {
-        label->ZoomIn(false);
+        if (in)
+            label->ZoomIn(false);
+        else
+            label->ZoomOut(false);
         ApplyZoomChange();
     }
+}
+
+void lumoView::CmZoomIn()
+{
+    ZoomStep(CM_ZOOMIN, true);
 }
 
 void lumoView::CmZoomOut()
 {
-    if (HelpModeShown(CM_ZOOMOUT))
-        return;
-    if (TOnScreenEdit* editor = GetOnScreenEdit()) {
-        if (editor->KeyDown('-', 1, true) != TOnScreenEdit::Editing)
-            EndOnScreenEdit();
-        return;
-    }
+    ZoomStep(CM_ZOOMOUT, false);
+}
+
+// The zoom that fits the label (1), the paper (2) or the objects (3) into
+// the view; the zoom tool's work is done then.
+void lumoView::ZoomToFit(int kind)
+{
     if (TLabel* label = GetLabel()) {
-        label->ZoomOut(false);
-        ApplyZoomChange();
+        label->ZoomToFit(kind);
+        label->UpdateScrollRange(1);
     }
-}
-
-namespace {
-
-void FitZoom(lumoView& view, int kind)
-{
-    TLabel* label = view.GetLabel();
-    if (!label)
-        return;
-    label->ZoomToFit(kind);
-    label->UpdateScrollRange(1);
-}
-
-} // namespace
-
-void lumoView::CmZoomToLabel()
-{
-    FitZoom(*this, 1);
     ApplyZoomChange();
     if (Mode == ViewModeZoomTool)
         SetModeBySelection();
+}
+
+void lumoView::CmZoomToLabel()
+{
+    ZoomToFit(1);
 }
 
 void lumoView::CmZoomToPaper()
 {
-    FitZoom(*this, 2);
-    ApplyZoomChange();
-    if (Mode == ViewModeZoomTool)
-        SetModeBySelection();
+    ZoomToFit(2);
 }
 
 void lumoView::CmZoomToObjects()
 {
-    FitZoom(*this, 3);
-    ApplyZoomChange();
-    if (Mode == ViewModeZoomTool)
-        SetModeBySelection();
+    ZoomToFit(3);
 }
 
 void lumoView::CeZoomToObjects(TCommandEnabler& ce)
@@ -477,12 +447,15 @@ void lumoView::CmZoomDialog()
 
 // ---------------------------------------------------------------- undo, clipboard, delete
 
-void lumoView::CmEditUndo()
+void lumoView::UndoStep(UINT command, bool redo)
 {
-    if (HelpModeShown(CM_EDITUNDO))
+    if (HelpModeShown(command))
         return;
     if (TLabel* label = GetLabel()) {
-        label->Undo(true);
+        if (redo)
+            label->Redo();
+        else
+            label->Undo(true);
         SetModeBySelection();
         MarkModified();
         if (IsWindow())
@@ -490,17 +463,14 @@ void lumoView::CmEditUndo()
     }
 }
 
+void lumoView::CmEditUndo()
+{
+    UndoStep(CM_EDITUNDO, false);
+}
+
 void lumoView::CmEditRedo()
 {
-    if (HelpModeShown(CM_EDITREDO))
-        return;
-    if (TLabel* label = GetLabel()) {
-        label->Redo();
-        SetModeBySelection();
-        MarkModified();
-        if (IsWindow())
-            Invalidate(true);
-    }
+    UndoStep(CM_EDITREDO, true);
 }
 
 namespace {
@@ -1124,34 +1094,31 @@ void lumoView::CeDeselectAll(TCommandEnabler& ce)
     ce.Enable(label && CanEditLabel(false, false) && !StockEditingFlag && !IsRectEmpty(&r));
 }
 
-void lumoView::CmSelectContextObject()
+// Selects or deselects the object under the context menu; the menu's
+// object is used up either way.
+void lumoView::SelectContextObject(UINT command, bool select)
 {
-    if (HelpModeShown(CM_SELECTCONTEXTOBJECT))
+    if (HelpModeShown(command))
         return;
     TLabel* label = GetLabel();
     TObject* object = ContextObject;
     ContextObject = nullptr;
     if (!label || !object)
         return;
-    label->SetObjectSelected(object, true);
+    label->SetObjectSelected(object, select);
     InvalidateObject(object);
     SetModeBySelection();
     label->ShowSelectionStatus(true);
 }
 
+void lumoView::CmSelectContextObject()
+{
+    SelectContextObject(CM_SELECTCONTEXTOBJECT, true);
+}
+
 void lumoView::CmDeselectContextObject()
 {
-    if (HelpModeShown(CM_DESELECTCONTEXTOBJECT))
-        return;
-    TLabel* label = GetLabel();
-    TObject* object = ContextObject;
-    ContextObject = nullptr;
-    if (!label || !object)
-        return;
-    label->SetObjectSelected(object, false);
-    InvalidateObject(object);
-    SetModeBySelection();
-    label->ShowSelectionStatus(true);
+    SelectContextObject(CM_DESELECTCONTEXTOBJECT, false);
 }
 
 namespace {
@@ -1165,18 +1132,25 @@ bool Listed(TLabel* label, const TObject* object)
 
 } // namespace
 
-void lumoView::CmContextObjectProperties()
+// Opens the properties of the object under the context menu (barcode: its
+// barcode properties, for a barcode only); the menu's object is used up.
+void lumoView::EditContextObject(UINT command, bool barcode)
 {
-    if (HelpModeShown(CM_OBJECTPROPERTIES))
+    if (HelpModeShown(command))
         return;
     TLabel* label = GetLabel();
     TObject* object = ContextObject;
     ContextObject = nullptr;
-    if (!Listed(label, object))
+    if (!Listed(label, object) || (barcode && object->Type != ObjectBarcode))
         return;
-    TLabelEditor(*label).EditObjectAt(ToLabelDevice(ContextPoint), false, 0, nullptr);
+    TLabelEditor(*label).EditObjectAt(ToLabelDevice(ContextPoint), false, barcode ? 1 : 0, nullptr);
     if (auto* child = dynamic_cast<lumoChild*>(GetChild()))
         child->StatusBarSetModified(Doc.IsDirty());
+}
+
+void lumoView::CmContextObjectProperties()
+{
+    EditContextObject(CM_OBJECTPROPERTIES, false);
 }
 
 void lumoView::CeContextObjectProperties(TCommandEnabler& ce)
@@ -1188,16 +1162,7 @@ void lumoView::CeContextObjectProperties(TCommandEnabler& ce)
 
 void lumoView::CmContextBarcodeProperties()
 {
-    if (HelpModeShown(CM_BARCODEPROPERTIES))
-        return;
-    TLabel* label = GetLabel();
-    TObject* object = ContextObject;
-    ContextObject = nullptr;
-    if (!Listed(label, object) || object->Type != ObjectBarcode)
-        return;
-    TLabelEditor(*label).EditObjectAt(ToLabelDevice(ContextPoint), false, 1, nullptr);
-    if (auto* child = dynamic_cast<lumoChild*>(GetChild()))
-        child->StatusBarSetModified(Doc.IsDirty());
+    EditContextObject(CM_BARCODEPROPERTIES, true);
 }
 
 void lumoView::CeContextBarcodeProperties(TCommandEnabler& ce)

@@ -253,20 +253,9 @@ void TBarcodeWizard::InitRecords()
             Var.PromptText = prompted ? prompted->Prompt : std::string();
             Var.ValueRequired = prompted && prompted->ValueRequired;
             Var.DirectionChosen = true;
-            if (counter) {
-                Var.StartValue = var->DefaultValue.narrow();
-                Var.CounterPrompt = !(prompted && prompted->DefaultType == DefaultFixed);
-                Var.CounterPromptText = Var.CounterPrompt ? Var.PromptText : std::string();
-                Var.CountDown = var->IncrementType == IncrementDown;
-                Var.Step = var->StepInfo.StepInt;
-                Var.LabelsPerValue = var->Count;
-                Var.RollOver = var->RollOver;
-                if (var->RollOver)
-                    Var.RollOverLimit = (var->IncrementType == IncrementUp ? var->MaxValue : var->MinValue).narrow();
-            } else {
-                Var.CounterPrompt = true;
-                Var.CounterPromptText = Var.PromptText;
-            }
+            ReadCounterEntries(*var, prompted, counter);
+            if (counter && var->RollOver)
+                Var.RollOverLimit = (var->IncrementType == IncrementUp ? var->MaxValue : var->MinValue).narrow();
             Var.FormatChosen = true;
             Var.Format = var->FormatID == 1 ? R::Numeric : var->FormatID == 2 ? R::ThirdFormat : R::AnyCharacter;
         } else if (var->InputType == VarClock || var->InputType == VarPrinterClock) {
@@ -355,13 +344,7 @@ void TBarcodeWizard::SetupWindow()
         label->GetBarServer()->ProcessBarcode(label->Output().ScreenScale, Work, u"", 0, x, y, size);
         Work.VariableContents = variable;
     }
-    // Back walks home through the pages a user would have passed.
-    History.clear();
-    if (StartPage != PageGeneral) {
-        History.push_back(PageGeneral);
-        if (!VariableTool && StartPage > PageKind)
-            History.push_back(PageKind);
-    }
+    StartHistory(!VariableTool);
     InitRecords();
     SetCaption(Text(1206).c_str());
     WriteControls();
@@ -417,10 +400,7 @@ void TBarcodeWizard::WriteControls()
     ContentsEdit->SetText(General.Contents.narrow());
     ContentsEdit->EnableWindow(General.ContentsEnabled && !General.Variable);
     KindNameEdit->SetText(General.KindName);
-    FixedRadio->SetCheck(!General.Variable && General.SourceEnabled ? BF_CHECKED : BF_UNCHECKED);
-    VariableRadio->SetCheck(General.Variable ? BF_CHECKED : BF_UNCHECKED);
-    FixedRadio->EnableWindow(General.SourceEnabled);
-    VariableRadio->EnableWindow(General.SourceEnabled);
+    WriteSourceChoice(General.Variable, General.SourceEnabled);
     Pages->Write(Var);
     Pages->StartValue->SetTextLimit(UINT(std::min(General.ContentsLimit, std::max(1, Var.CounterLength)) + 1));
     Pages->PromptLength->EnableWindow(General.LengthsEnabled);
@@ -463,8 +443,7 @@ tagWIZTOP_CONTROL TBarcodeWizard::GetV3Controls(int page)
 bool TBarcodeWizard::CanGoNext()
 {
     if (CurrentPage == PageGeneral) {
-        const bool variable = IsWindow() ? VariableRadio->IsChecked() : General.Variable;
-        return variable || IsGs1Kind(Work.BarcodeType);
+        return VariableChoiceShown() || IsGs1Kind(Work.BarcodeType);
     }
     return CurrentPage < PageAdvanced;
 }

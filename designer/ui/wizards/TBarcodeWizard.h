@@ -68,7 +68,6 @@ public:
     int Execute() override;
     // Fills the records from the barcode (the window's setup does it too).
     void LoadRecords();
-    int GetStartPage() const { return StartPage; }
 
     TBarcodeGeneralRecord General;
     // The wizard's copy of the barcode's engine record.
@@ -168,7 +167,6 @@ private:
     TText* HumanText = nullptr;
     RECT HumanTextRect{};
     std::string PictureText;
-    int StartPage = PageGeneral;
     bool RecordsLoaded = false;
     bool Finished = false;
     // What a refused finish gives back.
@@ -180,8 +178,6 @@ private:
 
     TUnicodeLumoEdit* ContentsEdit;
     TEdit* KindNameEdit;
-    TRadioButton* FixedRadio;
-    TRadioButton* VariableRadio;
     TButton* DefineButton;
 
     void CmDefine() { DefineBarcode(); }

@@ -519,33 +519,21 @@ bool TBaseLabelDlg::CanClose()
     // stock page (the wizard's page 1, a multi-page dialog's page 2).
     const int stockPage = HostKind == WizardHost ? PageStock : PagePaper;
     if (GetCurrentPage() == stockPage && StockPending) {
-        StockPending = false;
-        if (AcquireStockManager() != 0) {
+        switch (ApplyChosenStock()) {
+        case TChosenStock::Unavailable:
             SelectHostPage(StockCategoryCombo);
             return false;
+        case TChosenStock::Refused: {
+            if (StockNameCombo)
+                StockNameCombo->SetSelIndex(0);
+            const uint8_t busy = Busy();
+            Busy() = 1;
+            SelectHostPage(StockNameCombo);
+            Busy() = busy;
+            return false;
         }
-        std::string category, name;
-        ChosenStock(category, name);
-        if (name != Str(NoStockString)) {
-            std::string text, devMode, picture;
-            if (!FetchStockDefinition(category, name, true, text, &devMode, &picture)) {
-                SelectHostPage(StockCategoryCombo);
-                return false;
-            }
-            CompanionPicture = picture;
-            const bool applied = ApplyStockDefinition(text);
-            CompanionPicture.clear();
-            DeleteStockCompanionFile(devMode);
-            DeleteStockCompanionFile(picture);
-            if (!applied) {
-                if (StockNameCombo)
-                    StockNameCombo->SetSelIndex(0);
-                const uint8_t busy = Busy();
-                Busy() = 1;
-                SelectHostPage(StockNameCombo);
-                Busy() = busy;
-                return false;
-            }
+        case TChosenStock::None:
+        case TChosenStock::Applied: break;
         }
     }
     if (x.CustomPaper)
@@ -726,22 +714,31 @@ void TBaseLabelDlg::ReadExtents(bool replaceZero)
     }
 }
 
+void TBaseLabelDlg::LimitPaperEdits()
+{
+    if (PaperWidthEdit)
+        PaperWidthEdit->SetRange(MinExtent.cx * 0.01, MaxExtent.cx * 0.01);
+    if (PaperHeightEdit)
+        PaperHeightEdit->SetRange(MinExtent.cy * 0.01, MaxExtent.cy * 0.01);
+}
+
 void TBaseLabelDlg::SetLabelSizeBounds(bool fromProperties)
 {
     TBaseLabelDlgXfer& x = *Transfer;
     if (x.Across > 1 || x.Down > 1) {
-        const double maxW = x.Across > 1 ? (MaxExtent.cx * 10.0 - x.GapX.GetIntValue() * (x.Across - 1) -
-                                            x.Left.GetIntValue() - x.Right.GetIntValue()) /
-                                               x.Across
-                                         : MaxExtent.cx * 10.0;
-        const double maxH = x.Down > 1 ? (MaxExtent.cy * 10.0 - x.GapY.GetIntValue() * (x.Down - 1) -
-                                          x.Top.GetIntValue() - x.Bottom.GetIntValue()) /
-                                             x.Down
-                                       : MaxExtent.cy * 10.0;
-        if (LabelWidthEdit)
-            LabelWidthEdit->SetRange(0, maxW * 0.001);
-        if (LabelHeightEdit)
-            LabelHeightEdit->SetRange(0, maxH * 0.001);
+        // The labels of a row share the largest paper less its gaps and
+        // margins.
+        const auto limit = [](TUnitEdit* edit, LONG extent, int32_t count, const TUnit& gap, const TUnit& before,
+                              const TUnit& after) {
+            const double most = count > 1 ? (extent * 10.0 - gap.GetIntValue() * (count - 1) - before.GetIntValue() -
+                                             after.GetIntValue()) /
+                                                count
+                                          : extent * 10.0;
+            if (edit)
+                edit->SetRange(0, most * 0.001);
+        };
+        limit(LabelWidthEdit, MaxExtent.cx, x.Across, x.GapX, x.Left, x.Right);
+        limit(LabelHeightEdit, MaxExtent.cy, x.Down, x.GapY, x.Top, x.Bottom);
     } else {
         if (LabelWidthEdit)
             LabelWidthEdit->SetRange(fromProperties ? MinExtent.cx * 0.01 : 0, MaxExtent.cx * 0.01);
@@ -983,10 +980,7 @@ void TBaseLabelDlg::ReadPrinterMetrics()
         RefreshPrinterCapabilities();
     }
     ReadExtents(true);
-    if (PaperWidthEdit)
-        PaperWidthEdit->SetRange(MinExtent.cx * 0.01, MaxExtent.cx * 0.01);
-    if (PaperHeightEdit)
-        PaperHeightEdit->SetRange(MinExtent.cy * 0.01, MaxExtent.cy * 0.01);
+    LimitPaperEdits();
 }
 
 void TBaseLabelDlg::ReadDriverPapers(const DEVMODE* current)
@@ -1199,18 +1193,17 @@ void TBaseLabelDlg::PaperModeChanged()
         Enable(PaperCombo, Papers.size() >= 2);
         Enable(RightEdit, true);
         Enable(BottomEdit, true);
-        const int64_t right = int64_t(x.PaperWidth.GetIntValue()) -
-                              (int64_t(x.LabelWidth.GetIntValue()) * x.Across +
-                               int64_t(x.GapX.GetIntValue()) * (x.Across - 1)) -
-                              x.Left.GetIntValue();
-        if (std::llabs(right - x.Right.GetIntValue()) > 10)
-            x.Right.Setup(UnitType, int(std::clamp<int64_t>(right, INT32_MIN, INT32_MAX)), ResolutionX);
-        const int64_t bottom = int64_t(x.PaperHeight.GetIntValue()) -
-                               (int64_t(x.LabelHeight.GetIntValue()) * x.Down +
-                                int64_t(x.GapY.GetIntValue()) * (x.Down - 1)) -
-                               x.Top.GetIntValue();
-        if (std::llabs(bottom - x.Bottom.GetIntValue()) > 10)
-            x.Bottom.Setup(UnitType, int(std::clamp<int64_t>(bottom, INT32_MIN, INT32_MAX)), ResolutionY);
+        // The margin after the labels is what the paper leaves over.
+        const auto setRest = [this](TUnit& rest, const TUnit& paper, const TUnit& size, const TUnit& gap,
+                                    const TUnit& before, int32_t count, int resolution) {
+            const int64_t value = int64_t(paper.GetIntValue()) -
+                                  (int64_t(size.GetIntValue()) * count + int64_t(gap.GetIntValue()) * (count - 1)) -
+                                  before.GetIntValue();
+            if (std::llabs(value - rest.GetIntValue()) > 10)
+                rest.Setup(UnitType, int(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX)), resolution);
+        };
+        setRest(x.Right, x.PaperWidth, x.LabelWidth, x.GapX, x.Left, x.Across, ResolutionX);
+        setRest(x.Bottom, x.PaperHeight, x.LabelHeight, x.GapY, x.Top, x.Down, ResolutionY);
     } else {
         Enable(RightEdit, false);
         Enable(BottomEdit, false);
@@ -1352,10 +1345,7 @@ void TBaseLabelDlg::SetOrientation(int orientation)
         ShowGeometry();
     }
     ReadExtents(false);
-    if (PaperWidthEdit)
-        PaperWidthEdit->SetRange(MinExtent.cx * 0.01, MaxExtent.cx * 0.01);
-    if (PaperHeightEdit)
-        PaperHeightEdit->SetRange(MinExtent.cy * 0.01, MaxExtent.cy * 0.01);
+    LimitPaperEdits();
     SetLabelSizeBounds(false);
     DrawPreview(false, std::string());
     if (IsLumoDriverDevMode(dm.Get(), dm.Size())) {
@@ -1369,24 +1359,13 @@ void TBaseLabelDlg::SetOrientation(int orientation)
         Layout->SetFeedMode(FeedMode);
 }
 
-void TBaseLabelDlg::PortraitClicked()
+void TBaseLabelDlg::OrientationClicked(bool landscape)
 {
-    SetOrientation(DMORIENT_PORTRAIT);
+    SetOrientation(landscape ? DMORIENT_LANDSCAPE : DMORIENT_PORTRAIT);
     if (PaperPreview)
-        PaperPreview->SetLandscape(false);
+        PaperPreview->SetLandscape(landscape);
     if (Layout) {
-        Layout->SetLandscape(false);
-        Layout->Invalidate();
-    }
-}
-
-void TBaseLabelDlg::LandscapeClicked()
-{
-    SetOrientation(DMORIENT_LANDSCAPE);
-    if (PaperPreview)
-        PaperPreview->SetLandscape(true);
-    if (Layout) {
-        Layout->SetLandscape(true);
+        Layout->SetLandscape(landscape);
         Layout->Invalidate();
     }
 }
@@ -1421,20 +1400,16 @@ void TBaseLabelDlg::UpdateGeometry()
                 DoesNotFit = cw != nw || ch != nh;
                 nw = cw;
                 nh = ch;
-                if (x.Across > 1 && GapXEdit) {
-                    const int64_t gap = std::max<int64_t>(
-                        (int64_t(MaxExtent.cx) * 10 - x.Left.GetIntValue() - x.Right.GetIntValue() -
-                         int64_t(lw) * x.Across) / (x.Across - 1),
-                        10);
-                    GapXEdit->SetRange(0, double(gap) * 0.001);
-                }
-                if (x.Down > 1 && GapYEdit) {
-                    const int64_t gap = std::max<int64_t>(
-                        (int64_t(MaxExtent.cy) * 10 - x.Top.GetIntValue() - x.Bottom.GetIntValue() -
-                         int64_t(lh) * x.Down) / (x.Down - 1),
-                        10);
-                    GapYEdit->SetRange(0, double(gap) * 0.001);
-                }
+                // A gap may grow until the row fills the largest paper.
+                const auto gapRange = [](TUnitEdit* edit, int64_t extent, int64_t margins, int64_t size,
+                                         int32_t count) {
+                    if (count > 1 && edit) {
+                        const int64_t gap = std::max<int64_t>((extent * 10 - margins - size * count) / (count - 1), 10);
+                        edit->SetRange(0, double(gap) * 0.001);
+                    }
+                };
+                gapRange(GapXEdit, MaxExtent.cx, int64_t(x.Left.GetIntValue()) + x.Right.GetIntValue(), lw, x.Across);
+                gapRange(GapYEdit, MaxExtent.cy, int64_t(x.Top.GetIntValue()) + x.Bottom.GetIntValue(), lh, x.Down);
                 x.PaperWidth.Setup(UnitType, int(nw), ResolutionX);
                 x.PaperHeight.Setup(UnitType, int(nh), ResolutionY);
                 ShowGeometry();
@@ -1456,53 +1431,63 @@ void TBaseLabelDlg::UpdateGeometry()
         PaperPreview->SetSize(x.PaperWidth.GetIntValue(), x.PaperHeight.GetIntValue());
 }
 
+namespace {
+
+// One direction of a layout: the labels' size, the margin before them, the
+// margin after them (custom paper only, else 0), the gap between two labels
+// and how many labels stand in a row.
+struct TLayoutAxis {
+    int64_t Size, Before, After, Gap, Count;
+
+    int64_t Needed() const { return Before + After + Size + (Size + Gap) * (Count - 1); }
+
+    // One fitting round in `room`: the gap gives way first, then one label
+    // of the row, then the margin after, the margin before, and last the
+    // labels' size.
+    void GiveWay(int64_t room)
+    {
+        if (Gap > 0 && Count > 1) {
+            Gap = std::max<int64_t>((room - Size * Count - Before - After) / (Count - 1), 0);
+        } else if (Count > 1) {
+            --Count;
+            if (Count == 1)
+                Gap = 0;
+        } else if (After > 0) {
+            After = std::max<int64_t>(room - Size - Before, 0);
+        } else if (Before > 0) {
+            Before = std::max<int64_t>(room - Size - After, 0);
+        } else {
+            Size = room - Before - After;
+        }
+    }
+};
+
+} // namespace
+
 TFitResult FitLayoutRounds(TBaseLabelDlgXfer& x, int64_t W, int64_t H, int unitType, int resX, int resY)
 {
     TFitResult result;
     const bool custom = x.CustomPaper != 0;
-    int64_t lw = x.LabelWidth.GetIntValue(), lh = x.LabelHeight.GetIntValue();
-    int64_t left = x.Left.GetIntValue(), right = custom ? x.Right.GetIntValue() : 0;
-    int64_t top = x.Top.GetIntValue(), bottom = custom ? x.Bottom.GetIntValue() : 0;
-    int64_t gx = x.GapX.GetIntValue(), gy = x.GapY.GetIntValue();
-    int64_t across = ClampCount(x.Across), down = ClampCount(x.Down);
+    TLayoutAxis across{x.LabelWidth.GetIntValue(), x.Left.GetIntValue(), custom ? x.Right.GetIntValue() : 0,
+                       x.GapX.GetIntValue(), ClampCount(x.Across)};
+    TLayoutAxis down{x.LabelHeight.GetIntValue(), x.Top.GetIntValue(), custom ? x.Bottom.GetIntValue() : 0,
+                     x.GapY.GetIntValue(), ClampCount(x.Down)};
     bool changed = false;
     int64_t prevW = -1, prevH = -1, nw = 0, nh = 0;
     for (;;) {
-        nw = left + right + lw + (lw + gx) * (across - 1);
-        nh = top + bottom + lh + (lh + gy) * (down - 1);
+        nw = across.Needed();
+        nh = down.Needed();
         if ((W + 5 >= nw && H + 5 >= nh) || (nw == prevW && nh == prevH))
             break;
         prevW = nw;
         prevH = nh;
         if (W + 5 < nw) {
             changed = true;
-            if (gx > 0 && across > 1)
-                gx = std::max<int64_t>((W - lw * across - left - right) / (across - 1), 0);
-            else if (across > 1) {
-                --across;
-                if (across == 1)
-                    gx = 0;
-            } else if (custom && right > 0)
-                right = std::max<int64_t>(W - lw - left, 0);
-            else if (left > 0)
-                left = std::max<int64_t>(custom ? W - lw - right : W - lw, 0);
-            else
-                lw = custom ? W - left - right : W - left;
+            across.GiveWay(W);
         }
         if (H + 5 < nh) {
             changed = true;
-            if (gy > 0 && down > 1)
-                gy = std::max<int64_t>((H - lh * down - top - bottom) / (down - 1), 0);
-            else if (down > 1) {
-                --down;
-                if (down == 1)
-                    gy = 0;
-            } else if (custom && bottom > 0)
-                bottom = std::max<int64_t>(H - lh - top, 0);
-            else if (top > 0)
-                top = std::max<int64_t>(custom ? H - lh - bottom : H - lh, 0);
-            else
-                lh = custom ? H - top - bottom : H - top;
+            down.GiveWay(H);
         }
     }
     result.DoesNotFit = W + 5 < nw || H + 5 < nh;
@@ -1513,18 +1498,17 @@ TFitResult FitLayoutRounds(TBaseLabelDlgXfer& x, int64_t W, int64_t H, int unitT
         if (u.GetIntValue() != v)
             u.Setup(unitType, int(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)), res);
     };
-    set(x.LabelWidth, lw, resX);
-    set(x.LabelHeight, lh, resY);
-    set(x.Left, left, resX);
-    set(x.Top, top, resY);
-    if (custom) {
-        set(x.Right, right, resX);
-        set(x.Bottom, bottom, resY);
-    }
-    set(x.GapX, gx, resX);
-    set(x.GapY, gy, resY);
-    x.Across = int32_t(across);
-    x.Down = int32_t(down);
+    const auto store = [&](const TLayoutAxis& a, TUnit& size, TUnit& before, TUnit& after, TUnit& gap,
+                           int32_t& count, int res) {
+        set(size, a.Size, res);
+        set(before, a.Before, res);
+        if (custom)
+            set(after, a.After, res);
+        set(gap, a.Gap, res);
+        count = int32_t(a.Count);
+    };
+    store(across, x.LabelWidth, x.Left, x.Right, x.GapX, x.Across, resX);
+    store(down, x.LabelHeight, x.Top, x.Bottom, x.GapY, x.Down, resY);
     return result;
 }
 
@@ -1871,6 +1855,26 @@ void TBaseLabelDlg::ShowStockSummary(const std::string& text)
         DescriptionEdit->SetWindowText(Transfer->Description);
 }
 
+TBaseLabelDlg::TChosenStock TBaseLabelDlg::ApplyChosenStock()
+{
+    StockPending = false;
+    if (AcquireStockManager() != 0)
+        return TChosenStock::Unavailable;
+    std::string category, name;
+    ChosenStock(category, name);
+    if (name == Str(NoStockString))
+        return TChosenStock::None;
+    std::string text, devMode, picture;
+    if (!FetchStockDefinition(category, name, true, text, &devMode, &picture))
+        return TChosenStock::Unavailable;
+    CompanionPicture = picture;
+    const bool applied = ApplyStockDefinition(text);
+    CompanionPicture.clear();
+    DeleteStockCompanionFile(devMode);
+    DeleteStockCompanionFile(picture);
+    return applied ? TChosenStock::Applied : TChosenStock::Refused;
+}
+
 bool TBaseLabelDlg::LeaveStockPage()
 {
     const auto backToStockPage = [&](TWindow* focus) {
@@ -1883,32 +1887,12 @@ bool TBaseLabelDlg::LeaveStockPage()
             Host->SelectCatWithFocus();
         }
     };
-    if (!StockPending) {
-        StockLinkClicked();
-        return true;
-    }
-    StockPending = false;
-    if (AcquireStockManager() != 0) {
+    const TChosenStock chosen = StockPending ? ApplyChosenStock() : TChosenStock::None;
+    if (chosen == TChosenStock::Unavailable) {
         backToStockPage(StockCategoryCombo);
         return false;
     }
-    std::string category, name;
-    ChosenStock(category, name);
-    if (name == Str(NoStockString)) {
-        StockLinkClicked();
-        return true;
-    }
-    std::string text, devMode, picture;
-    if (!FetchStockDefinition(category, name, true, text, &devMode, &picture)) {
-        backToStockPage(StockCategoryCombo);
-        return false;
-    }
-    CompanionPicture = picture;
-    const bool applied = ApplyStockDefinition(text);
-    CompanionPicture.clear();
-    DeleteStockCompanionFile(devMode);
-    DeleteStockCompanionFile(picture);
-    if (applied) {
+    if (chosen != TChosenStock::Refused) {
         StockLinkClicked();
         return true;
     }
@@ -2205,21 +2189,10 @@ void TBaseLabelDlg::LoadStockIntoLabel(TLabel* label, const std::string& text)
     const int rx = s.ResolutionX > 0 ? s.ResolutionX : ResolutionX, ry = s.ResolutionY > 0 ? s.ResolutionY : ResolutionY;
     s.PaperSizeUnits.X = StockLength(d, "UPaperSizeX", "PaperSizeX", unit, rx);
     s.PaperSizeUnits.Y = StockLength(d, "UPaperSizeY", "PaperSizeY", unit, ry);
-    s.LabelSizeUnits.X = StockLength(d, "ULabelSizeX", "LabelSizeX", unit, rx);
-    s.LabelSizeUnits.Y = StockLength(d, "ULabelSizeY", "LabelSizeY", unit, ry);
-    s.LabelOffsetUnits.X = StockLength(d, "ULabelOffsetX", "LabelOffsetX", unit, rx);
-    s.LabelOffsetUnits.Y = StockLength(d, "ULabelOffsetY", "LabelOffsetY", unit, ry);
-    s.ULabelOffsetB = StockLength(d, "ULabelOffsetB", nullptr, unit, ry);
-    s.ULabelOffsetR = StockLength(d, "ULabelOffsetR", nullptr, unit, rx);
-    s.GapUnits.X = StockLength(d, "UGapX", "GapX", unit, rx);
-    s.GapUnits.Y = StockLength(d, "UGapY", "GapY", unit, ry);
-    s.RadiusUnits.X = StockLength(d, "URadiusX", nullptr, unit, rx);
-    s.RadiusUnits.Y = StockLength(d, "URadiusY", nullptr, unit, ry);
     label->Orientation = d.Int("Orientation", 1);
-    // Counts of 0 (or absurd ones) would divide the preview by zero.
-    s.LabelCount.X = ClampCount(d.Int("WEBX", 0));
-    s.LabelCount.Y = ClampCount(d.Int("WEBY", 0));
-    s.ReadUnits();
+    // The counts are kept within 1 to 1000: counts of 0 (or absurd ones)
+    // would divide the preview by zero.
+    ReadStockLabelLengths(s, d, unit, rx, ry);
 }
 
 void TBaseLabelDlg::DrawPreview(bool fromStock, const std::string& text)

@@ -201,8 +201,9 @@ public:
     void PaperSelected();
     void TakePaperSize();
     void PaperSizeEdited();
-    void PortraitClicked();
-    void LandscapeClicked();
+    void PortraitClicked() { OrientationClicked(false); }
+    void LandscapeClicked() { OrientationClicked(true); }
+    void OrientationClicked(bool landscape);
     void SetOrientation(int orientation);
     void SwapAxes();
     void Rotate180Clicked();
@@ -210,6 +211,8 @@ public:
     void FitLayoutToPaper();
     // The paper extents of the printer copy (0.1 mm, turned for landscape).
     void ReadExtents(bool replaceZero);
+    // The paper edits take sizes within the extents.
+    void LimitPaperEdits();
 
     // Stocks.
     void FillStockCombo(TComboBox* combo, const std::string& category, bool listMode);
@@ -223,6 +226,11 @@ public:
     bool LeaveStockPage();
     // The chosen stock (category, name) as the combos show it.
     void ChosenStock(std::string& category, std::string& name) const;
+    // Applies the stock chosen on the stock page, which is then no longer
+    // pending: none chosen, the stock manager or the stock's definition not
+    // to be had, the definition refused, or applied.
+    enum class TChosenStock { None, Unavailable, Refused, Applied };
+    TChosenStock ApplyChosenStock();
 
     // Features of a multi-page host (kind 1); a wizard host has none.
     void MultibandClicked();

@@ -210,20 +210,11 @@ void TTextWizard::InitRecords()
             Var.PromptLength = Var.CounterLength = source->Length;
             Var.PromptText = prompted ? prompted->Prompt : std::string();
             Var.DirectionChosen = true;
-            if (counter) {
-                Var.StartValue = source->DefaultValue.narrow();
-                Var.CounterPrompt = !(prompted && prompted->DefaultType == DefaultFixed);
-                Var.CounterPromptText = Var.CounterPrompt ? Var.PromptText : std::string();
-                Var.CountDown = source->IncrementType == IncrementDown;
-                Var.Step = source->StepInfo.StepInt;
-                Var.LabelsPerValue = source->Count;
-                Var.RollOver = source->RollOver;
+            ReadCounterEntries(*source, prompted, counter);
+            if (counter)
                 Var.RollOverLimit = (Var.CountDown ? source->MinValue : source->MaxValue).narrow();
-            } else {
-                Var.CounterPrompt = true;
-                Var.CounterPromptText = Var.PromptText;
+            else
                 Var.ValueRequired = prompted && prompted->ValueRequired;
-            }
             if (const auto* euro = dynamic_cast<const TEuroOperator*>(CurrencyText ? CurrencyFunction : nullptr)) {
                 Var.CurrencyFrom = CurrencyIndex(euro->InCurrency);
                 Var.CurrencyTo = euro->Currencies.empty() ? 0 : CurrencyIndex(euro->Currencies.front()->Name);
@@ -271,12 +262,7 @@ void TTextWizard::SetupWindow()
 {
     CurrentPage = StartPage;
     TObjectWizard::SetupWindow();
-    History.clear();
-    if (StartPage != PageGeneral) {
-        History.push_back(PageGeneral);
-        if (NewObject && StartPage > PageKind)
-            History.push_back(PageKind);
-    }
+    StartHistory(NewObject);
     SetCaption([] {
         std::string t;
         LoadStringById(nullptr, 1205, t);
@@ -307,10 +293,7 @@ void TTextWizard::WriteControls()
     FixedEdit->SetText(General.FixedText.narrow());
     FixedEdit->EnableWindow(General.FixedTextEnabled && !General.Variable && !NotEditable);
     FontEdit->SetText(General.FontText);
-    FixedRadio->SetCheck(!General.Variable && General.SourceEnabled ? BF_CHECKED : BF_UNCHECKED);
-    VariableRadio->SetCheck(General.Variable ? BF_CHECKED : BF_UNCHECKED);
-    FixedRadio->EnableWindow(General.SourceEnabled);
-    VariableRadio->EnableWindow(General.SourceEnabled);
+    WriteSourceChoice(General.Variable, General.SourceEnabled);
     PrintStyleBox->SetCheck(General.PrintStyle ? BF_CHECKED : BF_UNCHECKED);
     PrintStyleBox->EnableWindow(General.PrintStyleEnabled);
     // A fixed text takes only the characters of the font's format.
@@ -343,11 +326,8 @@ tagWIZTOP_CONTROL TTextWizard::GetV3Controls(int page)
 
 bool TTextWizard::CanGoNext()
 {
-    if (CurrentPage == PageGeneral) {
-        if (IsWindow())
-            return VariableRadio->IsChecked();
-        return General.Variable;
-    }
+    if (CurrentPage == PageGeneral)
+        return VariableChoiceShown();
     return CurrentPage < GetPageCount() - 1;
 }
 

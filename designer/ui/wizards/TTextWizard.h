@@ -69,8 +69,6 @@ public:
     bool IsFontChosen() const { return FontChosen; }
     bool IsVariableEditable() const { return !NotEditable; }
     bool IsCurrencyText() const { return CurrencyText; }
-    // The page the wizard opens on, chosen from the text's variable.
-    int GetStartPage() const { return StartPage; }
 
     TTextGeneralRecord General;
 
@@ -130,7 +128,6 @@ private:
     // The text and the other objects of its variable show its value.
     void ShowNewValue();
     TText* Text;
-    int StartPage = PageGeneral;
     int ToolSubKind = 0;
     bool NewObject;
     uint16_t PrinterFontFlags = 0;
@@ -150,8 +147,6 @@ private:
     TUnicodeLumoEdit* FixedEdit;
     TEdit* FontEdit;
     TButton* FontButton;
-    TRadioButton* FixedRadio;
-    TRadioButton* VariableRadio;
     TCheckBox* PrintStyleBox;
 
     void CmFont() { ChooseFont(); }

@@ -8,6 +8,7 @@
 #include "designer/model/variables/TFormat.h"
 #include "designer/model/variables/TPromptVar.h"
 #include "designer/model/variables/TTimePicture.h"
+#include "platform/framework/TControl.h"
 #include "platform/framework/TEdit.h"
 
 #include <algorithm>
@@ -66,6 +67,45 @@ TVariableWizard::~TVariableWizard() = default;
 void TVariableWizard::MakeVariablePages()
 {
     Pages = std::make_unique<TVariablePages>(*this, VariableSections);
+}
+
+void TVariableWizard::StartHistory(bool throughKind)
+{
+    History.clear();
+    if (StartPage != PageGeneral) {
+        History.push_back(PageGeneral);
+        if (throughKind && StartPage > PageKind)
+            History.push_back(PageKind);
+    }
+}
+
+void TVariableWizard::WriteSourceChoice(bool variable, bool enabled)
+{
+    FixedRadio->SetCheck(!variable && enabled ? BF_CHECKED : BF_UNCHECKED);
+    VariableRadio->SetCheck(variable ? BF_CHECKED : BF_UNCHECKED);
+    FixedRadio->EnableWindow(enabled);
+    VariableRadio->EnableWindow(enabled);
+}
+
+bool TVariableWizard::VariableChoiceShown() const
+{
+    return IsWindow() ? VariableRadio->IsChecked() : IsVariableChosen();
+}
+
+void TVariableWizard::ReadCounterEntries(const TVar& var, const TPromptVar* prompted, bool counter)
+{
+    if (!counter) {
+        Var.CounterPrompt = true;
+        Var.CounterPromptText = Var.PromptText;
+        return;
+    }
+    Var.StartValue = var.DefaultValue.narrow();
+    Var.CounterPrompt = !(prompted && prompted->DefaultType == DefaultFixed);
+    Var.CounterPromptText = Var.CounterPrompt ? Var.PromptText : std::string();
+    Var.CountDown = var.IncrementType == IncrementDown;
+    Var.Step = var.StepInfo.StepInt;
+    Var.LabelsPerValue = var.Count;
+    Var.RollOver = var.RollOver;
 }
 
 // ---------------------------------------------------------------- pages

@@ -16,6 +16,7 @@
 
 class TClockVar;
 class TPromptVar;
+class TRadioButton;
 class TVar;
 
 class TVariableWizard : public TObjectWizard {
@@ -28,6 +29,8 @@ public:
     TVariablePagesRecord Var;
 
     int GetNextPage(int page) override;
+    // The page the wizard opens on, chosen from the object's variable.
+    int GetStartPage() const { return StartPage; }
 
     // The handlers (the controls are read first and shown again after).
     virtual void KindChanged() = 0;
@@ -60,6 +63,23 @@ protected:
 
     // Makes the controls of the variable pages; the general page's come first.
     void MakeVariablePages();
+
+    int StartPage = PageGeneral;
+    // Back walks home from the start page through the pages a user would
+    // have passed: the general page, and the kind page as well when
+    // throughKind.
+    void StartHistory(bool throughKind);
+
+    // The general page's choice between fixed contents and a variable; the
+    // wizard makes the buttons with its own captions.
+    TRadioButton* FixedRadio = nullptr;
+    TRadioButton* VariableRadio = nullptr;
+    // Shows the choice; the buttons can be used while enabled, and fixed
+    // contents count as chosen only then.
+    void WriteSourceChoice(bool variable, bool enabled);
+    // Whether the variable is chosen: as the buttons show it, or as the
+    // record holds it while the window does not exist.
+    bool VariableChoiceShown() const;
 
     // The page the wizard opens on for a variable tool's sub-command (1
     // prompted, 2 counter, 3 date, 4 time, else the kind page), and the kind
@@ -94,6 +114,12 @@ protected:
     static void Bind(TObject& object, TVar* var);
     // The counter's start value is a number of the label's digits format.
     bool StartValueIsNumeric() const;
+    // The counter entries of the record from a prompted variable (prompted:
+    // the same variable as a prompted one, or null): its start value,
+    // prompt, direction, step, labels per value and roll-over when it counts
+    // (counter); else a counter that prompts with the variable's prompt
+    // text. The roll-over limit is the wizard's to take.
+    void ReadCounterEntries(const TVar& var, const TPromptVar* prompted, bool counter);
 
     std::unique_ptr<TVariablePages> Pages;
 

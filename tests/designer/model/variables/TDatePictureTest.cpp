@@ -41,7 +41,7 @@ TEST(TDatePicture, StartsWithTheUsersShortDatePicture)
     EXPECT_EQ(fresh.Text, "DD.MM.YY") << "the default of an empty profile";
     EXPECT_EQ(fresh.Day + fresh.Month + fresh.Year, 0);
     EXPECT_FALSE(fresh.Parsed);
-    EXPECT_TRUE(fresh.PageDays.empty());
+    EXPECT_EQ(fresh.PageDates.Size(), 0u);
 
     SetIntl("sShortDate", "yyyy-MM-dd");
     EXPECT_EQ(TDatePicture().Text, "YYYY-MM-DD");
@@ -441,7 +441,7 @@ TEST(TDatePicture, PageCacheKeepsOneDatePerLabel)
     TLumoContents out;
     p.AllocPageCache(2);
     EXPECT_EQ(p.PageCount, 2);
-    ASSERT_EQ(p.PageDays.size(), 3u);
+    ASSERT_EQ(p.PageDates.Size(), 3u);
     for (int slot = 0; slot <= 2; ++slot) {
         p.FormatValue(out, TNativeValue::Date(slot + 1, 2, 2008));
         p.StorePageValue(slot);
@@ -460,7 +460,7 @@ TEST(TDatePicture, PageCacheKeepsOneDatePerLabel)
     EXPECT_EQ(copy.Day, 3);
     EXPECT_EQ(copy.PageCount, 2);
     p.AllocPageCache(0);
-    EXPECT_EQ(copy.PageDays.size(), 3u) << "the copy has its own cache";
+    EXPECT_EQ(copy.PageDates.Size(), 3u) << "the copy has its own cache";
 
     p.Day = 9;
     p.RestorePageValue(5);
@@ -471,10 +471,10 @@ TEST(TDatePicture, PageCacheKeepsOneDatePerLabel)
     p.RestorePageValue(0);
     EXPECT_EQ(p.Day, 0);
     EXPECT_THROW(p.AllocPageCache(INT_MAX), TXOutOfMemory);
-    EXPECT_EQ(p.PageDays.size(), 2u);
+    EXPECT_EQ(p.PageDates.Size(), 2u);
     EXPECT_EQ(p.PageCount, 1);
     p.AllocPageCache(-1);
-    EXPECT_TRUE(p.PageDays.empty());
+    EXPECT_EQ(p.PageDates.Size(), 0u);
 }
 
 TEST(TDatePicture, CopiesTakeTheValueFields)

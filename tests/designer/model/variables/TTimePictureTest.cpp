@@ -434,7 +434,7 @@ TEST(TTimePicture, PageCacheKeepsOneTimePerLabel)
     TLumoContents out;
     p.AllocPageCache(3);
     EXPECT_EQ(p.PageCount, 3);
-    ASSERT_EQ(p.PageHours.size(), 4u);
+    ASSERT_EQ(p.PageTimes.Size(), 4u);
     for (int slot = 0; slot <= 3; ++slot) {
         p.FormatValue(out, TNativeValue::Time(slot, slot + 10, slot + 20));
         p.StorePageValue(slot);
@@ -449,7 +449,7 @@ TEST(TTimePicture, PageCacheKeepsOneTimePerLabel)
     EXPECT_EQ(copy.Hour, 3);
     EXPECT_EQ(copy.Second, 23);
     EXPECT_THROW(p.AllocPageCache(INT_MAX), TXOutOfMemory);
-    EXPECT_EQ(p.PageHours.size(), 4u);
+    EXPECT_EQ(p.PageTimes.Size(), 4u);
 }
 
 } // namespace

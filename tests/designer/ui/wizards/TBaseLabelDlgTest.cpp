@@ -82,6 +82,67 @@ TEST(BaseLabelDlg, FitsLabelsToAListPaperInRoundsGapFirstThenCount)
     EXPECT_FALSE(s.dlg.DoesNotFit);
 }
 
+// Each step by which a row of labels gives way to a paper too small for it,
+// across and down alike: the gap, one label less (a single label keeps no
+// gap), the margin after the labels (custom paper only), the margin before,
+// and last the labels' size. Lengths in millimetres.
+struct GiveWayCase {
+    const char* what;
+    bool custom;
+    double paper, size;
+    int count;
+    double gap, before, after;
+    double wantSize;
+    int wantCount;
+    double wantGap, wantBefore, wantAfter;
+};
+class GiveWay : public ::testing::TestWithParam<GiveWayCase> {};
+
+TEST_P(GiveWay, TheSameStepsAcrossAndDown)
+{
+    const GiveWayCase& c = GetParam();
+    for (const bool down : {false, true}) {
+        TBaseLabelDlgXfer x;
+        x.CustomPaper = c.custom;
+        // The other direction has room to spare.
+        TUnit& size = down ? x.LabelHeight : x.LabelWidth;
+        TUnit& other = down ? x.LabelWidth : x.LabelHeight;
+        TUnit& gap = down ? x.GapY : x.GapX;
+        TUnit& before = down ? x.Top : x.Left;
+        TUnit& after = down ? x.Bottom : x.Right;
+        int32_t& count = down ? x.Down : x.Across;
+        for (TUnit* u : {&x.GapX, &x.GapY, &x.Left, &x.Right, &x.Top, &x.Bottom})
+            *u = Mm(0);
+        other = Mm(10);
+        size = Mm(c.size);
+        count = c.count;
+        gap = Mm(c.gap);
+        before = Mm(c.before);
+        after = Mm(c.after);
+        const int64_t paper = Mm(c.paper).GetIntValue(), room = Mm(1000).GetIntValue();
+        const TFitResult fit = FitLayoutRounds(x, down ? room : paper, down ? paper : room, TUnit::Millimetres, 300, 300);
+        SCOPED_TRACE(std::string(c.what) + (down ? " down" : " across"));
+        EXPECT_TRUE(fit.Changed);
+        EXPECT_FALSE(fit.DoesNotFit);
+        EXPECT_EQ(size.GetIntValue(), Mm(c.wantSize).GetIntValue());
+        EXPECT_EQ(count, c.wantCount);
+        EXPECT_EQ(gap.GetIntValue(), Mm(c.wantGap).GetIntValue());
+        EXPECT_EQ(before.GetIntValue(), Mm(c.wantBefore).GetIntValue());
+        EXPECT_EQ(after.GetIntValue(), Mm(c.wantAfter).GetIntValue());
+        EXPECT_EQ(other.GetIntValue(), Mm(10).GetIntValue());
+        EXPECT_EQ(down ? x.Across : x.Down, 1);
+    }
+}
+INSTANTIATE_TEST_SUITE_P(
+    Steps, GiveWay,
+    ::testing::Values(GiveWayCase{"gap", false, 90, 30, 3, 2, 0, 0, 30, 3, 0, 0, 0},
+                      GiveWayCase{"count", false, 80, 30, 3, 0, 0, 0, 30, 2, 0, 0, 0},
+                      GiveWayCase{"gap then count", false, 50, 30, 2, 10, 0, 0, 30, 1, 0, 0, 0},
+                      GiveWayCase{"after", true, 40, 30, 1, 0, 5, 20, 30, 1, 0, 5, 5},
+                      GiveWayCase{"before", true, 32, 30, 1, 0, 5, 0, 30, 1, 0, 2, 0},
+                      GiveWayCase{"before, list paper", false, 32, 30, 1, 0, 5, 7, 30, 1, 0, 2, 7},
+                      GiveWayCase{"size", true, 25, 30, 1, 0, 0, 0, 25, 1, 0, 0, 0}));
+
 TEST(BaseLabelDlg, ACustomPaperFollowsTheLabelsWithinTheExtents)
 {
     SetupRig s;
