@@ -543,18 +543,20 @@ bool TCommandExecutor::Set(const CommandRecord& r)
 {
     if (!NeedsLabel())
         return false;
-    const int result = TheLabel()->SetVariableValueByName(r.Text1.c_str(), TLumoContents(r.Value), r.Number1,
-                                                              r.Number2);
+    // The variable is found by its whole name, as the line gives it in any
+    // script.
+    const TLumoContents name(r.Name);
+    const int result = TheLabel()->SetVariableValueByName(name, TLumoContents(r.Value), r.Number1, r.Number2);
     if (result == 0)
         return true;
     if (IgnoreErrors) {
         RunLog("....SET %s passed over (error %d)\r\n", r.Text1.c_str(), result);
         if (!HandleLines)
             return true;
-        Record(result, "VarName=" + AnsiToUtf8(r.Text1));
+        Record(result, "VarName=" + name.utf8());
         return false;
     }
-    ExtLumoError().AddCode(ErrorDetailVariable, TLumoContents("VarName=" + r.Text1));
+    ExtLumoError().AddCode(ErrorDetailVariable, TLumoContents(u"VarName=") + name);
     Show(result);
     return false;
 }
