@@ -23,7 +23,7 @@ int TPreviewOpenDialog::UpdatePreview(const char*)
 {
     PreviewPicture = QImage();
     for (auto& t : PreviewTexts)
-        t.clear();
+        t = TLumoContents();
     return 1;
 }
 
@@ -73,5 +73,5 @@ void TPreviewOpenDialog::ShowPreview()
     }
     for (size_t i = 0; i < TextLabels.size(); ++i)
         if (TextLabels[i])
-            TextLabels[i]->setText(AnsiToQString(PreviewTexts[i]));
+            TextLabels[i]->setText(QString::fromStdU16String(PreviewTexts[i].wide()));
 }

@@ -3,6 +3,7 @@
 // PreviewPicture and PreviewTexts in UpdatePreview.
 #pragma once
 
+#include "components/lgood/TLumoContents.h"
 #include "platform/framework/TOpenSaveDialog.h"
 #include "platform/framework/WindowApi.h"
 
@@ -30,7 +31,8 @@ public:
     void PreviewFile(const char* path);
 
     QImage PreviewPicture;
-    std::array<std::string, 3> PreviewTexts;
+    // In any script.
+    std::array<TLumoContents, 3> PreviewTexts;
     int GetResId() const { return ResId; }
     bool GetFlag() const { return Flag; }
 

@@ -2,7 +2,7 @@
 // the record of the stream "LUMO Preview" (a byte count and a packed DIB),
 // as raw stream bytes and as records whose count and block disagree; and
 // the head of a stock file, whose preview record sits between the version
-// and the texts.
+// and the texts, and the end of a stock file, which holds the texts whole.
 #include "components/lgood/TIO.h"
 #include "designer/model/document/TLumoLoader.h"
 
@@ -28,6 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     case 3: {
         TStockLoader stock;
         stock.ReadStockHead(bytes);
+        stock.ReadStockTail(bytes);
         break;
     }
     default: {

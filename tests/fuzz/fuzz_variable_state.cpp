@@ -25,6 +25,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         vars.Add(prompt);
         ++n;
     }
+    // Names the code page lacks: two alike in their 8-bit form, one alone.
+    for (const char16_t* whole : {u"Счётчик", u"Артикул", u"Έτος"}) {
+        auto* prompt = new TPromptVar(nullptr);
+        prompt->KeptLongName = TLumoContents(whole);
+        prompt->LongName = prompt->KeptLongName.narrow();
+        prompt->DefaultType = DefaultOffered;
+        prompt->DynamicValue = true;
+        prompt->RollOver = true;
+        prompt->DataChange = true;
+        prompt->DateRolloverType = n++ % 2 ? 0 : 1;
+        vars.Add(prompt);
+    }
     ApplyVariableState(std::string(reinterpret_cast<const char*>(data), size), vars);
     ApplyVariableState(FormatVariableState(vars), vars);
     return 0;

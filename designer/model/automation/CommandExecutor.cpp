@@ -536,6 +536,16 @@ bool TCommandExecutor::Label(const CommandRecord& r)
     OwnsCommandDocument = true;
     CommandView = Hooks.ViewOf ? Hooks.ViewOf(*labelDoc) : nullptr;
     labelDoc->SetSourcePath(path.c_str());
+    // Reading gives the label its printer's names and setup; a view binds
+    // it to the printer (the driver supervisor attached to the printer's
+    // driver, the driver's records read) when it opens. A label opened
+    // without a view is bound here the same way, so that it prints as the
+    // label of a window does (its cutter runs, the driver's own copies).
+    if (!CommandView) {
+        const int bound = TLabelPrinterBinder(*labelDoc->GetLabel()).ChangePrinter(nullptr);
+        if (bound != 0)
+            RunLog("...CM_LABEL The label was not bound to its printer (message %d)\r\n", bound);
+    }
     return true;
 }
 
@@ -543,18 +553,20 @@ bool TCommandExecutor::Set(const CommandRecord& r)
 {
     if (!NeedsLabel())
         return false;
-    const int result = TheLabel()->SetVariableValueByName(r.Text1.c_str(), TLumoContents(r.Value), r.Number1,
-                                                              r.Number2);
+    // The variable is found by its whole name, as the line gives it in any
+    // script.
+    const TLumoContents name(r.Name);
+    const int result = TheLabel()->SetVariableValueByName(name, TLumoContents(r.Value), r.Number1, r.Number2);
     if (result == 0)
         return true;
     if (IgnoreErrors) {
         RunLog("....SET %s passed over (error %d)\r\n", r.Text1.c_str(), result);
         if (!HandleLines)
             return true;
-        Record(result, "VarName=" + AnsiToUtf8(r.Text1));
+        Record(result, "VarName=" + name.utf8());
         return false;
     }
-    ExtLumoError().AddCode(ErrorDetailVariable, TLumoContents("VarName=" + r.Text1));
+    ExtLumoError().AddCode(ErrorDetailVariable, TLumoContents(u"VarName=") + name);
     Show(result);
     return false;
 }

@@ -303,7 +303,8 @@ CommandRecord ParseArguments(TLineReader& in, CommandRecord r)
         in.OptionalNarrow(r.Text2, CommandWordCapacity);
         return r;
     case CommandSet: {
-        if (!in.NarrowWord(r.Text1, CommandWordCapacity, true) || !in.FirstEquals())
+        if (!in.Word(r.Name, CommandWordCapacity, true) || !in.ToNarrow(r.Name, r.Text1, CommandWordCapacity) ||
+            !in.FirstEquals())
             return Failed(r, CommandSyntaxError);
         {
             TQuoteScope qualifier;

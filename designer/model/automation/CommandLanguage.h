@@ -90,6 +90,9 @@ struct CommandRecord {
     std::string Text1;
     std::string Text2;
     std::u16string Value;
+    // A SET line's variable name whole, in any script (Text1 holds its
+    // 8-bit form).
+    std::u16string Name;
     int32_t Number1 = 0;
     int32_t Number2 = 0;
     int32_t Number3 = 0;

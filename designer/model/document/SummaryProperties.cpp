@@ -26,19 +26,6 @@ std::u16string Formatted(const char* format, ...)
     return Utf8ToWide(buffer);
 }
 
-// The text of a narrow or wide text value; the value is kept in wideText
-// when its set is of code page 1200.
-std::u16string TextOf(const TPropVariant& value)
-{
-    if (value.vt == VT_LPWSTR || !value.wideText.empty() || value.codePage == CP_WINUNICODE)
-        return value.wideText;
-    if (value.codePage == 65001)
-        return Utf8ToWide(value.text);
-    if (value.codePage != 0 && IsValidCodePage(value.codePage))
-        return AnsiToWide(value.text, value.codePage);
-    return AnsiToWide(value.text);
-}
-
 // The settings member a summary property goes to, or null.
 TLumoContents* MemberOf(TLabelSettings& settings, const TGuid& set, uint32_t id)
 {
@@ -108,13 +95,13 @@ std::u16string PropertyToText(const TPropVariant& value, size_t bufferSize)
         // A narrow text is measured in its own bytes.
         if (value.wideText.empty() && value.text.size() > room)
             return room >= 3 ? Ellipsis() : std::u16string();
-        text = TextOf(value);
+        text = PropertyText(value);
         if (text.size() > room)
             return room >= 3 ? Ellipsis() : std::u16string();
         return text;
     case VT_BSTR:
     case VT_LPWSTR:
-        text = TextOf(value);
+        text = PropertyText(value);
         if (text.size() > room)
             return room >= 3 ? Ellipsis() : std::u16string();
         return text;

@@ -730,11 +730,12 @@ public:
     void WritePreview(TIO& io);
     void WriteLargePreview(TIO& io);
     // Sets the value of the variable whose long name equals name (letter
-    // case and surrounding blanks aside), with its step (-9999 unchanged, 0
+    // case and surrounding blanks aside; the whole name, in any script, or
+    // the 8-bit form of one variable's name alone), with its step (-9999 unchanged, 0
     // none, n up by n, -n down by n) and, when above 0, its labels per
     // value. 0, 1140 for an unknown name, or the variable's refusal with
     // its description in the error details.
-    int SetVariableValueByName(const char* name, const TLumoContents& value, int step, int count);
+    int SetVariableValueByName(const TLumoContents& name, const TLumoContents& value, int step, int count);
     // Puts the default value back into every variable whose value may be
     // reset (not clocks, function, data-source or rich-text outputs); the
     // next value set from outside takes the reset value's place in a queue.

@@ -20,6 +20,7 @@
 #include <cstring>
 #include <ctime>
 #include <memory>
+#include <tuple>
 
 namespace {
 
@@ -678,6 +679,28 @@ void TLabelSettings::Write(TIO& stream, TLabel& label)
         io.WriteInt(nullptr, Stream54Count);
         io.WriteBool(nullptr, Stream54Flag != 0);
     });
+}
+
+void TLabelSettings::WriteStockTexts(TIO& io) const
+{
+    const TLumoContents title = CutText(WholeText(LegacyTitle, Title), TextLimit);
+    const TLumoContents comments = CutText(WholeText(LegacyComments, Comments), TextLimit);
+    const TLumoContents author = CutText(WholeText(LegacyAuthor, Author), TextLimit);
+    WriteTrailingTexts(io, {&title, &comments, &author});
+}
+
+void TLabelSettings::ReadStockTexts(TIO& io)
+{
+    TLumoContents title, comments, author;
+    if (!ReadTrailingTexts(io, {&title, &comments, &author}))
+        return;
+    // Each whole text stands for its narrow item only while that is its
+    // narrow form (a program that knows no more may have changed the item).
+    for (auto [legacy, whole, read] : {std::tuple{&LegacyTitle, &Title, &title},
+                                       std::tuple{&LegacyComments, &Comments, &comments},
+                                       std::tuple{&LegacyAuthor, &Author, &author}})
+        if (read->is_wide() && read->narrow() == *legacy)
+            *whole = *read;
 }
 
 void TLabelSettings::Read(TIO& stream, TLabel& label)

@@ -647,6 +647,8 @@ void TLabelFile::ReadLabelRecords(TIO& io, TProfileIO* profile, const TStockKeys
         io.ReadUShort();
         io.ReadUShort();
     });
+    if (label_.IsStock() && !textForm)
+        label_.Settings.ReadStockTexts(io);
     if (textForm && label_.LabelColor.GetValue() == 0)
         label_.LabelColor = DeskTop.LabelColor;
 }
@@ -847,6 +849,10 @@ void TLabelFile::WriteLabelRecords(TIO& io, TProfileIO* profile)
         io.WriteUShort(nullptr, 0);
         io.WriteUShort(nullptr, 0);
     });
+    // A stock's whole title, comments and author come last, where readers
+    // that know no more have stopped reading.
+    if (label_.IsStock() && !profile)
+        label_.Settings.WriteStockTexts(io);
 }
 
 // ---------------------------------------------------------------- the label's file and background picture

@@ -38,14 +38,38 @@ constexpr int32_t StopRunAnswer = 8;
 // Objects of this type may reach beyond the label.
 constexpr uint32_t UnboundedObjectType = 320;
 
-// Upper case without blanks at either end.
-std::string NameKey(const std::string& name)
+// A name as variables are looked up by it: in its whole form (any script),
+// without blanks at either end, in upper case.
+std::u16string NameKey(const TLumoContents& name)
 {
-    const size_t first = name.find_first_not_of(' ');
-    if (first == std::string::npos)
-        return {};
-    const size_t last = name.find_last_not_of(' ');
-    return AnsiToUpper(name.substr(first, last - first + 1));
+    TLumoContents key(name.wide());
+    key.strip(TLumoContents::Both, u' ');
+    key.to_upper();
+    return key.wstr();
+}
+
+// The variable a name names: the one whose whole name it is (the newest,
+// added last, when names clash); failing that, the one variable alone whose
+// 8-bit name (with '?' for the characters the code page lacks) it is, as
+// the name of such a variable was found before names were kept whole.
+TVar* VariableNamed(const TVars& vars, const TLumoContents& name)
+{
+    const std::u16string wanted = NameKey(name);
+    for (size_t i = vars.size(); i-- > 0;)
+        if (NameKey(vars[i]->WholeLongName()) == wanted)
+            return vars[i];
+    // Only a name typed in the code page can be an 8-bit name.
+    const std::string narrow = name.narrow();
+    if (NameKey(TLumoContents(narrow)) != wanted)
+        return nullptr;
+    TVar* found = nullptr;
+    for (TVar* var : vars)
+        if (NameKey(TLumoContents(var->LongName)) == wanted) {
+            if (found)
+                return nullptr;  // several names have that 8-bit form
+            found = var;
+        }
+    return found;
 }
 
 void AddDescription(TVar& var)
@@ -58,17 +82,9 @@ void AddDescription(TVar& var)
 
 } // namespace
 
-int TLabel::SetVariableValueByName(const char* name, const TLumoContents& value, int step, int count)
+int TLabel::SetVariableValueByName(const TLumoContents& name, const TLumoContents& value, int step, int count)
 {
-    const std::string wanted = NameKey(name ? name : "");
-    TVar* target = nullptr;
-    // The newest variable (added last) wins a clash of names.
-    const TVars& vars = GetVariables();
-    for (size_t i = vars.size(); i-- > 0;)
-        if (NameKey(vars[i]->LongName) == wanted) {
-            target = vars[i];
-            break;
-        }
+    TVar* target = VariableNamed(GetVariables(), name);
     if (!target)
         return UnknownVariableName;
     TStepInfo stepInfo;

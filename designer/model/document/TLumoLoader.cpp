@@ -3,6 +3,8 @@
 #include "components/lgood/TIO.h"
 #include "designer/model/document/LabelStream.h"
 #include "designer/model/document/lumoDocument.h"
+#include "designer/model/services/LabelTexts.h"
+#include "platform/win/storage/PropertySet.h"
 #include "platform/win/gdi/Dib.h"
 #include "platform/win/storage/CompoundFile.h"
 
@@ -28,14 +30,22 @@ std::string ReadHeadText(TIO& io, int size)
     return buffer.data();
 }
 
+// A whole text stands for the head's narrow text while that is its narrow
+// form.
+void TakeWhole(TLumoContents& shown, const TLumoContents& whole)
+{
+    if (whole.is_wide() && whole.narrow() == shown.narrow())
+        shown = CutText(whole, HeadTextSize - 1);
+}
+
 } // namespace
 
 void TLumoLoader::Clear()
 {
     Version = 0;
-    Title.clear();
-    Comments.clear();
-    Author.clear();
+    Title = TLumoContents();
+    Comments = TLumoContents();
+    Author = TLumoContents();
     PreviewDib.clear();
     Preview = QImage();
     Error.clear();
@@ -65,14 +75,14 @@ bool TLumoLoader::ReadHeadFrom(TIO& io, size_t available, bool stock)
         // there, empty when the count is 0.
         if (stock && version > 20 && !ReadPreviewRecord(io, available, true))
             return false;
-        Title = ReadHeadText(io, HeadTextSize);
-        Comments = ReadHeadText(io, HeadTextSize);
-        Author = ReadHeadText(io, HeadTextSize);
+        Title = TLumoContents(ReadHeadText(io, HeadTextSize));
+        Comments = TLumoContents(ReadHeadText(io, HeadTextSize));
+        Author = TLumoContents(ReadHeadText(io, HeadTextSize));
     } catch (const std::exception& e) {
         Error = std::string("The label's head cannot be read: ") + e.what();
-        Title.clear();
-        Comments.clear();
-        Author.clear();
+        Title = TLumoContents();
+        Comments = TLumoContents();
+        Author = TLumoContents();
         PreviewDib.clear();
         Preview = QImage();
         return false;
@@ -164,6 +174,16 @@ bool TLumoLoader::Load(const std::string& path)
     }
     if (!ReadHead(*main))
         return false;
+    // The summary properties hold the three texts whole.
+    TPropertyList summary;
+    std::string error;
+    if (ReadPropertySet(file->Root(), FMTID_SummaryInformation, &summary, &error))
+        for (const auto& [id, value] : summary) {
+            TLumoContents* shown = id == PIDSI_TITLE ? &Title : id == PIDSI_COMMENTS ? &Comments
+                                                                : id == PIDSI_AUTHOR ? &Author : nullptr;
+            if (shown)
+                TakeWhole(*shown, TLumoContents(PropertyText(value)));
+        }
     if (const auto preview = file->Root().ReadStream(LabelPreviewStreamName))
         ReadPreview(*preview);
     return true;
@@ -191,5 +211,31 @@ bool TStockLoader::Load(const std::string& path)
     char buffer[4096];
     while (bytes.size() < MaxStockHeadBytes && (file.read(buffer, sizeof buffer) || file.gcount() > 0))
         bytes.insert(bytes.end(), buffer, buffer + file.gcount());
-    return ReadStockHead(bytes);
+    if (!ReadStockHead(bytes))
+        return false;
+    // The whole texts stand at the file's end.
+    const size_t room = TrailingTextsRoom(3, HeadTextSize - 1);
+    file.clear();
+    file.seekg(0, std::ios::end);
+    const std::streamoff size = file.tellg();
+    if (size <= 0)
+        return true;
+    const std::streamoff start = size > std::streamoff(room) ? size - std::streamoff(room) : 0;
+    std::vector<uint8_t> tail(size_t(size - start));
+    file.seekg(start);
+    if (file.read(reinterpret_cast<char*>(tail.data()), std::streamsize(tail.size())))
+        ReadStockTail(tail);
+    return true;
+}
+
+void TStockLoader::ReadStockTail(const std::vector<uint8_t>& tail)
+{
+    // The tail may start anywhere in the stream: the texts are found from
+    // its end.
+    std::vector<TLumoContents> whole;
+    if (!FindTrailingTexts(tail, 3, whole))
+        return;
+    TakeWhole(Title, whole[0]);
+    TakeWhole(Comments, whole[1]);
+    TakeWhole(Author, whole[2]);
 }

@@ -3,12 +3,16 @@
 // reads the head of the main stream (the stream header, the version and the
 // three texts at the start of the settings) and the picture of the stream
 // "LUMO Preview" (an unsigned long byte count and a packed DIB of that many
-// bytes; nothing when the count is 0).
+// bytes; nothing when the count is 0). The head holds the texts narrow; a
+// label file's summary properties and a stock file's end hold them whole,
+// in any script, and the loader shows those.
 //
 // Every count is checked against the bytes of its stream before anything
 // is allocated for it: a damaged file shows no picture and no texts, and
 // never crashes the dialog.
 #pragma once
+
+#include "components/lgood/TLumoContents.h"
 
 #include <QImage>
 
@@ -34,9 +38,9 @@ public:
     void Clear();
 
     int32_t Version = 0;
-    std::string Title;
-    std::string Comments;
-    std::string Author;
+    TLumoContents Title;
+    TLumoContents Comments;
+    TLumoContents Author;
     // The packed DIB of the preview (empty when none) and its picture.
     std::vector<uint8_t> PreviewDib;
     QImage Preview;
@@ -68,4 +72,7 @@ public:
     bool Load(const std::string& path);
     // The head of a stock file's bytes.
     bool ReadStockHead(const std::vector<uint8_t>& file);
+    // The whole texts at the end of a stock file, from its last bytes: they
+    // replace the head's texts whose narrow forms they are.
+    void ReadStockTail(const std::vector<uint8_t>& tail);
 };

@@ -1,5 +1,6 @@
 #include "designer/model/document/VariableStateFile.h"
 
+#include "designer/model/services/LabelTexts.h"
 #include "designer/model/services/SpecialCharacters.h"
 #include "designer/model/variables/TDateTime.h"
 #include "designer/model/variables/TPromptVar.h"
@@ -101,6 +102,32 @@ void LocalTimeOfMoment(long long moment, int& hour, int& minute, int& second)
     second = local.tm_sec;
 }
 
+// The name a variable's lines carry: its 8-bit name when the code page
+// holds every character of its whole name (as every file had it), the
+// whole name's UTF-8 otherwise.
+std::string FileName(const TVar& var)
+{
+    const TLumoContents whole = StoredForm(var.WholeLongName());
+    return whole.is_wide() ? whole.utf8() : whole.str();
+}
+
+// Whether a line's name names var: its file name, or, from a file written
+// when lines carried the 8-bit name alone, the 8-bit name (with '?' for the
+// characters the code page lacks) of a whole name, when no other variable
+// of the list has that 8-bit name.
+bool Names(const std::string& name, const TVar& var, const TVars& vars)
+{
+    const std::string own = FileName(var);
+    if (name == own)
+        return true;
+    if (own == var.LongName || name != var.LongName)
+        return false;
+    for (const TVar* other : vars)
+        if (other != &var && other->LongName == name)
+            return false;
+    return true;
+}
+
 // The roll-over line of a counter that rolls over with the date or time;
 // empty for any other variable.
 std::string RolloverLine(const TVar& var)
@@ -110,7 +137,7 @@ std::string RolloverLine(const TVar& var)
     std::string line;
     if (!WatchesTimeOfDay(var.DateRolloverType)) {
         const TDate& date = var.LastRolloverDate;
-        line = var.LongName + "\t" + std::to_string(date.DayOfMonth()) + "\t" + std::to_string(date.Month()) + "\t" +
+        line = FileName(var) + "\t" + std::to_string(date.DayOfMonth()) + "\t" + std::to_string(date.Month()) + "\t" +
                std::to_string(date.Year()) + "\tROLLOVERDATE";
         if (var.DateRolloverType == 8) {
             const TTime& clock = var.LastTimeRollover;
@@ -119,7 +146,7 @@ std::string RolloverLine(const TVar& var)
         return line + "\r\n";
     }
     const TTime& time = var.LastRolloverTime;
-    return var.LongName + "\t" + std::to_string(time.Hour()) + "\t" + std::to_string(time.Minute()) + "\t" +
+    return FileName(var) + "\t" + std::to_string(time.Hour()) + "\t" + std::to_string(time.Minute()) + "\t" +
            std::to_string(time.Second()) + "\tROLLOVERTIME\r\n";
 }
 
@@ -133,6 +160,16 @@ TLineKind KindOfLine(const std::string& line, size_t tabs)
     if (tabs == 4 && line.find("ROLLOVERTIME") != std::string::npos)
         return TLineKind::Time;
     return TLineKind::Value;
+}
+
+// The name a line's state is kept under: the file name of the variable the
+// line names (an 8-bit name read from an older file gives the whole name's).
+std::string KeyName(const std::string& name, const TVars& vars)
+{
+    for (const TVar* var : vars)
+        if (!name.empty() && Names(name, *var, vars))
+            return FileName(*var);
+    return name;
 }
 
 std::string ValueKey(const std::string& name)
@@ -162,7 +199,7 @@ std::string FormatVariableState(const TVars& vars)
     for (const TVar* var : vars) {
         if (HasValueLine(*var)) {
             const TLumoContents encoded = EncodeSpecialCharacters(var->DefaultValue, true, false);
-            text += var->LongName + "\t" + encoded.narrow() + "\t" + std::to_string(var->LabelsSinceStep);
+            text += FileName(*var) + "\t" + encoded.narrow() + "\t" + std::to_string(var->LabelsSinceStep);
             if (!var->DefaultValue.empty())
                 text += "\t" + encoded.utf8();
             text += "\r\n";
@@ -197,7 +234,7 @@ void ApplyVariableState(const std::string& text, TVars& vars)
             const size_t momentAt = dateMark + 13;
             const std::string moment = momentAt < line.size() ? line.substr(momentAt) : std::string();
             for (TVar* var : vars) {
-                if (!var->RollOver || !var->DataChange || var->LongName != fields[0])
+                if (!var->RollOver || !var->DataChange || !Names(fields[0], *var, vars))
                     continue;
                 if (var->DateRolloverType == 8) {
                     if (!moment.empty()) {
@@ -217,7 +254,7 @@ void ApplyVariableState(const std::string& text, TVars& vars)
             if (hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59)
                 continue;
             for (TVar* var : vars)
-                if (fields[0].empty() || var->LongName == fields[0])
+                if (fields[0].empty() || Names(fields[0], *var, vars))
                     var->LastRolloverTime = TTime(TDate::Today(), hour, minute, second);
         } else {
             if (fields.size() < 3)
@@ -225,7 +262,7 @@ void ApplyVariableState(const std::string& text, TVars& vars)
             const TLumoContents read =
                 fields.size() >= 4 ? TLumoContents(Utf8ToWide(fields[3])) : TLumoContents(fields[1]);
             for (TVar* var : vars) {
-                if (!HasValueLine(*var) || var->LongName != fields[0])
+                if (!HasValueLine(*var) || !Names(fields[0], *var, vars))
                     continue;
                 const TLumoContents value = ExpandSpecialCharacters(read, fields.size() < 4);
                 var->DefaultValue = value;
@@ -284,13 +321,13 @@ TKeptState KeptStateOf(const TVars& vars)
             const auto* prompt = static_cast<const TPromptVar*>(var);
             // A value set from outside since (input type 6) counts as a
             // change of its own.
-            state[ValueKey(var->LongName)] = std::to_string(var->InputType) + "\t" +
+            state[ValueKey(FileName(*var))] = std::to_string(var->InputType) + "\t" +
                                              EncodeSpecialCharacters(var->DefaultValue, true, false).utf8() + "\t" +
                                              std::to_string(prompt->SavedLabelsSinceStep);
         }
         const std::string rollover = RolloverLine(*var);
         if (!rollover.empty())
-            state[RolloverKey(var->LongName)] = rollover;
+            state[RolloverKey(FileName(*var))] = rollover;
     }
     return state;
 }
@@ -315,7 +352,7 @@ void MergeVariableState(const std::string& text, TKeptState& known, TVars& vars)
     for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
         const std::string line = text.substr(start, end + 1 - start);
         const size_t firstTab = line.find('\t');
-        const std::string name = line.substr(0, firstTab == std::string::npos ? line.size() - 1 : firstTab);
+        const std::string name = KeyName(line.substr(0, firstTab == std::string::npos ? line.size() - 1 : firstTab), vars);
         const size_t tabs = size_t(std::count(line.begin(), line.end(), '\t'));
         const TLineKind kind = KindOfLine(line, tabs);
         bool take = false;

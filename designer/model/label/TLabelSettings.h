@@ -231,6 +231,11 @@ public:
     // The settings block of the label stream (TLabelSettingsBlock.cpp).
     void Write(TIO& io, TLabel& label);
     void Read(TIO& io, TLabel& label);
+    // A stock file's title, comments and author whole, at the end of its
+    // one stream (the binary form holds them narrow in the settings block):
+    // written after everything else, read there when the stream has them.
+    void WriteStockTexts(TIO& io) const;
+    void ReadStockTexts(TIO& io);
 
     // ---- document and history
     std::string LegacyTitle;

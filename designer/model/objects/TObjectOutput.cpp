@@ -27,6 +27,7 @@
 #include "designer/model/variables/TVar.h"
 #include "platform/framework/TDC.h"
 #include "platform/win/gdi/Dib.h"
+#include "platform/win/codepage/CodePage.h"
 
 #include <algorithm>
 #include <cstring>
@@ -228,27 +229,31 @@ void TObject::Draw(TDC& dc, const RECT&)
     // The name tag.
     if (!marks || (Var && Var->InputType == VarDatabase)) {
         if (marks && Var && Var->InputType == VarDatabase)
-            DrawNameTag(dc, r, Var->LongName);
+            DrawNameTag(dc, r, Var->WholeLongName().utf8());
         return;
     }
     const bool variableNames = DeskTop.ViewVariableNames && Var && Var->InputType != VarRichText;
     const bool objectNames = DeskTop.ViewObjectNames;
     if (!variableNames && !objectNames)
         return;
-    std::string tag;
+    // Variable names in any script are shown whole.
+    TLumoContents tag;
     if (DeskTop.ViewVariableNames && objectNames && Var)
-        tag = Name + " - " + Var->LongName;
+        tag = TLumoContents(Name + " - ") + Var->WholeLongName();
     else if (objectNames)
-        tag = Name;
+        tag = TLumoContents(Name);
     else
-        tag = Var->LongName;
-    DrawNameTag(dc, r, tag);
+        tag = Var->WholeLongName();
+    DrawNameTag(dc, r, tag.utf8());
 }
 
-void TObject::DrawNameTag(TDC& dc, const RECT& r, const std::string& text)
+// The tag's text comes as UTF-8 (object names, and variable names in any
+// script).
+void TObject::DrawNameTag(TDC& dc, const RECT& r, const std::string& tag)
 {
-    if (text.empty())
+    if (tag.empty())
         return;
+    const std::u16string text = Utf8ToWide(tag);
     LOGFONT font = TagFont;
     SIZE extent{};
     HFONT made = nullptr;

@@ -5,6 +5,8 @@
 #include "components/lgood/TXmlIO.h"
 #include "platform/win/codepage/CodePage.h"
 
+#include <memory>
+#include <sstream>
 #include <vector>
 
 TLumoContents StoredForm(const TLumoContents& text)
@@ -83,4 +85,93 @@ bool ReadWholeTexts(TIO& io, std::initializer_list<TLumoContents*> texts)
     for (TLumoContents* text : texts)
         *text = std::move(read[i++]);
     return true;
+}
+
+namespace {
+
+// The bytes of a text value: kind tag, form, length, characters.
+size_t StoredSize(const TLumoContents& text)
+{
+    return 6 + size_t(text.length()) * (text.is_wide() ? 2 : 1);
+}
+
+// The bytes of a u32 item.
+constexpr size_t CountSize = 5;
+
+} // namespace
+
+void WriteTrailingTexts(TIO& io, std::initializer_list<const TLumoContents*> texts)
+{
+    if (!IsBinaryForm(io))
+        return;
+    WriteInStream(io, WholeTextStream, [&] {
+        size_t size = 0;
+        for (const TLumoContents* text : texts) {
+            const TLumoContents stored = StoredForm(*text);
+            io.WriteContents(nullptr, stored);
+            size += StoredSize(stored);
+        }
+        io.WriteULong(nullptr, uint32_t(size));
+    });
+}
+
+bool ReadTrailingTexts(TIO& io, std::initializer_list<TLumoContents*> texts)
+{
+    if (!IsBinaryForm(io))
+        return false;
+    std::vector<TLumoContents> read;
+    size_t size = 0;
+    uint32_t given = 0;
+    if (!ReadInStream(io, WholeTextStream, [&] {
+            for (size_t i = 0; i < texts.size(); ++i) {
+                read.push_back(io.ReadContents());
+                size += StoredSize(read.back());
+            }
+            given = io.ReadULong();
+        }) ||
+        given != size)
+        return false;
+    size_t i = 0;
+    for (TLumoContents* text : texts)
+        *text = std::move(read[i++]);
+    return true;
+}
+
+bool FindTrailingTexts(const std::vector<uint8_t>& tail, size_t count, std::vector<TLumoContents>& texts)
+{
+    if (tail.size() < CountSize)
+        return false;
+    const auto reader = [](const uint8_t* from, size_t n) {
+        return std::make_unique<std::istringstream>(std::string(reinterpret_cast<const char*>(from), n));
+    };
+    try {
+        auto countBytes = reader(tail.data() + tail.size() - CountSize, CountSize);
+        TIO countIO;
+        countIO.AttachSingleInStream(countBytes.get());
+        countIO.Open();
+        const size_t size = countIO.ReadULong();
+        if (size > tail.size() - CountSize)
+            return false;
+        auto textBytes = reader(tail.data() + tail.size() - CountSize - size, size);
+        TIO io;
+        io.AttachSingleInStream(textBytes.get());
+        io.Open();
+        std::vector<TLumoContents> read;
+        size_t used = 0;
+        for (size_t i = 0; i < count; ++i) {
+            read.push_back(io.ReadContents());
+            used += StoredSize(read.back());
+        }
+        if (used != size)
+            return false;
+        texts = std::move(read);
+        return true;
+    } catch (const TXIO&) {
+        return false;
+    }
+}
+
+size_t TrailingTextsRoom(size_t count, size_t limit)
+{
+    return count * (6 + 2 * limit) + CountSize;
 }

@@ -14,8 +14,10 @@
 
 #include "components/lgood/TLumoContents.h"
 
+#include <cstdint>
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 class TIO;
 
@@ -55,3 +57,20 @@ void WriteWholeTexts(TIO& io, std::initializer_list<const TLumoContents*> texts)
 // has none (a file written before they were kept) or the stream is not the
 // binary form.
 bool ReadWholeTexts(TIO& io, std::initializer_list<TLumoContents*> texts);
+
+// The single-stream binary form only (a stock file): whole texts at the very
+// end of the stream, after every item that readers knowing no more read
+// (they stop before them): in sub-stream WholeTextStream each text in its
+// stored form, then their size in bytes (u32), so that a reader of the
+// file's head finds them from its end.
+void WriteTrailingTexts(TIO& io, std::initializer_list<const TLumoContents*> texts);
+// Reads them where the stream reader stands; false (texts left as they are)
+// when the stream ends before them (a file written before) or they do not
+// hold together.
+bool ReadTrailingTexts(TIO& io, std::initializer_list<TLumoContents*> texts);
+// Finds count such texts at the end of the bytes of a stream's end; false
+// (texts left as they are) when the bytes do not end with them.
+bool FindTrailingTexts(const std::vector<uint8_t>& tail, size_t count, std::vector<TLumoContents>& texts);
+// The most bytes the trailing texts of count texts of at most limit UTF-16
+// units take.
+size_t TrailingTextsRoom(size_t count, size_t limit);

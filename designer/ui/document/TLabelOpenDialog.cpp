@@ -10,7 +10,7 @@ namespace {
 
 // Shows what a loader read: the picture when there is one, and the three
 // texts with the last one first.
-void ShowLoaded(const TLumoLoader& loader, QImage& picture, std::array<std::string, 3>& texts)
+void ShowLoaded(const TLumoLoader& loader, QImage& picture, std::array<TLumoContents, 3>& texts)
 {
     picture = loader.Preview;
     texts[0] = loader.Author;

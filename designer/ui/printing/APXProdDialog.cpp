@@ -445,9 +445,10 @@ void APXProdDialog::StoreValues()
         TVar* var = Vars[i];
         TLumoContents text = Texts[i];
         var->SetValue(text);
-        const std::string name = var->LongName.empty() ? std::string(var->Name) : var->LongName;
+        // By the whole name: 8-bit names of other scripts are alike ('?').
+        const TLumoContents name = var->LongName.empty() ? TLumoContents(std::string(var->Name, strnlen(var->Name, sizeof var->Name))) : var->WholeLongName();
         if (Label)
-            Label->SetVariableValueByName(name.c_str(), Texts[i], -9999, -9999);
+            Label->SetVariableValueByName(name, Texts[i], -9999, -9999);
         if (auto* prompt = dynamic_cast<TPromptVar*>(var))
             prompt->LastValue = Texts[i];
     }

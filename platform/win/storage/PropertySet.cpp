@@ -10,6 +10,7 @@
 // Narrow texts are stored in the code page that property 1 names; code page
 // 1200 means UTF-16 with the length still counted in bytes.
 #include "platform/win/storage/PropertySet.h"
+#include "platform/win/codepage/CodePage.h"
 
 #include <algorithm>
 #include <cstring>
@@ -651,4 +652,15 @@ bool WritePropertySet(TStorage& storage, const TGuid& fmtid, const TPropertyList
     if (!storage.WriteStream(stream, s))
         return fail(storage.LastError());
     return true;
+}
+
+std::u16string PropertyText(const TPropVariant& value)
+{
+    if (value.vt == VT_LPWSTR || !value.wideText.empty() || value.codePage == CP_WINUNICODE)
+        return value.wideText;
+    if (value.codePage == 65001)
+        return Utf8ToWide(value.text);
+    if (value.codePage != 0 && IsValidCodePage(value.codePage))
+        return AnsiToWide(value.text, value.codePage);
+    return AnsiToWide(value.text);
 }

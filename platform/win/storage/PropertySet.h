@@ -106,6 +106,11 @@ struct TPropVariant {
 
 using TPropertyList = std::vector<std::pair<uint32_t, TPropVariant>>;
 
+// The text of a narrow or wide text value: a value of a set of code page
+// 1200 is kept in wideText, a narrow one is read in its set's code page
+// (UTF-8 for 65001, the ANSI code page when the set names none it knows).
+std::u16string PropertyText(const TPropVariant& value);
+
 // The format ids of the property sets in a storage, in the order of their
 // streams (the first section of each property-set stream).
 std::vector<TGuid> EnumPropertySets(TStorage& storage);

@@ -110,4 +110,11 @@ KAVEX_FUZZ_SEEDS(variable_state)
                     "Shift\t1\t2\t2026\tROLLOVERDATE 1765700000\r\n"
                     "Hour\t13\t5\t9\tROLLOVERTIME\r\n"
                     "\t4\t5\t6\tROLLOVERTIME\r\n");
+    // Names the code page lacks: whole (UTF-8), and the 8-bit form that
+    // files written before carried.
+    fuzz::WriteSeed(folder, "whole-names",
+                    "\xD0\xA1\xD1\x87\xD1\x91\xD1\x82\xD1\x87\xD0\xB8\xD0\xBA\t5\t0\t5\r\n"
+                    "???????\t6\t0\t6\r\n"
+                    "\xCE\x88\xCF\x84\xCE\xBF\xCF\x82\t24\t12\t2025\tROLLOVERDATE\r\n"
+                    "????\t13\t5\t9\tROLLOVERTIME\r\n");
 }

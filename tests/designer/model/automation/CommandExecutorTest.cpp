@@ -209,6 +209,95 @@ TEST_F(CommandExecutor, StopsAndTheirMessages)
         ADD_FAILURE() << TLumoContents(box.text).narrow();
 }
 
+// SET finds a variable by its whole name, in any script and letter case,
+// as the command file gives it (here UTF-8 without a mark): two names of
+// seven Cyrillic letters are two variables, though both have the 8-bit form
+// "???????". That 8-bit form still finds a variable whose name it is alone.
+TEST_F(CommandExecutor, SetFindsAVariableByItsWholeName)
+{
+    const std::string data = testsupport::ReadFile(std::string(KAVEX_TEST_DATA) + "/labels/scripts.lbt");
+    const std::string file = folder + "scripts.lbt";
+    testsupport::WriteFile(file, data);
+    // The same label with its second name in the code page.
+    const std::string article = "L\"\\u0410\\u0440\\u0442\\u0438\\u043a\\u0443\\u043b\"";
+    std::string one = data;
+    ASSERT_NE(one.find(article), std::string::npos);
+    one.replace(one.find(article), article.size(), "\"Article\"");
+    const std::string oneFile = folder + "one.lbt";
+    testsupport::WriteFile(oneFile, one);
+
+    const struct {
+        const char* what;
+        std::string lines;
+        int32_t error;
+        const char16_t* counter;  // the values of "Счётчик" and of the second variable after it (empty: not set)
+        const char16_t* second;
+    } cases[] = {
+        {"each name its own variable", "LABEL \"" + file + "\"\nSET \"Счётчик\"=111\nSET Артикул=222\n", 0, u"111",
+         u"222"},
+        {"letter case and blanks aside", "LABEL \"" + file + "\"\nSET \" сЧЁТЧИК \"=333\n", 0, u"333", u""},
+        {"an 8-bit form that two names have names neither",
+         "LABEL \"" + file + "\"\nSET \"???????\"=444\n", 1140, u"", u""},
+        {"an 8-bit form that one name has", "LABEL \"" + oneFile + "\"\nSET \"???????\"=555\n", 0, u"555", u""},
+        {"a whole name no variable has", "LABEL \"" + file + "\"\nSET \"Счётчиц\"=666\n", 1140, u"", u""},
+    };
+    for (const auto& c : cases) {
+        commands->ReleaseCommandLabel();
+        ExtLumoError().Clear();
+        Run(c.lines);
+        EXPECT_EQ(LastErrorNumber, c.error) << c.what << ": " << LastErrorText;
+        ASSERT_NE(commands->CommandDocument, nullptr) << c.what;
+        const TVars& vars = commands->CommandDocument->GetLabel()->GetVariables();
+        ASSERT_EQ(vars.size(), 2u) << c.what;
+        EXPECT_EQ(vars[0]->WholeLongName(), TLumoContents(u"Счётчик")) << c.what;
+        EXPECT_EQ(vars[0]->Value.utf8(), TLumoContents(c.counter).utf8()) << c.what;
+        EXPECT_EQ(vars[1]->Value.utf8(), TLumoContents(c.second).utf8()) << c.what;
+    }
+    for (const auto& box : boxes)
+        ADD_FAILURE() << TLumoContents(box.text).narrow();
+}
+
+// The state file keeps the last values of prompted variables by their whole
+// names: two names alike in their 8-bit form keep a value each from one run
+// to the next. A line an older file keyed by the 8-bit name alone is still
+// read, by the variable whose name that form is alone.
+TEST_F(CommandExecutor, TheStateFileKeepsValuesByTheWholeName)
+{
+    std::string data = testsupport::ReadFile(std::string(KAVEX_TEST_DATA) + "/labels/scripts.lbt");
+    // Both variables offer the value used last.
+    for (size_t at; (at = data.find("promptv50.DynamicValue=0")) != std::string::npos;)
+        data.replace(at, 24, "promptv50.DynamicValue=1");
+    const std::string file = folder + "kept.lbt";
+    testsupport::WriteFile(file, data);
+    const auto values = [&](const std::string& label) {
+        commands->ReleaseCommandLabel();
+        EXPECT_EQ(CommandRunStatus(Run("LABEL \"" + label + "\"\n")), CommandRunComplete) << LastErrorText;
+        std::vector<std::u16string> found;
+        if (commands->CommandDocument)
+            for (TVar* var : commands->CommandDocument->GetLabel()->GetVariables())
+                found.push_back(var->DefaultValue.wide());
+        return found;
+    };
+
+    const TCommandFileOutcome printed = Run("LABEL \"" + file + "\"\nSET \"Счётчик\"=111\nSET Артикул=222\nPORT \"" + out +
+                                            "kept.prn\"\nPRINT 1\nFILECLOSE\n");
+    EXPECT_EQ(CommandRunStatus(printed), CommandRunComplete) << LastErrorText;
+    const std::string kept = testsupport::ReadFile(folder + "kept.dvv");
+    EXPECT_NE(kept.find("Счётчик\t111\t"), std::string::npos) << kept;
+    EXPECT_NE(kept.find("Артикул\t222\t"), std::string::npos) << kept;
+    EXPECT_EQ(values(file), (std::vector<std::u16string>{u"111", u"222"}));
+
+    // A file of 8-bit names: the one variable whose 8-bit name it is takes
+    // its line; a form two names share is no one's.
+    testsupport::WriteFile(folder + "kept.dvv", "???????\t333\t0\t333\r\n");
+    EXPECT_EQ(values(file), (std::vector<std::u16string>{u"4711", u"4711"}));
+    const std::string article = "L\"\\u0410\\u0440\\u0442\\u0438\\u043a\\u0443\\u043b\"";
+    ASSERT_NE(data.find(article), std::string::npos);
+    data.replace(data.find(article), article.size(), "\"Article\"");
+    testsupport::WriteFile(folder + "kept.lbt", data);
+    EXPECT_EQ(values(file), (std::vector<std::u16string>{u"333", u"4711"}));
+}
+
 // A label that cannot be opened stops the file with message 180123, and the
 // error text (what the error output of a command-line run shows) gives the
 // reader's reason after the message's own text, not only the run log.

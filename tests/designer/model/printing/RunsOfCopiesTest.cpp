@@ -94,10 +94,11 @@ TEST_P(RunsOfCopies, AreTheSameOnEveryRoad)
     client->GetPrintJob().PrintAccepted(label, params);
     ASSERT_TRUE(manager->CloseDoc(*doc));
 
-    // A command file's PRINT and its print session, on the saved label.
-    const std::string print = "LABEL \"" + file + "\"\nPRINTER \"Cutter\"\nPORT \"" + out + "print.prn\"\nPRINT " +
+    // A command file's PRINT and its print session, on the saved label as
+    // LABEL opens it (bound to the printer it names, as a window binds it).
+    const std::string print = "LABEL \"" + file + "\"\nPORT \"" + out + "print.prn\"\nPRINT " +
                               std::to_string(c.quantity) + "\n";
-    const std::string session = "LABEL \"" + file + "\"\nPRINTER \"Cutter\"\nPORT \"" + out + "session.prn\"\nSESSIONSTART\nSESSIONPRINT " +
+    const std::string session = "LABEL \"" + file + "\"\nPORT \"" + out + "session.prn\"\nSESSIONSTART\nSESSIONPRINT " +
                                 std::to_string(c.quantity) + "\nSESSIONEND\n";
     for (const std::string& text : {print, session})
         EXPECT_EQ(CommandRunStatus(Run(text)), CommandRunComplete) << c.what << "\n" << text;

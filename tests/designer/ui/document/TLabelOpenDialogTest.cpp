@@ -3,6 +3,7 @@
 #include "components/lgood/TIO.h"
 #include "designer/model/document/DocTemplates.h"
 #include "designer/model/document/TLabel.h"
+#include "designer/model/document/TLabelFile.h"
 #include "designer/model/document/TLumoLoader.h"
 #include "designer/model/document/TStockDocument.h"
 #include "designer/ui/document/lumoDocManager.h"
@@ -174,19 +175,22 @@ protected:
         DeskTop.SavePreview = true;
         MessageRouteTest::TearDown();
     }
-    // Saves a document of the template with the head texts at path.
-    void Save(TDocTemplate* tpl, const std::string& path)
+    // Saves a document of the template with the head texts at path, set as
+    // the label's properties set them: whole, and their narrow forms.
+    void Save(TDocTemplate* tpl, const std::string& path, const TLumoContents& title = TLumoContents("Shelf"),
+              const TLumoContents& comments = TLumoContents("Cold room"),
+              const TLumoContents& author = TLumoContents("Ann"))
     {
         TDocument* doc = manager->CreateDoc(tpl, nullptr, nullptr, dtNewDoc | dtNoAutoView);
         ASSERT_NE(doc, nullptr);
         TLabel* label = tpl == StockTemplate() ? dynamic_cast<TStockDocument*>(doc)->GetLabel()
                                                : dynamic_cast<lumoDocument*>(doc)->GetLabel();
-        label->Settings.LegacyTitle = "Shelf";
-        label->Settings.Title = TLumoContents("Shelf");
-        label->Settings.LegacyComments = "Cold room";
-        label->Settings.Comments = TLumoContents("Cold room");
-        label->Settings.LegacyAuthor = "Ann";
-        label->Settings.Author = TLumoContents("Ann");
+        label->Settings.Title = title;
+        label->Settings.LegacyTitle = title.narrow();
+        label->Settings.Comments = comments;
+        label->Settings.LegacyComments = comments.narrow();
+        label->Settings.Author = author;
+        label->Settings.LegacyAuthor = author.narrow();
         std::filesystem::create_directories(std::filesystem::path(path).parent_path());
         doc->SetDocPath(path.c_str());
         doc->SetDirty(true);
@@ -228,6 +232,59 @@ TEST_F(OpenDialogPreview, ShowsThePictureAndTheTextsLastFirst)
         }
     }
     EXPECT_EQ(dialog.ExtraCommand(), 0);
+    EXPECT_TRUE(boxes.empty());
+}
+
+// Title, comments and author in any script: the preview shows them whole
+// for a label file and a stock file, and a stock keeps them whole in both
+// its forms (the stock file, and the text form it is converted to), while
+// its narrow items stay what older readers read.
+TEST_F(OpenDialogPreview, TextsInEveryScriptAreShownAndKeptWhole)
+{
+    const TLumoContents title(u"Ετικέτα"), comments(u"見本 📦"), author(u"Иван");
+    const std::string label = testsupport::HomePath("whole.lbl");
+    const std::string stock = testsupport::HomePath("whole.stk");
+    Save(LabelTemplate(), label, title, comments, author);
+    Save(StockTemplate(), stock, title, comments, author);
+    TOpenSaveDialog::TData data(0x1804, "Labels|*.lbl|");
+    TLabelOpenDialog dialog(nullptr, data);
+    for (const std::string& path : {label, stock}) {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(dialog.UpdatePreview(path.c_str()), 1);
+        EXPECT_EQ(dialog.PreviewTexts[0].wide(), author.wide());
+        EXPECT_EQ(dialog.PreviewTexts[1].wide(), comments.wide());
+        EXPECT_EQ(dialog.PreviewTexts[2].wide(), title.wide());
+    }
+
+    // The stock opened again, then written in the text form and read.
+    TDocument* doc = manager->CreateDoc(StockTemplate(), stock.c_str(), nullptr, dtNoAutoView);
+    auto* stockDoc = dynamic_cast<TStockDocument*>(doc);
+    ASSERT_NE(stockDoc, nullptr);
+    TLabel& read = *stockDoc->GetLabel();
+    EXPECT_EQ(read.Settings.Title.wide(), title.wide());
+    EXPECT_EQ(read.Settings.Comments.wide(), comments.wide());
+    EXPECT_EQ(read.Settings.Author.wide(), author.wide());
+    EXPECT_EQ(read.Settings.LegacyAuthor, "????");
+    const std::string text = testsupport::HomePath("whole-stock.lbt");
+    read.SetProfileForm(true);
+    read.File().SetProfilePath(text);
+    ASSERT_TRUE(read.File().Write());
+    read.SetProfileForm(false);
+    read.File().SetProfilePath(std::string());
+    manager->CloseDoc(*doc);
+    TLabel fromText(LabelKindStock);
+    fromText.SetFilePath(text);
+    fromText.SetProfileForm(true);
+    ASSERT_TRUE(fromText.File().Read()) << fromText.LastStreamError;
+    EXPECT_EQ(fromText.Settings.Title.wide(), title.wide());
+    EXPECT_EQ(fromText.Settings.Comments.wide(), comments.wide());
+    EXPECT_EQ(fromText.Settings.Author.wide(), author.wide());
+
+    // A reader that knows no more stops before the whole texts: the stock
+    // file's narrow head is what it always was.
+    TStockLoader head;
+    ASSERT_TRUE(head.ReadStockHead(Bytes(testsupport::ReadFile(stock))));
+    EXPECT_EQ(head.Author, TLumoContents("????"));
     EXPECT_TRUE(boxes.empty());
 }
 
