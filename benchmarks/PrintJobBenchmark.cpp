@@ -26,7 +26,6 @@
 #include "designer/model/variables/TEan128Operator.h"
 #include "designer/model/variables/TFormat.h"
 #include "designer/model/variables/TPromptVar.h"
-#include "designer/ui/document/LabelWindowCalls.h"
 #include "designer/ui/printing/lumoClient.h"
 #include "drivers/Drivers.h"
 #include "drivers/PdfPrinter.h"
@@ -90,7 +89,6 @@ struct Environment {
         SetVirtualPrinterProfileValue("Pictures", "PaperLength", "508");
         InstallPdfPrinter("Paper");
         manager = std::make_unique<lumoDocManager>(dmMDI | dmMenu, nullptr);
-        InstallLabelWindowCalls();
         RegisterDocTemplates(*manager);
         client = std::make_unique<lumoClient>();
     }

@@ -9,7 +9,6 @@
 #include "components/stockman/StockManagerServer.h"
 #include "designer/model/automation/RichTextEditorServer.h"
 #include "designer/model/services/Messages.h"
-#include "designer/ui/document/LabelWindowCalls.h"
 #endif
 
 #include <QGuiApplication>
@@ -101,10 +100,7 @@ void Start()
     RegisterMessageServers();
     RegisterUtilitiesServer();
     RegisterStockManagerServer();
-    RegisterRichTextEditorServer();
-    // The windows the label model calls (wizards, dialogs, the views of the
-    // document templates), as the designer's start-up sets them.
-    InstallLabelWindowCalls();
+    RegisterRichTextEditorServer({});
 #endif
 }
 

@@ -173,13 +173,11 @@ bool TCommandExecutor::NeedsLabel()
 
 void TCommandExecutor::TakeActiveLabel()
 {
-    if (CommandDocument || HandleLines || !Hooks.ActiveView)
+    if (CommandDocument || HandleLines || !Hooks.ActiveDocument)
         return;
-    lumoView* view = Hooks.ActiveView();
-    lumoDocument* doc = view && Hooks.DocumentOf ? Hooks.DocumentOf(view) : nullptr;
+    lumoDocument* doc = Hooks.ActiveDocument();
     if (!doc)
         return;
-    CommandView = view;
     CommandDocument = doc;
     OwnsCommandDocument = false;
 }
@@ -198,7 +196,6 @@ bool TCommandExecutor::CloseCommandDocument()
         delete doc;
     }
     CommandDocument = nullptr;
-    CommandView = nullptr;
     return true;
 }
 
@@ -208,7 +205,6 @@ void TCommandExecutor::ReleaseCommandLabel()
         CloseCommandDocument();
     OwnsCommandDocument = false;
     CommandDocument = nullptr;
-    CommandView = nullptr;
 }
 
 bool TCommandExecutor::ExecuteCommand(int mode, const std::u16string& line)
@@ -441,7 +437,6 @@ bool TCommandExecutor::Label(const CommandRecord& r)
                 continue;
             if (auto* found = dynamic_cast<lumoDocument*>(doc)) {
                 CommandDocument = found;
-                CommandView = Hooks.ViewOf ? Hooks.ViewOf(*found) : nullptr;
                 OwnsCommandDocument = false;
                 return true;
             }
@@ -534,7 +529,6 @@ bool TCommandExecutor::Label(const CommandRecord& r)
     }
     CommandDocument = labelDoc;
     OwnsCommandDocument = true;
-    CommandView = Hooks.ViewOf ? Hooks.ViewOf(*labelDoc) : nullptr;
     labelDoc->SetSourcePath(path.c_str());
     // Reading gives the label its printer's names and setup; a view binds
     // it to the printer (the driver supervisor attached to the printer's
@@ -606,7 +600,6 @@ bool TCommandExecutor::Print(int mode, const CommandRecord& r)
         LastErrorNumber = errorBefore;
     if (DeferredClose) {
         OwnsCommandDocument = false;
-        CommandView = nullptr;
         CloseCommandDocument();
         DeferredClose = false;
     }
@@ -676,10 +669,8 @@ bool TCommandExecutor::Close()
             return true;
     }
     OwnsCommandDocument = false;
-    CommandView = nullptr;
     if (!CloseCommandDocument()) {
         OwnsCommandDocument = owned;
-        CommandView = Hooks.ViewOf ? Hooks.ViewOf(*CommandDocument) : nullptr;
         return true;
     }
     if (Hooks.ProcessMessages)

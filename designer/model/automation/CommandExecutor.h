@@ -24,7 +24,6 @@ class TPrintJob;
 class TPrintJobWindows;
 class TLabelDocManager;
 class lumoDocument;
-class lumoView;
 
 // Messages of the executor.
 constexpr int MessageCommandSyntax = 1137;
@@ -71,11 +70,8 @@ extern bool IgnoreErrors;         // IGNOREERROR ON: listed messages suppressed 
 // empty (then: none).
 struct TCommandHost {
     std::function<TLabelDocManager*()> DocManager;
-    // The label view of the MDI client's active child, or null.
-    std::function<lumoView*()> ActiveView;
-    // A label view's document, and a document's first label view.
-    std::function<lumoDocument*(lumoView*)> DocumentOf;
-    std::function<lumoView*(TDocument&)> ViewOf;
+    // The label document shown in the MDI client's active child, or null.
+    std::function<lumoDocument*()> ActiveDocument;
     // Closes the main window, which ends the program.
     std::function<void()> CloseMainWindow;
     // Processes the window messages waiting in the queue.
@@ -163,7 +159,6 @@ public:
 
     // The command state, kept between lines and files.
     lumoDocument* CommandDocument = nullptr;
-    lumoView* CommandView = nullptr;
     bool OwnsCommandDocument = false;
     std::string CommandPort;
     // The target a PORT line names in the test run: the output of the prints

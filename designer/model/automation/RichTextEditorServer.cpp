@@ -9,12 +9,6 @@
 
 namespace {
 
-TRichTextEditFunction& EditFunction()
-{
-    static TRichTextEditFunction edit;
-    return edit;
-}
-
 void Expect(const TAutoValue* value, TAutoValue::Type type, bool byRef, const char* what)
 {
     if (!value || value->type != type || value->byRef != byRef)
@@ -23,6 +17,8 @@ void Expect(const TAutoValue* value, TAutoValue::Type type, bool byRef, const ch
 
 class TRichTextEditorServer : public TAutoObject {
 public:
+    explicit TRichTextEditorServer(TRichTextEditFunction edit) : Edit(std::move(edit)) {}
+
     TAutoValue Invoke(int dispid, int kind, const std::vector<TAutoValue*>& args) override
     {
         if ((dispid != 1 && dispid != 2) || kind != DISPATCH_METHOD)
@@ -39,33 +35,26 @@ public:
         Expect(args[0], TAutoValue::I4, false, "the owner window");
         Expect(args[1], TAutoValue::BStr, false, "the text");
         Expect(args[2], TAutoValue::BStr, true, "the rich text");
-        const TRichTextEditFunction edit = EditFunction();
-        if (!edit)
+        if (!Edit)
             return TAutoValue::FromI2(0);
         bool lossy = false;
         std::string rtf = WideToAnsi(args[2]->bstr, CP_ACP, &lossy);
-        if (!edit(LongToHwnd(args[0]->i4), rtf))
+        if (!Edit(LongToHwnd(args[0]->i4), rtf))
             return TAutoValue::FromI2(0);
         args[2]->bstr = AnsiToWide(rtf);
         return TAutoValue::FromI2(1);
     }
+
+private:
+    const TRichTextEditFunction Edit;
 };
 
 } // namespace
 
-void SetRichTextEditFunction(TRichTextEditFunction edit)
+void RegisterRichTextEditorServer(TRichTextEditFunction edit)
 {
-    EditFunction() = std::move(edit);
-}
-
-bool HasRichTextEditFunction()
-{
-    return bool(EditFunction());
-}
-
-void RegisterRichTextEditorServer()
-{
-    RegisterAutoClass(RichTextEditorProgId, [] { return std::make_shared<TRichTextEditorServer>(); });
+    RegisterAutoClass(RichTextEditorProgId,
+                      [edit = std::move(edit)] { return std::make_shared<TRichTextEditorServer>(edit); });
 }
 
 void UnregisterRichTextEditorServer()

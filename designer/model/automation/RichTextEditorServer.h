@@ -1,6 +1,6 @@
 // The rich-text editor server "lRichEdit5.RichTextEditor" of the automation
-// class table. Its editing is the designer's own rich-edit dialog, installed
-// as the edit function; without one every edit is declined.
+// class table. Its editing is the edit function it is registered with (the
+// designer's own rich-edit dialog); without one every edit is declined.
 //
 // Members, by dispatch identifier:
 //   1 Initialize(level I2, language I2, help file BSTR) -> I2 0
@@ -20,11 +20,7 @@
 // rtf.
 using TRichTextEditFunction = std::function<bool(HWND owner, std::string& rtf)>;
 
-// Installs the edit function (an empty one removes it).
-void SetRichTextEditFunction(TRichTextEditFunction edit);
-// True when an edit function is installed.
-bool HasRichTextEditFunction();
-
-// Enters the server in the automation class table, or takes it out.
-void RegisterRichTextEditorServer();
+// Enters the server in the automation class table, editing with edit (an
+// empty function declines every edit), or takes it out.
+void RegisterRichTextEditorServer(TRichTextEditFunction edit);
 void UnregisterRichTextEditorServer();

@@ -152,7 +152,6 @@ bool TAutoLabel::Open(const std::string& fileName)
     FileName = HandlePath(fileName);
     if (lumoDocument* found = FindOpenLabel(manager, FileName)) {
         Document = found;
-        View = Lines.Host().ViewOf ? Lines.Host().ViewOf(*found) : nullptr;
         OwnsDocument = false;
         Lines.HandleDocument = Document;
         ++OpenCount;
@@ -183,7 +182,6 @@ bool TAutoLabel::Open(const std::string& fileName)
         return false;
     }
     Document = labelDoc;
-    View = Lines.Host().ViewOf ? Lines.Host().ViewOf(*labelDoc) : nullptr;
     OwnsDocument = true;
     labelDoc->SetSourcePath(fileName.c_str());
     Lines.HandleDocument = Document;
@@ -204,7 +202,6 @@ bool TAutoLabel::Close()
     }
     OwnsDocument = false;
     Document = nullptr;
-    View = nullptr;
     Lines.HandleDocument = nullptr;
     return true;
 }

@@ -25,7 +25,6 @@
 
 class TLabelDocManager;
 class lumoDocument;
-class lumoView;
 
 // Errors set by the handle layer.
 constexpr int ErrorHandleTableFull = 1582;
@@ -72,7 +71,6 @@ public:
 
     std::string FileName;
     int OpenCount = 0;
-    lumoView* View = nullptr;
     lumoDocument* Document = nullptr;
     bool OwnsDocument = false;
     bool SessionActive = false;

@@ -1,6 +1,7 @@
 #include "designer/model/document/DocTemplates.h"
 
-#include "designer/model/document/TLabelHooks.h"
+#include "designer/model/document/TLabelDocManager.h"
+#include "designer/model/label/TLabelWindows.h"
 #include "designer/model/services/RunLog.h"
 #include "platform/framework/TDocManager.h"
 #include "platform/framework/TDocTemplate.h"
@@ -19,16 +20,17 @@ TTemplates& Templates()
     return templates;
 }
 
-// The templates are made by the program's windows (they bind the views) the
-// first time one is asked for.
-TTemplates& Made()
+// The templates are made by the program's windows (they bind the views),
+// those handed to the first label document manager that registers them.
+TTemplates& Made(TDocManager& manager)
 {
     TTemplates& t = Templates();
     if (!t.Label) {
-        if (TLabelHooks::MakeDocTemplates)
-            TLabelHooks::MakeDocTemplates();
+        auto* labels = dynamic_cast<TLabelDocManager*>(&manager);
+        if (TLabelWindows* windows = labels ? labels->Windows() : nullptr)
+            windows->MakeDocTemplates();
         else
-            RunLog("....Label hook MakeDocTemplates not set\r\n");
+            RunLog("....Document manager without windows: no document templates\r\n");
     }
     return t;
 }
@@ -42,7 +44,7 @@ void SetDocTemplates(TDocTemplate* label, TDocTemplate* textLabel, TDocTemplate*
 
 void RegisterDocTemplates(TDocManager& manager)
 {
-    TTemplates& t = Made();
+    TTemplates& t = Made(manager);
     for (TDocTemplate* tpl : {t.Label, t.Stock, t.TextLabel})
         if (tpl)
             manager.AttachTemplate(*tpl);
@@ -50,15 +52,15 @@ void RegisterDocTemplates(TDocManager& manager)
 
 TDocTemplate* LabelTemplate()
 {
-    return Made().Label;
+    return Templates().Label;
 }
 
 TDocTemplate* TextLabelTemplate()
 {
-    return Made().TextLabel;
+    return Templates().TextLabel;
 }
 
 TDocTemplate* StockTemplate()
 {
-    return Made().Stock;
+    return Templates().Stock;
 }

@@ -15,7 +15,6 @@
 #include "designer/model/services/TExtLumoError.h"
 #include "designer/model/services/TIStockManagerProxy.h"
 #include "designer/model/services/TLumoProfile.h"
-#include "designer/model/services/ToolBarState.h"
 #include "designer/model/services/Utilities.h"
 #include "designer/model/variables/TAppID.h"
 #include "designer/model/variables/TFormat.h"
@@ -105,9 +104,6 @@ void ConstructGlobals()
             RunLog("......BarServerBase Format: %d, %s - CREATED\r\n", i + 1, name);
         }
     }
-
-    if (!DeskTop.StartedByOle && !DeskTop.Silent)
-        ToolBarState::StartBars();
 
     InitLabelFileLibrary();
     InitAppIDList();

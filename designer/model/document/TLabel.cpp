@@ -1,5 +1,6 @@
 #include "designer/model/document/TLabel.h"
 
+#include "designer/model/document/HandedLabelWindows.h"
 #include "components/barkern/TLabelBarServer.h"
 #include "designer/model/objects/TGraphics.h"
 #include "designer/model/objects/TObject.h"
@@ -33,8 +34,8 @@ bool TakeResolution(HDC dc, TXY& scale)
 
 } // namespace
 
-TLabel::TLabel(int kind)
-    : variables_(std::make_unique<TVars>(this, true)), operators_(std::make_unique<TOperators>(this))
+TLabel::TLabel(int kind, TLabelWindows* windows)
+    : windows_(windows), variables_(std::make_unique<TVars>(this, true)), operators_(std::make_unique<TOperators>(this))
 {
     svisor_.SetLabel(this);
     fileVersion_ = CurrentLabelFileVersion;
@@ -109,6 +110,7 @@ void TLabel::TakePrinterResolution()
 
 TLabel::~TLabel()
 {
+    HandWindowsToLabel(*this, nullptr);
     rfidTag_.reset();
     SavedRfidTag.reset();
     RunLog("TLabel Destructor \r\n");

@@ -31,6 +31,7 @@
 #include <vector>
 
 class TCommonViewData;
+class TLabelWindows;
 class TDC;
 class TPrintDC;
 struct DriverRequestEntry;
@@ -69,7 +70,10 @@ class TLabel final : public TLabelContext, public TLabelOutput {
 public:
     // A new label (or stock) with the defaults of "LABEL DEFAULTS" in
     // LUMO.INI, bound to the default printer when there is one.
-    explicit TLabel(int kind = LabelKindLabel);
+    // windows: the program's windows of a label made without a document
+    // (not owned; they outlive the label); a label of a document reaches
+    // those of its document's manager.
+    explicit TLabel(int kind = LabelKindLabel, TLabelWindows* windows = nullptr);
     // Releases what the label owns: the functions, variables and formats,
     // then the objects (deleted once, through the object list), then the
     // barcode server.
@@ -129,6 +133,10 @@ public:
     const TLabelViews& GetViews() const override { return Views; }
     TDocument* GetDocument() const override { return Document; }
     HWND MessageOwner() const override;
+    // The program's windows this label's wizards, dialogs and editors open
+    // in: those it was made with, else those of its document's manager; null
+    // for a label without them.
+    TLabelWindows* Windows() const override;
     std::string GetDocumentPath() const override;
     std::string GetDocumentSourcePath() const override;
     TRFIDTag* GetRFIDTag() const override { return rfidTag_.get(); }
@@ -184,6 +192,7 @@ protected:
     TFormatList formats_;
     TSVisor svisor_;
     TLumoPrinter printer_;
+    TLabelWindows* windows_ = nullptr;
     std::unique_ptr<TVars> variables_;
     std::unique_ptr<TOperators> operators_;
     std::unique_ptr<TRFIDTag> rfidTag_;

@@ -10,7 +10,7 @@
 #include "designer/model/document/TLabelEditor.h"
 
 #include "components/lgood/TLumoContents.h"
-#include "designer/model/document/TLabelHooks.h"
+#include "designer/model/label/TLabelWindows.h"
 #include "designer/model/document/TLabelUndo.h"
 #include "designer/model/document/TOnScreenEditLink.h"
 #include "designer/model/objects/TBarcode.h"
@@ -67,14 +67,15 @@ HWND OwnerOf(const TLabel& label)
 }
 
 // The windows' picture dialog (or clip-art browser): true and the chosen
-// path, false when cancelled or when the windows set no dialog.
+// path, false when cancelled or when the label has no windows.
 bool ChoosePicture(TLabel& label, bool clipart, std::string& path)
 {
-    if (!TLabelHooks::ChoosePicture) {
-        RunLog("....Label hook ChoosePicture not set\r\n");
+    TLabelWindows* windows = label.Windows();
+    if (!windows) {
+        RunLog("....Label without windows: no picture dialog\r\n");
         return false;
     }
-    return TLabelHooks::ChoosePicture(label, clipart, TLabel::LastPictureFolder, path);
+    return windows->ChoosePicture(label, clipart, TLabel::LastPictureFolder, path);
 }
 
 // A thickness of a capability block (printer dots) in label units, at most
@@ -102,35 +103,38 @@ void PrepareText(TText& text, bool setRightToLeft)
     }
 }
 
-// The object wizards of the program's windows. Without them (a program that
-// did not install its windows, which its start-up refuses) the wizard counts
-// as cancelled and the run log says so.
+// The object wizards of the program's windows. Without them (a label whose
+// document manager was given no windows) the wizard counts as cancelled and
+// the run log says so.
 int RunNewObjectWizard(TLabel& label, TObject& object, bool notNew)
 {
-    if (!TLabelHooks::RunNewObjectWizard) {
-        RunLog("....Label hook RunNewObjectWizard not set\r\n");
-        return TLabelHooks::WizardCancelled;
+    TLabelWindows* windows = label.Windows();
+    if (!windows) {
+        RunLog("....Label without windows: no object wizard\r\n");
+        return TLabelWindows::WizardCancelled;
     }
-    return TLabelHooks::RunNewObjectWizard(label, object, notNew);
+    return windows->RunNewObjectWizard(label, object, notNew);
 }
 
 int RunEditObjectWizard(TLabel& label, TObject& object, TObject& copy, RECT& repaint, bool& deleted)
 {
-    if (!TLabelHooks::RunEditObjectWizard) {
-        RunLog("....Label hook RunEditObjectWizard not set\r\n");
-        return TLabelHooks::WizardCancelled;
+    TLabelWindows* windows = label.Windows();
+    if (!windows) {
+        RunLog("....Label without windows: no object wizard\r\n");
+        return TLabelWindows::WizardCancelled;
     }
-    return TLabelHooks::RunEditObjectWizard(label, object, copy, repaint, deleted);
+    return windows->RunEditObjectWizard(label, object, copy, repaint, deleted);
 }
 
 int RunBarcodeEditWizard(TLabel& label, TObject& barcode, int flag, const std::function<void()>& beforeRun)
 {
-    if (!TLabelHooks::RunBarcodeEditWizard) {
-        RunLog("....Label hook RunBarcodeEditWizard not set\r\n");
+    TLabelWindows* windows = label.Windows();
+    if (!windows) {
+        RunLog("....Label without windows: no barcode wizard\r\n");
         beforeRun();
-        return TLabelHooks::WizardCancelled;
+        return TLabelWindows::WizardCancelled;
     }
-    return TLabelHooks::RunBarcodeEditWizard(label, barcode, flag, beforeRun);
+    return windows->RunBarcodeEditWizard(label, barcode, flag, beforeRun);
 }
 
 // The clipboard's rich text (RTF) when it holds one, else its plain text.
@@ -363,12 +367,12 @@ int TLabelEditor::CreateText(int32_t id, POINT at, unsigned flags, bool notNew, 
     }
     if (!text->Contents.empty() || (flags & (TLabelEditor::CreateMarked | TLabelEditor::CreateNoSizing)))
         onScreen = false;
-    if (onScreen && !forceWizard && TLabelHooks::StartOnScreenEdit) {
+    if (onScreen && !forceWizard && label_.Windows()) {
         text->UpdatePrinterMetrics();
         text->RecalcSize();
         // The editor takes the text over; it is added when the edit
         // ends.
-        if (TOnScreenEditLink* editor = TLabelHooks::StartOnScreenEdit(label_, *text)) {
+        if (TOnScreenEditLink* editor = label_.Windows()->StartOnScreenEdit(label_, *text)) {
             text.release();
             label_.OnScreenEdit = editor;
             return 0;
@@ -376,7 +380,7 @@ int TLabelEditor::CreateText(int32_t id, POINT at, unsigned flags, bool notNew, 
     }
     // Drawn with a variable sub-command of the text tool, the
     // wizard opens on the page of the preselected kind.
-    if (RunNewObjectWizard(label_, *text, notNew) == TLabelHooks::WizardAccepted) {
+    if (RunNewObjectWizard(label_, *text, notNew) == TLabelWindows::WizardAccepted) {
         AddSelected(text.release());
         label_.ApplyVariableValues();
         label_.Views.Changed();
@@ -419,7 +423,7 @@ int TLabelEditor::CreateBox(int32_t id, POINT at, unsigned flags, bool notNew, b
         box->EdgeHeight = std::max(1, DeviceToLogical(label_.PrinterScale, 1, false));
         box->EdgeWidth = std::max(1, DeviceToLogical(label_.PrinterScale, 1, true));
     } else {
-        if (RunNewObjectWizard(label_, *box, notNew) != TLabelHooks::WizardAccepted) {
+        if (RunNewObjectWizard(label_, *box, notNew) != TLabelWindows::WizardAccepted) {
             GiveBackId();
             return 0;
         }
@@ -458,7 +462,7 @@ int TLabelEditor::CreateEllipse(int32_t id, POINT at, bool notNew, bool ctrl)
     label_.PushUndo(UndoIdSnapshot);
     label_.DeselectAll();
     if (ctrl) {
-        if (RunNewObjectWizard(label_, *ellipse, notNew) != TLabelHooks::WizardAccepted) {
+        if (RunNewObjectWizard(label_, *ellipse, notNew) != TLabelWindows::WizardAccepted) {
             GiveBackId();
             return 0;
         }
@@ -538,7 +542,7 @@ int TLabelEditor::CreateBarcode(int32_t id, POINT at, unsigned flags, bool notNe
         barcode->DataSource = DataSourceRfid;
     label_.PushUndo(UndoIdSnapshot);
     label_.DeselectAll();
-    if (RunNewObjectWizard(label_, *barcode, notNew) != TLabelHooks::WizardAccepted) {
+    if (RunNewObjectWizard(label_, *barcode, notNew) != TLabelWindows::WizardAccepted) {
         GiveBackId();
         return 0;
     }
@@ -637,7 +641,10 @@ void TLabelEditor::CompleteNewTextObject(TObject& object)
     } else {
         // The editor answers false when it was cancelled on a text left
         // empty: such a new rich text goes as well.
-        ran = rich->RunExternalEditor() || object.IsEmpty();
+        std::function<bool(std::string&)> ownEditor;
+        if (TLabelWindows* windows = label_.Windows())
+            ownEditor = [windows, rich](std::string& rtf) { return windows->EditRichText(*rich, rtf); };
+        ran = rich->RunExternalEditor(ownEditor) || object.IsEmpty();
     }
     if (removeWhenEmpty(ran))
         return;
@@ -700,16 +707,16 @@ void TLabelEditor::EditObjectAt(POINT devicePoint, bool all, int barcodeWizardFl
         switch (object->Type) {
         case ObjectText: {
             const int r = RunEditObjectWizard(label_, *object, *copy, repaint, deleted);
-            accepted = accepted || r == TLabelHooks::WizardAccepted;
+            accepted = accepted || r == TLabelWindows::WizardAccepted;
             editorRan_ = true;
             break;
         }
         case ObjectBox:
-            accepted = RunEditObjectWizard(label_, *object, *copy, repaint, deleted) == TLabelHooks::WizardAccepted || accepted;
+            accepted = RunEditObjectWizard(label_, *object, *copy, repaint, deleted) == TLabelWindows::WizardAccepted || accepted;
             editorRan_ = true;
             break;
         case ObjectEllipse:
-            accepted = RunEditObjectWizard(label_, *object, *copy, repaint, deleted) == TLabelHooks::WizardAccepted || accepted;
+            accepted = RunEditObjectWizard(label_, *object, *copy, repaint, deleted) == TLabelWindows::WizardAccepted || accepted;
             editorRan_ = true;
             break;
         case ObjectPicture:
@@ -726,13 +733,13 @@ void TLabelEditor::EditObjectAt(POINT devicePoint, bool all, int barcodeWizardFl
                 label_.RemoveObject(object, false);
             });
             editorRan_ = true;
-            if (r == TLabelHooks::WizardAccepted) {
+            if (r == TLabelWindows::WizardAccepted) {
                 label_.SaveUndoForObject(UndoModify, copy.get(), UndoActionProperties);
                 object->RecalcSize();
                 label_.Views.Changed();
             }
             label_.AddObject(object, false);
-            if (r == TLabelHooks::WizardAccepted) {
+            if (r == TLabelWindows::WizardAccepted) {
                 label_.ApplyVariableValues();
                 accepted = true;
             }
@@ -749,10 +756,10 @@ void TLabelEditor::EditObjectAt(POINT devicePoint, bool all, int barcodeWizardFl
         case ObjectText311:
         case ObjectRichText:
             // The editors of these kinds belong to the program's editors;
-            // without one the double click is taken and nothing opens.
-            if (TLabelHooks::EditTextObject) {
+            // without them the double click is taken and nothing opens.
+            if (TLabelWindows* windows = label_.Windows()) {
                 editorRan_ = true;
-                if (TLabelHooks::EditTextObject(label_, *object) == 1) {
+                if (windows->EditTextObject(label_, *object) == 1) {
                     label_.PushUndo(UndoIdSnapshot);
                     label_.SaveUndoForObject(UndoModify, copy.get(), UndoActionProperties);
                     object->NeedsRecalc = 1;

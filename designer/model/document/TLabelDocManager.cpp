@@ -43,7 +43,10 @@ std::string FolderOf(const std::string& path)
 
 } // namespace
 
-TLabelDocManager::TLabelDocManager(int mode, TApplication* app) : TDocManager(mode, app) {}
+TLabelDocManager::TLabelDocManager(int mode, TApplication* app, TLabelWindows* windows)
+    : TDocManager(mode, app), WindowCalls(windows)
+{
+}
 
 TLabelDocManager::~TLabelDocManager() = default;
 

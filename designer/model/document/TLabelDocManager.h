@@ -5,7 +5,9 @@
 // commands with their dialogs and message boxes are the windows' document
 // manager (lumoDocManager in designer/ui/document), which calls the service;
 // command files, the automation and the programs without windows use this
-// one as it is.
+// one as it is. The windows it reaches (the wizards, dialogs and editors a
+// label of its documents opens, the views of the document templates) are
+// the ones handed to it when it is made; without them it shows nothing.
 #pragma once
 
 #include "designer/model/document/LabelFiles.h"
@@ -30,13 +32,21 @@ constexpr int MessageCopyPrefix = 9108;           // "Copy of" before a proposed
 // Template flags read by the manager beyond the framework's.
 constexpr DWORD NewTemporaryDoc = 0xA0000000;  // new document, no view
 
+class TLabelWindows;
+
 class TLabelDocManager : public TDocManager {
 public:
-    explicit TLabelDocManager(int mode = dmMDI | dmMenu, TApplication* app = nullptr);
+    // windows: what the labels of its documents ask of the program's windows
+    // (not owned; it outlives the manager), or null for a manager without
+    // windows.
+    explicit TLabelDocManager(int mode = dmMDI | dmMenu, TApplication* app = nullptr,
+                              TLabelWindows* windows = nullptr);
     ~TLabelDocManager() override;
 
     // The file service over this manager's documents.
     LabelFiles& Files() { return FileService; }
+    // The windows it was given (null: none).
+    TLabelWindows* Windows() const { return WindowCalls; }
 
     // While set, documents created open read-only and never ask to save.
     void SetReadOnlyOpen(bool readOnly) { ReadOnlyOpen = readOnly; }
@@ -102,6 +112,7 @@ protected:
 private:
     friend class LabelFiles;
     bool ReadOnlyOpen = false;
+    TLabelWindows* WindowCalls = nullptr;
     // Set by the file service while it creates a document: the cannot-open
     // notice goes here instead of being shown.
     TLabelFileError* OpenNotice = nullptr;

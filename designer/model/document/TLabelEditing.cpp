@@ -16,7 +16,6 @@
 
 #include "components/barkern/TLabelBarServer.h"
 #include "components/lgood/TMyUIHandle.h"
-#include "designer/model/document/TLabelHooks.h"
 #include "designer/model/document/TLabelUndo.h"
 #include "designer/model/document/TOnScreenEditLink.h"
 #include "designer/model/objects/TBarcode.h"
@@ -297,12 +296,8 @@ void TLabelEditor::FinishDrag()
         if (!last || last->Type != ObjectParagraph)
             label_.SaveUndo(UndoCreate, label_.GetSelection());
         if ((created->Type == ObjectParagraph || created->Type == ObjectRichText) &&
-            label_.FindObjectById(created->Id) == created) {
-            if (TLabelHooks::CompleteNewText)
-                TLabelHooks::CompleteNewText(label_, *created);
-            else
-                CompleteNewTextObject(*created);
-        }
+            label_.FindObjectById(created->Id) == created)
+            CompleteNewTextObject(*created);
     }
 
     for (TGroup* group : groups)

@@ -4,7 +4,7 @@
 #include "designer/model/document/TLabel.h"
 
 #include "designer/model/document/DocTemplates.h"
-#include "designer/model/document/TLabelHooks.h"
+#include "designer/model/label/TLabelWindows.h"
 #include "designer/model/document/TLabelDocManager.h"
 #include "designer/model/document/lumoDocument.h"
 #include "designer/model/objects/TObject.h"
@@ -55,11 +55,12 @@ bool TLabel::InsertLabel(int side)
     const std::string filter = FilterOf(LabelTemplate(), "*.LBL") + FilterOf(TextLabelTemplate(), "*.LBT");
     const char* folder = LabelTemplate() ? LabelTemplate()->GetDirectory() : nullptr;
     std::string path;
-    if (!TLabelHooks::ChooseLabelToInsert) {
-        RunLog("....Label hook ChooseLabelToInsert not set\r\n");
+    TLabelWindows* windows = manager->Windows();
+    if (!windows) {
+        RunLog("....Label without windows: no label to insert chosen\r\n");
         return false;
     }
-    if (!TLabelHooks::ChooseLabelToInsert(*this, filter, folder ? folder : "", path))
+    if (!windows->ChooseLabelToInsert(*this, filter, folder ? folder : "", path))
         return false;
     DeselectAll();
 

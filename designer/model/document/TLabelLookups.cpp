@@ -3,15 +3,20 @@
 // object's area.
 #include "designer/model/document/TLabel.h"
 
+#include "designer/model/document/HandedLabelWindows.h"
+#include "designer/model/document/TLabelDocManager.h"
 #include "designer/model/document/TOnScreenEditLink.h"
 #include "designer/model/document/TRFIDTag.h"
 #include "designer/model/objects/TObject.h"
 #include "designer/model/variables/TVar.h"
 #include "designer/model/variables/TFormat.h"
+#include "platform/framework/TDocument.h"
 #include "designer/model/services/NumberedNames.h"
 #include "platform/win/codepage/CodePage.h"
 
 #include <algorithm>
+#include <mutex>
+#include <unordered_map>
 
 namespace {
 
@@ -86,6 +91,50 @@ std::string TLabel::JoinDependentNames() const
 HWND TLabel::MessageOwner() const
 {
     return Views.Owner();
+}
+
+TLabelWindows* TLabel::Windows() const
+{
+    if (windows_)
+        return windows_;
+    if (Document) {
+        const auto* manager = dynamic_cast<const TLabelDocManager*>(Document->GetDocManager());
+        return manager ? manager->Windows() : nullptr;
+    }
+    return WindowsHandedToLabel(*this);
+}
+
+namespace {
+
+struct THandedWindows {
+    std::mutex Lock;
+    std::unordered_map<const TLabel*, TLabelWindows*> Of;
+};
+
+THandedWindows& Handed()
+{
+    static THandedWindows handed;
+    return handed;
+}
+
+} // namespace
+
+void HandWindowsToLabel(const TLabel& label, TLabelWindows* windows)
+{
+    THandedWindows& handed = Handed();
+    const std::lock_guard<std::mutex> hold(handed.Lock);
+    if (windows)
+        handed.Of[&label] = windows;
+    else
+        handed.Of.erase(&label);
+}
+
+TLabelWindows* WindowsHandedToLabel(const TLabel& label)
+{
+    THandedWindows& handed = Handed();
+    const std::lock_guard<std::mutex> hold(handed.Lock);
+    const auto it = handed.Of.find(&label);
+    return it == handed.Of.end() ? nullptr : it->second;
 }
 
 void TLabel::InvalidateObjectArea(const TObject& object)

@@ -24,7 +24,7 @@
 #include "designer/model/services/RunLog.h"
 #include "designer/model/services/TDeskTop.h"
 #include "designer/model/services/TExtLumoError.h"
-#include "designer/model/services/ToolBarState.h"
+#include "designer/model/label/TLabelWindows.h"
 #include "drivers/DriverInterface.h"
 #include "platform/framework/TDocument.h"
 #include "platform/framework/TXOwl.h"
@@ -659,7 +659,8 @@ void TLabelPrinterBinder::FinishBinding(bool firstBinding, bool quiet)
     TLumoPrinter& printer = label_.GetPrinter();
     RunLog("...updating printer name variables\r\n");
     label_.SetStatusVariable("LabelPrinterName", TLumoContents(printer.DeviceName));
-    ToolBarState::PrinterChanged(printer.DeviceName, label_.GetSVisor().GetPrinterLanguageId());
+    if (TLabelWindows* windows = label_.Windows())
+        windows->ShowPrinter(printer.DeviceName, label_.GetSVisor().GetPrinterLanguageId());
     label_.SetStatusVariable("DefaultPrinterName", TLumoContents(GetDefaultPrinterName()));
 
     RunLog("...update unknown values\r\n");

@@ -14,7 +14,7 @@
 #include "designer/model/document/TLabel.h"
 #include "designer/model/document/TLabelPrinterBinder.h"
 
-#include "designer/model/document/TLabelHooks.h"
+#include "designer/model/label/TLabelWindows.h"
 #include "designer/model/devices/TEpson.h"
 #include "designer/model/devices/VerifyPrinters.h"
 #include "designer/model/services/ApplicationState.h"
@@ -228,10 +228,10 @@ bool TLabelPrinterBinder::SelectLoadPrinter(TLoadChoice& choice, const std::stri
             char buffer[256] = {};
             std::strncpy(buffer, device.c_str(), sizeof buffer - 1);
             int answer = IDCANCEL;
-            if (TLabelHooks::SelectPrinterForModel)
-                answer = TLabelHooks::SelectPrinterForModel(buffer, TLumoContents(modelName));
+            if (TLabelWindows* windows = label_.Windows())
+                answer = windows->SelectPrinterForModel(buffer, TLumoContents(modelName));
             else
-                RunLog("....Label hook SelectPrinterForModel not set\r\n");
+                RunLog("....Label without windows: no printer chosen for its model\r\n");
             if (answer != IDOK) {
                 OpenErrorReported = true;
                 label_.DeleteTempFiles();

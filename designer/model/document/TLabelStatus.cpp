@@ -9,7 +9,7 @@
 #include "designer/model/objects/TObject.h"
 #include "designer/model/services/ApplicationState.h"
 #include "designer/model/services/LanguageModule.h"
-#include "designer/model/services/ToolBarState.h"
+#include "designer/model/label/TLabelWindows.h"
 #include "platform/win/codepage/CodePage.h"
 
 #include <algorithm>
@@ -150,7 +150,8 @@ void TLabel::ShowSelectionStatus(bool updateBars)
         return;
     TColor color;
     const bool mixed = GetSelectionColor(color) == SelectionColorMixed;
-    ToolBarState::SelectedColorChanged(color, mixed);
+    if (TLabelWindows* windows = Windows())
+        windows->ShowSelectedColor(color, mixed);
 }
 
 void TLabel::NotifyFramePanes()

@@ -13,7 +13,6 @@
 
 #include "designer/model/document/TLabel.h"
 #include "designer/model/objects/TGraphics.h"
-#include "designer/model/document/TLabelHooks.h"
 #include "designer/model/objects/TGroup.h"
 #include "designer/model/objects/TObject.h"
 #include "designer/model/document/TRFIDTag.h"

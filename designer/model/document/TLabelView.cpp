@@ -5,7 +5,7 @@
 // scroll position consistent with that canvas, and run the label setup
 // wizard with a refit afterwards.
 #include "designer/model/document/TLabel.h"
-#include "designer/model/document/TLabelHooks.h"
+#include "designer/model/label/TLabelWindows.h"
 #include "designer/model/services/ApplicationState.h"
 
 #include "designer/model/document/TOnScreenEditLink.h"
@@ -204,16 +204,16 @@ int TLabel::ShowLabelSetup()
         if (reversed)
             Settings.RestoreOffsets();
     };
-    int result = TLabelHooks::WizardCancelled;
-    if (TLabelHooks::RunLabelSetup) {
-        result = TLabelHooks::RunLabelSetup(*this, pending, caption, beforeRun);
+    int result = TLabelWindows::WizardCancelled;
+    if (TLabelWindows* windows = Windows()) {
+        result = windows->RunLabelSetup(*this, pending, caption, beforeRun);
     } else {
-        RunLog("....Label hook RunLabelSetup not set\r\n");
+        RunLog("....Label without windows: no label setup\r\n");
         beforeRun();
     }
-    if (result == TLabelHooks::WizardCancelled && !PrinterDC)
+    if (result == TLabelWindows::WizardCancelled && !PrinterDC)
         MakePrinterContext();
-    if (result == TLabelHooks::WizardAccepted) {
+    if (result == TLabelWindows::WizardAccepted) {
         if (reversed) {
             Settings.SaveOffsets();
             Settings.MirrorHorizontalOffset();

@@ -2,6 +2,7 @@
 
 #include "designer/model/document/TLabel.h"
 #include "designer/model/document/TLabelFile.h"
+#include "designer/model/document/HandedLabelWindows.h"
 #include "designer/model/document/TLabelDocManager.h"
 #include "designer/model/devices/TLumoPrinter.h"
 #include "designer/model/services/Messages.h"
@@ -83,6 +84,12 @@ bool TStockDocument::InitDoc()
     LastError.clear();
     const char* path = GetDocPath();
     TLabel* label = GetLabel();
+    // The stock's label belongs to no label document: the stock hands it the
+    // windows of its manager (its setup wizard, the printer dialog of its
+    // file, the bars), once the manager is known.
+    auto* labels = dynamic_cast<TLabelDocManager*>(GetDocManager());
+    if (label && labels && labels->Windows() && !label->Windows())
+        HandWindowsToLabel(*label, labels->Windows());
     if (!path && label && label->GetPrinter().GetError() == NoDefaultPrinter) {
         LastError = "A new stock needs a printer.";
         Report(MessageNoPrinter);
@@ -100,8 +107,7 @@ bool TStockDocument::InitDoc()
                 readOnly = RightsMakeReadOnly(rights);
         }
     }
-    auto* manager = dynamic_cast<TLabelDocManager*>(GetDocManager());
-    if (manager && manager->IsReadOnlyMode())
+    if (labels && labels->IsReadOnlyMode())
         readOnly = true;
     SetOpenMode(readOnly ? (ofTransacted | ofRead) : (ofTransacted | ofReadWrite));
     return TDocument::InitDoc();

@@ -24,6 +24,7 @@ class TDocument;
 class TFormat;
 class TLabelBarServer;
 class TLabelViews;
+class TLabelWindows;
 class TLumoPrinter;
 class TObject;
 class TOnScreenEditLink;
@@ -203,6 +204,9 @@ public:
     // The window that owns the label's messages: the view that shows it
     // (asked of the label's views), or null.
     virtual HWND MessageOwner() const = 0;
+    // The program's windows the label's wizards, dialogs and editors open in
+    // and its tool bars show it (handed to the label's owner), or null.
+    virtual TLabelWindows* Windows() const = 0;
     // The RFID tag data of the label, or null.
     virtual TRFIDTag* GetRFIDTag() const = 0;
     virtual void SetRFIDTag(std::unique_ptr<TRFIDTag> tag) = 0;

@@ -460,14 +460,8 @@ void TRTFText::RestoreState()
 
 // ---------------------------------------------------------------- editing
 
-bool TRTFText::RunExternalEditor()
+bool TRTFText::RunExternalEditor(const std::function<bool(std::string& rtf)>& ownEditor)
 {
-    if (ExternalEditor) {
-        const bool ran = ExternalEditor(*this);
-        if (ran)
-            NeedsRecalc = 1;
-        return ran;
-    }
     std::string rtf = Contents.narrow();
     HWND owner = Label ? Label->MessageOwner() : nullptr;
     bool accepted = false;
@@ -477,10 +471,10 @@ bool TRTFText::RunExternalEditor()
         // Without the editor server (its binding failed and left its line in
         // the run log) our own rich-edit dialog edits the text.
         rtf = Contents.narrow();
-        if (OwnEditor)
-            accepted = OwnEditor(*this, rtf);
+        if (ownEditor)
+            accepted = ownEditor(rtf);
         else
-            RunLog("....Label hook OwnEditor not set\r\n");
+            RunLog("....No rich-edit dialog without windows\r\n");
     }
     if (!accepted) {
         // Declined: the contents stay as they were, and the document is not

@@ -47,16 +47,11 @@ public:
     int32_t GetReadLengthLimit() const override { return RichTextMaxLength; }
 
     // Edits the contents: the outside rich-text editor when its server is
-    // there, else our own rich-edit dialog. Answers false when the edit was
-    // cancelled and the contents are empty.
-    bool RunExternalEditor();
-    // An editor that stands in for the outside one (tests, automation);
-    // it edits the object's contents and answers whether it ran.
-    static inline std::function<bool(TRTFText& object)> ExternalEditor;
-    // The program's own rich-edit dialog, used when the outside editor's
-    // server cannot be bound: edits rtf and answers whether it was
-    // accepted. Set by the program's windows at start-up.
-    static inline std::function<bool(TRTFText& object, std::string& rtf)> OwnEditor;
+    // there, else ownEditor, the program's own rich-edit dialog (it edits
+    // the RTF it is given and answers whether it was accepted; empty in a
+    // program without windows). Answers false when the edit was cancelled
+    // and the contents are empty.
+    bool RunExternalEditor(const std::function<bool(std::string& rtf)>& ownEditor);
 
     // The enhanced metafile of the last rendering (owned); replaced by each
     // rendering, deleted with the object.

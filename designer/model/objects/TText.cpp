@@ -12,7 +12,7 @@
 #include "designer/model/services/StartupGlobals.h"
 #include "designer/model/services/TDeskTop.h"
 #include "designer/model/services/TExtLumoError.h"
-#include "designer/model/services/ToolBarState.h"
+#include "designer/model/label/TLabelWindows.h"
 #include "designer/model/variables/TFormat.h"
 #include "designer/model/variables/TOperator.h"
 #include "designer/model/variables/TPicture.h"
@@ -822,7 +822,8 @@ void TText::Describe(std::string& text)
 void TText::LoadDefaults()
 {
     TObject::LoadDefaults();
-    if (ToolBarState::TextBarFontIsPrinterFont())
+    // A printer font chosen in the text bar of the label's windows is kept.
+    if (TLabelWindows* windows = Label ? Label->Windows() : nullptr; windows && windows->ChosenFontIsPrinterFont())
         return;
     // The default charset, and on this platform (of the NT family, where
     // the "Show Codepages" preference does not matter) the ANSI charset too,

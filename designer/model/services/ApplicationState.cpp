@@ -8,37 +8,18 @@ int PreselectedVariableKind = -1;
 
 namespace {
 
-int* printJobCounter = nullptr;
-TViewClosingHook viewClosing;
+int printJobCount = 0;
 
 } // namespace
 
-void PublishPrintJobCounter(int* counter)
-{
-    printJobCounter = counter;
-}
-
 int RunningPrintJobs()
 {
-    return printJobCounter ? *printJobCounter : 0;
+    return printJobCount;
 }
 
 void CountPrintJobs(int delta)
 {
-    if (!printJobCounter)
-        return;
-    *printJobCounter += delta;
-    if (*printJobCounter < 0)
-        *printJobCounter = 0;
-}
-
-void PublishViewClosing(TViewClosingHook hook)
-{
-    viewClosing = std::move(hook);
-}
-
-void NotifyViewClosing(TWindow* view)
-{
-    if (viewClosing)
-        viewClosing(view);
+    printJobCount += delta;
+    if (printJobCount < 0)
+        printJobCount = 0;
 }

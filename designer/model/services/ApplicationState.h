@@ -1,11 +1,10 @@
 // State of the running application that the subsystems below it read or
 // change without knowing the application: the help-pending and
-// command-file flags and the count of running print jobs. The application
-// publishes its counter here; without it the count is 0. (What a label
-// tells the windows that show it goes through its views: TLabelViews.)
+// command-file flags and the count of running print jobs, which the print
+// jobs keep here and the windows read. (What a label tells the windows that
+// show it goes through its views: TLabelViews.)
 #pragma once
 
-#include <functional>
 #include <string>
 
 // The help-pending flag: set by the main frame when F1 is held in an open
@@ -28,14 +27,7 @@ extern int PreselectedVariableKind;
 // own dialog is up, when the label views ignore commands.
 extern bool CommandRoutingOn;
 
-// The print jobs running: the application's counter, or none.
-void PublishPrintJobCounter(int* counter);
+// The print jobs running in the program.
 int RunningPrintJobs();
 // Adds delta to the count; the count never goes below 0.
 void CountPrintJobs(int delta);
-
-class TWindow;
-// A label view is being destroyed: the application's bars forget it.
-using TViewClosingHook = std::function<void(TWindow* view)>;
-void PublishViewClosing(TViewClosingHook hook);
-void NotifyViewClosing(TWindow* view);

@@ -5,10 +5,9 @@
 #include "components/lgood/TLumoContents.h"
 #include "designer/model/document/DocTemplates.h"
 #include "designer/model/document/TLabel.h"
-#include "designer/model/document/TLabelHooks.h"
+#include "designer/model/label/TLabelWindows.h"
 #include "designer/model/document/TStockDocument.h"
 #include "designer/model/document/lumoDocument.h"
-#include "designer/model/automation/RichTextEditorServer.h"
 #include "designer/model/objects/TObject.h"
 #include "designer/model/services/ApplicationState.h"
 #include "designer/model/services/TDeskTop.h"
@@ -17,6 +16,7 @@
 #include "designer/ui/frame/TBarsLibrary.h"
 #include "designer/ui/objects/TRichEditDialog.h"
 #include "designer/ui/printing/TSelectPrinter.h"
+#include "designer/ui/view/TOnScreenEdit.h"
 #include "designer/ui/view/TStockView.h"
 #include "designer/ui/view/lumoView.h"
 #include "designer/ui/wizards/TBarcodeWizard.h"
@@ -32,10 +32,10 @@
 #include <memory>
 #include <new>
 
-static_assert(TLabelHooks::WizardAccepted == TObjectWizard::Accepted &&
-              TLabelHooks::WizardCancelled == TObjectWizard::Cancelled);
-static_assert(TLabelHooks::WizardAccepted == TLabelWizard::Accepted &&
-              TLabelHooks::WizardCancelled == TLabelWizard::Cancelled);
+static_assert(TLabelWindows::WizardAccepted == TObjectWizard::Accepted &&
+              TLabelWindows::WizardCancelled == TObjectWizard::Cancelled);
+static_assert(TLabelWindows::WizardAccepted == TLabelWizard::Accepted &&
+              TLabelWindows::WizardCancelled == TLabelWizard::Cancelled);
 
 namespace {
 
@@ -89,7 +89,7 @@ int RunNewObjectWizard(TLabel& label, TObject& object, bool notNew)
         return wizard.Execute();
     }
     default:
-        return TLabelHooks::WizardCancelled;
+        return TLabelWindows::WizardCancelled;
     }
 }
 
@@ -103,7 +103,7 @@ int RunEditObjectWizard(TLabel& label, TObject& object, TObject& copy, RECT& rep
     case ObjectEllipse:
         return RunEllipseWizard(&label, &object, &copy, repaint);
     default:
-        return TLabelHooks::WizardCancelled;
+        return TLabelWindows::WizardCancelled;
     }
 }
 
@@ -113,7 +113,7 @@ int RunBarcodeEditWizard(TLabel& label, TObject& barcode, int flag, const std::f
     try {
         wizard = std::make_unique<TBarcodeWizard>(LabelWindow(label), &label, &barcode, true, flag);
     } catch (const std::bad_alloc&) {
-        throw TXOwl(TLabelHooks::BarcodeWizardFailure);
+        throw TXOwl(TLabelWindows::BarcodeWizardFailure);
     }
     beforeRun();
     return wizard->Execute();
@@ -147,39 +147,71 @@ bool ChoosePicture(TLabel& label, bool clipart, const std::string& folder, std::
     return ldibl4Open(owner, path, folder.c_str(), LDIBL_INTERFACE_LEVEL, languageId, 0) != 0;
 }
 
-bool EditRichTextInOwnDialog(TRTFText& object, std::string& rtf)
-{
-    TWindow* window = LabelWindow(object.Label);
-    QWidget* widget = window ? window->GetWidget() : nullptr;
-    return EditRichText(widget, object, rtf);
-}
-
 int SelectPrinterForModel(char* device, const TLumoContents& model)
 {
     TSelectPrinter dialog(nullptr, device, model);
     return dialog.Execute();
 }
 
+// The program's windows as the label model asks for them.
+class TProgramLabelWindows final : public TLabelWindows {
+public:
+    int RunNewObjectWizard(TLabel& label, TObject& object, bool notNew) override
+    {
+        return ::RunNewObjectWizard(label, object, notNew);
+    }
+    int RunEditObjectWizard(TLabel& label, TObject& object, TObject& copy, RECT& repaint, bool& deleted) override
+    {
+        return ::RunEditObjectWizard(label, object, copy, repaint, deleted);
+    }
+    int RunBarcodeEditWizard(TLabel& label, TObject& barcode, int flag,
+                             const std::function<void()>& beforeRun) override
+    {
+        return ::RunBarcodeEditWizard(label, barcode, flag, beforeRun);
+    }
+    int RunLabelSetup(TLabel& label, bool pending, const std::string& caption,
+                      const std::function<void()>& beforeRun) override
+    {
+        return ::RunLabelSetup(label, pending, caption, beforeRun);
+    }
+    bool ChooseLabelToInsert(TLabel& label, const std::string& filter, const std::string& folder,
+                             std::string& path) override
+    {
+        return ::ChooseLabelToInsert(label, filter, folder, path);
+    }
+    bool ChoosePicture(TLabel& label, bool clipart, const std::string& folder, std::string& path) override
+    {
+        return ::ChoosePicture(label, clipart, folder, path);
+    }
+    int SelectPrinterForModel(char* device, const TLumoContents& model) override
+    {
+        return ::SelectPrinterForModel(device, model);
+    }
+    void MakeDocTemplates() override { MakeTemplates(); }
+    // New texts made for editing in place are edited by the view's editor.
+    TOnScreenEditLink* StartOnScreenEdit(TLabel& label, TObject& text) override
+    {
+        return new TOnScreenEdit(&label, &text, true);
+    }
+    int EditTextObject(TLabel& label, TObject& object) override { return EditTextObjectDialog(label, object); }
+    bool EditRichText(TRTFText& object, std::string& rtf) override
+    {
+        TWindow* window = LabelWindow(object.Label);
+        QWidget* widget = window ? window->GetWidget() : nullptr;
+        return ::EditRichText(widget, object, rtf);
+    }
+    void ShowSelectedColor(COLORREF color, bool mixed) override { ShowSelectedColorInBars(color, mixed); }
+    void ShowPrinter(const std::string& deviceName, uint16_t printerLanguage) override
+    {
+        ShowPrinterInBars(deviceName, printerLanguage);
+    }
+    bool ChosenFontIsPrinterFont() override { return TextBarFontIsPrinterFont(); }
+};
+
 } // namespace
 
-std::vector<std::string> UnsetLabelWindowCalls()
+TLabelWindows& ProgramLabelWindows()
 {
-    std::vector<std::string> names = TLabelHooks::Unset();
-    if (!HasRichTextEditFunction())
-        names.emplace_back("RichTextEditFunction");
-    return names;
-}
-
-void InstallLabelWindowCalls()
-{
-    TLabelHooks::RunNewObjectWizard = RunNewObjectWizard;
-    TLabelHooks::RunEditObjectWizard = RunEditObjectWizard;
-    TLabelHooks::RunBarcodeEditWizard = RunBarcodeEditWizard;
-    TLabelHooks::RunLabelSetup = RunLabelSetup;
-    TLabelHooks::ChooseLabelToInsert = ChooseLabelToInsert;
-    TLabelHooks::ChoosePicture = ChoosePicture;
-    TLabelHooks::SelectPrinterForModel = SelectPrinterForModel;
-    TLabelHooks::MakeDocTemplates = MakeTemplates;
-    TRTFText::OwnEditor = EditRichTextInOwnDialog;
-    InstallToolBarState();
+    static TProgramLabelWindows windows;
+    return windows;
 }

@@ -1,4 +1,5 @@
 #include "designer/ui/document/lumoDocManager.h"
+#include "designer/ui/document/LabelWindowCalls.h"
 
 #include "designer/model/document/DocTemplates.h"
 #include "designer/model/document/LabelFileLibrary.h"
@@ -140,7 +141,9 @@ int AskOverwriteChanged(TDocument& doc)
 
 } // namespace
 
-lumoDocManager::lumoDocManager(int mode, TApplication* app) : TLabelDocManager(mode, app) {}
+// Its labels reach the program's windows (wizards, dialogs, editors) through
+// the manager they are documents of.
+lumoDocManager::lumoDocManager(int mode, TApplication* app) : TLabelDocManager(mode, app, &ProgramLabelWindows()) {}
 
 lumoDocManager::~lumoDocManager() = default;
 

@@ -2,27 +2,34 @@
 
 #include "designer/model/services/LanguageModule.h"
 #include "designer/model/services/ShowHelp.h"
-#include "designer/model/services/ToolBarState.h"
+#include "designer/model/services/TDeskTop.h"
 
 TBarsLibrary BarsLibrary;
 
-void InstallToolBarState()
+void StartToolBars()
 {
-    ToolBarState::Start = [] {
-        const std::string chm = HtmlHelpFileName;
-        BarsLibrary.Init(6, CurrentLanguageId, chm.c_str(), 24, "Software\\KavexTechnologies\\KavexDesigner\\2.0",
-                         "KavexDesigner");
-        BarsLibrary.SetProductID(3);
-    };
-    ToolBarState::ShowSelectedColor = [](COLORREF color, bool mixed) { BarsLibrary.SetSelectedColor(color, mixed ? 1 : 0); };
-    ToolBarState::ShowPrinter = [](const std::string& deviceName, uint16_t printerLanguage) {
-        BarsLibrary.SetPrinter(deviceName.c_str(), PrinterLanguageClass(printerLanguage));
-    };
-    // A printer font is marked in the font's data.
-    ToolBarState::ChosenFontIsPrinterFont = [] {
-        const int index = BarsLibrary.TextBarGetFontSelIndex();
-        return index >= 0 && (BarsLibrary.TextBarGetFontData(index) & 0x20000) != 0;
-    };
+    if (DeskTop.StartedByOle || DeskTop.Silent)
+        return;
+    const std::string chm = HtmlHelpFileName;
+    BarsLibrary.Init(6, CurrentLanguageId, chm.c_str(), 24, "Software\\KavexTechnologies\\KavexDesigner\\2.0",
+                     "KavexDesigner");
+    BarsLibrary.SetProductID(3);
+}
+
+void ShowSelectedColorInBars(COLORREF color, bool mixed)
+{
+    BarsLibrary.SetSelectedColor(color, mixed ? 1 : 0);
+}
+
+void ShowPrinterInBars(const std::string& deviceName, uint16_t printerLanguage)
+{
+    BarsLibrary.SetPrinter(deviceName.c_str(), PrinterLanguageClass(printerLanguage));
+}
+
+bool TextBarFontIsPrinterFont()
+{
+    const int index = BarsLibrary.TextBarGetFontSelIndex();
+    return index >= 0 && (BarsLibrary.TextBarGetFontData(index) & 0x20000) != 0;
 }
 
 int TBarsLibrary::Init(int level, int languageId, const char* helpFile, int barHeight, const char* registryKey,

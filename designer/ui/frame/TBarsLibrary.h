@@ -9,6 +9,7 @@
 #include "components/lbars/LBars.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 class TBarsLibrary {
@@ -112,7 +113,12 @@ int PrinterLanguageClass(uint16_t language);
 // The one guard of the program.
 extern TBarsLibrary BarsLibrary;
 
-// Sets the label model's calls of the tool bars (ToolBarState) to this
-// guard: starting the bars, the selection's colour, the label's printer and
-// whether the text bar's chosen font is a printer font.
-void InstallToolBarState();
+// Starts the tool bars of the program, outside silent and OLE-started runs
+// (the start-up, once the global state is made).
+void StartToolBars();
+// What the label's windows tell the bars and read of them (the program's
+// TLabelWindows): the selection's colour, the label's printer, and whether
+// the text bar's chosen font is a printer font (marked in the font's data).
+void ShowSelectedColorInBars(COLORREF color, bool mixed);
+void ShowPrinterInBars(const std::string& deviceName, uint16_t printerLanguage);
+bool TextBarFontIsPrinterFont();

@@ -30,3 +30,9 @@ void UnregisterViewHost(TViewHost* host)
     if (RegisteredHost() == host)
         RegisteredHost() = nullptr;
 }
+
+void NotifyViewClosing(TWindow* view)
+{
+    if (TViewHost* host = RegisteredHost())
+        host->ViewClosing(view);
+}

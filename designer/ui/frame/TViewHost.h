@@ -9,6 +9,7 @@
 
 class TApplication;
 class TLabel;
+class TWindow;
 
 class TViewHost {
 public:
@@ -33,6 +34,8 @@ public:
     // A label setup was accepted: the side panes are drawn again and the
     // bars refill (the printer or its fonts may have changed).
     virtual void RefreshAfterLabelSetup() = 0;
+    // A label view is being destroyed: the bars forget it.
+    virtual void ViewClosing(TWindow* view) = 0;
 };
 
 // The host of the views of an application: its main window when that
@@ -43,3 +46,5 @@ TViewHost* ViewHostOf(TApplication* application);
 // The main frame registers itself while it lives.
 void RegisterViewHost(TViewHost* host);
 void UnregisterViewHost(TViewHost* host);
+// Tells the registered main frame that a label view is being destroyed.
+void NotifyViewClosing(TWindow* view);

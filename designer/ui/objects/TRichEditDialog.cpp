@@ -4,7 +4,6 @@
 
 #include "designer/model/automation/RichTextEditorServer.h"
 #include "designer/model/label/TLabelContext.h"
-#include "designer/model/document/TLabelHooks.h"
 #include "designer/model/objects/RichTextFormat.h"
 #include "designer/model/objects/TParagraph.h"
 #include "designer/model/objects/TRTFText.h"
@@ -269,17 +268,7 @@ bool EditParagraphText(TParagraph& paragraph)
     return true;
 }
 
-namespace {
-
-std::function<int(TLabel&, TObject&)>& PreviousEditor()
-{
-    static std::function<int(TLabel&, TObject&)> previous;
-    return previous;
-}
-
-} // namespace
-
-int EditTextObjectDialog(TLabel& label, TObject& object)
+int EditTextObjectDialog(TLabel&, TObject& object)
 {
     if (auto* paragraph = dynamic_cast<TParagraph*>(&object))
         return EditParagraphText(*paragraph) ? 1 : 0;
@@ -290,14 +279,10 @@ int EditTextObjectDialog(TLabel& label, TObject& object)
         rich->SetContents(TLumoContents(rtf), -1, -1);
         return 1;
     }
-    return PreviousEditor() ? PreviousEditor()(label, object) : 0;
+    return 0;
 }
 
-void InstallTextObjectEditors()
+bool EditRichTextOver(HWND owner, std::string& rtf)
 {
-    // The rich-text editor server edits in the same dialog.
-    SetRichTextEditFunction([](HWND owner, std::string& rtf) { return RunRichEditDialog(GetWindowPtr(owner), rtf); });
-    if (TLabelHooks::EditTextObject && !PreviousEditor())
-        PreviousEditor() = TLabelHooks::EditTextObject;
-    TLabelHooks::EditTextObject = &EditTextObjectDialog;
+    return RunRichEditDialog(GetWindowPtr(owner), rtf);
 }

@@ -69,9 +69,11 @@ bool EditRichText(QWidget* owner, TRTFText& object, std::string& rtf);
 // Runs the text dialog on a paragraph; true when accepted (the contents are
 // then set).
 bool EditParagraphText(TParagraph& paragraph);
-// The double-click editor of paragraphs and rich texts (the label's editor
-// hook); other kinds go to the editor installed before. Answers 1 when the
-// user accepted.
+// The double-click editor of paragraphs and rich texts (what the program's
+// windows open for TLabelWindows::EditTextObject); other kinds have no editor
+// here (answers 0). Answers 1 when the user accepted.
 int EditTextObjectDialog(TLabel& label, TObject& object);
-// Installs EditTextObjectDialog as the label's editor hook.
-void InstallTextObjectEditors();
+// The rich-edit dialog over the window of owner on rtf, as the rich-text
+// editor server edits (the program registers the server with it); true and
+// the edited RTF when the user accepted it.
+bool EditRichTextOver(HWND owner, std::string& rtf);

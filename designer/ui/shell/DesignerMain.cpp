@@ -5,6 +5,7 @@
 #include "components/stockman/StockManagerWindow.h"
 #include "components/ldibl/LDibl.h"
 #include "designer/model/automation/RichTextEditorServer.h"
+#include "designer/ui/objects/TRichEditDialog.h"
 #include "designer/model/services/TIClipArtBrowserProxy.h"
 #include "designer/model/services/Installation.h"
 #include "designer/model/services/Messages.h"
@@ -65,7 +66,8 @@ int RunDesigner(const TStartupDecision& decision)
     RegisterUtilitiesServer();
     RegisterStockManagerServer();
     SetStockManagerWindow(ShowStockManagerWindow);
-    RegisterRichTextEditorServer();
+    // The rich-text editor server edits in the program's own dialog.
+    RegisterRichTextEditorServer(EditRichTextOver);
     ldibl::SetClipArtButton([](HWND owner, std::string* chosen) { return BrowseClipArt(owner, *chosen); });
     ExpireErrorDetailsWhenIdle();
 

@@ -209,16 +209,17 @@ TLumoFrame::TLumoFrame(TLanguageModule* languageModule, const char* title, int, 
     HiddenCommands.reserve(FixedHiddenCommandCount + ExtraHiddenCommandRoom);
     HiddenCommands.assign(FixedHiddenCommands, FixedHiddenCommands + FixedHiddenCommandCount);
     RegisterViewHost(this);
-    PublishViewClosing([this](TWindow*) {
-        for (TLumoControlBar* bar : ControlBars)
-            if (bar)
-                bar->DetachView();
-    });
+}
+
+void TLumoFrame::ViewClosing(TWindow*)
+{
+    for (TLumoControlBar* bar : ControlBars)
+        if (bar)
+            bar->DetachView();
 }
 
 TLumoFrame::~TLumoFrame()
 {
-    PublishViewClosing(nullptr);
     UnregisterViewHost(this);
     Destroy();
     // The module published for the whole program goes with the frame.

@@ -82,6 +82,7 @@ public:
     void PostToTextBar(UINT command) override;
     void ShowSelectionInPanes(TLabel* label) override;
     void RefreshAfterLabelSetup() override;
+    void ViewClosing(TWindow* view) override;
 
     // ---- side windows: 0 top, 1 left, 2 right, 3 bottom (null in
     // automation runs and before SetupWindow)

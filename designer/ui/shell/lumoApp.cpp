@@ -13,7 +13,6 @@
 #include "designer/ui/document/lumoDocCommands.h"
 #include "designer/model/document/LabelFileLibrary.h"
 #include "designer/model/document/TLabel.h"
-#include "designer/model/document/TLabelHooks.h"
 #include "designer/ui/document/lumoDocManager.h"
 #include "designer/model/document/lumoDocument.h"
 #include "designer/ui/objects/TRichEditDialog.h"
@@ -336,10 +335,8 @@ END_RESPONSE_TABLE;
 lumoApp::lumoApp() : TApplication(AppName)
 {
     DocManager = std::make_unique<lumoDocCommands>(dmMDI | dmMenu, this);
-    // The label model's calls into the windows (wizards, dialogs, the views
-    // of the document templates), before the first template is made; the
-    // start-up checks them (InitMainWindow).
-    InstallLabelWindowCalls();
+    // The windows' document manager is the label model's manager made with
+    // the program's windows, which make the document templates.
     RegisterDocTemplates(*DocManager);
     // Files the document manager opened or saved go to the recent-file list.
     DocManager->AddRecentFile = [this](const char* path) { AddRecentFile(path); };
@@ -350,7 +347,6 @@ lumoApp::lumoApp() : TApplication(AppName)
             client->CascadeChildren();
     };
     PendingDde.reserve(10);
-    PublishPrintJobCounter(&PrintJobCount);
     // A dialog's Help button and F1 open its topic in the program's help.
     TDialogHelp::SetHelpRequest(
         [](HWND owner, int topic) { return ShowHelp(owner, HELP_CONTEXT, DWORD_PTR(topic)); });
@@ -359,7 +355,6 @@ lumoApp::lumoApp() : TApplication(AppName)
 
 lumoApp::~lumoApp()
 {
-    PublishPrintJobCounter(nullptr);
     TDialogHelp::SetHelpRequest(nullptr);
     TPrintDialog::SetSetupHelpContext(0);
     WindowsHidden = false;
@@ -594,25 +589,9 @@ bool lumoApp::InstallGlobalState()
     // The global state.
     try {
         ConstructGlobals();
-        // The editors of paragraphs and rich texts at a double click and
-        // the view's in-place editor of new texts; the dialogs' texts.
-        InstallTextObjectEditors();
-        InstallViewHooks();
+        StartToolBars();
+        // The dialogs' texts.
         InstallDialogTextLoaders();
-        // The label model's calls into the windows (wizards, dialogs, the
-        // views of the document templates, the editors above), the first
-        // set when the application was made. None may stay empty: a label
-        // model without them would drop what the user draws or opens, so
-        // the program does not start.
-        const std::vector<std::string> unset = UnsetLabelWindowCalls();
-        if (!unset.empty()) {
-            std::string names;
-            for (const std::string& name : unset) {
-                RunLog("....Label hook %s not set\r\n", name.c_str());
-                names += (names.empty() ? "" : ", ") + name;
-            }
-            throw std::logic_error("The label's calls into the program's windows are not all set: " + names);
-        }
     } catch (...) {
         ReportStartupError(StartupErrorOf(std::current_exception()), true);
         return false;
@@ -711,7 +690,7 @@ bool lumoApp::CheckPrinters()
 // ---------------------------------------------------------------- closing
 bool lumoApp::CanClose()
 {
-    if (PrintJobCount != 0)
+    if (RunningPrintJobs() != 0)
         return false;
 
     // The main window asks its children, down to the views, whose documents

@@ -74,9 +74,6 @@ public:
     // The main window's client when it is the designer's MDI client, else null.
     lumoClient* GetMainWindowClient() const;
 
-    // Print jobs running (the print-job engine and command files raise and
-    // lower it); closing is refused while it is not 0.
-    int PrintJobCount = 0;
     // The help contents were opened (the help engine is asked to quit at
     // closing).
     bool HelpUsed = false;

@@ -62,19 +62,11 @@ TCommandExecutor& lumoApp::GetCommandExecutor()
     if (!Commands) {
         TCommandHost host;
         host.DocManager = [this] { return GetDocManager(); };
-        host.ActiveView = [this]() -> lumoView* {
+        host.ActiveDocument = [this]() -> lumoDocument* {
             lumoClient* client = GetMainWindowClient();
             TMDIChild* child = client ? client->GetActiveMDIChild() : nullptr;
-            return child ? dynamic_cast<lumoView*>(child->GetClientWindow()) : nullptr;
-        };
-        host.DocumentOf = [](lumoView* view) -> lumoDocument* {
+            auto* view = child ? dynamic_cast<lumoView*>(child->GetClientWindow()) : nullptr;
             return view ? dynamic_cast<lumoDocument*>(&view->GetDocument()) : nullptr;
-        };
-        host.ViewOf = [](TDocument& doc) -> lumoView* {
-            for (TView* view = doc.GetViewList(); view; view = doc.NextView(view))
-                if (auto* labelView = dynamic_cast<lumoView*>(view))
-                    return labelView;
-            return nullptr;
         };
         host.CloseMainWindow = [this] {
             if (TFrameWindow* main = GetMainWindow())

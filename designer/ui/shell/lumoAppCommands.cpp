@@ -375,7 +375,7 @@ void lumoApp::CmOpenCommandFile()
 
 void lumoApp::CeOpenCommandFile(TCommandEnabler& ce)
 {
-    ce.Enable(PrintJobCount == 0);
+    ce.Enable(RunningPrintJobs() == 0);
 }
 
 void lumoApp::CmRunCommandFile()
@@ -391,7 +391,7 @@ void lumoApp::CmAlgorithms()
 
 void lumoApp::CeAlgorithms(TCommandEnabler& ce)
 {
-    ce.Enable(PrintJobCount == 0);
+    ce.Enable(RunningPrintJobs() == 0);
 }
 
 void lumoApp::CeLabelConverter(TCommandEnabler& ce)

@@ -4,12 +4,12 @@
 #include "components/barkern/TLabelBarServer.h"
 #include "designer/model/document/TLabel.h"
 #include "designer/model/document/TLabelPrinterBinder.h"
-#include "designer/model/document/TLabelHooks.h"
 #include "designer/model/document/TLabelUndo.h"
 #include "designer/model/objects/TObject.h"
 #include "designer/ui/frame/TBarsLibrary.h"
 #include "designer/model/document/lumoDocument.h"
 #include "designer/model/services/ApplicationState.h"
+#include "designer/ui/frame/TViewHost.h"
 #include "designer/model/services/RunLog.h"
 #include "designer/model/services/ShowHelp.h"
 #include "designer/ui/frame/Toolbox.h"
@@ -64,26 +64,12 @@ RECT PaintLabelSheet(TDC& dc, TLabel* label, const RECT& update)
     return sheet;
 }
 
-// ---------------------------------------------------------------- hooks
-
-void InstallViewHooks()
-{
-    // New texts made for editing in place are edited by the view's editor.
-    if (!TLabelHooks::StartOnScreenEdit)
-        TLabelHooks::StartOnScreenEdit = [](TLabel& label, TObject& text) -> TOnScreenEditLink* {
-            return new TOnScreenEdit(&label, &text, true);
-        };
-}
-
 // ---------------------------------------------------------------- lumoView
 
 lumoView::lumoView(lumoDocument& doc, TWindow* parent)
     : TWindowView(doc, parent), TLabelViewObserver(static_cast<TWindow&>(*this)), Doc(doc), ViewData(&doc.GetData())
 {
     LoadViewCursors(Cursors);
-    // The program installs the hooks at start-up; a view made without the
-    // program (a preview, a test) installs them itself.
-    InstallViewHooks();
     // Scroll bars, the tab stop, and a scroller of 10 pixels per unit with
     // a range of 100 units each way that the label sets again.
     Attr.Style |= WS_HSCROLL | WS_VSCROLL | WS_TABSTOP;

@@ -81,11 +81,6 @@ enum : int {
 void LoadViewCursors(std::array<HCURSOR, CursorCount>& cursors);
 void FreeViewCursors(std::array<HCURSOR, CursorCount>& cursors);
 
-// Sets the label's hooks into its view that are still empty: the in-place
-// editor of new texts, the rulers, the pointer mode when an editor opens.
-// The program calls it at start-up.
-void InstallViewHooks();
-
 class lumoView : public TWindowView, public TFramedView, public TLabelViewObserver {
 public:
     explicit lumoView(lumoDocument& doc, TWindow* parent = nullptr);

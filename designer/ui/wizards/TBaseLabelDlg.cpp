@@ -407,8 +407,9 @@ void TBaseLabelDlg::SetupWindow()
         x.Bottom.SetIntValue(0);
         ShowGeometry();
     }
-    // The preview label: a scratch label on the label's printer.
-    PreviewLabel = std::make_unique<TLabel>(0);
+    // The preview label: a scratch label on the label's printer, with the
+    // label's windows.
+    PreviewLabel = std::make_unique<TLabel>(0, Label->Windows());
     PreviewLabel->GetPrinter().GetSetup() = Label->GetPrinter().GetSetup();
     {
         const TDevModeBuffer dm = Label->GetPrinter().CopyDevMode();
@@ -1982,7 +1983,7 @@ bool TBaseLabelDlg::ApplyStockDefinition(const std::string& text)
     if (!Transfer || !Label)
         return false;
     const TStockDefinitionText d(text);
-    TLabel scratch(0);
+    TLabel scratch(0, Label->Windows());
     const int flags = d.Flags(0);
     const int stockUnit = d.UnitType(UnitType);
     const int32_t paperX = StockPaperSize(d, "PaperSizeX", "UPaperSizeX", stockUnit);

@@ -7,6 +7,7 @@
 #include "tests/support/WidgetApplication.h"
 #include "tests/designer/MessageRecorder.h"
 #include "tests/support/TestHome.h"
+#include "tests/designer/model/LabelWindowsDouble.h"
 
 #include "designer/model/document/TLabel.h"
 #include "designer/model/document/TLabelUndo.h"
@@ -85,7 +86,7 @@ protected:
             "1596=The object is used by others.\\n%s\n155101=The name is taken.\\n%s\n7502=Stock\n",
             "RESTST");
         CurrentLanguageModule = module.get();
-        label = std::make_unique<TLabel>();
+        label = std::make_unique<TLabel>(LabelKindLabel, labelHasWindows ? &windows : nullptr);
         label->ScreenScale.SetFromResolution(2540, 2540);
         label->ScreenScale.zoom = 100;
         label->MemoryScale = label->ScreenScale;
@@ -149,6 +150,11 @@ protected:
     TObject* ById(int32_t id) const { return label->FindObjectById(id); }
 
     std::unique_ptr<TLanguageModule> module;
+    // The windows the label was made with: cancelled dialogs and no editor
+    // unless a test answers a call, or puts the program's windows behind.
+    TLabelWindowsDouble windows;
+    // Cleared before SetUp: the label is made without windows.
+    bool labelHasWindows = true;
     std::unique_ptr<TLabel> label;
 };
 

@@ -15,7 +15,6 @@
 #include "designer/model/services/ApplicationState.h"
 #include "designer/model/services/TDeskTop.h"
 #include "designer/model/variables/TPromptVar.h"
-#include "designer/ui/view/lumoView.h"
 #include "platform/win/folders/Folders.h"
 #include "tests/designer/NeighbourTestSupport.h"
 #include "tests/designer/PrintJobTestSupport.h"
@@ -490,10 +489,7 @@ TEST_F(CommandExecutor, PrintWithoutLabelPrintsTheActiveLabelAndLeavesItOpen)
 {
     auto* doc = dynamic_cast<lumoDocument*>(manager->CreateDoc(LabelTemplate(), labelFile.c_str(), nullptr, 0));
     ASSERT_NE(doc, nullptr);
-    auto* view = dynamic_cast<lumoView*>(doc->GetViewList());
-    ASSERT_NE(view, nullptr);
-    commands->Host().ActiveView = [view] { return view; };
-    commands->Host().DocumentOf = [](lumoView* v) { return dynamic_cast<lumoDocument*>(&v->GetDocument()); };
+    commands->Host().ActiveDocument = [doc] { return doc; };
     EXPECT_FALSE(Run("PORT \"" + out + "active.prn\"\nPRINT 1\n").Stopped);
     EXPECT_EQ(Lines(ReadText(out + "active.prn"), "PAGE").size(), 1u);
     EXPECT_EQ(commands->CommandDocument, doc);

@@ -9,6 +9,9 @@
 #include "designer/model/document/lumoDocument.h"
 #include "designer/model/objects/TText.h"
 #include "tests/designer/NeighbourTestSupport.h"
+#include "tests/designer/model/LabelWindowsDouble.h"
+#include "tests/designer/model/PlainDocTemplates.h"
+#include "tests/support/GuiApplication.h"
 
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -23,9 +26,12 @@ class LabelFileService : public neighbourtest::MessageRouteTest {
 protected:
     void SetUp() override
     {
+        testsupport::GuiApplication();
         MessageRouteTest::SetUp();
         neighbourtest::InstallPrinter("Kavex Virtual Printer", true);
-        manager = std::make_unique<TLabelDocManager>(dmMDI | dmMenu, nullptr);
+        // Stand-in windows that only make the document templates.
+        windows.DocTemplates = modeltest::MakePlainDocTemplates;
+        manager = std::make_unique<TLabelDocManager>(dmMDI | dmMenu, nullptr, &windows);
         RegisterDocTemplates(*manager);
     }
     void TearDown() override
@@ -63,6 +69,7 @@ protected:
         return manager->Files().Open(request);
     }
 
+    TLabelWindowsDouble windows;
     std::unique_ptr<TLabelDocManager> manager;
 };
 

@@ -6,7 +6,7 @@
 #include "designer/model/document/TLabel.h"
 #include "designer/model/document/TLabelFile.h"
 #include "designer/model/document/TStockDocument.h"
-#include "designer/ui/document/lumoDocManager.h"
+#include "designer/model/document/TLabelDocManager.h"
 #include "designer/model/document/lumoDocument.h"
 #include "designer/model/objects/TGroup.h"
 #include "designer/model/objects/TRectangle.h"
@@ -16,6 +16,9 @@
 #include "designer/model/objects/TOleObject.h"
 #include "platform/win/storage/CompoundFile.h"
 #include "tests/designer/NeighbourTestSupport.h"
+#include "tests/support/GuiApplication.h"
+#include "tests/designer/model/LabelWindowsDouble.h"
+#include "tests/designer/model/PlainDocTemplates.h"
 
 #include <filesystem>
 #include <sstream>
@@ -28,9 +31,13 @@ class LabelFiles : public neighbourtest::MessageRouteTest {
 protected:
     void SetUp() override
     {
+        testsupport::GuiApplication();
         MessageRouteTest::SetUp();
         neighbourtest::InstallPrinter("Kavex Virtual Printer", true);
-        manager = std::make_unique<lumoDocManager>(dmMDI | dmMenu, nullptr);
+        // The model's own document manager, with stand-in windows that
+        // make templates whose views are no windows.
+        windows.DocTemplates = modeltest::MakePlainDocTemplates;
+        manager = std::make_unique<TLabelDocManager>(dmMDI | dmMenu, nullptr, &windows);
         RegisterDocTemplates(*manager);
     }
     void TearDown() override
@@ -83,7 +90,8 @@ protected:
         EXPECT_NE(label.FindObjectByName("Left")->Group, nullptr);
     }
 
-    std::unique_ptr<lumoDocManager> manager;
+    TLabelWindowsDouble windows;
+    std::unique_ptr<TLabelDocManager> manager;
 };
 
 TEST_F(LabelFiles, ALabelFileHoldsEveryStreamAndOpensAgain)

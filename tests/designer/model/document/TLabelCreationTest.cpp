@@ -11,7 +11,7 @@
 #include "tests/designer/WizardAnswers.h"
 
 #include "components/ldibl/LDibl.h"
-#include "designer/model/document/TLabelHooks.h"
+#include "designer/model/automation/RichTextEditorServer.h"
 #include "designer/model/document/TOnScreenEditLink.h"
 #include "designer/model/objects/TBarcode.h"
 #include "designer/model/objects/TGraphics.h"
@@ -21,6 +21,7 @@
 #include "designer/model/objects/TText.h"
 #include "designer/model/services/ApplicationState.h"
 #include "designer/model/services/TDeskTop.h"
+#include "designer/ui/document/LabelWindowCalls.h"
 #include "designer/ui/wizards/TLabelWizard.h"
 #include "designer/ui/wizards/TObjectWizards.h"
 #include "platform/framework/KeyboardInput.h"
@@ -86,6 +87,10 @@ protected:
     {
         testsupport::WidgetApplication();
         EditFixture::SetUp();
+        // The program's wizards and dialogs, answered through the dialogs'
+        // hook; no in-place editor unless a test starts one.
+        windows.Behind = &ProgramLabelWindows();
+        windows.OnScreenEdit = [](TLabel&, TObject&) -> TOnScreenEditLink* { return nullptr; };
         savedOse = DeskTop.DefaultOSE;
         savedWizards = DeskTop.WizardUsageFlags;
         // 10 dots per millimetre on the printer: one dot is 10 units.
@@ -108,9 +113,7 @@ protected:
     {
         TDialog::SetExecuteHook(nullptr);
         ldibl::SetPictureChooser(nullptr);
-        TLabelHooks::StartOnScreenEdit = nullptr;
-        TLabelHooks::EditTextObject = nullptr;
-        TRTFText::ExternalEditor = nullptr;
+        UnregisterRichTextEditorServer();
         TLabel::LastPictureFolder.clear();
         DeskTop.DefaultOSE = savedOse;
         DeskTop.WizardUsageFlags = savedWizards;
@@ -180,7 +183,7 @@ TEST_P(NewText, TakesTheRoadOfFlagsCtrlAndPreferences)
     DeskTop.DefaultOSE = c.defaultOse;
     DeskTop.WizardUsageFlags = c.alwaysWizard ? WizardText : 0;
     TFakeEditor* editor = nullptr;
-    TLabelHooks::StartOnScreenEdit = [&](TLabel&, TObject& text) {
+    windows.OnScreenEdit = [&](TLabel&, TObject& text) {
         editor = new TFakeEditor(&text);
         return editor;
     };
@@ -731,7 +734,17 @@ struct CompleteCase {
     bool stays;
 };
 
-class CompleteNew : public Creation, public ::testing::WithParamInterface<CompleteCase> {};
+class CompleteNew : public Creation, public ::testing::WithParamInterface<CompleteCase> {
+protected:
+    void SetUp() override
+    {
+        // A paragraph has no editor but the program's windows: without an
+        // editor means a label without windows.
+        if (GetParam().type == ObjectParagraph && !GetParam().editor)
+            labelHasWindows = false;
+        Creation::SetUp();
+    }
+};
 
 TEST_P(CompleteNew, IsEditedAfterItsDragAndRemovedOnlyWhenLeftEmpty)
 {
@@ -743,14 +756,17 @@ TEST_P(CompleteNew, IsEditedAfterItsDragAndRemovedOnlyWhenLeftEmpty)
             dynamic_cast<TText&>(object).SetContents(TLumoContents("Filled"), -1, -1);
     };
     if (c.editor) {
-        TLabelHooks::EditTextObject = [&](TLabel&, TObject& object) {
+        windows.TextObjectEditor = [&](TLabel&, TObject& object) {
             edit(object);
             return 1;
         };
-        TRTFText::ExternalEditor = [&](TRTFText& object) {
-            edit(object);
+        // The outside rich-text editor's server.
+        RegisterRichTextEditorServer([&](HWND, std::string& rtf) {
+            ++edited;
+            if (c.fills)
+                rtf = "Filled";
             return true;
-        };
+        });
     }
     ASSERT_EQ(TLabelEditor(*label).CreateObject(c.type, POINT{100, 100}, 0, 0), 0);
     TObject* made = label->UndoLastObject;
@@ -788,15 +804,15 @@ INSTANTIATE_TEST_SUITE_P(Kinds, CompleteNew,
 TEST_F(Creation, ANewRichTextWithCtrlIsEditedAtItsCornerWithoutAVariable)
 {
     int edited = 0;
-    TLabelHooks::EditTextObject = [&](TLabel&, TObject& object) {
+    windows.TextObjectEditor = [&](TLabel&, TObject& object) {
         ++edited;
         dynamic_cast<TText&>(object).SetContents(TLumoContents("{\\rtf1 x}"), -1, -1);
         return 1;
     };
-    TRTFText::ExternalEditor = [&](TRTFText&) {
+    RegisterRichTextEditorServer([](HWND, std::string&) {
         ADD_FAILURE() << "the outside editor runs only without Ctrl";
         return true;
-    };
+    });
     ASSERT_EQ(TLabelEditor(*label).CreateObject(ObjectRichText, POINT{100, 100}, 0, 0), 0);
     SetCtrl(true);
     TLabelEditor(*label).FinishDrag();
@@ -844,7 +860,7 @@ TEST_P(EditAt, OpensTheEditorOfTheTypeAndNeverTheLabelSetup)
     label->AddObject(object, false);
     label->SetObjectSelected(object, true);
     int hooked = 0;
-    TLabelHooks::EditTextObject = [&](TLabel&, TObject& edited) {
+    windows.TextObjectEditor = [&](TLabel&, TObject& edited) {
         EXPECT_EQ(&edited, object);
         ++hooked;
         return 2;
@@ -918,6 +934,8 @@ INSTANTIATE_TEST_SUITE_P(Choices, PictureEdit,
 
 TEST_F(Creation, ATextKindWithoutAnEditorOpensNothingAtADoubleClick)
 {
+    // Windows that have no editor of the kind.
+    windows.Behind = nullptr;
     auto* paragraph = new TParagraph(label.get(), 60, 100, 100);
     label->AddObject(paragraph, false);
     label->SetObjectSelected(paragraph, true);

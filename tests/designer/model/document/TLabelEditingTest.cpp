@@ -7,10 +7,11 @@
 #include "tests/designer/model/EditingTestSupport.h"
 #include "tests/designer/model/LabelViewRecorder.h"
 
+#include "designer/model/objects/TParagraph.h"
+#include "designer/model/objects/TRTFText.h"
 #include "designer/model/objects/TText.h"
 
 #include "components/lgood/TMyUIHandle.h"
-#include "designer/model/document/TLabelHooks.h"
 #include "designer/model/document/TOnScreenEditLink.h"
 #include "platform/framework/TDC.h"
 #include "platform/win/gdi/Gdi.h"
@@ -27,11 +28,6 @@ protected:
     {
         testsupport::WidgetApplication();
         EditFixture::SetUp();
-    }
-    void TearDown() override
-    {
-        TLabelHooks::CompleteNewText = nullptr;
-        EditFixture::TearDown();
     }
     // The centre of a handle of an object's frame on the screen.
     static POINT HandlePoint(const RECT& frame, int handle)
@@ -234,13 +230,29 @@ class FinishNew : public Editing, public ::testing::WithParamInterface<FinishCas
 TEST_P(FinishNew, ANewObjectSizedByADragIsRecordedAndCompleted)
 {
     const FinishCase& c = GetParam();
-    TObject* made = Add(1, "Made", RECT{100, 100, 100, 100});
-    made->Type = c.type;
-    int completed = 0;
-    TLabelHooks::CompleteNewText = [&](TLabel&, TObject& object) {
-        EXPECT_EQ(&object, made);
-        ++completed;
-    };
+    // A new paragraph or rich text is marked new until it is completed (its
+    // editor has run); the windows' editors leave it as it is.
+    TObject* made = nullptr;
+    bool* markedNew = nullptr;
+    if (c.type == ObjectParagraph) {
+        auto* paragraph = new TParagraph(label.get(), 1, 100, 100);
+        paragraph->SetContents(TLumoContents("Made"), -1, -1);
+        paragraph->MarkedNew = true;
+        markedNew = &paragraph->MarkedNew;
+        made = paragraph;
+    } else if (c.type == ObjectRichText) {
+        auto* rich = new TRTFText(label.get(), 1, 100, 100);
+        rich->SetContents(TLumoContents("{\\rtf1 Made}"), -1, -1);
+        rich->MarkedNew = true;
+        markedNew = &rich->MarkedNew;
+        made = rich;
+    } else {
+        made = new TObject(label.get(), 1, 100, 100, 0, 0);
+        made->Type = c.type;
+    }
+    made->Name = "Made";
+    made->NeedsRecalc = 0;
+    label->AddObject(made, false);
     label->SetObjectSelected(made, true);
     label->UndoLastObject = made;
     TLabelEditor(*label).StartResizeSelection(POINT{-1, -1});
@@ -251,7 +263,8 @@ TEST_P(FinishNew, ANewObjectSizedByADragIsRecordedAndCompleted)
     if (c.createEntry) {
         EXPECT_EQ(label->GetUndoEntry(label->GetUndoCurrent() - 1)->Kind, UndoCreate);
     }
-    EXPECT_EQ(completed, c.completed ? 1 : 0);
+    ASSERT_EQ(label->FindObjectById(1), made);
+    EXPECT_EQ(markedNew && !*markedNew, c.completed);
 }
 
 INSTANTIATE_TEST_SUITE_P(Types, FinishNew,

@@ -6,6 +6,7 @@
 #include "tests/platform/framework/FrameworkTestSupport.h"
 
 #include "designer/model/document/LabelStream.h"
+#include "designer/ui/document/LabelWindowCalls.h"
 #include "designer/ui/printing/TSelectPrinter.h"
 #include "designer/model/services/ApplicationState.h"
 #include "platform/framework/TListBox.h"
@@ -52,7 +53,8 @@ TEST_P(PrinterOnLoad, BindsTheNamedTheChosenOrTheDefaultPrinter)
 {
     const ChoiceCase& c = GetParam();
     InstallTest({"Shelf", "Desk"}, "Desk");
-    TLabel label;
+    // A label with the program's windows, whose printer dialog asks.
+    TLabel label(LabelKindLabel, &ProgramLabelWindows());
     label.GetPrinter().DeviceName = c.named;
     label.Settings.UseDefaultPrinter = c.useDefault;
     CommandPrinterName = c.command;
@@ -89,7 +91,7 @@ TEST_F(PrinterOnLoad, ALabelSavedForAPrinterThatIsGoneOpensOnTheChosenOrTheDefau
             list->SetSelString("Shelf");
         return IDOK;
     });
-    TLabel chosen;
+    TLabel chosen(LabelKindLabel, &ProgramLabelWindows());
     ASSERT_TRUE(streamtest::Read(chosen, streamtest::Form::Slots, store));
     EXPECT_EQ(chosen.GetPrinter().DeviceName, "Shelf");
 
@@ -99,7 +101,7 @@ TEST_F(PrinterOnLoad, ALabelSavedForAPrinterThatIsGoneOpensOnTheChosenOrTheDefau
         return IDCANCEL;
     });
     SilentMode = true;
-    TLabel quiet;
+    TLabel quiet(LabelKindLabel, &ProgramLabelWindows());
     ASSERT_TRUE(streamtest::Read(quiet, streamtest::Form::Slots, store));
     EXPECT_EQ(quiet.GetPrinter().DeviceName, "Desk");
 }

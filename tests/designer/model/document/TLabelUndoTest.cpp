@@ -6,7 +6,6 @@
 #include "designer/model/services/ReadPictureFile.h"
 #include "designer/model/objects/TGraphics.h"
 
-#include "designer/model/document/TLabelHooks.h"
 
 namespace t_label_undo_test {
 

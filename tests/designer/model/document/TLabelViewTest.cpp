@@ -10,6 +10,7 @@
 
 #include "designer/model/services/TDeskTop.h"
 #include "components/lgood/TNumEdit.h"
+#include "designer/ui/document/LabelWindowCalls.h"
 #include "designer/ui/wizards/TLabelWizard.h"
 #include "platform/framework/TDocument.h"
 #include "platform/framework/TScroller.h"
@@ -30,6 +31,8 @@ protected:
     {
         testsupport::WidgetApplication();
         EditFixture::SetUp();
+        // The program's label setup wizard, answered through the dialogs' hook.
+        windows.Behind = &ProgramLabelWindows();
         label->ScreenScale.SetFromResolution(254, 254);
         label->ScreenScale.zoom = 100;
         label->Settings.PaperSize = TSizePair{10000, 5000};
@@ -296,7 +299,7 @@ TEST_F(ViewFit, ACancelledSetupLeavesThePrinterContextMade)
 
 TEST_F(ViewFit, AStocksSetupHasTheStockCaptionAndIsNoNewLabelsFirstSetup)
 {
-    TLabel stock(LabelKindStock);
+    TLabel stock(LabelKindStock, &ProgramLabelWindows());
     window->Show(stock);
     std::string caption;
     bool firstSetup = true;

@@ -8,6 +8,7 @@
 
 #include "tests/designer/MessageRecorder.h"
 #include "tests/support/TestHome.h"
+#include "tests/designer/model/LabelWindowsDouble.h"
 
 #include "components/lgood/TIO.h"
 #include "designer/model/document/TLabel.h"
@@ -44,7 +45,7 @@ protected:
             "7611=Text\n7612=Box\n9182=Group\n155101=The name is taken.\\n%s\n", "RESTST");
         CurrentLanguageModule = module.get();
         SetShift(false);
-        label = std::make_unique<TLabel>();
+        label = std::make_unique<TLabel>(LabelKindLabel, &windows);
     }
     void TearDown() override
     {
@@ -63,6 +64,9 @@ protected:
     }
 
     std::unique_ptr<TLanguageModule> module;
+    // The windows the label was made with: cancelled dialogs unless a test
+    // answers a call or puts the program's windows behind.
+    TLabelWindowsDouble windows;
     std::unique_ptr<TLabel> label;
 };
 

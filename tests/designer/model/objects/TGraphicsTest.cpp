@@ -1068,14 +1068,16 @@ TEST_F(PictureRecords, AMissingFileAsksAndTheReaderActsOnTheAnswer)
         EXPECT_EQ(read(g), nullptr);
         EXPECT_FALSE(g->Dib);
     }
-    // Browsing opens the picture dialog; the user picks another file.
+    // Browsing opens the picture dialog of the label's windows; the user
+    // picks another file.
     const std::string replacement = Save(Halves(), "found.bmp");
     int asked = 0;
-    ldibl::SetPictureChooser([&](const ldibl::OpenRequest&, std::string* chosen) {
+    windows.Picture = [&](TLabel&, bool clipart, const std::string&, std::string& chosen) {
+        EXPECT_FALSE(clipart);
         ++asked;
-        *chosen = replacement;
+        chosen = replacement;
         return true;
-    });
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.answer);
         std::vector<int> shown;
@@ -1115,7 +1117,7 @@ TEST_F(PictureRecords, AMissingFileAsksAndTheReaderActsOnTheAnswer)
             EXPECT_EQ(label->GetObjects().size(), before);
         }
     }
-    ldibl::SetPictureChooser(nullptr);
+    windows.Picture = nullptr;
 
     // Under automation nothing is asked: the object is discarded.
     AutomationMode = true;

@@ -5,6 +5,8 @@
 #include "designer/model/objects/TRTFText.h"
 
 #include "designer/model/objects/RichTextFormat.h"
+#include "designer/model/label/TLabelWindows.h"
+#include "designer/ui/document/LabelWindowCalls.h"
 #include "designer/ui/objects/TRichEditDialog.h"
 #include "designer/model/services/LanguageModule.h"
 #include "designer/model/services/RunLog.h"
@@ -381,16 +383,10 @@ TEST_F(RichText, RtfPastItsLimitIsRefusedWithItsSize)
     // Given back by the editor: the message is shown, the document keeps
     // its text and is not changed.
     edittest::TDetailRecorder messages;
-    const auto saved = TRTFText::ExternalEditor;
-    const auto savedOwn = TRTFText::OwnEditor;
-    TRTFText::ExternalEditor = nullptr;
-    TRTFText::OwnEditor = [&](TRTFText&, std::string& rtf) {
+    EXPECT_TRUE(r.RunExternalEditor([&](std::string& rtf) {
         rtf = tooLong;
         return true;
-    };
-    EXPECT_TRUE(r.RunExternalEditor());
-    TRTFText::ExternalEditor = saved;
-    TRTFText::OwnEditor = savedOwn;
+    }));
     EXPECT_EQ(r.Contents.narrow(), Rtf);
     ASSERT_EQ(messages.Shown.size(), 1u);
     EXPECT_EQ(messages.Shown[0].number, RichTextTooLong);
@@ -455,7 +451,9 @@ TEST_F(RichText, WithoutTheOutsideEditorOurDialogEdits)
         });
         TRTFText r(label.get(), 1);
         r.Contents = TLumoContents(c.before);
-        EXPECT_EQ(r.RunExternalEditor(), c.result) << c.name;
+        // The program's own dialog, as its windows open it.
+        const auto ownDialog = [&r](std::string& rtf) { return ProgramLabelWindows().EditRichText(r, rtf); };
+        EXPECT_EQ(r.RunExternalEditor(ownDialog), c.result) << c.name;
         if (c.changed) {
             const std::string rtf = r.Contents.narrow();
             ASSERT_TRUE(IsRtfText(rtf)) << c.name;

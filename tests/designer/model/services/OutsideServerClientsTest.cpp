@@ -152,14 +152,15 @@ protected:
     void SetUp() override
     {
         RunLogFileName = testsupport::HomePath("LUMORUN.LOG");
-        RegisterRichTextEditorServer();
+        RegisterRichTextEditorServer([this](HWND owner, std::string& rtf) { return edit && edit(owner, rtf); });
     }
     void TearDown() override
     {
-        SetRichTextEditFunction(nullptr);
         UnregisterRichTextEditorServer();
         RunLogFileName.clear();
     }
+    // What the server's edit does (empty: declines).
+    TRichTextEditFunction edit;
 };
 
 // The user's answer in the dialog, and what the edit leaves.
@@ -182,12 +183,12 @@ TEST_F(RichTextEdit, RunsTheInstalledDialogAndKeepsTheTextWhenDeclined)
     for (const RichCase& c : cases) {
         HWND seenOwner = nullptr;
         std::string seenText;
-        SetRichTextEditFunction([&](HWND owner, std::string& rtf) {
+        edit = [&](HWND owner, std::string& rtf) {
             seenOwner = owner;
             seenText = rtf;
             rtf = "{\\rtf1 new}";
             return c.accept;
-        });
+        };
         std::string rtf = c.before;
         EXPECT_EQ(EditRichTextExternally(LongToHwnd(4711), rtf), c.expectedResult) << c.name;
         EXPECT_EQ(rtf, c.expectedText) << c.name;

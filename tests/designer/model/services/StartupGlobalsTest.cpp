@@ -66,10 +66,13 @@ protected:
 
 TEST_F(StartupGlobals, ConstructAndDestructRunInTheirOrderAgainstTheShippedFiles)
 {
-    // The tool-bar library starts only outside silent and OLE-started runs.
     DeskTop.Silent = false;
     DeskTop.StartedByOle = false;
     ConstructGlobals();
+    // The model starts no window: the tool bars are the windows' to start,
+    // once the global state is made.
+    EXPECT_FALSE(BarsLibrary.IsLoaded());
+    StartToolBars();
     std::string log = Log();
     const char* order[] = {"....ConstructGlobals BEGIN", ".LoadPreferences", ".Pictures", ".Formats.def OK", ".euro.def OK",
                            "....HelpFileName Set", ".....Algo set", ".....Creating TBarServerBase",
@@ -120,9 +123,11 @@ TEST_F(StartupGlobals, ADamagedFileOfUserAlgorithmsIsLoggedAndTheGoodOnesOffered
     EXPECT_EQ(testsupport::ReadFile(shared_ + "/algo.ini"), damaged);
 }
 
+// The tool-bar library starts only outside silent and OLE-started runs.
 TEST_F(StartupGlobals, SilentRunsDoNotStartTheToolBars)
 {
     ConstructGlobals();
+    StartToolBars();
     EXPECT_FALSE(BarsLibrary.IsLoaded());
 }
 

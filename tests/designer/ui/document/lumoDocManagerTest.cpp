@@ -457,8 +457,6 @@ TEST_F(DocManagerTest, EnablersDuringPrintJobsAndForTextLabels)
     EXPECT_TRUE(saveAs.GetEnabled());
     EXPECT_TRUE(newDoc.GetEnabled());
 
-    int jobs = 0;
-    PublishPrintJobCounter(&jobs);
     CountPrintJobs(1);
     TCommandEnabler save2(CM_FILESAVE), saveAs2(CM_FILESAVEAS), new2(CM_FILENEW);
     manager->CeFileSave(save2);
@@ -468,7 +466,6 @@ TEST_F(DocManagerTest, EnablersDuringPrintJobsAndForTextLabels)
     manager->CmFileNew();
     manager->CmFileNewStock();
     CountPrintJobs(-1);
-    PublishPrintJobCounter(nullptr);
     EXPECT_FALSE(save2.GetEnabled());
     EXPECT_FALSE(saveAs2.GetEnabled());
     EXPECT_FALSE(new2.GetEnabled());

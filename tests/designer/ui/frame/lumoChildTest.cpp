@@ -360,7 +360,7 @@ TEST_F(LumoChild, ActivationDuringAPrintJobLeavesTheStatusBarAsItWas)
     lumoChild* b = Make("b");
     b->StatusBarSetMessage("printing");
     b->StatusBarSetModified(true);
-    app.PrintJobCount = 1;
+    CountPrintJobs(1);
     client->MDIActivate(*a);
     Pump();
     EXPECT_EQ(StatusBar->GetActiveView(), static_cast<TWindow*>(b));
@@ -370,7 +370,7 @@ TEST_F(LumoChild, ActivationDuringAPrintJobLeavesTheStatusBarAsItWas)
     EXPECT_EQ(HotKeyHolder(false), a->GetHandle());
 
     // Once the job ended, activation takes the bar again.
-    app.PrintJobCount = 0;
+    CountPrintJobs(-1);
     client->MDIActivate(*b);
     client->MDIActivate(*a);
     Pump();

@@ -112,11 +112,10 @@ TEST_F(ClientCommands, EnablersFollowJobsPrinterErrorsAndLabelKinds)
                            {CM_INSERTLABEL, true, true}};
     for (const TCase& c : cases)
         EXPECT_EQ(Enabler(c.command).GetEnabled(), c.idle) << c.command;
-    int jobs = 1;  // the application's print-job counter
-    PublishPrintJobCounter(&jobs);
+    CountPrintJobs(1);
     for (const TCase& c : cases)
         EXPECT_EQ(Enabler(c.command).GetEnabled(), c.duringJob) << c.command;
-    PublishPrintJobCounter(nullptr);
+    CountPrintJobs(-1);
 
     Label().GetPrinter().GetSetup().Error = 1;
     EXPECT_FALSE(Enabler(CM_PRINTACTIVE).GetEnabled());

@@ -163,14 +163,14 @@ TEST_F(AppCommands, ToolCommandsAreDisabledWithoutALabelWindow)
 TEST_F(AppCommands, CommandFileAndAlgorithmsWaitForPrintJobs)
 {
     for (int jobs : {0, 1}) {
-        app->PrintJobCount = jobs;
+        CountPrintJobs(jobs);
         TCommandEnabler file(CM_OPENCOMMANDFILE), algorithms(CM_ALGORITHMS);
         app->CeOpenCommandFile(file);
         app->CeAlgorithms(algorithms);
         EXPECT_EQ(file.GetEnabled(), jobs == 0);
         EXPECT_EQ(algorithms.GetEnabled(), jobs == 0);
     }
-    app->PrintJobCount = 0;
+    CountPrintJobs(-1);
 }
 
 TEST_F(AppCommands, AlgorithmsOpenTheEditorOfTheCheckDigitLibraryWhenItIsThere)

@@ -14,8 +14,9 @@
 #include "designer/model/document/TLabelEditor.h"
 #include "designer/ui/document/lumoDocManager.h"
 #include "designer/model/document/lumoDocument.h"
-#include "designer/model/document/TLabelHooks.h"
-#include "designer/model/automation/RichTextEditorServer.h"
+#include "designer/model/document/TLabelDocManager.h"
+#include "designer/model/label/TLabelWindows.h"
+#include "designer/model/label/TLabelWindows.h"
 #include "designer/model/objects/TGraphics.h"
 #include "designer/model/objects/TText.h"
 #include "designer/model/objects/TRectangle.h"
@@ -37,7 +38,6 @@
 #include "designer/ui/shell/ProgramMain.h"
 #include "designer/model/services/RunLog.h"
 #include "designer/model/services/TDeskTop.h"
-#include "designer/model/services/ToolBarState.h"
 #include "designer/ui/shell/TLumoFrame.h"
 #include "designer/ui/frame/TLumoStatusBar.h"
 #include "designer/model/services/ShowHelp.h"
@@ -418,9 +418,9 @@ TEST_F(DesignerStartup, ClosingIsRefusedWhilePrintingAndWritesNothing)
     bool refused = false;
     TAfterStartup step([&] {
         TRegistryKey(HKEY_CURRENT_USER, MainWindowKey, KEY_READ | KEY_WRITE, true).DeleteValue("CmdShow");
-        app.PrintJobCount = 1;
+        CountPrintJobs(1);
         refused = !app.CanClose();
-        app.PrintJobCount = 0;
+        CountPrintJobs(-1);
         app.GetMainWindow()->CloseWindow();
     });
     app.Run();
@@ -965,10 +965,10 @@ TEST_F(DesignerStartup, FileExitEndsTheProgramThroughItsClosingRules)
     lumoApp app;
     bool refusedWhilePrinting = false;
     TAfterStartup step([&] {
-        app.PrintJobCount = 1;
+        CountPrintJobs(1);
         app.GetMainWindow()->HandleMessage(WM_COMMAND, CM_EXIT, 0);
         refusedWhilePrinting = app.GetMainWindow() && app.GetMainWindow()->IsWindow();
-        app.PrintJobCount = 0;
+        CountPrintJobs(-1);
         app.GetMainWindow()->HandleMessage(WM_COMMAND, CM_EXIT, 0);
     });
     // A safety net: the test fails rather than hangs when Exit does nothing.
@@ -1953,48 +1953,37 @@ TEST_F(DesignerStartup, SaveRemovesTheTemporariesThatEndedProcessesLeftInItsFold
     EXPECT_TRUE(fs::exists(elsewhere + "/" + cases[0].name));
 }
 
-// The label calls into its windows through hooks; the program's own
-// start-up sets every one of them, before any label window exists.
+// The label model reaches the program's windows through its document
+// manager, which the program makes with them: every label of the program's
+// documents has them, from the start-up on.
 TEST_F(DesignerStartup, TheStartUpSetsEveryHookOfTheLabelIntoItsWindows)
 {
-    // Hooks an earlier test or window set do not count.
-    TLabelHooks::StartOnScreenEdit = nullptr;
-    TLabelHooks::EditTextObject = nullptr;
-    TLabelHooks::RunNewObjectWizard = nullptr;
-    TLabelHooks::RunEditObjectWizard = nullptr;
-    TLabelHooks::RunBarcodeEditWizard = nullptr;
-    TLabelHooks::RunLabelSetup = nullptr;
-    TLabelHooks::ChooseLabelToInsert = nullptr;
-    TLabelHooks::ChoosePicture = nullptr;
-    TLabelHooks::SelectPrinterForModel = nullptr;
-    TLabelHooks::MakeDocTemplates = nullptr;
-    TRTFText::OwnEditor = nullptr;
-    SetRichTextEditFunction(nullptr);
     lumoApp app;
-    std::vector<std::string> unset{"not run"};
-    bool richTextEditor = false;
+    TLabelWindows* managerWindows = nullptr;
+    TLabelWindows* labelWindows = nullptr;
     TAfterStartup step([&] {
-        unset = UnsetLabelWindowCalls();
-        richTextEditor = HasRichTextEditFunction();
+        lumoDocManager* manager = app.GetDocManager();
+        managerWindows = manager->Windows();
+        TDocument* doc = manager->CreateDoc(LabelTemplate(), nullptr, nullptr, dtNewDoc | dtNoAutoView);
+        if (auto* label = doc ? dynamic_cast<lumoDocument*>(doc)->GetLabel() : nullptr)
+            labelWindows = label->Windows();
+        if (doc)
+            manager->CloseDoc(*doc);
         app.GetMainWindow()->CloseWindow();
     });
     EXPECT_EQ(app.Run(), 0);
-    EXPECT_TRUE(unset.empty()) << testing::PrintToString(unset);
-    EXPECT_TRUE(richTextEditor);
+    EXPECT_EQ(managerWindows, &ProgramLabelWindows());
+    EXPECT_EQ(labelWindows, &ProgramLabelWindows());
     for (const std::string& l : LogLines(logFile))
-        EXPECT_EQ(l.find("Label hook"), std::string::npos) << l;
+        EXPECT_EQ(l.find("without windows"), std::string::npos) << l;
 }
 
 // The text bar's colour button shows the colour of what the user selects in
 // the label with the mouse: one box's colour, the split swatch for boxes of
-// two colours. The start-up sets the label's calls of the bars.
+// two colours. The label tells the bars through the windows its document's
+// manager was made with.
 TEST_F(DesignerStartup, TheColourButtonShowsTheColourOfTheSelectionClicked)
 {
-    // Calls an earlier test or window set do not count.
-    ToolBarState::Start = nullptr;
-    ToolBarState::ShowSelectedColor = nullptr;
-    ToolBarState::ShowPrinter = nullptr;
-    ToolBarState::ChosenFontIsPrinterFont = nullptr;
     struct TSeen {
         std::string tip;
         QRgb corner, lower;

@@ -9,7 +9,6 @@
 #include "designer/model/document/DocTemplates.h"
 #include "designer/model/document/TLabel.h"
 #include "designer/model/document/TLabelEditor.h"
-#include "designer/model/document/TLabelHooks.h"
 #include "designer/ui/document/lumoDocManager.h"
 #include "designer/model/document/lumoDocument.h"
 #include "designer/model/objects/TFontCache.h"
@@ -58,13 +57,11 @@ protected:
         view->Create();
         view->ShowWindow(SW_SHOW);
         fwtest::Pump();
-        InstallTextObjectEditors();
         empty = Shown();
     }
     void TearDown() override
     {
         TDialog::SetExecuteHook(nullptr);
-        TLabelHooks::EditTextObject = nullptr;
         manager.reset();
         for (const auto& [name, driver] : savedDrivers)
             RegisterPrinterDriver(name, driver, name != VirtualDriverFormerName);

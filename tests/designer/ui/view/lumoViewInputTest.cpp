@@ -1028,16 +1028,15 @@ TEST_F(ViewInput, CanEditLabelTable)
         label->Settings.Locked = c.locked;
         TOnScreenEdit* editor = c.editing ? new TOnScreenEdit(label, text, false) : nullptr;
         label->OnScreenEdit = editor;
-        int jobs = 1;
         if (c.printing)
-            PublishPrintJobCounter(&jobs);
+            CountPrintJobs(1);
         EXPECT_EQ(view->CanEditLabel(false, false), c.plain);
         EXPECT_EQ(view->CanEditLabel(true, false), c.force);
         EXPECT_EQ(view->CanEditLabel(false, true), c.ignoreLock);
         if (c.printing) {
             EXPECT_FALSE(view->CanEditLabel(true, true));
             EXPECT_FALSE(view->CanClose());
-            PublishPrintJobCounter(nullptr);
+            CountPrintJobs(-1);
         }
         delete editor;
         label->Settings.Locked = 0;
