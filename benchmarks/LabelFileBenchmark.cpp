@@ -203,7 +203,7 @@ void BM_PaintLabelView(benchmark::State& state)
     const POINT origin = label->GetDrawOrigin();
     for (auto _ : state) {
         RECT view{origin.x, origin.y, origin.x + 1024, origin.y + 768};
-        label->Paint(dc, view);
+        label->Paint(dc, view, TDrawPass{});
     }
     SelectObject(memory, old);
     DeleteObject(bitmap);

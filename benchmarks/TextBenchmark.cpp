@@ -92,7 +92,7 @@ struct TextLabel {
         label->CurrentScale = &label->PrinterScale;
         TDC printer(dc);
         for (auto& t : texts)
-            t->Draw(printer, t->Rect);
+            t->Draw(printer, t->Rect, TDrawPass{TDrawTarget::Print});
         label->CurrentScale = &label->ScreenScale;
     }
 };

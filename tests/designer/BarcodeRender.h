@@ -34,7 +34,7 @@ inline QImage RenderBarcode(TLabel& label, TBarcode& barcode)
     PatBlt(dc, 0, 0, width, height, WHITENESS);
     {
         TDC target(dc);
-        barcode.Draw(target, barcode.Rect);
+        barcode.Draw(target, barcode.Rect, TDrawPass{TDrawTarget::Print});
     }
     SelectObject(dc, old);
     QImage image(width, height, QImage::Format_RGB32);

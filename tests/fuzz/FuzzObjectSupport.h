@@ -81,7 +81,7 @@ inline void ReadAndUseObject(TLabel& label, std::unique_ptr<TObject> object, uin
         HGDIOBJ old = SelectObject(dc, bitmap);
         label.ViewMargin = POINT{0, 0};
         TDC target(dc);
-        object->Draw(target, object->Rect);
+        object->Draw(target, object->Rect, TDrawPass{});
         SelectObject(dc, old);
         DeleteObject(bitmap);
         DeleteDC(dc);

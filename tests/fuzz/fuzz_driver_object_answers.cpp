@@ -74,7 +74,7 @@ public:
         Type = type;
         Rect = r;
     }
-    int PrepareForPrinter(TDC&, const RECT& band) override
+    int PrepareForPrinter(TDC&, const RECT& band, const TDrawPass&) override
     {
         // The band stays within the record's rectangle.
         if (band.right - band.left > 30000 || band.bottom - band.top > 30000)
@@ -115,7 +115,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         dc.StartDoc("fuzz", nullptr);
         dc.StartPage();
         const DriverRequestEntry list[] = {{303, 1}, {int16_t(ObjectBox), 2}, {int16_t(ObjectLine), 2}, {314, 0}};
-        label->SendPageToDriver(dc, list, 4, data[1]);
+        label->SendPageToDriver(dc, list, 4, data[1], nullptr);
         if (DriverPictureRendering)
             std::abort();
         dc.EndPage();

@@ -49,7 +49,7 @@ void Draw(TLabel& label)
     {
         TDC target(dc);
         for (TObject* object : label.GetObjects())
-            object->Draw(target, object->Rect);
+            object->Draw(target, object->Rect, TDrawPass{});
     }
     SelectObject(dc, old);
     DeleteObject(bitmap);

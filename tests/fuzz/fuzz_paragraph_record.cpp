@@ -80,15 +80,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 object->Rect.top + std::clamp<int32_t>(object->Rect.bottom - object->Rect.top, 0, 6000);
         }
         TDC dc(printerDC);
-        const int elements = object->CountPrinterElements(dc);
+        const int elements = object->CountPrinterElements(dc, TDrawPass{TDrawTarget::Print});
         for (int n = 0; n < elements && n < 4; ++n) {
             (void)object->GetElementRect(n);
             if (output)
-                object->PrepareElement(dc, RECT{0, 0, 10, 10}, n);
+                object->PrepareElement(dc, RECT{0, 0, 10, 10}, n, TDrawPass{TDrawTarget::Print});
         }
         if (output) {
             label->CurrentScale = &label->PrinterScale;
-            object->Draw(dc, object->Rect);
+            object->Draw(dc, object->Rect, TDrawPass{TDrawTarget::Print});
             label->CurrentScale = &label->ScreenScale;
         }
         (void)object->CannotPrintCheck();

@@ -61,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     HDC dc = CreatePaintDeviceDC(&image, 203);
     {
         TDC target(dc);
-        object->Draw(target, object->Rect);
+        object->Draw(target, object->Rect, TDrawPass{});
     }
     DeleteDC(dc);
     std::ostringstream out;

@@ -90,15 +90,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::string description;
         text->Describe(description);
         TDC dc(printerDC);
-        const int elements = text->CountPrinterElements(dc);
+        const int elements = text->CountPrinterElements(dc, TDrawPass{TDrawTarget::Print});
         for (int n = 0; n < elements && n < 4; ++n) {
             (void)text->GetElementRect(n);
-            text->PrepareElement(dc, RECT{0, 0, 10, 10}, n);
+            text->PrepareElement(dc, RECT{0, 0, 10, 10}, n, TDrawPass{TDrawTarget::Print});
         }
         text->StepFontSize((mode & 0x80) != 0);
         text->RecalcSize();
         label->CurrentScale = &label->PrinterScale;
-        text->Draw(dc, text->Rect);
+        text->Draw(dc, text->Rect, TDrawPass{TDrawTarget::Print});
         label->CurrentScale = &label->ScreenScale;
     } catch (const TXOwl&) {
         // A list index outside its list is refused with message 10008.

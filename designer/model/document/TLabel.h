@@ -1,7 +1,8 @@
 // The label model: one label (or one stock, a label shown as a sheet of
 // labels). What its objects, variables and functions read of it (its
 // printer, formats, variables, functions and objects, settings, output
-// scales and the flags of the operation in progress) is its context
+// scales, the file being read or written and the running production) is
+// its context
 // (TLabelContext.h); the label adds the selection and drawing order of its
 // objects, their editing and undo, painting, the view state, the file and
 // the binding to the printer.
@@ -16,6 +17,7 @@
 #include "components/lgood/TDeviceScale.h"
 #include "designer/model/devices/TLumoPrinter.h"
 #include "designer/model/devices/TSVisor.h"
+#include "designer/model/label/TDrawPass.h"
 #include "designer/model/label/TLabelContext.h"
 #include "designer/model/label/TLabelOutput.h"
 #include "designer/model/label/TLabelSettings.h"
@@ -114,8 +116,6 @@ public:
     int32_t NextObjectId() override { return objectCounter_++; }
     int32_t GetObjectCounter() const override { return objectCounter_; }
     void SetObjectCounter(int32_t counter) override { objectCounter_ = counter; }
-    bool HasMissingVariable() const override { return missingVariable_; }
-    void SetMissingVariable(bool on) override { missingVariable_ = on; }
     bool GetSkipDefaultsOnce() const override { return skipDefaultsOnce_; }
     void SetSkipDefaultsOnce(bool on) override { skipDefaultsOnce_ = on; }
     void InvalidateObjectArea(const TObject& object) override;
@@ -148,16 +148,6 @@ public:
     void SetSavedProgramVersion(const std::string& version) override { savedProgramVersion_ = version; }
     bool UsesProfileForm() const override { return profileForm_; }
     void SetProfileForm(bool on) override { profileForm_ = on; }
-    bool IsXmlMode() const override { return xmlMode_; }
-    void SetXmlMode(bool on) override { xmlMode_ = on; }
-    bool IsShowingDesignValues() const override { return showingDesignValues_; }
-    void SetShowingDesignValues(bool on) override { showingDesignValues_ = on; }
-    bool IsRenderingPreview() const override { return renderingPreview_; }
-    void SetRenderingPreview(bool on) override { renderingPreview_ = on; }
-    bool IsDrawingOnScreen() const override { return drawingOnScreen_; }
-    void SetDrawingOnScreen(bool on) override { drawingOnScreen_ = on; }
-    bool IsPreparingPrint() const override { return preparingPrint_; }
-    void SetPreparingPrint(bool on) override { preparingPrint_ = on; }
     int32_t GetRecallPrinting() const override { return recallPrinting_; }
     void SetRecallPrinting(int32_t mode) override { recallPrinting_ = mode; }
     TProductionState* GetProduction() const override { return production_; }
@@ -185,7 +175,6 @@ protected:
     std::vector<std::string> adjustedObjects_;
     std::vector<TObject*> objects_;
     int32_t objectCounter_ = 1;
-    bool missingVariable_ = false;
     bool skipDefaultsOnce_ = false;
     int unitType_ = 0;
     std::unique_ptr<TLabelBarServer> barServer_;
@@ -199,11 +188,6 @@ protected:
     int32_t fileVersion_ = 0;
     std::string savedProgramVersion_;
     bool profileForm_ = false;
-    bool xmlMode_ = false;
-    bool showingDesignValues_ = false;
-    bool renderingPreview_ = false;
-    bool drawingOnScreen_ = false;
-    bool preparingPrint_ = false;
     int32_t recallPrinting_ = 0;
     TProductionState* production_ = nullptr;
 
@@ -754,31 +738,36 @@ public:
     // Tells the driver what the label at that position of the page holds:
     // object records (6095) with their banded native drawing, and the whole
     // label as pictures (6116) when the driver asks for it. 0, or -1 when a
-    // send or a band escape failed. position = column + columns x row.
-    int SendPageToDriver(TPrintDC& dc, const DriverRequestEntry* list, int count, int position);
+    // send or a band escape failed. position = column + columns x row. The
+    // objects are drawn for the run of the print-out that sends the page
+    // (may be null).
+    int SendPageToDriver(TPrintDC& dc, const DriverRequestEntry* list, int count, int position,
+                         TProductionState* run);
     // The whole label of that pass as 24-bit PCX pictures in bands (format 2).
-    int SendObjectAsPicture(TPrintDC& dc, int passIndex, int position);
+    int SendObjectAsPicture(TPrintDC& dc, int passIndex, int position, const TDrawPass& pass);
     // The whole label of that pass as raw printer-compatible bitmaps in bands
     // (format 4).
-    int SendLabelAsDeviceBitmap(TPrintDC& dc, int passIndex, int position);
+    int SendLabelAsDeviceBitmap(TPrintDC& dc, int passIndex, int position, const TDrawPass& pass);
 
     // ---- painting (TLabelPaint.cpp, TLabelPaper.cpp, TLabelPreviewRecord.cpp)
     // Draws the label on dc within rect (device units of the current scale,
     // moved by the drawing origin): the paper and labels, the background
     // picture, the grid, the objects in their passes, the editing aids and
     // the page-span lines; the stock lines instead of the objects in stock
-    // mode on screen. The caller makes the right scale current first and, for
-    // a preview, sets OutputRendering around the call.
-    void Paint(TDC& dc, RECT& rect);
+    // mode on screen. The pass says what the drawing is for (and the run it
+    // belongs to) and goes on to every object drawn. The caller makes the
+    // scale of the pass's target current first and, for a preview or the
+    // driver's picture, sets OutputRendering around the call.
+    void Paint(TDC& dc, RECT& rect, const TDrawPass& pass);
     // The painters of Paint; rect is the update rectangle in label units.
     void PaintPaper(TDC& dc, const RECT& rect);
     void PaintGrid(TDC& dc, const RECT& rect);
     void PaintStockEdges(TDC& dc);
-    void PaintObjects(TDC& dc, const RECT& rect);
-    void PaintEditedObject(TDC& dc, const RECT& rect);
-    void PaintInverseObjects(TDC& dc, const RECT& rect);
-    void PaintDragImages(TDC& dc, const RECT& rect);
-    void PaintOverlays(TDC& dc, const RECT& rect);
+    void PaintObjects(TDC& dc, const RECT& rect, const TDrawPass& pass);
+    void PaintEditedObject(TDC& dc, const RECT& rect, const TDrawPass& pass);
+    void PaintInverseObjects(TDC& dc, const RECT& rect, const TDrawPass& pass);
+    void PaintDragImages(TDC& dc, const RECT& rect, const TDrawPass& pass);
+    void PaintOverlays(TDC& dc, const RECT& rect, const TDrawPass& pass);
     void PaintPageSpanLines(TDC& dc);
     // The drag feedback of a stock handle, in the drawing mode the caller
     // has set (drawn twice with XOR it vanishes).
@@ -786,7 +775,7 @@ public:
     // Repaints a view rectangle (label device space of the screen) through
     // an off-screen bitmap, copied to dc at the rectangle's place less the
     // drawing origin.
-    void PaintFlickerFree(TDC& dc, const RECT& viewRect);
+    void PaintFlickerFree(TDC& dc, const RECT& viewRect, const TDrawPass& pass);
     // 0 normal; 1 sheet pass and 2 label pass of the production preview; 3
     // stopped.
     int32_t PaintMode = 0;
@@ -795,7 +784,7 @@ public:
     // The label's whole picture scaled to fit width x height (framed: the
     // label centred in the square) as a 4-bit DIB of the 16 standard
     // colours; null when the label has no extent or nothing can be made.
-    std::unique_ptr<TDib> RenderPreviewDib(int width, int height, bool withValues, bool framed);
+    std::unique_ptr<TDib> RenderPreviewDib(int width, int height, bool framed);
     // Reads a preview record (size, then the bytes) and drops it.
     void SkipStockPreview(TIO& io);
     // Writes the stock head's preview record (size, then the bytes).

@@ -200,7 +200,7 @@ bool WholeLabelRecord(TLabel& label, int pass, int band, int position, const REC
 // Renders the band (device units of the print output) of the label into a
 // bitmap compatible with reference, white where nothing is drawn. The
 // label's origin is moved so that the band's corner is the bitmap's corner.
-HBITMAP RenderBand(TLabel& label, HDC reference, const RECT& band, bool backSide)
+HBITMAP RenderBand(TLabel& label, HDC reference, const RECT& band, bool backSide, const TDrawPass& drawing)
 {
     const int width = int(band.right - band.left), height = int(band.bottom - band.top);
     if (width <= 0 || height <= 0 || !reference)
@@ -221,7 +221,7 @@ HBITMAP RenderBand(TLabel& label, HDC reference, const RECT& band, bool backSide
     }
     DrawOnWhiteBitmap(memory, bitmap, width, height, [&](TDC& target) {
         RECT local{0, 0, width, height};
-        label.Paint(target, local);
+        label.Paint(target, local, drawing);
     });
     DeleteDC(memory);
     return bitmap;
@@ -260,7 +260,7 @@ bool SendBandBits(TLabel& label, TPrintDC& dc, HBITMAP bitmap, int width, int he
 
 // The whole label of one pass as a bitmap compatible with the printer
 // (driver without object mode whose label asks for whole-label pictures).
-int SendCompatiblePicture(TLabel& label, TPrintDC& dc, int pass, int position)
+int SendCompatiblePicture(TLabel& label, TPrintDC& dc, int pass, int position, const TDrawPass& drawing)
 {
     TSVisor& svisor = label.GetSVisor();
     const int version = svisor.GetInterfaceVersion();
@@ -271,7 +271,7 @@ int SendCompatiblePicture(TLabel& label, TPrintDC& dc, int pass, int position)
     return RecordDialogue(svisor, dc, record, [&] {
         return DrawNamedBand(dc, version, record, [&](const RECT& band) {
             const int width = int(band.right - band.left), height = int(band.bottom - band.top);
-            HBITMAP bitmap = RenderBand(label, dc.GetHDC(), band, pass == 1);
+            HBITMAP bitmap = RenderBand(label, dc.GetHDC(), band, pass == 1, drawing);
             if (!bitmap)
                 return true;
             const bool sent = SendBandBits(label, dc, bitmap, width, height, PictureRaw);
@@ -387,7 +387,7 @@ void RfidFields(const TLabel& label, const TObject& object, TDriverObjectRecord&
 // The object dialogue of one object; -1 when a send, a band escape or the
 // object's own band print failed.
 int SendObject(TLabel& label, TPrintDC& dc, TObject& object, const DriverRequestEntry* list, int count,
-               int position, bool recallOrExport)
+               int position, bool recallOrExport, const TDrawPass& drawing)
 {
     TSVisor& svisor = label.GetSVisor();
     const int version = svisor.GetInterfaceVersion();
@@ -418,14 +418,14 @@ int SendObject(TLabel& label, TPrintDC& dc, TObject& object, const DriverRequest
     record.Put16(44, object.Pass);
     RfidFields(label, object, record);
 
-    const int passes = std::max(1, object.CountPrinterElements(dc));
+    const int passes = std::max(1, object.CountPrinterElements(dc, drawing));
     for (int p = 0; p < passes; ++p) {
         record.SetRect(OutputRect(label, object.GetElementRect(p), object.Pass == 1));
         record.Put32(20, object.GetColor(p).GetValue());
         record.Put16(42, object.GetColorIndex(p));
         const int result = RecordDialogue(svisor, dc, record, [&] {
             return DrawNamedBand(dc, version, record,
-                                 [&](const RECT& band) { return object.PrepareForPrinter(dc, band) == 0; });
+                                 [&](const RECT& band) { return object.PrepareForPrinter(dc, band, drawing) == 0; });
         });
         if (result != 0)
             return -1;
@@ -435,8 +435,13 @@ int SendObject(TLabel& label, TPrintDC& dc, TObject& object, const DriverRequest
 
 } // namespace
 
-int TLabel::SendPageToDriver(TPrintDC& dc, const DriverRequestEntry* list, int count, int position)
+int TLabel::SendPageToDriver(TPrintDC& dc, const DriverRequestEntry* list, int count, int position,
+                             TProductionState* run)
 {
+    // The objects are drawn on the printer's context; the whole label as
+    // the driver's own picture.
+    const TDrawPass objectsPass{TDrawTarget::Print, run};
+    const TDrawPass picturePass{TDrawTarget::Export, run};
     TSVisor& svisor = GetSVisor();
     bool wholeLabel = false;
     for (int i = 0; list && i < count; ++i)
@@ -450,11 +455,11 @@ int TLabel::SendPageToDriver(TPrintDC& dc, const DriverRequestEntry* list, int c
         for (int i = 0; i < passes && result == 0; ++i) {
             Settings.CurrentPass = i;
             if (objectMode && svisor.IsDriverObjectModeWithFlag())
-                result = SendLabelAsDeviceBitmap(dc, i, position);
+                result = SendLabelAsDeviceBitmap(dc, i, position, picturePass);
             else if (objectMode)
-                result = SendObjectAsPicture(dc, i, position);
+                result = SendObjectAsPicture(dc, i, position, picturePass);
             else
-                result = SendCompatiblePicture(*this, dc, i, position);
+                result = SendCompatiblePicture(*this, dc, i, position, picturePass);
         }
         Settings.CurrentPass = savedPass;
         // A picture the driver refused leaves the label unprinted.
@@ -481,13 +486,13 @@ int TLabel::SendPageToDriver(TPrintDC& dc, const DriverRequestEntry* list, int c
     for (TObject* object : objects) {
         if (!object->BelongsToPass(table.data(), int(table.size())))
             continue;
-        if (SendObject(*this, dc, *object, list, count, position, recallOrExport) != 0)
+        if (SendObject(*this, dc, *object, list, count, position, recallOrExport, objectsPass) != 0)
             return -1;
     }
     return 0;
 }
 
-int TLabel::SendObjectAsPicture(TPrintDC& dc, int passIndex, int position)
+int TLabel::SendObjectAsPicture(TPrintDC& dc, int passIndex, int position, const TDrawPass& drawing)
 {
     const RECT whole = PictureRect(*this, passIndex);
     const int width = int(whole.right - whole.left), height = int(whole.bottom - whole.top);
@@ -496,13 +501,13 @@ int TLabel::SendObjectAsPicture(TPrintDC& dc, int passIndex, int position)
     HDC screen = CreateDCA("DISPLAY", nullptr, nullptr, nullptr);
     HDC reference = screen ? screen : dc.GetHDC();
     size_t length = 0;
-    if (HBITMAP bitmap = RenderBand(*this, reference, whole, passIndex == 1)) {
+    if (HBITMAP bitmap = RenderBand(*this, reference, whole, passIndex == 1, drawing)) {
         length = TurnedPcx(*this, bitmap, width, height).size();
         DeleteObject(bitmap);
     }
     const int result = SendPictureBands(*this, dc, passIndex, position, whole, PictureBandCount(length), [&](const RECT& band) {
         const int w = int(band.right - band.left), h = int(band.bottom - band.top);
-        HBITMAP bitmap = RenderBand(*this, reference, band, passIndex == 1);
+        HBITMAP bitmap = RenderBand(*this, reference, band, passIndex == 1, drawing);
         if (!bitmap)
             return true;
         BITMAP info{};
@@ -519,7 +524,7 @@ int TLabel::SendObjectAsPicture(TPrintDC& dc, int passIndex, int position)
     return result;
 }
 
-int TLabel::SendLabelAsDeviceBitmap(TPrintDC& dc, int passIndex, int position)
+int TLabel::SendLabelAsDeviceBitmap(TPrintDC& dc, int passIndex, int position, const TDrawPass& drawing)
 {
     const RECT whole = PictureRect(*this, passIndex);
     const int width = int(whole.right - whole.left), height = int(whole.bottom - whole.top);
@@ -528,7 +533,7 @@ int TLabel::SendLabelAsDeviceBitmap(TPrintDC& dc, int passIndex, int position)
     const size_t raw = size_t(PictureStride(width, std::max(1, dc.GetDeviceCaps(BITSPIXEL)))) * size_t(height);
     return SendPictureBands(*this, dc, passIndex, position, whole, PictureBandCount(raw), [&](const RECT& band) {
         const int w = int(band.right - band.left), h = int(band.bottom - band.top);
-        HBITMAP bitmap = RenderBand(*this, dc.GetHDC(), band, passIndex == 1);
+        HBITMAP bitmap = RenderBand(*this, dc.GetHDC(), band, passIndex == 1, drawing);
         if (!bitmap)
             return true;
         const bool sent = SendBandBits(*this, dc, bitmap, w, h, PictureDeviceRaw);

@@ -74,7 +74,8 @@ int HandleAt(const TLabel& label, const TObject& object, POINT devicePoint)
 // Renders the image that follows the mouse during a drag.
 void RenderDragImage(TLabel& label, TObject& object)
 {
-    object.RenderToBitmap(nullptr, label.LabelToDeviceRect(object.Rect), false, false, TColor(COLORREF(0xFFFFFFFF)));
+    object.RenderToBitmap(nullptr, label.LabelToDeviceRect(object.Rect), false, false, TColor(COLORREF(0xFFFFFFFF)),
+                          TDrawPass{TDrawTarget::Screen, label.GetProduction()});
 }
 
 } // namespace

@@ -132,15 +132,16 @@ void TLabel::StepSelectionFontSize(TDC& dc, bool up)
     const RECT device = GetSelectionDeviceRect(true);
     const RECT area = DeviceToLogicalRect(ScreenScale, device.left, device.top, device.right, device.bottom);
     const std::vector<TObject*> selected(selection_);
+    const TDrawPass pass{TDrawTarget::Screen, GetProduction()};
     for (TObject* object : selected)
         if (!object->Locked)
-            object->Draw(dc, area);
+            object->Draw(dc, area, pass);
     for (TObject* object : selected)
         if (!object->Locked)
             object->StepFontSize(up);
     for (TObject* object : selected)
         if (!object->Locked)
-            object->Draw(dc, area);
+            object->Draw(dc, area, pass);
 }
 
 // ---------------------------------------------------------------- deletion check

@@ -61,24 +61,24 @@ bool OnCurrentSide(const TLabel& label, const TObject& object, bool faceAlways)
 // Invalid elements are shown while editing; on the printer, in a run and in
 // previews the preferences decide, and phantom elements only ever reach a
 // preview.
-bool PassesElementState(const TLabel& label, const TObject& object)
+bool PassesElementState(const TDrawPass& pass, const TObject& object)
 {
     if (object.State == ObjectStateNormal)
         return true;
-    if (!label.IsAtPrinterScale() && !label.GetProduction() && !label.OutputRendering)
+    if (pass.ForDesign())
         return true;
     if (object.State == ObjectStateError)
         return DeskTop.PrintInvalidElements;
     if (object.State == ObjectStateNotPrinted)
-        return DeskTop.ShowPhantomElements && label.OutputRendering;
+        return DeskTop.ShowPhantomElements && pass.AsPicture();
     return true;
 }
 
 // The marker line of a run that records or replays values shows on the
 // run's first label only.
-bool PassesMarkerLine(const TLabel& label, const TObject& object)
+bool PassesMarkerLine(const TDrawPass& pass, const TObject& object)
 {
-    const TProductionState* run = label.GetProduction();
+    const TProductionState* run = pass.Production;
     if (!object.MarkerLine || !run || (run->GetMode() != 2 && run->GetMode() != 3))
         return true;
     const int32_t counter = TLabelPaintHooks::ProductionLabelCounter ? TLabelPaintHooks::ProductionLabelCounter(*run) : 1;
@@ -91,14 +91,14 @@ bool OnPageAlready(TObject& object)
     return TLabelPaintHooks::OnPageAlready && TLabelPaintHooks::OnPageAlready(object);
 }
 
-void DrawObject(TLabel& label, TObject& object, TDC& dc, const RECT& rect)
+void DrawObject(TLabel& label, TObject& object, TDC& dc, const RECT& rect, const TDrawPass& pass)
 {
     if (object.NeedsRecalc) {
         object.RecalcSize();
         if (!label.IsAtPrinterScale())
             object.NeedsRecalc = 0;
     }
-    object.Draw(dc, rect);
+    object.Draw(dc, rect, pass);
 }
 
 // The object-output mode of the label's driver: the mode word of its
@@ -115,12 +115,12 @@ int ObjectOutputMode(const TLabel& label)
 
 } // namespace
 
-void TLabel::Paint(TDC& target, RECT& rect)
+void TLabel::Paint(TDC& target, RECT& rect, const TDrawPass& pass)
 {
     if (PrinterFailure)
         return;
     TDC dc(target.GetHDC());
-    const bool printing = IsAtPrinterScale();
+    const bool printing = pass.OnPrinter();
     const RECT r = DeviceToLogicalRect(*CurrentScale, rect.left, rect.top, rect.right, rect.bottom);
 
     if (!printing && PaintMode != 2)
@@ -128,7 +128,7 @@ void TLabel::Paint(TDC& target, RECT& rect)
 
     TObject* picture = Background ? Background : static_cast<TObject*>(GetBackgroundPicture());
     if (PaintMode != 1 && BackgroundPresent && picture &&
-        (printing ? PrintBackground : (!GetProduction() || PrintBackground))) {
+        (printing ? PrintBackground : (!pass.Production || PrintBackground))) {
         HRGN clip = nullptr;
         if (BackgroundClip) {
             const SIZE size = LogicalToDeviceSize(*CurrentScale, Settings.LabelSize.X, Settings.LabelSize.Y);
@@ -138,7 +138,7 @@ void TLabel::Paint(TDC& target, RECT& rect)
         }
         const TLabelSettings& s = Settings;
         if (s.CurrentFace == 0 && !(s.LeadingSide && s.CurrentSide == 2) && !(s.TrailingSide && s.CurrentSide == 3))
-            picture->Draw(dc, r);
+            picture->Draw(dc, r, pass);
         if (clip) {
             SelectClipRgn(dc, nullptr);
             DeleteObject(clip);
@@ -153,7 +153,7 @@ void TLabel::Paint(TDC& target, RECT& rect)
     if (!((GetKind() == LabelKindLabel && !StockEditing) || printing)) {
         if (StockDragActive)
             RefreshDimensionsBar();
-        else if (!OutputRendering)
+        else if (!pass.AsPicture())
             PaintStockEdges(dc);
         return;
     }
@@ -169,14 +169,14 @@ void TLabel::Paint(TDC& target, RECT& rect)
             }
     }
 
-    PaintObjects(dc, r);
+    PaintObjects(dc, r, pass);
     if (OnScreenEdit)
-        PaintEditedObject(dc, r);
-    PaintInverseObjects(dc, r);
+        PaintEditedObject(dc, r, pass);
+    PaintInverseObjects(dc, r, pass);
     if (CurrentScale != &MemoryScale)
-        PaintDragImages(dc, r);
+        PaintDragImages(dc, r, pass);
     const int rop = dc.GetROP2();
-    PaintOverlays(dc, r);
+    PaintOverlays(dc, r, pass);
     dc.SetROP2(rop);
 
     // An embedded object whose part is lost stays on the label (drawn as its
@@ -196,14 +196,14 @@ void TLabel::Paint(TDC& target, RECT& rect)
         DropPrinterContext();
 }
 
-void TLabel::PaintObjects(TDC& dc, const RECT& rect)
+void TLabel::PaintObjects(TDC& dc, const RECT& rect, const TDrawPass& pass)
 {
     const POINT shift = PrintShift(*this);
     const auto passes = [&](const TObject& object) {
         return OnCurrentSide(*this, object, true) && object.Type != ObjectInverseBox &&
                object.EditState != EditMoving && object.EditState != EditResizing &&
-               object.EditState != EditInPlace && PassesElementState(*this, object) &&
-               PassesMarkerLine(*this, object) && (!CopyInProgress || object.EditState == EditSelected);
+               object.EditState != EditInPlace && PassesElementState(pass, object) && PassesMarkerLine(pass, object) &&
+               (!CopyInProgress || object.EditState == EditSelected);
     };
     const auto visible = [&](const TObject& object) { return RectTouches(Moved(object.Rect, shift), rect); };
 
@@ -213,7 +213,7 @@ void TLabel::PaintObjects(TDC& dc, const RECT& rect)
                 continue;
             const bool emptyOle = object->Type == ObjectOle && (object->GetWidth() == 0 || object->GetHeight() == 0);
             if ((emptyOle || visible(*object)) && !OnPageAlready(*object))
-                DrawObject(*this, *object, dc, rect);
+                DrawObject(*this, *object, dc, rect, pass);
         }
         return;
     }
@@ -223,7 +223,7 @@ void TLabel::PaintObjects(TDC& dc, const RECT& rect)
     for (TObject* object : GetObjects())
         if ((object->Type == ObjectText || object->Type == ObjectBarcode) && passes(*object) && visible(*object) &&
             !OnPageAlready(*object))
-            DrawObject(*this, *object, dc, rect);
+            DrawObject(*this, *object, dc, rect, pass);
     const int saved = dc.SetROP2(R2_NOTXORPEN);
     for (TObject* object : GetObjects()) {
         if (object->Type == ObjectText || object->Type == ObjectBarcode || !passes(*object) || !visible(*object) ||
@@ -231,29 +231,29 @@ void TLabel::PaintObjects(TDC& dc, const RECT& rect)
             continue;
         if (object->CannotPrintCheck() || object->State == ObjectStateError) {
             const int previous = dc.SetROP2(R2_COPYPEN);
-            DrawObject(*this, *object, dc, rect);
+            DrawObject(*this, *object, dc, rect, pass);
             dc.SetROP2(previous);
         } else {
-            DrawObject(*this, *object, dc, rect);
+            DrawObject(*this, *object, dc, rect, pass);
         }
     }
     dc.SetROP2(saved);
 }
 
-void TLabel::PaintEditedObject(TDC& dc, const RECT& rect)
+void TLabel::PaintEditedObject(TDC& dc, const RECT& rect, const TDrawPass& pass)
 {
     TObject* object = OnScreenEdit ? OnScreenEdit->GetEditedObject() : nullptr;
     if (object && RectTouches(object->Rect, rect))
-        object->Draw(dc, rect);
+        object->Draw(dc, rect, pass);
 }
 
-void TLabel::PaintInverseObjects(TDC& dc, const RECT& rect)
+void TLabel::PaintInverseObjects(TDC& dc, const RECT& rect, const TDrawPass& pass)
 {
     const POINT shift = PrintShift(*this);
     for (TObject* object : GetObjects()) {
         if (object->Type != ObjectInverseBox || !OnCurrentSide(*this, *object, false) ||
             object->EditState == EditMoving || object->EditState == EditResizing ||
-            !PassesElementState(*this, *object) || (CopyInProgress && object->EditState != EditSelected))
+            !PassesElementState(pass, *object) || (CopyInProgress && object->EditState != EditSelected))
             continue;
         RECT grown = object->Rect;
         grown.left -= 10;
@@ -261,13 +261,13 @@ void TLabel::PaintInverseObjects(TDC& dc, const RECT& rect)
         grown.right += 10;
         grown.bottom += 10;
         if (RectTouches(Moved(grown, shift), rect) && !OnPageAlready(*object))
-            DrawObject(*this, *object, dc, rect);
+            DrawObject(*this, *object, dc, rect, pass);
     }
 }
 
-void TLabel::PaintDragImages(TDC& dc, const RECT& rect)
+void TLabel::PaintDragImages(TDC& dc, const RECT& rect, const TDrawPass& pass)
 {
-    const bool printing = IsAtPrinterScale();
+    const bool printing = pass.OnPrinter();
     for (TObject* object : GetObjects()) {
         if (!OnCurrentSide(*this, *object, false) ||
             (object->EditState != EditMoving && object->EditState != EditResizing) ||
@@ -283,13 +283,13 @@ void TLabel::PaintDragImages(TDC& dc, const RECT& rect)
                        info.bmHeight, SRCAND);
             memory.SelectObject(old);
         }
-        object->Draw(dc, rect);
+        object->Draw(dc, rect, pass);
     }
 }
 
-void TLabel::PaintOverlays(TDC& dc, const RECT& rect)
+void TLabel::PaintOverlays(TDC& dc, const RECT& rect, const TDrawPass& pass)
 {
-    if (IsAtPrinterScale() || OutputRendering)
+    if (pass.Target != TDrawTarget::Screen)
         return;
     for (TObject* object : GetObjects())
         if (OnCurrentSide(*this, *object, false) && RectTouches(object->Rect, rect))
@@ -336,7 +336,7 @@ void TLabel::PaintPageSpanLines(TDC& dc)
     DeleteObject(red);
 }
 
-void TLabel::PaintFlickerFree(TDC& dc, const RECT& viewRect)
+void TLabel::PaintFlickerFree(TDC& dc, const RECT& viewRect, const TDrawPass& pass)
 {
     const int width = viewRect.right - viewRect.left;
     const int height = viewRect.bottom - viewRect.top;
@@ -362,8 +362,8 @@ void TLabel::PaintFlickerFree(TDC& dc, const RECT& viewRect)
     CurrentScale = &MemoryScale;
     ViewMargin = POINT{-viewRect.left, -viewRect.top};
     RECT area = viewRect;
-    Paint(memory, area);
-    PaintDragImages(memory, DeviceToLogicalRect(ScreenScale, area.left, area.top, area.right, area.bottom));
+    Paint(memory, area, pass);
+    PaintDragImages(memory, DeviceToLogicalRect(ScreenScale, area.left, area.top, area.right, area.bottom), pass);
     CurrentScale = savedCurrent;
     MemoryScale = savedMemory;
     ViewMargin = savedMargin;

@@ -28,7 +28,7 @@ void WritePreviewRecord(TLabel& label, TIO& io, int size, bool alwaysBlock)
 {
     std::unique_ptr<TDib> dib;
     if (DeskTop.SavePreview)
-        dib = label.RenderPreviewDib(size, size, false, true);
+        dib = label.RenderPreviewDib(size, size, true);
     const std::vector<uint8_t> bytes = dib ? dib->Bytes() : std::vector<uint8_t>();
     io.WriteULong(nullptr, uint32_t(bytes.size()));
     if (!bytes.empty() || alwaysBlock)
@@ -37,23 +37,13 @@ void WritePreviewRecord(TLabel& label, TIO& io, int size, bool alwaysBlock)
 
 } // namespace
 
-std::unique_ptr<TDib> TLabel::RenderPreviewDib(int width, int height, bool withValues, bool framed)
+std::unique_ptr<TDib> TLabel::RenderPreviewDib(int width, int height, bool framed)
 {
     const TSizePair extent = IsStock() ? Settings.GetPage() : Settings.LabelSize;
     const int64_t lw = std::max(extent.X, 0);
     const int64_t lh = std::max(extent.Y, 0);
     if (width <= 0 || height <= 0 || (lw == 0 && lh == 0) || width > 10000 || height > 10000)
         return nullptr;
-
-    // Current values instead of the sample contents.
-    bool switchedView = false;
-    if (withValues) {
-        SetRenderingPreview(true);
-        switchedView = DeskTop.VariableViewMode != 1;
-        DataMode = 0;
-        DeskTop.VariableViewMode = 1;
-        ApplyVariableValues();
-    }
 
     // The label fitted into width x height, centred along the other axis.
     const double factor = std::max(lw > 0 ? double(lw) / width : 0.0, lh > 0 ? double(lh) / height : 0.0);
@@ -101,7 +91,7 @@ std::unique_ptr<TDib> TLabel::RenderPreviewDib(int width, int height, bool withV
         ViewMargin = framed ? POINT{fitted.left, fitted.top} : POINT{0, 0};
         OutputRendering = true;
         RECT area = framed ? RECT{0, 0, width, height} : RECT{0, 0, fittedW, fittedH};
-        Paint(memory, area);
+        Paint(memory, area, TDrawPass{TDrawTarget::Preview, GetProduction()});
         OutputRendering = savedMark;
         ViewMargin = savedMargin;
         CurrentScale = savedCurrent;
@@ -117,14 +107,6 @@ std::unique_ptr<TDib> TLabel::RenderPreviewDib(int width, int height, bool withV
         DeleteObject(bitmap);
     if (screen)
         DeleteDC(screen);
-
-    if (withValues) {
-        if (switchedView) {
-            DeskTop.VariableViewMode = 0;
-            ApplyVariableValues();
-        }
-        SetRenderingPreview(false);
-    }
     return result;
 }
 

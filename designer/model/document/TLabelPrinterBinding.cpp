@@ -172,8 +172,20 @@ TLumoContents MissingVariableSample(const TFormat* format, size_t n)
     return TLumoContents(text);
 }
 
+// An object of the label names a variable of its own (id above 9999) that
+// the label does not have: its record was read from a label or a paste
+// that lacked the variable.
+bool NamesMissingVariable(const TLabel& label)
+{
+    for (const TObject* object : label.GetObjects())
+        if (object->VarId > 9999 && !object->Var)
+            return true;
+    return false;
+}
+
 // A text or barcode that names a variable the label does not hold shows
 // sample contents of its own length.
+
 void SampleForMissingVariable(TObject* object)
 {
     if (!object || object->VarId < 1 || object->Var)
@@ -587,7 +599,7 @@ void TLabelPrinterBinder::MeasureObjects(std::shared_ptr<TLumoPrintDC> dc, bool 
 {
     TLumoPrinter& printer = label_.GetPrinter();
     RunLog("...setting up all sizes of objects\r\n");
-    if (label_.HasMissingVariable())
+    if (NamesMissingVariable(label_))
         for (TObject* object : label_.GetObjects())
             SampleForMissingVariable(object);
     std::vector<TObject*> objects = label_.GetObjects();

@@ -2,8 +2,10 @@
 // they belong to: its printer with the driver supervisor and barcode server,
 // its formats, variables, functions and objects, its settings, the output it
 // is drawn for (the three scales and the drawing origins, TLabelOutput.h),
-// the flags of the operation in progress, and the few operations a part
-// asks of its label (a group re-files its members, an OLE object itself).
+// the file being read or written, the recall mode and the running
+// production, and the few operations a part asks of its label (a group
+// re-files its members, an OLE object itself). What one drawing is for is
+// not asked here: it is handed to the drawing (TDrawPass.h).
 //
 // An interface: it holds no data. The label (TLabel.h) implements it and
 // keeps the data; objects, variables and functions hold a TLabelContext*
@@ -137,10 +139,6 @@ public:
     virtual int32_t NextObjectId() = 0;
     virtual int32_t GetObjectCounter() const = 0;
     virtual void SetObjectCounter(int32_t counter) = 0;
-    // An object record named a variable (id above 9999) that the label
-    // does not have.
-    virtual bool HasMissingVariable() const = 0;
-    virtual void SetMissingVariable(bool on) = 0;
     // The next new object does not take its class defaults (once).
     virtual bool GetSkipDefaultsOnce() const = 0;
     virtual void SetSkipDefaultsOnce(bool on) = 0;
@@ -214,7 +212,7 @@ public:
     // tag).
     virtual bool IsVariableOnTag(const TVar* var) const = 0;
 
-    // ---- the file and the operation in progress
+    // ---- the file, the recall mode and the running production
     // The file version of the label being read or written (the version of
     // labels written now after construction); it gates record items.
     virtual int32_t GetFileVersion() const = 0;
@@ -228,26 +226,11 @@ public:
     // True while the label is read or written in the text form.
     virtual bool UsesProfileForm() const = 0;
     virtual void SetProfileForm(bool on) = 0;
-    // True while the label is written through the XML form.
-    virtual bool IsXmlMode() const = 0;
-    virtual void SetXmlMode(bool on) = 0;
-    // True while the label puts the design values of its variables into its
-    // objects.
-    virtual bool IsShowingDesignValues() const = 0;
-    virtual void SetShowingDesignValues(bool on) = 0;
-    // True while the label renders its document preview picture.
-    virtual bool IsRenderingPreview() const = 0;
-    virtual void SetRenderingPreview(bool on) = 0;
-    // True while the label's current drawing context is the screen.
-    virtual bool IsDrawingOnScreen() const = 0;
-    virtual void SetDrawingOnScreen(bool on) = 0;
-    // True while a print job of the label is being prepared.
-    virtual bool IsPreparingPrint() const = 0;
-    virtual void SetPreparingPrint(bool on) = 0;
     // 1 while the label prints from a stored stock location.
     virtual int32_t GetRecallPrinting() const = 0;
     virtual void SetRecallPrinting(int32_t mode) = 0;
-    // The label's running production, or null (not owned).
+    // The label's running production, or null (not owned): the run sets it
+    // for the values the label's variables and objects take while it runs.
     virtual TProductionState* GetProduction() const = 0;
     virtual void SetProduction(TProductionState* production) = 0;
 

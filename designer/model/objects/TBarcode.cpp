@@ -629,7 +629,7 @@ bool TBarcode::BindVariable(TVar* var, bool apply)
 
 // ---------------------------------------------------------------- drawing
 
-void TBarcode::Draw(TDC& dc, const RECT& rect)
+void TBarcode::Draw(TDC& dc, const RECT& rect, const TDrawPass& pass)
 {
     if (Contents.empty() || !Label)
         return;
@@ -646,7 +646,7 @@ void TBarcode::Draw(TDC& dc, const RECT& rect)
                                     reinterpret_cast<const WCHAR*>(wide.c_str()), int(wide.size()));
     }
     Data.BarColor = Color;
-    TObject::Draw(dc, rect);
+    TObject::Draw(dc, rect, pass);
 
     // On screen, a barcode that cannot be made shows as a red frame crossed
     // out, where its bars would be, until its data are mended.
@@ -667,7 +667,7 @@ void TBarcode::Draw(TDC& dc, const RECT& rect)
 
     // On screen, the printer draws this barcode itself: the strip's first
     // cell at the corner and a dotted green frame.
-    if (!Label->Output().OutputRendering && DeskTop.ViewPrinterElements && !Label->GetProduction() && element &&
+    if (!Label->Output().OutputRendering && DeskTop.ViewPrinterElements && !pass.Production && element &&
         !Label->Output().IsAtPrinterScale() && (EditState == EditIdle || EditState == EditSelected)) {
         const RECT r = Label->Output().ToOutputRect(*Label->Output().CurrentScale, Rect);
         DrawMarkerBitmap(dc, MarkerStrip, 0, r.right - IndicatorOffset - 16, r.bottom - 16);
@@ -686,7 +686,7 @@ void TBarcode::Draw(TDC& dc, const RECT& rect)
 
 // ---------------------------------------------------------------- printer output
 
-int TBarcode::PrepareForPrinter(TDC& printerDC, const RECT& deviceRect)
+int TBarcode::PrepareForPrinter(TDC& printerDC, const RECT& deviceRect, const TDrawPass& pass)
 {
     if (!Label)
         return 0;
@@ -706,8 +706,8 @@ int TBarcode::PrepareForPrinter(TDC& printerDC, const RECT& deviceRect)
         return 0;
     }
     if (svisor.GetDriverLevel() > 2)
-        return SendAsPicture(printerDC, Rect, TColor(COLORREF(0xFFFFFFFF)));
-    Draw(printerDC, deviceRect);
+        return SendAsPicture(printerDC, Rect, TColor(COLORREF(0xFFFFFFFF)), pass);
+    Draw(printerDC, deviceRect, pass);
     return 0;
 }
 

@@ -27,7 +27,7 @@ public:
     void AddSeparateText(std::vector<TObject*>& list) override;
     TObject* Clone() const override;
     void RestoreAdjust() override;
-    void Draw(TDC& dc, const RECT& rect) override;
+    void Draw(TDC& dc, const RECT& rect, const TDrawPass& pass) override;
     void Describe(std::string& text) override;
     int GetMaxLength() override;
     bool UsesPrinterResident() override;
@@ -46,7 +46,7 @@ public:
     bool SetContents(const TLumoContents& value, int record, int index) override;
     void SetSampleContents(int length) override;
     int GetPrintType() override;
-    int PrepareForPrinter(TDC& printerDC, const RECT& deviceRect) override;
+    int PrepareForPrinter(TDC& printerDC, const RECT& deviceRect, const TDrawPass& pass) override;
     bool CheckPrinterElement(bool report) override;
     std::string GetDefaultsName() const override;
     HGLOBAL GetDefaultsBlock(bool create) override;

@@ -595,7 +595,7 @@ void TGraphics::MakePrintPicture()
 
 // ---------------------------------------------------------------- drawing
 
-void TGraphics::Draw(TDC& dc, const RECT& rect)
+void TGraphics::Draw(TDC& dc, const RECT& rect, const TDrawPass& pass)
 {
     if (!Label)
         return;
@@ -622,7 +622,7 @@ void TGraphics::Draw(TDC& dc, const RECT& rect)
         invert = false;
     }
     const bool preferPrint = modes.Mode == 3 || Label->GetSettings().OpaqueOutput;
-    TProductionState* production = Label->GetProduction();
+    TProductionState* production = pass.Production;
     const bool quietRun = production && (production->GetMode() == 2 || production->GetMode() == 3);
     // The label printer's own picture stands in on the printer. On the
     // screen the picture keeps its colours: the print picture exists only
@@ -699,13 +699,12 @@ void TGraphics::Draw(TDC& dc, const RECT& rect)
 
     // Frames of the design view.
     if (!Label->Output().OutputRendering && !Label->Output().IsAtPrinterScale()) {
-        const bool printing = Label->IsPreparingPrint();
         COLORREF frame = COLORREF(0xFFFFFFFF);
-        if (Var && !printing && !production)
+        if (Var && !production)
             frame = RGB(128, 255, 255);
         else if (StoredInPrinter)
             frame = RGB(128, 128, 255);
-        else if ((State == ObjectStateError || UnknownPicture) && !printing)
+        else if (State == ObjectStateError || UnknownPicture)
             frame = RGB(255, 128, 128);
         if (frame != COLORREF(0xFFFFFFFF)) {
             const RECT s = Label->Output().ToOutputRect(Label->Output().ScreenScale, Rect);
@@ -721,7 +720,7 @@ void TGraphics::Draw(TDC& dc, const RECT& rect)
             DeleteObject(pen);
         }
     }
-    TObject::Draw(dc, rect);
+    TObject::Draw(dc, rect, pass);
 }
 
 // ---------------------------------------------------------------- printing
@@ -803,7 +802,7 @@ std::vector<uint8_t> TGraphics::StoredPicturePayload() const
     return payload;
 }
 
-int TGraphics::PrepareForPrinter(TDC& printerDC, const RECT& deviceRect)
+int TGraphics::PrepareForPrinter(TDC& printerDC, const RECT& deviceRect, const TDrawPass& pass)
 {
     if (!Label)
         return 0;
@@ -822,12 +821,12 @@ int TGraphics::PrepareForPrinter(TDC& printerDC, const RECT& deviceRect)
         TColor colour(COLORREF(0xFFFFFFFF));
         if (UsesColorPasses()) {
             const std::vector<COLORREF>& table = svisor.GetColorList(0);
-            const int pass = std::clamp(ColorIndex, 0, int(table.size()) - 1);
-            colour = TColor(table[size_t(pass)]);
+            const int index = std::clamp(ColorIndex, 0, int(table.size()) - 1);
+            colour = TColor(table[size_t(index)]);
         }
-        return SendAsPicture(printerDC, Rect, colour);
+        return SendAsPicture(printerDC, Rect, colour, pass);
     }
-    Draw(printerDC, deviceRect);
+    Draw(printerDC, deviceRect, pass);
     return 0;
 }
 
@@ -838,10 +837,10 @@ bool TGraphics::UsesColorPasses() const
     return const_cast<TGraphics*>(this)->IsColorPicture();
 }
 
-int TGraphics::CountPrinterElements(TDC& printerDC)
+int TGraphics::CountPrinterElements(TDC& printerDC, const TDrawPass& pass)
 {
     if (Label && Label->GetSVisor().IsDriverObjectMode() && !StoredInPrinter)
-        return TObject::CountPrinterElements(printerDC);
+        return TObject::CountPrinterElements(printerDC, pass);
     PrinterElementCount = UsesColorPasses() ? Label->GetSVisor().GetColorCount(0) : 1;
     return PrinterElementCount;
 }

@@ -164,10 +164,10 @@ public:
     // ---- the overridden operations of TObject
     ~TGraphics() override;
     TObject* Clone() const override;
-    void Draw(TDC& dc, const RECT& rect) override;
+    void Draw(TDC& dc, const RECT& rect, const TDrawPass& pass) override;
     void Describe(std::string& text) override;
     bool UsesPrinterResident() override { return false; }
-    int CountPrinterElements(TDC& printerDC) override;
+    int CountPrinterElements(TDC& printerDC, const TDrawPass& pass) override;
     void DragResize(POINT& delta) override;
     void Rotate90(const RECT& around) override;
     void UpdatePrinterMetrics() override;
@@ -182,7 +182,7 @@ public:
     bool SetContents(const TLumoContents& value, int labelNumber, int batchIndex) override;
     void SetSampleContents(int) override {}
     int GetPrintType() override { return StoredInPrinter ? int(ObjectStoredPicture) : int(ObjectPicture); }
-    int PrepareForPrinter(TDC& printerDC, const RECT& deviceRect) override;
+    int PrepareForPrinter(TDC& printerDC, const RECT& deviceRect, const TDrawPass& pass) override;
     bool IsColorPicture() override;
     TColor GetColor(int index) override;
     int GetColorIndex(int value) override;

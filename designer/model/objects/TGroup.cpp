@@ -125,12 +125,12 @@ void TGroup::ReleaseMembers()
 
 // ---------------------------------------------------------------- drawing
 
-void TGroup::Draw(TDC& dc, const RECT&)
+void TGroup::Draw(TDC& dc, const RECT&, const TDrawPass& pass)
 {
     if (!Label)
         return;
-    const bool onScreen = !Label->IsRenderingPreview() && !Label->GetProduction() &&
-                          !Label->Output().IsAtPrinterScale() && !Label->Output().OutputRendering;
+    const bool onScreen =
+        !pass.Production && !Label->Output().IsAtPrinterScale() && !Label->Output().OutputRendering;
     if (onScreen && (EditState == EditIdle || EditState == EditSelected)) {
         const RECT r = Grown(OutputRect(*this), 2);
         HPEN pen = CreatePen(PS_DOT, 1, RGB(0, 0, 255));
@@ -162,10 +162,10 @@ void TGroup::Describe(std::string& text)
     TObject::Describe(text);
 }
 
-void TGroup::RenderToBitmap(TDC* dc, const RECT& deviceRect, bool useBase, bool brighten, TColor passColor)
+void TGroup::RenderToBitmap(TDC* dc, const RECT& deviceRect, bool useBase, bool brighten, TColor passColor, const TDrawPass& pass)
 {
     if (useBase) {
-        TObject::RenderToBitmap(dc, deviceRect, true, brighten, passColor);
+        TObject::RenderToBitmap(dc, deviceRect, true, brighten, passColor, pass);
         return;
     }
     if (Bitmap) {
@@ -201,7 +201,7 @@ void TGroup::RenderToBitmap(TDC* dc, const RECT& deviceRect, bool useBase, bool 
         DrawOnWhiteBitmap(image.Memory(), image.Bitmap(), width, height, [&](TDC& target) {
             for (TObject* member : Members)
                 if (!LeftOutOfDragImage(member->Type))
-                    member->Draw(target, member->Rect);
+                    member->Draw(target, member->Rect, pass);
         });
         if (brighten)
             BrightenBitmap(image.Memory(), image.Bitmap(), width, height, 100);

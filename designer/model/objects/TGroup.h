@@ -24,7 +24,7 @@ public:
     TObject* Clone() const override;
     // On screen, idle or selected: a dotted blue frame 2 pixels outside the
     // group. Moving or resizing: the handles of the group and its members.
-    void Draw(TDC& dc, const RECT& rect) override;
+    void Draw(TDC& dc, const RECT& rect, const TDrawPass& pass) override;
     void Describe(std::string& text) override;
     void SaveRectForResize() override;
     // Resizes the group by the dragged handle and scales every member in
@@ -43,7 +43,7 @@ public:
     // The image that follows the mouse while the group is dragged: the
     // members drawn into a bitmap (shapes, paragraphs and further texts
     // left out); with useBase the base's rendering.
-    void RenderToBitmap(TDC* dc, const RECT& deviceRect, bool useBase, bool brighten, TColor passColor) override;
+    void RenderToBitmap(TDC* dc, const RECT& deviceRect, bool useBase, bool brighten, TColor passColor, const TDrawPass& pass) override;
 
     // Replaces every member name equal to from by to.
     void RenameMember(const std::string& from, const std::string& to);

@@ -406,17 +406,17 @@ bool TObject::UsesPrinterResident()
     return false;
 }
 
-bool TObject::IsOutlineOutput()
+bool TObject::IsOutlineOutput(const TDrawPass& pass)
 {
-    if (!Label || !Label->GetProduction())
+    if (!Label || !pass.Production)
         return false;
-    const int mode = Label->GetProduction()->GetMode();
+    const int mode = pass.Production->GetMode();
     return mode != 2 && mode != 3;
 }
 
-void TObject::DrawOutline(TDC& dc, const RECT& rect)
+void TObject::DrawOutline(TDC& dc, const RECT& rect, const TDrawPass& pass)
 {
-    Draw(dc, rect);
+    Draw(dc, rect, pass);
 }
 
 bool TObject::MeetsRect(const RECT&)
@@ -794,7 +794,7 @@ int TObject::GetPrintType()
     return int(Type);
 }
 
-int TObject::PrepareForPrinter(TDC&, const RECT&)
+int TObject::PrepareForPrinter(TDC&, const RECT&, const TDrawPass&)
 {
     return 0;
 }

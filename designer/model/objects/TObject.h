@@ -15,6 +15,7 @@
 
 #include "components/lgood/TLumoContents.h"
 #include "components/lgood/TUnit.h"
+#include "designer/model/label/TDrawPass.h"
 #include "designer/model/objects/TObjectAnchor.h"
 #include "designer/model/objects/TResizeData.h"
 #include "platform/win/gdi/Gdi.h"
@@ -128,7 +129,9 @@ public:
     virtual void ChangeResolution();
     virtual void RestoreAdjust();
     virtual void Invalidate();
-    virtual void Draw(TDC& dc, const RECT& rect);
+    // Draws the object on dc for the drawing pass (rect: the area drawn,
+    // in label units).
+    virtual void Draw(TDC& dc, const RECT& rect, const TDrawPass& pass);
     virtual void DrawOverlay(TDC& dc);
     virtual void Describe(std::string& text);
     virtual int GetMaxLength();
@@ -144,13 +147,13 @@ public:
     virtual int VarHook9(int arg, int value);
     virtual bool UsesPrinterResident();
     virtual void DrawCodes(TDC& dc, const POINT* points, const BYTE* types, int count);
-    virtual bool IsOutlineOutput();
-    virtual void DrawOutline(TDC& dc, const RECT& rect);
+    virtual bool IsOutlineOutput(const TDrawPass& pass);
+    virtual void DrawOutline(TDC& dc, const RECT& rect, const TDrawPass& pass);
     virtual bool MeetsRect(const RECT& r);
     virtual void SetSelected(bool selected);
     virtual void Reserved37();
     virtual void RefPointChanged(int index);
-    virtual int CountPrinterElements(TDC& printerDC);
+    virtual int CountPrinterElements(TDC& printerDC, const TDrawPass& pass);
     virtual RECT GetElementRect(int i);
     virtual void SaveRectForResize();
     virtual bool HitTest(POINT p);
@@ -185,11 +188,11 @@ public:
     virtual void SetSampleContents(int length);
     virtual bool BelongsToPass(const TPassEntry* table, int count);
     virtual int GetPrintType();
-    virtual int PrepareForPrinter(TDC& printerDC, const RECT& deviceRect);
+    virtual int PrepareForPrinter(TDC& printerDC, const RECT& deviceRect, const TDrawPass& pass);
     virtual bool IsColorPicture();
     virtual TColor GetColor(int index);
     virtual int GetColorIndex(int value);
-    virtual void RenderToBitmap(TDC* dc, const RECT& deviceRect, bool forPrinter, bool brighten, TColor passColor);
+    virtual void RenderToBitmap(TDC* dc, const RECT& deviceRect, bool forPrinter, bool brighten, TColor passColor, const TDrawPass& pass);
     virtual bool CopyTextToClipboard();
     virtual bool CheckPrinterElement(bool report);
     // The class's default-settings file ("DT.DOB" ...), empty for none.
@@ -234,7 +237,7 @@ public:
     // Downloads the object (or one part of it) to the driver as a picture
     // (driver command 6116). Answers 0, or -1 when the driver refused the
     // picture.
-    int SendAsPicture(TDC& printerDC, const RECT& elementRect, TColor passColor);
+    int SendAsPicture(TDC& printerDC, const RECT& elementRect, TColor passColor, const TDrawPass& pass);
     // Merges a value into a mask: each placeholder of the mask takes the
     // next character of the value; what the value leaves over is appended.
     static TLumoContents ApplyMask(const TLumoContents& value, const std::string& mask, char placeholder);

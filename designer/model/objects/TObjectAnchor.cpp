@@ -40,21 +40,14 @@ RECT LabelRect(const TLabelContext* label)
     return label ? RECT{0, 0, label->GetLabelWidth(), label->GetLabelHeight()} : RECT{};
 }
 
-// While a print run is attached, or the label is drawn into a preview, a
-// target bound to a variable whose value is empty lends its reference point
-// instead of its edge.
+// While a print run is attached, a target bound to a variable whose printed
+// value is empty lends its reference point instead of its edge.
 bool TargetValueIsEmpty(const TLabelContext* label, TObject* target)
 {
-    if (!label || !target || !target->Var)
-        return false;
-    const bool printing = label->GetProduction() != nullptr;
-    if (!printing && !label->IsRenderingPreview())
+    if (!label || !target || !target->Var || !label->GetProduction())
         return false;
     TLumoContents value;
-    if (printing)
-        target->Var->GetPrintValue(value, target);
-    else
-        target->Var->GetDisplayValue(value, true, false);
+    target->Var->GetPrintValue(value, target);
     return value.empty();
 }
 

@@ -64,11 +64,10 @@ RECT DeviceRect(const TObject& object, const TXY& scale)
 
 // The label draws for the design view at the screen scale, without a print
 // run: the marks and tags are shown then.
-bool ShowsDesignMarks(const TObject& object)
+bool ShowsDesignMarks(const TObject& object, const TDrawPass& pass)
 {
     const TLabelContext* label = object.Label;
-    return label && !label->Output().OutputRendering && !label->GetProduction() &&
-           !label->Output().IsAtPrinterScale() &&
+    return label && !label->Output().OutputRendering && !pass.Production && !label->Output().IsAtPrinterScale() &&
            (object.EditState == EditIdle || object.EditState == EditSelected);
 }
 
@@ -165,7 +164,7 @@ std::vector<uint8_t> WhitePixelPcx()
 
 // ---------------------------------------------------------------- design marks
 
-void TObject::Draw(TDC& dc, const RECT&)
+void TObject::Draw(TDC& dc, const RECT&, const TDrawPass& pass)
 {
     if (!Label)
         return;
@@ -186,7 +185,7 @@ void TObject::Draw(TDC& dc, const RECT&)
             TMyUIHandle(r, 137, 10, HandleMask, -1).Paint(dc);
         dc.SetROP2(rop);
     }
-    const bool marks = ShowsDesignMarks(*this);
+    const bool marks = ShowsDesignMarks(*this, pass);
 
     // A variable the printer keeps.
     if (marks && DeskTop.ViewPrinterCounters && Var && PrinterSideVariable) {
@@ -550,13 +549,13 @@ bool TObject::BelongsToPass(const TPassEntry* table, int count)
 
 // ---------------------------------------------------------------- printer elements
 
-int TObject::CountPrinterElements(TDC& printerDC)
+int TObject::CountPrinterElements(TDC& printerDC, const TDrawPass& pass)
 {
     if (!Label || !Label->GetSVisor().IsDriverObjectMode()) {
         PrinterElementCount = 1;
         return 1;
     }
-    if (!ContentsChanged && Label->GetProduction() && PrinterElementCount != 0)
+    if (!ContentsChanged && pass.Production && PrinterElementCount != 0)
         return PrinterElementCount;
     const TSVisor& svisor = Label->GetSVisor();
     const RECT r = DeviceRect(*this, Label->Output().PrinterScale);
@@ -572,7 +571,7 @@ int TObject::CountPrinterElements(TDC& printerDC)
             const POINT saved = Label->Output().DrawingOrigin;
             const POINT base = Pass == 1 ? Label->Output().PrinterDrawingOrigin : Label->Output().DrawingOrigin;
             Label->Output().DrawingOrigin = POINT{base.x + r.left, base.y + r.top};
-            RenderToBitmap(&printerDC, r, true, false, TColor(COLORREF(0xFFFFFFFF)));
+            RenderToBitmap(&printerDC, r, true, false, TColor(COLORREF(0xFFFFFFFF)), pass);
             Label->Output().DrawingOrigin = saved;
         }
         HGLOBAL dibBlock = BitmapToPackedDib(Bitmap, width, height);
@@ -613,7 +612,7 @@ RECT TObject::GetElementRect(int i)
     return part;
 }
 
-int TObject::SendAsPicture(TDC& printerDC, const RECT& elementRect, TColor passColor)
+int TObject::SendAsPicture(TDC& printerDC, const RECT& elementRect, TColor passColor, const TDrawPass& pass)
 {
     if (!Label)
         return 0;
@@ -632,7 +631,7 @@ int TObject::SendAsPicture(TDC& printerDC, const RECT& elementRect, TColor passC
     const int width = int(deviceRect.right - deviceRect.left);
     const int height = int(deviceRect.bottom - deviceRect.top);
 
-    if (!ContentsChanged && objectMode && Label->GetProduction() && PrinterElementCount != 0) {
+    if (!ContentsChanged && objectMode && pass.Production && PrinterElementCount != 0) {
         // The driver keeps the object's earlier picture.
         std::vector<uint8_t> repeat = PicturePacket(width, height, 0, pictureCaps ? 4 : 2, nullptr, 0);
         repeat.push_back(0);
@@ -656,7 +655,7 @@ int TObject::SendAsPicture(TDC& printerDC, const RECT& elementRect, TColor passC
     const POINT corner{deviceRect.left, deviceRect.top};
     Label->Output().DrawingOrigin = POINT{base.x + corner.x, base.y + corner.y};
     const RECT local{0, 0, width, height};
-    RenderToBitmap(&printerDC, local, true, false, passColor);
+    RenderToBitmap(&printerDC, local, true, false, passColor, pass);
     Label->Output().DrawingOrigin = saved;
 
     BITMAP info{};
@@ -704,7 +703,7 @@ int TObject::SendAsPicture(TDC& printerDC, const RECT& elementRect, TColor passC
 
 // ---------------------------------------------------------------- rendering into a bitmap
 
-void TObject::RenderToBitmap(TDC* dc, const RECT& deviceRect, bool forPrinter, bool brighten, TColor passColor)
+void TObject::RenderToBitmap(TDC* dc, const RECT& deviceRect, bool forPrinter, bool brighten, TColor passColor, const TDrawPass& pass)
 {
     if (Bitmap) {
         DeleteObject(Bitmap);
@@ -757,7 +756,7 @@ void TObject::RenderToBitmap(TDC* dc, const RECT& deviceRect, bool forPrinter, b
     if (image.IsValid()) {
         HDC memory = image.Memory();
         HBITMAP bitmap = image.Bitmap();
-        DrawOnWhiteBitmap(memory, bitmap, width, height, [&](TDC& target) { Draw(target, Rect); });
+        DrawOnWhiteBitmap(memory, bitmap, width, height, [&](TDC& target) { Draw(target, Rect, pass); });
         if (brighten && !forPrinter)
             BrightenBitmap(memory, bitmap, width, height, 100);
         if (forPrinter && passColor.GetValue() != 0xFFFFFFFF && svisor.GetColorCount(0) > 0) {

@@ -322,8 +322,6 @@ void TObject::Load(TIO& io, bool defaults, bool fromClipboard)
         Format = Label ? Label->FindFormat(FormatId) : nullptr;
         VarId = io.ReadInt();
         Var = Label ? FindVarById(Label->GetCurrentVariables(), VarId) : nullptr;
-        if (!Var && VarId > 9999 && Label)
-            Label->SetMissingVariable(true);
     }
     // The drawing place is the object's own: a class image (whose z-order is
     // that of the object its settings were taken from) leaves it alone, so

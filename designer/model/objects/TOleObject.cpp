@@ -89,7 +89,7 @@ void TOleObject::UpdatePart()
     }
 }
 
-void TOleObject::Draw(TDC& dc, const RECT& rect)
+void TOleObject::Draw(TDC& dc, const RECT& rect, const TDrawPass& pass)
 {
     TOcPart* part = GetPart();
     PartBroken = part == nullptr;
@@ -105,7 +105,7 @@ void TOleObject::Draw(TDC& dc, const RECT& rect)
             dc.SelectObject(oldPen);
             DeleteObject(pen);
         }
-        TObject::Draw(dc, rect);
+        TObject::Draw(dc, rect, pass);
         return;
     }
     if (GetWidth() == 0 && GetHeight() == 0) {
@@ -119,7 +119,7 @@ void TOleObject::Draw(TDC& dc, const RECT& rect)
         const RECT r = Label->Output().ToOutputRect(*Label->Output().CurrentScale, Rect);
         part->Draw(dc, r);
     }
-    TObject::Draw(dc, rect);
+    TObject::Draw(dc, rect, pass);
 }
 
 void TOleObject::Describe(std::string& text)
@@ -180,12 +180,12 @@ void TOleObject::Save(TIO& io, bool defaults)
     io.WriteCString(nullptr, PartName.substr(0, MaxPartName).c_str(), true);
 }
 
-int TOleObject::PrepareForPrinter(TDC& printerDC, const RECT& deviceRect)
+int TOleObject::PrepareForPrinter(TDC& printerDC, const RECT& deviceRect, const TDrawPass& pass)
 {
     // From driver level 3 on, embedded objects go to the driver as pictures;
     // older drivers get them drawn on the printer context.
     if (Label && Label->GetSVisor().GetDriverLevel() >= 3)
-        return SendAsPicture(printerDC, Rect, TColor(COLORREF(0xFFFFFFFF)));
-    Draw(printerDC, deviceRect);
+        return SendAsPicture(printerDC, Rect, TColor(COLORREF(0xFFFFFFFF)), pass);
+    Draw(printerDC, deviceRect, pass);
     return 0;
 }

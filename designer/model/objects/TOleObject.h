@@ -29,7 +29,7 @@ public:
     ~TOleObject() override;
 
     TObject* Clone() const override;
-    void Draw(TDC& dc, const RECT& rect) override;
+    void Draw(TDC& dc, const RECT& rect, const TDrawPass& pass) override;
     void Describe(std::string& text) override;
     void SetSelected(bool selected) override;
     void MoveFromSaved(POINT offset) override;
@@ -38,7 +38,7 @@ public:
     void RecalcSize() override;
     void Load(TIO& io, bool defaults, bool fromClipboard) override;
     void Save(TIO& io, bool defaults) override;
-    int PrepareForPrinter(TDC& printerDC, const RECT& deviceRect) override;
+    int PrepareForPrinter(TDC& printerDC, const RECT& deviceRect, const TDrawPass& pass) override;
 
     // Attaches a part (refused with message 10009 when null): a new holder
     // of its own, and the part's name.

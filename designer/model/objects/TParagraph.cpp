@@ -256,7 +256,7 @@ int32_t TParagraph::GetJustifyWidth(int line) const
     return std::max(0, along - LineTable[size_t(LineWidth + line)]);
 }
 
-void TParagraph::Draw(TDC& dc, const RECT& rect)
+void TParagraph::Draw(TDC& dc, const RECT& rect, const TDrawPass& pass)
 {
     if (!Label)
         return;
@@ -276,10 +276,10 @@ void TParagraph::Draw(TDC& dc, const RECT& rect)
         LineTo(dc, b.x - o.x, b.y - o.y);
         dc.SelectObject(old);
         DeleteObject(pen);
-        TObject::Draw(dc, rect);
+        TObject::Draw(dc, rect, pass);
         return;
     }
-    TText::Draw(dc, rect);
+    TText::Draw(dc, rect, pass);
 }
 
 // ---------------------------------------------------------------- printer elements
@@ -395,10 +395,10 @@ bool TParagraph::GetElement(int n, TLumoContents* text, RECT* rect) const
     return false;
 }
 
-int TParagraph::CountPrinterElements(TDC& printerDC)
+int TParagraph::CountPrinterElements(TDC& printerDC, const TDrawPass& pass)
 {
     if (!NativeText(*this))
-        return TObject::CountPrinterElements(printerDC);
+        return TObject::CountPrinterElements(printerDC, pass);
     int count = 0;
     while (GetElement(count, nullptr, nullptr))
         ++count;
@@ -415,17 +415,17 @@ RECT TParagraph::GetElementRect(int n)
     return r;
 }
 
-int TParagraph::PrepareForPrinter(TDC& printerDC, const RECT& deviceRect)
+int TParagraph::PrepareForPrinter(TDC& printerDC, const RECT& deviceRect, const TDrawPass& pass)
 {
     if (!Label)
         return 0;
     const int level = Label->GetSVisor().GetDriverLevel();
     if (level < 3) {
-        Draw(printerDC, deviceRect);
+        Draw(printerDC, deviceRect, pass);
         return 0;
     }
     if (!PrinterFont)
-        return SendAsPicture(printerDC, Rect, TColor(COLORREF(0xFFFFFFFF)));
+        return SendAsPicture(printerDC, Rect, TColor(COLORREF(0xFFFFFFFF)), pass);
     TLumoContents text;
     if (!GetElement(PendingElement, &text, nullptr))
         return 0;

@@ -23,10 +23,10 @@ public:
 
     // ---- the virtual operations the paragraph overrides
     TObject* Clone() const override;
-    void Draw(TDC& dc, const RECT& rect) override;
+    void Draw(TDC& dc, const RECT& rect, const TDrawPass& pass) override;
     void Describe(std::string& text) override;
     bool UsesPrinterResident() override { return PrinterFont; }
-    int CountPrinterElements(TDC& printerDC) override;
+    int CountPrinterElements(TDC& printerDC, const TDrawPass& pass) override;
     RECT GetElementRect(int n) override;
     void DragResize(POINT& delta) override;
     void UpdatePrinterMetrics() override;
@@ -37,7 +37,7 @@ public:
     void RestoreState() override;
     bool SetContents(const TLumoContents& value, int serial, int index) override;
     int GetPrintType() override { return PrinterFont ? int(ObjectText) : int(ObjectPicture); }
-    int PrepareForPrinter(TDC& printerDC, const RECT& deviceRect) override;
+    int PrepareForPrinter(TDC& printerDC, const RECT& deviceRect, const TDrawPass& pass) override;
     bool CheckPrinterElement(bool) override { return false; }
     std::string GetDefaultsName() const override { return "DP.DOB"; }
     HGLOBAL GetDefaultsBlock(bool create) override;

@@ -329,7 +329,7 @@ void TRTFText::RecalcSize()
 
 // ---------------------------------------------------------------- drawing
 
-void TRTFText::Draw(TDC& dc, const RECT& rect)
+void TRTFText::Draw(TDC& dc, const RECT& rect, const TDrawPass& pass)
 {
     if (!Label)
         return;
@@ -373,7 +373,7 @@ void TRTFText::Draw(TDC& dc, const RECT& rect)
         SetGraphicsMode(dc, oldMode);
         RestoreDC(dc, saved);
     }
-    TObject::Draw(dc, rect);
+    TObject::Draw(dc, rect, pass);
     if ((EditState == EditIdle || EditState == EditSelected) && !Label->Output().IsAtPrinterScale() &&
         State == ObjectStateError) {
         // Text that does not fit: a light-red frame.
@@ -390,13 +390,13 @@ void TRTFText::Draw(TDC& dc, const RECT& rect)
     }
 }
 
-int TRTFText::PrepareForPrinter(TDC& printerDC, const RECT& deviceRect)
+int TRTFText::PrepareForPrinter(TDC& printerDC, const RECT& deviceRect, const TDrawPass& pass)
 {
     if (!Label)
         return 0;
     if (Label->GetSVisor().GetDriverLevel() >= 3)
-        return SendAsPicture(printerDC, Rect, TColor(COLORREF(0xFFFFFFFF)));
-    Draw(printerDC, deviceRect);
+        return SendAsPicture(printerDC, Rect, TColor(COLORREF(0xFFFFFFFF)), pass);
+    Draw(printerDC, deviceRect, pass);
     return 0;
 }
 

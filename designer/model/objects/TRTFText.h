@@ -24,9 +24,9 @@ public:
 
     // ---- the virtual operations the rich text overrides
     TObject* Clone() const override;
-    void Draw(TDC& dc, const RECT& rect) override;
+    void Draw(TDC& dc, const RECT& rect, const TDrawPass& pass) override;
     void Describe(std::string& text) override;
-    int CountPrinterElements(TDC& printerDC) override { return TObject::CountPrinterElements(printerDC); }
+    int CountPrinterElements(TDC& printerDC, const TDrawPass& pass) override { return TObject::CountPrinterElements(printerDC, pass); }
     RECT GetElementRect(int n) override { return TObject::GetElementRect(n); }
     void DragResize(POINT& delta) override;
     void UpdatePrinterMetrics() override;
@@ -37,7 +37,7 @@ public:
     void RestoreState() override;
     bool SetContents(const TLumoContents& value, int serial, int index) override;
     int GetPrintType() override { return int(ObjectPicture); }
-    int PrepareForPrinter(TDC& printerDC, const RECT& deviceRect) override;
+    int PrepareForPrinter(TDC& printerDC, const RECT& deviceRect, const TDrawPass& pass) override;
     bool CheckPrinterElement(bool) override { return false; }
     std::string GetDefaultsName() const override { return "DRTF.DOB"; }
     HGLOBAL GetDefaultsBlock(bool create) override;

@@ -45,10 +45,10 @@ public:
     void SetUnitResolution() override;
     void ChangeResolution() override;
     void RestoreAdjust() override;
-    void Draw(TDC& dc, const RECT& rect) override;
+    void Draw(TDC& dc, const RECT& rect, const TDrawPass& pass) override;
     void Describe(std::string& text) override;
     bool UsesPrinterResident() override;
-    void DrawOutline(TDC& dc, const RECT& rect) override;
+    void DrawOutline(TDC& dc, const RECT& rect, const TDrawPass& pass) override;
     bool MeetsRect(const RECT& r) override;
     // The start of a resize drag: the base's, and a turn of an earlier drag
     // is forgotten.
@@ -62,7 +62,7 @@ public:
     bool CannotPrintCheck() override;
     bool BelongsToPass(const TPassEntry* table, int count) override;
     int GetPrintType() override;
-    int PrepareForPrinter(TDC& printerDC, const RECT& deviceRect) override;
+    int PrepareForPrinter(TDC& printerDC, const RECT& deviceRect, const TDrawPass& pass) override;
     std::string GetDefaultsName() const override;
     HGLOBAL GetDefaultsBlock(bool create) override;
     int Reserved77(int a, int b, int c) override;
@@ -122,7 +122,7 @@ private:
     // by one quadrant.
     void TurnLineToItsFrame();
     // The screen mark of a shape that the printer draws itself.
-    void MarkPrinterElement(TDC& dc);
+    void MarkPrinterElement(TDC& dc, const TDrawPass& pass);
     // Records the cut contour into a path on a memory context and replays
     // it on dc with the outline pen.
     template <typename Record>

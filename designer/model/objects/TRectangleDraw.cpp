@@ -61,14 +61,14 @@ private:
 
 } // namespace
 
-void TRectangle::Draw(TDC& dc, const RECT& rect)
+void TRectangle::Draw(TDC& dc, const RECT& rect, const TDrawPass& pass)
 {
     // A shape that the driver draws itself is left out of the picture the
     // label sends it.
     if (DriverPictureRendering && GetPrintType() != int(ObjectPicture))
         return;
     if (!Label) {
-        TObject::Draw(dc, rect);
+        TObject::Draw(dc, rect, pass);
         return;
     }
     const TXY& scale = *Label->Output().CurrentScale;
@@ -163,13 +163,13 @@ void TRectangle::Draw(TDC& dc, const RECT& rect)
     dc.SelectObject(oldBrush);
     if (ended)
         return;
-    TObject::Draw(dc, rect);
-    MarkPrinterElement(dc);
+    TObject::Draw(dc, rect, pass);
+    MarkPrinterElement(dc, pass);
 }
 
-void TRectangle::MarkPrinterElement(TDC& dc)
+void TRectangle::MarkPrinterElement(TDC& dc, const TDrawPass& pass)
 {
-    if (!Label || !DeskTop.ViewPrinterElements || Label->Output().OutputRendering || Label->GetProduction() ||
+    if (!Label || !DeskTop.ViewPrinterElements || Label->Output().OutputRendering || pass.Production ||
         Label->Output().IsAtPrinterScale() || EditState > EditSelected || !UsesPrinterResident())
         return;
     const RECT d = ToDevice(*Label, Label->Output().ScreenScale, Rect.left, Rect.top, Rect.right, Rect.bottom);

@@ -172,13 +172,13 @@ bool TRectangle::CannotPrintCheck()
 
 // ---------------------------------------------------------------- native elements
 
-int TRectangle::PrepareForPrinter(TDC& printerDC, const RECT&)
+int TRectangle::PrepareForPrinter(TDC& printerDC, const RECT&, const TDrawPass& pass)
 {
     if (!Label)
         return 0;
     if (GetPrintType() == int(ObjectPicture)) {
         // A shape the driver cannot draw goes as a picture.
-        return SendAsPicture(printerDC, Rect, TColor(COLORREF(0xFFFFFFFF)));
+        return SendAsPicture(printerDC, Rect, TColor(COLORREF(0xFFFFFFFF)), pass);
     }
     switch (Type) {
     case ObjectBox: {
@@ -355,10 +355,10 @@ void TRectangle::ReplayRecordedPath(TDC& dc, Record record)
     DrawCodes(dc, points.data(), types.data(), count);
 }
 
-void TRectangle::DrawOutline(TDC& dc, const RECT& rect)
+void TRectangle::DrawOutline(TDC& dc, const RECT& rect, const TDrawPass& pass)
 {
-    if (!IsOutlineOutput() || !Label) {
-        Draw(dc, rect);
+    if (!IsOutlineOutput(pass) || !Label) {
+        Draw(dc, rect, pass);
         return;
     }
     const TXY& scale = *Label->Output().CurrentScale;
@@ -405,7 +405,7 @@ void TRectangle::DrawOutline(TDC& dc, const RECT& rect)
     } else {
         // Thin edges and inverse boxes: the outline of whatever the shape
         // paints.
-        ReplayRecordedPath(dc, [&](TDC& memory) { Draw(memory, rect); });
+        ReplayRecordedPath(dc, [&](TDC& memory) { Draw(memory, rect, pass); });
     }
 
     dc.SelectObject(oldPen);

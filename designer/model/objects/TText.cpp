@@ -687,10 +687,10 @@ void TText::RestoreState()
 
 // ---------------------------------------------------------------- printer elements
 
-int TText::CountPrinterElements(TDC& printerDC)
+int TText::CountPrinterElements(TDC& printerDC, const TDrawPass& pass)
 {
     if (!PrinterFont || !Label || Label->GetSVisor().GetDriverLevel() <= 2)
-        return TObject::CountPrinterElements(printerDC);
+        return TObject::CountPrinterElements(printerDC, pass);
     if ((PrintVariableFileMode || ExportVariablesOnlyMode) && Var)
         return 1;
     int count = 0;
@@ -834,10 +834,10 @@ void TText::LoadDefaults()
 
 // ---------------------------------------------------------------- outline output
 
-void TText::DrawOutline(TDC& dc, const RECT& rect)
+void TText::DrawOutline(TDC& dc, const RECT& rect, const TDrawPass& pass)
 {
-    if (!IsOutlineOutput()) {
-        Draw(dc, rect);
+    if (!IsOutlineOutput(pass)) {
+        Draw(dc, rect, pass);
         return;
     }
     HDC memory = CreateCompatibleDC(dc);
@@ -848,7 +848,7 @@ void TText::DrawOutline(TDC& dc, const RECT& rect)
     {
         TDC target(memory);
         if (BeginPath(memory)) {
-            Draw(target, rect);
+            Draw(target, rect, pass);
             EndPath(memory);
             const int count = GetPath(memory, nullptr, nullptr, 0);
             if (count > 0) {

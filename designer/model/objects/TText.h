@@ -108,12 +108,12 @@ public:
     int CanUseDataSource(int kind) override;
     TObject* Clone() const override;
     void RestoreAdjust() override;
-    void Draw(TDC& dc, const RECT& rect) override;
+    void Draw(TDC& dc, const RECT& rect, const TDrawPass& pass) override;
     void Describe(std::string& text) override;
     void StepFontSize(bool larger) override;
     bool UsesPrinterResident() override { return PrinterFont; }
-    void DrawOutline(TDC& dc, const RECT& rect) override;
-    int CountPrinterElements(TDC& printerDC) override;
+    void DrawOutline(TDC& dc, const RECT& rect, const TDrawPass& pass) override;
+    int CountPrinterElements(TDC& printerDC, const TDrawPass& pass) override;
     RECT GetElementRect(int n) override;
     void SaveRectForResize() override;
     bool HitTest(POINT p) override;
@@ -129,7 +129,7 @@ public:
     bool SetContents(const TLumoContents& value, int serial, int index) override;
     void SetSampleContents(int length) override;
     int GetPrintType() override { return PrinterFont ? int(Type) : int(ObjectPicture); }
-    int PrepareForPrinter(TDC& printerDC, const RECT& deviceRect) override;
+    int PrepareForPrinter(TDC& printerDC, const RECT& deviceRect, const TDrawPass& pass) override;
     bool CopyTextToClipboard() override;
     bool CheckPrinterElement(bool report) override { return CheckPrinterFont(report); }
     std::string GetDefaultsName() const override { return "DT.DOB"; }
@@ -151,10 +151,10 @@ public:
     // ---- plain operations
     // Sends printed line n (counting only lines with characters) to the
     // driver: PrepareForPrinter for element n.
-    int PrepareElement(TDC& printerDC, const RECT& deviceRect, int n)
+    int PrepareElement(TDC& printerDC, const RECT& deviceRect, int n, const TDrawPass& pass)
     {
         PendingElement = n;
-        return PrepareForPrinter(printerDC, deviceRect);
+        return PrepareForPrinter(printerDC, deviceRect, pass);
     }
     // Builds DisplayText from Contents and Mask and splits it into lines.
     void SplitLines();

@@ -29,8 +29,8 @@ int32_t Rescale(const TXY& from, const TXY& to, int32_t value, bool horizontal)
 
 class TTextDrawer {
 public:
-    TTextDrawer(TText& text, TDC& target)
-        : t(text), dc(target), label(*text.Label), scale(*label.Output().CurrentScale)
+    TTextDrawer(TText& text, TDC& target, const TDrawPass& pass)
+        : t(text), dc(target), pass(pass), label(*text.Label), scale(*label.Output().CurrentScale)
     {
     }
     void Run();
@@ -61,6 +61,7 @@ private:
 
     TText& t;
     TDC& dc;
+    const TDrawPass& pass;
     TLabelContext& label;
     const TXY& scale;
     POINT origin{};
@@ -360,7 +361,7 @@ std::vector<INT> TTextDrawer::DeviceAdvances(int i, bool upright, int32_t* freeW
 {
     const std::vector<int32_t>& advances = t.Advances[size_t(i)];
     std::vector<INT> deviceAdvances;
-    const bool boundInRun = label.GetProduction() && t.Var;
+    const bool boundInRun = pass.Production && t.Var;
     *freeWidth = t.GetJustifyWidth(i);
     *gapsLeft = *freeWidth > 0 ? t.LineTable[size_t(LineSpaces + i)] : 0;
     const std::u16string chars = *gapsLeft > 0 ? t.GetWideLine(i) : std::u16string();
@@ -483,18 +484,18 @@ void TTextDrawer::DrawEditFrame()
     dc.SelectObject(oldBrush);
 }
 
-void TText::Draw(TDC& dc, const RECT& rect)
+void TText::Draw(TDC& dc, const RECT& rect, const TDrawPass& pass)
 {
     if (!Label)
         return;
     if (DriverPictureRendering && PrinterFont)
         return;
     if (EditState == EditIdle || EditState == EditSelected || EditState == EditInPlace)
-        TTextDrawer(*this, dc).Run();
-    TObject::Draw(dc, rect);
+        TTextDrawer(*this, dc, pass).Run();
+    TObject::Draw(dc, rect, pass);
 
     // The mark of a printer element on the screen.
-    if (!Label->IsRenderingPreview() && DeskTop.ViewPrinterElements && !Label->GetProduction() &&
+    if (DeskTop.ViewPrinterElements && !pass.Production &&
         (PrinterFont || FontKind != FontKindTrueType) && !Label->Output().IsAtPrinterScale() &&
         (EditState == EditIdle || EditState == EditSelected)) {
         RECT r = LogicalToDeviceRect(Label->Output().ScreenScale, Rect.left, Rect.top, Rect.right, Rect.bottom);

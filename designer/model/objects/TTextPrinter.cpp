@@ -99,18 +99,18 @@ bool ArabicShapeSelect(const std::u16string& text, int flags, std::u16string& sh
     return true;
 }
 
-int TText::PrepareForPrinter(TDC& printerDC, const RECT& deviceRect)
+int TText::PrepareForPrinter(TDC& printerDC, const RECT& deviceRect, const TDrawPass& pass)
 {
     if (!Label)
         return 0;
     TSVisor& svisor = Label->GetSVisor();
     const int level = svisor.GetDriverLevel();
     if (level <= 2) {
-        Draw(printerDC, deviceRect);
+        Draw(printerDC, deviceRect, pass);
         return 0;
     }
     if (!PrinterFont)
-        return SendAsPicture(printerDC, Rect, TColor(COLORREF(0xFFFFFFFF)));
+        return SendAsPicture(printerDC, Rect, TColor(COLORREF(0xFFFFFFFF)), pass);
 
     // The text: the whole contents when the printer keeps the counter the
     // variable counts from, else the n-th printed line.

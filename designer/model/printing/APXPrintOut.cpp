@@ -657,7 +657,7 @@ bool APXPrintOut::SendPageLabels(TPrintDC& dc, bool ht, const DriverRequestEntry
             Production.GetLabelState(position, state);
             const int kind = settings.CurrentSide;
             settings.CurrentSide = state >= 1 && state <= 3 ? state : -1;
-            if (Label->SendPageToDriver(dc, list, count, c + columns * r) != 0) {
+            if (Label->SendPageToDriver(dc, list, count, c + columns * r, &Production) != 0) {
                 settings.CurrentSide = kind;
                 FailJob();
                 return false;
@@ -726,10 +726,11 @@ bool APXPrintOut::PrintNativePage(TPrintDC& dc, RECT& band, int m)
             SetLabelOrigin(origin);
             // A page of one label: the objects without variable data come
             // from the job's first page.
+            const TDrawPass pass{TDrawTarget::Print, &Production};
             if (lpp == 1 && !ht)
-                FixedLayer.Paint(*Label, dc, band);
+                FixedLayer.Paint(*Label, dc, band, pass);
             else
-                Label->Paint(dc, band);
+                Label->Paint(dc, band, pass);
             if (ht ? settings.CurrentSide == 1 : settings.CurrentSide != -1)
                 Params->PrintedSoFar += CopiesPerPage;
             settings.CurrentSide = kind;

@@ -178,14 +178,14 @@ TFixedLayer::TKey TFixedLayer::KeyOf(const TLabel& label, const RECT& band, cons
     return key;
 }
 
-void TFixedLayer::Paint(TLabel& label, TDC& dc, RECT& band)
+void TFixedLayer::Paint(TLabel& label, TDC& dc, RECT& band, const TDrawPass& pass)
 {
     if (!decided_)
         Decide(label);
     const HDC hdc = dc.GetHDC();
     const QSize size = usable_ ? PageRasterSize(hdc) : QSize();
     if (size.isEmpty() || !OrderHolds(label)) {
-        label.Paint(dc, band);
+        label.Paint(dc, band, pass);
         return;
     }
     const TKey key = KeyOf(label, band, size);
@@ -193,7 +193,7 @@ void TFixedLayer::Paint(TLabel& label, TDC& dc, RECT& band)
         // The page is white: only the rows the layer inks are put back
         // (the context puts back only what the last page drew over them).
         if (!raster_.isNull() && !PutPageBase(hdc, raster_, rasterTop_, &baseTexts_)) {
-            label.Paint(dc, band);
+            label.Paint(dc, band, pass);
             return;
         }
         ++layerPages_;
@@ -207,7 +207,7 @@ void TFixedLayer::Paint(TLabel& label, TDC& dc, RECT& band)
                 SetPageTextCapture(hdc, &texts_[&object]);
                 return false;
             });
-            label.Paint(dc, band);
+            label.Paint(dc, band, pass);
             SetPageTextCapture(hdc, nullptr);
         }
         const QImage* page = GetPageRaster(hdc);
@@ -246,5 +246,5 @@ void TFixedLayer::Paint(TLabel& label, TDC& dc, RECT& band)
             ReplayPageBaseTexts(hdc, texts->second);
         return true;
     });
-    label.Paint(dc, band);
+    label.Paint(dc, band, pass);
 }

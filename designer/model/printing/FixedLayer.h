@@ -24,14 +24,15 @@
 class TDC;
 class TLabel;
 class TObject;
+struct TDrawPass;
 
 class TFixedLayer {
 public:
     // Forgets the layer and the objects; the next page decides again.
     void Reset();
     // Paints the label at its drawing origin on the printer page of dc, as
-    // TLabel::Paint does; the page holds nothing else yet.
-    void Paint(TLabel& label, TDC& dc, RECT& band);
+    // TLabel::Paint does for the pass; the page holds nothing else yet.
+    void Paint(TLabel& label, TDC& dc, RECT& band, const TDrawPass& pass);
 
     // Whether the object is one the layer may hold (for tests).
     static bool IsFixed(const TLabel& label, const TObject& object);

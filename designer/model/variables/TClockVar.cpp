@@ -84,10 +84,7 @@ void TClockVar::GetDisplayValue(TLumoContents& out, bool convertDefault, bool sh
         return;
     }
 
-    // The printed value, as printed (not as a design value).
-    const bool designValues = Label && Label->IsShowingDesignValues();
-    if (designValues)
-        Label->SetShowingDesignValues(false);
+    // The printed value.
     if (IncrementType == IncrementOffset) {
         if (GetPrintValue(out, nullptr) != 0 || InputType == VarClock) {
             OutputPicture->ResetParsed();
@@ -98,8 +95,6 @@ void TClockVar::GetDisplayValue(TLumoContents& out, bool convertDefault, bool sh
     } else if (GetPrintValue(out, nullptr) != 0) {
         out = Prefix + Value + Suffix;
     }
-    if (designValues)
-        Label->SetShowingDesignValues(true);
 }
 
 int TClockVar::GetPrintValue(TLumoContents& out, TObject* object)
@@ -107,7 +102,7 @@ int TClockVar::GetPrintValue(TLumoContents& out, TObject* object)
     if (InputType != VarPrinterClock && !UsesPrinterClock())
         return TVar::GetPrintValue(out, object);
     out = TLumoContents(OutputPicture->Text);
-    if (!(Label && Label->IsDrawingOnScreen()) && PrinterAddsPrefixSuffix())
+    if (PrinterAddsPrefixSuffix())
         out = Prefix + out + Suffix;
     return 0;
 }

@@ -96,11 +96,6 @@ bool TDateAddOperator::Load(TIO& io, TVars& list)
     return true;
 }
 
-bool TDateAddOperator::ShowsDesignValues() const
-{
-    return Label && Label->IsShowingDesignValues();
-}
-
 bool TDateAddOperator::CountOf(bool fromVar, TVar* var, int32_t constant, int32_t& count) const
 {
     if (!fromVar) {
@@ -109,8 +104,7 @@ bool TDateAddOperator::CountOf(bool fromVar, TVar* var, int32_t constant, int32_
     }
     if (!var)
         return false;
-    const TLumoContents& text = ShowsDesignValues() && var->Label ? var->DesignValue : var->Value;
-    count = int32_t(std::atoi(text.narrow().c_str()));
+    count = int32_t(std::atoi(var->Value.narrow().c_str()));
     return true;
 }
 
@@ -120,13 +114,7 @@ int TDateAddOperator::Compute()
     if (!InVar || !InVar->Format || InVar->Format->ID != DateFormatId)
         return Missing();
 
-    // The date: the design value while the label shows design values, when
-    // there is one; else the value.
-    TLumoContents date;
-    if (ShowsDesignValues() && InVar->Label)
-        date = InVar->DesignValue;
-    if (date.empty())
-        date = InVar->Value;
+    TLumoContents date = InVar->Value;
 
     TStepInfo step(TStepInfo::DateStep);
     int32_t days = 0, months = 0, years = 0;

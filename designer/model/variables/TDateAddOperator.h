@@ -46,7 +46,6 @@ private:
     // A count: the variable's value when the flag is set (false when the
     // variable is missing), else the constant.
     bool CountOf(bool fromVar, TVar* var, int32_t constant, int32_t& count) const;
-    bool ShowsDesignValues() const;
 
     // The picture that reads and steps the date. Kept from one computation
     // to the next, so that its picture text is worked out once and not for

@@ -203,7 +203,7 @@ bool TVar::Save(TIO& io)
 bool TVar::SaveTagged(TIO& io)
 {
     auto* xml = dynamic_cast<TXmlIO*>(&io);
-    if (Label && Label->IsXmlMode() && xml) {
+    if (xml) {
         xml->Createtag("Variable");
         bool result = Save(io);
         xml->CloseCurrentTag();

@@ -108,8 +108,6 @@ bool TVar::IsUsedAt(bool anyConsumer, int depth)
     if (VarQuantity) {
         if (SilentMode)
             return true;
-        if (Label && (Label->IsShowingDesignValues() || Label->IsPreparingPrint()))
-            return true;
         TProductionState* production = Label ? Label->GetProduction() : nullptr;
         if (production && production->GetParams() && production->GetParams()->ProdKind == 2)
             return true;

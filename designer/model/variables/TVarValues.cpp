@@ -143,17 +143,6 @@ void TVar::AddDescriptionDetail()
 
 int TVar::SetValue(TLumoContents& value)
 {
-    // While the label shows design values the typed value becomes the
-    // design value; nothing is checked and the value stays.
-    if (Label && Label->IsShowingDesignValues()) {
-        TLumoContents converted;
-        if (InputPicture->Normalize(value, converted) != PictureNotSupported)
-            DesignValue = converted;
-        else
-            DesignValue = value.substr(0, std::max(Length, 0));
-        return 0;
-    }
-
     int code = ValidateValue(value);
     if (code != 0)
         return code;
@@ -419,12 +408,10 @@ void TVar::GetDisplayValue(TLumoContents& out, bool convertDefault, bool showSam
             auto* conc = dynamic_cast<TConcOperator*>(source);
             if (DeskTop.VariableViewMode == 1 && Format) {
                 // A sample of the format's characters.
-                if (!(Label && Label->IsRenderingPreview())) {
-                    if (MultiLine)
-                        Format->MakeSampleText(p, LineLength, SampleLineCount(LineLength, nLines), false);
-                    else
-                        Format->MakeSampleText(p, Length, 1, false);
-                }
+                if (MultiLine)
+                    Format->MakeSampleText(p, LineLength, SampleLineCount(LineLength, nLines), false);
+                else
+                    Format->MakeSampleText(p, Length, 1, false);
             } else if (InputType == VarFunctionOutput && !MultiLine && conc &&
                        conc->OperatorKind == OperatorConcatenation) {
                 // The inputs' own display values, joined as the
@@ -484,10 +471,7 @@ void TVar::GetDisplayValue(TLumoContents& out, bool convertDefault, bool showSam
         }
     }
 
-    if (Label && Label->IsRenderingPreview() && p.empty())
-        out = TLumoContents();
-    else
-        Surround(Prefix, p, Suffix, out);
+    Surround(Prefix, p, Suffix, out);
     WrapLines(out);
 }
 
@@ -509,12 +493,6 @@ void TVar::GetSampleValue(TLumoContents& out, bool flag)
 
 int TVar::GetPrintValue(TLumoContents& out, TObject*)
 {
-    // The design view shows the display value.
-    if (Label && Label->IsShowingDesignValues() && InputType != VarTemporary && InputType != VarFromData) {
-        GetDisplayValue(out, true, false);
-        return 0;
-    }
-
     // A value outside its limits prints its display value and reports it.
     if (HasMinValue && CompareValues(MinValue, Value) > 0) {
         ExtLumoError().Clear();

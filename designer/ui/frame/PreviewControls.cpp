@@ -217,7 +217,7 @@ QImage RenderSetupPreview(TLabel& label, int w, int h, bool crossed)
     label.ViewMargin = POINT{margin(left, offset.x), margin(top, offset.y)};
     label.OutputRendering = true;
     RECT area{0, 0, w, h};
-    label.Paint(memory, area);
+    label.Paint(memory, area, TDrawPass{TDrawTarget::Preview, label.GetProduction()});
     label.OutputRendering = savedMark;
     label.ViewMargin = savedMargin;
     label.CurrentScale = savedCurrent;
@@ -439,7 +439,7 @@ QImage TLabelPreviewButton::Render(int width, int height)
     // The label is rendered once; later draws stretch that picture.
     if (!Rendered) {
         Rendered = true;
-        if (const std::unique_ptr<TDib> dib = Label->RenderPreviewDib(width, height, false, true)) {
+        if (const std::unique_ptr<TDib> dib = Label->RenderPreviewDib(width, height, true)) {
             const std::vector<uint8_t> bytes = dib->Bytes();
             Cached = PackedDibToQImage(bytes.data(), bytes.size(), nullptr);
         }

@@ -59,7 +59,7 @@ RECT PaintLabelSheet(TDC& dc, TLabel* label, const RECT& update)
     label->CurrentScale = &label->ScreenScale;
     const POINT origin = label->GetDrawOrigin();
     RECT area{update.left + origin.x, update.top + origin.y, update.right + origin.x, update.bottom + origin.y};
-    label->Paint(dc, area);
+    label->Paint(dc, area, TDrawPass{TDrawTarget::Screen, label->GetProduction()});
     label->CurrentScale = saved;
     return sheet;
 }
@@ -376,8 +376,10 @@ void lumoView::Paint(TDC& dc, bool, RECT& rect)
         TXY* saved = label->CurrentScale;
         label->CurrentScale = &label->ScreenScale;
         const POINT origin = label->GetDrawOrigin();
-        label->PaintFlickerFree(dc, RECT{rect.left + origin.x, rect.top + origin.y, rect.right + origin.x,
-                                         rect.bottom + origin.y});
+        label->PaintFlickerFree(dc,
+                                RECT{rect.left + origin.x, rect.top + origin.y, rect.right + origin.x,
+                                     rect.bottom + origin.y},
+                                TDrawPass{TDrawTarget::Screen, label->GetProduction()});
         label->CurrentScale = saved;
     } else {
         PaintLabelSheet(dc, label, rect);

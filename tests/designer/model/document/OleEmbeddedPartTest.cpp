@@ -141,7 +141,7 @@ TEST_F(EmbeddedPart, ShowsItsPictureAndSurvivesSavingByteForByte)
     // The label's picture shows the part's: 300 pixels for 100 mm, the
     // object at 10 to 45 mm across and 10 to 30 mm down, the label centred
     // from pixel 60 down.
-    std::unique_ptr<TDib> preview = label->RenderPreviewDib(300, 300, false, true);
+    std::unique_ptr<TDib> preview = label->RenderPreviewDib(300, 300, true);
     ASSERT_NE(preview, nullptr);
     const std::vector<uint8_t> bytes = preview->Bytes();
     const QImage image = PackedDibToQImage(bytes.data(), bytes.size(), nullptr);
@@ -188,7 +188,7 @@ TEST_F(EmbeddedPart, AnObjectWhosePartIsMissingGoesAndDamagedPicturesDrawNothing
     EXPECT_EQ(ole->PartName, "Here");
     ASSERT_NE(ole->GetPart(), nullptr);
     EXPECT_FALSE(ole->GetPart()->GetPresentation().has_value());
-    EXPECT_NE(doc->GetLabel()->RenderPreviewDib(100, 100, false, true), nullptr);
+    EXPECT_NE(doc->GetLabel()->RenderPreviewDib(100, 100, true), nullptr);
     doc->SetDirty(true);
     ASSERT_TRUE(doc->Commit(true));
     manager->CloseDoc(*doc);

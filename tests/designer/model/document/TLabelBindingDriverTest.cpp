@@ -43,7 +43,6 @@ struct SampleCase {
     int varId;
     bool hasVar;
     const char* contents;
-    bool mark;
     const char* expected;
 };
 
@@ -73,7 +72,6 @@ TEST_P(MissingVariable, ObjectsShowSampleContents)
     object->VarId = c.varId;
     object->Var = c.hasVar ? var : nullptr;
     label.AddObject(object, false);
-    label.SetMissingVariable(c.mark);
     TLabelPrinterBinder(label).ChangePrinter(true, false, true);
     if (c.hasVar) {
         // The binding ends by putting the variable's own text into it.
@@ -88,12 +86,12 @@ TEST_P(MissingVariable, ObjectsShowSampleContents)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, MissingVariable,
-    ::testing::Values(SampleCase{"a text without its variable", false, 12000, false, "x7y", true, "ABC"},
-                      SampleCase{"a barcode without its variable", true, 12000, false, "12345", true, "ABCDE"},
-                      SampleCase{"the label did not lose a variable", false, 12000, false, "x7y", false, "x7y"},
-                      SampleCase{"a text whose variable is there", false, 5, true, "x7y", true, nullptr},
-                      SampleCase{"an empty text stays empty", false, 12000, false, "", true, ""},
-                      SampleCase{"no variable named", false, 0, false, "x7y", true, "x7y"}));
+    ::testing::Values(SampleCase{"a text without its variable", false, 12000, false, "x7y", "ABC"},
+                      SampleCase{"a barcode without its variable", true, 12000, false, "12345", "ABCDE"},
+                      SampleCase{"no object lost a variable of the label's own", false, 7, false, "x7y", "x7y"},
+                      SampleCase{"a text whose variable is there", false, 5, true, "x7y", nullptr},
+                      SampleCase{"an empty text stays empty", false, 12000, false, "", ""},
+                      SampleCase{"no variable named", false, 0, false, "x7y", "x7y"}));
 
 } // namespace
 

@@ -25,12 +25,12 @@ public:
         Type = type;
         Rect = r;
     }
-    int PrepareForPrinter(TDC&, const RECT& band) override
+    int PrepareForPrinter(TDC&, const RECT& band, const TDrawPass&) override
     {
         bands.push_back(band);
         return result;
     }
-    void Draw(TDC& dc, const RECT&) override
+    void Draw(TDC& dc, const RECT&, const TDrawPass&) override
     {
         if (!Label || !Label->Output().IsAtPrinterScale())
             return;
@@ -55,7 +55,7 @@ protected:
     }
     int Send(std::vector<DriverRequestEntry> list, int position = 0)
     {
-        return label->SendPageToDriver(*dc, list.data(), int(list.size()), position);
+        return label->SendPageToDriver(*dc, list.data(), int(list.size()), position, nullptr);
     }
 };
 

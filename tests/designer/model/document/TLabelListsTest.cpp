@@ -111,10 +111,8 @@ TEST_F(StreamFixture, XmlFormWrapsTheListsWithoutCounts)
     const std::string path = testsupport::HomePath("vars.xml");
     {
         TXmlIO xml(path);
-        label.SetXmlMode(true);
         EXPECT_TRUE(label.SaveVariables(label.GetVariables(), xml, false));
         EXPECT_TRUE(label.SaveOperators(label.GetOperators(), xml, false));
-        label.SetXmlMode(false);
         xml.Close();
     }
     const std::string text = testsupport::ReadFile(path);

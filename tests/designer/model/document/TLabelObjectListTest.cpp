@@ -222,7 +222,7 @@ public:
         : TObject(label, id, 0, 0, 10 * id, 10), log_(log)
     {
     }
-    void Draw(TDC&, const RECT&) override { log_ += "d" + std::to_string(Id); }
+    void Draw(TDC&, const RECT&, const TDrawPass&) override { log_ += "d" + std::to_string(Id); }
     void StepFontSize(bool up) override { log_ += (up ? "+" : "-") + std::to_string(Id); }
 
 private:

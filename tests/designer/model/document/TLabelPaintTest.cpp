@@ -95,7 +95,7 @@ public:
     {
         NeedsRecalc = 0;
     }
-    void Draw(TDC& dc, const RECT&) override
+    void Draw(TDC& dc, const RECT&, const TDrawPass&) override
     {
         Notes->push_back(Name + (dc.GetROP2() == R2_NOTXORPEN ? "~" : ""));
     }
@@ -145,7 +145,6 @@ protected:
         TLabelPaintHooks::RfidTagPicture = nullptr;
         TLabelPaintHooks::RfidHasLockedBlocks = nullptr;
         TLabelPaintHooks::ProductionLabelCounter = nullptr;
-        label->SetProduction(nullptr);
         DeskTop.BackgroundColor = saved.background;
         DeskTop.MediaColor = saved.media;
         DeskTop.InactiveColor = saved.inactive;
@@ -159,12 +158,13 @@ protected:
         DeskTop.SavePreview = saved.preview;
         EditFixture::TearDown();
     }
-    void PaintAll(TPaintCanvas& canvas)
+    // Paints the whole canvas (in the label's device space) for the target;
+    // the test makes the target's scale current first.
+    void PaintAll(TPaintCanvas& canvas, TDrawTarget target = TDrawTarget::Screen)
     {
-        // The whole canvas, in the label's device space.
         const POINT origin = label->GetDrawOrigin();
         RECT all = RECT{origin.x, origin.y, canvas.width + origin.x, canvas.height + origin.y};
-        label->Paint(*canvas, all);
+        label->Paint(*canvas, all, TDrawPass{target});
     }
     TNotedObject* Noted(int32_t id, const char* name, RECT r, uint32_t type = ObjectBox)
     {
@@ -221,7 +221,7 @@ TEST_F(Painting, PreviewMarkGivesABlackShadowAndNoPrintableLines)
     label->Settings.PrintingOffset = TSizePair{500, 500};
     label->OutputRendering = true;
     TPaintCanvas canvas(1400, 1000);
-    PaintAll(canvas);
+    PaintAll(canvas, TDrawTarget::Preview);
     label->OutputRendering = false;
     const RECT paper = Dev(RECT{-1000, -1000, 11000, 7000});
     // 1 mm (10 pixels) of solid black right of and below the paper.
@@ -277,7 +277,7 @@ TEST_F(Painting, LockMarkSitsInsideTheFirstLabelUnlessPreviewed)
 
     label->OutputRendering = true;
     TPaintCanvas preview(1400, 1000);
-    PaintAll(preview);
+    PaintAll(preview, TDrawTarget::Preview);
     label->OutputRendering = false;
     EXPECT_EQ(preview.Count(cel, 0xC0A000), 0);
 }
@@ -468,7 +468,7 @@ TEST_F(Painting, StockModeShowsLinesInsteadOfObjects)
     // Printed, the stock's objects are drawn.
     label->CurrentScale = &label->PrinterScale;
     TPaintCanvas printed(1400, 1000);
-    PaintAll(printed);
+    PaintAll(printed, TDrawTarget::Print);
     label->CurrentScale = &label->ScreenScale;
     EXPECT_EQ(notes, (std::vector<std::string>{"A"}));
 }
@@ -516,7 +516,8 @@ INSTANTIATE_TEST_SUITE_P(Handles, EdgeMarkers,
 
 struct FilterCase {
     const char* what;
-    std::function<void(TLabel&, TNotedObject&)> setup;
+    // Sets the label, the object and the drawing pass up.
+    std::function<void(TLabel&, TNotedObject&, TDrawPass&)> setup;
     bool drawn;
 };
 
@@ -525,10 +526,11 @@ class ObjectFilter : public Painting, public ::testing::WithParamInterface<Filte
 TEST_P(ObjectFilter, DecidesWhetherTheObjectIsDrawn)
 {
     TNotedObject* o = Noted(1, "A", RECT{500, 500, 1500, 1500});
-    GetParam().setup(*label, *o);
+    TDrawPass pass;
+    GetParam().setup(*label, *o, pass);
     TPaintCanvas canvas(1400, 1000);
     RECT area{-100, -100, 300, 300};  // -1000..3000 label units
-    label->Paint(*canvas, area);
+    label->Paint(*canvas, area, pass);
     const bool drawn = std::find(notes.begin(), notes.end(), "A") != notes.end() ||
                        std::find(notes.begin(), notes.end(), "A~") != notes.end();
     EXPECT_EQ(drawn, GetParam().drawn) << GetParam().what;
@@ -539,92 +541,96 @@ TProductionParams runParams;
 INSTANTIATE_TEST_SUITE_P(
     Cases, ObjectFilter,
     ::testing::Values(
-        FilterCase{"plain", [](TLabel&, TNotedObject&) {}, true},
-        FilterCase{"other side", [](TLabel&, TNotedObject& o) { o.Side = 2; }, false},
-        FilterCase{"other face", [](TLabel&, TNotedObject& o) { o.Pass = 1; }, false},
-        FilterCase{"face shown", [](TLabel& l, TNotedObject& o) { o.Pass = 1; l.Settings.CurrentFace = 1; }, true},
-        FilterCase{"selected", [](TLabel&, TNotedObject& o) { o.EditState = EditSelected; }, true},
+        FilterCase{"plain", [](TLabel&, TNotedObject&, TDrawPass&) {}, true},
+        FilterCase{"other side", [](TLabel&, TNotedObject& o, TDrawPass&) { o.Side = 2; }, false},
+        FilterCase{"other face", [](TLabel&, TNotedObject& o, TDrawPass&) { o.Pass = 1; }, false},
+        FilterCase{"face shown", [](TLabel& l, TNotedObject& o, TDrawPass&) { o.Pass = 1; l.Settings.CurrentFace = 1; }, true},
+        FilterCase{"selected", [](TLabel&, TNotedObject& o, TDrawPass&) { o.EditState = EditSelected; }, true},
         // Moved and resized objects are drawn once, as drag images.
-        FilterCase{"moving", [](TLabel&, TNotedObject& o) { o.EditState = EditMoving; }, true},
-        FilterCase{"resizing", [](TLabel&, TNotedObject& o) { o.EditState = EditResizing; }, true},
+        FilterCase{"moving", [](TLabel&, TNotedObject& o, TDrawPass&) { o.EditState = EditMoving; }, true},
+        FilterCase{"resizing", [](TLabel&, TNotedObject& o, TDrawPass&) { o.EditState = EditResizing; }, true},
         FilterCase{"moving into a bitmap",
-                   [](TLabel& l, TNotedObject& o) {
+                   [](TLabel& l, TNotedObject& o, TDrawPass&) {
                        o.EditState = EditMoving;
                        l.CurrentScale = &l.MemoryScale;
                    },
                    false},
-        FilterCase{"edited in place", [](TLabel&, TNotedObject& o) { o.EditState = EditInPlace; }, false},
-        FilterCase{"invalid on screen", [](TLabel&, TNotedObject& o) { o.State = ObjectStateError; }, true},
-        FilterCase{"phantom on screen", [](TLabel&, TNotedObject& o) { o.State = ObjectStateNotPrinted; }, true},
+        FilterCase{"edited in place", [](TLabel&, TNotedObject& o, TDrawPass&) { o.EditState = EditInPlace; }, false},
+        FilterCase{"invalid on screen", [](TLabel&, TNotedObject& o, TDrawPass&) { o.State = ObjectStateError; }, true},
+        FilterCase{"phantom on screen", [](TLabel&, TNotedObject& o, TDrawPass&) { o.State = ObjectStateNotPrinted; }, true},
         FilterCase{"invalid previewed, preference on",
-                   [](TLabel& l, TNotedObject& o) {
+                   [](TLabel& l, TNotedObject& o, TDrawPass& pass) {
                        o.State = ObjectStateError;
                        l.OutputRendering = true;
+                       pass.Target = TDrawTarget::Preview;
                        DeskTop.PrintInvalidElements = true;
                    },
                    true},
         FilterCase{"invalid previewed, preference off",
-                   [](TLabel& l, TNotedObject& o) {
+                   [](TLabel& l, TNotedObject& o, TDrawPass& pass) {
                        o.State = ObjectStateError;
                        l.OutputRendering = true;
+                       pass.Target = TDrawTarget::Preview;
                        DeskTop.PrintInvalidElements = false;
                    },
                    false},
         FilterCase{"phantom previewed, shown",
-                   [](TLabel& l, TNotedObject& o) {
+                   [](TLabel& l, TNotedObject& o, TDrawPass& pass) {
                        o.State = ObjectStateNotPrinted;
                        l.OutputRendering = true;
+                       pass.Target = TDrawTarget::Preview;
                        DeskTop.ShowPhantomElements = true;
                    },
                    true},
         FilterCase{"phantom printed, shown",
-                   [](TLabel& l, TNotedObject& o) {
+                   [](TLabel& l, TNotedObject& o, TDrawPass& pass) {
                        o.State = ObjectStateNotPrinted;
                        l.CurrentScale = &l.PrinterScale;
+                       pass.Target = TDrawTarget::Print;
                        DeskTop.ShowPhantomElements = true;
                    },
                    false},
-        FilterCase{"copy in progress, idle", [](TLabel& l, TNotedObject&) { l.CopyInProgress = true; }, false},
+        FilterCase{"copy in progress, idle", [](TLabel& l, TNotedObject&, TDrawPass&) { l.CopyInProgress = true; }, false},
         FilterCase{"copy in progress, selected",
-                   [](TLabel& l, TNotedObject& o) {
+                   [](TLabel& l, TNotedObject& o, TDrawPass&) {
                        l.CopyInProgress = true;
                        o.EditState = EditSelected;
                    },
                    true},
         FilterCase{"marker line on a run's later label",
-                   [](TLabel& l, TNotedObject& o) {
+                   [](TLabel&, TNotedObject& o, TDrawPass& pass) {
                        static TProduction run(nullptr, 2, &runParams);
                        o.MarkerLine = true;
-                       l.SetProduction(&run);
+                       pass.Production = &run;
                        TLabelPaintHooks::ProductionLabelCounter = [](const TProductionState&) { return 2; };
                    },
                    false},
         FilterCase{"marker line on a run's first label",
-                   [](TLabel& l, TNotedObject& o) {
+                   [](TLabel&, TNotedObject& o, TDrawPass& pass) {
                        static TProduction run(nullptr, 3, &runParams);
                        o.MarkerLine = true;
-                       l.SetProduction(&run);
+                       pass.Production = &run;
                        TLabelPaintHooks::ProductionLabelCounter = [](const TProductionState&) { return 1; };
                    },
                    true},
         FilterCase{"marker line in a plain run",
-                   [](TLabel& l, TNotedObject& o) {
+                   [](TLabel&, TNotedObject& o, TDrawPass& pass) {
                        static TProduction run(nullptr, 0, &runParams);
                        o.MarkerLine = true;
-                       l.SetProduction(&run);
+                       pass.Production = &run;
                        TLabelPaintHooks::ProductionLabelCounter = [](const TProductionState&) { return 5; };
                    },
                    true},
         FilterCase{"touching the update rectangle only",
-                   [](TLabel&, TNotedObject& o) { o.Rect = RECT{3000, 500, 4000, 1500}; }, false},
-        FilterCase{"empty OLE object outside", [](TLabel&, TNotedObject& o) {
+                   [](TLabel&, TNotedObject& o, TDrawPass&) { o.Rect = RECT{3000, 500, 4000, 1500}; }, false},
+        FilterCase{"empty OLE object outside", [](TLabel&, TNotedObject& o, TDrawPass&) {
                        o.Type = ObjectOle;
                        o.Rect = RECT{6000, 500, 6000, 1500};
                    },
                    true},
-        FilterCase{"blocked label", [](TLabel& l, TNotedObject&) { l.PrinterFailure = 1; }, false},
-        FilterCase{"sheet pass", [](TLabel& l, TNotedObject&) { l.PaintMode = 1; }, false},
-        FilterCase{"label pass", [](TLabel& l, TNotedObject&) { l.PaintMode = 2; }, true}),
+        FilterCase{"blocked label", [](TLabel& l, TNotedObject&, TDrawPass&) { l.PrinterFailure = 1; }, false},
+        FilterCase{"sheet pass", [](TLabel& l, TNotedObject&, TDrawPass&) { l.PaintMode = 1; }, false},
+        FilterCase{"label pass", [](TLabel& l, TNotedObject&, TDrawPass&) { l.PaintMode = 2; }, true}),
     [](const ::testing::TestParamInfo<FilterCase>& info) {
         std::string name = info.param.what;
         for (char& ch : name)
@@ -645,7 +651,7 @@ TEST_F(Painting, TwoPassOrderDrawsTextsFirstAndCombinesTheRest)
     Noted(5, "Inverse", RECT{100, 100, 200, 200}, ObjectInverseBox);
     TPaintCanvas canvas(1400, 1000);
     RECT area{-100, -100, 300, 300};  // -1000..3000 label units
-    label->Paint(*canvas, area);
+    label->Paint(*canvas, area, TDrawPass{});
     label->GetSVisor().SetDriverValue(0);
     // Texts and barcodes in list order, then the rest combined (NOTXOR)
     // except what cannot be printed, inverse boxes last; the handles after.
@@ -663,7 +669,7 @@ TEST_F(Painting, SinglePassFollowsTheDrawingOrderAndInverseBoxesComeLast)
     selected->EditState = EditSelected;
     TPaintCanvas canvas(1400, 1000);
     RECT area{-100, -100, 300, 300};  // -1000..3000 label units
-    label->Paint(*canvas, area);
+    label->Paint(*canvas, area, TDrawPass{});
     // Overlays follow the object list (ascending area).
     EXPECT_EQ(notes, (std::vector<std::string>{"Big", "Small", "Sel", "Inverse", "Inverse+", "Small+", "Sel+",
                                                "Big+"}));
@@ -675,7 +681,7 @@ TEST_F(Painting, PrintingDrawsNoPaperGridOrOverlays)
     Noted(1, "A", RECT{500, 500, 1500, 1500})->EditState = EditSelected;
     label->CurrentScale = &label->PrinterScale;
     TPaintCanvas canvas(1400, 1000);
-    PaintAll(canvas);
+    PaintAll(canvas, TDrawTarget::Print);
     label->CurrentScale = &label->ScreenScale;
     EXPECT_EQ(notes, (std::vector<std::string>{"A"}));
     EXPECT_EQ(canvas.Count(RECT{0, 0, 1400, 1000}, White), 1400 * 1000);
@@ -703,7 +709,7 @@ TEST_F(Painting, PreviewDibHasTheHeaderPaletteAndTheLabelCentred)
     label->Settings.LabelCount = TSizePair{1, 1};
     label->Settings.LabelOffset = TSizePair{0, 0};
     label->Settings.PhysicalSize = TSizePair{5000, 3000};
-    const auto dib = label->RenderPreviewDib(100, 100, false, true);
+    const auto dib = label->RenderPreviewDib(100, 100, true);
     ASSERT_NE(dib, nullptr);
     const std::vector<uint8_t> bytes = dib->Bytes();
     ASSERT_GE(bytes.size(), sizeof(BITMAPINFOHEADER) + 64);
@@ -741,14 +747,14 @@ TEST_F(Painting, PreviewDibHasTheHeaderPaletteAndTheLabelCentred)
 
 TEST_F(Painting, NoPreviewWithoutExtentOrSize)
 {
-    EXPECT_EQ(label->RenderPreviewDib(0, 100, false, true), nullptr);
+    EXPECT_EQ(label->RenderPreviewDib(0, 100, true), nullptr);
     label->Settings.LabelSize = TSizePair{0, 0};
-    EXPECT_EQ(label->RenderPreviewDib(100, 100, false, true), nullptr);
+    EXPECT_EQ(label->RenderPreviewDib(100, 100, true), nullptr);
     label->Settings.LabelSize = TSizePair{5000, 0};
-    EXPECT_NE(label->RenderPreviewDib(100, 100, false, true), nullptr);
+    EXPECT_NE(label->RenderPreviewDib(100, 100, true), nullptr);
     // Not framed: one pixel smaller than the fitted rectangle.
     label->Settings.LabelSize = TSizePair{5000, 2500};
-    const auto dib = label->RenderPreviewDib(100, 100, false, false);
+    const auto dib = label->RenderPreviewDib(100, 100, false);
     ASSERT_NE(dib, nullptr);
     BITMAPINFOHEADER h;
     std::memcpy(&h, dib->Bytes().data(), sizeof h);
@@ -865,7 +871,8 @@ TEST_F(Painting, FlickerFreeRepaintMatchesTheDirectPaint)
     TPaintCanvas direct(1400, 1000), buffered(1400, 1000);
     PaintAll(direct);
     const POINT origin = label->GetDrawOrigin();
-    label->PaintFlickerFree(*buffered, RECT{origin.x + 40, origin.y + 40, origin.x + 700, origin.y + 500});
+    label->PaintFlickerFree(*buffered, RECT{origin.x + 40, origin.y + 40, origin.x + 700, origin.y + 500},
+                            TDrawPass{});
     for (const POINT p : {POINT{60, 60}, POINT{300, 300}, POINT{690, 490}, POINT{100, 450}})
         EXPECT_EQ(buffered.At(p.x, p.y), direct.At(p.x, p.y)) << p.x << "," << p.y;
     EXPECT_EQ(buffered.At(800, 600), White);

@@ -357,14 +357,14 @@ TEST_F(Barcodes, PrinterElementsSendTheirDefinitionOrGoAsPictures)
     if (barcode->Data.DriverDefinition)
         GlobalFree(barcode->Data.DriverDefinition);
     barcode->Data.DriverDefinition = definition;
-    barcode->PrepareForPrinter(printer, barcode->Rect);
+    barcode->PrepareForPrinter(printer, barcode->Rect, TDrawPass{TDrawTarget::Print});
     ASSERT_EQ(driver->Commands.size(), 1u);
     EXPECT_EQ(driver->Commands[0].Command, 6097);
     EXPECT_EQ(driver->Commands[0].Payload, (std::vector<uint8_t>{'D', 'E', 'F', 0, 0}));
     // Any other barcode goes as a picture.
     barcode->Data.PrinterElement = 0;
     driver->Commands.clear();
-    barcode->PrepareForPrinter(printer, barcode->Rect);
+    barcode->PrepareForPrinter(printer, barcode->Rect, TDrawPass{TDrawTarget::Print});
     ASSERT_EQ(driver->Commands.size(), 1u);
     EXPECT_EQ(driver->Commands[0].Command, 6116);
     DeleteDC(dc);

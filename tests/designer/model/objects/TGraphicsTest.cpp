@@ -251,7 +251,7 @@ protected:
         label->CurrentScale = &label->PrinterScale;
         {
             TDC target(dc);
-            g.Draw(target, g.Rect);
+            g.Draw(target, g.Rect, TDrawPass{});
         }
         DeleteDC(dc);
         label->CurrentScale = &label->ScreenScale;
@@ -666,7 +666,7 @@ TEST_F(Pictures, ColoursBecomeBlackOrWhiteByBrightnessOnAnyPrinterContext)
             HDC screenDC = CreatePaintDeviceDC(&screen, 96);
             {
                 TDC target(screenDC);
-                g->Draw(target, g->Rect);
+                g->Draw(target, g->Rect, TDrawPass{});
             }
             DeleteDC(screenDC);
             const RECT r = label->ToOutputRect(label->ScreenScale, g->Rect);
@@ -1312,7 +1312,7 @@ TEST_F(Pictures, StoredPicturesAreFoundAndPrintedFromThePrinter)
     auto driver = std::make_shared<TDriverRecorder>(203, 1);
     HDC dc = CreatePrinterDC(driver);
     TDC printer(dc);
-    g.PrepareForPrinter(printer, RECT{});
+    g.PrepareForPrinter(printer, RECT{}, TDrawPass{TDrawTarget::Print});
     ASSERT_EQ(driver->Commands.size(), 1u);
     EXPECT_EQ(driver->Commands[0].Command, 6114);
     EXPECT_EQ(driver->Commands[0].Payload,
@@ -1395,7 +1395,7 @@ TEST_F(Pictures, ColourPicturesPrintInOnePassPerDriverColour)
     const Case cases[] = {{colour.get(), true, 3}, {colour.get(), false, 1}, {blackWhite.get(), true, 1}};
     for (const Case& c : cases) {
         label->ColorPrinting = c.colourPrinting;
-        EXPECT_EQ(c.picture->CountPrinterElements(printer), c.passes);
+        EXPECT_EQ(c.picture->CountPrinterElements(printer, TDrawPass{TDrawTarget::Print}), c.passes);
         EXPECT_EQ(c.picture->PrinterElementCount, c.passes);
     }
     label->ColorPrinting = true;

@@ -173,18 +173,18 @@ TEST_F(Group, TheDragImageIsAtMostAThousandPixelsWide)
     TObject* a = Add(1, "A", RECT{0, 0, 100, 100});
     TObject* b = Add(2, "B", RECT{200, 0, 300, 100});
     TGroup* g = MakeGroup(3, "G", {a, b});
-    g->RenderToBitmap(nullptr, RECT{0, 0, 2000, 500}, false, true, TColor(COLORREF(0xFFFFFFFF)));
+    g->RenderToBitmap(nullptr, RECT{0, 0, 2000, 500}, false, true, TColor(COLORREF(0xFFFFFFFF)), TDrawPass{});
     ASSERT_NE(g->Bitmap, nullptr);
     BITMAP info{};
     ASSERT_GT(GetObject(g->Bitmap, sizeof(info), &info), 0);
     EXPECT_EQ(info.bmWidth, 1000);
     EXPECT_EQ(info.bmHeight, 250);
-    g->RenderToBitmap(nullptr, RECT{0, 0, 300, 100}, false, false, TColor(COLORREF(0xFFFFFFFF)));
+    g->RenderToBitmap(nullptr, RECT{0, 0, 300, 100}, false, false, TColor(COLORREF(0xFFFFFFFF)), TDrawPass{});
     ASSERT_NE(g->Bitmap, nullptr);
     ASSERT_GT(GetObject(g->Bitmap, sizeof(info), &info), 0);
     EXPECT_EQ(info.bmWidth, 300);
     // Nothing to render into: no bitmap.
-    g->RenderToBitmap(nullptr, RECT{0, 0, 0, 100}, false, false, TColor(COLORREF(0xFFFFFFFF)));
+    g->RenderToBitmap(nullptr, RECT{0, 0, 0, 100}, false, false, TColor(COLORREF(0xFFFFFFFF)), TDrawPass{});
     EXPECT_EQ(g->Bitmap, nullptr);
     // The label's scales are as they were.
     EXPECT_EQ(label->CurrentScale, &label->ScreenScale);

@@ -315,13 +315,13 @@ TEST_F(ObjectOutput, RawPartsFollowTheBitmapSize)
     // 203 dpi: 1 mm = 7.99 dots; 250 mm x 500 mm: 1998 x 3996 dots, 1 bit:
     // 250 bytes a line, 8192 lines a part.
     TObject tall(label.get(), 1, 0, 0, 25000, 50000);
-    EXPECT_EQ(tall.CountPrinterElements(printer), 1);
+    EXPECT_EQ(tall.CountPrinterElements(printer, TDrawPass{TDrawTarget::Print}), 1);
     TObject taller(label.get(), 2, 0, 0, 25000, 150000);
-    EXPECT_EQ(taller.CountPrinterElements(printer), 2);
+    EXPECT_EQ(taller.CountPrinterElements(printer, TDrawPass{TDrawTarget::Print}), 2);
     DeleteDC(dc);
     // Outside object mode an object is one element.
     label->GetSVisor().SetObjectModeWord(0);
-    EXPECT_EQ(taller.CountPrinterElements(printer), 1);
+    EXPECT_EQ(taller.CountPrinterElements(printer, TDrawPass{TDrawTarget::Print}), 1);
 }
 
 TEST_F(ObjectOutput, PictureDownloadsAreExact)
@@ -335,7 +335,7 @@ TEST_F(ObjectOutput, PictureDownloadsAreExact)
 
     // Raw bits outside object mode: 16 x 8 dots, 1 bit a pixel, white.
     TObject object(label.get(), 1, 0, 0, 200, 100);
-    object.SendAsPicture(printer, object.Rect, TColor(COLORREF(0xFFFFFFFF)));
+    object.SendAsPicture(printer, object.Rect, TColor(COLORREF(0xFFFFFFFF)), TDrawPass{TDrawTarget::Print});
     ASSERT_EQ(driver->Commands.size(), 1u);
     const auto& raw = driver->Commands[0];
     EXPECT_EQ(raw.Command, 6116);
@@ -348,7 +348,7 @@ TEST_F(ObjectOutput, PictureDownloadsAreExact)
     // An empty element: one white pixel, as PCX, or as bits with the
     // picture capability.
     driver->Commands.clear();
-    object.SendAsPicture(printer, RECT{0, 0, 0, 100}, TColor(COLORREF(0xFFFFFFFF)));
+    object.SendAsPicture(printer, RECT{0, 0, 0, 100}, TColor(COLORREF(0xFFFFFFFF)), TDrawPass{TDrawTarget::Print});
     ASSERT_EQ(driver->Commands.size(), 1u);
     const auto& pcx = driver->Commands[0].Payload;
     ASSERT_EQ(pcx.size(), 14u + 137u);
@@ -362,35 +362,33 @@ TEST_F(ObjectOutput, PictureDownloadsAreExact)
     svisor.SetObjectModeWord(3);
     svisor.SetCapabilityWord(1);
     driver->Commands.clear();
-    object.SendAsPicture(printer, RECT{0, 0, 100, 0}, TColor(COLORREF(0xFFFFFFFF)));
+    object.SendAsPicture(printer, RECT{0, 0, 100, 0}, TColor(COLORREF(0xFFFFFFFF)), TDrawPass{TDrawTarget::Print});
     ASSERT_EQ(driver->Commands.size(), 1u);
     EXPECT_EQ(driver->Commands[0].Payload,
               (std::vector<uint8_t>{15, 0, 1, 0, 1, 0, 4, 0, 4, 0, 4, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0x00}));
 
     // With the picture capability the bits go as form 4.
     driver->Commands.clear();
-    object.SendAsPicture(printer, object.Rect, TColor(COLORREF(0xFFFFFFFF)));
+    object.SendAsPicture(printer, object.Rect, TColor(COLORREF(0xFFFFFFFF)), TDrawPass{TDrawTarget::Print});
     ASSERT_EQ(driver->Commands.size(), 1u);
     EXPECT_EQ(std::vector<uint8_t>(driver->Commands[0].Payload.begin(), driver->Commands[0].Payload.begin() + 14),
               (std::vector<uint8_t>{15, 0, 16, 0, 8, 0, 2, 0, 4, 0, 16, 0, 0, 0}));
 
     // While a print run keeps the object's picture, only the repeat packet.
     TProduction run(label.get(), 0, nullptr);
-    label->SetProduction(&run);
     object.ContentsChanged = 0;
     object.PrinterElementCount = 1;
     driver->Commands.clear();
-    object.SendAsPicture(printer, object.Rect, TColor(COLORREF(0xFFFFFFFF)));
+    object.SendAsPicture(printer, object.Rect, TColor(COLORREF(0xFFFFFFFF)), TDrawPass{TDrawTarget::Print, &run});
     ASSERT_EQ(driver->Commands.size(), 1u);
     EXPECT_EQ(driver->Commands[0].Payload,
               (std::vector<uint8_t>{15, 0, 16, 0, 8, 0, 0, 0, 4, 0, 0, 0, 0, 0, 0}));
-    label->SetProduction(nullptr);
 
     // Object mode without the capability: a 24-bit PCX picture.
     svisor.SetCapabilityWord(0);
     object.ContentsChanged = 1;
     driver->Commands.clear();
-    object.SendAsPicture(printer, object.Rect, TColor(COLORREF(0xFFFFFFFF)));
+    object.SendAsPicture(printer, object.Rect, TColor(COLORREF(0xFFFFFFFF)), TDrawPass{TDrawTarget::Print});
     ASSERT_EQ(driver->Commands.size(), 1u);
     const auto& picture = driver->Commands[0].Payload;
     ASSERT_GT(picture.size(), 14u + 128u);
@@ -423,7 +421,7 @@ TEST_F(ObjectOutput, PcxPicturesAreTurnedAsThePrinterFeedsTheLabel)
         label->Orientation = k.orientation;
         svisor.SetParameter304(k.rotate180);
         driver->Commands.clear();
-        object.SendAsPicture(printer, object.Rect, TColor(COLORREF(0xFFFFFFFF)));
+        object.SendAsPicture(printer, object.Rect, TColor(COLORREF(0xFFFFFFFF)), TDrawPass{TDrawTarget::Print});
         ASSERT_EQ(driver->Commands.size(), 1u);
         const auto& p = driver->Commands[0].Payload;
         ASSERT_GT(p.size(), 14u + 12u);
@@ -495,7 +493,7 @@ TEST_F(ObjectOutput, LargeRawBitsAreCompressedWhenTheDriverAllows)
     TObject object(label.get(), 1);
     const RECT frame = DeviceToLogicalRect(label->PrinterScale, 0, 0, 4800, 3600);
     object.Rect = frame;
-    object.SendAsPicture(printer, object.Rect, TColor(COLORREF(0xFFFFFFFF)));
+    object.SendAsPicture(printer, object.Rect, TColor(COLORREF(0xFFFFFFFF)), TDrawPass{TDrawTarget::Print});
     ASSERT_EQ(driver->Commands.size(), 1u);
     const auto& p = driver->Commands[0].Payload;
     EXPECT_EQ(p[8], 1);
@@ -510,7 +508,7 @@ TEST_F(ObjectOutput, LargeRawBitsAreCompressedWhenTheDriverAllows)
 TEST_F(ObjectOutput, LargeScreenRenderingsAreMadeAtMostAThousandPixels)
 {
     TObject object(label.get(), 1, 0, 0, 5292, 39688);
-    object.RenderToBitmap(nullptr, RECT{0, 0, 200, 1500}, false, false, TColor(COLORREF(0)));
+    object.RenderToBitmap(nullptr, RECT{0, 0, 200, 1500}, false, false, TColor(COLORREF(0)), TDrawPass{});
     ASSERT_NE(object.Bitmap, nullptr);
     BITMAP info{};
     GetObject(object.Bitmap, sizeof info, &info);
@@ -534,7 +532,7 @@ TEST_F(ObjectOutput, LockedObjectsShowTheirMarkAtTheCorner)
     TObject object(label.get(), 1, 0, 0, 5292, 1323);
     object.Locked = true;
     TDC dc(screen);
-    object.Draw(dc, object.Rect);
+    object.Draw(dc, object.Rect, TDrawPass{});
     EXPECT_EQ(object.IndicatorOffset, 16);
     // The cell of the strip sits at the bottom-right corner.
     HDC cells = CreateCompatibleDC(nullptr);
@@ -551,7 +549,7 @@ TEST_F(ObjectOutput, LockedObjectsShowTheirMarkAtTheCorner)
     // At the printer scale nothing is drawn.
     PatBlt(screen, 0, 0, 200, 100, WHITENESS);
     label->CurrentScale = &label->PrinterScale;
-    object.Draw(dc, object.Rect);
+    object.Draw(dc, object.Rect, TDrawPass{});
     EXPECT_EQ(GetPixel(screen, 0, 0) & 0xFFFFFF, RGB(255, 255, 255));
     SelectObject(screen, old);
     DeleteObject(target);
@@ -617,13 +615,13 @@ TEST_F(ObjectOutput, NameTagsShrinkToFitAndDisappearWhenNothingFits)
     TObject wide(label.get(), 1, 0, 0, 10583, 2646); // 400 x 100 pixels
     wide.Name = "Text1";
     wide.Var = &price;
-    wide.Draw(dc, wide.Rect);
+    wide.Draw(dc, wide.Rect, TDrawPass{});
     EXPECT_GT(yellowPixels(), 100);
     PatBlt(screen, 0, 0, 400, 100, WHITENESS);
     TObject tiny(label.get(), 2, 0, 0, 265, 132); // 10 x 5 pixels: no tag fits
     tiny.Name = "Text1";
     tiny.Var = &price;
-    tiny.Draw(dc, tiny.Rect);
+    tiny.Draw(dc, tiny.Rect, TDrawPass{});
     EXPECT_EQ(yellowPixels(), 0);
     SelectObject(screen, old);
     DeleteObject(target);

@@ -189,12 +189,10 @@ TEST_F(ObjectFixture, DescribeNamesTheState)
 TEST_F(ObjectFixture, OutlineOutputWhilePrintingInMostModes)
 {
     TObject o(label.get(), 1);
-    EXPECT_FALSE(o.IsOutlineOutput());
+    EXPECT_FALSE(o.IsOutlineOutput(TDrawPass{TDrawTarget::Print}));
     for (int mode : {0, 1, 2, 3, 4}) {
         TProduction production(label.get(), mode, nullptr);
-        label->SetProduction(&production);
-        EXPECT_EQ(o.IsOutlineOutput(), mode != 2 && mode != 3) << mode;
-        label->SetProduction(nullptr);
+        EXPECT_EQ(o.IsOutlineOutput(TDrawPass{TDrawTarget::Print, &production}), mode != 2 && mode != 3) << mode;
     }
 }
 

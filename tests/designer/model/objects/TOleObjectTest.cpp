@@ -62,7 +62,7 @@ protected:
         const RECT all{0, 0, w, h};
         FillRect(dc, &all, HBRUSH(GetStockObject(WHITE_BRUSH)));
         label->CurrentScale = &scale;
-        ole.Draw(dc, RECT{0, 0, 0, 0});
+        ole.Draw(dc, RECT{0, 0, 0, 0}, TDrawPass{});
         dc.SelectObject(old);
         QImage image = BitmapToQImage(bitmap);
         DeleteObject(bitmap);
@@ -125,7 +125,7 @@ TEST_F(OleObject, PrintsAsAPictureFromDriverLevelThreeAndIsDrawnBelowIt)
         TDC printer(dc);
         label->GetSVisor().SetDriverValue(level);
         label->CurrentScale = &label->PrinterScale;
-        EXPECT_EQ(ole->PrepareForPrinter(printer, RECT{0, 0, 80, 80}), 0);
+        EXPECT_EQ(ole->PrepareForPrinter(printer, RECT{0, 0, 80, 80}, TDrawPass{TDrawTarget::Print}), 0);
         if (level >= 3) {
             ASSERT_FALSE(driver->Commands.empty());
             EXPECT_EQ(driver->Commands.front().Command, 6116);

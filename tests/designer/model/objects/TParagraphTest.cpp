@@ -368,7 +368,7 @@ protected:
         StartPage(dc);
         label->CurrentScale = &label->PrinterScale;
         TDC printerDC(dc);
-        p.Draw(printerDC, p.Rect);
+        p.Draw(printerDC, p.Rect, TDrawPass{TDrawTarget::Print});
         QImage page = GetDCImage(dc)->copy();
         EndPage(dc);
         EndDoc(dc);
@@ -459,10 +459,10 @@ protected:
     {
         TDC printerDC(dc);
         std::vector<std::string> texts;
-        const int n = p.CountPrinterElements(printerDC);
+        const int n = p.CountPrinterElements(printerDC, TDrawPass{TDrawTarget::Print});
         for (int i = 0; i < n; ++i) {
             printer->Commands.clear();
-            p.PrepareElement(printerDC, RECT{}, i);
+            p.PrepareElement(printerDC, RECT{}, i, TDrawPass{TDrawTarget::Print});
             EXPECT_EQ(printer->Commands.size(), 1u);
             if (printer->Commands.empty())
                 continue;
@@ -500,7 +500,7 @@ TEST_F(ParagraphElements, ArabicLinesOfTheUnicodeFontStayWhole)
     ASSERT_TRUE(p->PrinterFont);
     TDC printerDC(dc);
     // The Arabic line is one element; the Latin line one per word.
-    EXPECT_EQ(p->CountPrinterElements(printerDC), 3);
+    EXPECT_EQ(p->CountPrinterElements(printerDC, TDrawPass{TDrawTarget::Print}), 3);
     TLumoContents first;
     ASSERT_TRUE(p->GetElement(0, &first, nullptr));
     EXPECT_EQ(first.wstr(), arabic);
@@ -522,7 +522,7 @@ TEST_F(ParagraphElements, OutlineOutputDrawsPathsOfTheLines)
     HBITMAP bitmap = CreateBitmapFromQImage(white, 32);
     HGDIOBJ old = SelectObject(memory, bitmap);
     TDC target(memory);
-    p->DrawOutline(target, p->Rect);
+    p->DrawOutline(target, p->Rect, TDrawPass{});
     const QImage out = GetDCImage(memory)->copy();
     SelectObject(memory, old);
     DeleteObject(bitmap);

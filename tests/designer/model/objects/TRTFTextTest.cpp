@@ -55,7 +55,7 @@ protected:
         StartPage(dc);
         label->CurrentScale = &label->PrinterScale;
         TDC printerDC(dc);
-        r.Draw(printerDC, r.Rect);
+        r.Draw(printerDC, r.Rect, TDrawPass{TDrawTarget::Print});
         QImage page = GetDCImage(dc)->copy();
         EndPage(dc);
         EndDoc(dc);
@@ -72,7 +72,7 @@ protected:
         HGDIOBJ old = SelectObject(memory, bitmap);
         label->CurrentScale = &label->ScreenScale;
         TDC screen(memory);
-        r.Draw(screen, r.Rect);
+        r.Draw(screen, r.Rect, TDrawPass{});
         QImage out = GetDCImage(memory)->copy();
         SelectObject(memory, old);
         DeleteObject(bitmap);
@@ -338,7 +338,7 @@ TEST_F(RichText, PrintedAsAPicture)
     printer->Commands.clear();
     label->CurrentScale = &label->PrinterScale;
     TDC printerDC(dc);
-    EXPECT_EQ(r->PrepareForPrinter(printerDC, RECT{}), 0);
+    EXPECT_EQ(r->PrepareForPrinter(printerDC, RECT{}, TDrawPass{TDrawTarget::Print}), 0);
     label->CurrentScale = &label->ScreenScale;
     ASSERT_FALSE(printer->Commands.empty());
     for (const auto& c : printer->Commands)

@@ -65,7 +65,7 @@ TEST_P(ShapePixels, AreExactlyTheShapesArea)
     const RECT half{0, 0, Side / 2, Side};
     if (c.kind == Inverse || c.kind == WhiteInverse)
         FillRect(bitmap.Handle, &half, HBRUSH(GetStockObject(BLACK_BRUSH)));
-    shape.Draw(bitmap.Dc, shape.Rect);
+    shape.Draw(bitmap.Dc, shape.Rect, TDrawPass{});
     const QImage image = bitmap.Image();
 
     const RECT frame = Device(*label, 100, 100, shape.Rect.right, shape.Rect.bottom);
@@ -111,7 +111,7 @@ TEST(ShapeDrawing, EllipsesAndRoundedBoxesAreOutlinesOfTheirPenWidth)
         // 1000 x 600 units are 118 x 71 dots; a 100-unit pen is 12 dots.
         TRectangle ellipse(label.get(), 1, 0, 0, 1000, 600, false, false, true);
         TBitmapContext e(Side, Side, bits);
-        ellipse.Draw(e.Dc, ellipse.Rect);
+        ellipse.Draw(e.Dc, ellipse.Rect, TDrawPass{});
         const QImage ei = e.Image();
         for (const Probe& p : {Probe{0, 35, true}, Probe{11, 35, true}, Probe{13, 35, false}, Probe{59, 35, false},
                                Probe{59, 0, true}, Probe{59, 70, true}, Probe{117, 35, true}, Probe{118, 35, false},
@@ -122,7 +122,7 @@ TEST(ShapeDrawing, EllipsesAndRoundedBoxesAreOutlinesOfTheirPenWidth)
         box.RoundCorners = true;
         box.CornerRadius = 300; // 35 dots
         TBitmapContext b(Side, Side, bits);
-        box.Draw(b.Dc, box.Rect);
+        box.Draw(b.Dc, box.Rect, TDrawPass{});
         const QImage bi = b.Image();
         for (const Probe& p : {Probe{0, 35, true}, Probe{59, 0, true}, Probe{59, 11, true}, Probe{59, 13, false},
                                Probe{59, 35, false}, Probe{1, 1, false}, Probe{116, 69, false}, Probe{117, 35, true}})
@@ -141,7 +141,7 @@ TEST(ShapeDrawing, AFreeLineRunsAcrossItsFrameInItsQuadrant)
         line.TargetQuadrant = quadrant;
         line.EdgeWidth = 50;
         TBitmapContext bitmap(Side, Side, 24);
-        line.Draw(bitmap.Dc, line.Rect);
+        line.Draw(bitmap.Dc, line.Rect, TDrawPass{});
         const QImage image = bitmap.Image();
         const bool rising = quadrant == 0; // from lower left to upper right
         EXPECT_TRUE(IsBlack(image, 59, 59));
@@ -161,7 +161,7 @@ TEST(ShapeDrawing, AnAxisParallelFreeLineRunsThroughTheMiddle)
     line.Rotation = 0;
     line.EdgeWidth = 50;
     TBitmapContext bitmap(Side, Side, 1);
-    line.Draw(bitmap.Dc, line.Rect);
+    line.Draw(bitmap.Dc, line.Rect, TDrawPass{});
     const QImage image = bitmap.Image();
     // Square caps reach the frame's ends; the stroke is 6 dots high around
     // the middle (12).
@@ -184,15 +184,15 @@ TEST(ShapeDrawing, ADraggedFreeLineIsDrawnSoThatASecondDrawingRestores)
     const RECT half{0, 0, Side / 2, Side};
     FillRect(bitmap.Handle, &half, HBRUSH(GetStockObject(BLACK_BRUSH)));
     const QImage before = bitmap.Image();
-    line.Draw(bitmap.Dc, line.Rect);
+    line.Draw(bitmap.Dc, line.Rect, TDrawPass{});
     EXPECT_NE(bitmap.Image(), before);
-    line.Draw(bitmap.Dc, line.Rect);
+    line.Draw(bitmap.Dc, line.Rect, TDrawPass{});
     EXPECT_EQ(bitmap.Image(), before);
 
     // A grouped line draws nothing while it is dragged.
     TGroup group(label.get(), 2);
     line.Group = &group;
-    line.Draw(bitmap.Dc, line.Rect);
+    line.Draw(bitmap.Dc, line.Rect, TDrawPass{});
     EXPECT_EQ(bitmap.Image(), before);
     line.Group = nullptr;
 }
@@ -204,10 +204,10 @@ TEST(ShapeDrawing, WhileTheLabelRendersForTheDriverNativeShapesStayOut)
     TRectangle box(label.get(), 1, 0, 0, 1000, 1000, false, false, false);
     DriverPictureRendering = true;
     TBitmapContext native(Side, Side, 1);
-    box.Draw(native.Dc, box.Rect);
+    box.Draw(native.Dc, box.Rect, TDrawPass{});
     box.ForcePicture = true;
     TBitmapContext picture(Side, Side, 1);
-    box.Draw(picture.Dc, box.Rect);
+    box.Draw(picture.Dc, box.Rect, TDrawPass{});
     DriverPictureRendering = false;
     EXPECT_FALSE(IsBlack(native.Image(), 2, 2));
     EXPECT_TRUE(IsBlack(picture.Image(), 2, 2));
@@ -221,7 +221,7 @@ TEST(ShapeDrawing, AnInverseBoxThePrinterCannotPrintShowsInTheErrorColour)
     inverse.RecalcSize(); // no inverse support: state 1
     ASSERT_EQ(inverse.State, ObjectStateError);
     TBitmapContext bitmap(Side, Side, 24);
-    inverse.Draw(bitmap.Dc, inverse.Rect);
+    inverse.Draw(bitmap.Dc, inverse.Rect, TDrawPass{});
     EXPECT_EQ(bitmap.Image().pixel(120, 120) & 0xFFFFFF, 0xFF0000u);
 }
 
@@ -231,7 +231,7 @@ TEST(ShapeDrawing, EditedInPlaceTheFrameInsideTheEdgesIsDrawn)
     TRectangle box(label.get(), 1, 0, 0, 1000, 1000, false, false, false);
     box.EditState = EditInPlace;
     TBitmapContext bitmap(Side, Side, 1);
-    box.Draw(bitmap.Dc, box.Rect);
+    box.Draw(bitmap.Dc, box.Rect, TDrawPass{});
     const QImage image = bitmap.Image();
     // 100 units are 8 dots: a one-pixel frame from 8 to 72.
     EXPECT_TRUE(IsBlack(image, 8, 40));
@@ -250,12 +250,10 @@ TEST(ShapeDrawing, EmptyAndInvertedFramesDrawWithoutHarm)
             shape.Rect = frame;
             shape.EdgeHeight = shape.EdgeWidth = shape.OutlineWidth = 0;
             TBitmapContext bitmap(Side, Side, 1);
-            shape.Draw(bitmap.Dc, shape.Rect);
-            label->SetProduction(&run);
-            shape.DrawOutline(bitmap.Dc, shape.Rect);
-            label->SetProduction(nullptr);
+            shape.Draw(bitmap.Dc, shape.Rect, TDrawPass{});
+            shape.DrawOutline(bitmap.Dc, shape.Rect, TDrawPass{TDrawTarget::Print, &run});
             shape.SetFreeRotation(true);
-            shape.Draw(bitmap.Dc, shape.Rect);
+            shape.Draw(bitmap.Dc, shape.Rect, TDrawPass{});
             EXPECT_FALSE(IsBlack(bitmap.Image(), 150, 150));
         }
     }
@@ -291,7 +289,7 @@ TEST(ShapeDrawing, ShapesThePrinterDrawsAreMarkedOnScreen)
     };
 
     TBitmapContext idle(Side, Side, 24);
-    box.Draw(idle.Dc, box.Rect);
+    box.Draw(idle.Dc, box.Rect, TDrawPass{});
     EXPECT_GT(greenOnTop(idle.Image()), 10);
     EXPECT_TRUE(cellShown(idle.Image()));
     EXPECT_EQ(box.IndicatorOffset, 16);
@@ -299,7 +297,7 @@ TEST(ShapeDrawing, ShapesThePrinterDrawsAreMarkedOnScreen)
     box.IndicatorOffset = 0;
     box.EditState = EditSelected;
     TBitmapContext selected(Side, Side, 24);
-    box.Draw(selected.Dc, box.Rect);
+    box.Draw(selected.Dc, box.Rect, TDrawPass{});
     EXPECT_EQ(greenOnTop(selected.Image()), 0);
     EXPECT_TRUE(cellShown(selected.Image()));
 
@@ -307,15 +305,13 @@ TEST(ShapeDrawing, ShapesThePrinterDrawsAreMarkedOnScreen)
     box.IndicatorOffset = 0;
     box.EditState = EditIdle;
     TProduction run(label.get(), 0, nullptr);
-    label->SetProduction(&run);
     TBitmapContext printing(Side, Side, 24);
-    box.Draw(printing.Dc, box.Rect);
-    label->SetProduction(nullptr);
+    box.Draw(printing.Dc, box.Rect, TDrawPass{TDrawTarget::Print, &run});
     EXPECT_EQ(greenOnTop(printing.Image()), 0);
     EXPECT_FALSE(cellShown(printing.Image()));
     box.ForcePicture = true;
     TBitmapContext picture(Side, Side, 24);
-    box.Draw(picture.Dc, box.Rect);
+    box.Draw(picture.Dc, box.Rect, TDrawPass{});
     EXPECT_EQ(greenOnTop(picture.Image()), 0);
 }
 
@@ -325,8 +321,8 @@ class CutOutlines : public ::testing::Test {
 protected:
     std::unique_ptr<TLabel> label = MakeLabel(203, 203);
     TProduction run{label.get(), 0, nullptr};
-    void SetUp() override { label->SetProduction(&run); }
-    void TearDown() override { label->SetProduction(nullptr); }
+    // The cut outlines are drawn for a print run.
+    const TDrawPass printing{TDrawTarget::Print, &run};
 };
 
 TEST_F(CutOutlines, AThickBoxYieldsItsOuterAndInnerContours)
@@ -334,7 +330,7 @@ TEST_F(CutOutlines, AThickBoxYieldsItsOuterAndInnerContours)
     TRectangle box(label.get(), 1, 0, 0, 1000, 500, false, false, false);
     box.EdgeHeight = box.EdgeWidth = 100; // 8 dots
     TBitmapContext bitmap(Side, Side, 24);
-    box.DrawOutline(bitmap.Dc, box.Rect);
+    box.DrawOutline(bitmap.Dc, box.Rect, printing);
     const QImage image = bitmap.Image();
     // Contours along (0,0)-(80,40) and (8,8)-(72,32); the band between is
     // not filled.
@@ -349,9 +345,8 @@ TEST_F(CutOutlines, AThickBoxYieldsItsOuterAndInnerContours)
     // Production kinds 2 and 3, and no print run, draw the box.
     for (int mode : {2, 3, -1}) {
         TProduction other(label.get(), mode, nullptr);
-        label->SetProduction(mode < 0 ? nullptr : &other);
         TBitmapContext drawn(Side, Side, 24);
-        box.DrawOutline(drawn.Dc, box.Rect);
+        box.DrawOutline(drawn.Dc, box.Rect, TDrawPass{TDrawTarget::Print, mode < 0 ? nullptr : &other});
         EXPECT_TRUE(IsBlack(drawn.Image(), 4, 20)) << mode;
     }
 }
@@ -361,7 +356,7 @@ TEST_F(CutOutlines, AThinBoxYieldsTheOutlineOfWhatItPaints)
     TRectangle box(label.get(), 1, 0, 0, 1000, 500, false, false, false);
     box.EdgeHeight = box.EdgeWidth = 4;
     TBitmapContext bitmap(Side, Side, 24);
-    box.DrawOutline(bitmap.Dc, box.Rect);
+    box.DrawOutline(bitmap.Dc, box.Rect, printing);
     const QImage image = bitmap.Image();
     EXPECT_TRUE(IsBlack(image, 40, 0));
     EXPECT_TRUE(IsBlack(image, 0, 20));
@@ -375,7 +370,7 @@ TEST_F(CutOutlines, AnEllipseIsReplayedWithExactlyItsTwoFigures)
     TRectangle ellipse(label.get(), 1, 0, 0, 1000, 500, false, false, true);
     TBitmapContext bitmap(Side, Side, 24);
     ASSERT_TRUE(BeginPath(bitmap.Handle));
-    ellipse.DrawOutline(bitmap.Dc, ellipse.Rect);
+    ellipse.DrawOutline(bitmap.Dc, ellipse.Rect, printing);
     ASSERT_TRUE(EndPath(bitmap.Handle));
     const int n = GetPath(bitmap.Handle, nullptr, nullptr, 0);
     // Each figure: its start, four arcs of three points, and the closing
@@ -414,7 +409,7 @@ TEST_F(CutOutlines, FreeLinesAndStraightLinesGiveTheirContours)
     line.EdgeWidth = 100;
     line.EdgeHeight = 1300;
     TBitmapContext bitmap(Side, Side, 24);
-    line.DrawOutline(bitmap.Dc, line.Rect);
+    line.DrawOutline(bitmap.Dc, line.Rect, printing);
     const QImage image = bitmap.Image();
     // The stroke's corners: (7, 80) and (0, 74) at the lower left; the
     // middle of the stroke is not filled.
@@ -425,7 +420,7 @@ TEST_F(CutOutlines, FreeLinesAndStraightLinesGiveTheirContours)
     TRectangle straight(label.get(), 1, 0, 0, 1000, 100, true, false, false);
     straight.RecalcSize();
     TBitmapContext s(Side, Side, 24);
-    straight.DrawOutline(s.Dc, straight.Rect);
+    straight.DrawOutline(s.Dc, straight.Rect, printing);
     EXPECT_TRUE(IsBlack(s.Image(), 40, 0));
     EXPECT_TRUE(IsBlack(s.Image(), 40, 8));
     EXPECT_FALSE(IsBlack(s.Image(), 40, 4));

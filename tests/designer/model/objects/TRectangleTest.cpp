@@ -649,7 +649,6 @@ TEST_F(ShapeTest, TheXmlFormHoldsTheShapeValuesInTheirSubStreams)
     TRectangle src = Ellipse(1000, 700);
     Fill(src);
     src.OutlineWidth = 4321;
-    label->SetXmlMode(true);
     TXmlIO xml(testsupport::HomePath("shape.xml"));
     src.Save(xml, false);
     QXmlStreamReader reader(QByteArray::fromStdString(xml.Text()));

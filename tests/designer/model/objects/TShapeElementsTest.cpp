@@ -51,7 +51,7 @@ TEST_P(ElementPayload, IsSentByteForByte)
     ASSERT_NE(shape.GetPrintType(), int(ObjectPicture));
 
     TPrinterContext printer(c.dpiX, c.dpiY);
-    EXPECT_EQ(shape.PrepareForPrinter(printer.Dc, RECT{0, 0, 100, 100}), 0);
+    EXPECT_EQ(shape.PrepareForPrinter(printer.Dc, RECT{0, 0, 100, 100}, TDrawPass{TDrawTarget::Print}), 0);
     ASSERT_EQ(printer.Device->Packets.size(), 1u);
     const auto& packet = printer.Device->Packets[0];
     EXPECT_EQ(TRecordingPrinter::Command(packet), c.command);
@@ -107,7 +107,7 @@ TEST(ShapeElements, AShapePrintedAsAPictureGoesAsAPictureAndNoElement)
     TRectangle box = MakeShape(label.get(), Box, 1000, 600);
     box.ForcePicture = true;
     TPrinterContext printer(203, 203);
-    EXPECT_EQ(box.PrepareForPrinter(printer.Dc, RECT{0, 0, 80, 48}), 0);
+    EXPECT_EQ(box.PrepareForPrinter(printer.Dc, RECT{0, 0, 80, 48}, TDrawPass{TDrawTarget::Print}), 0);
     ASSERT_EQ(printer.Device->Packets.size(), 1u);
     EXPECT_EQ(TRecordingPrinter::Command(printer.Device->Packets[0]), 6116);
 }
@@ -120,7 +120,7 @@ TEST(ShapeElements, EmptyFramesAndRectanglesSendAThicknessOfOneDot)
         TRectangle shape = MakeShape(label.get(), kind, 0, 0);
         shape.EdgeHeight = shape.EdgeWidth = shape.OutlineWidth = 0;
         TPrinterContext printer(203, 203);
-        EXPECT_EQ(shape.PrepareForPrinter(printer.Dc, RECT{5, 5, 5, 5}), 0);
+        EXPECT_EQ(shape.PrepareForPrinter(printer.Dc, RECT{5, 5, 5, 5}, TDrawPass{TDrawTarget::Print}), 0);
         ASSERT_EQ(printer.Device->Packets.size(), 1u);
         const auto payload = TRecordingPrinter::Payload(printer.Device->Packets[0]);
         if (kind != Inverse) {

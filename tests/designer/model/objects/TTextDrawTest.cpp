@@ -69,7 +69,7 @@ protected:
         StartPage(dc);
         label->CurrentScale = &label->PrinterScale;
         TDC printerDC(dc);
-        t.Draw(printerDC, t.Rect);
+        t.Draw(printerDC, t.Rect, TDrawPass{TDrawTarget::Print});
         TRaster r;
         r.Page = GetDCImage(dc)->copy();
         r.Frame = LogicalToDeviceRect(label->PrinterScale, t.Rect.left, t.Rect.top, t.Rect.right, t.Rect.bottom);
@@ -228,7 +228,7 @@ protected:
         HGDIOBJ old = SelectObject(memory, bitmap);
         label->CurrentScale = &label->ScreenScale;
         TDC screen(memory);
-        t.Draw(screen, t.Rect);
+        t.Draw(screen, t.Rect, TDrawPass{});
         QImage out = GetDCImage(memory)->copy();
         SelectObject(memory, old);
         DeleteObject(bitmap);

@@ -61,7 +61,7 @@ protected:
         label->GetSVisor().SetDriverValue(level);
         printer->Commands.clear();
         TDC printerDC(dc);
-        t.PrepareElement(printerDC, RECT{0, 0, 10, 10}, n);
+        t.PrepareElement(printerDC, RECT{0, 0, 10, 10}, n, TDrawPass{TDrawTarget::Print});
         // The extended escape path confirms each command with a second one.
         EXPECT_EQ(printer->Commands.size(), level > 500 ? 2u : 1u);
         if (printer->Commands.empty())
@@ -248,7 +248,7 @@ TEST_F(TextPrinter, ListIndexesOutsideTheirListsAreRefused)
     EXPECT_THROW(t->RecalcSize(), TXOwl);
     label->GetSVisor().SetDriverValue(9);
     TDC printerDC(dc);
-    EXPECT_THROW(t->PrepareElement(printerDC, RECT{}, 0), TXOwl);
+    EXPECT_THROW(t->PrepareElement(printerDC, RECT{}, 0, TDrawPass{TDrawTarget::Print}), TXOwl);
 }
 
 TEST_F(TextPrinter, OtherFontsAndLowLevelsAreNotSentAsText)
@@ -258,14 +258,14 @@ TEST_F(TextPrinter, OtherFontsAndLowLevelsAreNotSentAsText)
     EXPECT_EQ(t->GetPrintType(), int(ObjectPicture));
     TDC printerDC(dc);
     printer->Commands.clear();
-    t->PrepareElement(printerDC, RECT{0, 0, 10, 10}, 0);
+    t->PrepareElement(printerDC, RECT{0, 0, 10, 10}, 0, TDrawPass{TDrawTarget::Print});
     ASSERT_FALSE(printer->Commands.empty());
     EXPECT_EQ(printer->Commands[0].Command, 6116); // as a picture
     auto p = PrinterText("KAVEX 0", "x");
     EXPECT_EQ(p->GetPrintType(), int(ObjectText));
     label->GetSVisor().SetDriverValue(2);
     printer->Commands.clear();
-    p->PrepareElement(printerDC, RECT{0, 0, 10, 10}, 0);
+    p->PrepareElement(printerDC, RECT{0, 0, 10, 10}, 0, TDrawPass{TDrawTarget::Print});
     EXPECT_TRUE(printer->Commands.empty());
 }
 

@@ -410,23 +410,23 @@ TEST_F(TextTest, ElementsAreThePrintedLines)
     TDC printerDC(dc);
     label->GetSVisor().SetDriverValue(9);
     t->PrinterFont = true;
-    EXPECT_EQ(t->CountPrinterElements(printerDC), 3);
+    EXPECT_EQ(t->CountPrinterElements(printerDC, TDrawPass{TDrawTarget::Print}), 3);
     t->Contents = "";
     t->SplitLines();
-    EXPECT_EQ(t->CountPrinterElements(printerDC), 0);
+    EXPECT_EQ(t->CountPrinterElements(printerDC, TDrawPass{TDrawTarget::Print}), 0);
     TTextOutputModes modes;
     modes.EmptyCounts = 1;
     label->GetSVisor().SetTextOutputModes(modes);
-    EXPECT_EQ(t->CountPrinterElements(printerDC), 1);
+    EXPECT_EQ(t->CountPrinterElements(printerDC, TDrawPass{TDrawTarget::Print}), 1);
     TVar var(label.get(), 2);
     t->Var = &var;
     t->Contents = "A\r\nB";
     t->SplitLines();
     ExportVariablesOnlyMode = true;
-    EXPECT_EQ(t->CountPrinterElements(printerDC), 1);
+    EXPECT_EQ(t->CountPrinterElements(printerDC, TDrawPass{TDrawTarget::Print}), 1);
     // Below driver level 3 the base counts.
     label->GetSVisor().SetDriverValue(2);
-    EXPECT_EQ(t->CountPrinterElements(printerDC), 1);
+    EXPECT_EQ(t->CountPrinterElements(printerDC, TDrawPass{TDrawTarget::Print}), 1);
 }
 
 TEST_F(TextTest, ElementRectanglesWalkTheLinesInEachQuadrant)

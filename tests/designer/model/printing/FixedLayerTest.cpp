@@ -104,10 +104,11 @@ protected:
             serial->SetContents(TLumoContents(value), -1, -1);
             barcode->SetContents(TLumoContents(std::string("(21)") + value), -1, 0);
             ASSERT_GT(StartPage(hdc), 0);
+            const TDrawPass pass{TDrawTarget::Print};
             if (layer)
-                layer->Paint(*label, dc, band);
+                layer->Paint(*label, dc, band, pass);
             else
-                label->Paint(dc, band);
+                label->Paint(dc, band, pass);
             ASSERT_GT(EndPage(hdc), 0);
         }
     }

@@ -126,7 +126,7 @@ protected:
         TXY* saved = label.CurrentScale;
         label.CurrentScale = &label.PrinterScale;
         TDC dc(memory);
-        object.Draw(dc, object.Rect);
+        object.Draw(dc, object.Rect, TDrawPass{TDrawTarget::Print});
         label.CurrentScale = saved;
         QImage drawn = GetDCImage(memory)->copy();
         SelectObject(memory, old);

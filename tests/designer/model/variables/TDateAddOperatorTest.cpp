@@ -116,16 +116,11 @@ TEST_F(DateAddBase, FailuresLeaveTheOutputAlone)
     EXPECT_EQ(out->Value.narrow(), "old");
 }
 
-TEST_F(DateAddBase, DesignValuesWhileTheLabelShowsThem)
+TEST_F(DateAddBase, TheDateIsTheInputsValueNotItsDesignValue)
 {
     TDateAddOperator* op = Make("10.05.2024");
     in->DesignValue = TLumoContents("01.01.2000");
     op->Days = 1;
-    label->SetShowingDesignValues(true);
-    EXPECT_EQ(op->Compute(), 0);
-    // The output keeps it as its design value while the label shows them.
-    EXPECT_EQ(out->DesignValue.narrow(), "02.01.2000");
-    label->SetShowingDesignValues(false);
     EXPECT_EQ(op->Compute(), 0);
     EXPECT_EQ(out->Value.narrow(), "11.05.2024");
 }

@@ -307,10 +307,6 @@ TEST_F(ClockVarTest, APrinterClockShowsAndPrintsItsPicture)
     EXPECT_EQ(out.narrow(), "Date: DD.MM.YYYY");
     c->GetPrintValue(out, nullptr);
     EXPECT_EQ(out.narrow(), "Date: DD.MM.YYYY");
-    label->SetDrawingOnScreen(true);
-    c->GetPrintValue(out, nullptr);
-    EXPECT_EQ(out.narrow(), "DD.MM.YYYY");
-    label->SetDrawingOnScreen(false);
 
     // Outside the plain design view it shows what it prints.
     DeskTop.VariableViewMode = 1;
@@ -338,11 +334,8 @@ TEST_F(ClockVarTest, AComputerClockPrintsItsValue)
     TLumoContents out;
     EXPECT_EQ(c->GetPrintValue(out, nullptr), 0);
     EXPECT_EQ(out.narrow(), "<15.06.2022>");
-    label->SetShowingDesignValues(true);
     c->GetDisplayValue(out, false, false);
     EXPECT_EQ(out.narrow(), "<15.06.2022>");
-    EXPECT_TRUE(label->IsShowingDesignValues());
-    label->SetShowingDesignValues(false);
 }
 
 TEST_F(ClockVarTest, ACopyKeepsTheKindAndTakesANewMoment)

@@ -167,13 +167,15 @@ protected:
         EXPECT_TRUE(dst.Load(in));
     }
 
-    void Profile(TVar& src, TVar& dst)
+    // Through the text form; with tagged the record is written by the tagged
+    // writer, as the label's writer does.
+    void Profile(TVar& src, TVar& dst, bool tagged = false)
     {
         std::string path = testsupport::HomePath("vars.lbt");
         {
             TProfileIO out(path);
             out.SetSection("VARIABLE1", "variable");
-            EXPECT_TRUE(src.Save(out));
+            EXPECT_TRUE(tagged ? src.SaveTagged(out) : src.Save(out));
             out.Close();
         }
         TProfileIO in(path);
@@ -232,7 +234,6 @@ TEST_F(RecordTest, RoundTripOfAPromptedVariable)
 
 TEST_F(RecordTest, TheXmlFormWrapsTheRecordInAVariableElement)
 {
-    label->SetXmlMode(true);
     TVar v(label.get(), 1);
     Fill(v);
     v.StepInfo.StepKind = TStepInfo::DateStep;
@@ -257,11 +258,11 @@ TEST_F(RecordTest, TheXmlFormWrapsTheRecordInAVariableElement)
     EXPECT_LT(open, low);
     EXPECT_LT(high, close);
 
-    // Outside the XML mode the record is written alone.
-    label->SetXmlMode(false);
-    TXmlIO plain(testsupport::HomePath("plain.xml"));
-    v.SaveTagged(plain);
-    EXPECT_EQ(plain.Text().find("<Variable>"), std::string::npos);
+    // In the text form the record stands alone and reads back.
+    TVar back(label.get(), 2);
+    Profile(v, back, true);
+    EXPECT_EQ(back.LongName, v.LongName);
+    EXPECT_EQ(back.ID, v.ID);
 }
 
 // GS1 data holds the group separator, which XML cannot carry as it is: the
@@ -269,7 +270,6 @@ TEST_F(RecordTest, TheXmlFormWrapsTheRecordInAVariableElement)
 // separator as its hex token.
 TEST_F(RecordTest, TheXmlFormOfGs1DataIsWellFormed)
 {
-    label->SetXmlMode(true);
     TVar v(label.get(), 1);
     Fill(v);
     v.Prefix = std::u16string(u"01\x1D" u"10");

@@ -63,12 +63,6 @@ TEST_F(Relations, UseThroughObjectsQuantityAndConsumers)
     SilentMode = true;
     EXPECT_TRUE(v->IsUsed(false));
     SilentMode = false;
-    label->SetPreparingPrint(true);
-    EXPECT_TRUE(v->IsUsed(false));
-    label->SetPreparingPrint(false);
-    label->SetShowingDesignValues(true);
-    EXPECT_TRUE(v->IsUsed(false));
-    label->SetShowingDesignValues(false);
     TProductionParams params;
     params.ProdKind = 2;
     TProduction production(label.get(), 0, &params);

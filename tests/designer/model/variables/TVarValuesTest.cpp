@@ -127,24 +127,16 @@ TEST_F(VarFixture, AValueOutsideItsLimitsPrintsItsDisplayValueAndReports)
     EXPECT_EQ(DetailText(0), "MinValue=40\r\nCurrentValue=30");
 }
 
-TEST_F(VarFixture, DesignValuesShowTheDisplayValueWhenPrinting)
+TEST_F(VarFixture, ThePrintValueIsTheValueNeverTheDesignValue)
 {
     TVar* v = Add(1);
     v->Length = 4;
     v->Value = "real";
-    label->SetShowingDesignValues(true);
-    TLumoContents out;
-    v->GetPrintValue(out, nullptr);
-    EXPECT_EQ(out.narrow(), "");
     v->DesignValue = "dv";
     DeskTop.VariableViewMode = 1;
-    v->GetPrintValue(out, nullptr);
-    EXPECT_EQ(out.narrow(), "dv");
-    // Supplied values print as they are.
-    v->InputType = VarFromData;
-    v->GetPrintValue(out, nullptr);
+    TLumoContents out;
+    EXPECT_EQ(v->GetPrintValue(out, nullptr), 0);
     EXPECT_EQ(out.narrow(), "real");
-    label->SetShowingDesignValues(false);
 }
 
 // ---------------------------------------------------------------- line breaking
@@ -295,20 +287,6 @@ TEST_F(VarFixture, MaxInputLengthFollowsTheInputPicture)
         v->InputPicture->Text = r.text;
         EXPECT_EQ(v->GetMaxInputLength(), r.expected) << r.type;
     }
-}
-
-TEST_F(VarFixture, WhileShowingDesignValuesATypedValueBecomesTheDesignValue)
-{
-    TVar* v = Add(1, 1);
-    v->Length = 3;
-    v->Value = "1";
-    label->SetShowingDesignValues(true);
-    TLumoContents typed("abcdef");
-    EXPECT_EQ(v->SetValue(typed), 0);
-    EXPECT_EQ(v->DesignValue.narrow(), "abc");
-    EXPECT_EQ(v->Value.narrow(), "1");
-    EXPECT_EQ(CodeList(), "");
-    label->SetShowingDesignValues(false);
 }
 
 TEST_F(VarFixture, APictureWithAConversionStoresTheConvertedValue)
@@ -600,12 +578,7 @@ TEST_F(VarFixture, TheSampleModeShowsTheFormatsCharactersOrTheDesignValue)
     ASSERT_EQ(out.length(), 4);
     for (int i = 0; i < 4; ++i)
         EXPECT_TRUE(out.at(i) >= u'0' && out.at(i) <= u'9');
-    // While a preview is rendered there is no sample, and nothing shows.
-    label->SetRenderingPreview(true);
     v->Prefix = "x";
-    v->GetDisplayValue(out, false, false);
-    EXPECT_EQ(out.narrow(), "");
-    label->SetRenderingPreview(false);
 
     v->DesignValue = "7";
     v->Justification = JustifyRight;

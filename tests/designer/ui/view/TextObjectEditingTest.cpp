@@ -94,7 +94,7 @@ protected:
         {
             TDC screen(memory);
             for (TObject* o : label->GetObjects())
-                o->Draw(screen, o->Rect);
+                o->Draw(screen, o->Rect, TDrawPass{});
         }
         QImage out = GetDCImage(memory)->copy();
         SelectObject(memory, old);

@@ -114,8 +114,10 @@ TEST(ViewScreenshot, ALabelWithFourKindsAndASelection)
             TClientDC dc(*view);
             const RECT client = view->GetClientRect();
             const POINT origin = label->GetDrawOrigin();
-            label->PaintFlickerFree(dc, RECT{client.left + origin.x, client.top + origin.y, client.right + origin.x,
-                                             client.bottom + origin.y});
+            label->PaintFlickerFree(dc,
+                                    RECT{client.left + origin.x, client.top + origin.y, client.right + origin.x,
+                                         client.bottom + origin.y},
+                                    TDrawPass{});
             for (TObject* object : label->GetSelection())
                 object->DrawOverlay(dc);
         }
