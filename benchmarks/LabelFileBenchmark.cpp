@@ -216,8 +216,8 @@ void BM_RenderPreviews(benchmark::State& state)
 {
     auto label = LargeLabel();
     for (auto _ : state) {
-        auto small = label->RenderPreviewDib(100, 100, false, true);
-        auto large = label->RenderPreviewDib(300, 300, false, true);
+        auto small = label->RenderPreviewDib(100, 100, false);
+        auto large = label->RenderPreviewDib(300, 300, false);
         if (!small || !large)
             state.SkipWithError("no preview");
     }

@@ -530,12 +530,13 @@ bool TCommandExecutor::Label(const CommandRecord& r)
     CommandDocument = labelDoc;
     OwnsCommandDocument = true;
     labelDoc->SetSourcePath(path.c_str());
-    // Reading gives the label its printer's names and setup; a view binds
-    // it to the printer (the driver supervisor attached to the printer's
-    // driver, the driver's records read) when it opens. A label opened
-    // without a view is bound here the same way, so that it prints as the
-    // label of a window does (its cutter runs, the driver's own copies).
-    if (!CommandView) {
+    // Reading gives the label its printer's names and setup; the program's
+    // window binds it to the printer (the driver supervisor attached to the
+    // printer's driver, the driver's records read) when it shows the label.
+    // A label no window has bound is bound here the same way, so that it
+    // prints as the label of a window does (its cutter runs, the driver's
+    // own copies). Binding again to the same printer changes nothing.
+    if (!labelDoc->GetLabel()->GetSVisor().IsActive()) {
         const int bound = TLabelPrinterBinder(*labelDoc->GetLabel()).ChangePrinter(nullptr);
         if (bound != 0)
             RunLog("...CM_LABEL The label was not bound to its printer (message %d)\r\n", bound);

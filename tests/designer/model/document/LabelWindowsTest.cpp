@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+namespace label_windows_test {
+
 namespace {
 
 class LabelWindows : public printertest::PrinterTest {
@@ -105,3 +107,5 @@ TEST_F(LabelWindows, ALabelWithoutWindowsOpensNothing)
 }
 
 } // namespace
+
+}  // namespace label_windows_test

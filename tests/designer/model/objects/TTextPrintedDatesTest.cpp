@@ -60,9 +60,17 @@ TEST_P(PrintedDates, PrintInEveryOutputPicture)
     const TCommandFileOutcome outcome = Run("LABEL \"" + label + "\"\nPORT \"" + target + "\"\nPRINT 1\n");
     EXPECT_EQ(CommandRunStatus(outcome), CommandRunComplete)
         << c.output << ": message " << outcome.Message << " " << LastErrorText;
-    const auto texts = Lines(ReadText(target), "TEXT");
-    ASSERT_EQ(texts.size(), 1u) << c.output;
-    EXPECT_EQ(texts[0].substr(texts[0].find('"')), std::string("\"") + c.printed + "\"") << c.output;
+    // The date is in the printer's font: drawn by the program (a TEXT line)
+    // or, on a label bound to the printer's driver, sent to the driver (its
+    // text record); the printed text is the line's last quoted string.
+    const std::string printed = ReadText(target);
+    auto texts = Lines(printed, "TEXT");
+    for (const std::string& line : Lines(printed, "DRIVER "))
+        if (line.find(" TEXT ") != std::string::npos)
+            texts.push_back(line);
+    ASSERT_EQ(texts.size(), 1u) << c.output << "\n" << printed;
+    const size_t close = texts[0].rfind('"'), open = texts[0].rfind('"', close - 1);
+    EXPECT_EQ(texts[0].substr(open, close - open + 1), std::string("\"") + c.printed + "\"") << c.output;
 
     // The label view shows the date as it prints, not a stand-in.
     auto* doc = dynamic_cast<lumoDocument*>(manager->CreateDoc(LabelTemplate(), label.c_str(), nullptr, dtNoAutoView));

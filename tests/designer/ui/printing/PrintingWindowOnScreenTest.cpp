@@ -44,6 +44,8 @@
 #include <sys/inotify.h>
 #include <unistd.h>
 
+namespace printing_window_on_screen_test {
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -338,3 +340,5 @@ TEST_F(PrintingWindowOnScreen, DISABLED_IsDrawnBeforeTheFirstPageAndItsCancelSto
 }
 
 } // namespace
+
+}  // namespace printing_window_on_screen_test

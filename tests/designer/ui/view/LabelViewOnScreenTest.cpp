@@ -21,6 +21,8 @@
 
 #include <filesystem>
 
+namespace label_view_on_screen_test {
+
 namespace {
 
 class LabelViewOnScreen : public DesignerOnScreenTest {
@@ -124,3 +126,5 @@ TEST_F(LabelViewOnScreen, DISABLED_ArrowKeyMovesLeaveNoPieceOfThePrinterFontMark
 }
 
 } // namespace
+
+}  // namespace label_view_on_screen_test
