@@ -20,6 +20,7 @@
 #include "designer/model/objects/TGraphics.h"
 #include "designer/model/objects/TObject.h"
 #include "designer/model/document/TRFIDTag.h"
+#include "designer/model/services/LabelTexts.h"
 #include "designer/model/services/Messages.h"
 #include "designer/model/services/RunLog.h"
 #include "designer/model/services/TDeskTop.h"
@@ -344,6 +345,14 @@ bool TLabelFile::Read()
             return false;
         TIO& io = profile ? *profile : io_;
         const int32_t version = label_.GetFileVersion();
+        // One plain stream keeps the records' whole texts at its end (a
+        // stock's own texts after them): found first, each record takes its
+        // own as it is read.
+        std::optional<TRecordTexts> recordTexts;
+        if (!profile && io_.IsSingleStream()) {
+            recordTexts.emplace(io_);
+            recordTexts->Find(label_.IsStock() ? 1 : 0);
+        }
 
         label_.Settings.Read(io, label_);
         const TStockKeys stock = ReadStockKeys();
@@ -647,8 +656,10 @@ void TLabelFile::ReadLabelRecords(TIO& io, TProfileIO* profile, const TStockKeys
         io.ReadUShort();
         io.ReadUShort();
     });
-    if (label_.IsStock() && !textForm)
+    if (label_.IsStock() && !textForm) {
+        SkipRecordTexts(io);
         label_.Settings.ReadStockTexts(io);
+    }
     if (textForm && label_.LabelColor.GetValue() == 0)
         label_.LabelColor = DeskTop.LabelColor;
 }
@@ -736,6 +747,10 @@ bool TLabelFile::Write()
     const int32_t version = label_.GetFileVersion();
     std::unique_ptr<TProfileIO> profile = WriteHead(version);
     TIO& io = profile ? *profile : io_;
+    // In one plain stream the records' whole texts go to its end.
+    std::optional<TRecordTexts> recordTexts;
+    if (!profile && io_.IsSingleStream())
+        recordTexts.emplace(io_);
 
     label_.Settings.Write(io, label_);
     WritePrinter(io, version, textForm);
@@ -849,8 +864,11 @@ void TLabelFile::WriteLabelRecords(TIO& io, TProfileIO* profile)
         io.WriteUShort(nullptr, 0);
         io.WriteUShort(nullptr, 0);
     });
-    // A stock's whole title, comments and author come last, where readers
-    // that know no more have stopped reading.
+    // The records' whole texts, then a stock's whole title, comments and
+    // author come last, where readers that know no more have stopped
+    // reading.
+    if (TRecordTexts* recordTexts = TRecordTexts::Of(io))
+        recordTexts->Write();
     if (label_.IsStock() && !profile)
         label_.Settings.WriteStockTexts(io);
 }

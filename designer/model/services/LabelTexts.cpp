@@ -65,6 +65,13 @@ void WriteWholeTexts(TIO& io, std::initializer_list<const TLumoContents*> texts)
 {
     if (!IsBinaryForm(io))
         return;
+    if (TRecordTexts* atEnd = TRecordTexts::Of(io)) {
+        std::vector<TLumoContents> stored;
+        for (const TLumoContents* text : texts)
+            stored.push_back(StoredForm(*text));
+        atEnd->Hold(std::move(stored));
+        return;
+    }
     WriteInStream(io, WholeTextStream, [&] {
         for (const TLumoContents* text : texts)
             io.WriteContents(nullptr, StoredForm(*text));
@@ -79,8 +86,12 @@ bool ReadWholeTexts(TIO& io, std::initializer_list<TLumoContents*> texts)
     if (!ReadInStream(io, WholeTextStream, [&] {
             for (size_t i = 0; i < texts.size(); ++i)
                 read.push_back(io.ReadContents());
-        }))
-        return false;
+        })) {
+        read.clear();
+        TRecordTexts* atEnd = TRecordTexts::Of(io);
+        if (!atEnd || !atEnd->Take(texts.size(), read))
+            return false;
+    }
     size_t i = 0;
     for (TLumoContents* text : texts)
         *text = std::move(read[i++]);
@@ -174,4 +185,134 @@ bool FindTrailingTexts(const std::vector<uint8_t>& tail, size_t count, std::vect
 size_t TrailingTextsRoom(size_t count, size_t limit)
 {
     return count * (6 + 2 * limit) + CountSize;
+}
+
+// ---------------------------------------------------------------- the records' texts at a stream's end
+
+namespace {
+
+// The most texts one record keeps (a prompted variable's name and
+// description; its prompt and a function's description are records of
+// their own).
+constexpr int32_t MaxRecordTexts = 8;
+
+// Reads the block's items where the reader stands; throws TXIO when they do
+// not hold together.
+std::vector<std::vector<TLumoContents>> ReadRecordTextItems(TIO& io)
+{
+    std::vector<std::vector<TLumoContents>> records;
+    const int32_t count = io.ReadInt();
+    if (count < 0)
+        throw TXIO("damaged record texts");
+    size_t size = CountSize;
+    for (int32_t i = 0; i < count; ++i) {
+        const int32_t n = io.ReadInt();
+        if (n < 0 || n > MaxRecordTexts)
+            throw TXIO("damaged record texts");
+        size += CountSize;
+        std::vector<TLumoContents> texts;
+        for (int32_t t = 0; t < n; ++t) {
+            texts.push_back(io.ReadContents());
+            size += StoredSize(texts.back());
+        }
+        records.push_back(std::move(texts));
+    }
+    if (io.ReadULong() != size)
+        throw TXIO("damaged record texts");
+    return records;
+}
+
+} // namespace
+
+TRecordTexts::TRecordTexts(TIO& io) : io_(io), previous_(io.GetCompanion())
+{
+    io_.SetCompanion(this);
+}
+
+TRecordTexts::~TRecordTexts()
+{
+    io_.SetCompanion(previous_);
+}
+
+TRecordTexts* TRecordTexts::Of(TIO& io)
+{
+    return io.IsSingleStream() && IsBinaryForm(io) ? dynamic_cast<TRecordTexts*>(io.GetCompanion()) : nullptr;
+}
+
+void TRecordTexts::Hold(std::vector<TLumoContents> texts)
+{
+    records_.push_back(std::move(texts));
+}
+
+void TRecordTexts::Write()
+{
+    WriteInStream(io_, WholeTextStream, [&] {
+        size_t size = CountSize;
+        io_.WriteInt(nullptr, int32_t(records_.size()));
+        for (const std::vector<TLumoContents>& texts : records_) {
+            io_.WriteInt(nullptr, int32_t(texts.size()));
+            size += CountSize;
+            for (const TLumoContents& text : texts) {
+                io_.WriteContents(nullptr, text);
+                size += StoredSize(text);
+            }
+        }
+        io_.WriteULong(nullptr, uint32_t(size));
+    });
+}
+
+bool TRecordTexts::Find(int behind)
+{
+    records_.clear();
+    next_ = 0;
+    if (!io_.IsSingleStream() || !IsBinaryForm(io_))
+        return false;
+    int64_t start = -1;
+    try {
+        start = io_.TellIn();
+        // Back over the blocks after it to its own size, then to its start.
+        int64_t end = io_.InSize();
+        for (int i = 0; i <= behind; ++i) {
+            if (end - int64_t(CountSize) < start)
+                throw TXIO("no record texts");
+            io_.SeekIn(end - int64_t(CountSize));
+            const int64_t size = io_.ReadULong();
+            if (i < behind)
+                end -= int64_t(CountSize) + size;
+            else if (end - int64_t(CountSize) - size < start)
+                throw TXIO("no record texts");
+            else {
+                io_.SeekIn(end - int64_t(CountSize) - size);
+                ReadInStream(io_, WholeTextStream, [&] { records_ = ReadRecordTextItems(io_); });
+                if (io_.TellIn() != end)
+                    records_.clear();
+            }
+        }
+    } catch (const TXIO&) {
+        records_.clear();
+    }
+    if (start >= 0) {
+        try {
+            io_.SeekIn(start);
+        } catch (const TXIO&) {
+        }
+    }
+    return !records_.empty();
+}
+
+bool TRecordTexts::Take(size_t count, std::vector<TLumoContents>& texts)
+{
+    if (next_ >= records_.size() || records_[next_].size() != count) {
+        next_ = records_.size();
+        return false;
+    }
+    texts = records_[next_++];
+    return true;
+}
+
+void SkipRecordTexts(TIO& io)
+{
+    if (!IsBinaryForm(io))
+        return;
+    ReadInStream(io, WholeTextStream, [&] { ReadRecordTextItems(io); });
 }
