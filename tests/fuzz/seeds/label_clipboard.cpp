@@ -16,11 +16,20 @@ KAVEX_FUZZ_SEEDS(label_clipboard)
     auto label = fuzz::MakeLabel();
     auto* var = new TPromptVar(label.get(), 10001);
     var->InputType = VarPrompted;
-    var->LongName = "Article";
+    // A name, description and prompt in scripts the code page lacks: their
+    // whole texts follow the objects.
+    var->KeptLongName = TLumoContents(u"Счётчик");
+    var->LongName = var->KeptLongName.narrow();
+    var->KeptDescription = TLumoContents(u"数量 📦");
+    var->Description = var->KeptDescription.narrow();
+    var->KeptPrompt = TLumoContents(u"Κωδικός?");
+    var->Prompt = var->KeptPrompt.narrow();
     label->GetVariables().Add(var);
     auto* conc = new TConcOperator(*label, 1, label->GetVariables(), true);
     conc->InVars.Add(var);
     var->GetConsumers().push_back(conc);
+    conc->KeptDescription = TLumoContents(u"合计 ✓");
+    conc->Description = conc->KeptDescription.narrow();
     OperatorListAdd(label->GetOperators(), conc);
     auto* box = new TRectangle(label.get(), label->NextObjectId());
     box->Name = "Box";
@@ -35,4 +44,9 @@ KAVEX_FUZZ_SEEDS(label_clipboard)
         return;
     const std::vector<uint8_t> bytes = TClipboard().GetData(RegisterClipboardFormat("KavexDesigner6"));
     fuzz::WriteSeed(folder, "objects", std::string(bytes.begin(), bytes.end()));
+#ifdef KAVEX_SOURCE_DIR
+    // A block written with the records' whole texts in place.
+    fuzz::WriteSeed(folder, "texts-in-place",
+                    fuzz::ReadWholeFile(std::string(KAVEX_SOURCE_DIR) + "/tests/data/labels/texts-in-place.clipboard"));
+#endif
 }
