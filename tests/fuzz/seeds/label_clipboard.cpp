@@ -16,20 +16,13 @@ KAVEX_FUZZ_SEEDS(label_clipboard)
     auto label = fuzz::MakeLabel();
     auto* var = new TPromptVar(label.get(), 10001);
     var->InputType = VarPrompted;
-    // A name, description and prompt in scripts the code page lacks: their
-    // whole texts follow the objects.
-    var->KeptLongName = TLumoContents(u"Счётчик");
-    var->LongName = var->KeptLongName.narrow();
-    var->KeptDescription = TLumoContents(u"数量 📦");
-    var->Description = var->KeptDescription.narrow();
-    var->KeptPrompt = TLumoContents(u"Κωδικός?");
-    var->Prompt = var->KeptPrompt.narrow();
     label->GetVariables().Add(var);
     auto* conc = new TConcOperator(*label, 1, label->GetVariables(), true);
     conc->InVars.Add(var);
     var->GetConsumers().push_back(conc);
-    conc->KeptDescription = TLumoContents(u"合计 ✓");
-    conc->Description = conc->KeptDescription.narrow();
+    // Texts in scripts the code page lacks: their whole texts follow the
+    // objects.
+    fuzz::GiveWholeTexts(*var, conc);
     OperatorListAdd(label->GetOperators(), conc);
     auto* box = new TRectangle(label.get(), label->NextObjectId());
     box->Name = "Box";

@@ -51,22 +51,14 @@ std::unique_ptr<TLabel> SeedLabel(int kind)
     return label;
 }
 
-// The seed label's variable and function with a name, description, prompt
-// and function description in scripts the code page lacks.
+// The seed label's variable and function, and its author, in scripts the
+// code page lacks.
 void GiveWholeTexts(TLabel& label)
 {
     auto* var = dynamic_cast<TPromptVar*>(FindVarById(label.GetVariables(), 10001));
     if (!var || label.GetOperators().empty())
         return;
-    var->KeptLongName = TLumoContents(u"Счётчик");
-    var->LongName = var->KeptLongName.narrow();
-    var->KeptDescription = TLumoContents(u"数量 📦");
-    var->Description = var->KeptDescription.narrow();
-    var->KeptPrompt = TLumoContents(u"Κωδικός?");
-    var->Prompt = var->KeptPrompt.narrow();
-    TOperator* function = label.GetOperators()[0];
-    function->KeptDescription = TLumoContents(u"合计 ✓");
-    function->Description = function->KeptDescription.narrow();
+    fuzz::GiveWholeTexts(*var, label.GetOperators()[0]);
     label.Settings.Author = TLumoContents(u"Иван");
     label.Settings.LegacyAuthor = label.Settings.Author.narrow();
 }
