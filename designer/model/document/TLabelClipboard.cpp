@@ -262,7 +262,7 @@ void TLabel::PasteFromClipboard(int format, const POINT* at, bool atOriginalPlac
             TRecordTexts recordTexts(io);
             io.Open();
             io.Rewind();
-            recordTexts.Find(0);
+            recordTexts.Find();
             origin.x = io.ReadLong();
             origin.y = io.ReadLong();
             read = LoadVariables(vars, io, true) && LoadOperators(functions, io, true) &&

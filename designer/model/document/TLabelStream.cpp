@@ -345,13 +345,12 @@ bool TLabelFile::Read()
             return false;
         TIO& io = profile ? *profile : io_;
         const int32_t version = label_.GetFileVersion();
-        // One plain stream keeps the records' whole texts at its end (a
-        // stock's own texts after them): found first, each record takes its
-        // own as it is read.
+        // One plain stream keeps the records' whole texts at its end: found
+        // first, each record takes its own as it is read.
         std::optional<TRecordTexts> recordTexts;
         if (!profile && io_.IsSingleStream()) {
             recordTexts.emplace(io_);
-            recordTexts->Find(label_.IsStock() ? 1 : 0);
+            recordTexts->Find();
         }
 
         label_.Settings.Read(io, label_);
@@ -656,10 +655,8 @@ void TLabelFile::ReadLabelRecords(TIO& io, TProfileIO* profile, const TStockKeys
         io.ReadUShort();
         io.ReadUShort();
     });
-    if (label_.IsStock() && !textForm) {
-        SkipRecordTexts(io);
+    if (label_.IsStock() && !textForm)
         label_.Settings.ReadStockTexts(io);
-    }
     if (textForm && label_.LabelColor.GetValue() == 0)
         label_.LabelColor = DeskTop.LabelColor;
 }
@@ -864,13 +861,13 @@ void TLabelFile::WriteLabelRecords(TIO& io, TProfileIO* profile)
         io.WriteUShort(nullptr, 0);
         io.WriteUShort(nullptr, 0);
     });
-    // The records' whole texts, then a stock's whole title, comments and
-    // author come last, where readers that know no more have stopped
-    // reading.
-    if (TRecordTexts* recordTexts = TRecordTexts::Of(io))
-        recordTexts->Write();
+    // A stock's whole title, comments and author, then the records' whole
+    // texts come last, where readers that know no more have stopped reading
+    // (and readers that know the stock's texts read them).
     if (label_.IsStock() && !profile)
         label_.Settings.WriteStockTexts(io);
+    if (TRecordTexts* recordTexts = TRecordTexts::Of(io))
+        recordTexts->Write();
 }
 
 // ---------------------------------------------------------------- the label's file and background picture

@@ -191,10 +191,10 @@ size_t TrailingTextsRoom(size_t count, size_t limit)
 
 namespace {
 
-// The most texts one record keeps (a prompted variable's name and
-// description; its prompt and a function's description are records of
-// their own).
-constexpr int32_t MaxRecordTexts = 8;
+// The most texts one record keeps: a variable keeps two (its name and
+// description); a prompted variable's prompt and a function's description
+// are records of one text. A record without texts is never written.
+constexpr int32_t MaxRecordTexts = 4;
 
 // Reads the block's items where the reader stands; throws TXIO when they do
 // not hold together.
@@ -207,7 +207,7 @@ std::vector<std::vector<TLumoContents>> ReadRecordTextItems(TIO& io)
     size_t size = CountSize;
     for (int32_t i = 0; i < count; ++i) {
         const int32_t n = io.ReadInt();
-        if (n < 0 || n > MaxRecordTexts)
+        if (n < 1 || n > MaxRecordTexts)
             throw TXIO("damaged record texts");
         size += CountSize;
         std::vector<TLumoContents> texts;
@@ -220,6 +220,24 @@ std::vector<std::vector<TLumoContents>> ReadRecordTextItems(TIO& io)
     if (io.ReadULong() != size)
         throw TXIO("damaged record texts");
     return records;
+}
+
+// Reads the block that the stream ends with, which must start at from or
+// later: its records, and where it starts. Throws TXIO when the stream does
+// not end with one.
+int64_t ReadBlockAtEnd(TIO& io, int64_t from, std::vector<std::vector<TLumoContents>>& records)
+{
+    const int64_t end = io.InSize();
+    if (end - from < int64_t(CountSize))
+        throw TXIO("no record texts");
+    io.SeekIn(end - int64_t(CountSize));
+    const int64_t begin = end - int64_t(CountSize) - int64_t(io.ReadULong());
+    if (begin < from)
+        throw TXIO("no record texts");
+    io.SeekIn(begin);
+    if (!ReadInStream(io, WholeTextStream, [&] { records = ReadRecordTextItems(io); }) || io.TellIn() != end)
+        throw TXIO("no record texts");
+    return begin;
 }
 
 } // namespace
@@ -261,7 +279,7 @@ void TRecordTexts::Write()
     });
 }
 
-bool TRecordTexts::Find(int behind)
+bool TRecordTexts::Find()
 {
     records_.clear();
     next_ = 0;
@@ -270,24 +288,7 @@ bool TRecordTexts::Find(int behind)
     int64_t start = -1;
     try {
         start = io_.TellIn();
-        // Back over the blocks after it to its own size, then to its start.
-        int64_t end = io_.InSize();
-        for (int i = 0; i <= behind; ++i) {
-            if (end - int64_t(CountSize) < start)
-                throw TXIO("no record texts");
-            io_.SeekIn(end - int64_t(CountSize));
-            const int64_t size = io_.ReadULong();
-            if (i < behind)
-                end -= int64_t(CountSize) + size;
-            else if (end - int64_t(CountSize) - size < start)
-                throw TXIO("no record texts");
-            else {
-                io_.SeekIn(end - int64_t(CountSize) - size);
-                ReadInStream(io_, WholeTextStream, [&] { records_ = ReadRecordTextItems(io_); });
-                if (io_.TellIn() != end)
-                    records_.clear();
-            }
-        }
+        ReadBlockAtEnd(io_, start, records_);
     } catch (const TXIO&) {
         records_.clear();
     }
@@ -300,6 +301,19 @@ bool TRecordTexts::Find(int behind)
     return !records_.empty();
 }
 
+int64_t TRecordTexts::StartIn(std::istream& in, int64_t size)
+{
+    TIO io;
+    io.AttachSingleInStream(&in);
+    try {
+        io.Open();
+        std::vector<std::vector<TLumoContents>> records;
+        return ReadBlockAtEnd(io, 0, records);
+    } catch (const TXIO&) {
+        return size;
+    }
+}
+
 bool TRecordTexts::Take(size_t count, std::vector<TLumoContents>& texts)
 {
     if (next_ >= records_.size() || records_[next_].size() != count) {
@@ -308,11 +322,4 @@ bool TRecordTexts::Take(size_t count, std::vector<TLumoContents>& texts)
     }
     texts = records_[next_++];
     return true;
-}
-
-void SkipRecordTexts(TIO& io)
-{
-    if (!IsBinaryForm(io))
-        return;
-    ReadInStream(io, WholeTextStream, [&] { ReadRecordTextItems(io); });
 }

@@ -18,6 +18,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <iosfwd>
 #include <string>
 #include <vector>
 
@@ -107,11 +108,14 @@ public:
     void Hold(std::vector<TLumoContents> texts);
     // Writes the held texts where the stream writer stands.
     void Write();
-    // Finds the block before the last `behind` blocks of the stream (each
-    // its items, then their size as a u32 item), leaving the reader where
-    // it stands; false when the stream ends otherwise (written before the
+    // Finds the block at the stream's end, leaving the reader where it
+    // stands; false when the stream ends otherwise (written before the
     // block was kept, or damaged), and then no record takes any.
-    bool Find(int behind);
+    bool Find();
+    // Where the block starts in a stream of size bytes that in reads, or
+    // size when the stream does not end with one; in's position is left
+    // anywhere.
+    static int64_t StartIn(std::istream& in, int64_t size);
     // The next record's texts into texts, when it has count of them; false
     // otherwise, and from then on (the records are out of step) for every
     // record.
@@ -123,8 +127,3 @@ private:
     std::vector<std::vector<TLumoContents>> records_;
     size_t next_ = 0;
 };
-
-// Passes over the record texts where the stream reader stands (in a stock
-// file: before its title, comments and author); nothing is passed over
-// when the next item does not start them.
-void SkipRecordTexts(TIO& io);

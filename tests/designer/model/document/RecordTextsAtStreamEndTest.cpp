@@ -190,7 +190,7 @@ protected:
 
     std::unique_ptr<lumoDocManager> manager;
     TLabelWindowsDouble windows;
-    std::u16string author; // of the stock read last
+    std::u16string author; // whole, of the stock read last
 };
 
 TEST_P(RecordTexts, StandAfterWhatOlderReadersReadAndComeBackWhole)
@@ -210,8 +210,15 @@ TEST_P(RecordTexts, StandAfterWhatOlderReadersReadAndComeBackWhole)
     EXPECT_EQ(ReadBack(whole.substr(0, end)), NarrowTexts);
 
     EXPECT_EQ(ReadBack(whole), WholeTexts);
-    if (GetParam().stock)
+    if (GetParam().stock) {
         EXPECT_EQ(QString::fromStdU16String(author).toStdString(), "Счётчик");
+        // A reader that knows a stock's own whole texts but not the
+        // records' reads them where it always did.
+        const size_t known = OlderReadersEnd(whole, 1);
+        ASSERT_NE(known, std::string::npos);
+        EXPECT_EQ(ReadBack(whole.substr(0, known)), NarrowTexts);
+        EXPECT_EQ(QString::fromStdU16String(author).toStdString(), "Счётчик");
+    }
     // A stream written with the texts in place reads as before.
     EXPECT_EQ(ReadBack(testsupport::ReadFile(std::string(KAVEX_TEST_DATA) + "/labels/" + GetParam().kept)),
               WholeTexts);
