@@ -38,7 +38,7 @@ std::u16string Narrow(const std::u16string& text)
 }
 
 const VarTexts NarrowTexts{Narrow(WholeTexts.name), Narrow(WholeTexts.description), Narrow(WholeTexts.prompt),
-                        Narrow(WholeTexts.function)};
+                           Narrow(WholeTexts.function)};
 
 std::ostream& operator<<(std::ostream& out, const VarTexts& t)
 {
