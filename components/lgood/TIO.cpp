@@ -221,6 +221,20 @@ void TIO::SeekIn(int64_t pos)
         Fail("cannot position the stream");
 }
 
+int64_t TIO::InSize()
+{
+    std::istream* s = InStream();
+    s->clear();
+    const std::streampos pos = s->tellg();
+    s->seekg(0, std::ios_base::end);
+    const std::streampos end = s->tellg();
+    s->clear();
+    s->seekg(pos);
+    if (pos == std::streampos(-1) || end == std::streampos(-1) || !*s)
+        Fail("cannot position the stream");
+    return int64_t(end);
+}
+
 void TIO::Fail(const std::string& what)
 {
     throw TXIO(what);

@@ -51,6 +51,14 @@ enum class TIOKind : uint8_t {
 
 const char* TIOKindName(TIOKind kind);
 
+// What rides with one pass over a stream for the records the pass reads or
+// writes (the records' texts kept at a plain stream's end, see
+// designer/model/services/LabelTexts.h); the stream only carries it.
+class TIOCompanion {
+public:
+    virtual ~TIOCompanion() = default;
+};
+
 class TIO {
 public:
     static constexpr int MaxStreams = 57;
@@ -95,6 +103,12 @@ public:
     int64_t TellIn();
     void SeekIn(int64_t pos);
     void Rewind() { SeekIn(0); }
+    // The size in bytes of the current input stream; the position stays.
+    int64_t InSize();
+
+    // The companion of the pass, or null; the caller keeps ownership.
+    void SetCompanion(TIOCompanion* companion) { companion_ = companion; }
+    TIOCompanion* GetCompanion() const { return companion_; }
 
     // ---- writing; name may be null (positional items)
     void WriteChar(const char* name, char v);
@@ -225,6 +239,7 @@ private:
     std::array<std::istream*, MaxStreams> in_{};
     std::array<std::ostream*, MaxStreams> out_{};
     bool single_ = false;
+    TIOCompanion* companion_ = nullptr;
     std::unique_ptr<MemoryBuf> memBuf_;
     std::unique_ptr<std::iostream> memStream_;
 };

@@ -5,6 +5,8 @@
 #include "designer/model/document/TLabel.h"
 #include "designer/model/services/TDeskTop.h"
 #include "designer/model/variables/TFormat.h"
+#include "designer/model/variables/TOperator.h"
+#include "designer/model/variables/TPromptVar.h"
 #include "designer/model/variables/TVar.h"
 
 #include <memory>
@@ -48,6 +50,23 @@ inline void UseVariable(TVar& v, uint8_t mode)
     TLumoContents typed("12");
     v.ValidateValue(typed);
     DeskTop.VariableViewMode = 0;
+}
+
+// A prompted variable's name, description and prompt and, when given, a
+// function's description in scripts the code page lacks: whole texts
+// beside their narrow members, as a file in any script gives them.
+inline void GiveWholeTexts(TPromptVar& var, TOperator* function = nullptr)
+{
+    var.KeptLongName = TLumoContents(u"Счётчик");
+    var.LongName = var.KeptLongName.narrow();
+    var.KeptDescription = TLumoContents(u"数量 📦");
+    var.Description = var.KeptDescription.narrow();
+    var.KeptPrompt = TLumoContents(u"Κωδικός?");
+    var.Prompt = var.KeptPrompt.narrow();
+    if (function) {
+        function->KeptDescription = TLumoContents(u"合计 ✓");
+        function->Description = function->KeptDescription.narrow();
+    }
 }
 
 } // namespace fuzz

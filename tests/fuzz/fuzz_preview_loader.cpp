@@ -2,9 +2,11 @@
 // the record of the stream "LUMO Preview" (a byte count and a packed DIB),
 // as raw stream bytes and as records whose count and block disagree; and
 // the head of a stock file, whose preview record sits between the version
-// and the texts, and the end of a stock file, which holds the texts whole.
+// and the texts, and the end of a stock file, which holds the texts whole
+// (before the records' texts, when it has them).
 #include "components/lgood/TIO.h"
 #include "designer/model/document/TLumoLoader.h"
+#include "designer/model/services/LabelTexts.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -28,7 +30,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     case 3: {
         TStockLoader stock;
         stock.ReadStockHead(bytes);
-        stock.ReadStockTail(bytes);
+        // The texts stand before the records' texts when the file has them.
+        std::istringstream file(std::string(bytes.begin(), bytes.end()));
+        const int64_t end = TRecordTexts::StartIn(file, int64_t(bytes.size()));
+        stock.ReadStockTail(std::vector<uint8_t>(bytes.begin(), bytes.begin() + std::ptrdiff_t(end)));
         break;
     }
     default: {

@@ -14,6 +14,7 @@
 #include "designer/model/objects/TGraphics.h"
 #include "designer/model/objects/TObject.h"
 #include "designer/model/objects/TText.h"
+#include "designer/model/services/LabelTexts.h"
 #include "designer/model/services/Messages.h"
 #include "designer/model/services/TDeskTop.h"
 #include "designer/model/services/TExtLumoError.h"
@@ -145,6 +146,9 @@ bool TLabel::CopyToClipboard()
     io.AttachBuffer2(block);
     bool written = false;
     try {
+        // The records' whole texts go after the objects, where readers that
+        // know no more have stopped reading.
+        TRecordTexts recordTexts(io);
         io.Open();
         io.Rewind();
         io.WriteLong(nullptr, origin.x);
@@ -152,6 +156,7 @@ bool TLabel::CopyToClipboard()
         written = SaveVariables(vars, io, true) && SaveOperators(functions, io, true) &&
                   SaveObjects(selection, io, true);
         if (written) {
+            recordTexts.Write();
             io.Close();
             io.Strip();
         }
@@ -254,8 +259,10 @@ void TLabel::PasteFromClipboard(int format, const POINT* at, bool atOriginalPlac
         TIO io;
         io.AttachBuffer2(block);
         try {
+            TRecordTexts recordTexts(io);
             io.Open();
             io.Rewind();
+            recordTexts.Find();
             origin.x = io.ReadLong();
             origin.y = io.ReadLong();
             read = LoadVariables(vars, io, true) && LoadOperators(functions, io, true) &&

@@ -20,6 +20,7 @@
 #include "designer/model/objects/TGraphics.h"
 #include "designer/model/objects/TObject.h"
 #include "designer/model/document/TRFIDTag.h"
+#include "designer/model/services/LabelTexts.h"
 #include "designer/model/services/Messages.h"
 #include "designer/model/services/RunLog.h"
 #include "designer/model/services/TDeskTop.h"
@@ -344,6 +345,13 @@ bool TLabelFile::Read()
             return false;
         TIO& io = profile ? *profile : io_;
         const int32_t version = label_.GetFileVersion();
+        // One plain stream keeps the records' whole texts at its end: found
+        // first, each record takes its own as it is read.
+        std::optional<TRecordTexts> recordTexts;
+        if (!profile && io_.IsSingleStream()) {
+            recordTexts.emplace(io_);
+            recordTexts->Find();
+        }
 
         label_.Settings.Read(io, label_);
         const TStockKeys stock = ReadStockKeys();
@@ -736,6 +744,10 @@ bool TLabelFile::Write()
     const int32_t version = label_.GetFileVersion();
     std::unique_ptr<TProfileIO> profile = WriteHead(version);
     TIO& io = profile ? *profile : io_;
+    // In one plain stream the records' whole texts go to its end.
+    std::optional<TRecordTexts> recordTexts;
+    if (!profile && io_.IsSingleStream())
+        recordTexts.emplace(io_);
 
     label_.Settings.Write(io, label_);
     WritePrinter(io, version, textForm);
@@ -849,10 +861,13 @@ void TLabelFile::WriteLabelRecords(TIO& io, TProfileIO* profile)
         io.WriteUShort(nullptr, 0);
         io.WriteUShort(nullptr, 0);
     });
-    // A stock's whole title, comments and author come last, where readers
-    // that know no more have stopped reading.
+    // A stock's whole title, comments and author, then the records' whole
+    // texts come last, where readers that know no more have stopped reading
+    // (and readers that know the stock's texts read them).
     if (label_.IsStock() && !profile)
         label_.Settings.WriteStockTexts(io);
+    if (TRecordTexts* recordTexts = TRecordTexts::Of(io))
+        recordTexts->Write();
 }
 
 // ---------------------------------------------------------------- the label's file and background picture

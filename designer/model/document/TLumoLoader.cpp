@@ -213,13 +213,16 @@ bool TStockLoader::Load(const std::string& path)
         bytes.insert(bytes.end(), buffer, buffer + file.gcount());
     if (!ReadStockHead(bytes))
         return false;
-    // The whole texts stand at the file's end.
+    // The whole texts stand at the file's end, before the records' texts
+    // when it has them.
     const size_t room = TrailingTextsRoom(3, HeadTextSize - 1);
     file.clear();
     file.seekg(0, std::ios::end);
-    const std::streamoff size = file.tellg();
+    std::streamoff size = file.tellg();
     if (size <= 0)
         return true;
+    size = std::streamoff(TRecordTexts::StartIn(file, int64_t(size)));
+    file.clear();
     const std::streamoff start = size > std::streamoff(room) ? size - std::streamoff(room) : 0;
     std::vector<uint8_t> tail(size_t(size - start));
     file.seekg(start);

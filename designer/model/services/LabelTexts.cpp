@@ -65,6 +65,13 @@ void WriteWholeTexts(TIO& io, std::initializer_list<const TLumoContents*> texts)
 {
     if (!IsBinaryForm(io))
         return;
+    if (TRecordTexts* atEnd = TRecordTexts::Of(io)) {
+        std::vector<TLumoContents> stored;
+        for (const TLumoContents* text : texts)
+            stored.push_back(StoredForm(*text));
+        atEnd->Hold(std::move(stored));
+        return;
+    }
     WriteInStream(io, WholeTextStream, [&] {
         for (const TLumoContents* text : texts)
             io.WriteContents(nullptr, StoredForm(*text));
@@ -79,8 +86,12 @@ bool ReadWholeTexts(TIO& io, std::initializer_list<TLumoContents*> texts)
     if (!ReadInStream(io, WholeTextStream, [&] {
             for (size_t i = 0; i < texts.size(); ++i)
                 read.push_back(io.ReadContents());
-        }))
-        return false;
+        })) {
+        read.clear();
+        TRecordTexts* atEnd = TRecordTexts::Of(io);
+        if (!atEnd || !atEnd->Take(texts.size(), read))
+            return false;
+    }
     size_t i = 0;
     for (TLumoContents* text : texts)
         *text = std::move(read[i++]);
@@ -174,4 +185,141 @@ bool FindTrailingTexts(const std::vector<uint8_t>& tail, size_t count, std::vect
 size_t TrailingTextsRoom(size_t count, size_t limit)
 {
     return count * (6 + 2 * limit) + CountSize;
+}
+
+// ---------------------------------------------------------------- the records' texts at a stream's end
+
+namespace {
+
+// The most texts one record keeps: a variable keeps two (its name and
+// description); a prompted variable's prompt and a function's description
+// are records of one text. A record without texts is never written.
+constexpr int32_t MaxRecordTexts = 4;
+
+// Reads the block's items where the reader stands; throws TXIO when they do
+// not hold together.
+std::vector<std::vector<TLumoContents>> ReadRecordTextItems(TIO& io)
+{
+    std::vector<std::vector<TLumoContents>> records;
+    const int32_t count = io.ReadInt();
+    if (count < 0)
+        throw TXIO("damaged record texts");
+    size_t size = CountSize;
+    for (int32_t i = 0; i < count; ++i) {
+        const int32_t n = io.ReadInt();
+        if (n < 1 || n > MaxRecordTexts)
+            throw TXIO("damaged record texts");
+        size += CountSize;
+        std::vector<TLumoContents> texts;
+        for (int32_t t = 0; t < n; ++t) {
+            texts.push_back(io.ReadContents());
+            size += StoredSize(texts.back());
+        }
+        records.push_back(std::move(texts));
+    }
+    if (io.ReadULong() != size)
+        throw TXIO("damaged record texts");
+    return records;
+}
+
+// Reads the block that the stream ends with, which must start at from or
+// later: its records, and where it starts. Throws TXIO when the stream does
+// not end with one.
+int64_t ReadBlockAtEnd(TIO& io, int64_t from, std::vector<std::vector<TLumoContents>>& records)
+{
+    const int64_t end = io.InSize();
+    if (end - from < int64_t(CountSize))
+        throw TXIO("no record texts");
+    io.SeekIn(end - int64_t(CountSize));
+    const int64_t begin = end - int64_t(CountSize) - int64_t(io.ReadULong());
+    if (begin < from)
+        throw TXIO("no record texts");
+    io.SeekIn(begin);
+    if (!ReadInStream(io, WholeTextStream, [&] { records = ReadRecordTextItems(io); }) || io.TellIn() != end)
+        throw TXIO("no record texts");
+    return begin;
+}
+
+} // namespace
+
+TRecordTexts::TRecordTexts(TIO& io) : io_(io), previous_(io.GetCompanion())
+{
+    io_.SetCompanion(this);
+}
+
+TRecordTexts::~TRecordTexts()
+{
+    io_.SetCompanion(previous_);
+}
+
+TRecordTexts* TRecordTexts::Of(TIO& io)
+{
+    return io.IsSingleStream() && IsBinaryForm(io) ? dynamic_cast<TRecordTexts*>(io.GetCompanion()) : nullptr;
+}
+
+void TRecordTexts::Hold(std::vector<TLumoContents> texts)
+{
+    records_.push_back(std::move(texts));
+}
+
+void TRecordTexts::Write()
+{
+    WriteInStream(io_, WholeTextStream, [&] {
+        size_t size = CountSize;
+        io_.WriteInt(nullptr, int32_t(records_.size()));
+        for (const std::vector<TLumoContents>& texts : records_) {
+            io_.WriteInt(nullptr, int32_t(texts.size()));
+            size += CountSize;
+            for (const TLumoContents& text : texts) {
+                io_.WriteContents(nullptr, text);
+                size += StoredSize(text);
+            }
+        }
+        io_.WriteULong(nullptr, uint32_t(size));
+    });
+}
+
+bool TRecordTexts::Find()
+{
+    records_.clear();
+    next_ = 0;
+    if (!io_.IsSingleStream() || !IsBinaryForm(io_))
+        return false;
+    int64_t start = -1;
+    try {
+        start = io_.TellIn();
+        ReadBlockAtEnd(io_, start, records_);
+    } catch (const TXIO&) {
+        records_.clear();
+    }
+    if (start >= 0) {
+        try {
+            io_.SeekIn(start);
+        } catch (const TXIO&) {
+        }
+    }
+    return !records_.empty();
+}
+
+int64_t TRecordTexts::StartIn(std::istream& in, int64_t size)
+{
+    TIO io;
+    io.AttachSingleInStream(&in);
+    try {
+        io.Open();
+        std::vector<std::vector<TLumoContents>> records;
+        return ReadBlockAtEnd(io, 0, records);
+    } catch (const TXIO&) {
+        return size;
+    }
+}
+
+bool TRecordTexts::Take(size_t count, std::vector<TLumoContents>& texts)
+{
+    if (next_ >= records_.size() || records_[next_].size() != count) {
+        next_ = records_.size();
+        return false;
+    }
+    texts = records_[next_++];
+    return true;
 }

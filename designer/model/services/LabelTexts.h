@@ -9,17 +9,18 @@
 // - the binary form keeps the item narrow (readers that know no more read it
 //   as before, with '?' for the characters the code page lacks) and writes
 //   the whole texts into sub-stream WholeTextStream, which those readers
-//   never open.
+//   never open; in one plain stream (a stock file, the label clipboard
+//   block) they stand at its end instead (TRecordTexts).
 #pragma once
 
+#include "components/lgood/TIO.h"
 #include "components/lgood/TLumoContents.h"
 
 #include <cstdint>
 #include <initializer_list>
+#include <iosfwd>
 #include <string>
 #include <vector>
-
-class TIO;
 
 // The sub-stream of the binary form that holds the whole texts.
 constexpr int WholeTextStream = 55;
@@ -49,13 +50,16 @@ void WriteLabelText(TIO& io, const char* name, const TLumoContents& text);
 // narrow text of the binary form, the whole text of the text form.
 TLumoContents ReadLabelText(TIO& io, int limit);
 
-// The binary form only: the whole texts of one record in sub-stream
-// WholeTextStream, each in its stored form. The other forms hold them in
-// their items already and write nothing here.
+// The binary form only: the whole texts of one record, each in its stored
+// form, in sub-stream WholeTextStream; in one plain stream that has record
+// texts riding with it, handed to them for the stream's end. The other
+// forms hold them in their items already and write nothing here.
 void WriteWholeTexts(TIO& io, std::initializer_list<const TLumoContents*> texts);
-// Reads them back into texts; false (texts left as they are) when the file
-// has none (a file written before they were kept) or the stream is not the
-// binary form.
+// Reads them back into texts: from sub-stream WholeTextStream (in one plain
+// stream: where the record stands, as a stream written before kept them),
+// else from the record texts found at the stream's end; false (texts left
+// as they are) when the file has none (a file written before they were
+// kept) or the stream is not the binary form.
 bool ReadWholeTexts(TIO& io, std::initializer_list<TLumoContents*> texts);
 
 // The single-stream binary form only (a stock file): whole texts at the very
@@ -74,3 +78,52 @@ bool FindTrailingTexts(const std::vector<uint8_t>& tail, size_t count, std::vect
 // The most bytes the trailing texts of count texts of at most limit UTF-16
 // units take.
 size_t TrailingTextsRoom(size_t count, size_t limit);
+
+// The whole texts of the records of one plain stream (a stock file, the
+// label clipboard block), kept at the stream's end, after every item that
+// readers knowing no more read: such readers read the stream as one whose
+// texts are 8-bit (texts standing in a record would stop them there). It
+// rides with one pass over the stream: while writing, each record hands its
+// texts over (WriteWholeTexts) and the stream's writer writes them at the
+// end (Write); while reading, the stream's reader finds them at the end
+// first (Find), and each record takes its own back, in the order written,
+// as it is read (ReadWholeTexts), so that a record is whole as soon as it
+// has been read.
+//
+// The block, in sub-stream WholeTextStream: the number of records (i32);
+// for each record the number of its texts (i32) and the texts in their
+// stored form; then the size in bytes of these items (u32).
+class TRecordTexts : public TIOCompanion {
+public:
+    // Rides with io until it is destroyed.
+    explicit TRecordTexts(TIO& io);
+    ~TRecordTexts() override;
+    TRecordTexts(const TRecordTexts&) = delete;
+    TRecordTexts& operator=(const TRecordTexts&) = delete;
+
+    // The record texts of io's pass, if any.
+    static TRecordTexts* Of(TIO& io);
+
+    // A record's texts, in their stored form.
+    void Hold(std::vector<TLumoContents> texts);
+    // Writes the held texts where the stream writer stands.
+    void Write();
+    // Finds the block at the stream's end, leaving the reader where it
+    // stands; false when the stream ends otherwise (written before the
+    // block was kept, or damaged), and then no record takes any.
+    bool Find();
+    // Where the block starts in a stream of size bytes that in reads, or
+    // size when the stream does not end with one; in's position is left
+    // anywhere.
+    static int64_t StartIn(std::istream& in, int64_t size);
+    // The next record's texts into texts, when it has count of them; false
+    // otherwise, and from then on (the records are out of step) for every
+    // record.
+    bool Take(size_t count, std::vector<TLumoContents>& texts);
+
+private:
+    TIO& io_;
+    TIOCompanion* previous_;
+    std::vector<std::vector<TLumoContents>> records_;
+    size_t next_ = 0;
+};

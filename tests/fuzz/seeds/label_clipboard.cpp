@@ -16,11 +16,13 @@ KAVEX_FUZZ_SEEDS(label_clipboard)
     auto label = fuzz::MakeLabel();
     auto* var = new TPromptVar(label.get(), 10001);
     var->InputType = VarPrompted;
-    var->LongName = "Article";
     label->GetVariables().Add(var);
     auto* conc = new TConcOperator(*label, 1, label->GetVariables(), true);
     conc->InVars.Add(var);
     var->GetConsumers().push_back(conc);
+    // Texts in scripts the code page lacks: their whole texts follow the
+    // objects.
+    fuzz::GiveWholeTexts(*var, conc);
     OperatorListAdd(label->GetOperators(), conc);
     auto* box = new TRectangle(label.get(), label->NextObjectId());
     box->Name = "Box";
@@ -35,4 +37,9 @@ KAVEX_FUZZ_SEEDS(label_clipboard)
         return;
     const std::vector<uint8_t> bytes = TClipboard().GetData(RegisterClipboardFormat("KavexDesigner6"));
     fuzz::WriteSeed(folder, "objects", std::string(bytes.begin(), bytes.end()));
+#ifdef KAVEX_SOURCE_DIR
+    // A block written with the records' whole texts in place.
+    fuzz::WriteSeed(folder, "texts-in-place",
+                    fuzz::ReadWholeFile(std::string(KAVEX_SOURCE_DIR) + "/tests/data/labels/texts-in-place.clipboard"));
+#endif
 }

@@ -51,18 +51,41 @@ std::unique_ptr<TLabel> SeedLabel(int kind)
     return label;
 }
 
+// The seed label's variable and function, and its author, in scripts the
+// code page lacks.
+void GiveWholeTexts(TLabel& label)
+{
+    auto* var = dynamic_cast<TPromptVar*>(FindVarById(label.GetVariables(), 10001));
+    if (!var || label.GetOperators().empty())
+        return;
+    fuzz::GiveWholeTexts(*var, label.GetOperators()[0]);
+    label.Settings.Author = TLumoContents(u"Иван");
+    label.Settings.LegacyAuthor = label.Settings.Author.narrow();
+}
+
 } // namespace
 
 KAVEX_FUZZ_SEEDS(label_stream)
 {
     for (int kind : {LabelKindLabel, LabelKindStock}) {
-        auto label = SeedLabel(kind);
-        std::ostringstream out;
-        label->File().GetIO().AttachSingleOutStream(&out);
-        label->File().Write();
-        label->File().GetIO().DetachAll();
-        fuzz::WriteSeed(folder, kind == LabelKindStock ? "stock" : "single", std::string(1, char(kind)) + out.str());
+        for (const bool whole : {false, true}) {
+            auto label = SeedLabel(kind);
+            if (whole)
+                GiveWholeTexts(*label);
+            std::ostringstream out;
+            label->File().GetIO().AttachSingleOutStream(&out);
+            label->File().Write();
+            label->File().GetIO().DetachAll();
+            fuzz::WriteSeed(folder, std::string(kind == LabelKindStock ? "stock" : "single") + (whole ? "-whole-texts" : ""),
+                            std::string(1, char(kind)) + out.str());
+        }
     }
+#ifdef KAVEX_SOURCE_DIR
+    // A stock written with the records' whole texts in place.
+    fuzz::WriteSeed(folder, "stock-texts-in-place",
+                    std::string(1, char(LabelKindStock)) +
+                        fuzz::ReadWholeFile(std::string(KAVEX_SOURCE_DIR) + "/tests/data/labels/texts-in-place.stk"));
+#endif
     // The slots of a label file, each slot byte, length and bytes.
     auto label = SeedLabel(LabelKindLabel);
     std::map<int, std::ostringstream> slots;
