@@ -970,9 +970,7 @@ int TProduction::UpdateObjects(int position)
             continue;
         }
         auto refuse = [v](int code) {
-            char description[VarDescriptionSize] = {};
-            v->DescribeForError(description, sizeof(description), false);
-            ExtLumoError().AddCode(VarDetailDescription, TLumoContents(std::string(description)));
+            v->AddDescriptionDetail();
             return code;
         };
         if (!object->BindVariable(v, false))

@@ -366,7 +366,7 @@ TEST_F(EuroFixture, ReferencesAreFoundAgainByName)
         copies.Add(c);
         op->OutVars.Add(c);
     }
-    op->Currencies[1]->SavedName.clear();
+    op->Currencies[1]->SavedName = TLumoContents();
     op->RestoreReferences();
     EXPECT_EQ(op->Currencies[0]->Output, copies[0]);
     EXPECT_NE(op->Currencies[0]->Output, first);

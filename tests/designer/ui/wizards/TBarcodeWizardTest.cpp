@@ -564,6 +564,38 @@ TEST_F(BarcodeWizard, ADamagedStoredFunctionOpensAndIsReplacedSafely)
     EXPECT_NE(barcode->Var, nullptr);
 }
 
+// The GS1-128 function made again keeps its inputs' names whole: a name
+// that only looks like another in 8-bit form ('???????') is no clash; a
+// real one, letter case aside, still gets a number.
+TEST_F(BarcodeWizard, AnInputNamedInAnotherScriptKeepsItsNameUnlessItIsTaken)
+{
+    barcode->Data.Kind = 26;
+    AddPrompted(30, IncrementNone, nullptr)->SetWholeLongName(TLumoContents(u"Артикул"));
+    auto* fn = new TEan128Operator(*label, 1, label->GetVariables(), true);
+    TPromptVar* input = AddPrompted(31, IncrementNone, nullptr);
+    input->SetWholeLongName(TLumoContents(u"Счётчик"));
+    fn->nVariables = 1;
+    fn->AppID[0] = 9999;  // an identifier the catalogue lacks: the input keeps its own name
+    fn->VariableID[0] = input->ID;
+    fn->InVars.Add(input);
+    input->GetConsumers().push_back(fn);
+    label->GetOperators().push_back(fn);
+    barcode->Var = fn->EAN;
+    barcode->VarId = fn->EAN->ID;
+    ++fn->EAN->UseCount;
+    const auto madeAgain = [&] {
+        TBarcodeWizard wizard(nullptr, label.get(), barcode, true);
+        wizard.LoadRecords();
+        EXPECT_TRUE(wizard.CanClose()) << ::testing::PrintToString(messages.Numbers());
+        const TOperators& functions = label->GetOperators();
+        return functions.size() == 1 && functions[0]->InVars.size() == 1 ? functions[0]->InVars[0]->WholeLongName().utf8()
+                                                                         : std::string("(no function)");
+    };
+    EXPECT_EQ(madeAgain(), "Счётчик");
+    AddPrompted(32, IncrementNone, nullptr)->SetWholeLongName(TLumoContents(u"СЧЁТЧИК"));
+    EXPECT_EQ(madeAgain(), "Счётчик1");
+}
+
 // ---------------------------------------------------------------- read back
 
 // Every source the wizard makes, drawn and read back by zbarimg: what it
