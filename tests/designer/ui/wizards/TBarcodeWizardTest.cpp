@@ -492,6 +492,46 @@ TEST_F(BarcodeWizard, DrivenLikeAUserItMakesTheGs1FunctionAndItsReadableText)
     EXPECT_EQ(renewed->InVars[1]->LongName, batch + "2");
 }
 
+// A prompt typed in another script is kept whole by the GS1-128 data wizard
+// and shown whole when the barcode is edited again.
+TEST_F(BarcodeWizard, TheGs1WizardKeepsAPromptInAnotherScript)
+{
+    barcode->Data.Kind = 26;
+    barcode->Contents = TLumoContents();
+    TBarcodeWizard wizard(nullptr, label.get(), barcode, true);
+    TDialog::SetExecuteHook([&](TDialog& d) {
+        if (auto* ean = dynamic_cast<TEanWizzard*>(&d)) {
+            static_cast<TListBox*>(ean->GetDlgItem(TEanWizzard::IdCatalogue))->SetSelIndex(ean->CatalogueLineOf(4));
+            ean->CatalogueChoice();
+            ean->NextClicked();
+            static_cast<TRadioButton*>(ean->GetDlgItem(TEanWizzard::IdAsked))->Click();
+            ean->NextClicked();
+            static_cast<TEdit*>(ean->GetDlgItem(TEanWizzard::IdPrompt))->SetTextW(u"Партия?");
+            ean->NextClicked();
+            ean->FinishClicked();
+            return ean->GetResult();
+        }
+        wizard.NextClicked();
+        return wizard.GetResult();
+    });
+    ASSERT_EQ(wizard.Execute(), TObjectWizard::Accepted) << ::testing::PrintToString(messages.Numbers());
+    ASSERT_EQ(label->GetOperators().size(), 1u);
+    ASSERT_EQ(label->GetOperators()[0]->InVars.size(), 1u);
+    auto* batch = dynamic_cast<TPromptVar*>(label->GetOperators()[0]->InVars[0]);
+    ASSERT_NE(batch, nullptr);
+    EXPECT_EQ(batch->WholePrompt().utf8(), "Партия?");
+
+    TBarcodeWizard again(nullptr, label.get(), barcode, true);
+    again.LoadRecords();
+    TEanWizzard ean(nullptr, label.get(), again.GetEanData());
+    ASSERT_TRUE(ean.Create());
+    static_cast<TListBox*>(ean.GetDlgItem(TEanWizzard::IdList))->SetSelIndex(0);
+    ean.ListSelectionChanged();
+    ean.Edit();
+    EXPECT_EQ(TLumoContents(static_cast<TEdit*>(ean.GetDlgItem(TEanWizzard::IdPrompt))->GetTextW()).utf8(),
+              "Партия?");
+}
+
 TEST_F(BarcodeWizard, CancellingTheGs1WizardCancelsTheBarcodeWizard)
 {
     barcode->Data.Kind = 26;
