@@ -26,6 +26,8 @@
 #include "tests/platform/framework/FrameworkTestSupport.h"
 #include "tests/support/TestHome.h"
 
+#include <functional>
+
 #include <QCoreApplication>
 #include <QProcess>
 #include <QWidget>
@@ -117,6 +119,21 @@ protected:
     }
     // The wizard's finish on records set by the test (no window).
     bool Finish(TBarcodeWizard& wizard) { return wizard.CanClose(); }
+    // Runs the wizard on to its GS1-128 data wizard, which drive fills in
+    // before it is finished.
+    int RunWithGs1Data(TBarcodeWizard& wizard, const std::function<void(TEanWizzard&)>& drive)
+    {
+        TDialog::SetExecuteHook([&](TDialog& d) {
+            if (auto* ean = dynamic_cast<TEanWizzard*>(&d)) {
+                drive(*ean);
+                ean->FinishClicked();
+                return ean->GetResult();
+            }
+            wizard.NextClicked();
+            return wizard.GetResult();
+        });
+        return wizard.Execute();
+    }
 
     static TBarServerBase* engine;
     std::unique_ptr<TLabel> label;
@@ -499,22 +516,16 @@ TEST_F(BarcodeWizard, TheGs1WizardKeepsAPromptInAnotherScript)
     barcode->Data.Kind = 26;
     barcode->Contents = TLumoContents();
     TBarcodeWizard wizard(nullptr, label.get(), barcode, true);
-    TDialog::SetExecuteHook([&](TDialog& d) {
-        if (auto* ean = dynamic_cast<TEanWizzard*>(&d)) {
-            static_cast<TListBox*>(ean->GetDlgItem(TEanWizzard::IdCatalogue))->SetSelIndex(ean->CatalogueLineOf(4));
-            ean->CatalogueChoice();
-            ean->NextClicked();
-            static_cast<TRadioButton*>(ean->GetDlgItem(TEanWizzard::IdAsked))->Click();
-            ean->NextClicked();
-            static_cast<TEdit*>(ean->GetDlgItem(TEanWizzard::IdPrompt))->SetTextW(u"Партия?");
-            ean->NextClicked();
-            ean->FinishClicked();
-            return ean->GetResult();
-        }
-        wizard.NextClicked();
-        return wizard.GetResult();
+    const int result = RunWithGs1Data(wizard, [](TEanWizzard& ean) {
+        static_cast<TListBox*>(ean.GetDlgItem(TEanWizzard::IdCatalogue))->SetSelIndex(ean.CatalogueLineOf(4));
+        ean.CatalogueChoice();
+        ean.NextClicked();
+        static_cast<TRadioButton*>(ean.GetDlgItem(TEanWizzard::IdAsked))->Click();
+        ean.NextClicked();
+        static_cast<TEdit*>(ean.GetDlgItem(TEanWizzard::IdPrompt))->SetTextW(u"Партия?");
+        ean.NextClicked();
     });
-    ASSERT_EQ(wizard.Execute(), TObjectWizard::Accepted) << ::testing::PrintToString(messages.Numbers());
+    ASSERT_EQ(result, TObjectWizard::Accepted) << ::testing::PrintToString(messages.Numbers());
     ASSERT_EQ(label->GetOperators().size(), 1u);
     ASSERT_EQ(label->GetOperators()[0]->InVars.size(), 1u);
     auto* batch = dynamic_cast<TPromptVar*>(label->GetOperators()[0]->InVars[0]);
@@ -553,25 +564,19 @@ TEST_F(BarcodeWizard, AnSsccBarcodeOpensTheGs1WizardInSsccModeAndNamesItsFunctio
 {
     barcode->Data.Kind = 29;
     TBarcodeWizard wizard(nullptr, label.get(), barcode, true);
-    TDialog::SetExecuteHook([&](TDialog& d) {
-        if (auto* ean = dynamic_cast<TEanWizzard*>(&d)) {
-            EXPECT_EQ(ean->CurrentGroup, FindAppID(2001));
-            for (const char* part : {"1", "0614141", "234567890"}) {
-                static_cast<TEdit*>(ean->GetDlgItem(TEanWizzard::IdValue))->SetText(part);
-                if (ean->CurrentPage == TEanWizzard::PageSource) {
-                    static_cast<TRadioButton*>(ean->GetDlgItem(TEanWizzard::IdFixed))->Click();
-                    ean->NextClicked();
-                    static_cast<TEdit*>(ean->GetDlgItem(TEanWizzard::IdValue))->SetText(part);
-                }
-                ean->NextClicked();
+    const int result = RunWithGs1Data(wizard, [](TEanWizzard& ean) {
+        EXPECT_EQ(ean.CurrentGroup, FindAppID(2001));
+        for (const char* part : {"1", "0614141", "234567890"}) {
+            static_cast<TEdit*>(ean.GetDlgItem(TEanWizzard::IdValue))->SetText(part);
+            if (ean.CurrentPage == TEanWizzard::PageSource) {
+                static_cast<TRadioButton*>(ean.GetDlgItem(TEanWizzard::IdFixed))->Click();
+                ean.NextClicked();
+                static_cast<TEdit*>(ean.GetDlgItem(TEanWizzard::IdValue))->SetText(part);
             }
-            ean->FinishClicked();
-            return ean->GetResult();
+            ean.NextClicked();
         }
-        wizard.NextClicked();
-        return wizard.GetResult();
     });
-    ASSERT_EQ(wizard.Execute(), TObjectWizard::Accepted) << ::testing::PrintToString(messages.Numbers());
+    ASSERT_EQ(result, TObjectWizard::Accepted) << ::testing::PrintToString(messages.Numbers());
     ASSERT_EQ(label->GetOperators().size(), 1u);
     const TOperator* fn = label->GetOperators()[0];
     EXPECT_EQ(std::string(fn->Name), "SSCC " + std::to_string(fn->ID));
