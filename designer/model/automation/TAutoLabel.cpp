@@ -13,6 +13,7 @@
 #include "designer/model/printing/TPrintJob.h"
 #include "designer/model/devices/VerifyPrinters.h"
 #include "designer/model/services/ApplicationState.h"
+#include "designer/model/services/LabelTexts.h"
 #include "designer/model/services/LanguageModule.h"
 #include "designer/model/services/Messages.h"
 #include "designer/model/services/RunLog.h"
@@ -23,6 +24,7 @@
 #include "platform/win/files/AtomicFile.h"
 #include "platform/win/folders/Folders.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <unistd.h>
@@ -290,10 +292,11 @@ bool TAutoLabel::SetVariable(const std::string& name, const std::u16string& valu
         ShowQuietly(MessageCommandNoLabel);
         return false;
     }
-    const int result = Label()->SetVariableValueByName(name.c_str(), TLumoContents(value), step, count);
+    const TLumoContents wholeName = FromByteForm(name);
+    const int result = Label()->SetVariableValueByName(wholeName, TLumoContents(value), step, count);
     if (result == 0)
         return true;
-    ExtLumoError().AddCode(ErrorDetailVariable, TLumoContents("VarName=" + name));
+    ExtLumoError().AddCode(ErrorDetailVariable, TLumoContents("VarName=") + wholeName);
     ShowQuietly(result);
     return false;
 }
@@ -312,7 +315,13 @@ std::vector<std::string> TAutoLabel::GetVariableNames() const
             continue;
         if (auto* prompt = dynamic_cast<TPromptVar*>(var); prompt && prompt->DefaultType == 2)
             continue;
-        names.push_back(var->LongName.substr(0, 255));
+        std::string name = ByteForm(var->WholeLongName());
+        size_t cut = std::min<size_t>(name.size(), 255);
+        // UTF-8 is cut at the end of a character.
+        if (name != var->LongName)
+            while (cut > 0 && cut < name.size() && (uint8_t(name[cut]) & 0xC0) == 0x80)
+                --cut;
+        names.push_back(name.substr(0, cut));
     }
     return names;
 }
@@ -325,10 +334,8 @@ bool TAutoLabel::GetVariableProperty(const std::string& name, const std::string&
         ShowQuietly(MessageCommandNoLabel);
         return false;
     }
-    for (TVar* var : label->GetVariables())
-        if (var->LongName == name)
-            return GetVariablePropertyText(*var, property, text);
-    return false;
+    const TVar* var = FindVarByWholeName(label->GetVariables(), FromByteForm(name), -1, {.exactCase = true});
+    return var && GetVariablePropertyText(*var, property, text);
 }
 
 bool TAutoLabel::ExecuteCommand(const std::u16string& line)

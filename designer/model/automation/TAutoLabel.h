@@ -11,6 +11,10 @@
 //         report(handles.GetLastErrorId(), handles.GetLastErrorMessage());
 //     handles.LabelClose(h);
 //
+// Names and texts pass in bytes: a text is in the ANSI code page when that
+// holds every character of it, in UTF-8 otherwise (ByteForm, LabelTexts.h);
+// a name given is read as UTF-8 when it is UTF-8, else in the code page.
+//
 // Each handle is a TAutoLabel; TLabelHandles holds the two tables of the
 // application (handles by number, and the documents opened by LabelOpenEx).
 // Docs: docs/command-files.md.
@@ -57,10 +61,13 @@ public:
     bool SetPrinter(const std::string& printer);
     bool SetVariable(const std::string& name, const std::u16string& value, int step, int count);
     // The names of the variables a caller may fill (input types 1 and 7,
-    // no prompts that are only offered).
+    // no prompts that are only offered), each whole, cut to 255 bytes at a
+    // character's end.
     std::vector<std::string> GetVariableNames() const;
     // The text of a property of the variable of that name (exactly that
-    // name); see VariableProperties.h for the properties and their texts.
+    // whole name, or the 8-bit form of one variable's name alone, as SET
+    // finds them); see VariableProperties.h for the properties and their
+    // texts.
     // False without such a variable or property.
     bool GetVariableProperty(const std::string& name, const std::string& property, std::string& text) const;
     // A line of the command language on this handle's label.

@@ -1,5 +1,6 @@
 #include "designer/model/automation/VariableProperties.h"
 
+#include "designer/model/services/LabelTexts.h"
 #include "designer/model/variables/TPromptVar.h"
 #include "designer/model/variables/TVar.h"
 
@@ -27,9 +28,9 @@ const std::vector<TField>& VariableFields()
 {
     static const std::vector<TField> fields = {
         {"ID", [](const TVar& v) { return std::to_string(v.ID); }},
-        {"LongName", [](const TVar& v) { return v.LongName; }},
-        {"Prefix", [](const TVar& v) { return v.Prefix.narrow(); }},
-        {"Suffix", [](const TVar& v) { return v.Suffix.narrow(); }},
+        {"LongName", [](const TVar& v) { return ByteForm(v.WholeLongName()); }},
+        {"Prefix", [](const TVar& v) { return ByteForm(v.Prefix); }},
+        {"Suffix", [](const TVar& v) { return ByteForm(v.Suffix); }},
         {"InputType", [](const TVar& v) { return std::to_string(v.InputType); }},
         {"FormatID", [](const TVar& v) { return std::to_string(v.FormatID); }},
         {"Length", [](const TVar& v) { return std::to_string(v.Length); }},
@@ -37,11 +38,11 @@ const std::vector<TField>& VariableFields()
         {"LineLength", [](const TVar& v) { return std::to_string(v.LineLength); }},
         {"nLines", [](const TVar& v) { return std::to_string(v.nLines); }},
         {"MultiLine", [](const TVar& v) { return Flag(v.MultiLine); }},
-        {"DefaultValue", [](const TVar& v) { return v.DefaultValue.narrow(); }},
+        {"DefaultValue", [](const TVar& v) { return ByteForm(v.DefaultValue); }},
         {"HasMinValue", [](const TVar& v) { return Flag(v.HasMinValue); }},
-        {"MinValue", [](const TVar& v) { return v.MinValue.narrow(); }},
+        {"MinValue", [](const TVar& v) { return ByteForm(v.MinValue); }},
         {"HasMaxValue", [](const TVar& v) { return Flag(v.HasMaxValue); }},
-        {"MaxValue", [](const TVar& v) { return v.MaxValue.narrow(); }},
+        {"MaxValue", [](const TVar& v) { return ByteForm(v.MaxValue); }},
         {"IncrementType", [](const TVar& v) { return std::to_string(v.IncrementType); }},
         {"StepKind", [](const TVar& v) { return std::to_string(v.StepInfo.StepKind); }},
         {"StepInt", [](const TVar& v) { return std::to_string(v.StepInfo.StepInt); }},
@@ -62,7 +63,7 @@ using TPromptField = std::pair<const char*, std::function<std::string(const TPro
 const std::vector<TPromptField>& PromptFields()
 {
     static const std::vector<TPromptField> fields = {
-        {"Prompt", [](const TPromptVar& v) { return v.Prompt; }},
+        {"Prompt", [](const TPromptVar& v) { return ByteForm(v.WholePrompt()); }},
         {"PromptType", [](const TPromptVar& v) { return std::to_string(v.PromptType); }},
         {"DefaultType", [](const TPromptVar& v) { return std::to_string(v.DefaultType); }},
         {"DynamicValue", [](const TPromptVar& v) { return Flag(v.DynamicValue); }},

@@ -1,8 +1,8 @@
 // The property texts of a label's variables, as the label handles give them
 // to a caller: a property is named like the field of the variable record
 // it shows (compared without regard to case), and its text is the field's
-// value, numbers in decimal, switches "1" or "0", texts in the ANSI code
-// page.
+// value, numbers in decimal, switches "1" or "0", texts whole: in the ANSI
+// code page when it holds every character, in UTF-8 otherwise (ByteForm).
 //
 //   all variables  ID, LongName, Prefix, Suffix, InputType, FormatID, Length,
 //                  FixedLength, LineLength, nLines, MultiLine, DefaultValue,

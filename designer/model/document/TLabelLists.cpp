@@ -211,27 +211,6 @@ bool TLabel::SaveVariables(const TVars& list, TIO& io, bool clipboard)
     return true;
 }
 
-namespace {
-
-// Whether a variable of the list has var's name. Names in characters the
-// code page lacks are compared whole: their narrow forms (all '?') would
-// make distinct names the same.
-bool WholeNameTaken(const TVars& list, const TVar& var)
-{
-    const TLumoContents name = var.WholeLongName();
-    if (!name.is_wide())
-        return FindVarByName(list, var.LongName, -1) != nullptr;
-    const std::u16string lower = TLumoContents(name).to_lower().wide();
-    for (const TVar* other : list) {
-        TLumoContents otherName = other->WholeLongName();
-        if (otherName.is_wide() && otherName.to_lower().wide() == lower)
-            return true;
-    }
-    return false;
-}
-
-} // namespace
-
 bool TLabel::LoadVariables(TVars& list, TIO& io, bool clipboard)
 {
     std::unique_ptr<TProfileIO> sections = SectionStream(*this, io, clipboard);
@@ -244,11 +223,11 @@ bool TLabel::LoadVariables(TVars& list, TIO& io, bool clipboard)
                 if (!var->Load(RecordStream(io, sections.get(), kind.section, kind.prefix, i)))
                     throw TXIO("damaged variable record");
                 // A name already in the list gets a number: Weight, weight2.
+                // Names are compared whole: their 8-bit forms (all '?' in
+                // another script) would make distinct names the same.
                 const TLumoContents name = var->WholeLongName();
-                for (int n = 2; WholeNameTaken(list, *var); ++n) {
-                    var->KeptLongName = name + TLumoContents(std::to_string(n));
-                    var->LongName = var->KeptLongName.narrow();
-                }
+                for (int n = 2; FindVarByWholeName(list, var->WholeLongName(), -1, {.eightBitAlone = false}); ++n)
+                    var->SetWholeLongName(name + TLumoContents(std::to_string(n)));
                 if (var->WholeLongName() != name) {
                     renamed = true;
                     ExtLumoError().AddCode(LabelDetailVariableRenamed, TLumoContents("VarName=") + name +

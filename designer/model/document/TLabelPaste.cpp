@@ -46,13 +46,11 @@ TOperator* FunctionWithOutput(const TOperators& list, int32_t id)
     return nullptr;
 }
 
-// The variable of that name (letter case ignored) added last to the list.
-TVar* NewestVarNamed(const TVars& list, const std::string& name)
+// The variable of that whole name (letter case ignored) added last to the
+// list; names alike in 8-bit form are two names.
+TVar* NewestVarNamed(const TVars& list, const TLumoContents& name)
 {
-    for (size_t i = list.size(); i-- > 0;)
-        if (CompareNoCase(list[i]->LongName, name) == 0)
-            return list[i];
-    return nullptr;
+    return FindVarByWholeName(list, name, -1, {.newestWins = true, .eightBitAlone = false});
 }
 
 // Whether a variable other than var, of the label or of the paste, has
@@ -66,9 +64,9 @@ bool NameTaken(const TVars& label, const TVars& pasted, const std::string& name,
     return false;
 }
 
-bool HasVariableNamed(const TVars& list, const std::string& name)
+bool HasVariableNamed(const TVars& list, const TLumoContents& name)
 {
-    return FindVarByName(list, name, -1) != nullptr;
+    return FindVarByWholeName(list, name, -1, {.eightBitAlone = false}) != nullptr;
 }
 
 // Whether a pasted function matches the label's shared function of its
@@ -79,10 +77,10 @@ bool MatchesShared(const TOperator& label, const TOperator& pasted)
         label.OutVars.size() != pasted.OutVars.size())
         return false;
     for (TVar* in : label.InVars)
-        if (!HasVariableNamed(pasted.InVars, in->LongName))
+        if (!HasVariableNamed(pasted.InVars, in->WholeLongName()))
             return false;
     for (TVar* out : label.OutVars)
-        if (!HasVariableNamed(pasted.OutVars, out->LongName))
+        if (!HasVariableNamed(pasted.OutVars, out->WholeLongName()))
             return false;
     return true;
 }
@@ -183,7 +181,7 @@ bool TLabel::MergePastedFunctions(std::vector<TObject*>& objects, TVars& vars, T
     for (TObject* object : objects) {
         object->Id = NextObjectId();
         if (object->Var && object->Var->ID == 0) {
-            object->Var = NewestVarNamed(GetVariables(), object->Var->LongName);
+            object->Var = NewestVarNamed(GetVariables(), object->Var->WholeLongName());
             object->VarId = object->Var ? object->Var->ID : 0;
         } else if (object->Var) {
             object->VarId = object->Var->ID;
@@ -243,7 +241,7 @@ void TLabel::AddPastedObjects(std::vector<TObject*>& objects, TVars& vars, TOper
             in->GetConsumers().Detach(function);
         }
         for (TVar* in : inputs) {
-            TVar* found = NewestVarNamed(GetVariables(), in->LongName);
+            TVar* found = NewestVarNamed(GetVariables(), in->WholeLongName());
             if (!found)
                 continue;
             function->InVars.Add(found);

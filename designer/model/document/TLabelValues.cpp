@@ -29,8 +29,6 @@
 namespace {
 
 constexpr int UnknownVariableName = 1140;
-constexpr int VariableDetail = 1095;
-constexpr unsigned DescriptionSize = 10240;
 constexpr int32_t OutsideLabelText = 7575;
 constexpr int32_t MissingPictureText = 9205;
 constexpr int32_t LabelTooLongMessage = 1594;
@@ -38,53 +36,13 @@ constexpr int32_t StopRunAnswer = 8;
 // Objects of this type may reach beyond the label.
 constexpr uint32_t UnboundedObjectType = 320;
 
-// A name as variables are looked up by it: in its whole form (any script),
-// without blanks at either end, in upper case.
-std::u16string NameKey(const TLumoContents& name)
-{
-    TLumoContents key(name.wide());
-    key.strip(TLumoContents::Both, u' ');
-    key.to_upper();
-    return key.wstr();
-}
-
-// The variable a name names: the one whose whole name it is (the newest,
-// added last, when names clash); failing that, the one variable alone whose
-// 8-bit name (with '?' for the characters the code page lacks) it is, as
-// the name of such a variable was found before names were kept whole.
-TVar* VariableNamed(const TVars& vars, const TLumoContents& name)
-{
-    const std::u16string wanted = NameKey(name);
-    for (size_t i = vars.size(); i-- > 0;)
-        if (NameKey(vars[i]->WholeLongName()) == wanted)
-            return vars[i];
-    // Only a name typed in the code page can be an 8-bit name.
-    const std::string narrow = name.narrow();
-    if (NameKey(TLumoContents(narrow)) != wanted)
-        return nullptr;
-    TVar* found = nullptr;
-    for (TVar* var : vars)
-        if (NameKey(TLumoContents(var->LongName)) == wanted) {
-            if (found)
-                return nullptr;  // several names have that 8-bit form
-            found = var;
-        }
-    return found;
-}
-
-void AddDescription(TVar& var)
-{
-    std::vector<char> buffer(DescriptionSize, '\0');
-    var.DescribeForError(buffer.data(), DescriptionSize, false);
-    buffer.back() = '\0';
-    ExtLumoError().AddCode(VariableDetail, TLumoContents(buffer.data()));
-}
-
 } // namespace
 
 int TLabel::SetVariableValueByName(const TLumoContents& name, const TLumoContents& value, int step, int count)
 {
-    TVar* target = VariableNamed(GetVariables(), name);
+    // Letter case and blanks at either end aside; of two variables of one
+    // name the newest (added last) is set.
+    TVar* target = FindVarByWholeName(GetVariables(), name, -1, {.trimBlanks = true, .newestWins = true});
     if (!target)
         return UnknownVariableName;
     TStepInfo stepInfo;
@@ -92,7 +50,7 @@ int TLabel::SetVariableValueByName(const TLumoContents& name, const TLumoContent
     int32_t labels = count;
     const int code = target->SetValueFromData(value, stepInfo, labels);
     if (code != 0)
-        AddDescription(*target);
+        target->AddDescriptionDetail();
     return code;
 }
 

@@ -107,8 +107,7 @@ void LocalTimeOfMoment(long long moment, int& hour, int& minute, int& second)
 // whole name's UTF-8 otherwise.
 std::string FileName(const TVar& var)
 {
-    const TLumoContents whole = StoredForm(var.WholeLongName());
-    return whole.is_wide() ? whole.utf8() : whole.str();
+    return ByteForm(var.WholeLongName());
 }
 
 // Whether a line's name names var: its file name, or, from a file written

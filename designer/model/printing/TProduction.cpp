@@ -605,7 +605,8 @@ int TProduction::ApplyVariableChangeResets()
     for (TVar* var : Label->GetVariables()) {
         if (!var->RollOver || !var->VariableChange)
             continue;
-        TVar* w = FindVarByName(Label->GetVariables(), var->SelectedVarName, -1);
+        // The file's 8-bit name finds the variable whose name it is alone.
+        TVar* w = FindVarByWholeName(Label->GetVariables(), TLumoContents(var->SelectedVarName));
         if (!w)
             continue;
         watched.emplace_back(var, w);

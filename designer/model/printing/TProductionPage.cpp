@@ -204,7 +204,7 @@ bool TProduction::VariableChanged(const std::string& name) const
 {
     if (LastFunctionResult == ProductionFunctionEnded || LastFunctionResult == ProductionDataEnded)
         return true;
-    const TVar* var = FindVarByName(Label->GetVariables(), name, -1);
+    const TVar* var = FindVarByWholeName(Label->GetVariables(), TLumoContents(name));
     if (!var)
         return false;
     TLumoContents shown;
@@ -214,7 +214,8 @@ bool TProduction::VariableChanged(const std::string& name) const
 
 bool TProduction::ConditionHolds(const std::string& variable, const std::string& value) const
 {
-    const TVar* var = FindVarByName(Label->GetVariables(), variable, -1);
+    // The label file's 8-bit name finds the variable whose name it is alone.
+    const TVar* var = FindVarByWholeName(Label->GetVariables(), TLumoContents(variable));
     if (!var)
         return true;
     TLumoContents shown;
@@ -517,7 +518,7 @@ int TProduction::FirstPage()
     for (TVar* var : Label->GetVariables()) {
         if (!var->RollOver || !var->VariableChange)
             continue;
-        if (const TVar* w = FindVarByName(Label->GetVariables(), var->SelectedVarName, -1))
+        if (const TVar* w = FindVarByWholeName(Label->GetVariables(), TLumoContents(var->SelectedVarName)))
             var->OldSelectedVarName = w->DefaultValue.empty() ? w->Value : w->DefaultValue;
     }
 
@@ -970,9 +971,7 @@ int TProduction::UpdateObjects(int position)
             continue;
         }
         auto refuse = [v](int code) {
-            char description[VarDescriptionSize] = {};
-            v->DescribeForError(description, sizeof(description), false);
-            ExtLumoError().AddCode(VarDetailDescription, TLumoContents(std::string(description)));
+            v->AddDescriptionDetail();
             return code;
         };
         if (!object->BindVariable(v, false))

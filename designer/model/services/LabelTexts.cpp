@@ -5,6 +5,8 @@
 #include "components/lgood/TXmlIO.h"
 #include "platform/win/codepage/CodePage.h"
 
+#include <QStringDecoder>
+
 #include <memory>
 #include <sstream>
 #include <vector>
@@ -16,6 +18,22 @@ TLumoContents StoredForm(const TLumoContents& text)
     bool lossy = false;
     std::string narrow = WideToAnsi(text.wstr(), CP_ACP, &lossy);
     return lossy ? text : TLumoContents(narrow);
+}
+
+std::string ByteForm(const TLumoContents& text)
+{
+    const TLumoContents stored = StoredForm(text);
+    return stored.is_wide() ? stored.utf8() : stored.str();
+}
+
+TLumoContents FromByteForm(const std::string& bytes)
+{
+    const QByteArray raw(bytes.data(), qsizetype(bytes.size()));
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    [[maybe_unused]] const QString text = decoder.decode(raw);
+    if (decoder.hasError())
+        return TLumoContents(bytes);
+    return TLumoContents::FromUtf8(bytes);
 }
 
 TLumoContents WholeText(const std::string& narrow, const TLumoContents& kept)

@@ -29,6 +29,14 @@ constexpr int WholeTextStream = 55;
 // character (as such texts always were written), wide otherwise.
 TLumoContents StoredForm(const TLumoContents& text);
 
+// The text as bytes for a reader of 8-bit text (a state file's line, a
+// caller of the label handles): in the code page when it holds every
+// character (as such texts always were given), in UTF-8 otherwise.
+std::string ByteForm(const TLumoContents& text);
+// Bytes of that form as text: UTF-8 when they are UTF-8, the code page
+// otherwise (bytes of the code page beyond ASCII are seldom UTF-8).
+TLumoContents FromByteForm(const std::string& bytes);
+
 // The whole text of a narrow member: the kept text while the member is still
 // its narrow form (nothing has changed the member since the file gave it),
 // the member otherwise.

@@ -13,16 +13,6 @@ namespace {
 // Format of date variables.
 constexpr int32_t DateFormatId = 6;
 
-std::string NameOf(const TVar* v)
-{
-    return v ? v->LongName : std::string();
-}
-
-TVar* ByName(const TVars& list, const std::string& name)
-{
-    return name.empty() ? nullptr : FindVarByName(list, name, -1);
-}
-
 } // namespace
 
 TDateAddOperator::TDateAddOperator(TLabelContext& label, int32_t id) : TOperator(label, id)
@@ -192,10 +182,10 @@ void TDateAddOperator::UpdateOutputs()
 
 void TDateAddOperator::SaveReferences()
 {
-    SavedDayName = NameOf(DayVar);
-    SavedMonthName = NameOf(MonthVar);
-    SavedYearName = NameOf(YearVar);
-    SavedInName = NameOf(InVar);
+    SavedDayName = ReferenceName(DayVar);
+    SavedMonthName = ReferenceName(MonthVar);
+    SavedYearName = ReferenceName(YearVar);
+    SavedInName = ReferenceName(InVar);
     ReferencesSaved = true;
 }
 
@@ -203,9 +193,9 @@ void TDateAddOperator::RestoreReferences()
 {
     if (!ReferencesSaved)
         return;
-    DayVar = ByName(InVars, SavedDayName);
-    MonthVar = ByName(InVars, SavedMonthName);
-    YearVar = ByName(InVars, SavedYearName);
-    InVar = ByName(InVars, SavedInName);
+    DayVar = FindReferencedVar(InVars, SavedDayName);
+    MonthVar = FindReferencedVar(InVars, SavedMonthName);
+    YearVar = FindReferencedVar(InVars, SavedYearName);
+    InVar = FindReferencedVar(InVars, SavedInName);
     ReferencesSaved = false;
 }

@@ -37,10 +37,10 @@ public:
     TVar* MonthVar = nullptr;
     TVar* YearVar = nullptr;
     TVar* InVar = nullptr; // the date variable
-    std::string SavedDayName;
-    std::string SavedMonthName;
-    std::string SavedYearName;
-    std::string SavedInName;
+    TLumoContents SavedDayName;
+    TLumoContents SavedMonthName;
+    TLumoContents SavedYearName;
+    TLumoContents SavedInName;
 
 private:
     // A count: the variable's value when the flag is set (false when the

@@ -72,11 +72,8 @@ int Gs1CheckDigit(const TLumoContents& text, int count)
 // Adds a variable's description to the error details (1095).
 void AddDescription(TVar* v)
 {
-    if (!v)
-        return;
-    std::vector<char> description(VarDescriptionSize, 0);
-    v->DescribeForError(description.data(), VarDescriptionSize, false);
-    ExtLumoError().AddCode(VarDetailDescription, TLumoContents(description.data()));
+    if (v)
+        v->AddDescriptionDetail();
 }
 
 void AddIdentifierDetail(const TAppID& entry)
@@ -323,10 +320,12 @@ int TEan128Operator::ValidateElement(TLabelContext* label, const TAppID& entry, 
     const bool fixed = entry.IsFixedLength() || entry.UseLength;
 
     auto formatDetail = [&] {
-        std::string text = "AIDValue=" + QuoteWithApostrophes(value).narrow() + "\r\n";
-        text += "FormatName=" + QuoteWithApostrophes(any ? any->Name : TLumoContents()).narrow() + "\r\n";
-        text += "VarName=" + QuoteWithApostrophes(TLumoContents(variable ? variable->Name : "")).narrow();
-        ExtLumoError().AddCode(VarDetailFormat, TLumoContents(text));
+        const TLumoContents text = TLumoContents("AIDValue=") + QuoteWithApostrophes(value) +
+                                   TLumoContents("\r\nFormatName=") +
+                                   QuoteWithApostrophes(any ? any->Name : TLumoContents()) +
+                                   TLumoContents("\r\nVarName=") +
+                                   QuoteWithApostrophes(variable ? variable->WholeShortName() : TLumoContents());
+        ExtLumoError().AddCode(VarDetailFormat, text);
         AddDescription(variable);
     };
     auto lengthError = [&] {
@@ -565,8 +564,8 @@ void TEan128Operator::SaveReferences()
                 break;
             }
     }
-    SavedEANName = EAN ? EAN->LongName : std::string();
-    SavedTextEANName = TextEAN ? TextEAN->LongName : std::string();
+    SavedEANName = ReferenceName(EAN);
+    SavedTextEANName = ReferenceName(TextEAN);
     ReferencesSaved = true;
 }
 
@@ -588,8 +587,8 @@ void TEan128Operator::RestoreReferences()
             ExtLumoError().AddCode(Gs1MissingEntry, TLumoContents("ElementIndex=" + std::to_string(i + 1)));
         }
     }
-    EAN = SavedEANName.empty() ? nullptr : FindVarByName(OutVars, SavedEANName, -1);
-    TextEAN = SavedTextEANName.empty() ? nullptr : FindVarByName(OutVars, SavedTextEANName, -1);
+    EAN = FindReferencedVar(OutVars, SavedEANName);
+    TextEAN = FindReferencedVar(OutVars, SavedTextEANName);
     ReferencesSaved = false;
 }
 

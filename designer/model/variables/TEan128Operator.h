@@ -120,8 +120,8 @@ public:
     std::array<bool, MaxVariables> AutoCalcs{};
     TVar* EAN = nullptr;
     TVar* TextEAN = nullptr;
-    std::string SavedEANName;
-    std::string SavedTextEANName;
+    TLumoContents SavedEANName;
+    TLumoContents SavedTextEANName;
     std::array<int32_t, MaxVariables> Positions{};
     // Elements that the last RestoreReferences left without a variable.
     int32_t UnresolvedReferences = 0;

@@ -266,10 +266,12 @@ void TEuroOperator::CopyCurrencyDataFrom(const TEuroOperator& other)
             TVar* v = entry->Output->Clone();
             v->Label = Label;
             v->ID = FirstFreeVarId(variables, 0);
-            const std::string& name = entry->Output->LongName;
-            v->LongName = name;
-            for (int n = 1; FindVarByName(variables, v->LongName, -1); ++n)
-                v->LongName = name + std::to_string(n);
+            // A name the label has already, whole (names alike in 8-bit
+            // form are two names), gets a number.
+            const TLumoContents name = entry->Output->WholeLongName();
+            v->SetWholeLongName(name);
+            for (int n = 1; FindVarByWholeName(variables, v->WholeLongName(), -1, {.eightBitAlone = false}); ++n)
+                v->SetWholeLongName(name + TLumoContents(std::to_string(n)));
             variables.Add(v);
             OutVars.Add(v);
             copied->Output = v;
@@ -282,7 +284,7 @@ void TEuroOperator::CopyCurrencyDataFrom(const TEuroOperator& other)
 void TEuroOperator::SaveReferences()
 {
     for (const auto& entry : Currencies)
-        entry->SavedName = entry->Output ? entry->Output->LongName : std::string();
+        entry->SavedName = ReferenceName(entry->Output);
     ReferencesSaved = true;
 }
 
@@ -291,6 +293,6 @@ void TEuroOperator::RestoreReferences()
     if (!ReferencesSaved)
         return;
     for (const auto& entry : Currencies)
-        entry->Output = entry->SavedName.empty() ? nullptr : FindVarByName(OutVars, entry->SavedName, -1);
+        entry->Output = FindReferencedVar(OutVars, entry->SavedName);
     ReferencesSaved = false;
 }

@@ -54,7 +54,7 @@ public:
     // The output's ID as stored; -1 for a new entry.
     int32_t VariableID = -1;
     // The output's long name, kept by SaveReferences.
-    std::string SavedName;
+    TLumoContents SavedName;
 };
 
 class TEuroOperator : public TOperator {

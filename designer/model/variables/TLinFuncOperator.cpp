@@ -18,16 +18,6 @@ double ToDouble(const std::string& text)
     return std::strtod(text.c_str(), nullptr);
 }
 
-std::string NameOf(const TVar* v)
-{
-    return v ? v->LongName : std::string();
-}
-
-TVar* ByName(const TVars& list, const std::string& name)
-{
-    return name.empty() ? nullptr : FindVarByName(list, name, -1);
-}
-
 } // namespace
 
 TLinFuncOperator::TLinFuncOperator(TLabelContext& label, int32_t id) : TOperator(label, id)
@@ -152,9 +142,9 @@ void TLinFuncOperator::CopyFrom(const TOperator& other)
 
 void TLinFuncOperator::SaveReferences()
 {
-    SavedAName = NameOf(AVar);
-    SavedBName = NameOf(BVar);
-    SavedInName = NameOf(InVar);
+    SavedAName = ReferenceName(AVar);
+    SavedBName = ReferenceName(BVar);
+    SavedInName = ReferenceName(InVar);
     ReferencesSaved = true;
 }
 
@@ -162,8 +152,8 @@ void TLinFuncOperator::RestoreReferences()
 {
     if (!ReferencesSaved)
         return;
-    AVar = ByName(InVars, SavedAName);
-    BVar = ByName(InVars, SavedBName);
-    InVar = ByName(InVars, SavedInName);
+    AVar = FindReferencedVar(InVars, SavedAName);
+    BVar = FindReferencedVar(InVars, SavedBName);
+    InVar = FindReferencedVar(InVars, SavedInName);
     ReferencesSaved = false;
 }

@@ -30,8 +30,8 @@ public:
     TVar* AVar = nullptr;  // one of the inputs
     TVar* BVar = nullptr;  // one of the inputs
     TVar* InVar = nullptr; // the variable x, one of the inputs
-    std::string SavedAName;
-    std::string SavedBName;
-    std::string SavedInName;
+    TLumoContents SavedAName;
+    TLumoContents SavedBName;
+    TLumoContents SavedInName;
     bool Inverse = false;
 };

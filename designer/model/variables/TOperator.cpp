@@ -372,10 +372,7 @@ int TOperator::GiveOutput(TVar* out, TLumoContents& text, bool numeric)
 {
     int rc = numeric ? out->SetNumericValue(text) : out->SetValue(text);
     if (rc != 0) {
-        std::vector<char> description(VarDescriptionSize, 0);
-        out->DescribeForError(description.data(), VarDescriptionSize, false);
-        description.back() = 0;
-        ExtLumoError().AddCode(VarDetailDescription, TLumoContents(description.data()));
+        out->AddDescriptionDetail();
         return rc;
     }
     out->Changed = true;

@@ -137,14 +137,14 @@ void TPromptVar::GetDisplayValue(TLumoContents& out, bool convertDefault, bool s
     }
 }
 
+TLumoContents TPromptVar::ErrorDescription() const
+{
+    return TVar::ErrorDescription() + TLumoContents("VarPrompt=") + WholePrompt() + TLumoContents("\r\n");
+}
+
 int TPromptVar::DescribeForError(char* buffer, unsigned size, bool append)
 {
-    std::string text;
-    if (append && buffer)
-        text.assign(buffer, strnlen(buffer, size));
-    text += DescriptionText();
-    text += "VarPrompt=" + Prompt + "\r\n";
-    return CopyDescription(text, buffer, size);
+    return CopyDescription(ErrorDescription(), buffer, size, append);
 }
 
 bool TPromptVar::NeedsDesignerValue()

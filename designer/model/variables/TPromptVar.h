@@ -30,6 +30,8 @@ public:
     void ForgetLastValue() override;
     int StepLifetime(int labels, int factor) override;
     void GetDisplayValue(TLumoContents& out, bool convertDefault, bool showSample) override;
+    // The base description, then "VarPrompt=" and the prompt.
+    TLumoContents ErrorDescription() const override;
     int DescribeForError(char* buffer, unsigned size, bool append) override;
     bool NeedsDesignerValue() override;
 

@@ -98,6 +98,20 @@ TLumoContents TVar::WholeDescription() const
     return WholeText(Description, KeptDescription);
 }
 
+TLumoContents TVar::WholeShortName() const
+{
+    const std::string shortName(Name, strnlen(Name, sizeof(Name)));
+    if (LongName.compare(0, shortName.size(), shortName) != 0)
+        return TLumoContents(shortName);
+    return CutText(WholeLongName(), int(shortName.size()));
+}
+
+void TVar::SetWholeLongName(const TLumoContents& name)
+{
+    LongName = name.narrow();
+    KeptLongName = name.is_wide() ? name : TLumoContents();
+}
+
 TVar::~TVar()
 {
     delete InputPicture;
@@ -171,6 +185,53 @@ TVar* FindVarByName(const TVars& list, const std::string& name, int32_t skipId)
         if (var->ID != skipId && SameNameNoCase(var->LongName, name))
             return var;
     return nullptr;
+}
+
+namespace {
+
+// A name as FindVarByWholeName compares it.
+std::u16string LookupKey(const TLumoContents& name, const TVarNameLookup& how)
+{
+    TLumoContents key(name.wide());
+    if (how.trimBlanks)
+        key.strip(TLumoContents::Both, u' ');
+    if (!how.exactCase)
+        key.to_upper();
+    return key.wstr();
+}
+
+} // namespace
+
+TVar* FindVarByWholeName(const TVars& list, const TLumoContents& name, int32_t skipId, const TVarNameLookup& how)
+{
+    const std::u16string wanted = LookupKey(name, how);
+    const size_t count = list.size();
+    for (size_t i = 0; i < count; ++i) {
+        TVar* var = list[how.newestWins ? count - 1 - i : i];
+        if ((skipId == -1 || var->ID != skipId) && LookupKey(var->WholeLongName(), how) == wanted)
+            return var;
+    }
+    // Only a name typed in the code page can be an 8-bit name.
+    if (!how.eightBitAlone || LookupKey(TLumoContents(name.narrow()), how) != wanted)
+        return nullptr;
+    TVar* found = nullptr;
+    for (TVar* var : list)
+        if ((skipId == -1 || var->ID != skipId) && LookupKey(TLumoContents(var->LongName), how) == wanted) {
+            if (found)
+                return nullptr;  // several names have that 8-bit form
+            found = var;
+        }
+    return found;
+}
+
+TLumoContents ReferenceName(const TVar* var)
+{
+    return var ? var->WholeLongName() : TLumoContents();
+}
+
+TVar* FindReferencedVar(const TVars& list, const TLumoContents& name)
+{
+    return name.empty() ? nullptr : FindVarByWholeName(list, name, -1, {.eightBitAlone = false});
 }
 
 TVar* FindVarByShortName(const TVars& list, const std::string& name, int32_t skipId)

@@ -167,7 +167,18 @@ public:
     virtual int CheckPrinterSupport();
     virtual bool IsGs1Output();
     virtual int NotifyConsumerHook(TLabelContext* label, int32_t arg, int32_t& out1, int32_t& out2);
+    // The description into a caller's buffer, in the code page: the lines
+    // of the class's ErrorDescription, after the buffer's text when append
+    // is set. When the text is longer than size nothing is copied and its
+    // length is answered; else 0.
     virtual int DescribeForError(char* buffer, unsigned size, bool append);
+    // The description for error details (detail 1095): lines "Key=value\r\n"
+    // of the current and default values, ID, name, prefix, suffix, length,
+    // limits and pictures, each text whole (any script).
+    virtual TLumoContents ErrorDescription() const;
+    // Adds the description to the error details (1095); empty when it is
+    // longer than VarDescriptionSize characters.
+    void AddDescriptionDetail() const;
     virtual bool NeedsDesignerValue();
     // The nine hooks a label object forwards for printer elements.
     virtual int PrinterElementHook1();
@@ -268,6 +279,13 @@ public:
     // The whole texts of LongName and Description, in any script.
     TLumoContents WholeLongName() const;
     TLumoContents WholeDescription() const;
+    // The short name in the script it was typed in: saving makes it the
+    // first characters of the long name, which then give it whole; a short
+    // name of another origin as it is.
+    TLumoContents WholeShortName() const;
+    // Renames the variable: LongName the name's 8-bit form, its whole text
+    // kept beside it.
+    void SetWholeLongName(const TLumoContents& name);
     TLumoContents Prefix;
     TLumoContents Suffix;
     int32_t InputType = VarPlain;
@@ -341,8 +359,6 @@ protected:
     void Justify(TLumoContents& p) const;
     // The output picture's form of a value of the input picture's form.
     TLumoContents ConvertForOutput(const TLumoContents& value);
-    // Adds the variable's description to the error detail list.
-    void AddDescriptionDetail();
     // Whether the date or time change of DateRolloverType has happened since
     // the last roll-over, and noting that it has.
     bool IsDateRolloverDue(const TDate& today, const TTime& now);
@@ -355,11 +371,9 @@ protected:
     void ResetPictures();
     // Compares two values under the variable's format and input picture.
     int CompareValues(const TLumoContents& a, const TLumoContents& b) const;
-    // The base description text (lines "Key=value\r\n").
-    std::string DescriptionText() const;
     // Copies a description into the caller's buffer as DescribeForError
-    // does: the text's length when it does not fit, else 0.
-    static int CopyDescription(const std::string& text, char* buffer, unsigned size);
+    // does.
+    static int CopyDescription(const TLumoContents& description, char* buffer, unsigned size, bool append);
 
 private:
     void InitPictures();
@@ -383,7 +397,34 @@ TVar* FindVarById(const TVars& list, int32_t id);
 // Names compare without regard to case; a variable whose ID is skipId is
 // passed over (-1 passes over none).
 TVar* FindVarByName(const TVars& list, const std::string& name, int32_t skipId);
+// How FindVarByWholeName compares names.
+struct TVarNameLookup {
+    // Letter case counts (by default it does not).
+    bool exactCase = false;
+    // Blanks at either end of the given name do not count.
+    bool trimBlanks = false;
+    // Of several variables with the name, the one added last wins (by
+    // default the first from the head).
+    bool newestWins = false;
+    // A name in the code page that is no variable's whole name finds the
+    // one variable alone whose 8-bit name (with '?' for each character the
+    // code page lacks) it is: the form label files' 8-bit items, older
+    // command files and callers give. Where several variables share that
+    // form it names none of them. Off where two names are checked for a
+    // clash: names alike in 8-bit form are two names.
+    bool eightBitAlone = true;
+};
+// The variable whose whole name (in any script) the name is; a variable
+// whose ID is skipId is passed over (-1 passes over none).
+TVar* FindVarByWholeName(const TVars& list, const TLumoContents& name, int32_t skipId = -1,
+                         const TVarNameLookup& how = {});
 TVar* FindVarByShortName(const TVars& list, const std::string& name, int32_t skipId);
+// A function's reference to a variable kept by name while its variables are
+// copied (SaveReferences): the whole name, empty for none.
+TLumoContents ReferenceName(const TVar* var);
+// The variable of the list that such a name names again (none for an empty
+// name): by the whole name, as names alike in 8-bit form are two names.
+TVar* FindReferencedVar(const TVars& list, const TLumoContents& name);
 // The smallest ID above start that no variable of the list(s) has.
 int32_t FirstFreeVarId(const TVars& list, int32_t start);
 int32_t FirstFreeVarIdInLists(const TVars& list1, const TVars& list2, int32_t start);

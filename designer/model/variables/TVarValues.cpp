@@ -131,13 +131,6 @@ void TVar::ResetPictures()
     OutputPicture->ResetParsed();
 }
 
-void TVar::AddDescriptionDetail()
-{
-    std::vector<char> buffer(VarDescriptionSize + 1, 0);
-    DescribeForError(buffer.data(), VarDescriptionSize, false);
-    buffer[VarDescriptionSize] = 0;
-    ExtLumoError().AddCode(VarDetailDescription, Text(buffer.data()));
-}
 
 // ---------------------------------------------------------------- setting
 
@@ -168,7 +161,7 @@ int TVar::ValidateValue(TLumoContents& value)
         AddDescriptionDetail();
         TLumoContents detail = Text("AIDValue=") + QuoteWithApostrophes(value) + Text("\r\nFormatName=") +
                                QuoteWithApostrophes(format.Name) + Text("\r\nVarName=") +
-                               QuoteWithApostrophes(Text(LongName));
+                               QuoteWithApostrophes(WholeLongName());
         ExtLumoError().AddCode(VarDetailFormat, detail);
         return VarBadCharacters;
     }
@@ -620,34 +613,43 @@ void TVar::WrapLines(TLumoContents& text)
 
 // ---------------------------------------------------------------- describing
 
-std::string TVar::DescriptionText() const
+TLumoContents TVar::ErrorDescription() const
 {
-    std::string text;
-    auto line = [&text](const char* key, const std::string& value) {
-        text += key;
+    TLumoContents text;
+    auto line = [&text](const char* key, const TLumoContents& value) {
+        text += TLumoContents(key);
         text += value;
-        text += "\r\n";
+        text += TLumoContents("\r\n");
     };
-    line("VarCurrentValue=", Value.narrow());
-    line("VarDefValue=", DefaultValue.narrow());
-    line("VarID=", Decimal(ID));
-    line("VarName=", LongName);
-    line("VarPrefix=", Prefix.narrow());
-    line("VarSuffix=", Suffix.narrow());
-    line("VarLength=", Decimal(Length));
+    line("VarCurrentValue=", Value);
+    line("VarDefValue=", DefaultValue);
+    line("VarID=", Text(Decimal(ID)));
+    line("VarName=", WholeLongName());
+    line("VarPrefix=", Prefix);
+    line("VarSuffix=", Suffix);
+    line("VarLength=", Text(Decimal(Length)));
     if (HasMinValue)
-        line("VarMinValue=", MinValue.narrow());
+        line("VarMinValue=", MinValue);
     if (HasMaxValue)
-        line("VarMaxValue=", MaxValue.narrow());
+        line("VarMaxValue=", MaxValue);
     if (InputPicture->Type != PictureText)
-        line("VarInputPicture=", InputPicture->Text);
+        line("VarInputPicture=", Text(InputPicture->Text));
     if (OutputPicture->Type != PictureText)
-        line("VarOutputPicture=", OutputPicture->Text);
+        line("VarOutputPicture=", Text(OutputPicture->Text));
     return text;
 }
 
-int TVar::CopyDescription(const std::string& text, char* buffer, unsigned size)
+int TVar::DescribeForError(char* buffer, unsigned size, bool append)
 {
+    return CopyDescription(TVar::ErrorDescription(), buffer, size, append);
+}
+
+int TVar::CopyDescription(const TLumoContents& description, char* buffer, unsigned size, bool append)
+{
+    std::string text;
+    if (append && buffer)
+        text.assign(buffer, strnlen(buffer, size));
+    text += description.narrow();
     if (text.size() > size)
         return int(text.size());
     if (buffer) {
@@ -658,13 +660,11 @@ int TVar::CopyDescription(const std::string& text, char* buffer, unsigned size)
     return 0;
 }
 
-int TVar::DescribeForError(char* buffer, unsigned size, bool append)
+void TVar::AddDescriptionDetail() const
 {
-    std::string text;
-    if (append && buffer)
-        text.assign(buffer, strnlen(buffer, size));
-    text += DescriptionText();
-    return CopyDescription(text, buffer, size);
+    const TLumoContents text = ErrorDescription();
+    ExtLumoError().AddCode(VarDetailDescription,
+                           text.length() <= int(VarDescriptionSize) ? text : TLumoContents());
 }
 
 // ---------------------------------------------------------------- printer support

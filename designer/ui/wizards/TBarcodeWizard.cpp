@@ -847,15 +847,17 @@ TEan128Operator* TBarcodeWizard::BuildGs1Function(TVars& list, int32_t functionI
             copy->UseCount = 0;
             copy->GetConsumers().clear();
             copy->ID = FirstFreeVarIdInLists(list, label->GetVariables(), 0);
-            std::string name = id ? id->Description : copy->LongName;
-            if (FindVarByName(list, name, -1) || FindVarByName(label->GetVariables(), name, -1))
-                for (int n = 1;; ++n)
-                    if (!FindVarByName(list, name + std::to_string(n), -1) &&
-                        !FindVarByName(label->GetVariables(), name + std::to_string(n), -1)) {
-                        name += std::to_string(n);
-                        break;
-                    }
-            copy->LongName = name;
+            // A name taken already gets the first free number. Names are
+            // compared whole: two names alike in 8-bit form are two names.
+            const TLumoContents name = id ? TLumoContents(id->Description) : copy->WholeLongName();
+            const auto taken = [&](const TLumoContents& candidate) {
+                return FindVarByWholeName(list, candidate, -1, {.eightBitAlone = false}) ||
+                       FindVarByWholeName(label->GetVariables(), candidate, -1, {.eightBitAlone = false});
+            };
+            TLumoContents chosen = name;
+            for (int n = 1; taken(chosen); ++n)
+                chosen = name + TLumoContents(std::to_string(n));
+            copy->SetWholeLongName(chosen);
             list.Add(copy);
             input = copy;
         }

@@ -66,7 +66,7 @@ void TAppIDData::TakeVariableCopy(const TVar& source)
         Variable->IncrementType = source.IncrementType;
         Variable->StepInfo = source.StepInfo;
         Variable->Count = source.Count;
-        Variable->LongName = source.LongName;
+        Variable->SetWholeLongName(source.WholeLongName());
         Variable->InputType = source.InputType;
     }
     Variable->UseCount = 0;

@@ -195,7 +195,7 @@ void TEanWizzard::ReadControls()
     Rec.CheckDigitCalculated = !EnteredRadio->IsChecked();
     Rec.FixedValue = !AskedRadio->IsChecked();
     Rec.Value = ValueEdit->GetText();
-    Rec.Prompt = PromptEdit->GetText();
+    Rec.Prompt = PromptEdit->GetTextW();
     Rec.Numeric = !AnyRadio->IsChecked();
     Rec.Counting = UpRadio->IsChecked() ? 1 : DownRadio->IsChecked() ? 2 : 0;
     Rec.Step = StepEdit->GetIntValue();
@@ -224,7 +224,7 @@ void TEanWizzard::WriteControls()
     ValueEdit->SetText(Rec.Value);
     InfoStatic->SetText(InfoText.c_str());
     CharsetStatic->SetText(CharsetText.c_str());
-    PromptEdit->SetText(Rec.Prompt);
+    PromptEdit->SetTextW(Rec.Prompt);
     Check(NumericRadio, Rec.Numeric);
     Check(AnyRadio, !Rec.Numeric);
     AnyRadio->EnableWindow(Rec.AnyCharactersEnabled);
@@ -562,7 +562,7 @@ void TEanWizzard::LoadCurrent()
     } else {
         Rec.FixedValue = false;
         Rec.Value.clear();
-        Rec.Prompt = v->Prompt;
+        Rec.Prompt = v->WholePrompt().wide();
         Rec.Counting = v->IncrementType == IncrementNone ? 0 : v->IncrementType == IncrementUp ? 1 : 2;
         Rec.Step = v->StepInfo.StepInt;
         Rec.LabelsPerValue = v->Count;
@@ -592,7 +592,9 @@ void TEanWizzard::SavePages()
         v.FormatID = id->IsNumeric() ? 1 : 0;
     } else {
         v.DefaultType = DefaultNone;
-        v.Prompt = Rec.Prompt;
+        // The prompt whole, its 8-bit form beside it.
+        v.KeptPrompt = TLumoContents(Rec.Prompt);
+        v.Prompt = v.KeptPrompt.narrow();
         v.IncrementType = Rec.Counting == 0 ? IncrementNone : Rec.Counting == 1 ? IncrementUp : IncrementDown;
         v.StepInfo.StepInt = std::max(1, Rec.Step);
         v.Count = std::max(1, Rec.LabelsPerValue);

@@ -37,7 +37,7 @@ struct TEanWizzardRecord {
     bool CheckDigitCalculated = true; // 409 (else 410)
     bool FixedValue = true;           // 411 (else 412)
     std::string Value;                // 413
-    std::string Prompt;               // 315
+    std::u16string Prompt;            // 315, in any script
     bool Numeric = true;              // 312 (else 330)
     bool AnyCharactersEnabled = true; // 330 usable
     int Counting = 0;                 // 304 none, 306 up, 307 down

@@ -256,6 +256,38 @@ TEST_F(CommandExecutor, SetFindsAVariableByItsWholeName)
         ADD_FAILURE() << TLumoContents(box.text).narrow();
 }
 
+// A refused value names its variable as the name was typed, in any script:
+// in the variable's description, the format's detail and the line's detail.
+TEST_F(CommandExecutor, ARefusedValueNamesItsVariableWhole)
+{
+    std::string data = testsupport::ReadFile(std::string(KAVEX_TEST_DATA) + "/labels/scripts.lbt");
+    // "Счётчик" takes digits only.
+    const std::string format = "promptv8.FormatID=0";
+    ASSERT_NE(data.find(format), std::string::npos);
+    data.replace(data.find(format), format.size(), "promptv8.FormatID=1");
+    const std::string file = folder + "scripts.lbt";
+    testsupport::WriteFile(file, data);
+    const struct {
+        const char* value;
+        int error;
+        std::vector<std::string> details;
+    } cases[] = {
+        {"12345678901", VarWrongLength,
+         {"VarID=10001\nVarName=Счётчик\n", "VarPrompt=数量 📦\n", "Error 15019.\nVarName=Счётчик"}},
+        {"12a", VarBadCharacters, {"VarName='Счётчик'", "VarID=10001\nVarName=Счётчик\n", "VarPrompt=数量 📦\n"}},
+    };
+    for (const auto& c : cases) {
+        commands->ReleaseCommandLabel();
+        Run("LABEL \"" + file + "\"\nSET \"Счётчик\"=" + c.value + "\n");
+        EXPECT_EQ(LastErrorNumber, c.error) << c.value;
+        std::string details = LastErrorDetail;
+        std::erase(details, '\r');
+        for (const std::string& detail : c.details)
+            EXPECT_NE(details.find(detail), std::string::npos) << detail << " in " << details;
+        EXPECT_EQ(details.find('?'), std::string::npos) << details;
+    }
+}
+
 // The state file keeps the last values of prompted variables by their whole
 // names: two names alike in their 8-bit form keep a value each from one run
 // to the next. A line an older file keyed by the 8-bit name alone is still
@@ -841,6 +873,56 @@ TEST_F(LabelHandles, VariablePropertiesByTheirFieldNames)
         EXPECT_EQ(handles->LabelGetVariableProperty(h, c.variable, c.property), c.text ? c.text : "");
     }
     EXPECT_EQ(handles->LabelGetVariableProperty(7, "Serial", "Length"), "");
+}
+
+// The handles give and take the variables' names whole: UTF-8 for a name
+// the code page cannot hold. An 8-bit name ('?' for what the code page
+// lacks) finds the one variable whose 8-bit name it is alone.
+TEST_F(LabelHandles, VariablesAreListedAndFoundByTheirWholeNames)
+{
+    const std::string data = testsupport::ReadFile(std::string(KAVEX_TEST_DATA) + "/labels/scripts.lbt");
+    const std::string file = folder + "scripts.lbt";
+    testsupport::WriteFile(file, data);
+    const int h = handles->LabelOpen(file);
+    ASSERT_GE(h, 0) << LastErrorNumber << " " << LastErrorText;
+    ASSERT_EQ(handles->LabelGetVariableCount(h), 2);
+    EXPECT_EQ(handles->LabelGetVariableName(h, 1), "Счётчик");
+    EXPECT_EQ(handles->LabelGetVariableName(h, 2), "Артикул");
+    const struct {
+        const char* variable;
+        const char* property;
+        const char* text;  // nullptr: no answer
+    } cases[] = {
+        {"Счётчик", "ID", "10001"},         {"Артикул", "ID", "10002"},
+        {"Артикул", "LongName", "Артикул"}, {"Счётчик", "Prompt", "数量 📦"},
+        {"???????", "ID", nullptr},          {"СЧЁТЧИК", "ID", nullptr},
+        {"Сумма", "ID", nullptr},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(handles->LabelGetVariableProperty(h, c.variable, c.property), c.text ? c.text : "")
+            << c.variable << "." << c.property;
+    EXPECT_TRUE(handles->LabelSetVariable(h, "Артикул", u"222", -9999, -9999)) << LastErrorText;
+    const TVars& vars = handles->Get(h)->Label()->GetVariables();
+    EXPECT_EQ(vars[0]->Value.utf8(), "");
+    EXPECT_EQ(vars[1]->Value.utf8(), "222");
+    EXPECT_FALSE(handles->LabelSetVariable(h, "Сумма", u"1", -9999, -9999));
+    EXPECT_EQ(handles->GetLastErrorId(), 1140);
+    EXPECT_NE(LastErrorDetail.find("VarName=Сумма"), std::string::npos) << LastErrorDetail;
+    EXPECT_TRUE(handles->LabelClose(h));
+
+    // The second name in the code page: the 8-bit form finds the other alone,
+    // and a name in the code page's bytes (not UTF-8) is read in the code page.
+    std::string one = data;
+    const std::string article = "L\"\\u0410\\u0440\\u0442\\u0438\\u043a\\u0443\\u043b\"";
+    ASSERT_NE(one.find(article), std::string::npos);
+    one.replace(one.find(article), article.size(), "\"Gr\xf6\xdf\x65\"");
+    testsupport::WriteFile(file, one);
+    const int g = handles->LabelOpen(file);
+    ASSERT_GE(g, 0);
+    EXPECT_EQ(handles->LabelGetVariableName(g, 2), "Gr\xf6\xdf\x65");
+    EXPECT_EQ(handles->LabelGetVariableProperty(g, "???????", "ID"), "10001");
+    EXPECT_EQ(handles->LabelGetVariableProperty(g, "Gr\xf6\xdf\x65", "ID"), "10002");
+    EXPECT_EQ(handles->LabelGetVariableProperty(g, "Größe", "ID"), "10002");
 }
 
 TEST_F(LabelHandles, StopUpdatesKeepsThePrintedValuesUntilAPrintWithoutIt)

@@ -6,6 +6,7 @@
 #include "designer/model/objects/TRectangle.h"
 #include "designer/model/objects/TText.h"
 #include "designer/model/variables/TConcOperator.h"
+#include "designer/model/variables/TLinFuncOperator.h"
 #include "designer/model/variables/TOperator.h"
 #include "designer/model/variables/TPromptVar.h"
 #include "designer/model/variables/TVar.h"
@@ -170,6 +171,45 @@ TEST_F(Clipboard, AFunctionTravelsWithItsInputsAndIsRenamed)
     // The original chain is untouched.
     EXPECT_EQ(std::string(conc->Name), "Joined");
     EXPECT_EQ(conc->InVars[0], first);
+}
+
+// A pasted function finds its inputs again by their whole names: two names
+// alike in 8-bit form ('???????') are two inputs.
+TEST_F(Clipboard, APastedFunctionKeepsInputsNamedInAnotherScriptApart)
+{
+    TVar* a = Prompted(10001, "A");
+    a->SetWholeLongName(TLumoContents(u"Счётчик"));
+    TVar* b = Prompted(10002, "B");
+    b->SetWholeLongName(TLumoContents(u"Артикул"));
+    TVar* x = Prompted(10003, "Menge");
+    auto* linear = new TLinFuncOperator(*label, 1, label->GetVariables(), true);
+    for (TVar* in : {x, a, b}) {
+        linear->InVars.Add(in);
+        in->GetConsumers().push_back(linear);
+    }
+    linear->InVar = x;
+    linear->bVarA = linear->bVarB = true;
+    linear->AVar = a;
+    linear->BVar = b;
+    OperatorListAdd(label->GetOperators(), linear);
+    ASSERT_EQ(linear->OutVars.size(), 1u);
+    Text(100, 100, "Caption", linear->OutVars[0]);
+    label->SelectAllOfType(300);
+    ASSERT_TRUE(label->CopyToClipboard());
+    label->DeselectAll();
+    label->PasteFromClipboard(0, nullptr, false);
+
+    ASSERT_EQ(label->GetOperators().size(), 2u);
+    auto* pasted = dynamic_cast<TLinFuncOperator*>(label->GetOperators()[1]);
+    ASSERT_NE(pasted, nullptr);
+    ASSERT_NE(pasted->AVar, nullptr);
+    ASSERT_NE(pasted->BVar, nullptr);
+    ASSERT_NE(pasted->InVar, nullptr);
+    EXPECT_EQ(pasted->AVar->WholeLongName().utf8(), "Счётчик");
+    EXPECT_EQ(pasted->BVar->WholeLongName().utf8(), "Артикул");
+    EXPECT_EQ(pasted->InVar->LongName, "Menge");
+    EXPECT_TRUE(pasted->InVars.Contains(pasted->AVar));
+    EXPECT_TRUE(pasted->InVars.Contains(pasted->BVar));
 }
 
 TEST_F(Clipboard, CutDeletesWhatTheCopyCarriedAndPasteBringsItBack)

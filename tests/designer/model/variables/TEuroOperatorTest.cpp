@@ -366,11 +366,29 @@ TEST_F(EuroFixture, ReferencesAreFoundAgainByName)
         copies.Add(c);
         op->OutVars.Add(c);
     }
-    op->Currencies[1]->SavedName.clear();
+    op->Currencies[1]->SavedName = TLumoContents();
     op->RestoreReferences();
     EXPECT_EQ(op->Currencies[0]->Output, copies[0]);
     EXPECT_NE(op->Currencies[0]->Output, first);
     EXPECT_EQ(op->Currencies[1]->Output, nullptr);
+}
+
+// The copy's output is renamed by its whole name: a label variable alike
+// only in 8-bit form ("????") is no clash, the copied output's own name is.
+TEST_F(EuroFixture, CopyNamesItsOutputsWhole)
+{
+    TEuroOperator* src = Make("Euro", "10", {"Deutsche Mark"}, EuroRoundFive);
+    src->Currencies[0]->Output->SetWholeLongName(TLumoContents(u"Цена"));
+    auto* other = new TVar(label.get());
+    other->ID = 500;
+    other->SetWholeLongName(TLumoContents(u"Курс"));
+    label->GetVariables().Add(other);
+    TEuroOperator dst(*label, 2);
+    dst.CopyFrom(*src);
+    ASSERT_EQ(dst.Currencies.size(), 1u);
+    ASSERT_NE(dst.Currencies[0]->Output, nullptr);
+    EXPECT_EQ(dst.Currencies[0]->Output->WholeLongName().utf8(), "Цена1");
+    dst.InVars.Clear();
 }
 
 TEST_F(EuroFixture, CopyMakesNewOutputsWithFreeNames)

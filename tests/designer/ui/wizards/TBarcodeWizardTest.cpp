@@ -26,6 +26,8 @@
 #include "tests/platform/framework/FrameworkTestSupport.h"
 #include "tests/support/TestHome.h"
 
+#include <functional>
+
 #include <QCoreApplication>
 #include <QProcess>
 #include <QWidget>
@@ -117,6 +119,21 @@ protected:
     }
     // The wizard's finish on records set by the test (no window).
     bool Finish(TBarcodeWizard& wizard) { return wizard.CanClose(); }
+    // Runs the wizard on to its GS1-128 data wizard, which drive fills in
+    // before it is finished.
+    int RunWithGs1Data(TBarcodeWizard& wizard, const std::function<void(TEanWizzard&)>& drive)
+    {
+        TDialog::SetExecuteHook([&](TDialog& d) {
+            if (auto* ean = dynamic_cast<TEanWizzard*>(&d)) {
+                drive(*ean);
+                ean->FinishClicked();
+                return ean->GetResult();
+            }
+            wizard.NextClicked();
+            return wizard.GetResult();
+        });
+        return wizard.Execute();
+    }
 
     static TBarServerBase* engine;
     std::unique_ptr<TLabel> label;
@@ -492,6 +509,40 @@ TEST_F(BarcodeWizard, DrivenLikeAUserItMakesTheGs1FunctionAndItsReadableText)
     EXPECT_EQ(renewed->InVars[1]->LongName, batch + "2");
 }
 
+// A prompt typed in another script is kept whole by the GS1-128 data wizard
+// and shown whole when the barcode is edited again.
+TEST_F(BarcodeWizard, TheGs1WizardKeepsAPromptInAnotherScript)
+{
+    barcode->Data.Kind = 26;
+    barcode->Contents = TLumoContents();
+    TBarcodeWizard wizard(nullptr, label.get(), barcode, true);
+    const int result = RunWithGs1Data(wizard, [](TEanWizzard& ean) {
+        static_cast<TListBox*>(ean.GetDlgItem(TEanWizzard::IdCatalogue))->SetSelIndex(ean.CatalogueLineOf(4));
+        ean.CatalogueChoice();
+        ean.NextClicked();
+        static_cast<TRadioButton*>(ean.GetDlgItem(TEanWizzard::IdAsked))->Click();
+        ean.NextClicked();
+        static_cast<TEdit*>(ean.GetDlgItem(TEanWizzard::IdPrompt))->SetTextW(u"Партия?");
+        ean.NextClicked();
+    });
+    ASSERT_EQ(result, TObjectWizard::Accepted) << ::testing::PrintToString(messages.Numbers());
+    ASSERT_EQ(label->GetOperators().size(), 1u);
+    ASSERT_EQ(label->GetOperators()[0]->InVars.size(), 1u);
+    auto* batch = dynamic_cast<TPromptVar*>(label->GetOperators()[0]->InVars[0]);
+    ASSERT_NE(batch, nullptr);
+    EXPECT_EQ(batch->WholePrompt().utf8(), "Партия?");
+
+    TBarcodeWizard again(nullptr, label.get(), barcode, true);
+    again.LoadRecords();
+    TEanWizzard ean(nullptr, label.get(), again.GetEanData());
+    ASSERT_TRUE(ean.Create());
+    static_cast<TListBox*>(ean.GetDlgItem(TEanWizzard::IdList))->SetSelIndex(0);
+    ean.ListSelectionChanged();
+    ean.Edit();
+    EXPECT_EQ(TLumoContents(static_cast<TEdit*>(ean.GetDlgItem(TEanWizzard::IdPrompt))->GetTextW()).utf8(),
+              "Партия?");
+}
+
 TEST_F(BarcodeWizard, CancellingTheGs1WizardCancelsTheBarcodeWizard)
 {
     barcode->Data.Kind = 26;
@@ -513,25 +564,19 @@ TEST_F(BarcodeWizard, AnSsccBarcodeOpensTheGs1WizardInSsccModeAndNamesItsFunctio
 {
     barcode->Data.Kind = 29;
     TBarcodeWizard wizard(nullptr, label.get(), barcode, true);
-    TDialog::SetExecuteHook([&](TDialog& d) {
-        if (auto* ean = dynamic_cast<TEanWizzard*>(&d)) {
-            EXPECT_EQ(ean->CurrentGroup, FindAppID(2001));
-            for (const char* part : {"1", "0614141", "234567890"}) {
-                static_cast<TEdit*>(ean->GetDlgItem(TEanWizzard::IdValue))->SetText(part);
-                if (ean->CurrentPage == TEanWizzard::PageSource) {
-                    static_cast<TRadioButton*>(ean->GetDlgItem(TEanWizzard::IdFixed))->Click();
-                    ean->NextClicked();
-                    static_cast<TEdit*>(ean->GetDlgItem(TEanWizzard::IdValue))->SetText(part);
-                }
-                ean->NextClicked();
+    const int result = RunWithGs1Data(wizard, [](TEanWizzard& ean) {
+        EXPECT_EQ(ean.CurrentGroup, FindAppID(2001));
+        for (const char* part : {"1", "0614141", "234567890"}) {
+            static_cast<TEdit*>(ean.GetDlgItem(TEanWizzard::IdValue))->SetText(part);
+            if (ean.CurrentPage == TEanWizzard::PageSource) {
+                static_cast<TRadioButton*>(ean.GetDlgItem(TEanWizzard::IdFixed))->Click();
+                ean.NextClicked();
+                static_cast<TEdit*>(ean.GetDlgItem(TEanWizzard::IdValue))->SetText(part);
             }
-            ean->FinishClicked();
-            return ean->GetResult();
+            ean.NextClicked();
         }
-        wizard.NextClicked();
-        return wizard.GetResult();
     });
-    ASSERT_EQ(wizard.Execute(), TObjectWizard::Accepted) << ::testing::PrintToString(messages.Numbers());
+    ASSERT_EQ(result, TObjectWizard::Accepted) << ::testing::PrintToString(messages.Numbers());
     ASSERT_EQ(label->GetOperators().size(), 1u);
     const TOperator* fn = label->GetOperators()[0];
     EXPECT_EQ(std::string(fn->Name), "SSCC " + std::to_string(fn->ID));
@@ -562,6 +607,38 @@ TEST_F(BarcodeWizard, ADamagedStoredFunctionOpensAndIsReplacedSafely)
     EXPECT_TRUE(wizard.CanClose());
     ASSERT_EQ(label->GetOperators().size(), 1u);
     EXPECT_NE(barcode->Var, nullptr);
+}
+
+// The GS1-128 function made again keeps its inputs' names whole: a name
+// that only looks like another in 8-bit form ('???????') is no clash; a
+// real one, letter case aside, still gets a number.
+TEST_F(BarcodeWizard, AnInputNamedInAnotherScriptKeepsItsNameUnlessItIsTaken)
+{
+    barcode->Data.Kind = 26;
+    AddPrompted(30, IncrementNone, nullptr)->SetWholeLongName(TLumoContents(u"Артикул"));
+    auto* fn = new TEan128Operator(*label, 1, label->GetVariables(), true);
+    TPromptVar* input = AddPrompted(31, IncrementNone, nullptr);
+    input->SetWholeLongName(TLumoContents(u"Счётчик"));
+    fn->nVariables = 1;
+    fn->AppID[0] = 9999;  // an identifier the catalogue lacks: the input keeps its own name
+    fn->VariableID[0] = input->ID;
+    fn->InVars.Add(input);
+    input->GetConsumers().push_back(fn);
+    label->GetOperators().push_back(fn);
+    barcode->Var = fn->EAN;
+    barcode->VarId = fn->EAN->ID;
+    ++fn->EAN->UseCount;
+    const auto madeAgain = [&] {
+        TBarcodeWizard wizard(nullptr, label.get(), barcode, true);
+        wizard.LoadRecords();
+        EXPECT_TRUE(wizard.CanClose()) << ::testing::PrintToString(messages.Numbers());
+        const TOperators& functions = label->GetOperators();
+        return functions.size() == 1 && functions[0]->InVars.size() == 1 ? functions[0]->InVars[0]->WholeLongName().utf8()
+                                                                         : std::string("(no function)");
+    };
+    EXPECT_EQ(madeAgain(), "Счётчик");
+    AddPrompted(32, IncrementNone, nullptr)->SetWholeLongName(TLumoContents(u"СЧЁТЧИК"));
+    EXPECT_EQ(madeAgain(), "Счётчик1");
 }
 
 // ---------------------------------------------------------------- read back
