@@ -10,6 +10,7 @@
 #include "designer/ui/shell/TextBarFonts.h"
 #include "designer/ui/shell/TLumoFrame.h"
 #include "designer/ui/frame/TLumoStatusBar.h"
+#include "designer/ui/view/TCommonViewData.h"
 #include "designer/model/services/Messages.h"
 #include "designer/ui/frame/TBarsLibrary.h"
 #include "designer/model/services/TDeskTop.h"
@@ -762,8 +763,8 @@ void TTextControlBar::CmSizeStep(UINT command)
         if (!object->Locked)
             object->StepFontSize(command == CM_TEXTBAR_SIZEUP);
     FinishChange(label, true);
-    if (StatusBar && label->ViewData)
-        StatusBar->SetModified(label->ViewData, true);
+    if (TLumoStatusBar* bar = label->ViewData ? StatusBarOf(label->ViewData->GetChild()) : nullptr)
+        bar->SetModified(label->ViewData, true);
 }
 
 // ---------------------------------------------------------------- filters
