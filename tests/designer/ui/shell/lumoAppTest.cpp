@@ -24,7 +24,9 @@
 #include "designer/ui/printing/lumoClient.h"
 #include "platform/framework/TMDIChild.h"
 #include "components/lbars/LBars.h"
+#include "components/lgood/TPagedDialog.h"
 #include "designer/ui/frame/TLangDialog.h"
+#include "platform/win/codepage/CodePage.h"
 #include "designer/ui/frame/TDimensionsDialog.h"
 #include "designer/ui/frame/lumoChild.h"
 #include "designer/ui/shell/ProgramIcons.h"
@@ -1963,6 +1965,7 @@ TEST_F(DesignerStartup, TheStartUpSetsEveryHookOfTheLabelIntoItsWindows)
     HWND routeMain = nullptr, mainHandle = nullptr, routeChild = nullptr, activeChild = nullptr;
     std::vector<std::string> emptyHostCalls;
     TLabelDocManager* hostManager = nullptr;
+    std::string goodiesText, expectedGoodiesText, dialogTitle, expectedDialogTitle;
     {
         lumoApp app;
         TAfterStartup step([&] {
@@ -1985,6 +1988,18 @@ TEST_F(DesignerStartup, TheStartUpSetsEveryHookOfTheLabelIntoItsWindows)
                     emptyHostCalls.push_back(name);
             hostManager = host.DocManager ? host.DocManager() : nullptr;
             EXPECT_EQ(hostManager, static_cast<TLabelDocManager*>(manager));
+            // The dialogs of the framework and of the components read their
+            // texts from the language module.
+            ASSERT_NE(CurrentLanguageModule, nullptr);
+            const std::string* caption = CurrentLanguageModule->FindString(TextLanguageCaption);
+            ASSERT_NE(caption, nullptr);
+            goodiesText = LoadGoodiesString(TextLanguageCaption);
+            expectedGoodiesText = Utf8ToAnsi(*caption);
+            TDialog dialog(app.GetMainWindow(), DialogLanguage);
+            dialog.Create();
+            dialogTitle = dialog.GetWindowText();
+            expectedDialogTitle = Utf8ToAnsi(CurrentLanguageModule->FindValue("DIALOG 26", "Title"));
+            dialog.Destroy();
             TDocument* doc = manager->CreateDoc(LabelTemplate(), nullptr, nullptr, dtNewDoc | dtNoAutoView);
             if (auto* label = doc ? dynamic_cast<lumoDocument*>(doc)->GetLabel() : nullptr)
                 labelWindows = label->Windows();
@@ -2014,6 +2029,10 @@ TEST_F(DesignerStartup, TheStartUpSetsEveryHookOfTheLabelIntoItsWindows)
     EXPECT_EQ(labelWindows, &ProgramLabelWindows());
     EXPECT_EQ(emptyHostCalls, std::vector<std::string>{});
     EXPECT_NE(hostManager, nullptr);
+    EXPECT_FALSE(expectedGoodiesText.empty());
+    EXPECT_EQ(goodiesText, expectedGoodiesText);
+    EXPECT_FALSE(expectedDialogTitle.empty());
+    EXPECT_EQ(dialogTitle, expectedDialogTitle);
     ASSERT_NE(mainHandle, nullptr);
     EXPECT_EQ(routeMain, mainHandle);
     ASSERT_NE(activeChild, nullptr);
