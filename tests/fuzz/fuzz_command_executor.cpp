@@ -227,9 +227,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (!Manager->CloseDoc(*doc))
             break;
     }
-    IgnoreErrors = false;
-    PrintInProgress = false;
-    DeferredClose = false;
+    Commands->IgnoreErrors = false;
+    Commands->PrintInProgress = false;
+    Commands->DeferredClose = false;
     DeskTop.CommandFileJobName.clear();
     TextQualifierChar = '"';
     return 0;

@@ -35,11 +35,6 @@
 #include <thread>
 #include <unistd.h>
 
-bool PrintInProgress = false;
-bool DeferredClose = false;
-bool CommandErrorShowing = false;
-bool IgnoreErrors = false;
-
 namespace {
 
 std::string Narrow(const std::u16string& text) { return TLumoContents(text).narrow(); }

@@ -60,11 +60,6 @@ constexpr int CommandModePrintOnly = 3;
 constexpr int CommandModeHandleFile = 5;
 constexpr int CommandModeHandleLine = 6;
 
-// Program-wide flags of the executor.
-extern bool PrintInProgress;      // a PRINT's print call or a print session runs
-extern bool DeferredClose;        // a FILECLOSE came while PrintInProgress was set
-extern bool CommandErrorShowing;  // the syntax-error message is being shown
-extern bool IgnoreErrors;         // IGNOREERROR ON: listed messages suppressed (kept for the run)
 
 // What the executor needs of the running application; every hook may be
 // empty (then: none).
@@ -167,6 +162,9 @@ public:
     std::string TestRunPort;
     std::string AutoPreviewDataFile;
     bool SessionActive = false;
+    bool PrintInProgress = false;  // a PRINT's print call or a print session runs
+    bool DeferredClose = false;    // a FILECLOSE came while PrintInProgress was set
+    bool IgnoreErrors = false;     // IGNOREERROR ON: listed messages suppressed (kept for the run)
 
     // Lines run through a label handle: they work on HandleDocument when
     // no LABEL line chose another label, never take the active label, stop
@@ -231,4 +229,6 @@ private:
     TCommandHost Hooks;
     TPrintJobWindows* Windows;
     std::unique_ptr<TPrintJob> Job;
+    // The syntax-error message is being shown.
+    bool CommandErrorShowing = false;
 };

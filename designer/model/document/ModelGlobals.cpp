@@ -43,8 +43,7 @@ void ReadFormatsDef(const std::string& sharedFolder, bool startedByOle)
 void ConstructGlobals()
 {
     RunLog("....ConstructGlobals BEGIN\r\n");
-    FormatsDefReader = ReadFormatsDef;
-    DeskTop.ReadPreferences();
+    DeskTop.ReadPreferences(ReadFormatsDef);
 
     SetHelpFileNames(CurrentLanguageId);
     RunLog("....HelpFileName Set\r\n");

@@ -16,5 +16,5 @@ void DestructGlobals();
 // FORMATS.DEF of the shared folder into the global format list; throws
 // TXApplicationError (after a message box unless started for automation)
 // when not even the first format loads. The preferences call it while they
-// are read (ConstructGlobals sets it as their FormatsDefReader).
+// are read (ConstructGlobals hands it to them).
 void ReadFormatsDef(const std::string& sharedFolder, bool startedByOle);

@@ -1,6 +1,5 @@
 #include "designer/model/document/TLabel.h"
 
-#include "designer/model/document/HandedLabelWindows.h"
 #include "components/barkern/TLabelBarServer.h"
 #include "designer/model/objects/TGraphics.h"
 #include "designer/model/objects/TObject.h"
@@ -110,7 +109,6 @@ void TLabel::TakePrinterResolution()
 
 TLabel::~TLabel()
 {
-    HandWindowsToLabel(*this, nullptr);
     rfidTag_.reset();
     SavedRfidTag.reset();
     RunLog("TLabel Destructor \r\n");

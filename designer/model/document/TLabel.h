@@ -137,6 +137,10 @@ public:
     // in: those it was made with, else those of its document's manager; null
     // for a label without them.
     TLabelWindows* Windows() const override;
+    // Hands the label the windows of the owner that holds it when that owner
+    // is no label document (a stock document hands those of its manager);
+    // null takes them back. Not owned: they outlive the label.
+    void HandWindows(TLabelWindows* windows) { windows_ = windows; }
     std::string GetDocumentPath() const override;
     std::string GetDocumentSourcePath() const override;
     TRFIDTag* GetRFIDTag() const override { return rfidTag_.get(); }

@@ -3,7 +3,6 @@
 // object's area.
 #include "designer/model/document/TLabel.h"
 
-#include "designer/model/document/HandedLabelWindows.h"
 #include "designer/model/document/TLabelDocManager.h"
 #include "designer/model/document/TOnScreenEditLink.h"
 #include "designer/model/document/TRFIDTag.h"
@@ -15,8 +14,6 @@
 #include "platform/win/codepage/CodePage.h"
 
 #include <algorithm>
-#include <mutex>
-#include <unordered_map>
 
 namespace {
 
@@ -101,40 +98,7 @@ TLabelWindows* TLabel::Windows() const
         const auto* manager = dynamic_cast<const TLabelDocManager*>(Document->GetDocManager());
         return manager ? manager->Windows() : nullptr;
     }
-    return WindowsHandedToLabel(*this);
-}
-
-namespace {
-
-struct THandedWindows {
-    std::mutex Lock;
-    std::unordered_map<const TLabel*, TLabelWindows*> Of;
-};
-
-THandedWindows& Handed()
-{
-    static THandedWindows handed;
-    return handed;
-}
-
-} // namespace
-
-void HandWindowsToLabel(const TLabel& label, TLabelWindows* windows)
-{
-    THandedWindows& handed = Handed();
-    const std::lock_guard<std::mutex> hold(handed.Lock);
-    if (windows)
-        handed.Of[&label] = windows;
-    else
-        handed.Of.erase(&label);
-}
-
-TLabelWindows* WindowsHandedToLabel(const TLabel& label)
-{
-    THandedWindows& handed = Handed();
-    const std::lock_guard<std::mutex> hold(handed.Lock);
-    const auto it = handed.Of.find(&label);
-    return it == handed.Of.end() ? nullptr : it->second;
+    return nullptr;
 }
 
 void TLabel::InvalidateObjectArea(const TObject& object)

@@ -2,7 +2,6 @@
 
 #include "designer/model/document/TLabel.h"
 #include "designer/model/document/TLabelFile.h"
-#include "designer/model/document/HandedLabelWindows.h"
 #include "designer/model/document/TLabelDocManager.h"
 #include "designer/model/devices/TLumoPrinter.h"
 #include "designer/model/services/Messages.h"
@@ -89,7 +88,7 @@ bool TStockDocument::InitDoc()
     // file, the bars), once the manager is known.
     auto* labels = dynamic_cast<TLabelDocManager*>(GetDocManager());
     if (label && labels && labels->Windows() && !label->Windows())
-        HandWindowsToLabel(*label, labels->Windows());
+        label->HandWindows(labels->Windows());
     if (!path && label && label->GetPrinter().GetError() == NoDefaultPrinter) {
         LastError = "A new stock needs a printer.";
         Report(MessageNoPrinter);

@@ -34,9 +34,6 @@ constexpr const char* LabelPreviewBigStreamName = "LUMO Preview Big";
 constexpr int LabelMessageNoMainStream = 10001;
 constexpr int ReadOnlyTitleString = 9095;
 
-// The label that the next label document constructed takes as its own
-// (null normally); that document sets it back to null.
-extern TLabel* PendingLabel;
 
 class lumoDocument : public TOleDocument {
 public:

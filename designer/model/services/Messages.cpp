@@ -23,10 +23,11 @@ const char* const SilentErrorProgId = "LLog5.SilentError";
 TIErrorHandlerProxy* g_errorHandler = nullptr;
 TISilentErrorProxy* g_silentError = nullptr;
 
-TShellWindowHooks& Hooks()
+TMessageRoute* g_route = nullptr;
+
+TShellWindows* ShellWindows()
 {
-    static TShellWindowHooks hooks;
-    return hooks;
+    return g_route ? &g_route->Windows() : nullptr;
 }
 
 // A text for one run-log line: line breaks become blanks, and it is cut
@@ -126,7 +127,8 @@ int ShowMessageById(HWND owner, int32_t messageNumber, int32_t* answer, const TL
     }
 
     HWND ownerHandle = owner ? owner : MainWindowHandle();
-    HWND activeChild = Hooks().activeMdiChild ? Hooks().activeMdiChild() : nullptr;
+    TShellWindows* shell = ShellWindows();
+    HWND activeChild = shell ? shell->ActiveMdiChild() : nullptr;
 
     int32_t temporaryAnswer = 0;
     int32_t& answerRef = answer ? *answer : temporaryAnswer;
@@ -178,20 +180,36 @@ int ShowMessageById(HWND owner, int32_t messageNumber, int32_t* answer, const TL
 
 void ActivateMdiChild(HWND child)
 {
-    if (!child)
-        return;
-    if (Hooks().activateMdiChild)
-        Hooks().activateMdiChild(child);
+    TShellWindows* shell = ShellWindows();
+    if (child && shell)
+        shell->ActivateMdiChild(child);
 }
 
-void SetShellWindowHooks(TShellWindowHooks hooks)
+TMessageRoute::TMessageRoute(TShellWindows& windows) : windows_(windows), previous_(g_route)
 {
-    Hooks() = std::move(hooks);
+    g_route = this;
+}
+
+TMessageRoute::~TMessageRoute()
+{
+    // Routes normally end in the reverse order they were made; one that ends
+    // out of turn leaves the chain without taking the later ones with it.
+    for (TMessageRoute** link = &g_route; *link; link = &(*link)->previous_)
+        if (*link == this) {
+            *link = previous_;
+            break;
+        }
+}
+
+const TMessageRoute* TMessageRoute::Standing()
+{
+    return g_route;
 }
 
 HWND MainWindowHandle()
 {
-    return Hooks().mainWindow ? Hooks().mainWindow() : nullptr;
+    TShellWindows* shell = ShellWindows();
+    return shell ? shell->MainWindow() : nullptr;
 }
 
 void RegisterMessageServers()

@@ -11,7 +11,6 @@
 #include "platform/win/shell/MessageBox.h"
 
 #include <cstdint>
-#include <functional>
 #include <string>
 
 // Answers written into the caller's answer variable.
@@ -77,15 +76,43 @@ void ReleaseSilentError();
 // Makes an MDI child the active one again; nothing for a null child.
 void ActivateMdiChild(HWND child);
 
-// What the message route needs of the main window and its MDI client. The
-// framework installs them; each may be empty (then: no main window, no
-// active child, nothing to activate).
-struct TShellWindowHooks {
-    std::function<HWND()> mainWindow;
-    std::function<HWND()> activeMdiChild;
-    std::function<void(HWND child)> activateMdiChild;
+// What the message route needs of the program's main window and its MDI
+// client: the window a message without an owner is shown over, and the MDI
+// child that is given the activation back after a message. An interface
+// without data, implemented by the owner of those windows (the application).
+class TShellWindows {
+public:
+    // The main window, or null while there is none.
+    virtual HWND MainWindow() const = 0;
+    // The active MDI child, or null.
+    virtual HWND ActiveMdiChild() const = 0;
+    // Makes child (not null) the active MDI child.
+    virtual void ActivateMdiChild(HWND child) = 0;
+
+protected:
+    ~TShellWindows() = default;
 };
-void SetShellWindowHooks(TShellWindowHooks hooks);
+
+// The message route of the owner of the shell windows: the application makes
+// one with its windows when it is made, and messages take it for as long as
+// it stands. A route made while another stands (a test's) takes its place
+// until it goes. While none stands, a message without an owner has none and
+// no child is given the activation back.
+class TMessageRoute {
+public:
+    explicit TMessageRoute(TShellWindows& windows);
+    ~TMessageRoute();
+    TMessageRoute(const TMessageRoute&) = delete;
+    TMessageRoute& operator=(const TMessageRoute&) = delete;
+
+    TShellWindows& Windows() const { return windows_; }
+    // The route messages take now, or null.
+    static const TMessageRoute* Standing();
+
+private:
+    TShellWindows& windows_;
+    TMessageRoute* previous_;
+};
 // The main window's handle, or null.
 HWND MainWindowHandle();
 

@@ -161,8 +161,6 @@ void ReadPicturesDef(const std::string& sharedFolder)
     }
 }
 
-void (*FormatsDefReader)(const std::string& sharedFolder, bool startedByOle) = nullptr;
-
 void ReadEuroDef(const std::string& sharedFolder)
 {
     EuroCurrencies.clear();

@@ -42,12 +42,6 @@ class TDeskTop;
 // The definition-file readers that reading the preferences calls, each on
 // the shared folder given (the "System directory" being read).
 void ReadPicturesDef(const std::string& sharedFolder);
-// FORMATS.DEF is read into the label model's format list while the
-// preferences are read, between the import filters and EURO.DEF. The formats
-// belong to the label model, which sets this reader before it reads the
-// preferences (ConstructGlobals); preferences read without the label model
-// (the services' own tests) read no formats.
-extern void (*FormatsDefReader)(const std::string& sharedFolder, bool startedByOle);
 void ReadEuroDef(const std::string& sharedFolder);
 // DEFVER.DV and the object default-settings files, into desk's blocks.
 void ReadDefaultSettingsFiles(const std::string& sharedFolder, TDeskTop& desk);

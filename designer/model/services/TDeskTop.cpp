@@ -429,7 +429,7 @@ std::span<const TPreference> PreferenceTable()
 }
 
 // ---------------------------------------------------------------- reading
-void TDeskTop::ReadPreferences()
+void TDeskTop::ReadPreferences(void (*formatsDefReader)(const std::string& sharedFolder, bool startedByOle))
 {
     TSections sections(false);
 
@@ -477,8 +477,8 @@ void TDeskTop::ReadPreferences()
     ImportFilterCount = count;
 
     RunLog(".Formats.def\r\n");
-    if (FormatsDefReader)
-        FormatsDefReader(SystemDirectory, StartedByOle);
+    if (formatsDefReader)
+        formatsDefReader(SystemDirectory, StartedByOle);
     RunLog(".Formats.def OK\r\n");
     RunLog(".euro.def\r\n");
     ReadEuroDef(SystemDirectory);

@@ -93,8 +93,11 @@ public:
     // Reads every preference in its order, sets Loaded, reads the GUI
     // profile and saves once, so that every written value exists in the
     // user's key from the first start on. Exceptions (a labels folder that
-    // cannot be checked) pass to the caller.
-    void ReadPreferences();
+    // cannot be checked) pass to the caller. FORMATS.DEF is read into the
+    // label model's format list between the import filters and EURO.DEF by
+    // formatsDefReader, which the label model hands in (the formats are its
+    // own); preferences read without it read no formats.
+    void ReadPreferences(void (*formatsDefReader)(const std::string& sharedFolder, bool startedByOle) = nullptr);
     // The folders, the "DESKTOP" interface values, the grid, most
     // "Production" values and the event configuration.
     void LoadPreferences();

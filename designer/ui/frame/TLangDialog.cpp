@@ -12,8 +12,6 @@
 #include <algorithm>
 #include <cstdlib>
 
-TLangDialogXfer LangDialogXfer;
-
 namespace {
 
 // Longest stored value of "OEMLanguages".
@@ -73,7 +71,7 @@ TLangDialog::TLangDialog(TWindow* parent, int resId, HINSTANCE module) : THelpDi
 {
     List = new TListBox(this, IdLanguageList);
     AddDialogButtons(this);
-    SetTransferBuffer(&LangDialogXfer);
+    SetTransferBuffer(&Xfer);
 }
 
 TLangDialog::~TLangDialog() = default;
@@ -81,7 +79,7 @@ TLangDialog::~TLangDialog() = default;
 void TLangDialog::SetupWindow()
 {
     const std::vector<int> permitted = PermittedLanguages();
-    TListBoxData& list = LangDialogXfer.Languages;
+    TListBoxData& list = Xfer.Languages;
     list.Clear();
     const int count = LanguageTableCount();
     for (int i = 0; i < count; ++i) {
@@ -102,7 +100,7 @@ bool TLangDialog::CanClose()
     const bool answer = THelpDialog::CanClose();
 
     TransferData(tdGetData);
-    const TListBoxData& list = LangDialogXfer.Languages;
+    const TListBoxData& list = Xfer.Languages;
     const int selected = list.GetSelIndex();
     if (selected >= 0) {
         const uint64_t index = list.GetItemData(selected);

@@ -24,8 +24,6 @@ constexpr UINT TextLanguageCaption = 7827;
 struct TLangDialogXfer {
     TListBoxData Languages;
 };
-// The one transfer record of the program's run.
-extern TLangDialogXfer LangDialogXfer;
 
 class TLangDialog : public THelpDialog {
 public:
@@ -36,10 +34,14 @@ public:
     // base class's answer.
     bool CanClose() override;
 
+    // The dialog's transfer record, as the list was filled and chosen in.
+    const TLangDialogXfer& Transfer() const { return Xfer; }
+
 protected:
     void SetupWindow() override;
 
 private:
+    TLangDialogXfer Xfer;
     TListBox* List = nullptr;
 };
 

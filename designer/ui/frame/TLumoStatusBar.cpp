@@ -10,8 +10,6 @@
 #include <cstdio>
 #include <cstring>
 
-TLumoStatusBar* StatusBar = nullptr;
-
 DEFINE_RESPONSE_TABLE1(TLumoStatusBar, TStatusBar)
     EV_WM_LBUTTONDBLCLK,
 END_RESPONSE_TABLE;
@@ -52,10 +50,15 @@ TLumoStatusBar::TLumoStatusBar(TWindow* parent, const char* faceName)
     TStatusBar::Insert(*gadget(IDG_LUMO_MODIFIED), After);
 }
 
-TLumoStatusBar::~TLumoStatusBar()
+TLumoStatusBar::~TLumoStatusBar() = default;
+
+TLumoStatusBar* StatusBarOf(const TWindow* window)
 {
-    if (StatusBar == this)
-        StatusBar = nullptr;
+    if (!window)
+        return nullptr;
+    while (window->GetParentO())
+        window = window->GetParentO();
+    return dynamic_cast<TLumoStatusBar*>(window->ChildWithId(IDW_STATUSBAR));
 }
 
 void TLumoStatusBar::SetGadgetText(int id, const std::string& text)

@@ -79,5 +79,6 @@ private:
     DECLARE_RESPONSE_TABLE(TLumoStatusBar);
 };
 
-// The one status bar of the program (null before the start-up made it).
-extern TLumoStatusBar* StatusBar;
+// The status bar of the frame a window stands in: the status bar among the
+// children of its top-level window, or null when that frame has none.
+TLumoStatusBar* StatusBarOf(const TWindow* window);

@@ -196,32 +196,32 @@ void lumoChild::SetLabel(TLabel* label)
 
 void lumoChild::StatusBarShowPosition(double x, double y, int unit, double width, double height, int which)
 {
-    if (StatusBar)
-        StatusBar->ShowPosition(static_cast<TWindow*>(this), x, y, unit, width, height, which);
+    if (TLumoStatusBar* bar = StatusBarOf(this))
+        bar->ShowPosition(static_cast<TWindow*>(this), x, y, unit, width, height, which);
 }
 
 void lumoChild::StatusBarSetText(const char* text)
 {
-    if (StatusBar)
-        StatusBar->SetText(static_cast<TWindow*>(this), text);
+    if (TLumoStatusBar* bar = StatusBarOf(this))
+        bar->SetText(static_cast<TWindow*>(this), text);
 }
 
 void lumoChild::StatusBarSetFileName(const char* name)
 {
-    if (StatusBar)
-        StatusBar->SetFileName(static_cast<TWindow*>(this), name);
+    if (TLumoStatusBar* bar = StatusBarOf(this))
+        bar->SetFileName(static_cast<TWindow*>(this), name);
 }
 
 void lumoChild::StatusBarSetModified(bool modified)
 {
-    if (StatusBar)
-        StatusBar->SetModified(static_cast<TWindow*>(this), modified);
+    if (TLumoStatusBar* bar = StatusBarOf(this))
+        bar->SetModified(static_cast<TWindow*>(this), modified);
 }
 
 void lumoChild::StatusBarSetMessage(const char* text)
 {
-    if (StatusBar)
-        StatusBar->SetMessage(static_cast<TWindow*>(this), text);
+    if (TLumoStatusBar* bar = StatusBarOf(this))
+        bar->SetMessage(static_cast<TWindow*>(this), text);
 }
 
 // ---------------------------------------------------------------- size and activation
@@ -291,9 +291,9 @@ void lumoChild::EvMDIActivate(HWND hWndActivated, HWND hWndDeactivated)
     if (!hWndActivated && hWndDeactivated == self) {
         BarsLibrary.SetActiveMDIChild(nullptr);
         ReportPrinterToBars();
-        if (StatusBar) {
-            StatusBar->SetActiveView(nullptr);
-            StatusBar->ClearFields();
+        if (TLumoStatusBar* bar = StatusBarOf(this)) {
+            bar->SetActiveView(nullptr);
+            bar->ClearFields();
         }
     }
 
@@ -302,13 +302,13 @@ void lumoChild::EvMDIActivate(HWND hWndActivated, HWND hWndDeactivated)
         return;
     BarsLibrary.SetActiveMDIChild(self);
     ReportPrinterToBars();
-    if (StatusBar) {
+    if (TLumoStatusBar* bar = StatusBarOf(this)) {
         // What the window active before wrote (its selection, the cursor
         // position over it) is not this label's: a window that closed or
         // went behind leaves nothing on the bar.
-        if (StatusBar->GetActiveView() != static_cast<TWindow*>(this))
-            StatusBar->ClearFields();
-        StatusBar->SetActiveView(static_cast<TWindow*>(this));
+        if (bar->GetActiveView() != static_cast<TWindow*>(this))
+            bar->ClearFields();
+        bar->SetActiveView(static_cast<TWindow*>(this));
         ReportPrinterToBars();
     }
     if (Label) {

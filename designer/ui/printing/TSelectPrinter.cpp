@@ -9,8 +9,6 @@
 #include <cstring>
 #include <strings.h>
 
-TListBoxData TSelectPrinterXfer;
-
 namespace {
 
 std::string FirstWord(const std::string& text)
@@ -31,13 +29,14 @@ END_RESPONSE_TABLE;
 
 TSelectPrinter::TSelectPrinter(TWindow* parent, char* buffer, const TLumoContents& driverName, int resId,
                                HINSTANCE module, int bufferSize)
-    : THelpDialog(parent, resId, module), Buffer(buffer), BufferSize(bufferSize), DriverName(driverName)
+    : THelpDialog(parent, resId, module), Buffer(buffer), BufferSize(bufferSize), DriverName(driverName),
+      Xfer(std::make_unique<TListBoxData>())
 {
     Missing = new TStatic(this, IdMissingText, "");
     List = new TListBox(this, IdPrinterList);
     new TButton(this, IDOK, "OK", 0, 0, 0, 0, true);
     new TButton(this, IDCANCEL, "Cancel");
-    SetTransferBuffer(static_cast<void*>(&TSelectPrinterXfer), sizeof(TListBoxData));
+    SetTransferBuffer(static_cast<void*>(Xfer.get()), sizeof(TListBoxData));
     List->EnableTransfer();
 }
 
@@ -64,16 +63,16 @@ void TSelectPrinter::SetBuffer(const std::string& text)
 
 void TSelectPrinter::SetupWindow()
 {
-    FillPrinterListBox(TSelectPrinterXfer, nullptr);
+    FillPrinterListBox(*Xfer, nullptr);
     THelpDialog::SetupWindow();
 
     // The item texts, in the order the list box holds them.
     Items.clear();
-    TSelectPrinterXfer.Clear();
+    Xfer->Clear();
     for (int i = 0; i < List->GetCount(); ++i) {
         std::string text = List->GetString(i).substr(0, 511);
         Items.emplace_back(text.c_str());
-        TSelectPrinterXfer.AddString(text);
+        Xfer->AddString(text);
     }
     TransferData(tdSetData);
 

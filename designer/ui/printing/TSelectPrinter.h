@@ -8,15 +8,13 @@
 #include "components/lgood/TLumoContents.h"
 #include "platform/framework/ResponseTable.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
 class TListBox;
 class TStatic;
 class TListBoxData;
-
-// The transfer record of the list box (list box 891).
-extern TListBoxData TSelectPrinterXfer;
 
 class TSelectPrinter : public THelpDialog {
 public:
@@ -49,6 +47,8 @@ private:
     TLumoContents DriverName;
     bool Found = false;
     std::vector<TLumoContents> Items;
+    // The transfer record of the list box (list box 891).
+    std::unique_ptr<TListBoxData> Xfer;
     TListBox* List;
     TStatic* Missing;
 

@@ -13,16 +13,6 @@
 #include "designer/ui/view/lumoView.h"
 #include "platform/framework/TMDIChild.h"
 
-namespace {
-
-std::function<int()>& PrinterCheck()
-{
-    static std::function<int()> check;
-    return check;
-}
-
-} // namespace
-
 DEFINE_RESPONSE_TABLE1(lumoClient, TMDIClient)
     EV_WM_TIMER,
     EV_WM_ERASEBKGND,
@@ -71,7 +61,7 @@ DEFINE_RESPONSE_TABLE1(lumoClient, TMDIClient)
     EV_COMMAND_ENABLE(CM_ROTATE180, CeUpdateToolBarLayout),
 END_RESPONSE_TABLE;
 
-lumoClient::lumoClient() = default;
+lumoClient::lumoClient(std::function<int()> printerCheck) : PrinterCheck(std::move(printerCheck)) {}
 
 bool lumoClient::EvEraseBkgnd(HDC dc)
 {
@@ -104,11 +94,6 @@ lumoClient::~lumoClient()
         } catch (const std::exception&) {
         }
     }
-}
-
-void lumoClient::SetPrinterCheck(std::function<int()> check)
-{
-    PrinterCheck() = std::move(check);
 }
 
 std::vector<TWindow*> lumoClient::GetViews() const
@@ -169,8 +154,8 @@ void lumoClient::RecheckPrinters()
 {
     ++RecheckCount;
     RunLog("...Printer settings changed, checking the printers again\r\n");
-    if (PrinterCheck())
-        PrinterCheck()();
+    if (PrinterCheck)
+        PrinterCheck();
     else
         VerifyPrinters(nullptr, false);
     NotifyViews("devices");

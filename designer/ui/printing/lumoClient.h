@@ -31,7 +31,9 @@ constexpr size_t ExportNameLengthOffset = 580;
 
 class lumoClient : public TMDIClient, public TPrintJobWindows {
 public:
-    lumoClient();
+    // printerCheck: the printer check the re-check runs; none: VerifyPrinters
+    // without splash and without helper.
+    explicit lumoClient(std::function<int()> printerCheck = nullptr);
     ~lumoClient() override;
 
     // The label view of the active child window, or none.
@@ -67,10 +69,6 @@ public:
     // The views of the client's children (client windows of its MDI
     // children), topmost first.
     std::vector<TWindow*> GetViews() const;
-
-    // The printer check the re-check runs (VerifyPrinters without splash and
-    // without helper by default); tests replace it.
-    static void SetPrinterCheck(std::function<int()> check);
 
     // Commands: CM_PRINTACTIVE prints the active label, CM_PRINTERPROPERTIES
     // shows the printer properties of the active label, CM_PRINTONELABEL
@@ -187,6 +185,7 @@ private:
 
     TPrintJob Job{this};
 
+    std::function<int()> PrinterCheck;
     int RecheckCount = 0;
 
     DECLARE_RESPONSE_TABLE(lumoClient);

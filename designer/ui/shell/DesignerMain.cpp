@@ -12,9 +12,6 @@
 #include "designer/model/services/TExtLumoError.h"
 #include "designer/ui/shell/TSplashDialog.h"
 #include "designer/ui/shell/lumoApp.h"
-#include "designer/ui/printing/lumoClient.h"
-#include "platform/framework/TFrameWindow.h"
-#include "platform/framework/TMDIChild.h"
 #include "platform/util/BackgroundWork.h"
 #include "platform/util/TextUtil.h"
 #include "platform/win/codepage/CodePage.h"
@@ -72,24 +69,7 @@ int RunDesigner(const TStartupDecision& decision)
     ExpireErrorDetailsWhenIdle();
 
     lumoApp app;
-    TShellWindowHooks hooks;
-    hooks.mainWindow = [&app]() -> HWND {
-        TFrameWindow* main = app.GetMainWindow();
-        return main ? main->GetHandle() : nullptr;
-    };
-    hooks.activeMdiChild = [&app]() -> HWND {
-        lumoClient* client = app.GetMdiClient();
-        TMDIChild* child = client ? client->GetActiveMDIChild() : nullptr;
-        return child ? child->GetHandle() : nullptr;
-    };
-    hooks.activateMdiChild = [&app](HWND child) {
-        if (lumoClient* client = app.GetMdiClient())
-            client->MDIActivate(child);
-    };
-    SetShellWindowHooks(hooks);
-
     const int status = app.Run();
-    SetShellWindowHooks(TShellWindowHooks());
     // Work started ahead for the run ends with it, while Qt's application
     // object it uses still stands (a run that stopped early never waited
     // for its fonts).

@@ -10,6 +10,7 @@
 #include "designer/ui/shell/TextBarFonts.h"
 #include "designer/ui/shell/TLumoFrame.h"
 #include "designer/ui/frame/TLumoStatusBar.h"
+#include "designer/ui/view/TCommonViewData.h"
 #include "designer/model/services/Messages.h"
 #include "designer/ui/frame/TBarsLibrary.h"
 #include "designer/model/services/TDeskTop.h"
@@ -133,10 +134,8 @@ std::vector<int> FaceCharsets(HDC dc, const char* face)
     LOGFONT ask{};
     SetLogFontFace(&ask, face);
     ask.lfCharSet = DEFAULT_CHARSET;
-    const bool saved = TextBarPerScript;
-    TextBarPerScript = true;
+    e.PerScript = true;
     EnumFontFamiliesEx(dc, &ask, FontFamilyEnumProc, LPARAM(&e), 0);
-    TextBarPerScript = saved;
     std::vector<int> sets;
     for (DWORD flags : e.Flags)
         sets.push_back(FontEntryCharset(flags));
@@ -173,11 +172,9 @@ bool RecheckContents(TText& text)
 } // namespace
 
 TTextControlBar::TTextControlBar(TWindow* frame, int id, const char* title)
-    : TLumoControlBar(frame, id, title, CommandList, 10)
+    : TLumoControlBar(frame, id, title, CommandList, 10), TrueTypeFilter(DeskTop.ShowTTFonts),
+      PrinterFilter(DeskTop.ShowPrinterFonts)
 {
-    // The two filters as the preferences keep them.
-    TextBarTrueTypeFilter = DeskTop.ShowTTFonts;
-    TextBarPrinterFilter = DeskTop.ShowPrinterFonts;
 }
 
 TTextControlBar::~TTextControlBar() = default;
@@ -275,7 +272,7 @@ void TTextControlBar::FillFontList()
         enumer.DC = context.Get();
         CollectPrinterFonts(enumer);
         BarsLibrary.TextBarClearFontList();
-        ListCollectedFonts(enumer, label->CountSelectedOfType(ObjectText311) > 0);
+        ListCollectedFonts(enumer, label->CountSelectedOfType(ObjectText311) > 0, TrueTypeFilter, PrinterFilter);
     }
     FontListBusy = true;
     UpdateFromLabel(label);
@@ -762,8 +759,8 @@ void TTextControlBar::CmSizeStep(UINT command)
         if (!object->Locked)
             object->StepFontSize(command == CM_TEXTBAR_SIZEUP);
     FinishChange(label, true);
-    if (StatusBar && label->ViewData)
-        StatusBar->SetModified(label->ViewData, true);
+    if (TLumoStatusBar* bar = label->ViewData ? StatusBarOf(label->ViewData->GetChild()) : nullptr)
+        bar->SetModified(label->ViewData, true);
 }
 
 // ---------------------------------------------------------------- filters
@@ -771,16 +768,16 @@ void TTextControlBar::CmSizeStep(UINT command)
 void TTextControlBar::CmToggleTrueTypeFonts()
 {
     BarsLibrary.TextBarClearFontList();
-    TextBarTrueTypeFilter = !TextBarTrueTypeFilter;
-    DeskTop.ShowTTFonts = TextBarTrueTypeFilter;
+    TrueTypeFilter = !TrueTypeFilter;
+    DeskTop.ShowTTFonts = TrueTypeFilter;
     FillFontList();
 }
 
 void TTextControlBar::CmTogglePrinterFonts()
 {
     BarsLibrary.TextBarClearFontList();
-    TextBarPrinterFilter = !TextBarPrinterFilter;
-    DeskTop.ShowPrinterFonts = TextBarPrinterFilter;
+    PrinterFilter = !PrinterFilter;
+    DeskTop.ShowPrinterFonts = PrinterFilter;
     FillFontList();
 }
 
@@ -872,11 +869,11 @@ void TTextControlBar::CeTrueTypeFilter(TCommandEnabler& ce)
 {
     TLabel* label = ViewLabel();
     ce.Enable(label && label->GetSVisor().GetObjectModeWord() != 0);
-    ce.SetCheck(TextBarTrueTypeFilter ? TCommandEnabler::Checked : TCommandEnabler::Unchecked);
+    ce.SetCheck(TrueTypeFilter ? TCommandEnabler::Checked : TCommandEnabler::Unchecked);
 }
 
 void TTextControlBar::CePrinterFilter(TCommandEnabler& ce)
 {
     ce.Enable(ActiveView != nullptr);
-    ce.SetCheck(TextBarPrinterFilter ? TCommandEnabler::Checked : TCommandEnabler::Unchecked);
+    ce.SetCheck(PrinterFilter ? TCommandEnabler::Checked : TCommandEnabler::Unchecked);
 }

@@ -107,6 +107,10 @@ private:
     TLabel* NotifiedLabel();
     bool PrinterJustifies(TLabel* label) const;
 
+    // The TrueType-font and printer-font filters of the font box, as the
+    // preferences keep them ("ShowTTFonts", "ShowPrinterFonts").
+    bool TrueTypeFilter;
+    bool PrinterFilter;
     std::unique_ptr<TText> DefaultText;
     int DefaultTextLayout = -1;
 

@@ -12,9 +12,6 @@
 #include <cstdio>
 #include <cstring>
 
-bool TextBarTrueTypeFilter = false;
-bool TextBarPrinterFilter = false;
-bool TextBarPerScript = false;
 
 namespace {
 
@@ -100,7 +97,7 @@ int FontFamilyEnumProc(const LOGFONT* font, const TEXTMETRIC*, DWORD type, LPARA
     const int pitch = font->lfPitchAndFamily;
     const int kind = int(type & 0xFF);
     std::string name = face;
-    if (TextBarPerScript && face == e->LastFace && charset != e->LastCharset && !e->Names.empty()) {
+    if (e->PerScript && face == e->LastFace && charset != e->LastCharset && !e->Names.empty()) {
         // A second script of the same face: both entries name their script.
         const size_t last = e->Names.size() - 1;
         e->Names[last] = face + " (" + e->LastScript + ")";
@@ -108,7 +105,7 @@ int FontFamilyEnumProc(const LOGFONT* font, const TEXTMETRIC*, DWORD type, LPARA
         e->PitchAndFamily[last] = e->LastPitch;
         name = face + " (" + script + ")";
     }
-    const bool keepCharset = TextBarPerScript || ((type & DEVICE_FONTTYPE) && charset != 0);
+    const bool keepCharset = e->PerScript || ((type & DEVICE_FONTTYPE) && charset != 0);
     e->Add(name, MakeFontEntryFlags(int(face.size()), keepCharset ? charset : 0, kind), pitch);
     e->LastFace = face;
     e->LastName = name;
@@ -180,7 +177,7 @@ void CollectPrinterFonts(TFontEnumer& enumer)
     EnumFontFamiliesEx(enumer.DC, &all, FontFamilyEnumProc, LPARAM(&enumer), 0);
 }
 
-int ListCollectedFonts(const TFontEnumer& enumer, bool selection311)
+int ListCollectedFonts(const TFontEnumer& enumer, bool selection311, bool trueTypeFilter, bool printerFilter)
 {
     int listed = 0;
     for (size_t i = 0; i < enumer.Names.size(); ++i) {
@@ -191,7 +188,7 @@ int ListCollectedFonts(const TFontEnumer& enumer, bool selection311)
             DeskTop.TextBarFontType = flags;
             DeskTop.TextBarFontKind = enumer.ProbedType;
         }
-        if (!KeepFontEntry(flags, enumer.PitchAndFamily[i], TextBarTrueTypeFilter, TextBarPrinterFilter,
+        if (!KeepFontEntry(flags, enumer.PitchAndFamily[i], trueTypeFilter, printerFilter,
                            selection311))
             continue;
         BarsLibrary.TextBarAddFont(enumer.Names[i].c_str(), flags);
@@ -206,7 +203,7 @@ std::string FontEntryFace(const std::string& displayName, DWORD flags)
     return n == 0 || n >= displayName.size() ? displayName : displayName.substr(0, n);
 }
 
-int FindFontEntryIndex(const LOGFONT& font)
+int FindFontEntryIndex(const LOGFONT& font, bool perScript)
 {
     const std::string face(font.lfFaceName, strnlen(font.lfFaceName, LF_FACESIZE));
     const int count = BarsLibrary.TextBarGetCount();
@@ -217,13 +214,13 @@ int FindFontEntryIndex(const LOGFONT& font)
         if (CompareNoCase(FontEntryFace(name, flags), face) != 0)
             continue;
         const int charset = FontEntryCharset(flags);
-        if (!TextBarPerScript || charset == font.lfCharSet || (font.lfCharSet == DEFAULT_CHARSET && charset == 0))
+        if (!perScript || charset == font.lfCharSet || (font.lfCharSet == DEFAULT_CHARSET && charset == 0))
             return i;
     }
     return -1;
 }
 
-int ReadSelectedFontEntry(LOGFONT& font)
+int ReadSelectedFontEntry(LOGFONT& font, bool perScript)
 {
     const int index = BarsLibrary.TextBarGetFontSelIndex();
     if (index < 0 || index >= BarsLibrary.TextBarGetCount())
@@ -233,7 +230,7 @@ int ReadSelectedFontEntry(LOGFONT& font)
     const DWORD flags = BarsLibrary.TextBarGetFontData(index);
     SetLogFontFace(&font, FontEntryFace(name, flags).c_str());
     const bool device = (FontEntryType(flags) & DEVICE_FONTTYPE) != 0;
-    font.lfCharSet = BYTE(TextBarPerScript || device ? FontEntryCharset(flags) : DEFAULT_CHARSET);
+    font.lfCharSet = BYTE(perScript || device ? FontEntryCharset(flags) : DEFAULT_CHARSET);
     font.lfPitchAndFamily = 0;
     return index;
 }

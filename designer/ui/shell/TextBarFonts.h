@@ -20,15 +20,6 @@ class TLabelContext;
 class TSVisor;
 class TText;
 
-// Program-wide switches of the font box, off at program start: the
-// TrueType-font and printer-font filters (the text bar takes them from the
-// preferences "ShowTTFonts" and "ShowPrinterFonts" and keeps them there),
-// and the per-script mode (on only for one enumeration inside the font
-// command).
-extern bool TextBarTrueTypeFilter;
-extern bool TextBarPrinterFilter;
-extern bool TextBarPerScript;
-
 // Parts of an entry's flags word.
 inline int FontEntryCharset(DWORD flags) { return int(flags & 0xFF); }
 inline int FontEntryFaceLength(DWORD flags) { return int((flags >> 8) & 0xFF); }
@@ -57,6 +48,9 @@ struct TFontEnumer {
     // The label's driver supervisor and the printer context; both may be null.
     TSVisor* SVisor = nullptr;
     HDC DC = nullptr;
+    // Per-script mode: every character set of a face is an entry of its own,
+    // named with its script when the face has several.
+    bool PerScript = false;
 
     TFontEnumer() { Names.reserve(100), Flags.reserve(100), PitchAndFamily.reserve(100); }
     // Appends an entry (false when its display name is already listed).
@@ -85,16 +79,18 @@ bool KeepFontEntry(DWORD flags, int pitchAndFamily, bool trueTypeFilter, bool pr
 void CollectPrinterFonts(TFontEnumer& enumer);
 
 // Fills the font box from the collected fonts, keeping those that pass the
-// filters, and keeps the default printer font of the preferences up to
-// date. Answers the number of entries listed.
-int ListCollectedFonts(const TFontEnumer& enumer, bool selection311);
+// text bar's TrueType-font and printer-font filters, and keeps the default
+// printer font of the preferences up to date. Answers the number of entries
+// listed.
+int ListCollectedFonts(const TFontEnumer& enumer, bool selection311, bool trueTypeFilter, bool printerFilter);
 
-// The first entry of the font box that names the LOGFONT's face (and, in
-// per-script mode, its character set); -1 when none.
-int FindFontEntryIndex(const LOGFONT& font);
-// The face and character set of the selected entry; answers the selected
-// index (negative when none, the LOGFONT then untouched).
-int ReadSelectedFontEntry(LOGFONT& font);
+// The first entry of the font box that names the LOGFONT's face (and, for
+// a box of per-script entries, its character set); -1 when none.
+int FindFontEntryIndex(const LOGFONT& font, bool perScript = false);
+// The face and character set of the selected entry (a TrueType face's set
+// only from a box of per-script entries); answers the selected index
+// (negative when none, the LOGFONT then untouched).
+int ReadSelectedFontEntry(LOGFONT& font, bool perScript = false);
 
 // The face of an entry: the first n characters of its display name.
 std::string FontEntryFace(const std::string& displayName, DWORD flags);

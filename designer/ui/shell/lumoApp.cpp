@@ -332,7 +332,30 @@ DEFINE_RESPONSE_TABLE1(lumoApp, TApplication)
 END_RESPONSE_TABLE;
 
 // ---------------------------------------------------------------- construction
-lumoApp::lumoApp() : TApplication(AppName)
+// The main window and the MDI client of the application, as the message
+// route asks for them.
+class lumoApp::TAppShellWindows : public TShellWindows {
+public:
+    explicit TAppShellWindows(lumoApp& app) : App(app) {}
+    HWND MainWindow() const override { return App.GetMainWindowHandle(); }
+    HWND ActiveMdiChild() const override
+    {
+        TMDIChild* child = App.MdiClient ? App.MdiClient->GetActiveMDIChild() : nullptr;
+        return child ? child->GetHandle() : nullptr;
+    }
+    void ActivateMdiChild(HWND child) override
+    {
+        if (App.MdiClient)
+            App.MdiClient->MDIActivate(child);
+    }
+
+private:
+    lumoApp& App;
+};
+
+lumoApp::lumoApp()
+    : TApplication(AppName), ShellWindows(std::make_unique<TAppShellWindows>(*this)),
+      MessageRoute(std::make_unique<TMessageRoute>(*ShellWindows))
 {
     DocManager = std::make_unique<lumoDocCommands>(dmMDI | dmMenu, this);
     // The windows' document manager is the label model's manager made with
@@ -640,9 +663,9 @@ void lumoApp::DecorateFrame(TLumoFrame& frame)
     // A run that shows no window does not measure the bars' font (the first
     // measure starts the font configuration, most of an empty run's time).
     TGadgetWindow::SetMeasureWhenPainted(HiddenRun());
-    StatusBar = new TLumoStatusBar(&frame, DeskTop.UiFontName.c_str());
+    auto* statusBar = new TLumoStatusBar(&frame, DeskTop.UiFontName.c_str());
     RunLog("....StatusBar Created\r\n");
-    frame.Insert(*StatusBar, TDecoratedFrame::alBottom);
+    frame.Insert(*statusBar, TDecoratedFrame::alBottom);
     RunLog("....StatusBar Initialized\r\n");
 
     frame.SetControlBar(0, new TTextControlBar(&frame, TTextControlBar::BarId, "Text"));

@@ -39,6 +39,7 @@ class TIApplicationProxy;
 class THtmlHelpDll;
 class TCommandExecutor;
 class TLabelHandles;
+class TMessageRoute;
 struct TCommandFileOutcome;
 
 // Application name, given to the framework and used as the main frame's
@@ -213,6 +214,13 @@ private:
     // The printer-check helper while it runs.
     void* HelperProcess = nullptr;
     void* HelperThread = nullptr;
+    // The program's messages are shown over this application's main window
+    // and give the activation back to its active MDI child: the application
+    // makes their route with its windows, and it stands while the
+    // application does.
+    class TAppShellWindows;
+    std::unique_ptr<TAppShellWindows> ShellWindows;
+    std::unique_ptr<TMessageRoute> MessageRoute;
 
     DECLARE_RESPONSE_TABLE(lumoApp);
 };

@@ -4,6 +4,7 @@
 #include "designer/model/document/TLabel.h"
 #include "designer/model/document/TLabelPrinterBinder.h"
 #include "designer/ui/frame/TLumoStatusBar.h"
+#include "platform/framework/TMDIChild.h"
 #include "platform/win/codepage/CodePage.h"
 
 TCommonViewData::TCommonViewData(TCommonDocData* data)
@@ -33,20 +34,20 @@ void TCommonViewData::Clear()
 
 void TCommonViewData::ShowStatusText(const char* text) const
 {
-    if (Child && StatusBar)
-        StatusBar->SetMessage(Child, AnsiToUtf8(text ? text : "").c_str());
+    if (TLumoStatusBar* bar = StatusBarOf(Child))
+        bar->SetMessage(Child, AnsiToUtf8(text ? text : "").c_str());
 }
 
 void TCommonViewData::ShowStatusFileName(const char* text) const
 {
-    if (Child && StatusBar)
-        StatusBar->SetFileName(Child, text);
+    if (TLumoStatusBar* bar = StatusBarOf(Child))
+        bar->SetFileName(Child, text);
 }
 
 void TCommonViewData::ShowStatusMessage(const char* text) const
 {
-    if (Child && StatusBar)
-        StatusBar->SetMessage(Child, AnsiToUtf8(text ? text : "").c_str());
+    if (TLumoStatusBar* bar = StatusBarOf(Child))
+        bar->SetMessage(Child, AnsiToUtf8(text ? text : "").c_str());
 }
 
 TLabel* TCommonViewData::GetLabel(bool refresh) const

@@ -49,17 +49,18 @@ void TLabelViewObserver::LabelStatusChanged(TLabel&, TLabelStatusText which, con
     // The status bar shows a window's texts while that window is active:
     // they are kept for the view's child window.
     TWindow* child = View.GetParent();
-    if (!StatusBar || !child)
+    TLumoStatusBar* bar = StatusBarOf(child);
+    if (!bar)
         return;
     switch (which) {
     case TLabelStatusText::PrinterName:
-        StatusBar->SetPrinterName(child, text);
+        bar->SetPrinterName(child, text);
         break;
     case TLabelStatusText::SideText:
-        StatusBar->SetFileName(child, text);
+        bar->SetFileName(child, text);
         break;
     case TLabelStatusText::Message:
-        StatusBar->SetMessage(child, text);
+        bar->SetMessage(child, text);
         break;
     }
 }

@@ -358,8 +358,8 @@ void TStockView::EvVScroll(UINT scrollCode, UINT thumbPos, HWND)
 void TStockView::EvSetFocus(HWND)
 {
     // The status bar shows this view's child from now on.
-    if (StatusBar && GetChild())
-        StatusBar->SetActiveView(static_cast<TWindow*>(GetChild()));
+    if (TLumoStatusBar* bar = StatusBarOf(GetChild()))
+        bar->SetActiveView(static_cast<TWindow*>(GetChild()));
     if (TLabel* label = GetLabel()) {
         label->ShowSideStatus();
         label->ShowPrinterName();

@@ -61,9 +61,6 @@ protected:
     {
         commands->ReleaseCommandLabel();
         commands.reset();
-        IgnoreErrors = false;
-        PrintInProgress = false;
-        DeferredClose = false;
         DeskTop.LabelsDirectory = savedFolder;
         DeskTop.CommandFileJobName.clear();
         PrintJobTest::TearDown();
@@ -195,7 +192,7 @@ TEST_F(CommandExecutor, StopsAndTheirMessages)
     };
     for (const StopCase& c : cases) {
         commands->ReleaseCommandLabel();
-        IgnoreErrors = false;
+        commands->IgnoreErrors = false;
         ExtLumoError().Clear();
         const TCommandFileOutcome outcome = Run(c.lines, c.mode);
         EXPECT_EQ(outcome.Stopped ? outcome.StopLineNumber : 0, c.stopLine) << c.what;
@@ -727,7 +724,7 @@ TEST_F(LabelHandles, VariablesAndTheLinesOfAHandle)
     // alone; a syntax error stops without a message.
     EXPECT_TRUE(handles->ExecuteHandleCommand(h, u"IGNOREERROR ON"));
     EXPECT_FALSE(handles->ExecuteHandleCommand(h, u"SET Nothing=1"));
-    IgnoreErrors = false;
+    EXPECT_TRUE(handles->ExecuteHandleCommand(h, u"IGNOREERROR OFF"));
     EXPECT_TRUE(handles->ExecuteHandleCommand(h, u"QUIT"));
     EXPECT_EQ(mainWindowClosed, 0);
     LastErrorNumber = 0;

@@ -167,7 +167,6 @@ protected:
     {
         commands.reset();
         client.reset();
-        IgnoreErrors = false;
         MessageRouteTest::TearDown();
     }
     std::string Job(const std::string& text)

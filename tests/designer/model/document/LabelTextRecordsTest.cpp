@@ -6,7 +6,7 @@
 #include "components/barkern/TBarServerBase.h"
 #include "designer/model/document/DocTemplates.h"
 #include "designer/model/document/TLabel.h"
-#include "designer/ui/document/lumoDocManager.h"
+#include "designer/model/document/TLabelDocManager.h"
 #include "designer/model/document/lumoDocument.h"
 #include "designer/model/objects/TBarcode.h"
 #include "designer/model/objects/TGraphics.h"
@@ -21,7 +21,9 @@
 #include "designer/model/variables/TPicture.h"
 #include "designer/model/variables/TPromptVar.h"
 #include "tests/designer/NeighbourTestSupport.h"
-#include "tests/support/WidgetApplication.h"
+#include "tests/designer/model/LabelWindowsDouble.h"
+#include "tests/designer/model/PlainDocTemplates.h"
+#include "tests/support/GuiApplication.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -56,7 +58,7 @@ class LabelTextRecords : public neighbourtest::MessageRouteTest {
 protected:
     void SetUp() override
     {
-        testsupport::WidgetApplication();
+        testsupport::GuiApplication();
         MessageRouteTest::SetUp();
         neighbourtest::InstallPrinter("Kavex Virtual Printer", true);
         // The program's barcode engine and formats, as its start makes them.
@@ -64,7 +66,8 @@ protected:
         BarServer = engine.get();
         GlobalFormats.clear();
         ASSERT_GT(LoadFormatsDef(KAVEX_SOURCE_DIR "/resources/FORMATS.DEF", GlobalFormats), 0);
-        manager = std::make_unique<lumoDocManager>(dmMDI | dmMenu, nullptr);
+        windows.DocTemplates = modeltest::MakePlainDocTemplates;
+        manager = std::make_unique<TLabelDocManager>(dmMDI | dmMenu, nullptr, &windows);
         RegisterDocTemplates(*manager);
         DeskTop.EnableLBTFiles = true;
         // The fixtures are opened from a copy: a picture is found beside its
@@ -99,7 +102,8 @@ protected:
     }
 
     std::unique_ptr<TBarServerBase> engine;
-    std::unique_ptr<lumoDocManager> manager;
+    TLabelWindowsDouble windows;
+    std::unique_ptr<TLabelDocManager> manager;
     std::string folder;
 };
 

@@ -13,6 +13,7 @@
 #include "designer/model/document/TLabel.h"
 #include "designer/model/document/TLabelDocManager.h"
 #include "designer/model/document/TLabelPrinterBinder.h"
+#include "designer/model/document/TStockDocument.h"
 #include "designer/model/document/lumoDocument.h"
 
 #include <gtest/gtest.h>
@@ -83,6 +84,29 @@ TEST_F(LabelWindows, TheLabelsOfAManagersDocumentsAskTheWindowsItWasMadeWith)
     ASSERT_EQ(TLabelPrinterBinder(*label).ChangePrinter(&printer), 0);
     EXPECT_EQ(shown, std::vector<std::string>{"Kavex Virtual Printer"});
     EXPECT_GT(windows.Calls, before);
+    doc->SetDirty(false);
+    ASSERT_TRUE(manager->CloseDoc(*doc));
+}
+
+// A stock's label belongs to no label document: the stock document hands it
+// the windows of its manager when it starts, and the label asks them.
+TEST_F(LabelWindows, AStocksLabelAsksTheWindowsOfItsManager)
+{
+    Install("Kavex Virtual Printer", VirtualDriverName, true);
+    auto* doc = dynamic_cast<TStockDocument*>(
+        manager->CreateDoc(StockTemplate(), nullptr, nullptr, dtNewDoc | dtNoAutoView));
+    ASSERT_NE(doc, nullptr);
+    TLabel* label = doc->GetLabel();
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->Windows(), &windows);
+    int asked = 0;
+    windows.LabelSetup = [&](TLabel& shown, bool, const std::string&) {
+        EXPECT_EQ(&shown, label);
+        ++asked;
+        return TLabelWindows::WizardCancelled;
+    };
+    EXPECT_EQ(label->ShowLabelSetup(), TLabelWindows::WizardCancelled);
+    EXPECT_EQ(asked, 1);
     doc->SetDirty(false);
     ASSERT_TRUE(manager->CloseDoc(*doc));
 }

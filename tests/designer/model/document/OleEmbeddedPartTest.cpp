@@ -3,7 +3,7 @@
 // storage back byte for byte; an object whose part is missing goes.
 #include "designer/model/document/DocTemplates.h"
 #include "designer/model/document/TLabel.h"
-#include "designer/ui/document/lumoDocManager.h"
+#include "designer/model/document/TLabelDocManager.h"
 #include "designer/model/document/lumoDocument.h"
 #include "designer/model/services/ReadPictureFile.h"
 #include "designer/model/objects/TOleObject.h"
@@ -11,6 +11,8 @@
 #include "platform/win/gdi/Dib.h"
 #include "platform/win/storage/CompoundFile.h"
 #include "tests/designer/NeighbourTestSupport.h"
+#include "tests/designer/model/LabelWindowsDouble.h"
+#include "tests/designer/model/PlainDocTemplates.h"
 
 #include <QImage>
 
@@ -71,7 +73,8 @@ protected:
     {
         MessageRouteTest::SetUp();
         InstallPrinter("Kavex Virtual Printer", true);
-        manager = std::make_unique<lumoDocManager>(dmMDI | dmMenu, nullptr);
+        windows.DocTemplates = modeltest::MakePlainDocTemplates;
+        manager = std::make_unique<TLabelDocManager>(dmMDI | dmMenu, nullptr, &windows);
         RegisterDocTemplates(*manager);
     }
     void TearDown() override
@@ -117,7 +120,8 @@ protected:
         ASSERT_TRUE(file->Commit(&error)) << error;
     }
 
-    std::unique_ptr<lumoDocManager> manager;
+    TLabelWindowsDouble windows;
+    std::unique_ptr<TLabelDocManager> manager;
 };
 
 TEST_F(EmbeddedPart, ShowsItsPictureAndSurvivesSavingByteForByte)

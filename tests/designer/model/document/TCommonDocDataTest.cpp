@@ -1,10 +1,8 @@
 // The document data holder: the two hand-over slots, each serving its own
-// kind once, and the view data reaching the label.
-#include "designer/model/document/TLabelPrinterBinder.h"
+// kind once.
 #include "designer/model/document/TCommonDocData.h"
 
 #include "designer/model/document/TLabel.h"
-#include "designer/ui/view/TCommonViewData.h"
 
 #include <gtest/gtest.h>
 
@@ -69,34 +67,6 @@ TEST_F(HandOver, TheOtherKindsSlotIsLeftAlone)
         EXPECT_EQ(stock.GetLabel(), stockLabel);
     }
     EXPECT_EQ(PendingStock, nullptr);
-}
-
-TEST_F(HandOver, ViewDataReachesTheLabelWithoutAChildWindow)
-{
-    TCommonDocData data(LabelKindLabel);
-    TCommonViewData view(&data);
-    EXPECT_EQ(view.GetChild(), nullptr);
-    EXPECT_EQ(view.GetLabel(true), data.GetLabel());
-    EXPECT_EQ(view.GetLabel(false), data.GetLabel());
-    // Without a child the status texts go nowhere.
-    view.ShowStatusText("text");
-    view.ShowStatusFileName("file");
-    view.ShowStatusMessage("message");
-    view.Clear();
-    EXPECT_EQ(view.GetLabel(true), nullptr);
-}
-
-TEST_F(HandOver, ViewDataOutlivingItsHolderHoldsNoLabel)
-{
-    TCommonViewData view;
-    {
-        TCommonDocData data(LabelKindLabel);
-        view.SetData(&data);
-        EXPECT_NE(view.GetLabel(true), nullptr);
-    }
-    EXPECT_EQ(view.GetData(), nullptr);
-    EXPECT_EQ(view.GetLabel(true), nullptr);
-    EXPECT_EQ(view.ChangePrinter(), TLabelPrinterBinder::NoPrinterName);
 }
 
 } // namespace

@@ -320,6 +320,9 @@ TEST_F(StockEdit, TheVirtualPrinterReportsItsLargestPaperToTheDrag)
     label->ApplyPaperSizeToDevMode();
     for (const auto& shown : recorder.Shown)
         ADD_FAILURE() << "message " << shown.number << " " << shown.parameter;
+    // The printer lists of the pass name a printer of this test's home only.
+    LumoPrinters.Flush();
+    BadPrinterList.Clear();
 }
 
 TEST_F(StockEdit, StockModeShowsAndHidesTheDimensionsBar)

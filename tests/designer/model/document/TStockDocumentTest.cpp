@@ -2,9 +2,11 @@
 
 #include "designer/model/document/DocTemplates.h"
 #include "designer/model/document/TLabel.h"
-#include "designer/ui/document/lumoDocManager.h"
+#include "designer/model/document/TLabelDocManager.h"
 #include "designer/model/devices/TLumoPrinter.h"
 #include "tests/designer/NeighbourTestSupport.h"
+#include "tests/designer/model/LabelWindowsDouble.h"
+#include "tests/designer/model/PlainDocTemplates.h"
 
 #include <sys/stat.h>
 
@@ -28,14 +30,15 @@ protected:
     {
         MessageRouteFixture::SetUp();
         InstallPrinter("Kavex Virtual Printer", true);
-        manager = std::make_unique<lumoDocManager>(dmMDI | dmMenu, nullptr);
+        windows.DocTemplates = modeltest::MakePlainDocTemplates;
+        manager = std::make_unique<TLabelDocManager>(dmMDI | dmMenu, nullptr, &windows);
         RegisterDocTemplates(*manager);
     }
     void TearDown() override
     {
         manager.reset();
-        lumoDocManager::SetRightsCheck(nullptr);
-        lumoDocManager::SuppressNextCannotOpen = false;
+        TLabelDocManager::SetRightsCheck(nullptr);
+        TLabelDocManager::SuppressNextCannotOpen = false;
         MessageRouteFixture::TearDown();
     }
 
@@ -63,7 +66,8 @@ protected:
         return path;
     }
 
-    std::unique_ptr<lumoDocManager> manager;
+    TLabelWindowsDouble windows;
+    std::unique_ptr<TLabelDocManager> manager;
 };
 
 TEST_F(StockDocument, OpensCommitsAndRevertsThePlainMainStream)
@@ -152,7 +156,7 @@ TEST_P(StockRights, EffectiveRightsDecideTheOpenMode)
     const RightsCase& c = GetParam();
     const std::string path = SavedStock();
     const std::string before = testsupport::ReadFile(path);
-    lumoDocManager::SetRightsCheck([&](const std::string&, DWORD& rights) {
+    TLabelDocManager::SetRightsCheck([&](const std::string&, DWORD& rights) {
         rights = c.mask;
         return c.queryAnswers;
     });

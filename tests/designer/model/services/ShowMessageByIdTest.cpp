@@ -5,6 +5,7 @@
 #include "designer/model/services/ShowHelp.h"
 #include "platform/win/codepage/CodePage.h"
 #include "tests/designer/MessageRouteTestSupport.h"
+#include "tests/designer/model/ShellWindowsDouble.h"
 #include "tests/support/TestHome.h"
 
 #include <gtest/gtest.h>
@@ -87,7 +88,6 @@ protected:
         UnregisterAutoClass("LLog5.SilentError");
         SilentMode = false;
         ExtLumoError().Clear();
-        SetShellWindowHooks({});
     }
 
     void RegisterFakes()
@@ -248,31 +248,40 @@ TEST_F(ShowMessageByIdTest, SilentModeKeepsTheLastErrorFromTheSilentObject)
 
 TEST_F(ShowMessageByIdTest, OwnerDefaultsToTheMainWindowAndTheActiveChildIsGivenBack)
 {
-    std::vector<HWND> activated;
-    TShellWindowHooks hooks;
-    hooks.mainWindow = [] { return LongToHwnd(100); };
-    hooks.activeMdiChild = [] { return LongToHwnd(200); };
-    hooks.activateMdiChild = [&](HWND child) { activated.push_back(child); };
-    SetShellWindowHooks(hooks);
+    // Without a route: no owner, nothing activated.
+    ShowMessageById(nullptr, 1);
+    EXPECT_EQ(LastShow().args[0].i4, 0);
 
+    TShellWindowsDouble shell;
+    shell.Main = LongToHwnd(100);
+    shell.Active = LongToHwnd(200);
     ShowMessageById(nullptr, 1);
     EXPECT_EQ(LastShow().args[0].i4, 100);
     ShowMessageById(LongToHwnd(300), 1);
     EXPECT_EQ(LastShow().args[0].i4, 300);
-    EXPECT_EQ(activated, (std::vector<HWND>{LongToHwnd(200), LongToHwnd(200)}));
+    EXPECT_EQ(shell.Activated, (std::vector<HWND>{LongToHwnd(200), LongToHwnd(200)}));
 
     ActivateMdiChild(nullptr);  // no child: nothing
-    EXPECT_EQ(activated.size(), 2u);
+    EXPECT_EQ(shell.Activated.size(), 2u);
+
+    // A route made while another stands takes its place until it goes, even
+    // when the earlier one goes first.
+    {
+        auto first = std::make_unique<TShellWindowsDouble>();
+        first->Main = LongToHwnd(400);
+        TShellWindowsDouble second;
+        second.Main = LongToHwnd(500);
+        first.reset();
+        EXPECT_EQ(MainWindowHandle(), LongToHwnd(500));
+    }
+    EXPECT_EQ(MainWindowHandle(), LongToHwnd(100));
 }
 
 TEST_F(ShowMessageByIdTest, MissingServerRaisesAndKeepsTheDetails)
 {
     UnregisterAutoClass("LLog5.ErrorHandler");
-    bool activated = false;
-    TShellWindowHooks hooks;
-    hooks.activeMdiChild = [] { return LongToHwnd(200); };
-    hooks.activateMdiChild = [&](HWND) { activated = true; };
-    SetShellWindowHooks(hooks);
+    TShellWindowsDouble shell;
+    shell.Active = LongToHwnd(200);
 
     ExtLumoError().AddCode(1095, "Price");
     try {
@@ -282,14 +291,14 @@ TEST_F(ShowMessageByIdTest, MissingServerRaisesAndKeepsTheDetails)
         EXPECT_EQ(e.Code(), REGDB_E_CLASSNOTREG);
     }
     EXPECT_EQ(ExtLumoError().GetCodeCount(), 1);
-    EXPECT_FALSE(activated);
+    EXPECT_TRUE(shell.Activated.empty());
 
     // Once the server is there, the next message binds it and carries the details.
     RegisterFakes();
     ShowMessageById(nullptr, 1021);
     EXPECT_EQ(CallsOf(201).size(), 1u);
     EXPECT_EQ(CallsOf(205).size(), 1u);
-    EXPECT_TRUE(activated);
+    EXPECT_EQ(shell.Activated, std::vector<HWND>{LongToHwnd(200)});
 }
 
 // Details that an action added and then abandoned without a message do not

@@ -22,6 +22,7 @@
 #include "platform/framework/TXOwl.h"
 #include "platform/framework/TWindow.h"
 #include "tests/designer/ShowingWindow.h"
+#include "tests/designer/model/ShellWindowsDouble.h"
 #include "designer/model/services/Messages.h"
 #include "designer/ui/wizards/TLabelWizard.h"
 #include "components/lgood/TNumEdit.h"
@@ -601,15 +602,14 @@ TEST_F(DocManagerTest, SelectDocPathChoosesOneFile)
 TEST_F(DocManagerTest, NewDocumentFailureAndActivation)
 {
     testsupport::WidgetApplication();
-    std::vector<HWND> activated;
-    SetShellWindowHooks({nullptr, nullptr, [&](HWND child) { activated.push_back(child); }});
+    TShellWindowsDouble shell;
     TWindow frameChild(nullptr, "child");
     frameChild.Create();
     TShowingWindow view(&frameChild);
     manager->ViewWindow = &view;
     manager->CmFileNew();
     ASSERT_NE(manager->Current, nullptr);
-    EXPECT_EQ(activated, (std::vector<HWND>{frameChild.GetHandle()}));
+    EXPECT_EQ(shell.Activated, (std::vector<HWND>{frameChild.GetHandle()}));
     manager->ViewWindow = nullptr;
 
     for (const bool stock : {false, true}) {
@@ -625,7 +625,6 @@ TEST_F(DocManagerTest, NewDocumentFailureAndActivation)
         EXPECT_EQ(manager->GetDocList().Count(), docs - 1) << stock;
         EXPECT_TRUE(ShownText("Save the label before saving it as a stock.")) << stock;
     }
-    SetShellWindowHooks({});
 }
 
 // ---------------------------------------------------------------- saving

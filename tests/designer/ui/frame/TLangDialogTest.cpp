@@ -76,7 +76,7 @@ protected:
         shown.clear();
         selected = -2;
         TDialog::SetExecuteHook([&](TDialog& d) {
-            shown = LangDialogXfer.Languages.Strings;
+            shown = dynamic_cast<TLangDialog&>(d).Transfer().Languages.Strings;
             auto* list = dynamic_cast<TListBox*>(d.GetDlgItem(IdLanguageList));
             EXPECT_NE(list, nullptr);
             if (!list)

@@ -115,14 +115,13 @@ protected:
         frame->ShowWindow(SW_SHOW);
         Pump();
         client = frame->GetMDIClient();
-        bar = std::make_unique<TLumoStatusBar>(nullptr);
-        StatusBar = bar.get();
+        // The frame's status bar, which its children find.
+        bar = new TLumoStatusBar(frame.get());
+        frame->Insert(*bar, TDecoratedFrame::alBottom);
     }
     void TearDown() override
     {
-        StatusBar = nullptr;
         frame.reset();
-        bar.reset();
         AutomationMode = false;
         CommandFileRunning = false;
         FrameworkTest::TearDown();
@@ -148,7 +147,7 @@ protected:
 
     std::unique_ptr<TDecoratedMDIFrame> frame;
     TMDIClient* client = nullptr;
-    std::unique_ptr<TLumoStatusBar> bar;
+    TLumoStatusBar* bar = nullptr;
 };
 
 // ---------------------------------------------------------------- construction and layout
@@ -251,7 +250,7 @@ TEST_F(LumoChild, AutomationModeHasNoBarAndActivationChangesNothing)
 {
     AutomationMode = true;
     int marker = 0;
-    StatusBar->SetActiveView(&marker);
+    bar->SetActiveView(&marker);
     lumoChild* a = Make("a");
     lumoChild* b = Make("b");
     EXPECT_EQ(a->GetDimensionsBar(), nullptr);
@@ -264,7 +263,7 @@ TEST_F(LumoChild, AutomationModeHasNoBarAndActivationChangesNothing)
     EXPECT_FALSE(a->HoldsHotKeys());
     EXPECT_FALSE(b->HoldsHotKeys());
     EXPECT_EQ(HotKeyHolder(false), nullptr);
-    EXPECT_EQ(StatusBar->GetActiveView(), &marker);
+    EXPECT_EQ(bar->GetActiveView(), &marker);
     // The layout still places the parts.
     SizeClient(*a, 300, 200);
     a->Layout(true);
@@ -278,7 +277,7 @@ TEST_F(LumoChild, CommandFileRunningLeavesActivationAlone)
     lumoChild* b = Make("b");
     EXPECT_TRUE(a->HoldsHotKeys());
     EXPECT_FALSE(b->HoldsHotKeys());
-    EXPECT_EQ(StatusBar->GetActiveView(), static_cast<TWindow*>(a));
+    EXPECT_EQ(bar->GetActiveView(), static_cast<TWindow*>(a));
 }
 
 // ---------------------------------------------------------------- hot keys and status bar
@@ -288,7 +287,7 @@ TEST_F(LumoChild, HotKeysFollowTheActiveChildAndGoWithTheLast)
     lumoChild* a = Make("a");
     EXPECT_EQ(HotKeyHolder(false), a->GetHandle());
     EXPECT_EQ(HotKeyHolder(true), a->GetHandle());
-    EXPECT_EQ(StatusBar->GetActiveView(), static_cast<TWindow*>(a));
+    EXPECT_EQ(bar->GetActiveView(), static_cast<TWindow*>(a));
 
     lumoChild* b = Make("b");
     EXPECT_EQ(HotKeyHolder(false), b->GetHandle());
@@ -299,7 +298,7 @@ TEST_F(LumoChild, HotKeysFollowTheActiveChildAndGoWithTheLast)
     client->MDIActivate(*a);
     Pump();
     EXPECT_EQ(HotKeyHolder(false), a->GetHandle());
-    EXPECT_EQ(StatusBar->GetActiveView(), static_cast<TWindow*>(a));
+    EXPECT_EQ(bar->GetActiveView(), static_cast<TWindow*>(a));
 
     // Closing the active child hands the keys to the other one.
     a->CloseWindow();
@@ -309,14 +308,14 @@ TEST_F(LumoChild, HotKeysFollowTheActiveChildAndGoWithTheLast)
     // The last child takes them along and clears the status bar.
     b->StatusBarSetMessage("working");
     b->StatusBarSetModified(true);
-    EXPECT_EQ(StatusBar->GetGadgetText(IDG_LUMO_MODIFIED), "*");
+    EXPECT_EQ(bar->GetGadgetText(IDG_LUMO_MODIFIED), "*");
     b->CloseWindow();
     Pump();
     EXPECT_EQ(HotKeyHolder(false), nullptr);
     EXPECT_EQ(HotKeyHolder(true), nullptr);
-    EXPECT_EQ(StatusBar->GetActiveView(), nullptr);
-    EXPECT_EQ(StatusBar->GetGadgetText(IDG_LUMO_MODIFIED), "");
-    EXPECT_EQ(StatusBar->GetGadgetText(IDG_MESSAGE), "");
+    EXPECT_EQ(bar->GetActiveView(), nullptr);
+    EXPECT_EQ(bar->GetGadgetText(IDG_LUMO_MODIFIED), "");
+    EXPECT_EQ(bar->GetGadgetText(IDG_MESSAGE), "");
 }
 
 TEST_F(LumoChild, ForwardersWriteOnlyWhileTheChildIsTheTarget)
@@ -324,13 +323,13 @@ TEST_F(LumoChild, ForwardersWriteOnlyWhileTheChildIsTheTarget)
     lumoChild* a = Make("a");
     lumoChild* b = Make("b");
     a->StatusBarSetText("from a");
-    EXPECT_EQ(StatusBar->GetGadgetText(IDG_MESSAGE), "");
+    EXPECT_EQ(bar->GetGadgetText(IDG_MESSAGE), "");
     b->StatusBarSetText("from b");
-    EXPECT_EQ(StatusBar->GetGadgetText(IDG_MESSAGE), "from b");
+    EXPECT_EQ(bar->GetGadgetText(IDG_MESSAGE), "from b");
     b->StatusBarShowPosition(10.5, 3.25, 3, 20, 5, 0);
-    EXPECT_EQ(StatusBar->GetGadgetText(IDG_LUMO_POSITION), TLumoStatusBar::FormatPosition(10.5, 3.25, 3, 20, 5, 0));
+    EXPECT_EQ(bar->GetGadgetText(IDG_LUMO_POSITION), TLumoStatusBar::FormatPosition(10.5, 3.25, 3, 20, 5, 0));
     b->StatusBarSetFileName("1/1   /tmp/labels/box.lbl");
-    EXPECT_EQ(StatusBar->GetGadgetText(IDG_LUMO_FILENAME), TLumoStatusBar::FormatFileName("1/1   /tmp/labels/box.lbl"));
+    EXPECT_EQ(bar->GetGadgetText(IDG_LUMO_FILENAME), TLumoStatusBar::FormatFileName("1/1   /tmp/labels/box.lbl"));
 }
 
 TEST_F(LumoChild, ActivationShowsTheLabelsPrinter)
@@ -349,7 +348,7 @@ TEST_F(LumoChild, ActivationShowsTheLabelsPrinter)
     Make("b");
     client->MDIActivate(*a);
     Pump();
-    EXPECT_EQ(StatusBar->GetGadgetText(IDG_LUMO_PRINTER), "Shelf printer");
+    EXPECT_EQ(bar->GetGadgetText(IDG_LUMO_PRINTER), "Shelf printer");
 }
 
 TEST_F(LumoChild, ActivationDuringAPrintJobLeavesTheStatusBarAsItWas)
@@ -363,9 +362,9 @@ TEST_F(LumoChild, ActivationDuringAPrintJobLeavesTheStatusBarAsItWas)
     CountPrintJobs(1);
     client->MDIActivate(*a);
     Pump();
-    EXPECT_EQ(StatusBar->GetActiveView(), static_cast<TWindow*>(b));
-    EXPECT_EQ(StatusBar->GetGadgetText(IDG_MESSAGE), "printing");
-    EXPECT_EQ(StatusBar->GetGadgetText(IDG_LUMO_MODIFIED), "*");
+    EXPECT_EQ(bar->GetActiveView(), static_cast<TWindow*>(b));
+    EXPECT_EQ(bar->GetGadgetText(IDG_MESSAGE), "printing");
+    EXPECT_EQ(bar->GetGadgetText(IDG_LUMO_MODIFIED), "*");
     // The hot keys still belong to the active window.
     EXPECT_EQ(HotKeyHolder(false), a->GetHandle());
 
@@ -374,7 +373,7 @@ TEST_F(LumoChild, ActivationDuringAPrintJobLeavesTheStatusBarAsItWas)
     client->MDIActivate(*b);
     client->MDIActivate(*a);
     Pump();
-    EXPECT_EQ(StatusBar->GetActiveView(), static_cast<TWindow*>(a));
+    EXPECT_EQ(bar->GetActiveView(), static_cast<TWindow*>(a));
     frame.reset();
 }
 

@@ -27,8 +27,7 @@ protected:
         FrameworkTest::SetUp();
         neighbourtest::InstallPrinter("Kavex Virtual Printer", true);
         checks = 0;
-        lumoClient::SetPrinterCheck([this] { return ++checks; });
-        client = new lumoClient();
+        client = new lumoClient([this] { return ++checks; });
         frame = std::make_unique<TDecoratedMDIFrame>("designer", client);
         frame->Attr.W = 600;
         frame->Attr.H = 400;
@@ -48,7 +47,6 @@ protected:
     {
         manager.reset();
         frame.reset();
-        lumoClient::SetPrinterCheck(nullptr);
         CommandFileRunning = false;
         FrameworkTest::TearDown();
     }

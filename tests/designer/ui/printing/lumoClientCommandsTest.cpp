@@ -439,9 +439,9 @@ TEST_F(ClientCommands, TheToolBarLibraryIsToldTheZoomOnlyWhenItChanged)
 
 TEST_F(ClientCommands, PropertiesShowTheModifiedMarkOfTheProgramsChildWindow)
 {
-    TLumoStatusBar bar(nullptr);
-    TLumoStatusBar* const savedBar = StatusBar;
-    StatusBar = &bar;
+    // The status bar of the client's frame, which the child finds.
+    auto& bar = *new TLumoStatusBar(frame.get());
+    frame->Insert(bar, TDecoratedFrame::alBottom);
     auto* ownView = new lumoView(*doc);
     auto* own = new lumoChild(*client, "label", ownView);
     own->Create();
@@ -458,7 +458,6 @@ TEST_F(ClientCommands, PropertiesShowTheModifiedMarkOfTheProgramsChildWindow)
     }
     own->Destroy();
     fwtest::Pump();
-    StatusBar = savedBar;
 }
 
 TEST_F(ClientCommands, ChildFromPointFindsTheChildUnderAScreenPoint)

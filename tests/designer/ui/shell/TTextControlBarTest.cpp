@@ -49,8 +49,9 @@ protected:
         ASSERT_TRUE(AddPrinterEntry(TPrinterEntry{"Kavex Virtual Printer", "Kavex Label Printer", "FILE:"}));
         ASSERT_TRUE(SetDefaultPrinter("Kavex Virtual Printer"));
         messages = std::make_unique<testsupport::TMessageRecorder>();
-        TextBarTrueTypeFilter = true;  // the system's fonts are listed too
-        TextBarPrinterFilter = true;
+        // The system's fonts are listed too.
+        DeskTop.ShowTTFonts = true;
+        DeskTop.ShowPrinterFonts = true;
 
         MakeFrame(true, false);
         text = new TTextControlBar(frame_, 11101, "Text");
@@ -83,7 +84,7 @@ protected:
             AddPrinterEntry(previousEntry);
         if (!previousDefault.empty())
             SetDefaultPrinter(previousDefault.c_str());
-        TextBarTrueTypeFilter = TextBarPrinterFilter = false;
+        DeskTop.ShowTTFonts = DeskTop.ShowPrinterFonts = true;
         DeskTop.TextBarFontName = TLumoContents();
         DeskTop.TextBarFontType = 0;
         DeskTop.TextBarFontKind = 3;

@@ -37,8 +37,8 @@ struct TEntry {
 
 std::vector<TEntry> Enumerate(const std::vector<TEnumerated>& fonts, bool perScript, bool plain = false)
 {
-    TextBarPerScript = perScript;
     TFontEnumer e;
+    e.PerScript = perScript;
     for (const TEnumerated& f : fonts) {
         ENUMLOGFONTEXA elf{};
         SetLogFontFace(&elf.elfLogFont, f.Face.c_str());
@@ -48,7 +48,6 @@ std::vector<TEntry> Enumerate(const std::vector<TEnumerated>& fonts, bool perScr
         elf.elfLogFont.lfPitchAndFamily = BYTE(f.Pitch);
         (plain ? FontEnumer : FontFamilyEnumProc)(&elf.elfLogFont, nullptr, f.Type, LPARAM(&e));
     }
-    TextBarPerScript = false;
     std::vector<TEntry> out;
     for (size_t i = 0; i < e.Names.size(); ++i)
         out.push_back({e.Names[i], e.Flags[i]});
@@ -144,7 +143,6 @@ protected:
     void TearDown() override
     {
         BarsLibrary.CloseBars();
-        TextBarPerScript = false;
     }
     static LOGFONT Font(const char* face, int charset)
     {
@@ -177,8 +175,7 @@ TEST_F(FontBox, EntryFoundForALogFont)
         {"Times", 0, false, -1},
     };
     for (const auto& c : cases) {
-        TextBarPerScript = c.perScript;
-        EXPECT_EQ(FindFontEntryIndex(Font(c.face, c.charset)), c.expected) << c.face << " " << c.charset;
+        EXPECT_EQ(FindFontEntryIndex(Font(c.face, c.charset), c.perScript), c.expected) << c.face << " " << c.charset;
     }
 }
 
@@ -194,10 +191,8 @@ TEST_F(FontBox, SelectedEntryGivesItsFaceAndCharacterSet)
     EXPECT_EQ(ReadSelectedFontEntry(lf), 0);
     EXPECT_STREQ(lf.lfFaceName, "Arial");
     EXPECT_EQ(lf.lfCharSet, DEFAULT_CHARSET);  // TrueType outside per-script mode
-    TextBarPerScript = true;
-    ReadSelectedFontEntry(lf);
+    ReadSelectedFontEntry(lf, true);
     EXPECT_EQ(lf.lfCharSet, 204);
-    TextBarPerScript = false;
     BarsLibrary.TextBarSetFontSelIndex(1);
     ReadSelectedFontEntry(lf);
     EXPECT_STREQ(lf.lfFaceName, "KAVEX 0");

@@ -15,15 +15,18 @@
 #include "designer/ui/document/lumoDocManager.h"
 #include "designer/model/document/lumoDocument.h"
 #include "designer/model/document/TLabelDocManager.h"
-#include "designer/model/label/TLabelWindows.h"
+#include "designer/model/automation/CommandExecutor.h"
 #include "designer/model/label/TLabelWindows.h"
 #include "designer/model/objects/TGraphics.h"
 #include "designer/model/objects/TText.h"
 #include "designer/model/objects/TRectangle.h"
 #include "designer/ui/printing/TSimulateDialog.h"
 #include "designer/ui/printing/lumoClient.h"
+#include "platform/framework/TMDIChild.h"
 #include "components/lbars/LBars.h"
+#include "components/lgood/TPagedDialog.h"
 #include "designer/ui/frame/TLangDialog.h"
+#include "platform/win/codepage/CodePage.h"
 #include "designer/ui/frame/TDimensionsDialog.h"
 #include "designer/ui/frame/lumoChild.h"
 #include "designer/ui/shell/ProgramIcons.h"
@@ -337,7 +340,7 @@ TEST_F(DesignerStartup, MainFrameHasSideWindowsStatusBarAndAccelerators)
         ASSERT_NE(frame, nullptr);
         EXPECT_EQ(frame->GetCaption(), "KavexDesigner");
         EXPECT_NE(frame->GetAcceleratorTable(), nullptr);
-        EXPECT_NE(StatusBar, nullptr);
+        EXPECT_NE(StatusBarOf(frame), nullptr);
         EXPECT_NE(app.GetMdiClient(), nullptr);
         EXPECT_EQ(frame->GetClientWindow(), static_cast<TWindow*>(app.GetMdiClient()));
         frame->CloseWindow();
@@ -350,13 +353,12 @@ TEST_F(DesignerStartup, TheStatusBarAndLanguageModuleAreForgottenWithTheMainWind
     {
         lumoApp app;
         TAfterStartup step([&] {
-            EXPECT_NE(StatusBar, nullptr);
+            EXPECT_NE(StatusBarOf(app.GetMainWindow()), nullptr);
             EXPECT_NE(LanguageResourceModule, nullptr);
             app.GetMainWindow()->CloseWindow();
         });
         app.Run();
     }
-    EXPECT_EQ(StatusBar, nullptr);
     EXPECT_EQ(CurrentLanguageModule, nullptr);
 }
 
@@ -1958,22 +1960,85 @@ TEST_F(DesignerStartup, SaveRemovesTheTemporariesThatEndedProcessesLeftInItsFold
 // documents has them, from the start-up on.
 TEST_F(DesignerStartup, TheStartUpSetsEveryHookOfTheLabelIntoItsWindows)
 {
-    lumoApp app;
     TLabelWindows* managerWindows = nullptr;
     TLabelWindows* labelWindows = nullptr;
-    TAfterStartup step([&] {
-        lumoDocManager* manager = app.GetDocManager();
-        managerWindows = manager->Windows();
-        TDocument* doc = manager->CreateDoc(LabelTemplate(), nullptr, nullptr, dtNewDoc | dtNoAutoView);
-        if (auto* label = doc ? dynamic_cast<lumoDocument*>(doc)->GetLabel() : nullptr)
-            labelWindows = label->Windows();
-        if (doc)
-            manager->CloseDoc(*doc);
-        app.GetMainWindow()->CloseWindow();
-    });
-    EXPECT_EQ(app.Run(), 0);
+    HWND routeMain = nullptr, mainHandle = nullptr, routeChild = nullptr, activeChild = nullptr;
+    std::vector<std::string> emptyHostCalls;
+    TLabelDocManager* hostManager = nullptr;
+    std::string goodiesText, expectedGoodiesText, dialogTitle, expectedDialogTitle;
+    {
+        lumoApp app;
+        TAfterStartup step([&] {
+            lumoDocManager* manager = app.GetDocManager();
+            managerWindows = manager->Windows();
+            // The command executor was made with every call of the running
+            // application.
+            TCommandHost& host = app.GetCommandExecutor().Host();
+            const std::pair<const char*, bool> calls[] = {
+                {"DocManager", bool(host.DocManager)},
+                {"ActiveDocument", bool(host.ActiveDocument)},
+                {"CloseMainWindow", bool(host.CloseMainWindow)},
+                {"ProcessMessages", bool(host.ProcessMessages)},
+                {"RunImportConverter", bool(host.RunImportConverter)},
+                {"MessageBox", bool(host.MessageBox)},
+                {"SendMainCommand", bool(host.SendMainCommand)},
+                {"LabelChanged", bool(host.LabelChanged)}};
+            for (const auto& [name, set] : calls)
+                if (!set)
+                    emptyHostCalls.push_back(name);
+            hostManager = host.DocManager ? host.DocManager() : nullptr;
+            EXPECT_EQ(hostManager, static_cast<TLabelDocManager*>(manager));
+            // The dialogs of the framework and of the components read their
+            // texts from the language module.
+            ASSERT_NE(CurrentLanguageModule, nullptr);
+            const std::string* caption = CurrentLanguageModule->FindString(TextLanguageCaption);
+            ASSERT_NE(caption, nullptr);
+            goodiesText = LoadGoodiesString(TextLanguageCaption);
+            expectedGoodiesText = Utf8ToAnsi(*caption);
+            TDialog dialog(app.GetMainWindow(), DialogLanguage);
+            dialog.Create();
+            dialogTitle = dialog.GetWindowText();
+            expectedDialogTitle = Utf8ToAnsi(CurrentLanguageModule->FindValue("DIALOG 26", "Title"));
+            dialog.Destroy();
+            TDocument* doc = manager->CreateDoc(LabelTemplate(), nullptr, nullptr, dtNewDoc | dtNoAutoView);
+            if (auto* label = doc ? dynamic_cast<lumoDocument*>(doc)->GetLabel() : nullptr)
+                labelWindows = label->Windows();
+            if (doc)
+                manager->CloseDoc(*doc);
+            // The message route stands with the application's windows: a
+            // message without an owner is shown over the main window, and the
+            // label window that was active is given the activation back.
+            app.GetMainWindow()->HandleMessage(WM_COMMAND, CM_FILENEW, 0);
+            fwtest::Pump();
+            if (const TMessageRoute* route = TMessageRoute::Standing()) {
+                routeMain = route->Windows().MainWindow();
+                routeChild = route->Windows().ActiveMdiChild();
+            }
+            mainHandle = app.GetMainWindowHandle();
+            TMDIChild* child = app.GetMdiClient() ? app.GetMdiClient()->GetActiveMDIChild() : nullptr;
+            activeChild = child ? child->GetHandle() : nullptr;
+            if (auto* current = app.GetDocManager()->GetCurrentDoc()) {
+                current->SetDirty(false);
+                app.GetDocManager()->CloseDoc(*current);
+            }
+            app.GetMainWindow()->CloseWindow();
+        });
+        EXPECT_EQ(app.Run(), 0);
+    }
     EXPECT_EQ(managerWindows, &ProgramLabelWindows());
     EXPECT_EQ(labelWindows, &ProgramLabelWindows());
+    EXPECT_EQ(emptyHostCalls, std::vector<std::string>{});
+    EXPECT_NE(hostManager, nullptr);
+    EXPECT_FALSE(expectedGoodiesText.empty());
+    EXPECT_EQ(goodiesText, expectedGoodiesText);
+    EXPECT_FALSE(expectedDialogTitle.empty());
+    EXPECT_EQ(dialogTitle, expectedDialogTitle);
+    ASSERT_NE(mainHandle, nullptr);
+    EXPECT_EQ(routeMain, mainHandle);
+    ASSERT_NE(activeChild, nullptr);
+    EXPECT_EQ(routeChild, activeChild);
+    // The route goes with the application.
+    EXPECT_EQ(TMessageRoute::Standing(), nullptr);
     for (const std::string& l : LogLines(logFile))
         EXPECT_EQ(l.find("without windows"), std::string::npos) << l;
 }
@@ -3084,7 +3149,7 @@ TEST_F(DesignerStartup, CtrlSAsksBeforeWritingOverAFileAnotherProgramChanged)
                 s.fileAfter = fs::exists(file) ? ReadFile(file) : std::string();
                 TDocument* now = manager.GetCurrentDoc();
                 s.dirtyAfter = now && now->IsDirty();
-                s.mark = StatusBar ? StatusBar->GetGadgetText(IDG_LUMO_MODIFIED) : "?";
+                s.mark = StatusBarOf(app.GetMainWindow()) ? StatusBarOf(app.GetMainWindow())->GetGadgetText(IDG_LUMO_MODIFIED) : "?";
                 s.pathAfter = now && now->GetDocPath() ? now->GetDocPath() : "";
                 // Saved once more, changed again.
                 if (now) {
@@ -3195,7 +3260,7 @@ TEST_F(DesignerStartup, AFailedSaveKeepsTheModifiedMarkAndClosingStillAsks)
                     PressCtrlS(app);
                 }
                 failures.push_back(said.empty() ? "" : said.front());
-                marks.push_back(StatusBar ? StatusBar->GetGadgetText(IDG_LUMO_MODIFIED) : "?");
+                marks.push_back(StatusBarOf(app.GetMainWindow()) ? StatusBarOf(app.GetMainWindow())->GetGadgetText(IDG_LUMO_MODIFIED) : "?");
                 dirty.push_back(doc->IsDirty());
                 said.clear();
                 main->HandleMessage(WM_COMMAND, CM_FILECLOSE, 0);
@@ -3266,7 +3331,7 @@ TEST_F(DesignerStartup, TheStatusBarShowsTheActiveLabelsTextsOnlyAndForgetsAClos
     bool cSelectsNothing = false;
     TAfterStartup step([&] {
         TFrameWindow* main = app.GetMainWindow();
-        const auto message = [] { return StatusBar ? StatusBar->GetGadgetText(IDG_MESSAGE) : std::string("no bar"); };
+        const auto message = [&app] { return StatusBarOf(app.GetMainWindow()) ? StatusBarOf(app.GetMainWindow())->GetGadgetText(IDG_MESSAGE) : std::string("no bar"); };
         main->HandleMessage(WM_COMMAND, CM_FILENEW, 0);
         fwtest::Pump();
         main->HandleMessage(WM_COMMAND, CM_FILENEW, 0);
@@ -3279,7 +3344,7 @@ TEST_F(DesignerStartup, TheStatusBarShowsTheActiveLabelsTextsOnlyAndForgetsAClos
             selectedInB = message();
             fwtest::Mouse(b->GetClientWidget(), QEvent::MouseMove, over, Qt::NoButton, Qt::NoButton);
             fwtest::Pump();
-            positionInB = StatusBar ? StatusBar->GetGadgetText(IDG_LUMO_POSITION) : "";
+            positionInB = StatusBarOf(app.GetMainWindow()) ? StatusBarOf(app.GetMainWindow())->GetGadgetText(IDG_LUMO_POSITION) : "";
             // A third label opened over it.
             main->HandleMessage(WM_COMMAND, CM_FILENEW, 0);
             fwtest::Pump();
@@ -3296,7 +3361,7 @@ TEST_F(DesignerStartup, TheStatusBarShowsTheActiveLabelsTextsOnlyAndForgetsAClos
             main->HandleMessage(WM_COMMAND, CM_FILECLOSE, 0);
             fwtest::Pump();
             backInA = message();
-            positionInA = StatusBar ? StatusBar->GetGadgetText(IDG_LUMO_POSITION) : "no bar";
+            positionInA = StatusBarOf(app.GetMainWindow()) ? StatusBarOf(app.GetMainWindow())->GetGadgetText(IDG_LUMO_POSITION) : "no bar";
         }
         while (TDocument* doc = app.GetDocManager()->GetDocList().Next(nullptr)) {
             doc->SetDirty(false);

@@ -60,8 +60,8 @@ protected:
         frame->Create();
         frame->ShowWindow(SW_SHOW);
         fwtest::Pump();
-        bar = std::make_unique<TLumoStatusBar>(nullptr);
-        StatusBar = bar.get();
+        bar = new TLumoStatusBar(frame.get());
+        frame->Insert(*bar, TDecoratedFrame::alBottom);
         doc = dynamic_cast<TStockDocument*>(
             manager->CreateDoc(StockTemplate(), nullptr, nullptr, dtNewDoc | dtNoAutoView));
         ASSERT_NE(doc, nullptr);
@@ -87,10 +87,8 @@ protected:
         HtmlHelpLibrary = nullptr;
         HelpPending = false;
         CommandFileRunning = false;
-        StatusBar = nullptr;
         manager.reset();
         frame.reset();
-        bar.reset();
         FrameworkTest::TearDown();
     }
     // A client point over the handle, or (-1, -1).
@@ -106,7 +104,7 @@ protected:
 
     std::unique_ptr<lumoDocManager> manager;
     std::unique_ptr<TDecoratedMDIFrame> frame;
-    std::unique_ptr<TLumoStatusBar> bar;
+    TLumoStatusBar* bar = nullptr;
     TStockDocument* doc = nullptr;
     TStockView* view = nullptr;
     lumoChild* child = nullptr;
