@@ -74,7 +74,6 @@ TLabel::TLabel(int kind, TLabelWindows* windows)
     }
     DataMode = -1;
     RunLog("TLabel Constructor \r\n");
-    skipDefaultsOnce_ = false;
     LabelColor = DeskTop.LabelColor;
 }
 

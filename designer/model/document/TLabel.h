@@ -116,8 +116,6 @@ public:
     int32_t NextObjectId() override { return objectCounter_++; }
     int32_t GetObjectCounter() const override { return objectCounter_; }
     void SetObjectCounter(int32_t counter) override { objectCounter_ = counter; }
-    bool GetSkipDefaultsOnce() const override { return skipDefaultsOnce_; }
-    void SetSkipDefaultsOnce(bool on) override { skipDefaultsOnce_ = on; }
     void InvalidateObjectArea(const TObject& object) override;
     std::vector<TObjectVariableUse> DescribeObjectVariables() const override;
     void ShowInBoundObjects(int32_t varId, const TLumoContents& value) override;
@@ -175,7 +173,6 @@ protected:
     std::vector<std::string> adjustedObjects_;
     std::vector<TObject*> objects_;
     int32_t objectCounter_ = 1;
-    bool skipDefaultsOnce_ = false;
     int unitType_ = 0;
     std::unique_ptr<TLabelBarServer> barServer_;
     TFormatList formats_;

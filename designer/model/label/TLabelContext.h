@@ -139,9 +139,6 @@ public:
     virtual int32_t NextObjectId() = 0;
     virtual int32_t GetObjectCounter() const = 0;
     virtual void SetObjectCounter(int32_t counter) = 0;
-    // The next new object does not take its class defaults (once).
-    virtual bool GetSkipDefaultsOnce() const = 0;
-    virtual void SetSkipDefaultsOnce(bool on) = 0;
     // One record for each of the label's objects, in the label's order.
     virtual std::vector<TObjectVariableUse> DescribeObjectVariables() const = 0;
     // Every object bound to a variable of that id takes the value and is
