@@ -146,8 +146,7 @@ public:
     void SetSavedProgramVersion(const std::string& version) override { savedProgramVersion_ = version; }
     bool UsesProfileForm() const override { return profileForm_; }
     void SetProfileForm(bool on) override { profileForm_ = on; }
-    int32_t GetRecallPrinting() const override { return recallPrinting_; }
-    void SetRecallPrinting(int32_t mode) override { recallPrinting_ = mode; }
+    int32_t GetOwnRecallPrinting() const override { return recallPrinting_; }
     TProductionState* GetProduction() const override { return production_; }
     void SetProduction(TProductionState* production) override { production_ = production; }
 
