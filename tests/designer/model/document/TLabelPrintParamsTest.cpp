@@ -3,7 +3,7 @@
 #include "tests/designer/model/EditingTestSupport.h"
 
 #include "designer/model/label/TProductionParams.h"
-#include "designer/model/label/TProductionState.h"
+#include "designer/model/printing/TProduction.h"
 #include "designer/model/objects/TGraphics.h"
 
 namespace t_label_print_params_test {
@@ -25,19 +25,6 @@ TEST_F(PrintParams, StoreAndRecallStartCleared)
     EXPECT_FALSE(label->PrepareRecallPrint());
 }
 
-// A run as the label sees it, with the request's parameters.
-class TRun : public TProductionState {
-public:
-    explicit TRun(TProductionParams& params) : params_(params) {}
-    int32_t GetMode() const override { return 0; }
-    TProductionParams* GetParams() const override { return &params_; }
-    int32_t GetPageSize() const override { return 1; }
-    int32_t GetProduced() const override { return 0; }
-
-private:
-    TProductionParams& params_;
-};
-
 // A print that asks for a normal print of a recall label prints in its own
 // mode while it runs; the label keeps its mode, before, during and after.
 TEST_F(PrintParams, APrintsOwnRecallModeHoldsWhileItRunsAndTheLabelKeepsItsOwn)
@@ -45,13 +32,13 @@ TEST_F(PrintParams, APrintsOwnRecallModeHoldsWhileItRunsAndTheLabelKeepsItsOwn)
     label->SetStoreRecallMode(1);
     TProductionParams params;
     InitProductionParams(params);
-    TRun run(params);
-    label->SetProduction(&run);
-    EXPECT_EQ(label->GetRecallPrinting(), 1);  // the label's own
-    params.RecallPrinting = 0;
-    EXPECT_EQ(label->GetRecallPrinting(), 0);
-    EXPECT_EQ(label->GetOwnRecallPrinting(), 1);
-    label->SetProduction(nullptr);
+    {
+        TProduction run(nullptr, nullptr, label.get(), 0, &params, nullptr);
+        EXPECT_EQ(label->GetRecallPrinting(), 1);  // the label's own
+        params.RecallPrinting = 0;
+        EXPECT_EQ(label->GetRecallPrinting(), 0);
+        EXPECT_EQ(label->GetOwnRecallPrinting(), 1);
+    }
     EXPECT_EQ(label->GetRecallPrinting(), 1);
 }
 
