@@ -31,6 +31,7 @@
 #include "platform/win/types/GlobalMemory.h"
 #include "platform/win/codepage/CodePage.h"
 #include "designer/model/document/PrinterElementChecks.h"
+#include "designer/model/document/TLabelSettingsBlock.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -345,7 +346,7 @@ bool TLabelFile::Read()
         TIO& io = profile ? *profile : io_;
         const int32_t version = label_.GetFileVersion();
 
-        label_.Settings.Read(io, label_);
+        ReadLabelSettings(io, label_.Settings, label_);
         const TStockKeys stock = ReadStockKeys();
         if (!ReadPrinter(io, stock, version, textForm))
             return false;
@@ -648,7 +649,7 @@ void TLabelFile::ReadLabelRecords(TIO& io, TProfileIO* profile, const TStockKeys
         io.ReadUShort();
     });
     if (label_.IsStock() && !textForm)
-        label_.Settings.ReadStockTexts(io);
+        ReadStockTexts(io, label_.Settings);
     if (textForm && label_.LabelColor.GetValue() == 0)
         label_.LabelColor = DeskTop.LabelColor;
 }
@@ -737,7 +738,7 @@ bool TLabelFile::Write()
     std::unique_ptr<TProfileIO> profile = WriteHead(version);
     TIO& io = profile ? *profile : io_;
 
-    label_.Settings.Write(io, label_);
+    WriteLabelSettings(io, label_.Settings, label_);
     WritePrinter(io, version, textForm);
     WriteLists(io, version);
     WriteLabelRecords(io, profile.get());
@@ -852,7 +853,7 @@ void TLabelFile::WriteLabelRecords(TIO& io, TProfileIO* profile)
     // A stock's whole title, comments and author come last, where readers
     // that know no more have stopped reading.
     if (label_.IsStock() && !profile)
-        label_.Settings.WriteStockTexts(io);
+        WriteStockTexts(io, label_.Settings);
 }
 
 // ---------------------------------------------------------------- the label's file and background picture
