@@ -73,7 +73,6 @@ TLabel::TLabel(int kind, TLabelWindows* windows)
     }
     DataMode = -1;
     RunLog("TLabel Constructor \r\n");
-    skipDefaultsOnce_ = false;
     LabelColor = DeskTop.LabelColor;
 }
 

@@ -116,8 +116,6 @@ public:
     int32_t NextObjectId() override { return objectCounter_++; }
     int32_t GetObjectCounter() const override { return objectCounter_; }
     void SetObjectCounter(int32_t counter) override { objectCounter_ = counter; }
-    bool GetSkipDefaultsOnce() const override { return skipDefaultsOnce_; }
-    void SetSkipDefaultsOnce(bool on) override { skipDefaultsOnce_ = on; }
     void InvalidateObjectArea(const TObject& object) override;
     std::vector<TObjectVariableUse> DescribeObjectVariables() const override;
     void ShowInBoundObjects(int32_t varId, const TLumoContents& value) override;
@@ -152,8 +150,7 @@ public:
     void SetSavedProgramVersion(const std::string& version) override { savedProgramVersion_ = version; }
     bool UsesProfileForm() const override { return profileForm_; }
     void SetProfileForm(bool on) override { profileForm_ = on; }
-    int32_t GetRecallPrinting() const override { return recallPrinting_; }
-    void SetRecallPrinting(int32_t mode) override { recallPrinting_ = mode; }
+    int32_t GetOwnRecallPrinting() const override { return recallPrinting_; }
     TProductionState* GetProduction() const override { return production_; }
     void SetProduction(TProductionState* production) override { production_ = production; }
 
@@ -179,7 +176,6 @@ protected:
     std::vector<std::string> adjustedObjects_;
     std::vector<TObject*> objects_;
     int32_t objectCounter_ = 1;
-    bool skipDefaultsOnce_ = false;
     int unitType_ = 0;
     std::unique_ptr<TLabelBarServer> barServer_;
     TFormatList formats_;

@@ -87,13 +87,15 @@ int32_t CapsThickness(const TLabel& label, const BYTE* caps, size_t offset, bool
 }
 
 // What every kind of text gets first: free rotation, its units, its class
-// defaults and its printer metrics; texts in a right-to-left character set
-// are anchored and justified on the right.
-void PrepareText(TText& text, bool setRightToLeft)
+// defaults (unless the creation leaves them out) and its printer metrics;
+// texts in a right-to-left character set are anchored and justified on the
+// right.
+void PrepareText(TText& text, bool setRightToLeft, unsigned flags)
 {
     text.RotationMode = RotationFree;
     text.UnitsFromRect();
-    text.LoadDefaults();
+    if (!(flags & TLabelEditor::CreateWithoutDefaults))
+        text.LoadDefaults();
     text.UpdatePrinterMetrics();
     if (text.Font.lfCharSet == HebrewCharset || text.Font.lfCharSet == ArabicCharset) {
         text.RefPoint = 2;
@@ -252,7 +254,7 @@ int TLabelEditor::CreateObject(uint32_t type, POINT devicePoint, unsigned flags,
             result = CreateBarcode(id, at, flags, notNew);
             break;
         case ObjectParagraph:
-            result = CreateParagraph(id, at);
+            result = CreateParagraph(id, at, flags);
             break;
         case ObjectRichText:
             result = CreateRichText(id, at, flags);
@@ -335,7 +337,7 @@ void TLabelEditor::StartSizing(TObject& object, int handle)
 int TLabelEditor::CreateText(int32_t id, POINT at, unsigned flags, bool notNew, bool ctrl)
 {
     auto text = std::make_unique<TText>(&label_, id, at.x, at.y);
-    PrepareText(*text, true);
+    PrepareText(*text, true, flags);
     if (flags & TLabelEditor::CreateMarked)
         text->DataSource = DataSourceRfid;
     CloseOnScreenEdit();
@@ -538,6 +540,8 @@ int TLabelEditor::CreateBarcode(int32_t id, POINT at, unsigned flags, bool notNe
     std::unique_ptr<TBarcode> barcode(TBarcode::TBarcodeAt(&label_, id, at.x, at.y));
     barcode->RotationMode = RotationQuarterTurns;
     barcode->UnitsFromRect();
+    if (!(flags & TLabelEditor::CreateWithoutDefaults))
+        barcode->LoadDefaults();
     if (flags & TLabelEditor::CreateMarked)
         barcode->DataSource = DataSourceRfid;
     label_.PushUndo(UndoIdSnapshot);
@@ -556,10 +560,10 @@ int TLabelEditor::CreateBarcode(int32_t id, POINT at, unsigned flags, bool notNe
     return 0;
 }
 
-int TLabelEditor::CreateParagraph(int32_t id, POINT at)
+int TLabelEditor::CreateParagraph(int32_t id, POINT at, unsigned flags)
 {
     auto paragraph = std::make_unique<TParagraph>(&label_, id, at.x, at.y);
-    PrepareText(*paragraph, true);
+    PrepareText(*paragraph, true, flags);
     CloseOnScreenEdit();
     label_.PushUndo(UndoIdSnapshot);
     label_.DeselectAll();
@@ -573,7 +577,7 @@ int TLabelEditor::CreateParagraph(int32_t id, POINT at)
 int TLabelEditor::CreateRichText(int32_t id, POINT at, unsigned flags)
 {
     auto rich = std::make_unique<TRTFText>(&label_, id, at.x, at.y);
-    PrepareText(*rich, false);
+    PrepareText(*rich, false, flags);
     CloseOnScreenEdit();
     if (flags & TLabelEditor::CreateFromClipboard) {
         const TLumoContents value = ClipboardRichText();

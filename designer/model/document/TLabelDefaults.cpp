@@ -9,6 +9,7 @@
 // fields are tenths of a millimetre; points and deltas are view pixels,
 // converted with the screen scale.
 #include "designer/model/document/TLabel.h"
+#include "designer/model/document/TLabelSettingsBlock.h"
 
 #include "components/lgood/TMyUIHandle.h"
 #include "designer/model/objects/TObject.h"
@@ -194,7 +195,7 @@ void TLabel::BeginStockDrag()
     // The largest paper the printer takes, as the label settings ask it
     // (width in the low, length in the high word, tenths of a millimetre);
     // negative when the printer does not say.
-    const long extent = TLabelSettings::PaperExtentQuery ? TLabelSettings::PaperExtentQuery(*this, true) : -1;
+    const long extent = PaperExtentQuery ? PaperExtentQuery(*this, true) : -1;
     if (extent >= 0) {
         width = int32_t(uint32_t(extent) & 0xFFFF);
         length = int32_t(uint32_t(extent) >> 16);

@@ -41,6 +41,7 @@ public:
     static constexpr unsigned CreateClipart = 0x4;       // pictures: a clip-art file
     static constexpr unsigned CreateMarked = 0x8;        // texts and barcodes: mark value 450
     static constexpr unsigned CreateOnScreen = 0x10;     // texts: edited on screen
+    static constexpr unsigned CreateWithoutDefaults = 0x20; // the class's stored defaults are not taken
     // Makes a new object of a type at a screen point: through its wizard,
     // the on-screen editor or a drag that sizes it. 0, or -1 when nothing
     // was made (refused, failed, or too long for the clipboard).
@@ -66,7 +67,7 @@ private:
     int CreateEllipse(int32_t id, POINT at, bool notNew, bool ctrl);
     int CreatePicture(int32_t id, POINT at, unsigned flags, int clipboardFormat);
     int CreateBarcode(int32_t id, POINT at, unsigned flags, bool notNew);
-    int CreateParagraph(int32_t id, POINT at);
+    int CreateParagraph(int32_t id, POINT at, unsigned flags);
     int CreateRichText(int32_t id, POINT at, unsigned flags);
     // A fifth of the label each way: the size a new shape starts with.
     SIZE NewShapeSize() const;

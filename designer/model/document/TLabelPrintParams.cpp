@@ -26,13 +26,13 @@ void TLabel::SetStoreRecallMode(unsigned mode)
     if (mode > 1)
         return;
     storeRecallMode_ = int32_t(mode);
-    SetRecallPrinting(int32_t(mode));
+    recallPrinting_ = int32_t(mode);
 }
 
 void TLabel::SetRecallMode(unsigned mode)
 {
     if (mode <= 1)
-        SetRecallPrinting(int32_t(mode));
+        recallPrinting_ = int32_t(mode);
 }
 
 namespace {

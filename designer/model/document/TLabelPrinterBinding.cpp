@@ -18,6 +18,7 @@
 #include "designer/model/devices/TEpson.h"
 #include "designer/model/devices/TLumoPrintDC.h"
 #include "designer/model/document/TRFIDTag.h"
+#include "designer/model/document/TLabelSettingsBlock.h"
 #include "designer/model/devices/VerifyPrinters.h"
 #include "designer/model/services/Messages.h"
 #include "designer/model/services/ProgramFlags.h"
@@ -281,7 +282,7 @@ void TLabelPrinterBinder::ChangePrinter(bool adoptResolution, bool resetBarcodeP
     if (paged)
         label_.SpreadOverPages();
     if (s.VariableLength)
-        s.ReadPaperExtents(label_);
+        ReadPaperExtents(s, label_);
 
     RunLog("...svisor change printer\r\n");
     label_.GetSVisor().ReadPrinterInfo(label_.NoPrinter ? nullptr : &printer, dc ? dc->GetHDC() : nullptr, false);

@@ -3,6 +3,8 @@
 // numbered sub-streams; each sub-stream group is read under its own guard,
 // so a file that lacks a group (an older one) or holds a short one reads
 // with that group's defaults.
+#include "designer/model/document/TLabelSettingsBlock.h"
+
 #include "designer/model/label/TLabelSettings.h"
 
 #include "components/lgood/TIO.h"
@@ -645,7 +647,7 @@ void ReadGuideLines(TIO& io, TProfileIO* section, TLabelSettings& s, TLabel& lab
 
 } // namespace
 
-void TLabelSettings::Write(TIO& stream, TLabel& label)
+void WriteLabelSettings(TIO& stream, TLabelSettings& s, TLabel& label)
 {
     std::unique_ptr<TProfileIO> section = SettingsSection(stream);
     TIO& io = section ? *section : stream;
@@ -656,54 +658,54 @@ void TLabelSettings::Write(TIO& stream, TLabel& label)
     // The binary form holds the three texts narrow (the summary properties
     // keep them whole); the text and XML forms hold them whole.
     if (!IsBinaryForm(io)) {
-        for (const auto& [legacy, whole] : {std::pair{&LegacyTitle, &Title}, std::pair{&LegacyComments, &Comments},
-                                            std::pair{&LegacyAuthor, &Author}})
+        for (const auto& [legacy, whole] : {std::pair{&s.LegacyTitle, &s.Title}, std::pair{&s.LegacyComments, &s.Comments},
+                                            std::pair{&s.LegacyAuthor, &s.Author}})
             WriteLabelText(io, nullptr, CutText(WholeText(*legacy, *whole), TextLimit));
     } else {
-        WriteText(io, LegacyTitle);
-        WriteText(io, LegacyComments);
-        WriteText(io, LegacyAuthor);
+        WriteText(io, s.LegacyTitle);
+        WriteText(io, s.LegacyComments);
+        WriteText(io, s.LegacyAuthor);
     }
     // The summary texts go into the property sets of the label's compound
     // file; a failure there does not keep the label from being saved.
     if (!textForm && !xml && &stream == &label.File().GetIO())
         TransferSummaryProperties(dynamic_cast<lumoDocument*>(label.Document), true);
-    WriteMainPart(io, *this, label, version);
+    WriteMainPart(io, s, label, version);
 
     if (label.GetKind() == LabelKindLabel)
-        WriteLabelStreams(io, section.get(), *this);
+        WriteLabelStreams(io, section.get(), s);
     if (!textForm)
-        WriteSaveHistory(io, *this);
-    WriteGuideLines(io, section.get(), xml, *this);
+        WriteSaveHistory(io, s);
+    WriteGuideLines(io, section.get(), xml, s);
     WriteInStream(io, 54, [&] {
-        io.WriteInt(nullptr, Stream54Count);
-        io.WriteBool(nullptr, Stream54Flag != 0);
+        io.WriteInt(nullptr, s.Stream54Count);
+        io.WriteBool(nullptr, s.Stream54Flag != 0);
     });
 }
 
-void TLabelSettings::WriteStockTexts(TIO& io) const
+void WriteStockTexts(TIO& io, const TLabelSettings& s)
 {
-    const TLumoContents title = CutText(WholeText(LegacyTitle, Title), TextLimit);
-    const TLumoContents comments = CutText(WholeText(LegacyComments, Comments), TextLimit);
-    const TLumoContents author = CutText(WholeText(LegacyAuthor, Author), TextLimit);
+    const TLumoContents title = CutText(WholeText(s.LegacyTitle, s.Title), TextLimit);
+    const TLumoContents comments = CutText(WholeText(s.LegacyComments, s.Comments), TextLimit);
+    const TLumoContents author = CutText(WholeText(s.LegacyAuthor, s.Author), TextLimit);
     WriteTrailingTexts(io, {&title, &comments, &author});
 }
 
-void TLabelSettings::ReadStockTexts(TIO& io)
+void ReadStockTexts(TIO& io, TLabelSettings& s)
 {
     TLumoContents title, comments, author;
     if (!ReadTrailingTexts(io, {&title, &comments, &author}))
         return;
     // Each whole text stands for its narrow item only while that is its
     // narrow form (a program that knows no more may have changed the item).
-    for (auto [legacy, whole, read] : {std::tuple{&LegacyTitle, &Title, &title},
-                                       std::tuple{&LegacyComments, &Comments, &comments},
-                                       std::tuple{&LegacyAuthor, &Author, &author}})
+    for (auto [legacy, whole, read] : {std::tuple{&s.LegacyTitle, &s.Title, &title},
+                                       std::tuple{&s.LegacyComments, &s.Comments, &comments},
+                                       std::tuple{&s.LegacyAuthor, &s.Author, &author}})
         if (read->is_wide() && read->narrow() == *legacy)
             *whole = *read;
 }
 
-void TLabelSettings::Read(TIO& stream, TLabel& label)
+void ReadLabelSettings(TIO& stream, TLabelSettings& s, TLabel& label)
 {
     std::unique_ptr<TProfileIO> section = SettingsSection(stream);
     TIO& io = section ? *section : stream;
@@ -716,35 +718,69 @@ void TLabelSettings::Read(TIO& stream, TLabel& label)
     TLumoContents legacyTitle, legacyComments, legacyAuthor;
     for (TLumoContents* text : {&legacyTitle, &legacyComments, &legacyAuthor})
         *text = textForm ? ReadLabelText(io, TextLimit) : TLumoContents(ReadText(io));
-    LegacyTitle = legacyTitle.narrow();
-    LegacyComments = legacyComments.narrow();
-    LegacyAuthor = legacyAuthor.narrow();
+    s.LegacyTitle = legacyTitle.narrow();
+    s.LegacyComments = legacyComments.narrow();
+    s.LegacyAuthor = legacyAuthor.narrow();
     if (!textForm && dynamic_cast<TXmlIO*>(&stream) == nullptr && &stream == &label.File().GetIO())
         TransferSummaryProperties(dynamic_cast<lumoDocument*>(label.Document), false);
-    if (Title.empty())
-        Title = legacyTitle;
-    if (Author.empty())
-        Author = legacyAuthor;
-    if (Comments.empty())
-        Comments = legacyComments;
-    ReadMainPart(io, *this, label, version);
+    if (s.Title.empty())
+        s.Title = legacyTitle;
+    if (s.Author.empty())
+        s.Author = legacyAuthor;
+    if (s.Comments.empty())
+        s.Comments = legacyComments;
+    ReadMainPart(io, s, label, version);
 
     if (label.GetKind() == LabelKindLabel)
-        ReadLabelStreams(io, section.get(), *this, label);
+        ReadLabelStreams(io, section.get(), s, label);
     if (!textForm)
-        ReadSaveHistory(io, *this);
-    ReadGuideLines(io, section.get(), *this, label);
+        ReadSaveHistory(io, s);
+    ReadGuideLines(io, section.get(), s, label);
 
     // Each value of sub-stream 54 has its own default.
     bool haveCount = false;
-    Stream54Flag = 0;
+    s.Stream54Flag = 0;
     ReadInStream(io, 54, [&] {
-        Stream54Count = io.ReadInt();
+        s.Stream54Count = io.ReadInt();
         haveCount = true;
-        Stream54Flag = io.ReadBool() ? 1 : 0;
+        s.Stream54Flag = io.ReadBool() ? 1 : 0;
     });
     if (!haveCount)
-        Stream54Count = 1;
-    if (textForm && Stream54Count < 1)
-        Stream54Count = 1;
+        s.Stream54Count = 1;
+    if (textForm && s.Stream54Count < 1)
+        s.Stream54Count = 1;
+}
+
+// ---------------------------------------------------------------- paper extents
+
+// The printer's answer through the spooler (TLabelPrinterBinding.cpp).
+long QueryPrinterPaperExtent(const TLabel& label, bool maximum);
+
+TPaperExtentQuery PaperExtentQuery = QueryPrinterPaperExtent;
+
+void ReadPaperExtents(TLabelSettings& s, const TLabel& label)
+{
+    const auto extent = [&](bool maximum) {
+        long packed = PaperExtentQuery ? PaperExtentQuery(label, maximum) : -1;
+        if (packed < 0)
+            packed = maximum ? (14140L | (14140L << 16)) : (100L | (100L << 16));
+        return TSizePair{int32_t(uint32_t(packed) & 0xFFFF), int32_t((uint32_t(packed) >> 16) & 0xFFFF)};
+    };
+    TSizePair low = extent(false);
+    TSizePair high = extent(true);
+    const bool landscape = label.GetPrinter().GetDevMode().dmOrientation == 2;
+    if (landscape) {
+        low.Swap();
+        high.Swap();
+    }
+    // A span of pages side by side: the across extent (after the turn)
+    // grows by the pages, less the overlaps.
+    if (s.MultibandPrinting) {
+        low.X *= s.BandCount;
+        high.X = high.X * s.BandCount - (s.BandOverlap / 10) * (s.BandCount - 1);
+    }
+    s.MinPaperX = low.X * 10;
+    s.MinPaperY = low.Y * 10;
+    s.MaxPaperX = high.X * 10;
+    s.MaxPaperY = high.Y * 10;
 }

@@ -32,6 +32,7 @@
 #include "platform/win/types/GlobalMemory.h"
 #include "platform/win/codepage/CodePage.h"
 #include "designer/model/document/PrinterElementChecks.h"
+#include "designer/model/document/TLabelSettingsBlock.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -353,7 +354,7 @@ bool TLabelFile::Read()
             recordTexts->Find();
         }
 
-        label_.Settings.Read(io, label_);
+        ReadLabelSettings(io, label_.Settings, label_);
         const TStockKeys stock = ReadStockKeys();
         if (!ReadPrinter(io, stock, version, textForm))
             return false;
@@ -656,7 +657,7 @@ void TLabelFile::ReadLabelRecords(TIO& io, TProfileIO* profile, const TStockKeys
         io.ReadUShort();
     });
     if (label_.IsStock() && !textForm)
-        label_.Settings.ReadStockTexts(io);
+        ReadStockTexts(io, label_.Settings);
     if (textForm && label_.LabelColor.GetValue() == 0)
         label_.LabelColor = DeskTop.LabelColor;
 }
@@ -749,7 +750,7 @@ bool TLabelFile::Write()
     if (!profile && io_.IsSingleStream())
         recordTexts.emplace(io_);
 
-    label_.Settings.Write(io, label_);
+    WriteLabelSettings(io, label_.Settings, label_);
     WritePrinter(io, version, textForm);
     WriteLists(io, version);
     WriteLabelRecords(io, profile.get());
@@ -865,7 +866,7 @@ void TLabelFile::WriteLabelRecords(TIO& io, TProfileIO* profile)
     // texts come last, where readers that know no more have stopped reading
     // (and readers that know the stock's texts read them).
     if (label_.IsStock() && !profile)
-        label_.Settings.WriteStockTexts(io);
+        WriteStockTexts(io, label_.Settings);
     if (TRecordTexts* recordTexts = TRecordTexts::Of(io))
         recordTexts->Write();
 }

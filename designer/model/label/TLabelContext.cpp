@@ -1,6 +1,9 @@
 // What the label's context answers from its other answers.
 #include "designer/model/label/TLabelContext.h"
 
+#include "designer/model/label/TProductionParams.h"
+#include "designer/model/label/TProductionState.h"
+
 #include <cctype>
 
 int32_t TLabelContext::GetSavedProgramMajorVersion() const
@@ -17,4 +20,12 @@ int32_t TLabelContext::GetSavedProgramMajorVersion() const
             break;
     }
     return major;
+}
+
+int32_t TLabelContext::GetRecallPrinting() const
+{
+    if (const TProductionState* run = GetProduction())
+        if (const TProductionParams* params = run->GetParams(); params && params->RecallPrinting >= 0)
+            return params->RecallPrinting;
+    return GetOwnRecallPrinting();
 }

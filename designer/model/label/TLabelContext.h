@@ -139,9 +139,6 @@ public:
     virtual int32_t NextObjectId() = 0;
     virtual int32_t GetObjectCounter() const = 0;
     virtual void SetObjectCounter(int32_t counter) = 0;
-    // The next new object does not take its class defaults (once).
-    virtual bool GetSkipDefaultsOnce() const = 0;
-    virtual void SetSkipDefaultsOnce(bool on) = 0;
     // One record for each of the label's objects, in the label's order.
     virtual std::vector<TObjectVariableUse> DescribeObjectVariables() const = 0;
     // Every object bound to a variable of that id takes the value and is
@@ -226,9 +223,13 @@ public:
     // True while the label is read or written in the text form.
     virtual bool UsesProfileForm() const = 0;
     virtual void SetProfileForm(bool on) = 0;
-    // 1 while the label prints from a stored stock location.
-    virtual int32_t GetRecallPrinting() const = 0;
-    virtual void SetRecallPrinting(int32_t mode) = 0;
+    // The label's own recall mode, kept with it: 1 when it prints from a
+    // stored stock location.
+    virtual int32_t GetOwnRecallPrinting() const = 0;
+    // The recall mode the label prints in now: the running print's when the
+    // print sets one for itself (TProductionParams::RecallPrinting), else
+    // the label's own.
+    int32_t GetRecallPrinting() const;
     // The label's running production, or null (not owned): the run sets it
     // for the values the label's variables and objects take while it runs.
     virtual TProductionState* GetProduction() const = 0;

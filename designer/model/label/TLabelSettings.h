@@ -15,8 +15,7 @@
 #include <string>
 #include <vector>
 
-class TIO;
-class TLabel;
+class TLabelContext;
 
 // An X/Y pair: a width and a height, or a count across and a count down.
 struct TSizePair {
@@ -80,12 +79,6 @@ struct TLabelOrder {
     TSizePair Step;
 };
 
-// The paper extents the printer accepts, in tenths of a millimetre packed
-// as the capability query answers them (width in the low, length in the
-// high 16 bits), or a negative value when the printer reports none. Set by
-// the printer code; the default answers -1 for both.
-using TPaperExtentQuery = long (*)(const TLabel& label, bool maximum);
-
 class TLabelSettings {
 public:
     // Every member at its default; three take the program preferences
@@ -101,7 +94,7 @@ public:
     TLabelSettings& operator=(TLabelSettings&&) = default;
 
     // The label that embeds the settings.
-    TLabel* Owner = nullptr;
+    TLabelContext* Owner = nullptr;
 
     // The paper (the whole sheet or the roll's width and the page length).
     TSizePair PaperSize;
@@ -209,7 +202,7 @@ public:
     // label's measurement unit: the sizes, offsets (with the space right of
     // the last column and below the last row), gaps, paper, corner radii,
     // page overlap, end space and guide lines.
-    void SetupUnits(TLabel& label);
+    void SetupUnits(const TLabelContext& label);
     // The same in a given unit type (0 cm, 1 inch, 2 dots, 3 mm).
     void SetupUnits(int unitType);
     // Takes the unit values back into the lengths (the right and bottom
@@ -221,21 +214,9 @@ public:
     // shown. Another order leaves order untouched.
     void GetLabelOrder(TLabelOrder& order) const;
 
-    // Fills MinPaper and MaxPaper from the label's printer: 100 x 100 and
-    // 14140 x 14140 tenths of a millimetre where the printer reports
-    // nothing, swapped in landscape, widened over the pages of a multi-page
-    // span, stored times 10.
-    void ReadPaperExtents(TLabel& label);
-    static TPaperExtentQuery PaperExtentQuery;
-
-    // The settings block of the label stream (TLabelSettingsBlock.cpp).
-    void Write(TIO& io, TLabel& label);
-    void Read(TIO& io, TLabel& label);
-    // A stock file's title, comments and author whole, at the end of its
-    // one stream (the binary form holds them narrow in the settings block):
-    // written after everything else, read there when the stream has them.
-    void WriteStockTexts(TIO& io) const;
-    void ReadStockTexts(TIO& io);
+    // What reads and writes the settings, or fills them from the label's
+    // printer, needs the whole label: designer/model/document/
+    // TLabelSettingsBlock.h.
 
     // ---- document and history
     std::string LegacyTitle;

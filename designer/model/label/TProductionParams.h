@@ -55,6 +55,9 @@ struct TProductionParams {
     uint8_t ClearValuesAfterPrint = 0;
     // Bit 0: a print from the print dialog started.
     int32_t PrintFlags = 0;
+    // The recall mode of this print: -1 the label's own; 0 a normal print
+    // that the request asked for whatever the label's mode.
+    int32_t RecallPrinting = -1;
 };
 
 // Every field at its default; PrintToFile and CloseAfterPrint follow bits 0

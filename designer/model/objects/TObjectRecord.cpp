@@ -390,11 +390,8 @@ HGLOBAL TObject::ClassDefaultsBlock(int kind, bool create)
 void TObject::LoadDefaults()
 {
     HGLOBAL block = GetDefaultsBlock(false);
-    if (!block || (Label && Label->GetSkipDefaultsOnce())) {
-        if (Label)
-            Label->SetSkipDefaultsOnce(false);
+    if (!block)
         return;
-    }
     {
         ClassImageScope scope(Label);
         TIO io;

@@ -316,7 +316,6 @@ void TPrintJob::Print(lumoDocument* document, const TPrintOrder& order)
     const int64_t positions = int64_t(label->Settings.LabelCount.X) * label->Settings.LabelCount.Y;
     params.SkipLabels = order.Skip >= 0 && order.Skip <= positions - 1 ? order.Skip : 0;
 
-    const int32_t savedRecall = label->GetRecallPrinting();
     const int32_t savedStockState = label->Settings.PrintStoreState;
     if (keys.RecallPrinting || label->GetRecallPrinting() == 1) {
         if (!label->PrepareRecallPrint()) {
@@ -326,7 +325,7 @@ void TPrintJob::Print(lumoDocument* document, const TPrintOrder& order)
         label->Settings.PrintStoreState = 2;
     }
     if (keys.NormalPrinting) {
-        label->SetRecallPrinting(0);
+        params.RecallPrinting = 0;
         label->Settings.PrintStoreState = 0;
         label->SetCurrentStoreLocation(-1);
         label->ClearStoreLocationName();
@@ -339,7 +338,6 @@ void TPrintJob::Print(lumoDocument* document, const TPrintOrder& order)
     if (order.Copies >= 2 && params.Quantity >= 1 && params.ProdKind == 0 &&
         !MultiplyQuantity(params.Quantity, order.Copies, params.Quantity)) {
         Tell(MessageQuantityTooLarge, std::to_string(order.Quantity.Count) + " x " + std::to_string(order.Copies));
-        label->SetRecallPrinting(savedRecall);
         label->Settings.PrintStoreState = savedStockState;
         return;
     }
@@ -428,8 +426,6 @@ void TPrintJob::Print(lumoDocument* document, const TPrintOrder& order)
             document->SetDirty(false);
     }
     label->DataMode = 0;
-    if (label->GetRecallPrinting() != savedRecall)
-        label->SetRecallPrinting(savedRecall);
     if (label->Settings.PrintStoreState != savedStockState)
         label->Settings.PrintStoreState = savedStockState;
     label->ApplyVariableValues(nullptr, true, true);

@@ -455,6 +455,9 @@ private:
     int Unit = 0;
     int Mode = ViewModePointer;
     int PreviousMode = ViewModePointer;
+    // A barcode kind picked from the bar that the stored barcode defaults
+    // would overwrite: the next barcode this view places leaves them out.
+    bool NextBarcodeWithoutDefaults = false;
     int StickyMode = 0;
     int HandleCode = 0;
     int StockEditingFlag = 0;

@@ -1600,11 +1600,10 @@ LRESULT lumoView::EvBarcodeSelected(WPARAM kind, LPARAM variant)
     if (TLabelBarServer* server = label->GetBarServer()) {
         server->SetDefaultBarcode(int(kind), int(variant));
         // A kind other than the stored defaults' (or kind 49) makes the
-        // next barcode skip its stored defaults.
+        // next barcode placed here leave its stored defaults out.
         TBarcode probe(label, label->GetObjectCounter());
         probe.LoadDefaults();
-        if (int(kind) != int(probe.Data.Kind) || int(kind) == 49)
-            label->SetSkipDefaultsOnce(true);
+        NextBarcodeWithoutDefaults = int(kind) != int(probe.Data.Kind) || int(kind) == 49;
     }
     CmBarcodeTool();
     return 0;

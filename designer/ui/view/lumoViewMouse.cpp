@@ -613,12 +613,17 @@ void lumoView::CreateByTool(uint32_t type, POINT devicePoint, unsigned flags)
     // A creation counts when the label took a new object or started an
     // edit in place (a cancelled wizard leaves the label as it was).
     const size_t before = label->GetObjects().size();
+    const bool barcode = type == ObjectBarcode;
+    if (barcode && NextBarcodeWithoutDefaults)
+        flags |= TLabelEditor::CreateWithoutDefaults;
     if (TLabelEditor(*label).CreateObject(type, devicePoint, flags, 0) < 0 ||
         (label->GetObjects().size() == before && !label->OnScreenEdit)) {
         Mode = ModeAfterFailure();
         RefreshCursor();
         return;
     }
+    if (barcode)
+        NextBarcodeWithoutDefaults = false;
     InvalidateSelection();
     Mode = label->OnScreenEdit ? ViewModeTextEdit : ModeAfterCreation();
     MarkModified();

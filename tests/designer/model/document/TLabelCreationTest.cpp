@@ -504,6 +504,39 @@ INSTANTIATE_TEST_SUITE_P(Answers, NewBarcode,
                                            BarcodeCase{"otherAnswer", TLabelEditor::CreateNoSizing, 7, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A new text or barcode takes its class's stored defaults unless its
+// creation leaves them out.
+TEST_F(Creation, StoredDefaultsAreTakenUnlessTheCreationLeavesThemOut)
+{
+    DeskTop.WizardUsageFlags = 0;
+    struct Case {
+        uint32_t type;
+        TDeskTop::TDefaultsKind kind;
+        unsigned flags;
+        COLORREF color;
+    };
+    const COLORREF stored = 0x00123456;
+    for (const Case& c : {Case{ObjectText, TDeskTop::DefaultsText, 0, stored},
+                          Case{ObjectText, TDeskTop::DefaultsText, TLabelEditor::CreateWithoutDefaults, 0},
+                          Case{ObjectBarcode, TDeskTop::DefaultsBarcode, 0, stored},
+                          Case{ObjectBarcode, TDeskTop::DefaultsBarcode, TLabelEditor::CreateWithoutDefaults, 0}}) {
+        {
+            std::unique_ptr<TObject> model(c.type == ObjectText ? static_cast<TObject*>(new TText(label.get(), 0, 0, 0))
+                                                                : new TBarcode(label.get(), 0));
+            model->Color = TColor(stored);
+            ASSERT_TRUE(StoreClassDefaultsBlock(*model));
+        }
+        const size_t before = label->GetObjects().size();
+        ASSERT_EQ(TLabelEditor(*label).CreateObject(c.type, POINT{50, 60}, c.flags | TLabelEditor::CreateNoSizing, 0),
+                  0);
+        DeskTop.SetDefaultsBlock(c.kind, nullptr);
+        ASSERT_EQ(label->GetObjects().size(), before + 1) << c.type << " " << c.flags;
+        const TObject* made = label->GetSelection().front();
+        EXPECT_EQ(made->Type, c.type);
+        EXPECT_EQ(made->Color.GetValue(), c.color) << c.type << " " << c.flags;
+    }
+}
+
 // ---------------------------------------------------------------- pictures
 
 TEST_F(Creation, ALargePictureIsScaledToTheLabelWidthAtTheClick)

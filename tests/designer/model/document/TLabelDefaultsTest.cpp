@@ -4,6 +4,7 @@
 #include "tests/designer/model/LabelViewRecorder.h"
 #include "tests/designer/model/EditingTestSupport.h"
 
+#include "designer/model/document/TLabelSettingsBlock.h"
 #include "designer/model/document/TLabelPrinterBinder.h"
 #include "designer/model/services/ApplicationState.h"
 #include "designer/model/services/TLumoProfile.h"
@@ -271,9 +272,9 @@ TEST_F(StockEdit, TheLargestPaperIsThePrintersAndTurnsWithTheDeviceMode)
     // The printer's own answer (tenths of a millimetre, width low, length
     // high), asked the way the label settings ask it; without an answer
     // the fallback is 14140 tenths each way.
-    const TPaperExtentQuery saved = TLabelSettings::PaperExtentQuery;
+    const TPaperExtentQuery saved = PaperExtentQuery;
     long answer = 1040 | (30000L << 16);
-    TLabelSettings::PaperExtentQuery = [](const TLabel&, bool maximum) -> long { return maximum ? Answer() : -1; };
+    PaperExtentQuery = [](const TLabel&, bool maximum) -> long { return maximum ? Answer() : -1; };
     Answer() = answer;
     TDevModeBuffer mode("Roll printer");
     label->GetPrinter().SetDevMode(mode);
@@ -300,7 +301,7 @@ TEST_F(StockEdit, TheLargestPaperIsThePrintersAndTurnsWithTheDeviceMode)
     label->BeginStockDrag();
     EXPECT_EQ(label->MaxPaperExtent.cx, 141400);
     EXPECT_EQ(label->MaxPaperExtent.cy, 141400);
-    TLabelSettings::PaperExtentQuery = saved;
+    PaperExtentQuery = saved;
 }
 
 TEST_F(StockEdit, TheVirtualPrinterReportsItsLargestPaperToTheDrag)

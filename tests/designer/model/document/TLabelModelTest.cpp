@@ -69,7 +69,6 @@ TEST(TLabelModel, ANewLabelStartsWithItsDefaults)
     EXPECT_EQ(label.GetUndoCount(), 0);
     EXPECT_EQ(label.GetUndoneCount(), 0);
     EXPECT_EQ(label.GetUndoCurrent(), 0);
-    EXPECT_FALSE(label.GetSkipDefaultsOnce());
     EXPECT_EQ(label.CurrentScale, &label.ScreenScale);
     EXPECT_EQ(label.GetKind(), LabelKindLabel);
     // Without the barcode engine and without a default printer.

@@ -2,6 +2,8 @@
 // and the turning of its pictures into embedded ones.
 #include "tests/designer/model/EditingTestSupport.h"
 
+#include "designer/model/label/TProductionParams.h"
+#include "designer/model/printing/TProduction.h"
 #include "designer/model/objects/TGraphics.h"
 
 namespace t_label_print_params_test {
@@ -21,6 +23,23 @@ TEST_F(PrintParams, StoreAndRecallStartCleared)
     EXPECT_EQ(label->GetCurrentStoreLocation(), -1);
     EXPECT_EQ(label->GetEffectiveStoreLocationName(), "");
     EXPECT_FALSE(label->PrepareRecallPrint());
+}
+
+// A print that asks for a normal print of a recall label prints in its own
+// mode while it runs; the label keeps its mode, before, during and after.
+TEST_F(PrintParams, APrintsOwnRecallModeHoldsWhileItRunsAndTheLabelKeepsItsOwn)
+{
+    label->SetStoreRecallMode(1);
+    TProductionParams params;
+    InitProductionParams(params);
+    {
+        TProduction run(nullptr, nullptr, label.get(), 0, &params, nullptr);
+        EXPECT_EQ(label->GetRecallPrinting(), 1);  // the label's own
+        params.RecallPrinting = 0;
+        EXPECT_EQ(label->GetRecallPrinting(), 0);
+        EXPECT_EQ(label->GetOwnRecallPrinting(), 1);
+    }
+    EXPECT_EQ(label->GetRecallPrinting(), 1);
 }
 
 struct ModeCase {

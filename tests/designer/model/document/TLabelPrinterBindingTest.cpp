@@ -6,6 +6,7 @@
 
 #include "designer/model/document/PaperList.h"
 #include "designer/model/document/TLabelDriverParameter.h"
+#include "designer/model/document/TLabelSettingsBlock.h"
 #include "designer/model/objects/ObjectNotMade.h"
 #include "designer/model/objects/TObject.h"
 #include "designer/model/services/TDeskTop.h"
@@ -421,13 +422,13 @@ TEST_F(BindingTest, PaperExtentsComeFromThePrinter)
     InstallTest({"Shelf"}, "Shelf");
     TLabel label;
     Bind(label, "Shelf");
-    label.Settings.ReadPaperExtents(label);
+    ReadPaperExtents(label.Settings, label);
     EXPECT_EQ((std::array<int32_t, 4>{label.Settings.MinPaperX, label.Settings.MinPaperY, label.Settings.MaxPaperX,
                                       label.Settings.MaxPaperY}),
               (std::array<int32_t, 4>{2000, 3000, 10000, 20000}));
     driver->MinExtent = -1;
     driver->MaxExtent = -1;
-    label.Settings.ReadPaperExtents(label);
+    ReadPaperExtents(label.Settings, label);
     EXPECT_EQ(label.Settings.MinPaperX, 1000);
     EXPECT_EQ(label.Settings.MaxPaperY, 141400);
 }

@@ -3,6 +3,7 @@
 // that the stream tests do not reach.
 #include "tests/designer/LabelStreamTestSupport.h"
 
+#include "designer/model/document/TLabelSettingsBlock.h"
 #include "designer/model/services/TDeskTop.h"
 #include "designer/model/services/Utilities.h"
 
@@ -146,19 +147,19 @@ TEST(TLabelSettingsModel, PaperExtentsFallBackAndSpanPages)
 {
     TLabel label;
     TLabelSettings& s = label.Settings;
-    s.ReadPaperExtents(label);
+    ReadPaperExtents(s, label);
     EXPECT_EQ(s.MinPaperX, 1000);
     EXPECT_EQ(s.MaxPaperY, 141400);
 
-    const TPaperExtentQuery saved = TLabelSettings::PaperExtentQuery;
-    TLabelSettings::PaperExtentQuery = [](const TLabel&, bool maximum) -> long {
+    const TPaperExtentQuery saved = PaperExtentQuery;
+    PaperExtentQuery = [](const TLabel&, bool maximum) -> long {
         return maximum ? (1000L | (3000L << 16)) : (100L | (200L << 16));
     };
     s.MultibandPrinting = true;
     s.BandCount = 3;
     s.BandOverlap = 500;
-    s.ReadPaperExtents(label);
-    TLabelSettings::PaperExtentQuery = saved;
+    ReadPaperExtents(s, label);
+    PaperExtentQuery = saved;
     EXPECT_EQ(s.MaxPaperX, 29000);
     EXPECT_EQ(s.MinPaperX, 3000);
     EXPECT_EQ(s.MaxPaperY, 30000);

@@ -473,7 +473,7 @@ public:
     HGLOBAL block = nullptr;
 };
 
-TEST_F(Records, LoadDefaultsSkipsOnceWhenTheLabelAsks)
+TEST_F(Records, LoadDefaultsAppliesTheClassBlockEveryTime)
 {
     TBlock block;
     {
@@ -483,13 +483,10 @@ TEST_F(Records, LoadDefaultsSkipsOnceWhenTheLabelAsks)
     }
     // The image is in the current form whatever the label's own version.
     label->SetFileVersion(4);
-    label->SetSkipDefaultsOnce(true);
-    TBlockObject skipped(label.get(), 2);
-    skipped.block = block.h;
-    skipped.LoadDefaults();
-    EXPECT_FALSE(label->GetSkipDefaultsOnce());
-    EXPECT_EQ(skipped.Color.GetValue(), COLORREF(0));
-    EXPECT_FALSE(skipped.Locked);
+    TBlockObject first(label.get(), 2);
+    first.block = block.h;
+    first.LoadDefaults();
+    EXPECT_EQ(first.Color.GetValue(), COLORREF(0x00123456));
 
     TBlockObject applied(label.get(), 3);
     applied.block = block.h;

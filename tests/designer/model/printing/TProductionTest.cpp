@@ -500,7 +500,7 @@ TEST_F(Production, RecallPrintingRefreshesOnlyPrinterResidentObjectsAfterTheFirs
     label->AddObject(plain, false);
     label->AddObject(resident, false);
     label->Settings.LabelCount = {2, 1};
-    label->SetRecallPrinting(1);
+    label->SetRecallMode(1);
     params.Quantity = 2;
     StartRun();
     ASSERT_EQ(run->PreparePage(true), 0);

@@ -385,7 +385,7 @@ TEST_F(ResetTest, RecallPrintingNeedsPrinterSupportForWhatThePrinterKeeps)
 {
     TVar* v = Add(1);
     label->AddObject(new TTestObject(label.get(), ObjectText, v, true), false);
-    label->SetRecallPrinting(1);
+    label->SetRecallMode(1);
     v->MultiLine = true;
     EXPECT_EQ(v->Reset(1), VarPrinterNoMultiLine);
     v->MultiLine = false;

@@ -4,6 +4,7 @@
 #include "designer/ui/view/lumoView.h"
 
 #include "components/barkern/TBarServerBase.h"
+#include "components/barkern/TLabelBarServer.h"
 #include "components/lbars/CommandIds.h"
 
 #include "components/lgood/TNumEdit.h"
@@ -11,6 +12,7 @@
 #include "designer/model/document/DocTemplates.h"
 #include "designer/model/document/TLabel.h"
 #include "designer/model/document/TLabelUndo.h"
+#include "designer/model/document/TOnScreenEditLink.h"
 #include "designer/ui/document/lumoDocManager.h"
 #include "designer/model/document/lumoDocument.h"
 #include "designer/model/objects/TBarcode.h"
@@ -924,6 +926,47 @@ TEST_F(ViewInput, TextToolEditsInPlaceAndEscCancels)
     Key(Qt::Key_Escape);
     EXPECT_EQ(view->GetOnScreenEdit(), nullptr);
     EXPECT_EQ(static_cast<TText*>(label->FindObjectByName("T"))->Contents.wide(), u"Hi");
+}
+
+// Picking a barcode kind from the bar concerns the barcodes the tool then
+// places: a text placed after it takes the stored text defaults all the same.
+TEST_F(ViewInput, APickedBarcodeKindLeavesTheNextTextItsStoredDefaults)
+{
+    TBarServerBase engine(1, "", false, nullptr, false, 12);
+    TBarServerBase* savedEngine = BarServer;
+    BarServer = &engine;
+    const bool savedOse = DeskTop.DefaultOSE;
+    const int32_t savedWizards = DeskTop.WizardUsageFlags;
+    DeskTop.DefaultOSE = true;
+    DeskTop.WizardUsageFlags = 0;
+    doc = MakeDoc();
+    view = MakeView(doc, 0);
+    label = doc->GetLabel();
+    ASSERT_NE(label->GetBarServer(), nullptr);
+    {
+        TText stored(label, 0, 0, 0);
+        stored.Color = TColor(RGB(0, 0, 255));
+        stored.Alignment = 3;
+        ASSERT_TRUE(StoreClassDefaultsBlock(stored));
+    }
+    // Kind 49 never takes the stored barcode defaults.
+    view->EvBarcodeSelected(WPARAM(49), 0);
+    Command(CM_TOOL_TEXT);
+    Press(POINT{103, 103});
+    Release(POINT{103, 103});
+    ASSERT_NE(view->GetOnScreenEdit(), nullptr);
+    const auto* text = dynamic_cast<const TText*>(label->OnScreenEdit->GetEditedObject());
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->Color.GetValue(), RGB(0, 0, 255));
+    EXPECT_EQ(text->Alignment, 3);
+    Key(Qt::Key_Escape);
+
+    DeskTop.SetDefaultsBlock(TDeskTop::DefaultsText, nullptr);
+    DeskTop.DefaultOSE = savedOse;
+    DeskTop.WizardUsageFlags = savedWizards;
+    if (TLabelBarServer* server = label->GetBarServer())
+        server->SetDefaultBarcode(24, 0);
+    BarServer = savedEngine;
 }
 
 TEST_F(ViewInput, RulerClickIsAPressOnTheViewUnlessAnEditRuns)

@@ -1,6 +1,6 @@
 #include "designer/model/label/TLabelSettings.h"
 
-#include "designer/model/document/TLabel.h"
+#include "designer/model/label/TLabelContext.h"
 #include "designer/model/services/TDeskTop.h"
 
 #include <algorithm>
@@ -22,7 +22,7 @@ TLabelSettings& TLabelSettings::operator=(const TLabelSettings& other)
         return *this;
     // What stays this label's own: its owner, guide lines, remembered
     // offsets, paper extents and the counters of the print-out.
-    TLabel* owner = Owner;
+    TLabelContext* owner = Owner;
     std::vector<TGuideLine> guides = std::move(GuideLines);
     const bool offsetsSaved = OffsetsSaved;
     const TSizePair savedOffset = SavedOffset;
@@ -57,7 +57,7 @@ void TLabelSettings::SwapAxes()
     LastSize.Swap();
 }
 
-void TLabelSettings::SetupUnits(TLabel& label)
+void TLabelSettings::SetupUnits(const TLabelContext& label)
 {
     SetupUnits(label.GetUnitType());
 }
@@ -134,36 +134,4 @@ void TLabelSettings::GetLabelOrder(TLabelOrder& order) const
     case 6: order = {{c - 1, r - 1}, {-1, -1}, {-1, -1}}; break;
     default: order = {{r - 1, c - 1}, {-1, -1}, {-1, -1}}; break;
     }
-}
-
-// The printer's answer through the spooler (TLabelPrinterBinding.cpp).
-long QueryPrinterPaperExtent(const TLabel& label, bool maximum);
-
-TPaperExtentQuery TLabelSettings::PaperExtentQuery = QueryPrinterPaperExtent;
-
-void TLabelSettings::ReadPaperExtents(TLabel& label)
-{
-    const auto extent = [&](bool maximum) {
-        long packed = PaperExtentQuery ? PaperExtentQuery(label, maximum) : -1;
-        if (packed < 0)
-            packed = maximum ? (14140L | (14140L << 16)) : (100L | (100L << 16));
-        return TSizePair{int32_t(uint32_t(packed) & 0xFFFF), int32_t((uint32_t(packed) >> 16) & 0xFFFF)};
-    };
-    TSizePair low = extent(false);
-    TSizePair high = extent(true);
-    const bool landscape = label.GetPrinter().GetDevMode().dmOrientation == 2;
-    if (landscape) {
-        low.Swap();
-        high.Swap();
-    }
-    // A span of pages side by side: the across extent (after the turn)
-    // grows by the pages, less the overlaps.
-    if (MultibandPrinting) {
-        low.X *= BandCount;
-        high.X = high.X * BandCount - (BandOverlap / 10) * (BandCount - 1);
-    }
-    MinPaperX = low.X * 10;
-    MinPaperY = low.Y * 10;
-    MaxPaperX = high.X * 10;
-    MaxPaperY = high.Y * 10;
 }
