@@ -21,7 +21,7 @@ QString SettingsFile(const char* scope)
            + QStringLiteral(".ini");
 }
 
-QString DesktopGroup()
+QString SettingsDesktopGroup()
 {
     return QLatin1String(SettingsVersionKey) + u'/' + QLatin1String(SettingsDesktopKey);
 }
@@ -86,7 +86,7 @@ void LoadSettings(TSettings& settings)
     // The user's values.
     {
         QSettings user(UserSettingsFile(), QSettings::IniFormat);
-        user.beginGroup(DesktopGroup());
+        user.beginGroup(SettingsDesktopGroup());
         if (!ReadText(user, QStringLiteral("TestString"), settings.TestString))
             settings.TestString = QString::fromLatin1(DefaultTestString);
         if (!ReadText(user, QStringLiteral("Version"), settings.Version))
@@ -142,7 +142,7 @@ bool SaveSettings(const TSettings& settings)
     const QString file = UserSettingsFile();
     QDir().mkpath(QFileInfo(file).absolutePath());
     QSettings user(file, QSettings::IniFormat);
-    user.beginGroup(DesktopGroup());
+    user.beginGroup(SettingsDesktopGroup());
     for (const auto& [name, value] : DesktopValuesToSave(settings))
         user.setValue(name, value);
     user.endGroup();

@@ -1,4 +1,5 @@
 #include "downloader/TfrmMain.h"
+#include "downloader/TfrmMainParts.h"
 
 #include "LSuite/Common/MultLang.h"
 #include "LSuite/Common/SysProc.h"
@@ -41,10 +42,7 @@ protected:
     }
 };
 
-std::u16string Wide(const QString& text)
-{
-    return text.toStdU16String();
-}
+using frm_main::Wide;
 
 QString FileNameOnly(const QString& path)
 {

@@ -3,6 +3,7 @@
 // size, the printer, and formatting, reloading, status-printing and
 // downloading the whole card.
 #include "downloader/TfrmMain.h"
+#include "downloader/TfrmMainParts.h"
 
 #include "LSuite/Common/MultLang.h"
 #include "LSuite/Common/SysProc.h"
@@ -34,15 +35,9 @@ namespace {
 constexpr int32_t NewCardSize = 1024000;
 const char* const CardFilter = "Memory Card Files|*.mmf";
 
-std::u16string Wide(const QString& text)
-{
-    return text.toStdU16String();
-}
+using frm_main::Wide;
 
-void Error(const QString& text)
-{
-    GlobalTranslatedMessageBox(text, QStringLiteral("Error"), MB_OK | MB_ICONERROR);
-}
+using frm_main::Error;
 
 QString FolderOf(const QString& file)
 {
@@ -54,11 +49,7 @@ bool IsLegacyCardName(const QString& file)
     return file.contains(QStringLiteral(".crd")) || file.contains(QStringLiteral(".CRD"));
 }
 
-// The wait cursor until the end of the scope, also on errors.
-struct THourGlass {
-    THourGlass() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~THourGlass() { QApplication::restoreOverrideCursor(); }
-};
+using frm_main::THourGlass;
 
 std::shared_ptr<ICardSlot> SlotOf(ICardPlugin& plugin)
 {

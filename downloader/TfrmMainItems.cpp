@@ -3,6 +3,7 @@
 // enable them, the rows of the two lists and the information area. Fonts
 // and pictures are one family of commands; TFamily holds what differs.
 #include "downloader/TfrmMain.h"
+#include "downloader/TfrmMainParts.h"
 
 #include "LSuite/Common/MultLang.h"
 #include "LSuite/Common/SysProc.h"
@@ -52,15 +53,9 @@ namespace {
 
 enum { ActDelete, ActEdit, ActDownload, ActDownloadAll, ActTestPrint, ActRemove, ActAdd };
 
-std::u16string Wide(const QString& text)
-{
-    return text.toStdU16String();
-}
+using frm_main::Wide;
 
-void Error(const QString& text)
-{
-    GlobalTranslatedMessageBox(text, QStringLiteral("Error"), MB_OK | MB_ICONERROR);
-}
+using frm_main::Error;
 
 std::vector<int> SelectedRows(const QListWidget& list)
 {
@@ -71,10 +66,7 @@ std::vector<int> SelectedRows(const QListWidget& list)
     return rows;
 }
 
-struct THourGlass {
-    THourGlass() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~THourGlass() { QApplication::restoreOverrideCursor(); }
-};
+using frm_main::THourGlass;
 
 int32_t CurrentSlotIndex()
 {

@@ -26,7 +26,7 @@ namespace {
 // The capacity of each of the virtual printer's cards.
 constexpr qint64 MaxCardBytes = 64 * 1024 * 1024;
 
-QString Text(const BYTE* p, int at, int room)
+QString CardText(const BYTE* p, int at, int room)
 {
     const char* s = reinterpret_cast<const char*>(p + at);
     return QString::fromUtf8(s, qsizetype(strnlen(s, size_t(room))));
@@ -182,8 +182,8 @@ bool AnswerVirtualCardOperation(const TVirtualDriverProfile& profile, int comman
     auto line = [&](const QString& text) { log += ("CARD " + text + "\n").toStdString(); };
     switch (command) {
     case Download: {
-        const QString source = Text(p, File, FileSize);
-        const QString name = Text(p, Name, NameSize);
+        const QString source = CardText(p, File, FileSize);
+        const QString name = CardText(p, Name, NameSize);
         int32_t next = 1;
         for (const TStoredItem& i : items)
             next = std::max(next, i.id + 1);
@@ -246,7 +246,7 @@ bool AnswerVirtualCardOperation(const TVirtualDriverProfile& profile, int comman
         }
         line(QStringLiteral("TEST SLOT %1 KIND %2 ID %3 PAGE %4")
                  .arg(slot).arg(kind).arg(id)
-                 .arg(SavePage(profile, QStringLiteral("test"), slot, TestPage(*it, Text(p, Sample, SampleSize)))));
+                 .arg(SavePage(profile, QStringLiteral("test"), slot, TestPage(*it, CardText(p, Sample, SampleSize)))));
         result = 1;
         return true;
     }

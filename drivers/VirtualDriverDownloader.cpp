@@ -12,7 +12,7 @@
 
 namespace {
 
-bool Text(const std::string& text, size_t room)
+bool TextFits(const std::string& text, size_t room)
 {
     return text.size() <= room && text.find('\0') == std::string::npos;
 }
@@ -71,7 +71,7 @@ bool ParseVirtualCardProfile(const std::map<std::string, std::string>& values, T
         p.SlotFiles = SplitProfileList(text, ';');
         if (p.SlotFiles.size() > size_t(DriverRec::CardSlots) ||
             !std::all_of(p.SlotFiles.begin(), p.SlotFiles.end(),
-                         [](const std::string& f) { return Text(f, DriverRec::CardSlotFileSize - 1); }))
+                         [](const std::string& f) { return TextFits(f, DriverRec::CardSlotFileSize - 1); }))
             bad = "SlotFiles";
     }
     if (get("SlotPlugins", text)) {
@@ -83,7 +83,7 @@ bool ParseVirtualCardProfile(const std::map<std::string, std::string>& values, T
             const std::vector<std::string> f = SplitProfileList(entry, '|');
             TVirtualDriverProfile::SlotPlugin plugin;
             if (f.size() != 3 || !ProfileInt(f[0], 0, 0xFFFF, plugin.Flag) ||
-                !Text(f[1], DriverRec::CardDetailsTextSize - 1) || !Text(f[2], DriverRec::CardDetailsTextSize - 1)) {
+                !TextFits(f[1], DriverRec::CardDetailsTextSize - 1) || !TextFits(f[2], DriverRec::CardDetailsTextSize - 1)) {
                 bad = "SlotPlugins";
                 break;
             }
@@ -93,12 +93,12 @@ bool ParseVirtualCardProfile(const std::map<std::string, std::string>& values, T
         }
     }
     if (get("DriverLog", text)) {
-        if (!Text(text, 1024))
+        if (!TextFits(text, 1024))
             bad = "DriverLog";
         p.DriverLog = text;
     }
     if (get("CardStore", text)) {
-        if (!Text(text, 1024))
+        if (!TextFits(text, 1024))
             bad = "CardStore";
         p.CardStore = text;
     }

@@ -16,7 +16,7 @@ namespace {
 
 // A decimal or 0x hexadecimal number within lo..hi (a leading "-" for
 // negative decimal numbers).
-bool Number(const std::string& text, long lo, long hi, long& value)
+bool NumberIn(const std::string& text, long lo, long hi, long& value)
 {
     if (text.empty() || text.size() > 12)
         return false;
@@ -74,7 +74,7 @@ bool EqualNoCase(const std::string& a, const std::string& b)
     return true;
 }
 
-std::string Line(const char* format, int a, int b, int c)
+std::string FormattedLine(const char* format, int a, int b, int c)
 {
     char line[160];
     std::snprintf(line, sizeof line, format, a, b, c);
@@ -101,7 +101,7 @@ std::vector<std::string> SplitProfileList(const std::string& text, char separato
 bool ProfileInt(const std::string& text, long lo, long hi, int& value)
 {
     long v = 0;
-    if (!Number(text, lo, hi, v))
+    if (!NumberIn(text, lo, hi, v))
         return false;
     value = int(v);
     return true;
@@ -276,7 +276,7 @@ void ReadProfileTables(TProfileValues& v, TVirtualDriverProfile& p)
         p.Colors[k].clear();
         for (const std::string& c : SplitProfileList(v.text, ';')) {
             long n = 0;
-            if (!Number(c, 0, 0xFFFFFF, n) || p.Colors[k].size() >= 256) {
+            if (!NumberIn(c, 0, 0xFFFFFF, n) || p.Colors[k].size() >= 256) {
                 v.bad = colorNames[k];
                 break;
             }
@@ -345,7 +345,7 @@ TVirtualDriverProtocol::TVirtualDriverProtocol(const TVirtualDriverProfile& prof
 int TVirtualDriverProtocol::Handle(const char* in, int size, char* answer, int answerSize, std::string& log)
 {
     if (!in || size < DriverPacketHeader) {
-        log += Line("DRIVER MALFORMED SIZE %d%.0d%.0d\n", std::max(size, 0), 0, 0);
+        log += FormattedLine("DRIVER MALFORMED SIZE %d%.0d%.0d\n", std::max(size, 0), 0, 0);
         return -2;
     }
     const int sizeWord = int16_t(ReadLE16(in));
@@ -358,7 +358,7 @@ int TVirtualDriverProtocol::Handle(const char* in, int size, char* answer, int a
     // by the escape's length.
     const uint16_t word = ReadLE16(in);
     if (word != uint16_t(size - 2) && word != uint16_t(size)) {
-        log += Line("DRIVER %d MALFORMED SIZE %d WORD %d\n", command, size, sizeWord);
+        log += FormattedLine("DRIVER %d MALFORMED SIZE %d WORD %d\n", command, size, sizeWord);
         return -2;
     }
     if (!answer || answerSize < size)
@@ -369,11 +369,11 @@ int TVirtualDriverProtocol::Handle(const char* in, int size, char* answer, int a
     const int length = size - DriverPacketHeader;
     int result = 0;
     if (profile_.Fail.count(command)) {
-        log += Line("DRIVER %d SIZE %d FAILED -1%.0d\n", command, length, 0);
+        log += FormattedLine("DRIVER %d SIZE %d FAILED -1%.0d\n", command, length, 0);
         return -1;
     }
     if (profile_.Echo.count(command)) {
-        log += Line("DRIVER %d SIZE %d ECHO%.0d\n", command, length, 0);
+        log += FormattedLine("DRIVER %d SIZE %d ECHO%.0d\n", command, length, 0);
         return size;
     }
     const int sent = ReadLE16(packet + 4);
@@ -399,7 +399,7 @@ struct TRecordAnswer {
     int Logged(int res) const
     {
         result = res;
-        log += Line("DRIVER %d SIZE %d RESULT %d\n", command, length, res);
+        log += FormattedLine("DRIVER %d SIZE %d RESULT %d\n", command, length, res);
         return 0;
     }
 
@@ -674,7 +674,7 @@ int AnswerPicture(TVirtualPageRenderer* renderer, const TRecordAnswer& r)
     const uint32_t data = length >= 14 ? ReadLE32(p + 10) : 0;
     if (length < 14 || width <= 0 || height <= 0 || stride <= 0 || data > uint32_t(length - 14) ||
         int64_t(stride) * height > (int64_t(1) << 28)) {
-        r.log += Line("DRIVER 6116 MALFORMED SIZE %d%.0d%.0d\n", length, 0, 0);
+        r.log += FormattedLine("DRIVER 6116 MALFORMED SIZE %d%.0d%.0d\n", length, 0, 0);
         r.result = -1;
         return -3;
     }
@@ -682,12 +682,12 @@ int AnswerPicture(TVirtualPageRenderer* renderer, const TRecordAnswer& r)
     if (format == 1) {
         bits.resize(size_t(stride) * size_t(height));
         if (!DecompressDriverBits(p + 14, data, bits.size(), bits.data())) {
-            r.log += Line("DRIVER 6116 BADDATA %d %d %d\n", width, height, int(data));
+            r.log += FormattedLine("DRIVER 6116 BADDATA %d %d %d\n", width, height, int(data));
             r.result = -1;
             return -3;
         }
     }
-    r.log += Line("DRIVER 6116 PICTURE %d %d FORMAT %d\n", width, height, format);
+    r.log += FormattedLine("DRIVER 6116 PICTURE %d %d FORMAT %d\n", width, height, format);
     if (renderer && format == 1)
         renderer->TakePicture(width, height, stride, format, bits.data(), bits.size());
     else if (renderer)
@@ -705,7 +705,7 @@ int LogRawRecord(const TRecordAnswer& r)
         hex += digits[r.p[i] >> 4];
         hex += digits[r.p[i] & 15];
     }
-    r.log += Line("DRIVER %d SIZE %d RAW %.0d", r.command, r.length, 0) + hex + "\n";
+    r.log += FormattedLine("DRIVER %d SIZE %d RAW %.0d", r.command, r.length, 0) + hex + "\n";
     r.result = 1;
     return 0;
 }

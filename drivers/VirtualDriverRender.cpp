@@ -350,7 +350,7 @@ bool TVirtualPageRenderer::Decodes(int command)
     case Text:
     case Variable:
     case Line:
-    case Ellipse:
+    case DriverElement::Ellipse:
     case Inverse:
     case TextExtension:
         return true;
@@ -407,7 +407,7 @@ int TVirtualPageRenderer::Take(int command, const BYTE* p, int length, std::stri
                std::to_string(I16(p, 4)) + " RADIUS " + std::to_string(I16(p, 10)) + "\n";
         return 1;
     case Line:
-    case Ellipse:
+    case DriverElement::Ellipse:
         if (!fixed(command == Line ? 18 : 20))
             return malformed();
         keep();
@@ -582,7 +582,7 @@ void TVirtualPageRenderer::Draw(QImage& image, const Element& e) const
     case Line:
         painter.fillRect(r, Qt::black);
         break;
-    case Ellipse: {
+    case DriverElement::Ellipse: {
         const int w = std::max(1, I16(p, 2));
         QPainterPath path;
         path.setFillRule(Qt::OddEvenFill);

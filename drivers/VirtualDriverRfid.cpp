@@ -28,7 +28,7 @@ std::vector<std::string> Pieces(const std::string& text, char separator)
     return parts;
 }
 
-bool ParseNumber(const std::string& text, int64_t lo, int64_t hi, int64_t& value)
+bool ParseNumber64(const std::string& text, int64_t lo, int64_t hi, int64_t& value)
 {
     if (text.empty() || text.size() > 12)
         return false;
@@ -43,12 +43,12 @@ bool ParseNumber(const std::string& text, int64_t lo, int64_t hi, int64_t& value
 }
 
 template <typename T>
-bool Field(const std::string& text, T& target)
+bool ParseField(const std::string& text, T& target)
 {
     int64_t v = 0;
     const int64_t lo = sizeof(T) == 2 ? -32768 : -2147483648LL;
     const int64_t hi = sizeof(T) == 2 ? 65535 : 4294967295LL;
-    if (!ParseNumber(text, lo, hi, v))
+    if (!ParseNumber64(text, lo, hi, v))
         return false;
     target = T(v);
     return true;
@@ -103,10 +103,10 @@ bool TagField(RFIDTagTypeRecord& r, const std::string& name, const std::string& 
     };
     for (const Short& s : shorts)
         if (name == s.name)
-            return Field(value, r.*s.field);
+            return ParseField(value, r.*s.field);
     for (const Long& l : longs)
         if (name == l.name)
-            return Field(value, r.*l.field);
+            return ParseField(value, r.*l.field);
     if (name == "TagName")
         return NameField(value, r.TagName);
     if (name == "UniqueIDValue")
@@ -116,7 +116,7 @@ bool TagField(RFIDTagTypeRecord& r, const std::string& name, const std::string& 
         if (items.size() > size_t(RfidRec::LockTableSize))
             return false;
         for (size_t k = 0; k < items.size(); ++k)
-            if (!Field(items[k], r.BlockLockTableItem[k]))
+            if (!ParseField(items[k], r.BlockLockTableItem[k]))
                 return false;
         return true;
     }
@@ -126,7 +126,7 @@ bool TagField(RFIDTagTypeRecord& r, const std::string& name, const std::string& 
 bool DataField(RFIDDataFieldTypeRecord& r, const std::string& name, const std::string& value)
 {
     if (name == "FieldTypeID")
-        return Field(value, r.FieldTypeID);
+        return ParseField(value, r.FieldTypeID);
     if (name == "FieldName")
         return NameField(value, r.FieldName);
     struct Short {
@@ -143,7 +143,7 @@ bool DataField(RFIDDataFieldTypeRecord& r, const std::string& name, const std::s
     };
     for (const Short& s : shorts)
         if (name == s.name)
-            return Field(value, r.*s.field);
+            return ParseField(value, r.*s.field);
     return false;
 }
 

@@ -83,7 +83,7 @@ WORD PrivateSize(const TVirtualPrinterProfile& profile)
                                   : sizeof(TVirtualDevModePrivate));
 }
 
-std::string Quoted(const std::string& text)
+std::string QuotedText(const std::string& text)
 {
     std::string out = "\"";
     for (char c : text) {
@@ -159,8 +159,8 @@ public:
         pageNumber_ = 0;
         renderer_.BeginJob();
         text_ = "; Kavex virtual label printer print file\n";
-        text_ += "JOB " + std::to_string(job_) + " " + Quoted(docName) + "\n";
-        text_ += "PRINTER " + Quoted(printer_) + " MODEL " + Quoted(profile_.Model) + "\n";
+        text_ += "JOB " + std::to_string(job_) + " " + QuotedText(docName) + "\n";
+        text_ += "PRINTER " + QuotedText(printer_) + " MODEL " + QuotedText(profile_.Model) + "\n";
         AddDeviceLine();
         // The lines go to a temporary file beside the print file as the
         // job goes on, so that a long job does not hold them all; it
@@ -206,7 +206,7 @@ public:
         char line[96];
         std::snprintf(line, sizeof line, "TEXT %d %d %d %d ", box.left(), box.top(), box.right() + 1,
                       box.bottom() + 1);
-        text_ += line + Quoted(QString::fromUcs4(text.data(), qsizetype(text.size())).toStdString()) + "\n";
+        text_ += line + QuotedText(QString::fromUcs4(text.data(), qsizetype(text.size())).toStdString()) + "\n";
     }
 
     bool EndPage(const QImage& page) override { return EndDrawnPage(page, TPageDrawing::Whole(page.rect())); }
@@ -268,7 +268,7 @@ public:
                       (long long)packed_.Black(), packed_.Hash());
         text_ += line;
         if (profile_.PagePictures) {
-            text_ += "PICTURE " + Quoted(VirtualPagePicture(file_, printed_ + 1)) + "\n";
+            text_ += "PICTURE " + QuotedText(VirtualPagePicture(file_, printed_ + 1)) + "\n";
             // The picture is written as its page ends (while the next page
             // is drawn), under a temporary name beside its own, so memory
             // does not grow with the job; it is not flushed to disk page by

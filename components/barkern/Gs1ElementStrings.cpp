@@ -3,7 +3,7 @@
 
 namespace {
 
-constexpr char kFnc1 = char(0xBC);
+constexpr char kFnc1Byte = char(0xBC);
 
 using textutil::IsDigit;
 
@@ -48,7 +48,7 @@ bool Gs1Fnc1ToBracketed(std::string_view data, std::string& out, std::string& er
         return false;
     }
     while (i < data.size()) {
-        if (data[i] == kFnc1) { // an FNC1 after a fixed-length value is allowed
+        if (data[i] == kFnc1Byte) { // an FNC1 after a fixed-length value is allowed
             ++i;
             continue;
         }
@@ -82,12 +82,12 @@ bool Gs1Fnc1ToBracketed(std::string_view data, std::string& out, std::string& er
                 return false;
             }
             for (size_t k = i; k < end; ++k)
-                if (data[k] == kFnc1) {
+                if (data[k] == kFnc1Byte) {
                     error = "the value of (" + std::string(ai) + ") needs " + std::to_string(fixed) + " characters";
                     return false;
                 }
         } else {
-            end = data.find(kFnc1, i);
+            end = data.find(kFnc1Byte, i);
             if (end == std::string_view::npos)
                 end = data.size();
         }

@@ -33,7 +33,7 @@ int DigitSum(int64_t v)
     return sum;
 }
 
-std::string Quoted(std::string_view name)
+std::string QuotedName(std::string_view name)
 {
     std::string quoted(1, '"');
     quoted.append(name);
@@ -253,7 +253,7 @@ private:
             }
             Section.Definition.Name = std::string(textutil::TrimBlanks(line.substr(1, line.size() - 2)));
             if (std::string why = CheckAlgoName(Section.Definition.Name); !why.empty())
-                Damage(lineNo, "the algorithm name " + Quoted(Section.Definition.Name) + " cannot be used: " + why);
+                Damage(lineNo, "the algorithm name " + QuotedName(Section.Definition.Name) + " cannot be used: " + why);
             return;
         }
         if (!Section.Open) {
@@ -337,7 +337,7 @@ private:
             return;
         }
         const TAlgoDefinition& d = Section.Definition;
-        const std::string name = Quoted(d.Name);
+        const std::string name = QuotedName(d.Name);
         for (const char* required : {"MODULUS", "WEIGHTS"})
             if (std::find(Section.Keys.begin(), Section.Keys.end(), required) == Section.Keys.end())
                 return Damage(Section.Line, "the algorithm " + name + " has no " + required + " entry");

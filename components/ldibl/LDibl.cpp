@@ -74,7 +74,7 @@ int GiveBlock(const std::vector<uint8_t>& bytes, HGLOBAL* out, const char* whatF
     return Finish(LDIBL_OK);
 }
 
-int DotsPerMeterToDpi(int dpm)
+int DpiOfDotsPerMeter(int dpm)
 {
     return dpm > 0 ? int(std::lround(dpm * 0.0254)) : 0;
 }
@@ -276,8 +276,8 @@ int ldibl4BmpTo24BitPCX(HGLOBAL bmp, HGLOBAL* pcx)
     int code = ReadBitmapImage(bmp, &source, &error);
     std::vector<uint8_t> bytes;
     if (code == LDIBL_OK) {
-        bytes = ldibl::EncodePcx24(source.image, DotsPerMeterToDpi(source.image.dotsPerMeterX()),
-                                   DotsPerMeterToDpi(source.image.dotsPerMeterY()));
+        bytes = ldibl::EncodePcx24(source.image, DpiOfDotsPerMeter(source.image.dotsPerMeterX()),
+                                   DpiOfDotsPerMeter(source.image.dotsPerMeterY()));
         if (bytes.empty()) {
             code = LDIBL_ERR_MEMORY;
             error = "the picture is too large for a PCX file";

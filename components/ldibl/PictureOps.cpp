@@ -26,7 +26,7 @@ namespace {
 // Text key under which a PNG made from a DIB keeps the DIB's bit count.
 const char* const kBitCountKey = "DibBitCount";
 
-bool Fail(std::string* error, const std::string& text)
+bool PictureFail(std::string* error, const std::string& text)
 {
     if (error)
         *error = text;
@@ -202,7 +202,7 @@ bool DecodePicture(const void* data, size_t size, QImage* image, int* bitCount, 
     *bitCount = 0;
     plainDib->clear();
     if (!data || size == 0)
-        return Fail(error, "the picture file is empty");
+        return PictureFail(error, "the picture file is empty");
     const uint8_t* b = static_cast<const uint8_t*>(data);
 
     if (size >= 2 && b[0] == 'B' && b[1] == 'M') {
@@ -211,7 +211,7 @@ bool DecodePicture(const void* data, size_t size, QImage* image, int* bitCount, 
         if (BmpFileToPackedDib(b, size, &packed, &reason)) {
             QImage decoded = PackedDibToQImage(packed.data(), packed.size(), &reason);
             if (decoded.isNull())
-                return Fail(error, "damaged BMP file: " + reason);
+                return PictureFail(error, "damaged BMP file: " + reason);
             const uint32_t biSize = ReadLE32(packed.data());
             const int32_t height = int32_t(ReadLE32(packed.data() + 8));
             const uint16_t bits = ReadLE16(packed.data() + 14);
@@ -225,17 +225,17 @@ bool DecodePicture(const void* data, size_t size, QImage* image, int* bitCount, 
         // The old 12-byte core header is left to Qt's reader; any other
         // failure is damage.
         if (size < 18 || ReadLE32(b + 14) != 12)
-            return Fail(error, "damaged BMP file: " + reason);
+            return PictureFail(error, "damaged BMP file: " + reason);
     }
 
     if (size >= 8 && b[0] == 0x89 && b[1] == 'P' && b[2] == 'N' && b[3] == 'G' && !PngChunksFit(b, size))
-        return Fail(error, "damaged PNG file: a chunk runs past the data");
+        return PictureFail(error, "damaged PNG file: a chunk runs past the data");
 
     if (LooksLikePcx(b, size)) {
         std::string reason;
         QImage decoded = DecodePcx(b, size, &reason);
         if (decoded.isNull())
-            return Fail(error, "damaged PCX file: " + reason);
+            return PictureFail(error, "damaged PCX file: " + reason);
         *image = decoded;
         return true;
     }
@@ -246,7 +246,7 @@ bool DecodePicture(const void* data, size_t size, QImage* image, int* bitCount, 
     QImageReader reader(&buffer);
     QImage decoded;
     if (!reader.read(&decoded) || decoded.isNull())
-        return Fail(error, "not a picture that can be read, or a damaged one (" +
+        return PictureFail(error, "not a picture that can be read, or a damaged one (" +
                                reader.errorString().toStdString() + ")");
     const bool gif = size >= 6 && (std::memcmp(b, "GIF87a", 6) == 0 || std::memcmp(b, "GIF89a", 6) == 0);
     *image = gif ? IndexedWhenFew(decoded) : decoded;
@@ -364,7 +364,7 @@ bool EncodePicture(const QImage& image, int bitCount, int format, int option, st
                    std::string* error)
 {
     if (image.isNull())
-        return Fail(error, "no picture");
+        return PictureFail(error, "no picture");
     const int xDpi = DotsPerMeterToDpi(image.dotsPerMeterX());
     const int yDpi = DotsPerMeterToDpi(image.dotsPerMeterY());
 
@@ -372,14 +372,14 @@ bool EncodePicture(const QImage& image, int bitCount, int format, int option, st
         std::vector<uint8_t> dib = ImageToDib(image, bitCount);
         std::vector<uint8_t> file = PackedDibToBmpFile(dib.data(), dib.size());
         if (file.empty())
-            return Fail(error, "the picture cannot be made a BMP file");
+            return PictureFail(error, "the picture cannot be made a BMP file");
         *bytes = std::move(file);
         return true;
     }
     if (format == LDIBL_FORMAT_PCX) {
         std::vector<uint8_t> pcx = EncodePcx24(image, xDpi, yDpi);
         if (pcx.empty())
-            return Fail(error, "the picture is too large for a PCX file");
+            return PictureFail(error, "the picture is too large for a PCX file");
         *bytes = std::move(pcx);
         return true;
     }
@@ -389,7 +389,7 @@ bool EncodePicture(const QImage& image, int bitCount, int format, int option, st
                            : format == LDIBL_FORMAT_TIFF ? "tiff"
                                                          : nullptr;
     if (!qtFormat || !QImageWriter::supportedImageFormats().contains(qtFormat))
-        return Fail(error, "this picture format cannot be written here");
+        return PictureFail(error, "this picture format cannot be written here");
     QImage picture = image;
     if (format == LDIBL_FORMAT_JPEG)
         picture = Opaque(image);
@@ -402,7 +402,7 @@ bool EncodePicture(const QImage& image, int bitCount, int format, int option, st
     if (format == LDIBL_FORMAT_JPEG)
         writer.setQuality(option >= 1 && option <= 100 ? option : 90);
     if (!writer.write(picture))
-        return Fail(error, "the picture cannot be encoded: " + writer.errorString().toStdString());
+        return PictureFail(error, "the picture cannot be encoded: " + writer.errorString().toStdString());
     bytes->assign(encoded.begin(), encoded.end());
     return true;
 }

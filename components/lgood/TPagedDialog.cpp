@@ -19,7 +19,7 @@ TGoodiesStringLoader& StringLoader()
 }
 
 constexpr int PageWidth = 360;
-constexpr int Margin = 8;
+constexpr int PageMargin = 8;
 
 } // namespace
 
@@ -145,9 +145,9 @@ void TPagedDialog::LayoutControls()
                 right = std::max(right, child->Attr.X + child->Attr.W);
                 bottom = std::max(bottom, child->Attr.Y + child->Attr.H);
             }
-        size = size.expandedTo(QSize(right + Margin, bottom + Margin));
+        size = size.expandedTo(QSize(right + PageMargin, bottom + PageMargin));
         if (QBoxLayout* layout = BuildControlLayout(page, false, true)) {
-            layout->setContentsMargins(Margin, bottom > 0 ? bottom + Margin : Margin, Margin, Margin);
+            layout->setContentsMargins(PageMargin, bottom > 0 ? bottom + PageMargin : PageMargin, PageMargin, PageMargin);
             size = size.expandedTo(layout->totalSizeHint());
         }
         w->setMinimumSize(size);

@@ -205,13 +205,13 @@ void TXmlIO::PutColor(const char* name, TColor color)
 
 void TXmlIO::PutBlock(const char* name, const void* bytes, size_t size)
 {
-    static const char kHex[] = "0123456789abcdef";
+    static const char kHexDigits[] = "0123456789abcdef";
     std::u16string v;
     v.reserve(2 * size);
     const uint8_t* b = static_cast<const uint8_t*>(bytes);
     for (size_t i = 0; i < size; ++i) {
-        v += char16_t(kHex[b[i] >> 4]);
-        v += char16_t(kHex[b[i] & 15]);
+        v += char16_t(kHexDigits[b[i] >> 4]);
+        v += char16_t(kHexDigits[b[i] & 15]);
     }
     Element(name, "hex", v);
 }

@@ -19,7 +19,7 @@ const char* const SilentErrorProgId = "LLog5.SilentError";
 // A catalogue is a few kilobytes; a file far larger is not one.
 constexpr size_t MaxCatalogueSize = 4 * 1024 * 1024;
 
-bool ParseNumber(std::string_view s, int32_t* out)
+bool ParseCatalogueNumber(std::string_view s, int32_t* out)
 {
     if (s.empty() || s.size() > 11)
         return false;
@@ -291,7 +291,7 @@ void TLLogCatalogue::Parse(std::string_view text)
         };
         size_t eq = line.find('=');
         int32_t number = 0;
-        if (eq == std::string_view::npos || !ParseNumber(textutil::TrimSpace(line.substr(0, eq)), &number)) {
+        if (eq == std::string_view::npos || !ParseCatalogueNumber(textutil::TrimSpace(line.substr(0, eq)), &number)) {
             problem("expected number=buttons");
             continue;
         }

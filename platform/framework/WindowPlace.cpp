@@ -38,7 +38,7 @@ constexpr int FrameLookMs = 20;
 class TFrameWait : public QObject {
 public:
     TFrameWait(QWidget* window, std::function<QRect(const QMargins&)> place)
-        : QObject(window), Window(window), Place(std::move(place))
+        : QObject(window), Watched(window), Place(std::move(place))
     {
         setObjectName(QStringLiteral("KavexFrameWait"));
         Timer.setInterval(FrameLookMs);
@@ -50,26 +50,26 @@ private:
     void Look()
     {
         Waited += FrameLookMs;
-        if (!Window || Waited > FrameWaitMs) {
+        if (!Watched || Waited > FrameWaitMs) {
             deleteLater();
             return;
         }
         // Not shown yet: the wait starts when it is.
-        if (!Window->isVisible()) {
+        if (!Watched->isVisible()) {
             Waited = 0;
             return;
         }
-        if (!Framed(*Window))
+        if (!Framed(*Watched))
             return;
         Timer.stop();
-        const QMargins margins = FramedMargins(*Window);
+        const QMargins margins = FramedMargins(*Watched);
         const QRect inner = Place(margins).marginsRemoved(margins);
-        if (inner != Window->geometry())
-            Window->setGeometry(inner);
+        if (inner != Watched->geometry())
+            Watched->setGeometry(inner);
         deleteLater();
     }
 
-    QPointer<QWidget> Window;
+    QPointer<QWidget> Watched;
     std::function<QRect(const QMargins&)> Place;
     QTimer Timer;
     int Waited = 0;

@@ -100,7 +100,7 @@ int TokenizeCommand(const std::u16string& line, int position, std::u16string& wo
 namespace {
 
 // Letters a-z upper-cased, one character at a time.
-std::u16string Upper(std::u16string text)
+std::u16string UpperWord(std::u16string text)
 {
     for (char16_t& c : text)
         if (c >= u'a' && c <= u'z')
@@ -110,7 +110,7 @@ std::u16string Upper(std::u16string text)
 
 bool EqualsNoCase(const std::u16string& word, const char* ascii)
 {
-    const std::u16string upper = Upper(word);
+    const std::u16string upper = UpperWord(word);
     size_t i = 0;
     for (; ascii[i]; ++i)
         if (i >= upper.size() || upper[i] != char16_t(ascii[i]))
@@ -263,7 +263,7 @@ constexpr TKeyword Keywords[] = {
 
 int32_t FindKeyword(const std::u16string& word)
 {
-    const std::u16string upper = Upper(word);
+    const std::u16string upper = UpperWord(word);
     for (const TKeyword& k : Keywords)
         if (EqualsNoCase(upper, k.Name))
             return k.Kind;

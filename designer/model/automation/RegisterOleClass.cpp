@@ -170,7 +170,7 @@ std::string Fill(const std::string& text, const std::map<std::string, std::strin
     return out;
 }
 
-std::string Trim(const std::string& text)
+std::string TrimmedText(const std::string& text)
 {
     const size_t first = text.find_first_not_of(' ');
     if (first == std::string::npos)
@@ -198,7 +198,7 @@ std::set<int> FilterTemplates(const char* filter)
     std::stringstream list(text);
     std::string item;
     while (std::getline(list, item, ',')) {
-        item = Trim(item);
+        item = TrimmedText(item);
         char* end = nullptr;
         const long n = std::strtol(item.c_str(), &end, 10);
         if (item.empty() || *end || n < 1 || n > TemplateCount)
@@ -331,7 +331,7 @@ int RegisterOleClass(const TRegList* regList, const std::string& modulePath, std
             continue;
         lines << Fill(templates[i].key, filled);
         if (templates[i].value)
-            lines << " = " << Trim(Fill(*templates[i].value, filled));
+            lines << " = " << TrimmedText(Fill(*templates[i].value, filled));
         lines << '\n';
     }
     out << lines.str();

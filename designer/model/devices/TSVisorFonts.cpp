@@ -432,7 +432,7 @@ bool TSVisor::FindSubstituteFont(HDC dc, TDriverFontEnumer& state, const LOGFONT
 
 namespace {
 
-int16_t Word(const BYTE* p, size_t at)
+int16_t FontWord(const BYTE* p, size_t at)
 {
     return int16_t(ReadLE16(p + at));
 }
@@ -457,34 +457,34 @@ bool TSVisor::QueryPrinterFont(HDC dc, const LOGFONT& font, TPrinterFontAnswer& 
     }
     if (SendCommand(dc, DriverCmd::Font, size, record.data()) < 0)
         return false;
-    answer.FontId = Word(record.data(), size_t(l.FontId));
-    answer.Scalable = Word(record.data(), size_t(l.Scalable)) == 0;
+    answer.FontId = FontWord(record.data(), size_t(l.FontId));
+    answer.Scalable = FontWord(record.data(), size_t(l.Scalable)) == 0;
     answer.Flags = ReadLE16(record.data() + l.Flags);
     if (l.OneSize >= 0) {
-        answer.OneSize = Word(record.data(), size_t(l.OneSize)) != 0;
-        const int widths = std::clamp<int>(Word(record.data(), size_t(l.WidthCount)), 0, 15);
-        const int heights = std::clamp<int>(Word(record.data(), size_t(l.HeightCount)), 0, 15);
+        answer.OneSize = FontWord(record.data(), size_t(l.OneSize)) != 0;
+        const int widths = std::clamp<int>(FontWord(record.data(), size_t(l.WidthCount)), 0, 15);
+        const int heights = std::clamp<int>(FontWord(record.data(), size_t(l.HeightCount)), 0, 15);
         for (int i = 0; i < widths; ++i)
             answer.WidthFactors.push_back(record[size_t(l.Widths + i)]);
         for (int i = 0; i < heights; ++i)
             answer.HeightFactors.push_back(record[size_t(l.Heights + i)]);
     }
     if (l.BaseWidth >= 0) {
-        answer.BaseWidth = Word(record.data(), size_t(l.BaseWidth));
-        answer.BaseHeight = Word(record.data(), size_t(l.BaseHeight));
-        answer.Leading = Word(record.data(), size_t(l.Leading));
+        answer.BaseWidth = FontWord(record.data(), size_t(l.BaseWidth));
+        answer.BaseHeight = FontWord(record.data(), size_t(l.BaseHeight));
+        answer.Leading = FontWord(record.data(), size_t(l.Leading));
     } else {
         answer.BaseWidth = width;
         answer.BaseHeight = height < 0 ? -height : height;
     }
     if (l.Further >= 0) {
-        answer.Values[0] = Word(record.data(), size_t(l.Further));
-        answer.Values[1] = Word(record.data(), size_t(l.Further) + 2);
-        answer.Flag = Word(record.data(), size_t(l.Further) + 4);
+        answer.Values[0] = FontWord(record.data(), size_t(l.Further));
+        answer.Values[1] = FontWord(record.data(), size_t(l.Further) + 2);
+        answer.Flag = FontWord(record.data(), size_t(l.Further) + 4);
     }
     if (l.Leading >= 0) {
-        answer.Further[0] = Word(record.data(), size_t(l.Leading) + 2);
-        answer.Further[1] = Word(record.data(), size_t(l.Leading) + 4);
+        answer.Further[0] = FontWord(record.data(), size_t(l.Leading) + 2);
+        answer.Further[1] = FontWord(record.data(), size_t(l.Leading) + 4);
     }
     if (l.PrinterName >= 0) {
         const char* name = reinterpret_cast<const char*>(record.data() + l.PrinterName);

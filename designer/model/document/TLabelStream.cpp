@@ -80,7 +80,7 @@ void Show(TLabel& label, int number, const std::string& detail = std::string())
     }
 }
 
-std::string ReadText(TIO& io, int size)
+std::string ReadSizedText(TIO& io, int size)
 {
     std::vector<char> buffer(size_t(size), '\0');
     io.ReadCString(buffer.data(), size);
@@ -171,7 +171,7 @@ void ReadBackground(TLabel& label, TIO& io, TProfileIO* profile)
         embedded = io.ReadBool();
         print = io.ReadBool();
         mode = io.ReadInt();
-        path = ReadText(io, 255);
+        path = ReadSizedText(io, 255);
         if (embedded) {
             picture = std::make_unique<TGraphics>(&label, BackgroundPictureId);
             const int32_t kind = io.ReadInt();
@@ -397,7 +397,7 @@ bool TLabelFile::ReadHead(std::unique_ptr<TProfileIO>& profile)
         profile = std::make_unique<TProfileIO>(path);
         profile->SetSection("GENERAL", "label");
         profile->Open();
-        ReadText(*profile, 20);
+        ReadSizedText(*profile, 20);
         int32_t version = profile->ReadInt();
         if (version == 0)
             version = 24;
@@ -415,7 +415,7 @@ bool TLabelFile::ReadHead(std::unique_ptr<TProfileIO>& profile)
     int32_t version = 0;
     bool headed = false;
     try {
-        headed = ReadText(io_, 10) == StreamHeader;
+        headed = ReadSizedText(io_, 10) == StreamHeader;
     } catch (const TXIO&) {
         headed = false;
     }
@@ -504,12 +504,12 @@ bool TLabelFile::ReadPrinter(TIO& io, const TStockKeys& stock, int32_t version, 
     label_.NoPrinter = version >= 2 ? io.ReadBool() : false;
     if (version >= 8)
         label_.DialogUnitType = io.ReadInt();
-    std::string driver = ReadText(io, 9);
-    std::string device = ReadText(io, 255);
-    std::string port = ReadText(io, 64);
+    std::string driver = ReadSizedText(io, 9);
+    std::string device = ReadSizedText(io, 255);
+    std::string port = ReadSizedText(io, 64);
     label_.StoredModelName.clear();
     if (!textForm)
-        ReadInStream(io, 34, [&] { label_.StoredModelName = ReadText(io, 255); });
+        ReadInStream(io, 34, [&] { label_.StoredModelName = ReadSizedText(io, 255); });
     label_.StoredPrinterName = device;
     if (stock.Bit(0)) {
         driver = stock.Text("PrnDriver", driver).substr(0, 8);
@@ -614,7 +614,7 @@ void TLabelFile::ReadLabelRecords(TIO& io, TProfileIO* profile, const TStockKeys
     if (!ReadLabelStream(label_, io, 20, [&] {
             label_.RfidObjectsPresent = io.ReadBool();
             label_.RfTagInLabel = io.ReadBool();
-            rfidNarrow = ReadText(io, 256);
+            rfidNarrow = ReadSizedText(io, 256);
             label_.RfidText = io.ReadContents();
             label_.RfidSpare = io.ReadBool();
         })) {
@@ -637,7 +637,7 @@ void TLabelFile::ReadLabelRecords(TIO& io, TProfileIO* profile, const TStockKeys
     if (!ReadInStream(io, 41, [&] {
             label_.LabelColor = io.ReadColor();
             recall = io.ReadInt();
-            label_.SetStoreLocationName(ReadText(io, 260));
+            label_.SetStoreLocationName(ReadSizedText(io, 260));
             label_.SetStoreLocation(io.ReadInt());
             label_.RecallStoreOption = io.ReadBool();
         })) {

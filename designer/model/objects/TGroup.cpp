@@ -24,7 +24,7 @@ RECT OutputRect(const TObject& object)
     return label->Output().ToOutputRect(*label->Output().CurrentScale, object.Rect);
 }
 
-RECT Grown(RECT r, int by)
+RECT GrownRect(RECT r, int by)
 {
     r.left -= by;
     r.top -= by;
@@ -132,7 +132,7 @@ void TGroup::Draw(TDC& dc, const RECT&, const TDrawPass& pass)
     const bool onScreen =
         !pass.Production && !Label->Output().IsAtPrinterScale() && !Label->Output().OutputRendering;
     if (onScreen && (EditState == EditIdle || EditState == EditSelected)) {
-        const RECT r = Grown(OutputRect(*this), 2);
+        const RECT r = GrownRect(OutputRect(*this), 2);
         HPEN pen = CreatePen(PS_DOT, 1, RGB(0, 0, 255));
         HGDIOBJ oldPen = dc.SelectObject(pen);
         HGDIOBJ oldBrush = dc.SelectObject(GetStockObject(NULL_BRUSH));
@@ -143,11 +143,11 @@ void TGroup::Draw(TDC& dc, const RECT&, const TDrawPass& pass)
     } else if (EditState == EditMoving || EditState == EditResizing) {
         const int rop = GetROP2(dc.GetHDC());
         if (EditState == EditMoving) {
-            TMyUIHandle(Grown(OutputRect(*this), 2), 2, 10, 255, -1).Paint(dc.GetHDC());
+            TMyUIHandle(GrownRect(OutputRect(*this), 2), 2, 10, 255, -1).Paint(dc.GetHDC());
             for (const TObject* member : Members)
-                TMyUIHandle(Grown(OutputRect(*member), 1), 2, 10, HandleMask, -1).Paint(dc.GetHDC());
+                TMyUIHandle(GrownRect(OutputRect(*member), 1), 2, 10, HandleMask, -1).Paint(dc.GetHDC());
         } else {
-            TMyUIHandle(Grown(OutputRect(*this), 1), 137, 10, HandleMask, -1).Paint(dc.GetHDC());
+            TMyUIHandle(GrownRect(OutputRect(*this), 1), 137, 10, HandleMask, -1).Paint(dc.GetHDC());
             for (const TObject* member : Members)
                 TMyUIHandle(OutputRect(*member), 2, 10, HandleMask, -1).Paint(dc.GetHDC());
         }

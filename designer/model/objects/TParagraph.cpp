@@ -21,21 +21,21 @@
 
 namespace {
 
-constexpr int StreamFit = 33;
-constexpr int StreamVariableHeight = 35;
+constexpr int ParagraphStreamFit = 33;
+constexpr int ParagraphStreamVariableHeight = 35;
 constexpr int StreamReserved = 56;
 constexpr int32_t TextDoesNotFit = 15025;
 constexpr int32_t MaxTenths = 36000; // 3600 points
 constexpr int32_t MaxScale = 10000;
 
-std::string StringById(int32_t id)
+std::string ParagraphString(int32_t id)
 {
     std::string text;
     LoadStringById(nullptr, UINT(id), text);
     return text;
 }
 
-std::string FaceOf(const LOGFONT& font)
+std::string ParagraphFaceOf(const LOGFONT& font)
 {
     return std::string(font.lfFaceName, strnlen(font.lfFaceName, LF_FACESIZE));
 }
@@ -90,7 +90,7 @@ void TParagraph::Describe(std::string& text)
     LoadStringById(nullptr, 7619, type);
     char size[32];
     std::snprintf(size, sizeof size, " %dPt ", (FontHeight + 5) / 10);
-    text = type + ": " + FaceOf(Font) + size;
+    text = type + ": " + ParagraphFaceOf(Font) + size;
     TObject::Describe(text);
 }
 
@@ -126,7 +126,7 @@ void TParagraph::Save(TIO& io, bool defaults)
     io.WriteLong(nullptr, MaxFontWidth);
     io.WriteLong(nullptr, MaxFontHeight);
     io.WriteBool(nullptr, SameFitForFont);
-    WriteInStream(io, StreamFit, [&] {
+    WriteInStream(io, ParagraphStreamFit, [&] {
         io.WriteBool(nullptr, ReservedFitFlag);
         io.WriteBool(nullptr, FitByFontSize);
         io.WriteLong(nullptr, MinWidthScale[0]);
@@ -134,7 +134,7 @@ void TParagraph::Save(TIO& io, bool defaults)
         io.WriteLong(nullptr, MaxWidthScale[0]);
         io.WriteLong(nullptr, MaxWidthScale[1]);
     });
-    WriteInStream(io, StreamVariableHeight, [&] { io.WriteBool(nullptr, VariableHeight); });
+    WriteInStream(io, ParagraphStreamVariableHeight, [&] { io.WriteBool(nullptr, VariableHeight); });
     WriteInStream(io, StreamReserved, [&] {
         for (int32_t v : ReservedValues)
             io.WriteInt(nullptr, v);
@@ -153,7 +153,7 @@ void TParagraph::Load(TIO& io, bool defaults, bool fromClipboard)
 
     bool reserved = false, bySize = true;
     int32_t scales[4] = {10, 10, 10, 10};
-    if (!ReadInStream(io, StreamFit, [&] {
+    if (!ReadInStream(io, ParagraphStreamFit, [&] {
             reserved = io.ReadBool();
             bySize = io.ReadBool();
             for (int32_t& s : scales)
@@ -171,7 +171,7 @@ void TParagraph::Load(TIO& io, bool defaults, bool fromClipboard)
     MaxWidthScale[1] = scales[3];
 
     bool variable = false;
-    VariableHeight = ReadInStream(io, StreamVariableHeight, [&] { variable = io.ReadBool(); }) && variable;
+    VariableHeight = ReadInStream(io, ParagraphStreamVariableHeight, [&] { variable = io.ReadBool(); }) && variable;
 
     std::array<int32_t, 6> values{};
     if (!ReadInStream(io, StreamReserved, [&] {
@@ -192,7 +192,7 @@ bool TParagraph::SetContents(const TLumoContents& value, int serial, int index)
         NeedsRefit = true;
     if (!TText::SetContents(value, serial, index))
         return false;
-    if (State == ObjectStateError && ErrorText == StringById(TextDoesNotFit)) {
+    if (State == ObjectStateError && ErrorText == ParagraphString(TextDoesNotFit)) {
         ExtLumoError().AddCode(TextDoesNotFit, TLumoContents());
         return false;
     }
@@ -296,7 +296,7 @@ bool NativeText(TParagraph& p)
 bool TParagraph::GetElement(int n, TLumoContents* text, RECT* rect) const
 {
     const bool wide = DisplayText.is_wide();
-    const bool arabicFace = CompareNoCase(FaceOf(Font), ArabicPrinterFace) == 0;
+    const bool arabicFace = CompareNoCase(ParagraphFaceOf(Font), ArabicPrinterFace) == 0;
     const int lines = std::max(1, LineCount);
     const int32_t h = (BlockHeight - (lines - 1) * LineSpacing) / lines;
     const int32_t pitch = h + LineSpacing;

@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr long double Pi = std::numbers::pi_v<long double>;
+constexpr long double kPi = std::numbers::pi_v<long double>;
 
 // A label rectangle in device units of scale, moved by the label's draw
 // origin.
@@ -206,7 +206,7 @@ void TRectangle::DrawFreeLine(TDC& dc, bool outline)
     const int q = GetQuarterTurnsRaw();
     const long double a = Rotation - 90 * q;
     const bool mirrored = q % 2 == 1;
-    const long double theta = (outline && mirrored) ? (90 - a) * Pi / 180 : a * Pi / 180;
+    const long double theta = (outline && mirrored) ? (90 - a) * kPi / 180 : a * kPi / 180;
     const long double s = std::sin(theta);
     const long double c = std::cos(theta);
     const long double t = EdgeWidth;

@@ -24,7 +24,7 @@
 
 namespace {
 
-constexpr double Pi = 3.141592653589793;
+constexpr double kPi = 3.141592653589793;
 
 std::string FaceOf(const LOGFONT& font)
 {
@@ -595,7 +595,7 @@ void TText::RecalcSize()
 
         // The frame that holds the block at the text's angle.
         const int A = GetTextAngle();
-        const double a = (A % 90) * Pi / 180.0;
+        const double a = (A % 90) * kPi / 180.0;
         const int e = Font.lfItalic ? 5 : 0;
         const double H = BlockHeight, W = BlockWidth;
         const int32_t first = int32_t(std::trunc(H * std::sin(a) + W * std::cos(a) + 0.5));

@@ -39,7 +39,7 @@ std::string IniText(std::string value)
     return value;
 }
 
-void Show(HWND owner, int number, int32_t* answer = nullptr, const char* parameter = nullptr)
+void ShowRfidMessage(HWND owner, int number, int32_t* answer = nullptr, const char* parameter = nullptr)
 {
     try {
         ShowMessageById(owner, number, answer, parameter);
@@ -98,7 +98,7 @@ void TRFIDTagManager::TakeReadStoreFlag()
     if (DeskTop.DetailedPrintingControl && DeskTop.EventLogEnabled && fileValue != 0)
         return;
     int32_t answer = 0;
-    Show(owner_, 6530, &answer);
+    ShowRfidMessage(owner_, 6530, &answer);
     if (answer != 4)
         return;
     DeskTop.DetailedPrintingControl = true;
@@ -201,7 +201,7 @@ int TRFIDTagManager::ImportSettingsFile()
     if (ReadSettingsFile(TempPath))
         return 1;
     const std::string detail = "IniFileName=" + TempPath;
-    Show(owner_, 32551, nullptr, detail.c_str());
+    ShowRfidMessage(owner_, 32551, nullptr, detail.c_str());
     std::filesystem::remove(TempPath, error);
     TempPath.clear();
     return 0;
@@ -245,7 +245,7 @@ int ImportRfidSettings(TLabel& label, const std::string& path, HWND owner)
         return 1;
     // The user's file is named: the copy goes away with the manager.
     const std::string detail = "IniFileName=" + path;
-    Show(owner, 32551, nullptr, detail.c_str());
+    ShowRfidMessage(owner, 32551, nullptr, detail.c_str());
     return 0;
 }
 

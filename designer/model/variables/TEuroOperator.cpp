@@ -27,7 +27,7 @@ TOperator* MakeEuroOperator(TOperator& bare)
 }
 
 // Registers the class with the function list reader when the program starts.
-[[maybe_unused]] const bool Registered = (RegisterEuroOperator(), true);
+[[maybe_unused]] const bool EuroRegistered = (RegisterEuroOperator(), true);
 
 } // namespace
 

@@ -15,7 +15,7 @@ TLumoContents QuoteWithApostrophes(const TLumoContents& text)
 namespace {
 
 using textutil::IsDigit;
-bool IsBlank(char c)
+bool IsBlankChar(char c)
 {
     return textutil::IsBlankOrTab(c);
 }
@@ -50,7 +50,7 @@ int ParseNumberList(const char* text, int32_t* values, int count)
     const char* p = text;
     while (*p && n < count) {
         int64_t x = ReadNumber(p);
-        while (IsBlank(*p))
+        while (IsBlankChar(*p))
             ++p;
         if (*p == '\0') {
             values[n++] = int32_t(x);

@@ -37,7 +37,7 @@ constexpr int BuiltInHeight = 400;
 constexpr COLORREF BuiltInTopColour = RGB(0x1F, 0x3A, 0x68);
 constexpr COLORREF BuiltInBottomColour = RGB(0x0B, 0x16, 0x2C);
 
-std::string Text(TLumoProfile& profile, const char* key, const char* def, int size)
+std::string ProfileText(TLumoProfile& profile, const char* key, const char* def, int size)
 {
     std::vector<char> buffer(static_cast<size_t>(size) + 1, '\0');
     profile.GetString(key, buffer.data(), size + 1, def);
@@ -51,7 +51,7 @@ bool Flag(TLumoProfile& profile, const char* key)
 
 COLORREF Colour(TLumoProfile& profile, const char* key)
 {
-    return SplashColorFromText(Text(profile, key, "$FFFFFF", 255));
+    return SplashColorFromText(ProfileText(profile, key, "$FFFFFF", 255));
 }
 
 QColor ToQColor(COLORREF c)
@@ -130,23 +130,23 @@ TSplashSettings ReadSplashSettingsFrom(const std::string& iniFile)
 {
     TSplashSettings s;
     TLumoProfile p(SplashSection, iniFile.c_str());
-    s.TextContent = Text(p, "TextContent", "", 260);
+    s.TextContent = ProfileText(p, "TextContent", "", 260);
     s.TextTop = p.GetInt("TextTop", 0);
     s.TextLeft = p.GetInt("TextLeft", 0);
     s.TextWidth = p.GetInt("TextWidth", 0);
-    s.BitmapFileName = Text(p, "BitmapFileName", "oemsplash.bmp", 260);
+    s.BitmapFileName = ProfileText(p, "BitmapFileName", "oemsplash.bmp", 260);
     s.TextBold = Flag(p, "TextBold");
     s.TextItalic = Flag(p, "TextItalic");
     s.TextUnderline = Flag(p, "TextUderline");
     s.TextSize = p.GetInt("TextSize", 0);
     s.TextColor = Colour(p, "TextColor");
-    s.TextFont = Text(p, "TextFont", "Arial", 255);
+    s.TextFont = ProfileText(p, "TextFont", "Arial", 255);
     s.AdditionalSpaceBottom = p.GetInt("AdditionalSpaceBottom", 0);
     s.AdditionalSpaceLeft = p.GetInt("AdditionalSpaceLeft", 0);
     s.AdditionalSpaceTop = p.GetInt("AdditionalSpaceTop", 0);
     s.AdditionalSpaceRight = p.GetInt("AdditionalSpaceRight", 0);
     s.AdditionalSpaceColor = Colour(p, "AdditionalSpaceColor");
-    s.ApplicationNameContent = Text(p, "ApplicationNameContent", "KavexDesigner", 255);
+    s.ApplicationNameContent = ProfileText(p, "ApplicationNameContent", "KavexDesigner", 255);
     s.ApplicationNameTop = p.GetInt("ApplicationNameTop", 0);
     s.ApplicationNameLeft = p.GetInt("ApplicationNameLeft", 0);
     s.ApplicationNameBold = Flag(p, "ApplicationNameBold");
@@ -155,9 +155,9 @@ TSplashSettings ReadSplashSettingsFrom(const std::string& iniFile)
     s.ApplicationNameSize = p.GetInt("ApplicationNameSize", 0);
     s.ApplicationNameWidth = p.GetInt("ApplicationNameWidth", 0);
     s.ApplicationNameColor = Colour(p, "ApplicationNameColor");
-    s.ApplicationNameFont = Text(p, "ApplicationNameFont", "Arial", 255);
-    s.VersionContent = Text(p, "VersionContent", "", 255);
-    s.VersionFont = Text(p, "VersionFont", "Arial", 255);
+    s.ApplicationNameFont = ProfileText(p, "ApplicationNameFont", "Arial", 255);
+    s.VersionContent = ProfileText(p, "VersionContent", "", 255);
+    s.VersionFont = ProfileText(p, "VersionFont", "Arial", 255);
     s.VersionColor = Colour(p, "VersionColor");
     s.VersionTop = p.GetInt("VersionTop", 0);
     s.VersionLeft = p.GetInt("VersionLeft", 0);

@@ -50,7 +50,7 @@ const int BarcodePictures[8] = {1521, 1522, 1524, 1523, 1523, 1525, 1526, 1527};
 using R = TVariablePagesRecord;
 using P = TVariablePages;
 
-std::string Text(UINT id)
+std::string BarcodeText(UINT id)
 {
     std::string t;
     LoadStringById(nullptr, id, t);
@@ -346,7 +346,7 @@ void TBarcodeWizard::SetupWindow()
     }
     StartHistory(!VariableTool);
     InitRecords();
-    SetCaption(Text(1206).c_str());
+    SetCaption(BarcodeText(1206).c_str());
     WriteControls();
     RefreshNameAndLengths();
     SourceChanged();
@@ -546,7 +546,7 @@ void TBarcodeWizard::KindChanged()
     WriteControls();
     const int caption = Var.IsClock() ? 9157 : (BarcodeCapsWord() & 0x20) ? 9194 : 9156;
     if (IsWindow())
-        Pages->PrinterElement->SetWindowText(Text(UINT(caption)).c_str());
+        Pages->PrinterElement->SetWindowText(BarcodeText(UINT(caption)).c_str());
     ChangeProperty();
     UpdateCounterSample();
 }

@@ -31,7 +31,7 @@ const tagV3WIZSECTION EanSections[7] = {{1450, 1451, 0}, {1452, 1453, 0}, {1454,
                                          {1458, 1459, 0}, {1460, 1461, 0}, {1462, 1463, 0}};
 const int EanPictures[8] = {1532, 1535, 1567, 1565, 1533, 1534, 1566, 1568};
 
-std::string Text(UINT id)
+std::string EanText(UINT id)
 {
     std::string t;
     LoadStringById(nullptr, id, t);
@@ -262,12 +262,12 @@ void TEanWizzard::SetupWindow()
     HideCheckBoxes(true, true);
     DisableCheckBoxes(true, true);
     Ready = true;
-    Title = Text(1212);
+    Title = EanText(1212);
     SetCaption(Title.c_str());
     // The catalogue: plain entries and group heads, never parts.
     Catalogue.clear();
     CatalogueTexts.clear();
-    const std::string groupWord = Text(8015);
+    const std::string groupWord = EanText(8015);
     for (const auto& entry : AppIDList) {
         if (entry->SubEntry)
             continue;
@@ -390,15 +390,15 @@ void TEanWizzard::ChangeProperty()
     if (CurrentPage == PageExtra && Current && id) {
         if (id->UseLength) {
             ExtraItems.assign(AppIDLengthTexts, AppIDLengthTexts + 10);
-            ExtraCaption = Text(7585) + ":";
+            ExtraCaption = EanText(7585) + ":";
         } else if (id->UseMultiplier) {
             ExtraItems.assign(AppIDMultiplierTexts, AppIDMultiplierTexts + 10);
-            ExtraCaption = Text(7874) + ":";
+            ExtraCaption = EanText(7874) + ":";
         }
     }
     if ((CurrentPage == PageSource || CurrentPage == PageValue) && Current) {
         AppIdLine = id ? "AI " + std::string(id->AppID) + ": " + id->Description : std::string();
-        FormatLine = id ? Text(32599) + " " + id->Format : std::string();
+        FormatLine = id ? EanText(32599) + " " + id->Format : std::string();
     }
     std::string caption = Title;
     if (CurrentPage > PageList && Current && id)
@@ -489,26 +489,26 @@ void TEanWizzard::UpdateInformation()
         format = Label ? FindFormatById(Label->GetFormats(), 1) : nullptr;
         Rec.Numeric = true;
         Rec.AnyCharactersEnabled = false;
-        kind = Text(7834);
+        kind = EanText(7834);
     } else {
         format = Label ? FindFormatById(Label->GetFormats(), 0) : nullptr;
         Rec.AnyCharactersEnabled = true;
         Rec.Numeric = false;
-        kind = Text(7835);
+        kind = EanText(7835);
     }
     if (format && IsWindow())
         format->AttachValidator(*ValueEdit, false, false, false);
     const int formatId = id->IsNumeric() ? 1 : 0;
     std::string formatName = "unknown";
     if (format)
-        formatName = Text(UINT(7598 + formatId));
-    const std::string upTo = AppIDIsStrict(*id) ? std::string() : Text(1209);
-    InfoText = FormatMessageText(Text(1208), {upTo, std::to_string(maximum), kind});
+        formatName = EanText(UINT(7598 + formatId));
+    const std::string upTo = AppIDIsStrict(*id) ? std::string() : EanText(1209);
+    InfoText = FormatMessageText(EanText(1208), {upTo, std::to_string(maximum), kind});
     InfoText.erase(0, InfoText.find_first_not_of(' ') == std::string::npos ? InfoText.size()
                                                                             : InfoText.find_first_not_of(' '));
     std::transform(formatName.begin(), formatName.end(), formatName.begin(),
                    [](unsigned char c) { return char(std::tolower(c)); });
-    CharsetText = FormatMessageText(Text(7836), {formatName});
+    CharsetText = FormatMessageText(EanText(7836), {formatName});
     ValueLimit = maximum;
 }
 
@@ -626,10 +626,10 @@ void TEanWizzard::NextClicked()
         const bool strict = AppIDIsStrict(*id);
         const int length = int(Rec.Value.size());
         if (length == 0 || length > maximum || (strict && length != maximum)) {
-            const std::string upTo = strict ? std::string() : Text(1209);
+            const std::string upTo = strict ? std::string() : EanText(1209);
             RefuseValue(1208,
                         "MaxLen=" + upTo + "\r\nLength=" + std::to_string(maximum) +
-                            "\r\nCharacters=" + Text(id->IsNumeric() ? 7834 : 7835),
+                            "\r\nCharacters=" + EanText(id->IsNumeric() ? 7834 : 7835),
                         1210);
             return;
         }
@@ -973,7 +973,7 @@ bool TEanWizzard::CanClose()
                 candidate = i;
         }
         if (candidate >= 0 && candidate < Data.Count - 1 && !last->SubEntry) {
-            const std::string text = Text(1375), caption = Text(1374);
+            const std::string text = EanText(1375), caption = EanText(1374);
             const int answer = ::MessageBox(GetHandle(), text.c_str(), caption.c_str(), MB_YESNOCANCEL | MB_ICONQUESTION);
             if (answer == IDCANCEL)
                 return false;

@@ -18,10 +18,8 @@
 
 namespace {
 
-// The notification of the number edits when their value changes.
-constexpr UINT ValueChanged = 0x602;
 
-std::string Str(UINT id)
+std::string SetupText(UINT id)
 {
     std::string text;
     LoadStringById(nullptr, id, text);
@@ -34,7 +32,7 @@ void Pass(TControl* control, void* field, TTransferDirection direction)
         control->Transfer(field, direction);
 }
 
-int64_t Needed(int64_t margin1, int64_t margin2, int64_t size, int64_t gap, int64_t count)
+int64_t NeededExtent(int64_t margin1, int64_t margin2, int64_t size, int64_t gap, int64_t count)
 {
     return margin1 + margin2 + size + (size + gap) * (std::max<int64_t>(count, 1) - 1);
 }
@@ -79,16 +77,16 @@ DEFINE_RESPONSE_TABLE1(TMultibandDlg, THelpDialog)
     EV_CHILD_NOTIFY(IdLabelHeight, EN_KILLFOCUS, CmRecalculate),
     EV_CHILD_NOTIFY(IdBandCount, EN_KILLFOCUS, CmRecalculate),
     EV_CHILD_NOTIFY(IdBandOverlap, EN_KILLFOCUS, CmRecalculate),
-    EV_CHILD_NOTIFY(IdBandCount, ValueChanged, CmRecalculate),
+    EV_CHILD_NOTIFY(IdBandCount, TExNumEdit::ValueChangedNotification, CmRecalculate),
     EV_CHILD_NOTIFY(IdBandSize, EN_KILLFOCUS, CmBandSize),
 END_RESPONSE_TABLE;
 
 TMultibandDlg::TMultibandDlg(TWindow* parent, int resId, const TPrinterAreaRecord* area, TBaseLabelHostRecord* record,
                              const TLumoPrinter* printer, HINSTANCE module)
-    : THelpDialog(parent, resId, module, Str(9220).c_str()), Area(area ? *area : TPrinterAreaRecord()),
+    : THelpDialog(parent, resId, module, SetupText(9220).c_str()), Area(area ? *area : TPrinterAreaRecord()),
       Record(record), Printer(printer)
 {
-    MultibandBox = new TCheckBox(this, IdMultiband, Str(9230).c_str());
+    MultibandBox = new TCheckBox(this, IdMultiband, SetupText(9230).c_str());
     LabelWidthEdit = new TUnitEdit(this, IdLabelWidth, 1, -1.0, -1.0, 0);
     LabelHeightEdit = new TUnitEdit(this, IdLabelHeight, 1, -1.0, -1.0, 0);
     BandCountEdit = new TExNumEdit(this, IdBandCount, 0, 1.0, 5.0, 1.0, 0, 2, 0);
@@ -181,8 +179,8 @@ void TMultibandDlg::Recalculate()
     const bool alongHeight = AlongHeight();
     const int alongRes = alongHeight ? Area.ResolutionY : Area.ResolutionX;
     int64_t lw = Fields.LabelWidth.GetIntValue(), lh = Fields.LabelHeight.GetIntValue();
-    int64_t needW = Needed(h.Left.GetIntValue(), h.Right.GetIntValue(), lw, h.GapX.GetIntValue(), h.Across);
-    int64_t needL = Needed(h.Top.GetIntValue(), h.Bottom.GetIntValue(), lh, h.GapY.GetIntValue(), h.Down);
+    int64_t needW = NeededExtent(h.Left.GetIntValue(), h.Right.GetIntValue(), lw, h.GapX.GetIntValue(), h.Across);
+    int64_t needL = NeededExtent(h.Top.GetIntValue(), h.Bottom.GetIntValue(), lh, h.GapY.GetIntValue(), h.Down);
     DoesNotFit = false;
     // Extents, tenths of a millimetre.
     int64_t minW = Area.MinWidth, maxW = Area.MaxWidth, minL = Area.MinLength, maxL = Area.MaxLength;
@@ -342,10 +340,10 @@ END_RESPONSE_TABLE;
 
 TVarLabelSizeDlg::TVarLabelSizeDlg(TWindow* parent, int resId, const TPrinterAreaRecord* area,
                                    TBaseLabelHostRecord* record, const TLumoPrinter*, HINSTANCE module)
-    : THelpDialog(parent, resId, module, Str(9224).c_str()), Area(area ? *area : TPrinterAreaRecord()),
+    : THelpDialog(parent, resId, module, SetupText(9224).c_str()), Area(area ? *area : TPrinterAreaRecord()),
       Record(record)
 {
-    VariableSizeBox = new TCheckBox(this, IdVariableSize, Str(9225).c_str());
+    VariableSizeBox = new TCheckBox(this, IdVariableSize, SetupText(9225).c_str());
     VariableLengthEdit = new TUnitEdit(this, IdVariableLength, 1, -1.0, -1.0, 0);
     Preview = new TLabelButton(this, IdPreview, "", 0, 0, 160, 120);
     Note = new TStatic(this, IdNote, "");
@@ -381,7 +379,7 @@ void TVarLabelSizeDlg::SetupWindow()
     TransferFields(tdSetData);
     const bool landscape = Area.Landscape != 0;
     VariableLengthEdit->SetRange(0.0, double(landscape ? Area.MaxWidth : Area.MaxLength) * 0.01);
-    Note->SetWindowText(Str(landscape ? 9222 : 9221).c_str());
+    Note->SetWindowText(SetupText(landscape ? 9222 : 9221).c_str());
     VariableSizeClicked();
 }
 
@@ -425,10 +423,10 @@ bool TVarLabelSizeDlg::CanClose()
 
 TAdvancedBgPicDialog::TAdvancedBgPicDialog(TWindow* parent, int resId, TBaseLabelHostRecord* record,
                                            HINSTANCE module)
-    : THelpDialog(parent, resId, module, Str(9226).c_str()), Record(record)
+    : THelpDialog(parent, resId, module, SetupText(9226).c_str()), Record(record)
 {
-    Option1Box = new TCheckBox(this, IdOption1, Str(9227).c_str());
-    Option2Box = new TCheckBox(this, IdOption2, Str(9228).c_str());
+    Option1Box = new TCheckBox(this, IdOption1, SetupText(9227).c_str());
+    Option2Box = new TCheckBox(this, IdOption2, SetupText(9228).c_str());
     AddDialogButtons(this);
 }
 

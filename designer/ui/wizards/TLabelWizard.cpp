@@ -24,8 +24,6 @@ const tagCATEGORYDEF LabelPages[5] = {
 const tagV3WIZSECTION LabelSections[5] = {{1400, 1401, 0}, {1402, 1403, 0}, {1404, 1405, 0}, {1468, 1469, 0},
                                           {1406, 1407, 0}};
 const int LabelTable[7] = {1530, 1531, 1538, 1539, 1540, 1541, 1542};
-// The notification of the number edits when their value changes.
-constexpr UINT ValueChanged = 0x602;
 
 RECT PlaceOf(TWindow* w)
 {
@@ -66,8 +64,8 @@ DEFINE_RESPONSE_TABLE1(TLabelWizard, TWizzard)
     EV_CHILD_NOTIFY(IdAcross, EN_KILLFOCUS, CmGeometry),
     EV_CHILD_NOTIFY(IdGapY, EN_KILLFOCUS, CmGeometry),
     EV_CHILD_NOTIFY(IdDown, EN_KILLFOCUS, CmGeometry),
-    EV_CHILD_NOTIFY(IdAcross, ValueChanged, CmGeometry),
-    EV_CHILD_NOTIFY(IdDown, ValueChanged, CmGeometry),
+    EV_CHILD_NOTIFY(IdAcross, TExNumEdit::ValueChangedNotification, CmGeometry),
+    EV_CHILD_NOTIFY(IdDown, TExNumEdit::ValueChangedNotification, CmGeometry),
     EV_CHILD_NOTIFY(IdStockCategory, CBN_SELCHANGE, CmCategory),
     EV_CHILD_NOTIFY(IdStockName, CBN_SELCHANGE, CmStock),
     EV_COMMAND(IdStockManager, CmStockManager),

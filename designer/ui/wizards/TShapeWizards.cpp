@@ -13,15 +13,13 @@
 
 namespace {
 
-constexpr UINT ValueChanged = 0x602;
-
 const tagCATEGORYDEF RectPage[1] = {{0, "IDSEC_RECTGENERAL", 7541, {}, 0}};
 const tagCATEGORYDEF EllipsePage[1] = {{0, "IDSEC_ELLIPSEGENERAL", 7541, {}, 0}};
 const tagV3WIZSECTION RectSection[1] = {{1494, 1495, 0}};
 const tagV3WIZSECTION EllipseSection[1] = {{1498, 1499, 0}};
 const int ShapePictures[1] = {1581};
 
-std::string Text(int id)
+std::string ShapeText(int id)
 {
     std::string text;
     LoadStringById(nullptr, UINT(id), text);
@@ -103,10 +101,10 @@ bool TShapeWizard::Validate(bool ask)
         return broken.empty();
     if ((broken.empty() && !PictureBox->IsChecked()) || PictureChoice)
         return true;
-    std::string report = Text(StringReportHead) + "\n";
+    std::string report = ShapeText(StringReportHead) + "\n";
     for (int id : broken)
-        report += " - " + Text(id) + "\n";
-    return ::MessageBox(GetHandle(), report.c_str(), Text(StringReportCaption).c_str(), MB_YESNO | MB_ICONQUESTION) ==
+        report += " - " + ShapeText(id) + "\n";
+    return ::MessageBox(GetHandle(), report.c_str(), ShapeText(StringReportCaption).c_str(), MB_YESNO | MB_ICONQUESTION) ==
            IDYES;
 }
 
@@ -141,9 +139,9 @@ bool TShapeWizard::StoreDefaults()
 
 DEFINE_RESPONSE_TABLE1(TRectWizard, TShapeWizard)
     EV_CHILD_NOTIFY(TRectWizard::IdHorizontal, EN_KILLFOCUS, HorizontalWidthChanged),
-    EV_CHILD_NOTIFY(TRectWizard::IdHorizontal, ValueChanged, HorizontalWidthChanged),
+    EV_CHILD_NOTIFY(TRectWizard::IdHorizontal, TExNumEdit::ValueChangedNotification, HorizontalWidthChanged),
     EV_CHILD_NOTIFY(TRectWizard::IdVertical, EN_KILLFOCUS, VerticalWidthChanged),
-    EV_CHILD_NOTIFY(TRectWizard::IdVertical, ValueChanged, VerticalWidthChanged),
+    EV_CHILD_NOTIFY(TRectWizard::IdVertical, TExNumEdit::ValueChangedNotification, VerticalWidthChanged),
     EV_CHILD_NOTIFY(TRectWizard::IdRoundWidth, EN_KILLFOCUS, RoundWidthChanged),
     EV_CHILD_NOTIFY(TRectWizard::IdRadius, EN_KILLFOCUS, RadiusChanged),
     EV_COMMAND(TRectWizard::IdRounded, CmRounded),
@@ -198,7 +196,7 @@ void TRectWizard::SetupWindow()
             if (u->GetIntValue() < OneDot(u != &Xfer.HorizontalWidth))
                 *u = MakeUnit(OneDot(u != &Xfer.HorizontalWidth), u != &Xfer.HorizontalWidth);
     }
-    SetCaption(Text(Caption).c_str());
+    SetCaption(ShapeText(Caption).c_str());
     WriteControls();
     RoundedChanged();
     ChangeProperty();
@@ -213,9 +211,9 @@ void TRectWizard::RoundedChanged()
     const bool rounded = Rounded->IsChecked();
     for (TUnitEdit* e : {Horizontal, Vertical, RoundWidth, Radius})
         e->ShowWindow(SW_HIDE);
-    Group->SetWindowText(Text(rounded ? 7521 : 9048).c_str());
-    FirstCaption->SetText(Text(rounded ? 9190 : 9188).c_str());
-    SecondCaption->SetText(Text(rounded ? 9191 : 9189).c_str());
+    Group->SetWindowText(ShapeText(rounded ? 7521 : 9048).c_str());
+    FirstCaption->SetText(ShapeText(rounded ? 9190 : 9188).c_str());
+    SecondCaption->SetText(ShapeText(rounded ? 9191 : 9189).c_str());
     (rounded ? RoundWidth : Horizontal)->ShowWindow(SW_SHOW);
     (rounded ? Radius : Vertical)->ShowWindow(SW_SHOW);
     UpdatePictureBox();
@@ -343,7 +341,7 @@ void TEllipseWizard::SetupWindow()
         Xfer.Width = MakeUnit(std::max(Shape->OutlineWidth, OneDot(false)), true);
         Xfer.Picture = Shape->ForcePicture ? BF_CHECKED : BF_UNCHECKED;
     }
-    SetCaption(Text(Caption).c_str());
+    SetCaption(ShapeText(Caption).c_str());
     WriteControls();
     ChangeProperty();
     UpdatePictureBox();

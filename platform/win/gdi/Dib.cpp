@@ -11,6 +11,8 @@
 #include <cstring>
 #include <functional>
 
+using namespace gdi;
+
 namespace {
 
 // Pictures larger than this are refused before anything is allocated: a

@@ -13,6 +13,8 @@
 #include <algorithm>
 #include <cmath>
 
+using namespace gdi;
+
 namespace gdi {
 
 namespace {

@@ -26,13 +26,13 @@ namespace {
 // This thread's text of the last error.
 constinit TThreadText lastError;
 
-std::mutex handlesLock;
-std::set<HMETAFILE__*> handles;
+std::mutex metafileHandlesLock;
+std::set<HMETAFILE__*> metafileHandles;
 
-HMETAFILE__* Live(HMETAFILE h)
+HMETAFILE__* LiveMetafile(HMETAFILE h)
 {
-    std::lock_guard<std::mutex> lock(handlesLock);
-    return h && handles.count(h) ? h : nullptr;
+    std::lock_guard<std::mutex> lock(metafileHandlesLock);
+    return h && metafileHandles.count(h) ? h : nullptr;
 }
 
 // Metafile function numbers: the low byte names the record, the high byte
@@ -190,11 +190,11 @@ bool CheckWmf(metafile::Bytes b, TMetaFileInfo* info)
     return true;
 }
 
-HMETAFILE Register(std::vector<uint8_t> bits, const TMetaFileInfo& info)
+HMETAFILE RegisterMetafile(std::vector<uint8_t> bits, const TMetaFileInfo& info)
 {
     auto* h = new HMETAFILE__{std::move(bits), info};
-    std::lock_guard<std::mutex> lock(handlesLock);
-    handles.insert(h);
+    std::lock_guard<std::mutex> lock(metafileHandlesLock);
+    metafileHandles.insert(h);
     lastError.Get().clear();
     return h;
 }
@@ -209,7 +209,7 @@ HMETAFILE MakePlain(const uint8_t* data, size_t size, TMetaFileInfo info)
     // The kept bits carry the size they really have (see CheckWmf).
     for (int i = 0; i < 4; ++i)
         bits[6 + i] = uint8_t(info.Header.mtSize >> (8 * i));
-    return Register(std::move(bits), info);
+    return RegisterMetafile(std::move(bits), info);
 }
 
 }  // namespace
@@ -387,7 +387,7 @@ HMETAFILE LoadMetaFile(const char* path)
 
 UINT GetMetaFileBitsEx(HMETAFILE metafile, UINT size, void* data)
 {
-    HMETAFILE__* m = Live(metafile);
+    HMETAFILE__* m = LiveMetafile(metafile);
     if (!m)
         return 0;
     if (!data)
@@ -400,7 +400,7 @@ UINT GetMetaFileBitsEx(HMETAFILE metafile, UINT size, void* data)
 
 BOOL GetMetaFileInfo(HMETAFILE metafile, TMetaFileInfo* info)
 {
-    HMETAFILE__* m = Live(metafile);
+    HMETAFILE__* m = LiveMetafile(metafile);
     if (!m || !info)
         return FALSE;
     *info = m->info;
@@ -409,7 +409,7 @@ BOOL GetMetaFileInfo(HMETAFILE metafile, TMetaFileInfo* info)
 
 HMETAFILE CopyMetaFileA(HMETAFILE metafile, const char* file)
 {
-    HMETAFILE__* m = Live(metafile);
+    HMETAFILE__* m = LiveMetafile(metafile);
     if (!m)
         return nullptr;
     if (file) {
@@ -436,13 +436,13 @@ HMETAFILE CopyMetaFileA(HMETAFILE metafile, const char* file)
             return nullptr;
         }
     }
-    return Register(m->bits, m->info);
+    return RegisterMetafile(m->bits, m->info);
 }
 
 BOOL DeleteMetaFile(HMETAFILE metafile)
 {
-    std::lock_guard<std::mutex> lock(handlesLock);
-    if (!metafile || !handles.erase(metafile))
+    std::lock_guard<std::mutex> lock(metafileHandlesLock);
+    if (!metafile || !metafileHandles.erase(metafile))
         return FALSE;
     delete metafile;
     return TRUE;
@@ -1106,7 +1106,7 @@ HMETAFILE CloseMetaFile(HDC dc)
 
 BOOL PlayMetaFile(HDC dc, HMETAFILE metafile)
 {
-    HMETAFILE__* m = Live(metafile);
+    HMETAFILE__* m = LiveMetafile(metafile);
     if (!m)
         return FALSE;
     {

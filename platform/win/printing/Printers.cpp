@@ -11,7 +11,7 @@
 
 namespace {
 
-bool SameName(const std::string& a, const std::string& b)
+bool SamePrinterName(const std::string& a, const std::string& b)
 {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
                return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
@@ -95,7 +95,7 @@ bool FindPrinterEntry(const char* name, TPrinterEntry* entry)
     if (!ValidName(name))
         return false;
     for (TPrinterEntry& printer : EnumPrinterEntries())
-        if (SameName(printer.Name, name)) {
+        if (SamePrinterName(printer.Name, name)) {
             if (entry)
                 *entry = std::move(printer);
             return true;
@@ -136,7 +136,7 @@ bool DeletePrinterEntry(const char* name)
     TRegistryKey windows;
     std::string device;
     if (windows.Open(HKEY_CURRENT_USER, WindowsProfileKeyPath, KEY_READ | KEY_WRITE) == ERROR_SUCCESS &&
-        windows.GetString(DefaultDeviceValue, device) && SameName(device.substr(0, device.find(',')), existing.Name))
+        windows.GetString(DefaultDeviceValue, device) && SamePrinterName(device.substr(0, device.find(',')), existing.Name))
         windows.DeleteValue(DefaultDeviceValue);
     windows.Close();
     NotifyPrinterChange();

@@ -138,7 +138,7 @@ void Beep()
 // when the program starts; the applications also install them by name
 // (InstallMessageBoxDialogs), which links them into every program that shows
 // windows.
-const bool Installed = (InstallMessageBoxDialogs(), true);
+const bool DialogsInstalled = (InstallMessageBoxDialogs(), true);
 
 } // namespace
 

@@ -19,7 +19,7 @@ struct TEntry {
     TSessionEndHandler handler;
 };
 
-std::mutex g_lock;
+std::mutex g_sessionLock;
 std::vector<TEntry> g_handlers;
 int g_nextId = 1;
 QGuiApplication* g_connected = nullptr;
@@ -33,7 +33,7 @@ std::optional<TRestartRegistration> g_restart;
 
 bool StillRegistered(int id)
 {
-    std::lock_guard<std::mutex> guard(g_lock);
+    std::lock_guard<std::mutex> guard(g_sessionLock);
     for (const auto& e : g_handlers)
         if (e.id == id)
             return true;
@@ -117,14 +117,14 @@ HRESULT RegisterApplicationRestart(const WCHAR* commandLine, DWORD flags)
             return E_INVALIDARG;
         text.push_back(*p);
     }
-    std::lock_guard<std::mutex> guard(g_lock);
+    std::lock_guard<std::mutex> guard(g_sessionLock);
     g_restart = TRestartRegistration{std::move(text), flags};
     return 0;
 }
 
 HRESULT UnregisterApplicationRestart()
 {
-    std::lock_guard<std::mutex> guard(g_lock);
+    std::lock_guard<std::mutex> guard(g_sessionLock);
     g_restart.reset();
     return 0;
 }
@@ -133,7 +133,7 @@ std::vector<std::string> RestartCommand()
 {
     std::optional<TRestartRegistration> restart;
     {
-        std::lock_guard<std::mutex> guard(g_lock);
+        std::lock_guard<std::mutex> guard(g_sessionLock);
         restart = g_restart;
     }
     if (!restart || (restart->flags & RESTART_NO_REBOOT))
@@ -149,7 +149,7 @@ int AddSessionEndHandler(TSessionEndHandler handler)
 {
     if (!handler)
         return 0;
-    std::lock_guard<std::mutex> guard(g_lock);
+    std::lock_guard<std::mutex> guard(g_sessionLock);
     int id = g_nextId++;
     g_handlers.push_back({id, std::move(handler)});
     return id;
@@ -157,7 +157,7 @@ int AddSessionEndHandler(TSessionEndHandler handler)
 
 bool RemoveSessionEndHandler(int id)
 {
-    std::lock_guard<std::mutex> guard(g_lock);
+    std::lock_guard<std::mutex> guard(g_sessionLock);
     for (auto it = g_handlers.begin(); it != g_handlers.end(); ++it)
         if (it->id == id) {
             g_handlers.erase(it);
@@ -172,7 +172,7 @@ bool QuerySessionEnd(DWORD flags)
     // handlers; one removed by an earlier handler is not asked any more.
     std::vector<TEntry> handlers;
     {
-        std::lock_guard<std::mutex> guard(g_lock);
+        std::lock_guard<std::mutex> guard(g_sessionLock);
         handlers = g_handlers;
     }
     bool mayEnd = true;
