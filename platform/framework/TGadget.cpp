@@ -157,12 +157,24 @@ void TTextGadget::SetNumChars(UINT numChars)
         Window->GadgetChangedSize(*this);
 }
 
+void TTextGadget::SetWidestText(const std::string& text)
+{
+    if (text == WidestText)
+        return;
+    WidestText = text;
+    if (Window)
+        Window->GadgetChangedSize(*this);
+}
+
 void TTextGadget::GetDesiredSize(SIZE& size)
 {
     TGadget::GetDesiredSize(size);
     const int charWidth = Window ? Window->GetAverageCharWidth() : 6;
     const int fontHeight = Window ? Window->GetFontHeight() : 13;
-    size.cx += LONG(NumChars) * charWidth;
+    LONG width = LONG(NumChars) * charWidth;
+    if (Window && !WidestText.empty())
+        width = std::max<LONG>(width, Window->GetTextWidth(WidestText) + 2 * HorizontalMargin);
+    size.cx += width;
     size.cy += fontHeight;
 }
 

@@ -85,6 +85,9 @@ public:
     void SetText(const char* text);
     UINT GetNumChars() const { return NumChars; }
     void SetNumChars(UINT numChars);
+    // A text the gadget is wide enough to show whole, measured in the
+    // window's font; the gadget is never narrower than its characters.
+    void SetWidestText(const std::string& text);
     TAlign GetAlign() const { return Align; }
     // Whether the text is UTF-8 (any script) rather than the code page.
     void SetUtf8(bool utf8);
@@ -97,6 +100,7 @@ protected:
     std::string Text;
     TAlign Align;
     UINT NumChars;
+    std::string WidestText;
     bool Utf8 = false;
 };
 

@@ -71,6 +71,19 @@ void TGadgetWindow::Measure()
         DeleteDC(dc);
 }
 
+int TGadgetWindow::GetTextWidth(const std::string& text) const
+{
+    HDC dc = FontHandle ? CreateCompatibleDC(nullptr) : nullptr;
+    if (!dc)
+        return int(text.size()) * AveCharWidth;
+    HGDIOBJ old = SelectObject(dc, FontHandle);
+    SIZE extent{};
+    const bool measured = GetTextExtentPoint32A(dc, text.c_str(), int(text.size()), &extent);
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    return measured ? int(extent.cx) : int(text.size()) * AveCharWidth;
+}
+
 void TGadgetWindow::SetFont(const LOGFONT& font)
 {
     Font = font;

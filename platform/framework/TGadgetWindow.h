@@ -53,6 +53,8 @@ public:
     // Metrics of the font, measured on the screen context.
     int GetFontHeight() const { return FontHeight; }
     int GetAverageCharWidth() const { return AveCharWidth; }
+    // Width of a narrow text in the font, measured on the screen context.
+    int GetTextWidth(const std::string& text) const;
     // A font object of the font for painting (owned by the window).
     HFONT GetFontHandle() const { return FontHandle; }
 

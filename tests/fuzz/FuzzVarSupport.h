@@ -52,7 +52,8 @@ inline void UseVariable(TVar& v, uint8_t mode)
     DeskTop.VariableViewMode = 0;
 }
 
-// A prompted variable's name, description and prompt and, when given, a
+// A prompted variable's name, description, prompt and the name of the
+// variable whose change rolls it over and, when given, a
 // function's description in scripts the code page lacks: whole texts
 // beside their narrow members, as a file in any script gives them.
 inline void GiveWholeTexts(TPromptVar& var, TOperator* function = nullptr)
@@ -63,6 +64,7 @@ inline void GiveWholeTexts(TPromptVar& var, TOperator* function = nullptr)
     var.Description = var.KeptDescription.narrow();
     var.KeptPrompt = TLumoContents(u"Κωδικός?");
     var.Prompt = var.KeptPrompt.narrow();
+    var.SelectedVarName = TLumoContents(u"Остаток");
     if (function) {
         function->KeptDescription = TLumoContents(u"合计 ✓");
         function->Description = function->KeptDescription.narrow();

@@ -605,8 +605,9 @@ int TProduction::ApplyVariableChangeResets()
     for (TVar* var : Label->GetVariables()) {
         if (!var->RollOver || !var->VariableChange)
             continue;
-        // The file's 8-bit name finds the variable whose name it is alone.
-        TVar* w = FindVarByWholeName(Label->GetVariables(), TLumoContents(var->SelectedVarName));
+        // The whole name; an 8-bit one (an older file's) finds the variable
+        // whose name it is alone.
+        TVar* w = FindVarByWholeName(Label->GetVariables(), var->SelectedVarName);
         if (!w)
             continue;
         watched.emplace_back(var, w);

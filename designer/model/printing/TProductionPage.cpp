@@ -518,7 +518,7 @@ int TProduction::FirstPage()
     for (TVar* var : Label->GetVariables()) {
         if (!var->RollOver || !var->VariableChange)
             continue;
-        if (const TVar* w = FindVarByWholeName(Label->GetVariables(), TLumoContents(var->SelectedVarName)))
+        if (const TVar* w = FindVarByWholeName(Label->GetVariables(), var->SelectedVarName))
             var->OldSelectedVarName = w->DefaultValue.empty() ? w->Value : w->DefaultValue;
     }
 

@@ -7,6 +7,7 @@
 
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <memory>
 #include <sstream>
 #include <vector>
@@ -113,6 +114,73 @@ bool ReadWholeTexts(TIO& io, std::initializer_list<TLumoContents*> texts)
     size_t i = 0;
     for (TLumoContents* text : texts)
         *text = std::move(read[i++]);
+    return true;
+}
+
+void WriteWholeTexts(TIO& io, std::initializer_list<const TLumoContents*> texts,
+                     std::initializer_list<const TLumoContents*> further)
+{
+    const bool any = std::any_of(further.begin(), further.end(), [](const TLumoContents* t) { return !t->empty(); });
+    // In one plain stream without record texts the items would stand in
+    // the record itself: there the texts go as before, without further ones.
+    if (!any || !IsBinaryForm(io) || (io.IsSingleStream() && !TRecordTexts::Of(io))) {
+        WriteWholeTexts(io, texts);
+        return;
+    }
+    if (TRecordTexts* atEnd = TRecordTexts::Of(io)) {
+        std::vector<TLumoContents> stored;
+        for (const TLumoContents* text : texts)
+            stored.push_back(StoredForm(*text));
+        for (const TLumoContents* text : further)
+            stored.push_back(StoredForm(*text));
+        atEnd->Hold(std::move(stored));
+        return;
+    }
+    WriteInStream(io, WholeTextStream, [&] {
+        for (const TLumoContents* text : texts)
+            io.WriteContents(nullptr, StoredForm(*text));
+        // A number, never a text value: a reader that knows no further
+        // texts meets no text of this record where it looks for the next
+        // record's.
+        io.WriteULong(nullptr, uint32_t(further.size()));
+        for (const TLumoContents* text : further)
+            io.WriteContents(nullptr, StoredForm(*text));
+    });
+}
+
+bool ReadWholeTexts(TIO& io, std::initializer_list<TLumoContents*> texts,
+                    std::initializer_list<TLumoContents*> further)
+{
+    if (!IsBinaryForm(io))
+        return false;
+    std::vector<TLumoContents> read;
+    if (ReadInStream(io, WholeTextStream, [&] {
+            for (size_t i = 0; i < texts.size(); ++i)
+                read.push_back(io.ReadContents());
+        })) {
+        // Further texts follow their number; a text value or the stream's
+        // end where it stands is the next record's (the reader stays). In
+        // one plain stream the record's own items follow: none stand there.
+        if (!io.IsSingleStream())
+            ReadInStream(io, WholeTextStream, [&] {
+            const uint32_t count = io.ReadULong();
+            if (count > 4096)
+                throw TXIO("too many further texts");
+            for (uint32_t i = 0; i < count; ++i)
+                read.push_back(io.ReadContents());
+        });
+    } else {
+        read.clear();
+        TRecordTexts* atEnd = TRecordTexts::Of(io);
+        if (!atEnd || !atEnd->TakeAtLeast(texts.size(), read))
+            return false;
+    }
+    size_t i = 0;
+    for (TLumoContents* text : texts)
+        *text = std::move(read[i++]);
+    for (TLumoContents* text : further)
+        if (i < read.size())
+            *text = std::move(read[i++]);
     return true;
 }
 
@@ -330,6 +398,16 @@ int64_t TRecordTexts::StartIn(std::istream& in, int64_t size)
     } catch (const TXIO&) {
         return size;
     }
+}
+
+bool TRecordTexts::TakeAtLeast(size_t count, std::vector<TLumoContents>& texts)
+{
+    if (next_ >= records_.size() || records_[next_].size() < count) {
+        next_ = records_.size();
+        return false;
+    }
+    texts = records_[next_++];
+    return true;
 }
 
 bool TRecordTexts::Take(size_t count, std::vector<TLumoContents>& texts)

@@ -69,6 +69,15 @@ void WriteWholeTexts(TIO& io, std::initializer_list<const TLumoContents*> texts)
 // as they are) when the file has none (a file written before they were
 // kept) or the stream is not the binary form.
 bool ReadWholeTexts(TIO& io, std::initializer_list<TLumoContents*> texts);
+// As those, with further texts after them that a record holds only where
+// it has them (not empty): in sub-stream WholeTextStream their number (u32)
+// and the texts, in the record texts at the stream's end the same record
+// with the further texts at its end. A file without them (written before)
+// reads texts alone and leaves further as they are.
+void WriteWholeTexts(TIO& io, std::initializer_list<const TLumoContents*> texts,
+                     std::initializer_list<const TLumoContents*> further);
+bool ReadWholeTexts(TIO& io, std::initializer_list<TLumoContents*> texts,
+                    std::initializer_list<TLumoContents*> further);
 
 // The single-stream binary form only (a stock file): whole texts at the very
 // end of the stream, after every item that readers knowing no more read
@@ -128,6 +137,9 @@ public:
     // otherwise, and from then on (the records are out of step) for every
     // record.
     bool Take(size_t count, std::vector<TLumoContents>& texts);
+    // The same for a record of count texts or more (further texts that
+    // a newer record holds at its end).
+    bool TakeAtLeast(size_t count, std::vector<TLumoContents>& texts);
 
 private:
     TIO& io_;

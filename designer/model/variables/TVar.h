@@ -333,7 +333,9 @@ public:
     bool MinMax = true;
     bool DataChange = false;
     bool VariableChange = false;
-    std::string SelectedVarName;
+    // The whole name (any script) of the variable whose change rolls this
+    // one over.
+    TLumoContents SelectedVarName;
     TLumoContents OldSelectedVarName;
     TDate LastRolloverDate;
     TTime LastRolloverTime;

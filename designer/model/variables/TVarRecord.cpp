@@ -122,7 +122,7 @@ void ReadNamesStream(TIO& io, TVar& v)
         v.MinMax = io.ReadBool();
         v.DataChange = io.ReadBool();
         v.VariableChange = io.ReadBool();
-        v.SelectedVarName = ReadLimited(io, LongTextLimit);
+        v.SelectedVarName = ReadLabelText(io, LongTextLimit);
         v.OldSelectedVarName = TLumoContents(ReadLimited(io, LongTextLimit));
         v.sCustomSequence = ReadLimited(io, LongTextLimit);
         v.KeptLongName = ReadLabelText(io, LongTextLimit);
@@ -134,7 +134,7 @@ void ReadNamesStream(TIO& io, TVar& v)
         v.MinMax = true;
         v.DataChange = false;
         v.VariableChange = false;
-        v.SelectedVarName.clear();
+        v.SelectedVarName = TLumoContents();
         v.OldSelectedVarName = TLumoContents();
         v.sCustomSequence.clear();
         v.DBFunctionName.clear();
@@ -294,7 +294,7 @@ void TVar::WriteRecord(TIO& io)
             io.WriteBool("MinMax", MinMax);
             io.WriteBool("DataChange", DataChange);
             io.WriteBool("VariableChange", VariableChange);
-            io.WriteCString("SelectedVarName", SelectedVarName.c_str(), true);
+            WriteLabelText(io, "SelectedVarName", SelectedVarName);
             io.WriteCString("OldSelectedVarName", OldSelectedVarName.narrow().c_str(), true);
             io.WriteCString("sCustomSequence", sCustomSequence.c_str(), true);
             WriteLabelText(io, "LongName", WholeLongName());
@@ -316,7 +316,7 @@ void TVar::WriteRecord(TIO& io)
     });
     const TLumoContents longName = WholeLongName();
     const TLumoContents description = WholeDescription();
-    WriteWholeTexts(io, {&longName, &description});
+    WriteWholeTexts(io, {&longName, &description}, {&SelectedVarName});
 }
 
 // ---------------------------------------------------------------- reading
@@ -405,10 +405,13 @@ void TVar::ReadRecord(TIO& io)
         ReadNamesStream(io, *this);
     ReadRolloverStreams(io, *this);
     // The binary form's whole texts of the names it holds narrow.
-    TLumoContents longName, description;
-    if (ReadWholeTexts(io, {&longName, &description})) {
+    TLumoContents longName, description, selected;
+    if (ReadWholeTexts(io, {&longName, &description}, {&selected})) {
         KeptLongName = longName;
         KeptDescription = description;
+        // The whole name only while the 8-bit item is its 8-bit form.
+        if (!selected.empty() && selected.narrow() == SelectedVarName.narrow())
+            SelectedVarName = selected;
     }
 
     if (!Label)

@@ -46,7 +46,11 @@ TLumoStatusBar::TLumoStatusBar(TWindow* parent, const char* faceName)
     // File name and printer before the message; position and mark after it.
     TGadgetWindow::Insert(*gadget(IDG_LUMO_FILENAME), Before, message);
     TGadgetWindow::Insert(*gadget(IDG_LUMO_PRINTER), Before, message);
-    TStatusBar::Insert(*gadget(IDG_LUMO_POSITION), After);
+    TTextGadget* position = gadget(IDG_LUMO_POSITION);
+    // Wide enough for the longest position it shows: both coordinates and
+    // the size, four digits before the point and a sign, in any unit.
+    position->SetWidestText(FormatPosition(-8888.88, -8888.88, 3, 8888.88, 8888.88, 0));
+    TStatusBar::Insert(*position, After);
     TStatusBar::Insert(*gadget(IDG_LUMO_MODIFIED), After);
 }
 

@@ -250,7 +250,7 @@ void TBarcodeWizard::InitRecords()
             auto* prompted = dynamic_cast<TPromptVar*>(var);
             const bool counter = var->IncrementType != IncrementNone;
             Var.VarKind = counter ? R::Counter : R::Prompted;
-            Var.PromptText = prompted ? prompted->Prompt : std::string();
+            Var.PromptText = prompted ? prompted->WholePrompt().wide() : std::u16string();
             Var.ValueRequired = prompted && prompted->ValueRequired;
             Var.DirectionChosen = true;
             ReadCounterEntries(*var, prompted, counter);

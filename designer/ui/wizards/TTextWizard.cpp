@@ -208,7 +208,7 @@ void TTextWizard::InitRecords()
             const bool counter = !CurrencyText && source->IncrementType != IncrementNone;
             Var.VarKind = counter ? R::Counter : R::Prompted;
             Var.PromptLength = Var.CounterLength = source->Length;
-            Var.PromptText = prompted ? prompted->Prompt : std::string();
+            Var.PromptText = prompted ? prompted->WholePrompt().wide() : std::u16string();
             Var.DirectionChosen = true;
             ReadCounterEntries(*source, prompted, counter);
             if (counter)

@@ -327,7 +327,7 @@ void TVariablePages::Write(const TVariablePagesRecord& r)
     PromptedRadio->SetCheck(r.VarKind == R::Prompted ? BF_CHECKED : BF_UNCHECKED);
     DateRadio->SetCheck(r.VarKind == R::Date ? BF_CHECKED : BF_UNCHECKED);
     TimeRadio->SetCheck(r.VarKind == R::Time ? BF_CHECKED : BF_UNCHECKED);
-    PromptText->SetText(r.PromptText);
+    PromptText->SetTextW(r.PromptText);
     PromptLength->SetValue(r.PromptLength);
     ValueRequired->SetCheck(r.ValueRequired ? BF_CHECKED : BF_UNCHECKED);
     AnyRadio->SetCheck(r.FormatChosen && r.Format == R::AnyCharacter ? BF_CHECKED : BF_UNCHECKED);
@@ -337,7 +337,7 @@ void TVariablePages::Write(const TVariablePagesRecord& r)
     CounterLength->SetValue(r.CounterLength);
     StartValue->SetText(r.StartValue);
     CounterPrompt->SetCheck(r.CounterPrompt ? BF_CHECKED : BF_UNCHECKED);
-    CounterPromptText->SetText(r.CounterPromptText);
+    CounterPromptText->SetTextW(r.CounterPromptText);
     CounterPromptText->EnableWindow(r.CounterPrompt);
     UpRadio->SetCheck(r.DirectionChosen && !r.CountDown ? BF_CHECKED : BF_UNCHECKED);
     DownRadio->SetCheck(r.DirectionChosen && r.CountDown ? BF_CHECKED : BF_UNCHECKED);
@@ -381,7 +381,7 @@ void TVariablePages::Read(TVariablePagesRecord& r) const
                 : DateRadio->IsChecked()     ? R::Date
                 : TimeRadio->IsChecked()     ? R::Time
                                              : R::None;
-    r.PromptText = PromptText->GetText();
+    r.PromptText = PromptText->GetTextW();
     r.PromptLength = PromptLength->GetIntValue();
     r.ValueRequired = ValueRequired->IsChecked();
     r.FormatChosen = true;
@@ -398,7 +398,7 @@ void TVariablePages::Read(TVariablePagesRecord& r) const
     r.CounterLength = CounterLength->GetIntValue();
     r.StartValue = StartValue->GetText();
     r.CounterPrompt = CounterPrompt->IsChecked();
-    r.CounterPromptText = CounterPromptText->GetText();
+    r.CounterPromptText = CounterPromptText->GetTextW();
     r.DirectionChosen = UpRadio->IsChecked() || DownRadio->IsChecked();
     r.CountDown = DownRadio->IsChecked();
     r.Step = Step->GetIntValue();

@@ -53,7 +53,7 @@ struct TVariablePagesRecord {
     Kind VarKind = None;
     // The kind whose pictures the lists hold (None for none yet).
     Kind ListKind = None;
-    std::string PromptText;
+    std::u16string PromptText; // in any script
     int PromptLength = 10;
     bool ValueRequired = true;
     DataFormat Format = AnyCharacter;
@@ -61,7 +61,7 @@ struct TVariablePagesRecord {
     int CounterLength = 8;
     std::string StartValue = "1";
     bool CounterPrompt = false;
-    std::string CounterPromptText;
+    std::u16string CounterPromptText; // in any script
     bool CountDown = false;
     bool DirectionChosen = false;
     int Step = 1;

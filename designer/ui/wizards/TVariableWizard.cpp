@@ -101,7 +101,7 @@ void TVariableWizard::ReadCounterEntries(const TVar& var, const TPromptVar* prom
     }
     Var.StartValue = var.DefaultValue.narrow();
     Var.CounterPrompt = !(prompted && prompted->DefaultType == DefaultFixed);
-    Var.CounterPromptText = Var.CounterPrompt ? Var.PromptText : std::string();
+    Var.CounterPromptText = Var.CounterPrompt ? Var.PromptText : std::u16string();
     Var.CountDown = var.IncrementType == IncrementDown;
     Var.Step = var.StepInfo.StepInt;
     Var.LabelsPerValue = var.Count;
@@ -268,9 +268,11 @@ TPromptVar* TVariableWizard::MakePromptVariable() const
     v->ID = FirstFreeVarId(label->GetVariables(), 0);
     v->LongName = "PromptV" + std::to_string(v->ID);
     v->PromptType = 0;
+    // Each prompt whole, its 8-bit form beside it.
     if (Var.VarKind == R::Counter) {
         v->DefaultValue = Var.StartValue;
-        v->Prompt = Var.CounterPromptText;
+        v->KeptPrompt = TLumoContents(Var.CounterPromptText);
+        v->Prompt = v->KeptPrompt.narrow();
         v->DefaultType = Var.CounterPrompt ? DefaultOffered : DefaultFixed;
         v->Length = Var.CounterLength;
         v->IncrementType = Var.CountDown ? IncrementDown : IncrementUp;
@@ -285,7 +287,8 @@ TPromptVar* TVariableWizard::MakePromptVariable() const
         }
         v->FormatID = StartValueIsNumeric() ? 1 : 0;
     } else {
-        v->Prompt = Var.PromptText;
+        v->KeptPrompt = TLumoContents(Var.PromptText);
+        v->Prompt = v->KeptPrompt.narrow();
         v->Length = Var.PromptLength;
         v->ValueRequired = Var.ValueRequired;
         v->FormatID = Var.Format == R::Numeric ? 1 : Var.Format == R::ThirdFormat ? 2 : 0;

@@ -138,7 +138,7 @@ protected:
         EXPECT_EQ(a.MinMax, b.MinMax);
         EXPECT_EQ(a.DataChange, b.DataChange);
         EXPECT_EQ(a.VariableChange, b.VariableChange);
-        EXPECT_EQ(a.SelectedVarName, b.SelectedVarName);
+        EXPECT_EQ(a.SelectedVarName.wide(), b.SelectedVarName.wide());
         EXPECT_EQ(a.OldSelectedVarName.narrow(), b.OldSelectedVarName.narrow());
         EXPECT_EQ(a.sCustomSequence, b.sCustomSequence);
         EXPECT_EQ(a.DBFunctionName, b.DBFunctionName);

@@ -748,6 +748,8 @@ TEST_F(DocManagerTest, TheLabelsOwnTextsInEveryScriptSurviveSaveAsInBothForms)
         {"second prompt",
          [](const TLabel& l) { return dynamic_cast<TPromptVar*>(FindVarById(l.GetVariables(), 10002))->WholePrompt(); },
          u"Κωδικός?"},
+        {"second's roll-over variable",
+         [](const TLabel& l) { return FindVarById(l.GetVariables(), 10002)->SelectedVarName; }, u"Счётчик"},
     };
     const auto expectTexts = [&](lumoDocument* doc, const std::string& step) {
         ASSERT_NE(doc, nullptr) << step;
@@ -780,6 +782,8 @@ TEST_F(DocManagerTest, TheLabelsOwnTextsInEveryScriptSurviveSaveAsInBothForms)
     const std::string written = testsupport::ReadFile(Path("saved.lbt"));
     EXPECT_NE(written.find("labelset3=L\"\\u0418\\u0432\\u0430\\u043d\""), std::string::npos);
     EXPECT_NE(written.find("promptvS17_7.LongName=L\"\\u0421\\u0447\\u0451\\u0442\\u0447\\u0438\\u043a\""),
+              std::string::npos);
+    EXPECT_NE(written.find("promptvS17_4.SelectedVarName=L\"\\u0421\\u0447\\u0451\\u0442\\u0447\\u0438\\u043a\""),
               std::string::npos);
     manager->CloseDoc(*doc);
 }

@@ -151,6 +151,32 @@ TEST_F(StatusBarWindow, ThePrinterAndFileNamesAreShownWhole)
     EXPECT_EQ(dynamic_cast<TTextGadget*>(bar_->GadgetWithId(IDG_LUMO_PRINTER))->GetNumChars(), 15u);
 }
 
+// The position is shown whole, its last digit too, in every unit and with
+// four-digit values and the size beside it.
+TEST_F(StatusBarWindow, ThePositionIsShownWhole)
+{
+    int view = 0;
+    bar_->SetActiveView(&view);
+    struct Shown {
+        double x, y;
+        int unit;
+        double width, height;
+    };
+    const Shown cases[] = {{14.7, 14.7, 3, -1, -1},         {1234.56, 4321.98, 3, 8765.43, 9999.99},
+                           {-123.45, -988.88, 0, -1, -1},   {38.27, 19.05, 1, 12.34, 56.78},
+                           {9999, 8888, 2, 9999, 8888}};
+    QFont font(QString::fromLatin1(bar_->GetFont().lfFaceName));
+    font.setPixelSize(11);
+    for (const Shown& c : cases) {
+        bar_->ShowPosition(&view, c.x, c.y, c.unit, c.width, c.height, 0);
+        bar_->LayoutSession();
+        const std::string text = bar_->GetGadgetText(IDG_LUMO_POSITION);
+        const RECT& bounds = bar_->GadgetWithId(IDG_LUMO_POSITION)->GetBounds();
+        const int wide = QFontMetrics(font).horizontalAdvance(QString::fromStdString(text));
+        EXPECT_GE(bounds.right - bounds.left, wide + 4) << text;
+    }
+}
+
 TEST_F(StatusBarWindow, OnlyTheActiveViewWrites)
 {
     int viewA = 0, viewB = 0;

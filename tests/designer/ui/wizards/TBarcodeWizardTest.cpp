@@ -225,7 +225,7 @@ struct CheckCase {
     const char* name;
     bool variable;
     R::Kind kind;
-    const char* prompt;
+    const char16_t* prompt;
     const char* start;
     bool rollOver;
     bool counterPrompt;
@@ -258,12 +258,12 @@ TEST_P(BarcodeFinishCheck, StopsAtTheFirstMissingEntryAndChangesNothing)
 
 INSTANTIATE_TEST_SUITE_P(
     Order, BarcodeFinishCheck,
-    ::testing::Values(CheckCase{"emptyFixedContents", false, R::Prompted, "", "1", false, false, 1010},
-                      CheckCase{"emptyPrompt", true, R::Prompted, "", "1", false, false, 1200},
-                      CheckCase{"emptyStartValue", true, R::Counter, "", "", true, true, 1201},
-                      CheckCase{"rollOverWithoutLimit", true, R::Counter, "", "1", true, true, 1258},
-                      CheckCase{"counterPromptWithoutText", true, R::Counter, "", "1", false, true, 1200},
-                      CheckCase{"dateWithoutPicture", true, R::Date, "", "1", false, false, 1202}),
+    ::testing::Values(CheckCase{"emptyFixedContents", false, R::Prompted, u"", "1", false, false, 1010},
+                      CheckCase{"emptyPrompt", true, R::Prompted, u"", "1", false, false, 1200},
+                      CheckCase{"emptyStartValue", true, R::Counter, u"", "", true, true, 1201},
+                      CheckCase{"rollOverWithoutLimit", true, R::Counter, u"", "1", true, true, 1258},
+                      CheckCase{"counterPromptWithoutText", true, R::Counter, u"", "1", false, true, 1200},
+                      CheckCase{"dateWithoutPicture", true, R::Date, u"", "1", false, false, 1202}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(BarcodeWizard, TheEngineChecksTheCounterWithPrefixAndSuffix)
@@ -347,6 +347,27 @@ TEST_F(BarcodeWizard, ACounterCountingDownWithRollOverIsMadeFieldByField)
     EXPECT_EQ(barcode->Data.VariableContents, 1);
 }
 
+// A counter's prompt in another script is shown whole and kept whole when
+// the barcode is edited and finished again.
+TEST_F(BarcodeWizard, ACounterPromptInAnotherScriptStaysWhole)
+{
+    TPromptVar* old = AddPrompted(2, IncrementUp, barcode);
+    old->KeptPrompt = TLumoContents(u"Сколько? 幾つ?");
+    old->Prompt = old->KeptPrompt.narrow();
+    TBarcodeWizard wizard(nullptr, label.get(), barcode, true);
+    std::u16string shown;
+    TDialog::SetExecuteHook([&](TDialog&) {
+        shown = static_cast<TEdit*>(wizard.GetDlgItem(TVariablePages::IdCounterPromptText))->GetTextW();
+        wizard.FinishClicked();
+        return wizard.GetResult();
+    });
+    ASSERT_EQ(wizard.Execute(), TObjectWizard::Accepted) << ::testing::PrintToString(messages.Numbers());
+    EXPECT_EQ(TLumoContents(shown).utf8(), "Сколько? 幾つ?");
+    auto* v = dynamic_cast<TPromptVar*>(barcode->Var);
+    ASSERT_NE(v, nullptr);
+    EXPECT_EQ(v->WholePrompt().utf8(), "Сколько? 幾つ?");
+}
+
 TEST_F(BarcodeWizard, TheOldVariableStaysWhileAnotherObjectUsesIt)
 {
     auto* other = TBarcode::TBarcodeAt(label.get(), label->NextObjectId(), 0, 0);
@@ -362,7 +383,7 @@ TEST_F(BarcodeWizard, TheOldVariableStaysWhileAnotherObjectUsesIt)
         wizard.LoadRecords();
         wizard.General.Variable = true;
         wizard.Var.VarKind = R::Prompted;
-        wizard.Var.PromptText = "Lot?";
+        wizard.Var.PromptText = u"Lot?";
         ASSERT_TRUE(Finish(wizard));
     }
     // The shared one stays for the other barcode; the one the first round
@@ -665,7 +686,7 @@ TEST_P(BarcodeReadBack, EncodesWhatTheWizardMade)
     wizard.General.Variable = c.source != R::None;
     wizard.General.Contents = TLumoContents(c.contents);
     wizard.Var.VarKind = c.source;
-    wizard.Var.PromptText = "Value?";
+    wizard.Var.PromptText = u"Value?";
     wizard.Var.StartValue = c.contents;
     wizard.Var.CounterLength = int(std::string(c.contents).size());
     wizard.Var.Prefix = c.source == R::Counter ? "P" : "";

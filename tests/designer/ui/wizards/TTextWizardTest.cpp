@@ -255,7 +255,7 @@ TEST_P(TextWizardMissing, FinishNamesTheFirstMissingEntry)
     wizard.General.Variable = c.variable;
     wizard.General.FixedText = c.variable ? "x" : "";
     wizard.Var.VarKind = c.kind;
-    wizard.Var.PromptText = "";
+    wizard.Var.PromptText = u"";
     wizard.Var.StartValue = c.start;
     wizard.Var.RollOver = c.rollOver;
     wizard.Var.CounterPrompt = c.counterPrompt;
@@ -483,6 +483,39 @@ TEST_F(TextWizard, DrivenLikeAUserItMakesAPromptedVariable)
     EXPECT_TRUE(label->GetVariables().Contains(v));
 }
 
+// A prompt typed in any script is kept whole and shown whole when the text
+// is edited again.
+TEST_F(TextWizard, APromptInAnotherScriptIsKeptAndShownWhole)
+{
+    const std::u16string prompt = u"Партия Ψ 批次?";
+    text->Contents = "";
+    TTextWizard wizard(nullptr, label.get(), text, true);
+    TDialog::SetExecuteHook([&](TDialog&) {
+        static_cast<TRadioButton*>(wizard.GetDlgItem(311))->Click();
+        wizard.NextClicked();
+        static_cast<TEdit*>(wizard.GetDlgItem(315))->SetTextW(prompt);
+        wizard.FinishClicked();
+        return wizard.GetResult();
+    });
+    ASSERT_EQ(wizard.Execute(), TObjectWizard::Accepted);
+    auto* v = dynamic_cast<TPromptVar*>(text->Var);
+    ASSERT_NE(v, nullptr);
+    EXPECT_EQ(v->WholePrompt().wide(), prompt);
+
+    TTextWizard again(nullptr, label.get(), text, false);
+    std::u16string shown;
+    TDialog::SetExecuteHook([&](TDialog&) {
+        shown = static_cast<TEdit*>(again.GetDlgItem(315))->GetTextW();
+        again.FinishClicked();
+        return again.GetResult();
+    });
+    ASSERT_EQ(again.Execute(), TObjectWizard::Accepted);
+    EXPECT_EQ(TLumoContents(shown).utf8(), TLumoContents(prompt).utf8());
+    v = dynamic_cast<TPromptVar*>(text->Var);
+    ASSERT_NE(v, nullptr);
+    EXPECT_EQ(TLumoContents(v->WholePrompt()).utf8(), TLumoContents(prompt).utf8());
+}
+
 // A text showing a currency conversion: the function's output variable
 // (a number picture) is the text's; input is its prompted input or none.
 struct CurrencyLabel {
@@ -544,7 +577,7 @@ TEST_F(TextWizard, AKeptCurrencyConversionIsMadeAnewFromTheHiddenLists)
     TTextWizard wizard(nullptr, label.get(), text, false);
     wizard.LoadRecords();
     EXPECT_EQ(wizard.Var.Format, R::CurrencyConversion);
-    EXPECT_EQ(wizard.Var.PromptText, "How many?");
+    EXPECT_EQ(wizard.Var.PromptText, u"How many?");
     EXPECT_EQ(wizard.Var.CurrencyFrom, 1);
     EXPECT_EQ(wizard.Var.CurrencyTo, 2);
     EXPECT_EQ(wizard.Var.Rounding, EuroRoundHalf);
