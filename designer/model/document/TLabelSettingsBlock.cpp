@@ -753,9 +753,6 @@ void ReadLabelSettings(TIO& stream, TLabelSettings& s, TLabel& label)
 
 // ---------------------------------------------------------------- paper extents
 
-// The printer's answer through the spooler (TLabelPrinterBinding.cpp).
-long QueryPrinterPaperExtent(const TLabel& label, bool maximum);
-
 TPaperExtentQuery PaperExtentQuery = QueryPrinterPaperExtent;
 
 void ReadPaperExtents(TLabelSettings& s, const TLabel& label)

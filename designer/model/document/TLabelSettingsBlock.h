@@ -24,6 +24,8 @@ void ReadStockTexts(TIO& io, TLabelSettings& settings);
 // the printer code; the default answers -1 for both.
 using TPaperExtentQuery = long (*)(const TLabel& label, bool maximum);
 extern TPaperExtentQuery PaperExtentQuery;
+// The printer's answer through the spooler, the query's default.
+long QueryPrinterPaperExtent(const TLabel& label, bool maximum);
 // Fills the settings' MinPaper and MaxPaper from the label's printer: 100 x
 // 100 and 14140 x 14140 tenths of a millimetre where the printer reports
 // nothing, swapped in landscape, widened over the pages of a multi-page
