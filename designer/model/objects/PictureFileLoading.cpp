@@ -270,14 +270,14 @@ void TGraphics::LoadEnhMetaFile(const std::string& name)
         if (!handle)
             throw TXOwl(UnknownExtensionString);
         EnhMetaFile = std::make_unique<TEnhMetaFilePict>(handle);
-        const RECT frame = EnhMetaFile->GetFrame();
+        const SIZE frame = EnhMetaFile->GetFrameSize();
         if (StoredInPrinter) {
             NaturalWidth = StoredEntry.Width;
             NaturalHeight = StoredEntry.Height;
         } else {
             // The frame's hundredths of a millimetre count as printer dots.
-            NaturalWidth = frame.right - frame.left;
-            NaturalHeight = frame.bottom - frame.top;
+            NaturalWidth = frame.cx;
+            NaturalHeight = frame.cy;
         }
         if (!UrlName)
             FileName = TLumoContents::FromUtf8(path);

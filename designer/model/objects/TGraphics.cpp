@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -124,6 +125,16 @@ RECT TEnhMetaFilePict::GetFrame() const
     if (!Handle || GetEnhMetaHeader(Handle, 100, &header) < 100)
         return RECT{};
     return RECT{header.rclFrame.left, header.rclFrame.top, header.rclFrame.right, header.rclFrame.bottom};
+}
+
+SIZE TEnhMetaFilePict::GetFrameSize() const
+{
+    const RECT frame = GetFrame();
+    const auto side = [](LONG from, LONG to) {
+        const int64_t length = int64_t(to) - int64_t(from);
+        return length < INT32_MIN || length > INT32_MAX ? LONG(0) : LONG(length);
+    };
+    return SIZE{side(frame.left, frame.right), side(frame.top, frame.bottom)};
 }
 
 TPalette::TPalette(const std::vector<PALETTEENTRY>& entries) : Entries(entries)
@@ -245,9 +256,9 @@ TGraphics* TGraphics::TGraphicsFromDib(TLabelContext* label, int32_t id, int32_t
         if (HENHMETAFILE handle = clipboard.GetEnhMetaFile()) {
             g.EnhMetaFile = std::make_unique<TEnhMetaFilePict>(handle);
             g.Kind = PictureEnhMetafile;
-            const RECT frame = g.EnhMetaFile->GetFrame();
-            g.NaturalWidth = frame.right - frame.left;
-            g.NaturalHeight = frame.bottom - frame.top;
+            const SIZE frame = g.EnhMetaFile->GetFrameSize();
+            g.NaturalWidth = frame.cx;
+            g.NaturalHeight = frame.cy;
         }
     }
     // Then bitmaps, which win over a vector picture.
@@ -675,8 +686,7 @@ void TGraphics::Draw(TDC& dc, const RECT& rect, const TDrawPass& pass)
                     extent = SIZE{header.szlDevice.cx, header.szlDevice.cy};
             } else {
                 play = EnhMetaFile->GetHandle();
-                const RECT frame = EnhMetaFile->GetFrame();
-                extent = SIZE{frame.right - frame.left, frame.bottom - frame.top};
+                extent = EnhMetaFile->GetFrameSize();
             }
             if (play && extent.cx > 0 && extent.cy > 0) {
                 const SIZE unturned = extent;

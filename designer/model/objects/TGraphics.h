@@ -98,6 +98,9 @@ public:
     HENHMETAFILE GetHandle() const { return Handle; }
     // The frame rectangle of the header (0.01 mm); empty for a null handle.
     RECT GetFrame() const;
+    // The frame's width and height (0.01 mm); a side whose length does not
+    // fit an int (a damaged header) is 0.
+    SIZE GetFrameSize() const;
 
 private:
     HENHMETAFILE Handle = nullptr;

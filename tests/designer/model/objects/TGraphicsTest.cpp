@@ -515,6 +515,28 @@ TEST_F(Pictures, DamagedFilesOfEveryKindLeaveNoPicture)
     }
 }
 
+// A frame whose side does not fit an int (its left edge at the smallest
+// int) gives that side no natural size, on the file road and the clipboard's.
+TEST_F(Pictures, AnEnhancedMetafileFrameTooWideForAnIntHasNoWidth)
+{
+    Bytes emf = LeftHalfEmf();
+    // The header's frame rectangle starts at byte 24: its left edge.
+    emf[24] = 0x00;
+    emf[25] = 0x00;
+    emf[26] = 0x00;
+    emf[27] = 0x80;
+    const std::string path = folder + "/wide.emf";
+    WriteBytes(path, emf);
+    auto g = FromFile(path);
+    ASSERT_TRUE(g->EnhMetaFile);
+    EXPECT_EQ(g->NaturalWidth, 0);
+    EXPECT_EQ(g->NaturalHeight, 1000);
+    const SIZE frame = g->EnhMetaFile->GetFrameSize();
+    EXPECT_EQ(frame.cx, 0);
+    EXPECT_EQ(frame.cy, 1000);
+    Render(*g);
+}
+
 TEST(PlaceableMetafiles, TheHeadersSizeIsCheckedAgainstTheFile)
 {
     const std::string folder = testsupport::HomePath("placeable");
