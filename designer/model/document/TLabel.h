@@ -484,8 +484,9 @@ public:
     // changed.
     void BeginSelectionChange();
     // One font size step of the selected free objects, drawn before and
-    // after on dc (the caller finishes with FinishDrag).
-    void StepSelectionFontSize(TDC& dc, bool up);
+    // after on dc in the caller's drawing (the caller finishes with
+    // FinishDrag).
+    void StepSelectionFontSize(TDC& dc, bool up, const TDrawPass& pass);
     bool HasObjectOfType(uint32_t type) const;
     // The selection's rectangle noted by BeginSelectionChange.
     RECT SavedSelectionRect{};

@@ -72,10 +72,10 @@ int HandleAt(const TLabel& label, const TObject& object, POINT devicePoint)
 }
 
 // Renders the image that follows the mouse during a drag.
-void RenderDragImage(TLabel& label, TObject& object)
+void RenderDragImage(TLabel& label, TObject& object, TProductionState* run)
 {
     object.RenderToBitmap(nullptr, label.LabelToDeviceRect(object.Rect), false, false, TColor(COLORREF(0xFFFFFFFF)),
-                          TDrawPass{TDrawTarget::Screen, label.GetProduction()});
+                          TDrawPass{TDrawTarget::Screen, run});
 }
 
 } // namespace
@@ -107,7 +107,7 @@ void TLabelEditor::SetRefPointFromHandle(POINT devicePoint)
 
 // ---------------------------------------------------------------- starting a drag
 
-void TLabelEditor::StartResizeSelection(POINT point)
+void TLabelEditor::StartResizeSelection(POINT point, TProductionState* run)
 {
     const bool keyboardWidth = point.x == -1 && point.y == -1;
     const bool keyboardHeight = point.x == -2 && point.y == -2;
@@ -118,7 +118,7 @@ void TLabelEditor::StartResizeSelection(POINT point)
         for (TObject* object : std::vector<TObject*>(label_.GetSelection())) {
             if (!IsFree(*object))
                 continue;
-            RenderDragImage(label_, *object);
+            RenderDragImage(label_, *object, run);
             object->EditState = EditResizing;
             object->ActiveHandle = keyboardWidth ? 5 : 7;
             object->SaveRectForResize();
@@ -152,7 +152,7 @@ void TLabelEditor::StartResizeSelection(POINT point)
     }
     found->SaveRectForResize();
     label_.SetObjectSelected(found, true);
-    RenderDragImage(label_, *found);
+    RenderDragImage(label_, *found, run);
     found->EditState = EditResizing;
     found->ActiveHandle = handle;
     if (group) {
@@ -170,7 +170,7 @@ void TLabelEditor::StartResizeSelection(POINT point)
     label_.SyncSelectionList();
 }
 
-void TLabelEditor::StartDragSelection()
+void TLabelEditor::StartDragSelection(TProductionState* run)
 {
     label_.DragStartRect = label_.GetSelectionRect(false);
     label_.PushUndo(UndoIdSnapshot);
@@ -178,7 +178,7 @@ void TLabelEditor::StartDragSelection()
     for (TObject* object : std::vector<TObject*>(label_.GetSelection())) {
         if (!IsFree(*object))
             continue;
-        RenderDragImage(label_, *object);
+        RenderDragImage(label_, *object, run);
         object->EditState = EditMoving;
         object->SaveRectForResize();
     }

@@ -14,6 +14,7 @@
 class TGraphics;
 class TLabel;
 class TObject;
+class TProductionState;
 
 class TLabelEditor {
 public:
@@ -22,9 +23,11 @@ public:
     // ---- moving, resizing and aligning (TLabelEditing.cpp)
     void SetRefPointFromHandle(POINT devicePoint);
     // Starts a resize: (-1, -1) and (-2, -2) from the keyboard (width and
-    // height), any other point with the mouse on a handle.
-    void StartResizeSelection(POINT point);
-    void StartDragSelection();
+    // height), any other point with the mouse on a handle. The objects' drag
+    // images are drawn as the view shows them: run is the production run the
+    // view shows (its simulation), or null.
+    void StartResizeSelection(POINT point, TProductionState* run);
+    void StartDragSelection(TProductionState* run);
     bool CanMoveSelectionTo(POINT deviceOffset);
     // A step of a move or resize by an offset in the view's pixels from
     // where it started: the objects change and the label's views are told

@@ -127,12 +127,11 @@ void TLabel::BeginSelectionChange()
     }
 }
 
-void TLabel::StepSelectionFontSize(TDC& dc, bool up)
+void TLabel::StepSelectionFontSize(TDC& dc, bool up, const TDrawPass& pass)
 {
     const RECT device = GetSelectionDeviceRect(true);
     const RECT area = DeviceToLogicalRect(ScreenScale, device.left, device.top, device.right, device.bottom);
     const std::vector<TObject*> selected(selection_);
-    const TDrawPass pass{TDrawTarget::Screen, GetProduction()};
     for (TObject* object : selected)
         if (!object->Locked)
             object->Draw(dc, area, pass);

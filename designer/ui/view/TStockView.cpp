@@ -161,7 +161,10 @@ void TStockView::Paint(TDC& dc, bool, RECT& rect)
     // A command file draws nothing on the way.
     if (CommandFileRunning)
         return;
-    PaintLabelSheet(dc, ViewData.GetLabel(false), rect);
+    // A stock has no view of its own that runs its simulation: the label
+    // knows the run it is in.
+    TLabel* label = ViewData.GetLabel(false);
+    PaintLabelSheet(dc, label, rect, label ? label->GetProduction() : nullptr);
 }
 
 // ---------------------------------------------------------------- coordinates

@@ -18,6 +18,7 @@
 
 class TStockDocument;
 class TLabel;
+class TProductionState;
 class TMDIChild;
 
 class TStockView : public TWindowView, public TFramedView, public TLabelViewObserver {
@@ -123,7 +124,8 @@ private:
 // stock lines of a stock) within the update rectangle of the client area,
 // converted with the screen scale and moved by the view's scroll position;
 // nothing while a print job runs. Answers the first label's rectangle in
-// the client area (empty without a label).
-RECT PaintLabelSheet(TDC& dc, TLabel* label, const RECT& update);
+// the client area (empty without a label). run is the production run the
+// view shows (its simulation), or null.
+RECT PaintLabelSheet(TDC& dc, TLabel* label, const RECT& update, TProductionState* run);
 // The first label's rectangle in the client area.
 RECT LabelSheetRect(const TLabel* label);

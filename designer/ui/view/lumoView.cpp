@@ -3,6 +3,7 @@
 
 #include "components/barkern/TLabelBarServer.h"
 #include "designer/model/document/TLabel.h"
+#include "designer/model/printing/TProduction.h"
 #include "designer/model/document/TLabelPrinterBinder.h"
 #include "designer/model/document/TLabelUndo.h"
 #include "designer/model/objects/TObject.h"
@@ -48,7 +49,7 @@ RECT LabelSheetRect(const TLabel* label)
     return r;
 }
 
-RECT PaintLabelSheet(TDC& dc, TLabel* label, const RECT& update)
+RECT PaintLabelSheet(TDC& dc, TLabel* label, const RECT& update, TProductionState* run)
 {
     const RECT sheet = LabelSheetRect(label);
     // Nothing is drawn while a print job runs: the label's objects are then
@@ -59,7 +60,7 @@ RECT PaintLabelSheet(TDC& dc, TLabel* label, const RECT& update)
     label->CurrentScale = &label->ScreenScale;
     const POINT origin = label->GetDrawOrigin();
     RECT area{update.left + origin.x, update.top + origin.y, update.right + origin.x, update.bottom + origin.y};
-    label->Paint(dc, area, TDrawPass{TDrawTarget::Screen, label->GetProduction()});
+    label->Paint(dc, area, TDrawPass{TDrawTarget::Screen, run});
     label->CurrentScale = saved;
     return sheet;
 }
@@ -379,10 +380,10 @@ void lumoView::Paint(TDC& dc, bool, RECT& rect)
         label->PaintFlickerFree(dc,
                                 RECT{rect.left + origin.x, rect.top + origin.y, rect.right + origin.x,
                                      rect.bottom + origin.y},
-                                TDrawPass{TDrawTarget::Screen, label->GetProduction()});
+                                TDrawPass{TDrawTarget::Screen, Production});
         label->CurrentScale = saved;
     } else {
-        PaintLabelSheet(dc, label, rect);
+        PaintLabelSheet(dc, label, rect, Production);
     }
     // An object that changed its size was painted anew: bands on the
     // rulers that mark the selection follow it.

@@ -5,6 +5,7 @@
 #include "designer/ui/view/lumoView.h"
 
 #include "designer/model/document/TLabel.h"
+#include "designer/model/printing/TProduction.h"
 #include "designer/model/document/TLabelEditor.h"
 #include "designer/model/document/lumoDocument.h"
 #include "designer/model/objects/TGroup.h"
@@ -192,7 +193,7 @@ void lumoView::KeyboardResize(POINT offset)
     if ((offset.x == 0 && offset.y == 0) || !label || label->GetSelection().empty() || !CanEditLabel(false, false))
         return;
     InvalidateSelection();
-    TLabelEditor(*label).StartResizeSelection(offset.x != 0 ? POINT{-1, -1} : POINT{-2, -2});
+    TLabelEditor(*label).StartResizeSelection(offset.x != 0 ? POINT{-1, -1} : POINT{-2, -2}, Production);
     const RECT before = label->GetSelectionDeviceRect(false);
     const POINT requested = offset;
     TLabelEditor(*label).ResizeSelectionStep(requested);
@@ -214,7 +215,7 @@ void lumoView::KeyboardMove(POINT offset)
     const bool snap = DeskTop.SnapToGrid;
     if (Down(VK_CONTROL))
         DeskTop.SnapToGrid = false;
-    TLabelEditor(*label).StartDragSelection();
+    TLabelEditor(*label).StartDragSelection(Production);
     if (TLabelEditor(*label).CanMoveSelectionTo(offset))
         TLabelEditor(*label).MoveSelectionStep(offset);
     TLabelEditor(*label).FinishDrag();

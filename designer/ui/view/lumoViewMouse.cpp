@@ -7,6 +7,7 @@
 
 #include "components/lgood/TMyUIHandle.h"
 #include "designer/model/document/TLabel.h"
+#include "designer/model/printing/TProduction.h"
 #include "designer/model/document/TLabelEditor.h"
 #include "designer/model/document/lumoDocument.h"
 #include "designer/model/objects/TGroup.h"
@@ -719,13 +720,13 @@ void lumoView::PressOnSelection(TLabel& label, POINT point, POINT device, bool s
         }
     } else if (HandleCode == 1) {
         InvalidateSelection();
-        TLabelEditor(label).StartDragSelection();
+        TLabelEditor(label).StartDragSelection(Production);
         UpdateWindow();
         MarkModified();
         RulersShowSelection();
     } else if (HandleCode >= 3 && HandleCode <= 11) {
         InvalidateSelection();
-        TLabelEditor(label).StartResizeSelection(device);
+        TLabelEditor(label).StartResizeSelection(device, Production);
         UpdateWindow();
         // The drag starts on the handle's edges.
         const POINT start = HandleDragStart(HandleCode, SelectionClientRect(false), point);

@@ -38,7 +38,7 @@ void lumoView::PaintProductionPreview(TDC& dc, RECT& rect)
         return;
     label->PreviewLabelCount = ProductionLabelCount;
     label->PaintMode = PreviewSheet;
-    PaintLabelSheet(dc, label, rect);
+    PaintLabelSheet(dc, label, rect, Production);
     label->PaintMode = PreviewLabels;
 
     TLabelOrder order;
@@ -77,7 +77,7 @@ void lumoView::PaintProductionPreview(TDC& dc, RECT& rect)
             const RECT offset = LogicalToDeviceRect(label->ScreenScale, 0, 0, x, y);
             // The label drawn further right and down: its origin moves back.
             label->ViewMargin = POINT{savedMargin.x + offset.right, savedMargin.y + offset.bottom};
-            PaintLabelSheet(dc, label, rect);
+            PaintLabelSheet(dc, label, rect, Production);
             label->ViewMargin = savedMargin;
         }
     }

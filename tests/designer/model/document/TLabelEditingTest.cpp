@@ -4,6 +4,7 @@
 // reference point chosen from a handle.
 #include "tests/support/WidgetApplication.h"
 #include "designer/model/document/TLabelEditor.h"
+#include "designer/model/label/TProductionState.h"
 #include "tests/designer/model/EditingTestSupport.h"
 #include "tests/designer/model/LabelViewRecorder.h"
 
@@ -54,7 +55,7 @@ TEST_P(KeyboardResize, DrivesEveryFreeObjectByOneEdge)
     TObject* locked = Add(2, "Locked", RECT{400, 100, 500, 200});
     locked->Locked = true;
     label->SelectAllOfType(ObjectBase);
-    TLabelEditor(*label).StartResizeSelection(c.point);
+    TLabelEditor(*label).StartResizeSelection(c.point, nullptr);
     EXPECT_EQ(a->EditState, EditResizing);
     EXPECT_EQ(a->ActiveHandle, c.handle);
     EXPECT_TRUE(SameRect(a->StartRect, RECT{100, 100, 300, 200}));
@@ -93,7 +94,7 @@ TEST_P(MouseResize, AGroupDrivesItsMembersByTheBottomOrRightHandles)
     TGroup* g = Group(3, "G", {a, b});
     Add(4, "Other", RECT{600, 100, 700, 200});
     label->SelectAllOfType(ObjectBase);
-    TLabelEditor(*label).StartResizeSelection(HandlePoint(g->Rect, c.groupHandle));
+    TLabelEditor(*label).StartResizeSelection(HandlePoint(g->Rect, c.groupHandle), nullptr);
     EXPECT_EQ(g->EditState, EditResizing);
     EXPECT_EQ(g->ActiveHandle, c.groupHandle);
     for (TObject* m : {a, b}) {
@@ -121,15 +122,15 @@ TEST_F(Editing, AMouseResizeStartsOnAHandleOfAFreeObjectOnly)
     label->SelectAllOfType(ObjectBase);
     // Inside the frame, or on the handle of a locked object: nothing but
     // the cleared selection.
-    TLabelEditor(*label).StartResizeSelection(POINT{200, 150});
+    TLabelEditor(*label).StartResizeSelection(POINT{200, 150}, nullptr);
     EXPECT_TRUE(label->GetSelection().empty());
     label->SelectAllOfType(ObjectBase);
-    TLabelEditor(*label).StartResizeSelection(HandlePoint(locked->Rect, 8));
+    TLabelEditor(*label).StartResizeSelection(HandlePoint(locked->Rect, 8), nullptr);
     EXPECT_TRUE(label->GetSelection().empty());
     EXPECT_EQ(label->GetUndoCount(), 0);
 
     label->SelectAllOfType(ObjectBase);
-    TLabelEditor(*label).StartResizeSelection(HandlePoint(a->Rect, 8));
+    TLabelEditor(*label).StartResizeSelection(HandlePoint(a->Rect, 8), nullptr);
     EXPECT_EQ(Selected(), std::vector<std::string>{"A"});
     EXPECT_EQ(a->ActiveHandle, 8);
     ASSERT_EQ(label->GetUndoCount(), 1);
@@ -149,6 +150,48 @@ TEST_F(Editing, AMouseResizeStartsOnAHandleOfAFreeObjectOnly)
 
 // ---------------------------------------------------------------- moving
 
+// A run the editor is handed (the view's simulation).
+class ShownRun final : public TProductionState {
+public:
+    int32_t GetMode() const override { return 1; }
+    TProductionParams* GetParams() const override { return nullptr; }
+    int32_t GetPageSize() const override { return 1; }
+    int32_t GetProduced() const override { return 0; }
+};
+
+// An object noting the run of each drag image drawn of it.
+class DragImaged : public TObject {
+public:
+    DragImaged(TLabel* label, std::vector<const TProductionState*>& runs)
+        : TObject(label, 1, 100, 100, 50, 50), runs_(runs)
+    {
+        NeedsRecalc = 0;
+    }
+    void RenderToBitmap(TDC*, const RECT&, bool, bool, TColor, const TDrawPass& pass) override
+    {
+        runs_.push_back(pass.Production);
+    }
+
+private:
+    std::vector<const TProductionState*>& runs_;
+};
+
+TEST_F(Editing, DragImagesAreDrawnInTheRunTheEditorIsHanded)
+{
+    std::vector<const TProductionState*> runs;
+    auto* object = new DragImaged(label.get(), runs);
+    label->AddObject(object, false);
+    label->SetObjectSelected(object, true);
+    ShownRun run;
+    TLabelEditor(*label).StartDragSelection(&run);
+    TLabelEditor(*label).FinishDrag();
+    TLabelEditor(*label).StartResizeSelection(HandlePoint(object->Rect, 8), &run);
+    TLabelEditor(*label).FinishDrag();
+    TLabelEditor(*label).StartDragSelection(nullptr);
+    TLabelEditor(*label).FinishDrag();
+    EXPECT_EQ(runs, (std::vector<const TProductionState*>{&run, &run, nullptr}));
+}
+
 TEST_F(Editing, MoveStepsGoFromTheStartAndKeepTheOrder)
 {
     TObject* small = Add(1, "Small", RECT{100, 100, 150, 150});
@@ -156,7 +199,7 @@ TEST_F(Editing, MoveStepsGoFromTheStartAndKeepTheOrder)
     TObject* fixed = Add(3, "Fixed", RECT{600, 100, 700, 200});
     fixed->MarkerLine = true;
     label->SelectAllOfType(ObjectBase);
-    TLabelEditor(*label).StartDragSelection();
+    TLabelEditor(*label).StartDragSelection(nullptr);
     EXPECT_EQ(small->EditState, EditMoving);
     EXPECT_EQ(fixed->EditState, EditSelected);
     EXPECT_TRUE(TLabelEditor(*label).CanMoveSelectionTo(POINT{40, 25}));
@@ -191,9 +234,9 @@ TEST_P(DragStep, TellsTheViewsTheAreaItLeftAndTook)
     TObject* box = Add(1, "Box", RECT{100, 100, 200, 200});
     label->SetObjectSelected(box, true);
     if (c.resize)
-        TLabelEditor(*label).StartResizeSelection(HandlePoint(box->Rect, 8));
+        TLabelEditor(*label).StartResizeSelection(HandlePoint(box->Rect, 8), nullptr);
     else
-        TLabelEditor(*label).StartDragSelection();
+        TLabelEditor(*label).StartDragSelection(nullptr);
     const RECT before = label->LabelToDeviceRect(box->Rect);
     TLabelViewRecorder view(*label);
     if (c.resize)
@@ -255,7 +298,7 @@ TEST_P(FinishNew, ANewObjectSizedByADragIsRecordedAndCompleted)
     label->AddObject(made, false);
     label->SetObjectSelected(made, true);
     label->UndoLastObject = made;
-    TLabelEditor(*label).StartResizeSelection(POINT{-1, -1});
+    TLabelEditor(*label).StartResizeSelection(POINT{-1, -1}, nullptr);
     const int before = label->GetUndoCount();
     TLabelEditor(*label).FinishDrag();
     EXPECT_EQ(label->UndoLastObject, nullptr);
@@ -277,7 +320,7 @@ TEST_F(Editing, AResizedGroupIsSelectedAgainWithItsNewBounds)
     TObject* b = Add(2, "B", RECT{300, 300, 400, 400});
     TGroup* g = Group(3, "G", {a, b});
     label->SetObjectSelected(g, true);
-    TLabelEditor(*label).StartResizeSelection(HandlePoint(g->Rect, 8));
+    TLabelEditor(*label).StartResizeSelection(HandlePoint(g->Rect, 8), nullptr);
     TLabelEditor(*label).ResizeSelectionStep(POINT{150, 150});
     TLabelEditor(*label).FinishDrag();
     EXPECT_TRUE(SameRect(a->Rect, RECT{100, 100, 250, 250}));

@@ -239,10 +239,10 @@ TEST_F(ObjectList, FontStepsDrawBeforeAndAfterAndSkipLocked)
         label->SetObjectSelected(o, true);
     }
     TCanvas canvas;
-    label->StepSelectionFontSize(*canvas, true);
+    label->StepSelectionFontSize(*canvas, true, TDrawPass{});
     EXPECT_EQ(log, "d1d3+1+3d1d3");
     log.clear();
-    label->StepSelectionFontSize(*canvas, false);
+    label->StepSelectionFontSize(*canvas, false, TDrawPass{});
     EXPECT_EQ(log, "d1d3-1-3d1d3");
 }
 

@@ -137,7 +137,7 @@ TEST_F(LabelView, ASelectionDraggedInTheViewComesBackWithUndo)
     ASSERT_NE(box, nullptr);
 
     // The drag the view makes of a mouse move: 20 pixels right, 10 down.
-    TLabelEditor(*label).StartDragSelection();
+    TLabelEditor(*label).StartDragSelection(view->GetProduction());
     ASSERT_TRUE(TLabelEditor(*label).CanMoveSelectionTo(POINT{20, 10}));
     TLabelEditor(*label).MoveSelectionStep(POINT{20, 10});
     TLabelEditor(*label).FinishDrag();
