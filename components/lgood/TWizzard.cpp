@@ -56,7 +56,6 @@ DEFINE_RESPONSE_TABLE1(TWizzard, TPagedDialog)
     EV_COMMAND(IDW_WIZ_NEXT, CmNext),
     EV_COMMAND(IDW_WIZ_FINISH, CmFinish),
     EV_COMMAND(IDCANCEL, CmWizCancel),
-    EV_COMMAND(IDW_WIZ_DEFAULT, CmDefault),
 END_RESPONSE_TABLE;
 
 TWizzard::TWizzard(TWindow* parent, const tagCATEGORYDEF* categories, const tagV3WIZSECTION* sections,
@@ -69,8 +68,6 @@ TWizzard::TWizzard(TWindow* parent, const tagCATEGORYDEF* categories, const tagV
     // The base's own controls take no part in the caller's record.
     UsageCheckBox = new TCheckBox(this, IDW_WIZ_USAGE, "Do not show this wizard again");
     UsageCheckBox->DisableTransfer();
-    DefaultCheckBox = new TCheckBox(this, IDW_WIZ_DEFAULT, "Use as default");
-    DefaultCheckBox->DisableTransfer();
     PreviousButton = new TButton(this, IDW_WIZ_PREVIOUS, "< &Back");
     NextButton = new TButton(this, IDW_WIZ_NEXT, "&Next >", 0, 0, 0, 0, true);
     FinishButton = new TButton(this, IDW_WIZ_FINISH, "&Finish");
@@ -107,8 +104,8 @@ void TWizzard::LayoutControls()
     column->addWidget(line);
     auto* middle = new QHBoxLayout;
     middle->addLayout(MakePageStack(), 1);
-    const std::vector<const TWindow*> own{TopButton,  UsageCheckBox, DefaultCheckBox, PreviousButton,
-                                          NextButton, FinishButton,  CancelButton,    HelpButton};
+    const std::vector<const TWindow*> own{TopButton,    UsageCheckBox, PreviousButton, NextButton,
+                                          FinishButton, CancelButton,  HelpButton};
     if (QBoxLayout* beside = BuildControlLayout(this, false, false, own)) {
         beside->addStretch(1);
         middle->addLayout(beside);
@@ -116,7 +113,6 @@ void TWizzard::LayoutControls()
     column->addLayout(middle, 1);
     auto* checks = new QHBoxLayout;
     checks->addWidget(UsageCheckBox->GetWidget());
-    checks->addWidget(DefaultCheckBox->GetWidget());
     checks->addStretch(1);
     column->addLayout(checks);
     auto* buttons = new QHBoxLayout;
@@ -142,20 +138,16 @@ int TWizzard::GetHelpTopic()
     return HelpTopic + CurrentPage;
 }
 
-void TWizzard::HideCheckBoxes(bool hideUsage, bool hideDefault)
+void TWizzard::HideCheckBoxes(bool hideUsage, bool)
 {
     if (UsageCheckBox->IsWindow())
         UsageCheckBox->ShowWindow(hideUsage ? SW_HIDE : SW_SHOW);
-    if (DefaultCheckBox->IsWindow())
-        DefaultCheckBox->ShowWindow(hideDefault ? SW_HIDE : SW_SHOW);
 }
 
-void TWizzard::DisableCheckBoxes(bool disableUsage, bool disableDefault)
+void TWizzard::DisableCheckBoxes(bool disableUsage, bool)
 {
     if (UsageCheckBox->IsWindow())
         UsageCheckBox->EnableWindow(!disableUsage);
-    if (DefaultCheckBox->IsWindow())
-        DefaultCheckBox->EnableWindow(!disableDefault);
 }
 
 tagWIZTOP_CONTROL TWizzard::GetV3Controls(int page)

@@ -57,7 +57,6 @@ constexpr int IDW_WIZ_PREVIOUS = 0x7F10;
 constexpr int IDW_WIZ_NEXT = 0x7F11;
 constexpr int IDW_WIZ_FINISH = 0x7F12;
 constexpr int IDW_WIZ_USAGE = 0x7F13;
-constexpr int IDW_WIZ_DEFAULT = 0x7F14;
 constexpr int IDW_WIZ_TOP = 0x7F15;
 
 class TWizzard : public TPagedDialog {
@@ -69,6 +68,9 @@ public:
 
     // The page topic: the dialog's topic plus the current page.
     int GetHelpTopic() override;
+    // The wizard offers one check box, the usage box; the second flag is
+    // for a defaults box, which no wizard here offers: a wizard that keeps
+    // its object's defaults does so on every Finish.
     virtual void HideCheckBoxes(bool hideUsage, bool hideDefault);
     virtual void DisableCheckBoxes(bool disableUsage, bool disableDefault);
     virtual tagWIZTOP_CONTROL GetV3Controls(int page);
@@ -88,6 +90,7 @@ public:
     virtual void PrevClicked();
     virtual void CancelClicked();
     virtual void FinishClicked();
+    // The defaults box's slot: no wizard here offers the box.
     virtual void DefaultClicked();
     // A page picked directly (code, page): goes there like Next does.
     virtual void CategoryNotify(UINT code, int page);
@@ -102,7 +105,6 @@ public:
     void UpdateButtons();
 
     TCheckBox* UsageCheckBox;
-    TCheckBox* DefaultCheckBox;
     TWizTopButton* TopButton;
     TWindow* LockedFocusControl = nullptr;
     BYTE Busy = 0;
@@ -129,7 +131,6 @@ private:
     void CmNext() { NextClicked(); }
     void CmFinish() { FinishClicked(); }
     void CmWizCancel() { CancelClicked(); }
-    void CmDefault() { DefaultClicked(); }
 
     DECLARE_RESPONSE_TABLE(TWizzard);
 };

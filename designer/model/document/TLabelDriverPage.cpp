@@ -473,8 +473,8 @@ int TLabel::SendPageToDriver(TPrintDC& dc, const DriverRequestEntry* list, int c
     std::vector<TPassEntry> table;
     for (int i = 0; list && i < count; ++i)
         table.push_back(TPassEntry{list[i].kind, list[i].flags});
-    const bool recallOrExport = (GetRecallPrinting() == 1 && (Settings.PrintStoreState == 1 ||
-                                                               Settings.PrintStoreState == 2)) ||
+    const int32_t storeState = GetRunStoreState();
+    const bool recallOrExport = (GetRecallPrinting() == 1 && (storeState == 1 || storeState == 2)) ||
                                 DeskTop.VariableExportMode;
     std::vector<TObject*> objects;
     TObject* background = Background ? Background : static_cast<TObject*>(GetBackgroundPicture());

@@ -29,3 +29,11 @@ int32_t TLabelContext::GetRecallPrinting() const
             return params->RecallPrinting;
     return GetOwnRecallPrinting();
 }
+
+int32_t TLabelContext::GetRunStoreState() const
+{
+    if (const TProductionState* run = GetProduction())
+        if (const TProductionParams* params = run->GetParams(); params && params->PrintStoreState >= 0)
+            return params->PrintStoreState;
+    return GetSettings().PrintStoreState;
+}

@@ -230,6 +230,10 @@ public:
     // print sets one for itself (TProductionParams::RecallPrinting), else
     // the label's own.
     int32_t GetRecallPrinting() const;
+    // The store state the label prints in now: the running print's when the
+    // print sets one for itself (TProductionParams::PrintStoreState), else
+    // the label's own (TLabelSettings::PrintStoreState).
+    int32_t GetRunStoreState() const;
     // The label's running production, or null (not owned): the run sets it
     // for the values the label's variables and objects take while it runs.
     virtual TProductionState* GetProduction() const = 0;

@@ -58,6 +58,9 @@ struct TProductionParams {
     // The recall mode of this print: -1 the label's own; 0 a normal print
     // that the request asked for whatever the label's mode.
     int32_t RecallPrinting = -1;
+    // The store state of this print (TLabelSettings::PrintStoreState): -1
+    // the label's own; else the state the request asked this print for.
+    int32_t PrintStoreState = -1;
 };
 
 // Every field at its default; PrintToFile and CloseAfterPrint follow bits 0

@@ -538,7 +538,7 @@ bool TObject::BelongsToPass(const TPassEntry* table, int count)
     for (int i = 0; table && i < count; ++i) {
         if (table[i].PrintType != type)
             continue;
-        if (Label && Label->GetSettings().StoreMode == 1 && Label->GetSettings().PrintStoreState == 1 && Type == ObjectText &&
+        if (Label && Label->GetSettings().StoreMode == 1 && Label->GetRunStoreState() == 1 && Type == ObjectText &&
             !UsesPrinterResident())
             return (table[i].Flags & 2) != 0;
         return (Var && (table[i].Flags & 1)) || (!Var && (table[i].Flags & 2)) ||

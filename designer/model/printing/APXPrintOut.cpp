@@ -212,7 +212,7 @@ bool APXPrintOut::SendJobStart()
     TSVisor& svisor = Label->GetSVisor();
     JobStartRecord record;
     const bool recall =
-        Label->GetRecallPrinting() == 1 && Label->Settings.PrintStoreState != 1 && !DeskTop.VariableExportMode;
+        Label->GetRecallPrinting() == 1 && Label->GetRunStoreState() != 1 && !DeskTop.VariableExportMode;
     if (recall) {
         record.Operation = 3;
         const int32_t current = Label->GetCurrentStoreLocation();

@@ -146,7 +146,7 @@ bool IsFunctionExport(const TSVisor& svisor)
 
 bool RecallOrExport(const TLabel& label)
 {
-    const int state = label.Settings.PrintStoreState;
+    const int state = label.GetRunStoreState();
     return (label.GetRecallPrinting() == 1 && (state == 1 || state == 2)) || DeskTop.VariableExportMode;
 }
 

@@ -322,13 +322,15 @@ void TPrintJob::Print(lumoDocument* document, const TPrintOrder& order)
             label->CancelRecallPrint();
             return;
         }
-        label->Settings.PrintStoreState = 2;
+        params.PrintStoreState = 2;
     }
+    // A normal print is one for this request only: its recall mode and store
+    // state travel with its parameters, so that no store location is looked
+    // at while it runs, and the label keeps its own mode, state, store
+    // location and name for its next print and its file.
     if (keys.NormalPrinting) {
         params.RecallPrinting = 0;
-        label->Settings.PrintStoreState = 0;
-        label->SetCurrentStoreLocation(-1);
-        label->ClearStoreLocationName();
+        params.PrintStoreState = 0;
     }
     params.bUsesRFID = keys.WriteRFID ? 1 : 0;
     params.PurePrint = keys.PurePrint ? 1 : 0;
@@ -338,7 +340,6 @@ void TPrintJob::Print(lumoDocument* document, const TPrintOrder& order)
     if (order.Copies >= 2 && params.Quantity >= 1 && params.ProdKind == 0 &&
         !MultiplyQuantity(params.Quantity, order.Copies, params.Quantity)) {
         Tell(MessageQuantityTooLarge, std::to_string(order.Quantity.Count) + " x " + std::to_string(order.Copies));
-        label->Settings.PrintStoreState = savedStockState;
         return;
     }
 
@@ -371,7 +372,7 @@ void TPrintJob::Print(lumoDocument* document, const TPrintOrder& order)
     if (IsPrintOrQuietRun(kind)) {
         // The label sets of one request are one job on the kept values.
         std::optional<TKeptStateHold> hold;
-        if (label->Settings.PrintStoreState != 1)
+        if ((params.PrintStoreState >= 0 ? params.PrintStoreState : label->Settings.PrintStoreState) != 1)
             hold.emplace(label->File());
         ClearValueLists(*label);
         const bool wasDirty = document->IsDirty();
@@ -426,6 +427,7 @@ void TPrintJob::Print(lumoDocument* document, const TPrintOrder& order)
             document->SetDirty(false);
     }
     label->DataMode = 0;
+    // Whatever the run did to the label's store state, it keeps its own.
     if (label->Settings.PrintStoreState != savedStockState)
         label->Settings.PrintStoreState = savedStockState;
     label->ApplyVariableValues(nullptr, true, true);

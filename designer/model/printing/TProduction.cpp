@@ -223,7 +223,7 @@ void TProduction::Start()
     // A run that prints takes the kept values in and writes them back at its
     // end: another job on the same state file waits meanwhile, and this one
     // goes on from what the last one kept.
-    if (Label && Mode != 2 && Mode != 3 && Label->Settings.PrintStoreState != 1) {
+    if (Label && Mode != 2 && Mode != 3 && Label->GetRunStoreState() != 1) {
         std::string why;
         if (!Label->File().HoldKeptState(this, &why)) {
             // Unlocked, another job would print the same values: nothing

@@ -492,7 +492,7 @@ int TProduction::FirstPage()
         return -1;
 
     RefreshClockVariables();
-    if (Label->GetRecallPrinting() == 1 && Label->Settings.PrintStoreState == 2) {
+    if (Label->GetRecallPrinting() == 1 && Label->GetRunStoreState() == 2) {
         for (TVar* var : Label->GetVariables())
             if (var->InputType != VarClock && var->IncrementType == IncrementOffset && var->IsUsed(false)) {
                 const int32_t count = var->Count;

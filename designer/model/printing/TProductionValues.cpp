@@ -25,7 +25,7 @@ TPromptVar* DynamicVariable(TVar* var)
 
 int TProduction::KeepDynamicValues()
 {
-    if (Mode == 2 || Mode == 3 || Label->Settings.PrintStoreState == 1 || (Printer && Printer->IsAborted()))
+    if (Mode == 2 || Mode == 3 || Label->GetRunStoreState() == 1 || (Printer && Printer->IsAborted()))
         return 0;
     for (TVar* var : Label->GetVariables()) {
         TPromptVar* prompt = DynamicVariable(var);
@@ -41,7 +41,7 @@ int TProduction::KeepDynamicValues()
 
 void TProduction::WriteDynamicValuesFile()
 {
-    if (Mode == 2 || Mode == 3 || Label->Settings.PrintStoreState == 1)
+    if (Mode == 2 || Mode == 3 || Label->GetRunStoreState() == 1)
         return;
     bool any = false;
     for (TVar* var : Label->GetVariables()) {

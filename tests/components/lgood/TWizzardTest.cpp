@@ -254,7 +254,7 @@ class TLaidOutWizard : public TTestWizard {
 public:
     std::vector<TWindow*> OwnControls() const
     {
-        return {UsageCheckBox, DefaultCheckBox, PreviousButton, NextButton, FinishButton, CancelButton, HelpButton};
+        return {UsageCheckBox, PreviousButton, NextButton, FinishButton, CancelButton, HelpButton};
     }
 };
 

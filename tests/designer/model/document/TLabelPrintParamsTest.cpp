@@ -26,20 +26,27 @@ TEST_F(PrintParams, StoreAndRecallStartCleared)
 }
 
 // A print that asks for a normal print of a recall label prints in its own
-// mode while it runs; the label keeps its mode, before, during and after.
+// mode and store state while it runs; the label keeps its own, before,
+// during and after.
 TEST_F(PrintParams, APrintsOwnRecallModeHoldsWhileItRunsAndTheLabelKeepsItsOwn)
 {
     label->SetStoreRecallMode(1);
+    label->Settings.PrintStoreState = 1;
     TProductionParams params;
     InitProductionParams(params);
     {
         TProduction run(nullptr, nullptr, label.get(), 0, &params, nullptr);
         EXPECT_EQ(label->GetRecallPrinting(), 1);  // the label's own
+        EXPECT_EQ(label->GetRunStoreState(), 1);
         params.RecallPrinting = 0;
+        params.PrintStoreState = 0;
         EXPECT_EQ(label->GetRecallPrinting(), 0);
+        EXPECT_EQ(label->GetRunStoreState(), 0);
         EXPECT_EQ(label->GetOwnRecallPrinting(), 1);
+        EXPECT_EQ(label->Settings.PrintStoreState, 1);
     }
     EXPECT_EQ(label->GetRecallPrinting(), 1);
+    EXPECT_EQ(label->GetRunStoreState(), 1);
 }
 
 struct ModeCase {

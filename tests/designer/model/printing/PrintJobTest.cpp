@@ -755,6 +755,37 @@ TEST_F(PrintJob, TheShippedSampleLabelPrints)
     EXPECT_FALSE(doc->IsDirty());
 }
 
+// A request for a normal print prints normally, and only that print: the
+// label keeps its store state, its store location and its name, in memory
+// and in the file it is saved to afterwards.
+TEST_F(PrintJob, ANormalPrintRequestLeavesTheLabelItsStoreLocation)
+{
+    InstallLabelPrinter("Shelf", FreshVirtualPrinterValues());
+    lumoDocument* doc = NewDocument("Shelf", true);
+    ASSERT_NE(doc, nullptr);
+    TLabel& label = *doc->GetLabel();
+    label.SetStoreLocationName("Memory card");
+    label.SetStoreLocation(1);
+    label.SetCurrentStoreLocation(1);
+    label.Settings.PrintStoreState = 1;
+    const std::string printed = PrintTo(doc, 2, 0, 1, "", "NormalPrinting=YES");
+    EXPECT_EQ(Lines(printed, "PAGE").size(), 2u);
+    EXPECT_EQ(label.GetRecallPrinting(), 0);
+    EXPECT_EQ(label.GetStoreLocation(), 1);
+    EXPECT_EQ(label.GetCurrentStoreLocation(), 1);
+    EXPECT_EQ(label.GetEffectiveStoreLocationName(), "Memory card");
+    EXPECT_EQ(label.Settings.PrintStoreState, 1);
+
+    const std::string path = out + "kept store.lbl";
+    doc->SetDocPath(path.c_str());
+    ASSERT_TRUE(doc->Commit(true)) << doc->GetLastError();
+    auto* again = dynamic_cast<lumoDocument*>(manager->CreateDoc(LabelTemplate(), path.c_str(), nullptr,
+                                                                 dtNoAutoView));
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->GetLabel()->GetStoreLocationName(), "Memory card");
+    EXPECT_EQ(again->GetLabel()->GetStoreLocation(), 1);
+}
+
 } // namespace
 
 namespace {

@@ -28,6 +28,7 @@
 
 #include <functional>
 
+#include <QCheckBox>
 #include <QCoreApplication>
 #include <QProcess>
 #include <QWidget>
@@ -184,6 +185,21 @@ TEST_P(BarcodeWizardStart, OpensWhereTheDataSourceIs)
         wizard.PrevClicked();
         EXPECT_EQ(wizard.CurrentPage, c.history.back());
     }
+}
+
+// The wizard shows no check box that does nothing: below its pages stands
+// only the usage box; a barcode's defaults are not set from this wizard.
+TEST_F(BarcodeWizard, OffersOnlyTheUsageCheckBoxBelowItsPages)
+{
+    TBarcodeWizard wizard(nullptr, label.get(), barcode, true);
+    ASSERT_TRUE(wizard.Create());
+    wizard.GetWidget()->show();
+    std::vector<std::string> shown;
+    for (const QCheckBox* box : wizard.GetWidget()->findChildren<QCheckBox*>())
+        if (box->isVisibleTo(wizard.GetWidget()) && box->text().contains("default", Qt::CaseInsensitive))
+            shown.push_back(box->text().toStdString());
+    EXPECT_EQ(shown, std::vector<std::string>{});
+    EXPECT_TRUE(wizard.UsageCheckBox->GetWidget()->isVisibleTo(wizard.GetWidget()));
 }
 
 INSTANTIATE_TEST_SUITE_P(
