@@ -80,15 +80,29 @@ TLumoContents ReadLabelText(TIO& io, int limit)
     return TLumoContents(std::string(buffer.data(), size_t(n < 0 ? 0 : n)));
 }
 
+namespace {
+
+// The stored forms of a record's texts and its further ones, as the block
+// at a stream's end holds them.
+std::vector<TLumoContents> StoredTexts(std::initializer_list<const TLumoContents*> texts,
+                                       std::initializer_list<const TLumoContents*> further)
+{
+    std::vector<TLumoContents> stored;
+    for (const TLumoContents* text : texts)
+        stored.push_back(StoredForm(*text));
+    for (const TLumoContents* text : further)
+        stored.push_back(StoredForm(*text));
+    return stored;
+}
+
+} // namespace
+
 void WriteWholeTexts(TIO& io, std::initializer_list<const TLumoContents*> texts)
 {
     if (!IsBinaryForm(io))
         return;
     if (TRecordTexts* atEnd = TRecordTexts::Of(io)) {
-        std::vector<TLumoContents> stored;
-        for (const TLumoContents* text : texts)
-            stored.push_back(StoredForm(*text));
-        atEnd->Hold(std::move(stored));
+        atEnd->Hold(StoredTexts(texts, {}));
         return;
     }
     WriteInStream(io, WholeTextStream, [&] {
@@ -128,12 +142,7 @@ void WriteWholeTexts(TIO& io, std::initializer_list<const TLumoContents*> texts,
         return;
     }
     if (TRecordTexts* atEnd = TRecordTexts::Of(io)) {
-        std::vector<TLumoContents> stored;
-        for (const TLumoContents* text : texts)
-            stored.push_back(StoredForm(*text));
-        for (const TLumoContents* text : further)
-            stored.push_back(StoredForm(*text));
-        atEnd->Hold(std::move(stored));
+        atEnd->Hold(StoredTexts(texts, further));
         return;
     }
     WriteInStream(io, WholeTextStream, [&] {
